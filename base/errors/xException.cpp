@@ -1,0 +1,169 @@
+#include "base/errors/xException.h"
+
+#include "base/errors/ErrorMap.h"
+#include "base/errors/ErrorMessage.h"
+#include "base/object/I_Connection.h"
+#include "base/text/String.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// Every get_ErrorString answers through this one string, so the reference it
+// returns stays valid until the next call of any exception.
+String& SharedResult()
+{
+    static String sResult;
+    return sResult;
+}
+
+const String& UnknownText()
+{
+    static const String sUnknown("UNKNOWN");
+    return sUnknown;
+}
+
+} // namespace
+
+xException::xException(uint32_t code, const char* p1, const char* p2, const char* p3) : mCode(code)
+{
+    const char* texts[3] = {p1, p2, p3};
+    try
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (texts[i])
+                mParams[i] = new String(texts[i]);
+        }
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
+}
+
+xException::xException(uint32_t code, const UChar* p1, const UChar* p2, const UChar* p3) : mCode(code)
+{
+    const UChar* texts[3] = {p1, p2, p3};
+    try
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (texts[i])
+                mParams[i] = new String(texts[i]);
+        }
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
+}
+
+xException::xException(uint32_t code, const String& text, I_Connection* connection) : mCode(code)
+{
+    if (!text.isEmpty())
+        mParams[0] = new String(text);
+    if (connection)
+    {
+        connection->AddRef();
+        mConnection = connection;
+    }
+}
+
+xException::xException(const xException& other) : mCode(other.mCode)
+{
+    CopyFrom(other);
+}
+
+xException& xException::operator=(const xException& other)
+{
+    if (this != &other)
+    {
+        Clear();
+        mCode = other.mCode;
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+xException::~xException()
+{
+    Clear();
+}
+
+// Expects no parameters and no connection; on failure leaves none either.
+void xException::CopyFrom(const xException& other)
+{
+    try
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (other.mParams[i])
+                mParams[i] = new String(*other.mParams[i]);
+        }
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
+    if (other.mConnection)
+    {
+        other.mConnection->AddRef();
+        mConnection = other.mConnection;
+    }
+}
+
+void xException::Clear()
+{
+    for (String*& param : mParams)
+    {
+        delete param;
+        param = nullptr;
+    }
+    if (I_Connection* connection = mConnection)
+    {
+        mConnection = nullptr;
+        connection->Release();
+    }
+}
+
+const String& xException::get_Param(uint32_t index) const
+{
+    if (index >= 1 && index <= 3 && mParams[index - 1])
+        return *mParams[index - 1];
+    return String::sEmpty();
+}
+
+const String& xException::get_ErrorString() const
+{
+    String& result = SharedResult();
+    if (mConnection)
+    {
+        if (mParams[0])
+            return *mParams[0];
+        result = mConnection->get_ErrorDescription();
+        return result;
+    }
+
+    // A present parameter must replace its placeholder even when it is empty, so
+    // it never reaches the formatter as a null text.
+    const UChar* texts[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const UChar* text = (mParams[i] ? mParams[i] : &UnknownText())->c_str();
+        texts[i] = text ? text : u"";
+    }
+    const UChar* message = FormatErrorMessage(FindErrorEntry(mCode), texts);
+    if (message)
+        result = message;
+    else
+        result.clear();
+    return result;
+}
+
+} // namespace qmx

@@ -1,0 +1,11 @@
+#include "base/object/I_Packet.h"
+
+namespace qmx
+{
+
+FixParamCount::~FixParamCount()
+{
+    mPacket.put_ParamCount(mCount);
+}
+
+} // namespace qmx
