@@ -31,7 +31,7 @@ public:
 
     // From another interface type: a plain upcast when U derives from T, otherwise
     // the source object is asked for T's id; empty when it does not offer T.
-    template <class U, class = std::enable_if_t<!std::is_same_v<std::remove_cv_t<U>, std::remove_cv_t<T>>>>
+    template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
     smart_ptr(const smart_ptr<U>& other) : smart_ptr(Convert(other.mPtr))
     {
     }

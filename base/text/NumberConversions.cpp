@@ -1,0 +1,205 @@
+#include "base/text/NumberConversions.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "base/text/TextRoutines.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// Room for the longest text any UTF-16 reader narrows (u_utof's 40) and the zero.
+constexpr int32_t kNarrowSize = 41;
+
+constexpr int32_t kLongDigits = 11;
+constexpr int32_t kULongDigits = 10;
+constexpr int32_t kLLongDigits = 20;
+constexpr int32_t kDoubleDigits = 40;
+
+// Writes with snprintf into `size` bytes; returns the terminating zero.
+template <class T> char* Format(char* buffer, int size, const char* format, T value)
+{
+    const int written = std::snprintf(buffer, static_cast<size_t>(size), format, value);
+    if (written < 0)
+    {
+        buffer[0] = 0;
+        return buffer;
+    }
+    return buffer + (written < size ? written : size - 1);
+}
+
+// The first `limit` characters of the text (fewer when it ends earlier), narrowed
+// to 8 bits and terminated in `narrow`.
+void Narrow(const UChar* text, int32_t limit, char* narrow)
+{
+    int32_t count = 0;
+    while (count < limit && text[count] != 0)
+        ++count;
+    pzu_u2a(text, narrow, count, true);
+}
+
+template <class Writer, class T> UChar* Widen(Writer write, T value, UChar* buffer)
+{
+    char text[kLLongTextSize];
+    const int32_t count = static_cast<int32_t>(write(value, text) - text);
+    pzu_a2u(text, buffer, count, true);
+    return buffer + count;
+}
+
+} // namespace
+
+int32_t za_atol(const char* text)
+{
+    if (!text)
+        return 0;
+    // The wide conversion saturates far beyond 32 bits, so clamping it gives the
+    // 32-bit strtol's LONG_MAX / LONG_MIN on overflow.
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+char* za_ltoa(int32_t value, char* buffer)
+{
+    return Format(buffer, kLongTextSize, "%" PRId32, value);
+}
+
+uint32_t za_atoul(const char* text)
+{
+    if (!text)
+        return 0;
+    // The 32-bit strtoul: the magnitude saturates at 4294967295, and only a
+    // magnitude in range is negated (modulo 2^32) by a leading minus.
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return 0;
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(p, nullptr, 10);
+    if (errno == ERANGE || magnitude > std::numeric_limits<uint32_t>::max())
+        return std::numeric_limits<uint32_t>::max();
+    const uint32_t value = static_cast<uint32_t>(magnitude);
+    return negative ? 0u - value : value;
+}
+
+char* za_ultoa(uint32_t value, char* buffer)
+{
+    return Format(buffer, kULongTextSize, "%" PRIu32, value);
+}
+
+double za_atof(const char* text)
+{
+    return text ? std::strtod(text, nullptr) : 0.0;
+}
+
+char* za_ftoa(double value, char* buffer)
+{
+    return Format(buffer, kDoubleTextSize, "%g", value);
+}
+
+int64_t za_atoll(const char* text)
+{
+    // Base 0 is the conversion of "%lli", with a defined result on overflow.
+    return text ? static_cast<int64_t>(std::strtoll(text, nullptr, 0)) : 0;
+}
+
+char* za_lltoa(int64_t value, char* buffer)
+{
+    return Format(buffer, kLLongTextSize, "%" PRIi64, value);
+}
+
+uint64_t za_atoull(const char* text)
+{
+    return text ? static_cast<uint64_t>(std::strtoull(text, nullptr, 10)) : 0;
+}
+
+char* za_ulltoa(uint64_t value, char* buffer)
+{
+    return Format(buffer, kLLongTextSize, "%" PRIu64, value);
+}
+
+int32_t u_utol(const UChar* text)
+{
+    if (!text)
+        return 0;
+    char narrow[kNarrowSize];
+    Narrow(text, kLongDigits, narrow);
+    return za_atol(narrow);
+}
+
+uint32_t u_ustoul(const UChar* text)
+{
+    if (!text)
+        return 0;
+    char narrow[kNarrowSize];
+    Narrow(text, kULongDigits, narrow);
+    return za_atoul(narrow);
+}
+
+double u_utof(const UChar* text)
+{
+    if (!text)
+        return 0.0;
+    char narrow[kNarrowSize];
+    Narrow(text, kDoubleDigits, narrow);
+    return za_atof(narrow);
+}
+
+int64_t u_utoll(const UChar* text)
+{
+    if (!text)
+        return 0;
+    char narrow[kNarrowSize];
+    Narrow(text, kLLongDigits, narrow);
+    return za_atoll(narrow);
+}
+
+uint64_t u_ustoull(const UChar* text)
+{
+    if (!text)
+        return 0;
+    char narrow[kNarrowSize];
+    Narrow(text, kLLongDigits, narrow);
+    return za_atoull(narrow);
+}
+
+UChar* u_ltou(int32_t value, UChar* buffer)
+{
+    return Widen(za_ltoa, value, buffer);
+}
+
+UChar* u_ultous(uint32_t value, UChar* buffer)
+{
+    return Widen(za_ultoa, value, buffer);
+}
+
+UChar* u_ftos(double value, UChar* buffer)
+{
+    return Widen(za_ftoa, value, buffer);
+}
+
+UChar* u_lltou(int64_t value, UChar* buffer)
+{
+    return Widen(za_lltoa, value, buffer);
+}
+
+UChar* u_ulltous(uint64_t value, UChar* buffer)
+{
+    return Widen(za_ulltoa, value, buffer);
+}
+
+} // namespace qmx
