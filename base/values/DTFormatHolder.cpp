@@ -1,0 +1,43 @@
+#include "base/values/DTFormatHolder.h"
+
+#include "base/text/DateTimeHelpers.h"
+
+namespace qmx
+{
+
+DTFormatHolder::DTFormatHolder(const DTFormat* format) : mFormat(format ? format : MakeOwn()), mOwns(format == nullptr)
+{
+}
+
+DTFormatHolder::DTFormatHolder(const DTFormatHolder& other)
+    : mFormat(other.mOwns ? new DTFormat(*other.mFormat) : other.mFormat), mOwns(other.mOwns)
+{
+}
+
+DTFormatHolder::~DTFormatHolder()
+{
+    if (mOwns)
+        delete mFormat;
+}
+
+void DTFormatHolder::Reset(const DTFormat* format)
+{
+    if (format == mFormat)
+        return;
+    // The new format is in hand before the old one goes, so a failed allocation
+    // leaves the holder as it was.
+    const DTFormat* next = format ? format : MakeOwn();
+    if (mOwns)
+        delete mFormat;
+    mFormat = next;
+    mOwns = format == nullptr;
+}
+
+const DTFormat* DTFormatHolder::MakeOwn()
+{
+    DTFormat* format = new DTFormat();
+    GetCurrentDateTimeFormat(*format);
+    return format;
+}
+
+} // namespace qmx

@@ -1,0 +1,42 @@
+// qmx::Collator_ICU: collation of UTF-16 text by an ICU collator.
+//
+// The handle may be null (ICU could not make the collator); then comparisons fall
+// back to code-point order and report ICU's illegal-argument code in the status,
+// attributes read as the default, and strstr finds nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text/I_Localizable.h"
+
+struct UCollator;
+
+namespace qmx
+{
+
+class Collator_ICU final : public I_Collator
+{
+public:
+    // Takes over the handle (may be null); it is closed with the object.
+    explicit Collator_ICU(UCollator* collator) : mCollator(collator) {}
+    Collator_ICU(const Collator_ICU&) = delete;
+    Collator_ICU& operator=(const Collator_ICU&) = delete;
+    ~Collator_ICU() override;
+
+    UColAttributeValue getAttribute(UColAttribute attribute, int32_t& status) const override;
+    void setAttribute(UColAttribute attribute, UColAttributeValue value, int32_t& status) override;
+    // Clears the status first; negative, 0 or positive.
+    int32_t compare(const UChar* a, int32_t lengthA, const UChar* b, int32_t lengthB, int32_t& status) const override;
+    // The first match of the pattern by ICU string search under this collator, or
+    // null (also when the search cannot be opened, an empty pattern for one).
+    const UChar* strstr(const UChar* text, int32_t length, const UChar* pattern, int32_t patternLength,
+                        int32_t& status) const override;
+    // Whether ICU holds both collators equal; false for a null other.
+    bool get_IsEqual(I_Collator* other) override;
+    void* get_Imp() const override { return mCollator; }
+
+private:
+    UCollator* mCollator;
+};
+
+} // namespace qmx

@@ -1,0 +1,57 @@
+// qmx::Converter_ICU: a code-page converter on an ICU converter handle.
+//
+// A name that ICU does not know leaves the handle null; such a converter reports
+// type -1, a largest character size of 0, single-byte true and an empty encoding
+// name, and every conversion fails through its status (ICU's illegal-argument code).
+#pragma once
+
+#include <cstdint>
+
+#include "base/text/I_Converter.h"
+
+struct UConverter;
+
+namespace qmx
+{
+
+class Converter_ICU final : public I_Converter
+{
+public:
+    // ICU's default converter.
+    Converter_ICU();
+    // The converter of that name (null: the default one).
+    explicit Converter_ICU(const char* name);
+    Converter_ICU(const Converter_ICU&) = delete;
+    Converter_ICU& operator=(const Converter_ICU&) = delete;
+    ~Converter_ICU() override;
+
+    // The display name under the default locale, at most 64 units, in one string
+    // shared by all converters: it starts as "UTF-16", every call overwrites it,
+    // and it is emptied when ICU gives no name.
+    const String& get_Encoding() const override;
+    // False exactly for the three UTF-16 converter types.
+    bool get_IsSingleByte() const override { return mIsSingleByte; }
+    // ICU's converter type, or -1 without a handle.
+    int32_t getType() const override;
+    // 0 without a handle.
+    uint8_t getMaxCharSize() const override;
+    int32_t fromUChars(char* destination, int32_t capacity, const UChar* source, int32_t length,
+                       int32_t* status) const override;
+    int32_t toUChars(UChar* destination, int32_t capacity, const char* source, int32_t length,
+                     int32_t* status) const override;
+    void toUChars(UChar** target, const UChar* targetLimit, const char** source, const char* sourceLimit, bool flush,
+                  int32_t* status) const override;
+
+private:
+    void Init();
+
+    UConverter* mConverter = nullptr;
+    bool mIsSingleByte = true;
+};
+
+// The converter factories that the binding installs into libzbase; the caller
+// deletes the result.
+I_Converter* CreateConverter_void_icu();
+I_Converter* CreateConverter_a_icu(const char* encoding);
+
+} // namespace qmx

@@ -1,0 +1,194 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include "engine/database/BreakIterator_ICU.h"
+#include "engine/database/Collator_ICU.h"
+#include "engine/database/Converter_ICU.h"
+#include "engine/database/Locale_ICU.h"
+#include "tests/engine/database/IcuTestBinding.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::TextOf;
+
+class IcuWrappersTest : public test::IcuTest
+{
+};
+
+TEST_F(IcuWrappersTest, ConverterProperties)
+{
+    Converter_ICU unknown("no-such-encoding");
+    EXPECT_EQ(-1, unknown.getType());
+    EXPECT_EQ(0, unknown.getMaxCharSize());
+    EXPECT_TRUE(unknown.get_IsSingleByte());
+    EXPECT_EQ(u"", TextOf(unknown.get_Encoding()));
+    int32_t status = 0;
+    char bytes[8];
+    EXPECT_EQ(0, unknown.fromUChars(bytes, 8, u"a", 1, &status));
+    EXPECT_EQ(U_ILLEGAL_ARGUMENT_ERROR, status) << "no handle: the conversion fails, it does not crash";
+
+    struct Case
+    {
+        const char* name;
+        bool singleByte;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"UTF-16", false, UCNV_UTF16},
+        {"UTF-16BE", false, UCNV_UTF16_BigEndian},
+        {"UTF-16LE", false, UCNV_UTF16_LittleEndian},
+        {"UTF-8", true, UCNV_UTF8},
+        {"Shift_JIS", true, UCNV_MBCS},
+        {"ISO-8859-1", true, UCNV_LATIN_1},
+    };
+    for (const Case& c : cases)
+    {
+        Converter_ICU converter(c.name);
+        EXPECT_EQ(c.singleByte, converter.get_IsSingleByte()) << c.name;
+        EXPECT_EQ(c.type, converter.getType()) << c.name;
+        EXPECT_GT(converter.getMaxCharSize(), 0) << c.name;
+    }
+    EXPECT_EQ(3, Converter_ICU("UTF-8").getMaxCharSize());
+}
+
+TEST_F(IcuWrappersTest, EncodingNameIsSharedAndOverwritten)
+{
+    Converter_ICU utf8("UTF-8");
+    Converter_ICU latin("ISO-8859-1");
+    const String& name = utf8.get_Encoding();
+    const std::u16string first = TextOf(name);
+    EXPECT_FALSE(first.empty());
+    const String& other = latin.get_Encoding();
+    EXPECT_EQ(&name, &other);
+    EXPECT_NE(first, TextOf(name)) << "the other converter's call changed the shared text";
+    Converter_ICU("no-such-encoding").get_Encoding();
+    EXPECT_TRUE(name.isEmpty());
+}
+
+TEST_F(IcuWrappersTest, ConverterConvertsBothWays)
+{
+    Converter_ICU utf8("UTF-8");
+    int32_t status = 0;
+    char bytes[16];
+    const int32_t written = utf8.fromUChars(bytes, sizeof bytes, u"caf\u00E9", 4, &status);
+    EXPECT_LE(status, 0);
+    EXPECT_EQ(std::string("caf\xC3\xA9"), std::string(bytes, size_t(written)));
+
+    status = 0;
+    EXPECT_EQ(5, utf8.fromUChars(bytes, 2, u"caf\u00E9", 4, &status)) << "the size needed";
+    EXPECT_EQ(I_Converter::kStatusBufferTooSmall, status);
+
+    UChar units[16];
+    status = 0;
+    const int32_t made = utf8.toUChars(units, 16, "caf\xC3\xA9", 5, &status);
+    EXPECT_EQ(u"caf\u00E9", std::u16string(units, size_t(made)));
+
+    // Streaming: a character split between two calls comes out whole.
+    UChar* target = units;
+    const char* text = "\xC3\xA9x";
+    const char* source = text;
+    status = 0;
+    utf8.toUChars(&target, units + 16, &source, text + 1, false, &status);
+    EXPECT_EQ(units, target);
+    utf8.toUChars(&target, units + 16, &source, text + 3, true, &status);
+    EXPECT_LE(status, 0);
+    EXPECT_EQ(u"\u00E9x", std::u16string(units, size_t(target - units)));
+}
+
+TEST_F(IcuWrappersTest, LocaleNamesAndCaseMapping)
+{
+    // ICU's default locale id: whatever the machine says, never empty.
+    EXPECT_STRNE("", Locale_ICU(nullptr).getName());
+    std::unique_ptr<I_Locale> turkish(CreateLocale_icu("tr_TR"));
+    EXPECT_STREQ("tr_TR", turkish->getName());
+
+    UChar mapped[8];
+    int32_t status = 0;
+    int32_t length = turkish->strToUpper(mapped, 8, u"i", 1, &status);
+    EXPECT_EQ(u"\u0130", std::u16string(mapped, size_t(length)));
+    Locale_ICU english("en_US");
+    length = english.strToUpper(mapped, 8, u"i\u00DF", 2, &status);
+    EXPECT_EQ(u"ISS", std::u16string(mapped, size_t(length)));
+    length = english.strToLower(mapped, 8, u"AB", 2, &status);
+    EXPECT_EQ(u"ab", std::u16string(mapped, size_t(length)));
+}
+
+TEST_F(IcuWrappersTest, CollatorCompareAttributesAndEquality)
+{
+    Locale_ICU english("en_US");
+    std::unique_ptr<I_Collator> collator(english.CreateCollator());
+    std::unique_ptr<I_Collator> same(english.CreateCollator());
+    ASSERT_NE(nullptr, collator->get_Imp());
+
+    int32_t status = 5;
+    EXPECT_LT(collator->compare(u"a", -1, u"B", -1, status), 0) << "alphabetical, unlike code-point order";
+    EXPECT_EQ(0, status) << "compare clears the status";
+    EXPECT_NE(0, collator->compare(u"a", -1, u"A", -1, status));
+
+    EXPECT_TRUE(collator->get_IsEqual(same.get()));
+    EXPECT_FALSE(collator->get_IsEqual(nullptr));
+    collator->setAttribute(kColAttr_Strength, kColVal_Secondary, status);
+    EXPECT_EQ(kColVal_Secondary, collator->getAttribute(kColAttr_Strength, status));
+    EXPECT_EQ(0, collator->compare(u"a", -1, u"A", -1, status));
+    EXPECT_FALSE(collator->get_IsEqual(same.get()));
+
+    Collator_ICU none(nullptr);
+    status = 0;
+    EXPECT_EQ(kColVal_Default, none.getAttribute(kColAttr_Strength, status));
+    EXPECT_LT(none.compare(u"a", 1, u"b", 1, status), 0) << "code-point order without a handle";
+    EXPECT_FALSE(none.get_IsEqual(collator.get()));
+    EXPECT_EQ(nullptr, none.strstr(u"abc", 3, u"b", 1, status));
+}
+
+TEST_F(IcuWrappersTest, CollatorStringSearch)
+{
+    std::unique_ptr<I_Collator> collator(Locale_ICU("en_US").CreateCollator());
+    const UChar* text = u"The Quick fox";
+    int32_t status = 0;
+    EXPECT_EQ(nullptr, collator->strstr(text, -1, u"slow", -1, status));
+    EXPECT_EQ(text, collator->strstr(text, -1, text, -1, status));
+    EXPECT_EQ(text + 4, collator->strstr(text, -1, u"Quick", -1, status));
+    EXPECT_EQ(nullptr, collator->strstr(text, -1, u"quick", -1, status));
+    collator->setAttribute(kColAttr_Strength, kColVal_Primary, status);
+    EXPECT_EQ(text + 4, collator->strstr(text, -1, u"quick", -1, status)) << "under the collator's strength";
+    EXPECT_EQ(nullptr, collator->strstr(text, -1, u"", 0, status));
+}
+
+std::vector<int32_t> Boundaries(I_BreakIterator& iterator)
+{
+    std::vector<int32_t> found{iterator.First()};
+    for (int32_t b = iterator.Next(); found.size() < 20; b = iterator.Next())
+    {
+        found.push_back(b);
+        if (b == -1)
+            break;
+    }
+    return found;
+}
+
+TEST_F(IcuWrappersTest, BreakIteratorFindsWordBoundaries)
+{
+    const std::u16string text = u"abc defgh";
+    std::unique_ptr<I_Locale> locale(CreateLocale_icu("en_US"));
+    smart_ptr<I_BreakIterator> iterator(CreateBreakIterator(locale.get()));
+    EXPECT_EQ(-1, iterator->First()) << "no text yet";
+    iterator->SetText(text.data(), text.data() + text.size());
+    // The locale may go once the iterator is made: it keeps its own copy of the name.
+    locale.reset();
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 4, 9, -1}), Boundaries(*iterator));
+
+    const std::u16string other = u"x, y";
+    iterator->SetText(other.data(), other.data() + other.size());
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, -1}), Boundaries(*iterator));
+    EXPECT_EQ(iterator.get(), iterator->QueryInterface(IID_I_BreakIterator));
+}
+
+} // namespace
+} // namespace qmx
