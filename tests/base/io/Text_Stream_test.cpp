@@ -26,7 +26,8 @@ public:
     explicit MemoryTextStream(const std::u16string& text = u"", size_t capacity = SIZE_MAX) : mCapacity(capacity)
     {
         mBytes.resize(text.size() * 2);
-        std::memcpy(mBytes.data(), text.data(), mBytes.size());
+        if (!text.empty())
+            std::memcpy(mBytes.data(), text.data(), mBytes.size());
     }
 
     uint32_t DoPut(const void* buffer, uint32_t count) override
@@ -38,7 +39,8 @@ public:
     uint32_t DoGet(void* buffer, uint32_t count) override
     {
         const size_t n = std::min<size_t>(count, mBytes.size() - std::min(mBytes.size(), mRead));
-        std::memcpy(buffer, mBytes.data() + mRead, n);
+        if (n > 0)
+            std::memcpy(buffer, mBytes.data() + mRead, n);
         mRead += n;
         ++mGets;
         return static_cast<uint32_t>(n);
@@ -68,14 +70,19 @@ public:
 
     std::u16string Written() const
     {
-        std::u16string text(mBytes.size() / 2, u'\0');
-        std::memcpy(&text[0], mBytes.data(), text.size() * 2);
-        return text;
+        return Units(0);
     }
     std::u16string Unread() const
     {
-        std::u16string text((mBytes.size() - mRead) / 2, u'\0');
-        std::memcpy(&text[0], mBytes.data() + mRead, text.size() * 2);
+        return Units(mRead);
+    }
+
+    // The UTF-16 units held from byte `from` on.
+    std::u16string Units(size_t from) const
+    {
+        std::u16string text((mBytes.size() - from) / 2, u'\0');
+        if (!text.empty())
+            std::memcpy(&text[0], mBytes.data() + from, text.size() * 2);
         return text;
     }
 
