@@ -1,0 +1,104 @@
+#include "base/loader/DatabaseManager.h"
+
+#include "base/object/I_Database.h"
+#include "base/text/String.h"
+
+namespace qmx
+{
+
+DatabaseManager* DatabaseManager::mInstance = nullptr;
+
+DatabaseManager::DatabaseManager() : mDatabases(new ArrayOfPtrs<I_Database*>(0, false)) {}
+
+DatabaseManager* DatabaseManager::get_DatabaseManager()
+{
+    if (!mInstance)
+        mInstance = new DatabaseManager();
+    return mInstance;
+}
+
+uint32_t DatabaseManager::RegisterDatabase(I_Database* db)
+{
+    if (!db)
+        return 0;
+    if (const uint32_t position = mDatabases->FindIndex(db))
+        return position;
+    mDatabases->AddItem(db);
+    return mDatabases->get_Count();
+}
+
+void DatabaseManager::UnRegisterDatabase(I_Database* db)
+{
+    mDatabases->RemoveItemAt(FindIndex(db));
+}
+
+uint32_t DatabaseManager::FindIndex(I_Database* db) const
+{
+    return db ? mDatabases->FindIndex(db) : 0;
+}
+
+uint32_t DatabaseManager::get_DatabaseCount() const
+{
+    return mDatabases->get_Count();
+}
+
+I_Database* DatabaseManager::get_Database(uint32_t position) const
+{
+    if (position == 0 || position > mDatabases->get_Count())
+        return nullptr;
+    return mDatabases->get_ItemAt(position);
+}
+
+I_Database* DatabaseManager::get_Database(const UChar* name) const
+{
+    if (!name)
+        return nullptr;
+    for (uint32_t i = 1; i <= mDatabases->get_Count(); ++i)
+    {
+        I_Database* db = mDatabases->get_ItemAt(i);
+        String base(db->get_Name());
+        const int32_t point = base.find(u'.');
+        if (point >= 0)
+            base.truncate(point);
+        if (base.caseCompare(name, -1, 0) == 0)
+            return db;
+    }
+    return nullptr;
+}
+
+I_Database* DatabaseManager::get_MasterDb() const
+{
+    for (uint32_t i = 1; i <= mDatabases->get_Count(); ++i)
+    {
+        I_Database* db = mDatabases->get_ItemAt(i);
+        if (db->get_Name() == "master.zdb")
+            return db;
+    }
+    return nullptr;
+}
+
+void DatabaseManager::Destroy_Databases(bool remote) noexcept
+{
+    // Closing a database unregisters it, so the walk goes over a copy of the list
+    // as it is now, not over positions in the shrinking list.
+    const ArrayOfPtrs<I_Database*> snapshot(*mDatabases);
+    for (uint32_t i = 1; i <= snapshot.get_Count(); ++i)
+    {
+        I_Database* db = snapshot.get_ItemAt(i);
+        if (FindIndex(db) == 0)
+            continue;
+        try
+        {
+            if (db->get_IsRemote() == remote && db->get_IsOpen())
+                db->Close();
+        }
+        catch (...)
+        {
+            // Shut-down goes on with the next database; a failed close leaves
+            // nothing that a caller could repair.
+        }
+        UnRegisterDatabase(db);
+    }
+}
+
+} // namespace qmx

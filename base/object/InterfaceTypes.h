@@ -1,0 +1,47 @@
+// Declarations of the types that the public object interfaces (databases, tables,
+// fields, links, index styles, tasks) name in their operations, so that those
+// headers stay free of the subsystems that define them.
+//
+// The enumerations are declared opaque with a fixed 32-bit underlying type; the
+// header that gives their enumerators must declare them with the same `: int32_t`.
+// Their numbers travel between the libraries (the client sends them as 16-bit
+// values), so a number never changes once given.
+#pragma once
+
+#include <cstdint>
+
+namespace qmx
+{
+
+class String;
+class I_Value;
+class I_PropertyContainer;
+class I_Location;
+class I_Disk_Location;
+class I_OStream;
+class I_ForeignPlugin;
+class EncryptionKey;
+class Set;
+class BitSet;
+class ArraySet;
+class Range;
+class SortOrder;
+struct DTFormat;
+template <class T> class ArrayOfSmartPtrs;
+
+// The search mode of every field search: use the field's index when it has one, or scan.
+enum ESearch : int32_t;
+// Argument of the field's put_IsNull, get_Value and SetBlank and the table's SetBlank.
+enum EValueAccess : int32_t;
+// How much a Diagnose report tells.
+enum EVerboseLevel : int32_t;
+// The direction in which a link of a table to itself is followed.
+enum ERecursionDirection : int32_t;
+// Which parts of a database or table a dump writes.
+enum EDumpData : int32_t;
+// The line ends of a dump.
+enum OS_Type : int32_t;
+// Picture formats: 0 not recognised, 1 PICT, 10 BMP (DIB), 20 JPEG, 21 TIFF.
+enum PictType : int32_t;
+
+} // namespace qmx
