@@ -66,10 +66,7 @@ public:
     // A null value gives the empty string, and writes nothing to a buffer (not even
     // a terminator), returning out.
     using Base::get_String;
-    String get_String(int32_t maxChars) const override
-    {
-        return this->mIsNull ? String() : Base::get_String(maxChars);
-    }
+    String get_String(int32_t maxChars) const override { return this->mIsNull ? String() : Base::get_String(maxChars); }
     char* get_String(char* out, int32_t maxChars) const override
     {
         return this->mIsNull ? out : Base::get_String(out, maxChars);
