@@ -1,6 +1,9 @@
 // The null flag of the nullable time, date-time, Float and Double values, added on
 // top of their plain class: Value_time_null is Value_NullFlag<Value_time> plus its
-// constructors and Clone, and so on.
+// constructors and Clone, and so on. The members are compiled once, in libzbase,
+// for the four plain classes (each value header declares its instance extern):
+// inlined into a caller's Compare of plain values as a speculative target, they
+// made GCC warn about reading the null flag out of a plain value.
 //
 // - A null value holds 0 (put_IsNull(true) clears the content through the plain
 //   class); put_IsNull(false) keeps the content.
@@ -35,49 +38,17 @@ class Value_NullFlag : public Plain, private policyNullable<policyInPlace<type_t
 public:
     Value_NullFlag& operator=(const Value_NullFlag&) = delete;
 
-    bool get_IsNullable() const override { return true; }
-    bool get_IsNull() const override { return this->mIsNull; }
-    void put_IsNull(bool isNull) override
-    {
-        this->mIsNull = isNull;
-        if (isNull)
-            Plain::put_IsNull(true);
-    }
-
-    int32_t Compare(const I_Value& other, COMPARE_TYPE kind) const override
-    {
-        if (this->mIsNull)
-            return other.get_IsNull() ? 0 : -1;
-        return Plain::Compare(other, kind);
-    }
-
-    String get_String(int32_t maxChars) const override
-    {
-        return this->mIsNull ? String::sEmpty() : Plain::get_String(maxChars);
-    }
-    char* get_String(char* out, int32_t maxChars) const override
-    {
-        if (this->mIsNull && maxChars > 0)
-        {
-            *out = '\0';
-            return out;
-        }
-        return Plain::get_String(out, maxChars);
-    }
-    UChar* get_String(UChar* out, int32_t maxChars) const override
-    {
-        if (this->mIsNull && maxChars > 0)
-        {
-            *out = 0;
-            return out;
-        }
-        return Plain::get_String(out, maxChars);
-    }
+    bool get_IsNullable() const override;
+    bool get_IsNull() const override;
+    void put_IsNull(bool isNull) override;
+    int32_t Compare(const I_Value& other, COMPARE_TYPE kind) const override;
+    String get_String(int32_t maxChars) const override;
+    char* get_String(char* out, int32_t maxChars) const override;
+    UChar* get_String(UChar* out, int32_t maxChars) const override;
 
 protected:
     // The plain class made from args, with the given null state.
-    template <class... Args>
-    explicit Value_NullFlag(bool isNull, Args&&... args) : Plain(std::forward<Args>(args)...)
+    template <class... Args> explicit Value_NullFlag(bool isNull, Args&&... args) : Plain(std::forward<Args>(args)...)
     {
         this->mIsNull = isNull;
     }

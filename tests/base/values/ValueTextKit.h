@@ -1,0 +1,96 @@
+// Text views shared by the tests of the time, date-time and approximate values:
+// the three printers of a value read into std strings with their end pointers and
+// buffer guards checked, and the code and parameters of a thrown xValueError.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/errors/xException.h"
+#include "base/values/I_Value.h"
+#include "tests/support/TestString.h"
+
+namespace qmx::test
+{
+
+using Bytes = std::vector<uint8_t>;
+
+inline std::u16string Widen(const std::string& text)
+{
+    return TestString::Widen(text.c_str(), static_cast<int32_t>(text.size()));
+}
+
+inline std::string Narrow(const String& text)
+{
+    return text.isEmpty() ? std::string() : TestString::Narrow(std::u16string(text.c_str(), text.length()));
+}
+
+// Room of the caller's buffer: get_MaxChars() + 1 units. Guard units after it show
+// any write beyond.
+constexpr size_t kGuard = 16;
+
+// The 8-bit text form; the printer must return the address of its zero and stay
+// within get_MaxChars() + 1 characters.
+inline std::string Text8(const I_Value& value, int32_t maxChars = 50)
+{
+    const size_t room = value.get_MaxChars() + 1;
+    std::vector<char> buffer(room + kGuard, 'Z');
+    const char* end = value.get_String(buffer.data(), maxChars);
+    EXPECT_EQ(*end, '\0');
+    EXPECT_TRUE(
+        std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), [](char c) { return c == 'Z'; }))
+        << "written past get_MaxChars() + 1";
+    return std::string(static_cast<const char*>(buffer.data()), end);
+}
+
+inline std::u16string Text16(const I_Value& value, int32_t maxChars = 50)
+{
+    const size_t room = value.get_MaxChars() + 1;
+    std::vector<UChar> buffer(room + kGuard, u'Z');
+    const UChar* end = value.get_String(buffer.data(), maxChars);
+    EXPECT_EQ(*end, 0);
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(),
+                            [](UChar c) { return c == u'Z'; }))
+        << "written past get_MaxChars() + 1";
+    return std::u16string(static_cast<const UChar*>(buffer.data()), end);
+}
+
+// All three printers agree; returns their text.
+inline std::string TextOf(const I_Value& value)
+{
+    const std::string text = Text8(value);
+    EXPECT_EQ(Text16(value), Widen(text));
+    EXPECT_EQ(Narrow(value.get_String(-1)), text);
+    return text;
+}
+
+struct Thrown
+{
+    bool thrown = false;
+    uint32_t code = 0;
+    std::string text;
+    std::string position;
+};
+
+template <class F> Thrown CatchValueError(F&& f)
+{
+    Thrown result;
+    try
+    {
+        f();
+    }
+    catch (const xValueError& e)
+    {
+        result.thrown = true;
+        result.code = e.get_ErrorCode();
+        result.text = Narrow(e.get_Param(1));
+        result.position = Narrow(e.get_Param(2));
+    }
+    return result;
+}
+
+} // namespace qmx::test
