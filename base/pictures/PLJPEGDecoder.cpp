@@ -1,0 +1,64 @@
+#include "base/pictures/PLJPEGDecoder.h"
+
+#include "base/pictures/JpegErrorTrap.h"
+#include "base/pictures/PLBmp.h"
+#include "base/pictures/PLErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// The libjpeg object and its trap, outside the frame that calls setjmp.
+struct Decompressor
+{
+    ~Decompressor()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+
+    jpeg_decompress_struct info{};
+    JpegErrorTrap trap;
+    bool created = false;
+};
+
+// False after a libjpeg error (its message in the trap). The bitmap's own exceptions
+// pass as thrown: no libjpeg frame lies between here and them.
+bool Decompress(Decompressor& d, const uint8_t* data, uint32_t size, PLBmp& bitmap)
+{
+    d.info.err = InstallJpegErrorTrap(d.trap);
+    if (setjmp(d.trap.jump))
+        return false;
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    jpeg_mem_src(&d.info, data, size);
+    jpeg_read_header(&d.info, TRUE);
+
+    const bool grey = d.info.jpeg_color_space == JCS_GRAYSCALE;
+    d.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_start_decompress(&d.info);
+    bitmap.Create(d.info.output_width, d.info.output_height, grey ? 8 : 24);
+
+    uint8_t** lines = bitmap.GetLineArray();
+    while (d.info.output_scanline < d.info.output_height)
+        jpeg_read_scanlines(&d.info, lines + d.info.output_scanline, d.info.output_height - d.info.output_scanline);
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+} // namespace
+
+PLJPEGDecoder::PLJPEGDecoder() = default;
+
+PLJPEGDecoder::~PLJPEGDecoder() = default;
+
+void PLJPEGDecoder::DoDecode(const uint8_t* data, uint32_t size, PLBmp& bitmap)
+{
+    Decompressor decompressor;
+    if (!Decompress(decompressor, data, size, bitmap))
+        ThrowPictureUndecodable("JPEG", decompressor.trap.message);
+}
+
+} // namespace qmx
