@@ -1,0 +1,175 @@
+#include "base/io/Compressor.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "base/errors/xException.h"
+#include "base/text/NumberText.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrCompressorError = 0x86000;
+
+void ThrowIfFailed(int result)
+{
+    if (result != Z_OK)
+        throw xCompressorError(kErrCompressorError, static_cast<const UChar*>(ToUCharPtr(result)));
+}
+
+} // namespace
+
+Compressor::Compressor(int16_t level, uint32_t bufferSize)
+    : mLevel(level), mBuffer(new uint8_t[bufferSize]), mBufferSize(bufferSize)
+{
+}
+
+Compressor::~Compressor() = default;
+
+const INTERFACE_ITEM* Compressor::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Unknown, OffsetOf<I_Compressor>(this)}, {0, 0}};
+    return table;
+}
+
+uint32_t Compressor::EstimateMaxCompressedBytesFor(uint32_t inputSize) const
+{
+    // 1.001 is held as the nearest double (just below 1.001), so 1000 gives 2012.
+    const double factor = 1.001;
+    const long double n = inputSize;
+    return static_cast<uint32_t>(n + factor * n + 12);
+}
+
+void Compressor::put_BufferSize(uint32_t size)
+{
+    if (size <= mBufferSize)
+        return;
+    mBuffer.reset(new uint8_t[size]);
+    mBufferSize = size;
+}
+
+ZipCompressor::ZipCompressor(int16_t level, uint32_t bufferSize) : Compressor(level, bufferSize)
+{
+    std::memset(&mStream, 0, sizeof(mStream));
+    mStream.zalloc = &ZipCompressor::Allocate;
+    mStream.zfree = &ZipCompressor::Free;
+}
+
+ZipCompressor::~ZipCompressor()
+{
+    EndOpenStream();
+}
+
+voidpf ZipCompressor::Allocate(voidpf, uInt items, uInt size)
+{
+    const uint64_t bytes = uint64_t(items) * size;
+    if (bytes > std::numeric_limits<size_t>::max())
+        return nullptr;
+    return new (std::nothrow) uint8_t[bytes]();
+}
+
+void ZipCompressor::Free(voidpf, voidpf address)
+{
+    delete[] static_cast<uint8_t*>(address);
+}
+
+void ZipCompressor::EndOpenStream()
+{
+    if (mMode == kCompressing)
+        deflateEnd(&mStream);
+    else if (mMode == kUncompressing)
+        inflateEnd(&mStream);
+    mMode = kIdle;
+}
+
+void ZipCompressor::PrepareCompress(const void* source, uint32_t sourceSize)
+{
+    EndOpenStream();
+    mStream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    mStream.avail_in = sourceSize;
+    mStream.next_out = mBuffer.get();
+    mStream.avail_out = mBufferSize;
+    ThrowIfFailed(deflateInit(&mStream, mLevel));
+    mMode = kCompressing;
+}
+
+uint32_t ZipCompressor::Compress()
+{
+    // zlib cannot tell a stream of the other direction from its own.
+    if (mMode != kCompressing)
+        ThrowIfFailed(Z_STREAM_ERROR);
+    const int result = deflate(&mStream, Z_FINISH);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        ThrowIfFailed(result);
+    return mBufferSize - mStream.avail_out;
+}
+
+void ZipCompressor::FinalizeCompress()
+{
+    mMode = kIdle;
+    ThrowIfFailed(deflateEnd(&mStream));
+}
+
+void ZipCompressor::PrepareUncompress(void* destination, uint32_t destinationSize)
+{
+    EndOpenStream();
+    mStream.next_out = static_cast<Bytef*>(destination);
+    mStream.avail_out = destinationSize;
+    mStream.next_in = mBuffer.get();
+    mStream.avail_in = 0;
+    ThrowIfFailed(inflateInit(&mStream));
+    mMode = kUncompressing;
+}
+
+uint32_t ZipCompressor::Uncompress(uint32_t compressedBytes)
+{
+    if (mMode != kUncompressing)
+        ThrowIfFailed(Z_STREAM_ERROR);
+    // A count beyond the buffer's end would let zlib read past it.
+    const uint32_t left = static_cast<uint32_t>(mBuffer.get() + mBufferSize - mStream.next_in);
+    mStream.avail_in = compressedBytes < left ? compressedBytes : left;
+    const uLong before = mStream.total_out;
+    const int result = inflate(&mStream, Z_FINISH);
+    if (result != Z_STREAM_END && result != Z_BUF_ERROR)
+        ThrowIfFailed(result);
+    return static_cast<uint32_t>(mStream.total_out - before);
+}
+
+void ZipCompressor::FinalizeUncompress()
+{
+    // inflateEnd only reports a stream that was never set up.
+    mMode = kIdle;
+    inflateEnd(&mStream);
+}
+
+void ZipCompressor::put_BufferSize(uint32_t size)
+{
+    const uint8_t* const previous = mBuffer.get();
+    Compressor::put_BufferSize(size);
+    if (mBuffer.get() == previous)
+        return;
+    if (mMode == kCompressing)
+        ResetBuffer(true);
+    else if (mMode == kUncompressing)
+    {
+        ResetBuffer(false);
+        mStream.avail_in = 0;
+    }
+}
+
+void ZipCompressor::ResetBuffer(bool forOutput)
+{
+    if (forOutput)
+    {
+        mStream.next_out = mBuffer.get();
+        mStream.avail_out = mBufferSize;
+    }
+    else
+        mStream.next_in = mBuffer.get();
+}
+
+} // namespace qmx
