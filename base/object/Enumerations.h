@@ -76,4 +76,14 @@ enum ELinkKind : int32_t
     kLinkKind_Predicate = 4
 };
 
+// How much a Diagnose report tells; higher writes more.
+enum EVerboseLevel : int32_t
+{
+    kVerbose_None = 0,
+    kVerbose_Low = 1,
+    kVerbose_Normal = 2,
+    kVerbose_High = 3,
+    kVerbose_VeryHigh = 4
+};
+
 } // namespace qmx

@@ -1,0 +1,30 @@
+// The engine's warnings log and tuning log: process-wide text files in the
+// current folder, opened on first use and written until the process ends.
+#pragma once
+
+#include "base/object/smart_ptr.h"
+#include "base/text/UChar.h"
+
+#include <cstdint>
+
+namespace qmx
+{
+
+class I_OStream;
+
+// 1: warnings are written to the warnings log; 0: they are only counted. Code that
+// wants silence for a while saves it, sets 0 and restores it.
+extern int32_t gWarningsMode;
+
+// Counts the warning (kernel statistic 9) and, while warnings are on, writes the
+// line kind[" : " text] to the warnings log. Never throws.
+void LogWarning(const char* kind, const UChar* text, bool flush);
+void LogWarning(const char* kind, const char* text, bool flush);
+
+// The warnings log, opening "Warnings_YYYYMMDD_HHMMSS.log" on first use; null when
+// it cannot be opened (the next call tries again).
+smart_ptr<I_OStream> GetWarningsLog();
+// The tuning log "Tunes_YYYYMMDD_HHMMSS.log"; failures to open it reach the caller.
+smart_ptr<I_OStream> GetTunesLog();
+
+} // namespace qmx

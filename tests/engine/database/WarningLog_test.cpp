@@ -1,0 +1,90 @@
+#include "engine/database/WarningLog.h"
+
+#include "engine/database/Statistics.h"
+#include "tests/support/TestServices.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace qmx
+{
+namespace
+{
+
+// Runs each test in a fresh folder, since the log lands in the current folder.
+class WarningLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::InstallTestServices();
+        char pattern[] = "/tmp/zk_warnings_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        mFolder = pattern;
+        ASSERT_NE(nullptr, getcwd(mPrevious, sizeof mPrevious));
+        ASSERT_EQ(0, chdir(mFolder.c_str()));
+        mSavedMode = gWarningsMode;
+    }
+
+    void TearDown() override
+    {
+        gWarningsMode = mSavedMode;
+        ASSERT_EQ(0, chdir(mPrevious));
+    }
+
+    // Names of the files in the folder that start with `prefix`.
+    std::string FindLog(const char* prefix) const
+    {
+        std::string found;
+        DIR* dir = opendir(mFolder.c_str());
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0)
+                found = entry->d_name;
+        closedir(dir);
+        return found;
+    }
+
+    std::string mFolder;
+    char mPrevious[4096];
+    int32_t mSavedMode = 1;
+};
+
+TEST_F(WarningLogTest, WithWarningsOffTheWarningIsOnlyCounted)
+{
+    gWarningsMode = 0;
+    const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+    LogWarning("Get Field", "No field with name x", true);
+    EXPECT_EQ(before + 1, gKernelStatistics.Get(Kernel_Statistics::kWarnings));
+    EXPECT_EQ("", FindLog("Warnings_"));
+}
+
+TEST_F(WarningLogTest, WarningsGoToOneLogFileOneLineEach)
+{
+    gWarningsMode = 1;
+    const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+    LogWarning("Get Field", u"No field with name x", true);
+    LogWarning("Reindex of", static_cast<const char*>(nullptr), true);
+    EXPECT_EQ(before + 2, gKernelStatistics.Get(Kernel_Statistics::kWarnings));
+
+    // The log stays open for the process, so the test finds the file the first
+    // warning of the process opened: this test's folder only if it was the first.
+    const std::string name = FindLog("Warnings_");
+    if (name.empty())
+        GTEST_SKIP() << "the warnings log was opened by an earlier test of this process";
+    ASSERT_EQ(std::string("Warnings_YYYYMMDD_HHMMSS.log").size(), name.size());
+    std::ifstream in(mFolder + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // UTF-16LE text file with a byte-order mark.
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    EXPECT_EQ("Get Field : No field with name x\nReindex of\n", text);
+}
+
+} // namespace
+} // namespace qmx
