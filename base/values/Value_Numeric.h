@@ -56,6 +56,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/NumberCast.h"
 #include "base/values/TypeCodes.h"
+#include "base/values/ValueConversion.h"
 
 namespace qmx
 {
@@ -186,7 +187,9 @@ public:
     uint8_t* end() const override { return begin() + kWidth; }
 
     // A null other clears the number; a value of this type is copied; a value of
-    // any other type leaves the number as it is.
+    // any other type is converted into the number (text is parsed with this
+    // value's own rules and format). A pair without a conversion leaves the number
+    // as it is, and a conversion error is dropped.
     void Assign(const I_Value& other) override
     {
         if (other.get_IsNull())
@@ -197,6 +200,8 @@ public:
         put_IsNull(false);
         if (other.get_Type() == kCode)
             this->mValue = Load(other.begin());
+        else
+            internal::AssignConverted(other, *this);
     }
 
     void CopyToIndex(void* key, bool swap) const override

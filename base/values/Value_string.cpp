@@ -12,6 +12,7 @@
 #include "base/text/I_Localizable.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/TypeCodes.h"
+#include "base/values/ValueConversion.h"
 #include "base/values/ValueForms.h"
 #include "base/values/Value_Numeric.h"
 
@@ -385,8 +386,18 @@ void Value_string::Assign(const I_Value& other)
         return;
     }
     put_IsNull(false);
-    if (&other == this || other.get_Type() != kTypeString)
+    if (&other == this)
         return;
+    if (other.get_Type() != kTypeString)
+    {
+        if (get_Convertor(other.get_Type(), kTypeString))
+        {
+            // The converters write UTF-16 units.
+            mIsSingleByte = false;
+            internal::AssignConverted(other, *this);
+        }
+        return;
+    }
     // Only a client-side value can hold 8-bit text, which goes over as bytes.
     if (other.get_IsRemote())
     {
@@ -974,8 +985,16 @@ smart_ptr<I_Value> Value_text_null::Clone(bool copyData) const
 
 void Value_text_null::Assign(const I_Value& other)
 {
-    if (&other != this && !other.get_IsNull() && other.get_Type() == kTypeString)
-        ResizeChars(static_cast<int32_t>(std::min<uint32_t>(other.get_Length(), INT32_MAX)));
+    if (&other != this && !other.get_IsNull())
+    {
+        // Room for the whole text, or for the longest text form of a value that
+        // converts to text; values without a conversion (binary ones, whose
+        // maximum is unlimited) leave the room alone.
+        if (other.get_Type() == kTypeString)
+            ResizeChars(static_cast<int32_t>(std::min<uint32_t>(other.get_Length(), INT32_MAX)));
+        else if (get_Convertor(other.get_Type(), kTypeString))
+            ResizeChars(static_cast<int32_t>(std::min<uint32_t>(other.get_MaxChars(), INT32_MAX)));
+    }
     Value_string_null::Assign(other);
 }
 

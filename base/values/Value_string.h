@@ -154,8 +154,9 @@ public:
     uint8_t* end() const override { return mEndData; }
 
     // A null other makes this null; another text value gives its units (a remote
-    // 8-bit one its bytes), cut to the capacity. Values of other types need the
-    // conversion between types, which is not installed yet: the text then stays.
+    // 8-bit one its bytes), cut to the capacity. A value of another type gives its
+    // text form through the conversion between types (a date its encoded number),
+    // cut to the capacity; a type without a conversion leaves the text as it is.
     void Assign(const I_Value& other) override;
 
     // The index key described above; CopyFromIndex stores no more than the capacity
