@@ -335,9 +335,14 @@ ErrorEntry* GetErrorMapEntry(uint32_t index)
 
 ErrorEntry* FindErrorEntry(uint32_t code)
 {
-    ErrorEntry* end = gErrorMap + gErrorMapSize;
+    return FindErrorEntryIn(gErrorMap, gErrorMapSize, code);
+}
+
+ErrorEntry* FindErrorEntryIn(ErrorEntry* table, uint32_t size, uint32_t code)
+{
+    ErrorEntry* end = table + size;
     ErrorEntry* row =
-        std::lower_bound(gErrorMap, end, code, [](const ErrorEntry& entry, uint32_t c) { return entry.code < c; });
+        std::lower_bound(table, end, code, [](const ErrorEntry& entry, uint32_t c) { return entry.code < c; });
     return row != end && row->code == code ? row : nullptr;
 }
 
@@ -363,12 +368,17 @@ bool AsciiEqualIgnoringCase(const char* a, const char* b)
 
 ErrorEntry* FindErrorEntry(const char* name)
 {
+    return FindErrorEntryIn(gErrorMap, gErrorMapSize, name);
+}
+
+ErrorEntry* FindErrorEntryIn(ErrorEntry* table, uint32_t size, const char* name)
+{
     if (!name)
         return nullptr;
-    for (uint32_t i = 0; i < gErrorMapSize; ++i)
+    for (uint32_t i = 0; i < size; ++i)
     {
-        if (AsciiEqualIgnoringCase(gErrorMap[i].name, name))
-            return &gErrorMap[i];
+        if (AsciiEqualIgnoringCase(table[i].name, name))
+            return &table[i];
     }
     return nullptr;
 }

@@ -40,4 +40,9 @@ ErrorEntry* FindErrorEntry(uint32_t code);
 // null (also for a null name).
 ErrorEntry* FindErrorEntry(const char* name);
 
+// The same two lookups in any table of `size` rows sorted by code, such as the SQL
+// error table.
+ErrorEntry* FindErrorEntryIn(ErrorEntry* table, uint32_t size, uint32_t code);
+ErrorEntry* FindErrorEntryIn(ErrorEntry* table, uint32_t size, const char* name);
+
 } // namespace qmx

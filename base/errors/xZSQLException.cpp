@@ -1,0 +1,64 @@
+#include "base/errors/xZSQLException.h"
+
+#include "base/errors/ErrorMessage.h"
+#include "base/errors/ZsqlErrorMap.h"
+#include "base/text/String.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+namespace
+{
+
+String& SharedResult()
+{
+    static String sResult;
+    return sResult;
+}
+
+const String& UnknownText()
+{
+    static const String sUnknown("UNKNOWN");
+    return sUnknown;
+}
+
+// get_Param answers the shared empty string for a missing parameter, so a present
+// parameter is told apart by its address even when it is empty.
+bool HasParam(const xException& e, uint32_t index)
+{
+    return &e.get_Param(index) != &String::sEmpty();
+}
+
+// A present parameter must replace its placeholder even when empty, so it never
+// reaches the formatter as a null text.
+const UChar* ParamText(const xException& e, uint32_t index)
+{
+    const UChar* text = (HasParam(e, index) ? e.get_Param(index) : UnknownText()).c_str();
+    return text ? text : u"";
+}
+
+} // namespace
+
+const String& xZSQLException::get_ErrorString() const
+{
+    String& result = SharedResult();
+    const uint32_t code = get_ErrorCode();
+    if (code >= gUserErrorRangeStart && code <= gUserErrorRangeEnd)
+    {
+        result = HasParam(*this, 1) ? get_Param(1) : UnknownText();
+        return result;
+    }
+
+    const UChar* texts[3] = {ParamText(*this, 1), ParamText(*this, 2), ParamText(*this, 3)};
+    const UChar* message = FormatErrorMessage(FindErrorEntry(code), texts);
+    if (message)
+        result = message;
+    else
+        result.clear();
+    return result;
+}
+
+} // namespace zsql
+} // namespace qmx

@@ -1,0 +1,31 @@
+// The base of the SQL engine's exceptions. Its messages come from the SQL error
+// table (base/errors/ZsqlErrorMap.h), and codes of the user error range carry
+// their whole text as the first parameter.
+#pragma once
+
+#include "base/errors/xException.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+class xZSQLException : public xException
+{
+public:
+    using xException::xException;
+
+    // A code of the user error range gives the first parameter, or "UNKNOWN" when
+    // there is none. Any other code gives its SQL table row's template with the
+    // parameters put into its placeholders ("UNKNOWN" for a missing one), or the
+    // empty string when the SQL table has no such row or the row no message; the
+    // main table is not consulted, nor a connection the exception carries. The
+    // reference is to one string shared by every xZSQLException, separate from
+    // xException's, that the next call overwrites.
+    const String& get_ErrorString() const override;
+
+    void DummyCall() const override {}
+};
+
+} // namespace zsql
+} // namespace qmx
