@@ -1,0 +1,55 @@
+// qmx::I_Schema: the catalogue in which a database keeps the description of its
+// schema objects, and qmx::SysItemKind, the vocabulary of its item and property kinds.
+//
+// Every property is kept as text; the numeric forms read and write its decimal text.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Unknown.h"
+#include "base/object/smart_ptr.h"
+#include "base/text/String.h"
+#include "base/text/UChar.h"
+
+namespace qmx
+{
+
+class I_SchemaStorable;
+
+// The position of a row in the catalogue's vocabulary; the numbers are stored in
+// database files and never change. -1 names no row.
+enum SysItemKind : int32_t
+{
+    kSysItem_None = -1,
+    kSysItem_LocaleName = 39,
+    kSysItem_StorageEncoding = 40,
+    kSysItem_IOEncoding = 41,
+    // One row per collation attribute, in the attributes' order (see get_SysItemKind).
+    kSysItem_FrenchCollation = 42,
+    kSysItem_AlternateHandling = 43,
+    kSysItem_CaseFirst = 44,
+    kSysItem_CaseLevel = 45,
+    kSysItem_NormalizationMode = 46,
+    kSysItem_Strength = 47,
+    kSysItem_Hiragana = 48,
+    kSysItem_NumericCollation = 49
+};
+
+class I_Schema : public I_Unknown
+{
+public:
+    static constexpr uint32_t kIID = IID_I_Schema;
+
+    // The stored text read as a signed decimal number; 0 when nothing is stored.
+    // `found` (may be null) tells whether the object has that property.
+    virtual int32_t GetPropertyAsLong(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found) = 0;
+    // The stored text; empty when the object has no item yet or nothing is stored.
+    virtual String GetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found) = 0;
+    // Stores the number as its decimal text.
+    virtual void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value) = 0;
+    // Stores the zero-terminated text.
+    virtual void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text) = 0;
+    virtual void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) = 0;
+};
+
+} // namespace qmx
