@@ -115,6 +115,10 @@ CachePtr<char> FileIterator_NotCached::Lock(uint32_t, bool)
     WriteOutWindow();
     mPrimed = true;
     LoadWindow(mPos & kPageMask);
+    // The pointer has no cache behind it to report changes to, and lockers change
+    // pages through read locks too: the window counts as changed, so Flush and the
+    // next miss write it back instead of losing what the locker wrote.
+    mDirty = mLength != 0;
     return CachePtr<char>(mBuffer.get(), mBufferSize, nullptr);
 }
 

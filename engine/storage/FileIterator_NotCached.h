@@ -33,7 +33,8 @@ public:
     // the position advances by the bytes the file holds.
     uint32_t Read(char* destination, uint32_t count) override;
     uint32_t Write(const char* source, uint32_t count) override;
-    // The window, loaded with the page under the position; no page header.
+    // The window, loaded with the page under the position; no page header. Bytes
+    // changed through it within the file's length reach the file on Flush.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
     void OnChangeFileLength(uint64_t newLength) override;
 
