@@ -1,0 +1,34 @@
+// qmx::I_TableEx: the engine's own side of a table, reached from its I_Table side
+// through QueryInterface. It adds to I_Table only what the engine's callers need.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/object/I_Table.h"
+#include "base/object/InterfaceIds.h"
+
+namespace qmx
+{
+
+class I_TableStorage;
+class LockConflict;
+class Set;
+
+class I_TableEx : public I_Table
+{
+public:
+    static constexpr uint32_t kIID = IID_I_TableEx;
+
+    virtual smart_ptr<I_TableStorage> get_Storage() const = 0;
+    // Locks the records of `records` (every record when it is null) with lock kind
+    // `kind` (1 shared, 2 exclusive) for `owner`, all or none; with `pointed` the
+    // records they point to are locked first. The refusal, or null when granted. A
+    // table without a lock file makes one first.
+    virtual std::unique_ptr<LockConflict> LockSet(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner,
+                                                  bool pointed) = 0;
+    // The counterpart of LockSet; true when every record was unlocked.
+    virtual bool UnlockSet(const smart_ptr<Set>& records, uint16_t owner, bool pointed) = 0;
+};
+
+} // namespace qmx

@@ -1,0 +1,120 @@
+// A double of the engine's side of a table: a name, and every other operation an
+// unexpected call. For code that only holds tables and asks their names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/object/I_Field.h"
+#include "base/text/String.h"
+#include "engine/table/I_TableEx.h"
+#include "tests/support/UnexpectedCall.h"
+
+namespace qmx
+{
+namespace test
+{
+
+class FakeTableEx : public I_TableEx
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    explicit FakeTableEx(const UChar* name) : mName(name) {}
+
+    // Answers I_Table and I_TableEx.
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    int32_t get_ID() const override { UnexpectedCall("FakeTableEx::get_ID"); }
+    const String& get_Name() const override { return mName; }
+    void put_Name(const String& name) override { mName = name; }
+    smart_ptr<I_Database> get_Database() const override { UnexpectedCall("FakeTableEx::get_Database"); }
+    bool get_IsSystem() const override { UnexpectedCall("FakeTableEx::get_IsSystem"); }
+    bool get_IsTemporary() const override { UnexpectedCall("FakeTableEx::get_IsTemporary"); }
+    bool get_RecordExists(uint32_t) override { UnexpectedCall("FakeTableEx::get_RecordExists"); }
+    uint64_t get_Size() const override { UnexpectedCall("FakeTableEx::get_Size"); }
+    uint16_t get_FieldCount() const override { UnexpectedCall("FakeTableEx::get_FieldCount"); }
+    smart_ptr<I_Field> get_Field(uint16_t) const override { UnexpectedCall("FakeTableEx::get_Field"); }
+    smart_ptr<I_Field> get_Field(const String&) const override { UnexpectedCall("FakeTableEx::get_Field"); }
+    uint32_t get_RecordCount() const override { UnexpectedCall("FakeTableEx::get_RecordCount"); }
+    uint32_t get_PhysicalRecordCount() const override { UnexpectedCall("FakeTableEx::get_PhysicalRecordCount"); }
+    bool get_EOF() const override { UnexpectedCall("FakeTableEx::get_EOF"); }
+    bool get_BOF() const override { UnexpectedCall("FakeTableEx::get_BOF"); }
+    uint32_t get_RecID() const override { UnexpectedCall("FakeTableEx::get_RecID"); }
+    bool put_RecID(uint32_t) override { UnexpectedCall("FakeTableEx::put_RecID"); }
+    int64_t get_OID() const override { UnexpectedCall("FakeTableEx::get_OID"); }
+    bool put_OID(int64_t) override { UnexpectedCall("FakeTableEx::put_OID"); }
+    bool get_ForceRead() const override { UnexpectedCall("FakeTableEx::get_ForceRead"); }
+    void put_ForceRead(bool) override { UnexpectedCall("FakeTableEx::put_ForceRead"); }
+    uint32_t get_MaxRecordCount() const override { UnexpectedCall("FakeTableEx::get_MaxRecordCount"); }
+    void put_MaxRecordCount(uint32_t) override { UnexpectedCall("FakeTableEx::put_MaxRecordCount"); }
+    bool get_IndexChanges() const override { UnexpectedCall("FakeTableEx::get_IndexChanges"); }
+    void put_IndexChanges(bool) override { UnexpectedCall("FakeTableEx::put_IndexChanges"); }
+    smart_ptr<I_Field> CreateField(const String&, uint32_t, uint16_t, smart_ptr<const I_PropertyContainer>) override
+    {
+        UnexpectedCall("FakeTableEx::CreateField");
+    }
+    void DropField(smart_ptr<I_Field>) override { UnexpectedCall("FakeTableEx::DropField"); }
+    smart_ptr<I_Field> ConvertField(smart_ptr<I_Field>, uint32_t, uint16_t,
+                                    smart_ptr<const I_PropertyContainer>) override
+    {
+        UnexpectedCall("FakeTableEx::ConvertField");
+    }
+    void SetBlank(EValueAccess) override { UnexpectedCall("FakeTableEx::SetBlank"); }
+    uint32_t AddRecord() override { UnexpectedCall("FakeTableEx::AddRecord"); }
+    void DeleteRecord(uint32_t) override { UnexpectedCall("FakeTableEx::DeleteRecord"); }
+    void UpdateRecord(uint32_t) override { UnexpectedCall("FakeTableEx::UpdateRecord"); }
+    void DeleteAllRecords(smart_ptr<Set>) override { UnexpectedCall("FakeTableEx::DeleteAllRecords"); }
+    void UpdateAllRecords(smart_ptr<Set>) override { UnexpectedCall("FakeTableEx::UpdateAllRecords"); }
+    void Flush() override { UnexpectedCall("FakeTableEx::Flush"); }
+    bool FirstRecord() override { UnexpectedCall("FakeTableEx::FirstRecord"); }
+    bool LastRecord() override { UnexpectedCall("FakeTableEx::LastRecord"); }
+    bool NextRecord() override { UnexpectedCall("FakeTableEx::NextRecord"); }
+    bool PrevRecord() override { UnexpectedCall("FakeTableEx::PrevRecord"); }
+    void put_RecordBufferSize(uint32_t) override { UnexpectedCall("FakeTableEx::put_RecordBufferSize"); }
+    uint32_t get_RecordBufferSize() const override { UnexpectedCall("FakeTableEx::get_RecordBufferSize"); }
+    smart_ptr<BitSet> SelectAllRecords() const override { UnexpectedCall("FakeTableEx::SelectAllRecords"); }
+    smart_ptr<BitSet> SelectNoneRecords() const override { UnexpectedCall("FakeTableEx::SelectNoneRecords"); }
+    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet>) const override
+    {
+        UnexpectedCall("FakeTableEx::InvertSelection");
+    }
+    smart_ptr<ArraySet> Sort(smart_ptr<Set>, smart_ptr<I_Field>, bool) override { UnexpectedCall("FakeTableEx::Sort"); }
+    smart_ptr<ArraySet> Sort(smart_ptr<Set>, smart_ptr<SortOrder>) override { UnexpectedCall("FakeTableEx::Sort"); }
+    uint16_t get_LinkCount() const override { UnexpectedCall("FakeTableEx::get_LinkCount"); }
+    smart_ptr<I_Link> get_Link(uint16_t) const override { UnexpectedCall("FakeTableEx::get_Link"); }
+    smart_ptr<I_Link> get_Link(const String&) const override { UnexpectedCall("FakeTableEx::get_Link"); }
+    void Defragment() override { UnexpectedCall("FakeTableEx::Defragment"); }
+    bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel) override { UnexpectedCall("FakeTableEx::Diagnose"); }
+    bool Diagnose(smart_ptr<I_Location>, EVerboseLevel) override { UnexpectedCall("FakeTableEx::Diagnose"); }
+    void Compact() override { UnexpectedCall("FakeTableEx::Compact"); }
+    void Reindex() override { UnexpectedCall("FakeTableEx::Reindex"); }
+    void Repair() override { UnexpectedCall("FakeTableEx::Repair"); }
+    void OnDatabaseDestroy() override { UnexpectedCall("FakeTableEx::OnDatabaseDestroy"); }
+    void Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*) override
+    {
+        UnexpectedCall("FakeTableEx::Dump");
+    }
+    void LoadDump(smart_ptr<I_Location>, uint8_t, const char*) override { UnexpectedCall("FakeTableEx::LoadDump"); }
+    uint32_t Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>) override
+    {
+        UnexpectedCall("FakeTableEx::Export");
+    }
+    uint32_t Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>, uint32_t) override
+    {
+        UnexpectedCall("FakeTableEx::Import");
+    }
+
+    smart_ptr<I_TableStorage> get_Storage() const override { UnexpectedCall("FakeTableEx::get_Storage"); }
+    std::unique_ptr<LockConflict> LockSet(const smart_ptr<Set>&, uint8_t, uint16_t, bool) override
+    {
+        UnexpectedCall("FakeTableEx::LockSet");
+    }
+    bool UnlockSet(const smart_ptr<Set>&, uint16_t, bool) override { UnexpectedCall("FakeTableEx::UnlockSet"); }
+
+private:
+    String mName;
+};
+
+} // namespace test
+} // namespace qmx
