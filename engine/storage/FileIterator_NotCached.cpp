@@ -116,10 +116,16 @@ CachePtr<char> FileIterator_NotCached::Lock(uint32_t, bool)
     mPrimed = true;
     LoadWindow(mPos & kPageMask);
     // The pointer has no cache behind it to report changes to, and lockers change
-    // pages through read locks too: the window counts as changed, so Flush and the
-    // next miss write it back instead of losing what the locker wrote.
+    // pages through read locks too: the window counts as changed until Unlock
+    // writes it back, so what the locker wrote is neither lost nor hidden from
+    // other iterators of the file.
     mDirty = mLength != 0;
     return CachePtr<char>(mBuffer.get(), mBufferSize, nullptr);
+}
+
+void FileIterator_NotCached::Unlock(CachePtr<char>&)
+{
+    WriteOutWindow();
 }
 
 void FileIterator_NotCached::OnChangeFileLength(uint64_t newLength)

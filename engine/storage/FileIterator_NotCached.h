@@ -34,8 +34,9 @@ public:
     uint32_t Read(char* destination, uint32_t count) override;
     uint32_t Write(const char* source, uint32_t count) override;
     // The window, loaded with the page under the position; no page header. Bytes
-    // changed through it within the file's length reach the file on Flush.
+    // changed through it within the file's length reach the file on Unlock.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
+    void Unlock(CachePtr<char>& pointer) override;
     void OnChangeFileLength(uint64_t newLength) override;
 
     uint64_t get_WindowStart() const { return mStart; }

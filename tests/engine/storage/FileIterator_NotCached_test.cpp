@@ -137,14 +137,13 @@ TEST_F(NotCachedIteratorTest, LockShowsTheFilesPage)
     iterator->Unlock(pointer);
 }
 
-TEST_F(NotCachedIteratorTest, ChangesThroughALockReachTheFileOnFlush)
+TEST_F(NotCachedIteratorTest, ChangesThroughALockReachTheFileOnUnlock)
 {
     Make(test::Pattern(8192));
     iterator->put_Pos(4096);
     CachePtr<char> pointer = iterator->Lock(4096, true);
     pointer.get()[7] = 'M';
     iterator->Unlock(pointer);
-    iterator->Flush();
     EXPECT_EQ("M", file->Bytes(4096 + 7, 1));
     EXPECT_EQ(test::Pattern(8192).substr(4096, 7), file->Bytes(4096, 7));
 }

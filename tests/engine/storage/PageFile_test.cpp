@@ -458,5 +458,39 @@ TEST_F(PageFileInVolume, PagesSurviveClosingTheVolume)
     }
 }
 
+// A RAM volume has no page cache, so its pages go through uncached iterators.
+TEST_F(PageFileInVolume, PagesOfARamVolumeSurviveReopeningTheFile)
+{
+    const uint64_t name = test::EmbName(5, 2);
+    smart_ptr<I_Volume> volume(Create_VolumeOnRAM(1));
+    volume->Create();
+    smart_ptr<PageFile> pages(new PageFile(volume->MakeEmbeddedFile(name), kP));
+    pages->Create();
+    for (uint32_t l = 1; l <= 3; ++l)
+    {
+        pages->MakeNewLogicalPage(l);
+        Page& page = *pages->get_Page(0);
+        ASSERT_TRUE(page.GoToLogicalPage(l));
+        const uint32_t mark = 100 + l;
+        std::memcpy(page.get_Data(), &mark, 4);
+        page.UpgradeLockToWrite();
+    }
+    pages->Close();
+
+    pages = new PageFile(volume->MakeEmbeddedFile(name), kP);
+    pages->Open();
+    pages->InitOnOpen();
+    ASSERT_EQ(3u, pages->get_LogicalPageCount());
+    for (uint32_t l = 1; l <= 3; ++l)
+    {
+        Page& page = *pages->get_Page(0);
+        ASSERT_TRUE(page.GoToLogicalPage(l));
+        uint32_t mark = 0;
+        std::memcpy(&mark, page.get_Data(), 4);
+        EXPECT_EQ(100 + l, mark);
+    }
+    pages->Close();
+}
+
 } // namespace
 } // namespace qmx
