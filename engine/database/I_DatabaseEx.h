@@ -1,0 +1,20 @@
+// qmx::I_DatabaseEx: the engine's own side of a database, reached from its
+// I_Database side through QueryInterface, as its I_Localizable side (locale and
+// collator) is. It adds only what the engine's callers need.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Unknown.h"
+#include "base/object/InterfaceIds.h"
+
+namespace qmx
+{
+
+class I_DatabaseEx : public I_Unknown
+{
+public:
+    static constexpr uint32_t kIID = IID_I_DatabaseEx;
+};
+
+} // namespace qmx

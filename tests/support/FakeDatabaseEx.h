@@ -1,0 +1,39 @@
+// An engine database double for the expression layer: one object that answers
+// I_Database (a FakeDatabase with a date format the test sets), I_DatabaseEx and
+// I_Localizable (a TestLocalizable, whose collator the environments take).
+#pragma once
+
+#include "base/values/DTFormat.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "tests/support/FakeDatabase.h"
+#include "tests/support/TestLocalizable.h"
+
+namespace qmx
+{
+namespace test
+{
+
+class FakeDatabaseEx : public FakeDatabase, public I_DatabaseEx, public TestLocalizable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // The format starts as the defaults of a new DTFormat.
+    FakeDatabaseEx();
+
+    // 401 I_Database, 451 I_DatabaseEx, 1004 I_Localizable.
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    DTFormat& get_Format() { return mFormat; }
+    // With false get_DTFormat answers null, as a database that keeps no format.
+    void set_HasFormat(bool hasFormat) { mHasFormat = hasFormat; }
+
+    const DTFormat* get_DTFormat() const override { return mHasFormat ? &mFormat : nullptr; }
+
+private:
+    DTFormat mFormat;
+    bool mHasFormat = true;
+};
+
+} // namespace test
+} // namespace qmx
