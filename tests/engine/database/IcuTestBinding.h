@@ -1,6 +1,6 @@
 // Test fixture that binds libzbase to the engine's string factory, ICU text
-// routines and ICU converter and locale factories, the way the engine's binding
-// will. The system localizable stays the test double of tests/support, whose I/O
+// routines and ICU converter and locale factories through the engine's binding.
+// The system localizable stays the test double of tests/support, whose I/O
 // converter (the "default converter" of 8-bit arguments) is ISO-8859-1, so 8-bit
 // tests do not depend on the machine's locale.
 #pragma once
@@ -12,9 +12,7 @@
 #include "base/text/I_String.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
-#include "engine/database/Converter_ICU.h"
-#include "engine/database/IcuStringRoutines.h"
-#include "engine/database/Locale_ICU.h"
+#include "engine/database/EngineBinding.h"
 #include "engine/database/StringFactory.h"
 #include "tests/support/TestServices.h"
 
@@ -26,38 +24,12 @@ namespace test
 inline void InstallIcuServices()
 {
     String::sFactory = GetStringFactory();
-    pzu_detectUnicodeSignature = zu_detectUnicodeSignature_icu;
-    pzu_isalpha = zu_isalpha_icu;
-    pzu_isdigit = zu_isdigit_icu;
-    pzu_isspace = zu_isspace_icu;
-    pzu_strchr = zu_strchr_icu;
-    pzu_strrchr = zu_strrchr_icu;
-    pzu_strcmp_uu = zu_strcmp_uu_icu;
-    pzu_strcmp_ua = zu_strcmp_ua_icu;
-    pzu_strcmp_au = zu_strcmp_au_icu;
-    pzu_strcoll_uu = zu_strcoll_uu_icu;
-    pzu_strcoll_ss = zu_strcoll_ss_icu;
-    pzu_strcpy_uu = zu_strcpy_uu_icu;
-    pzu_strcpy_ua = zu_strcpy_ua_icu;
-    pzu_stricmp_uu = zu_stricmp_uu_icu;
-    pzu_stricmp_ua = zu_stricmp_ua_icu;
-    pzu_stricmp_au = zu_stricmp_au_icu;
-    pzu_strlen = zu_strlen_icu;
-    pzu_strncat = zu_strncat_icu;
-    pzu_strncmp_uu = zu_strncmp_uu_icu;
-    pzu_strncmp_ua = zu_strncmp_ua_icu;
-    pzu_strncmp_au = zu_strncmp_au_icu;
-    pzu_strncpy = zu_strncpy_icu;
-    pzu_u2a = zu_u2a_icu;
-    pzu_a2u = zu_a2u_icu;
-    pFromUnicodeToDefaultCP = zu_FromUnicodeToDefaultCP_icu;
-    pFromDefaultCPToUnicode = zu_FromDefaultCPToUnicode_icu;
-    pzu_strFromWCS = zu_strFromWCS_icu;
-    pzu_strToWCS = zu_strToWCS_icu;
-    pzu_toupper = zu_toupper_icu;
-    internal::pCreateConverter_void = CreateConverter_void_icu;
-    internal::pCreateConverter_a = CreateConverter_a_icu;
-    internal::pCreateLocale = CreateLocale_icu;
+    init_ustdio_pointers();
+    // The engine's localisation factories, except that the system localizable
+    // stays the test double installed before.
+    const auto testSys = internal::pGetLocalizableSys;
+    init_locale_factories();
+    internal::pGetLocalizableSys = testSys;
 }
 
 class IcuTest : public ::testing::Test
