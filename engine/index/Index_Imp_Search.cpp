@@ -1,0 +1,343 @@
+// Finding pages and searching: FindPage and its steps, the bookmarks of ranges and
+// the search family of Index_Imp.
+#include <algorithm>
+
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/Range.h"
+#include "engine/fields/Predicate_Field.h"
+#include "engine/index/I_IndexIterator.h"
+#include "engine/index/Index_Imp.h"
+#include "engine/index/xIndexError.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kAll = 0xFFFFFFFF;
+
+bool IsSearchable(const smart_ptr<I_Value>& value)
+{
+    return value && !value->get_IsNull();
+}
+
+} // namespace
+
+void Index_Imp::PositionDataPage(uint32_t logical)
+{
+    if (!mDataPage->get_IsUndefined() && mDataPage->get_LogicalIndex() == logical)
+        return;
+    if (!mDataPage->GoToLogicalPage(logical))
+        throw xIndexError(kErrIndexCorrupted, mName.c_str());
+}
+
+void Index_Imp::DefinePageRange(TIndexContext& context)
+{
+    if (context.lowPage <= mCatalogCount)
+        context.lowPage = mCatalogCount + 1;
+    context.highPage = get_LogicalPageCount();
+}
+
+void Index_Imp::MakeNewEmptyLogicalPage(TIndexContext& context, uint32_t logical)
+{
+    MakeNewLogicalPage(logical);
+    context.newEmptyPage = true;
+}
+
+void Index_Imp::OptimizeRange(TIndexContext& context)
+{
+    const uint32_t current = mDataPage->get_LogicalIndex();
+    if (context.lowPage >= context.highPage || current < context.lowPage || current > context.highPage)
+        return;
+    if (context.compareResult < 0)
+        context.highPage = std::max(context.lowPage, current - 1);
+    else
+        context.lowPage = std::min(context.highPage, current + 1);
+}
+
+void Index_Imp::BinSearchPages(TIndexContext& context)
+{
+    uint32_t low = context.lowPage;
+    uint32_t high = context.highPage;
+    while (low < high)
+    {
+        const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) >> 1);
+        PositionDataPage(middle + 1);
+        context.compareResult = mDataPage->Compare(context);
+        if (context.compareResult == 0)
+        {
+            low = middle + 1;
+            break;
+        }
+        if (context.compareResult < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    PositionDataPage(low);
+}
+
+// 1. The span of candidate pages: C+1 (or a later hint) to L.
+// 2. No data page: make the first one when the context adds.
+// 3. The page the object is on is tried first; a hit ends the search, a miss
+//    narrows the span around it (OptimizeRange).
+// 4. Otherwise a binary search over the span.
+// The page found holds the value within its first and last value when any page
+// does; otherwise it is one of the two pages between which the value belongs, or
+// the first data page for a value below all of them.
+bool Index_Imp::FindPage(TIndexContext& context)
+{
+    EnsureHeaderRead();
+    DefinePageRange(context);
+    if (context.highPage < context.lowPage)
+    {
+        if (!context.create)
+            return false;
+        context.highPage = context.lowPage;
+        MakeNewEmptyLogicalPage(context, context.lowPage);
+        PositionDataPage(context.lowPage);
+        return true;
+    }
+    const uint32_t current = mDataPage->get_LogicalIndex();
+    if (!mDataPage->get_IsUndefined() && context.pageSearch == 0 && IsGoodDataPageNumber(current))
+    {
+        context.compareResult = mDataPage->Compare(context);
+        if (context.compareResult == 0)
+        {
+            context.lowPage = context.highPage = current;
+            return true;
+        }
+        OptimizeRange(context);
+    }
+    BinSearchPages(context);
+    return true;
+}
+
+void Index_Imp::SetBookmarks(const Range& range, TIndexSearchContext& context)
+{
+    context.left = range.LeftValue ? mDataPage->SetLeftBookMark(range.LeftValue, range.LeftIncluded, context)
+                                   : smart_ptr<BookMark>(new BookMark(BookMark::kBeforeFirst));
+    context.right = range.RightValue ? mDataPage->SetRightBookMark(range.RightValue, range.RightIncluded, context)
+                                     : smart_ptr<BookMark>(new BookMark(BookMark::kAfterLast));
+    context.estimate = 0;
+    // A range that ends before the first entry or starts after the last one holds
+    // nothing, whatever the kind would estimate for it.
+    if (!context.left || !context.right || context.right->get_IsBeforeFirst() || context.left->get_IsAfterLast())
+        return;
+    mDataPage->EstimateNumberOfRecords(context);
+    context.estimate = std::min(context.estimate, mRecordCount);
+}
+
+bool Index_Imp::ValueExists(const smart_ptr<const I_Value>& value, uint32_t* count)
+{
+    if (get_DataPageCount() == 0 || !value || value->get_IsNull())
+    {
+        if (count)
+            *count = 0;
+        return false;
+    }
+    mStatistics.Increment(Index_Statistics::kValueExists);
+    return mDataPage->ValueExists(value, count);
+}
+
+smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const I_Value>& value, uint32_t maxRecID)
+{
+    uint32_t count = 0;
+    if (!ValueExists(value, &count))
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    uint32_t limit = kAll;
+    mDataPage->FindValue(value, *set, limit, 0);
+    mStatistics.Increment(Index_Statistics::kFindValue);
+    return set;
+}
+
+smart_ptr<ArraySet> Index_Imp::FindAsArraySet(const smart_ptr<const I_Value>& value, uint32_t limit)
+{
+    uint32_t count = 0;
+    if (!ValueExists(value, &count))
+        return nullptr;
+    limit = std::min(limit, count);
+    smart_ptr<ArraySet> set(new ArraySet(limit));
+    mDataPage->FindValue(value, *set, limit, 0);
+    mStatistics.Increment(Index_Statistics::kFindValue);
+    return set;
+}
+
+smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const Range>& range, uint32_t maxRecID)
+{
+    if (!range || get_DataPageCount() == 0)
+        return nullptr;
+    TIndexSearchContext context;
+    SetBookmarks(*range, context);
+    if (context.estimate == 0)
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    mDataPage->LoadIntoSet(*set, context, kAll, nullptr);
+    mStatistics.Increment(Index_Statistics::kFindRange);
+    return set;
+}
+
+smart_ptr<ArraySet> Index_Imp::FindAsArraySet(const smart_ptr<const Range>& range, uint32_t limit)
+{
+    if (!range || get_DataPageCount() == 0)
+        return nullptr;
+    if (limit == kAll)
+        limit = mRecordCount;
+    TIndexSearchContext context;
+    SetBookmarks(*range, context);
+    if (context.estimate == 0)
+        return nullptr;
+    smart_ptr<ArraySet> set(new ArraySet(std::min(context.estimate, limit)));
+    mDataPage->LoadIntoSet(*set, context, limit, nullptr);
+    mStatistics.Increment(Index_Statistics::kFindRange);
+    return set;
+}
+
+bool Index_Imp::FindRange(const Range& range, BitSet& set)
+{
+    TIndexSearchContext context;
+    SetBookmarks(range, context);
+    const bool loaded = context.estimate != 0 && mDataPage->LoadIntoSet(set, context, kAll, nullptr);
+    mStatistics.Increment(Index_Statistics::kFindRange);
+    return loaded;
+}
+
+smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const ArrayOfValues>& values, uint32_t maxRecID)
+{
+    if (!values || values->get_Count() == 0 || get_DataPageCount() == 0)
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    uint32_t limit = kAll;
+    for (uint32_t i = 1; i <= values->get_Count(); ++i)
+    {
+        if (IsSearchable(values->get_ItemAt(i)))
+            mDataPage->FindValue(values->get_ItemAt(i), *set, limit, 0);
+    }
+    mStatistics.Increment(Index_Statistics::kFindValue);
+    return set->get_IsEmpty() ? nullptr : set;
+}
+
+smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const RangeList>& ranges, uint32_t maxRecID)
+{
+    if (!ranges || ranges->get_Count() == 0 || get_DataPageCount() == 0)
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    for (uint32_t i = 1; i <= ranges->get_Count(); ++i)
+    {
+        if (ranges->get_ItemAt(i))
+            FindRange(*ranges->get_ItemAt(i), *set);
+    }
+    return set->get_IsEmpty() ? nullptr : set;
+}
+
+// Values and ranges in one ascending sweep, so that successive searches stay on
+// the same or the next data pages, which FindPage tries first.
+smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const ArrayOfValues>& values,
+                                          const smart_ptr<const RangeList>& ranges, uint32_t maxRecID)
+{
+    if (!values || values->get_Count() == 0)
+        return FindAsBitSet(ranges, maxRecID);
+    if (!ranges || ranges->get_Count() == 0)
+        return FindAsBitSet(values, maxRecID);
+    if (get_DataPageCount() == 0)
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    uint32_t limit = kAll;
+    const uint32_t valueCount = values->get_Count();
+    const uint32_t rangeCount = ranges->get_Count();
+    uint32_t v = 1;
+    uint32_t r = 1;
+    while (v <= valueCount || r <= rangeCount)
+    {
+        bool takeRange = v > valueCount;
+        if (v <= valueCount && r <= rangeCount)
+        {
+            const smart_ptr<Range>& range = ranges->get_ItemAt(r);
+            const smart_ptr<I_Value>& value = values->get_ItemAt(v);
+            // A range without a lower end starts below every value.
+            takeRange = !range || !range->LeftValue || !value || value->Compare(*range->LeftValue, kCompareCollate) > 0;
+        }
+        if (takeRange)
+        {
+            if (const smart_ptr<Range>& range = ranges->get_ItemAt(r))
+                FindRange(*range, *set);
+            ++r;
+        }
+        else
+        {
+            if (IsSearchable(values->get_ItemAt(v)))
+                mDataPage->FindValue(values->get_ItemAt(v), *set, limit, 0);
+            ++v;
+        }
+    }
+    mStatistics.Increment(Index_Statistics::kFindValue);
+    return set->get_IsEmpty() ? nullptr : set;
+}
+
+smart_ptr<ArraySet> Index_Imp::FindFirstN(uint32_t n, EOffset offset)
+{
+    if (offset != kOffsetFirst || get_DataPageCount() == 0)
+        return nullptr;
+    const smart_ptr<const Range> all(new Range(true, nullptr, nullptr, true));
+    return FindAsArraySet(all, n);
+}
+
+smart_ptr<BitSet> Index_Imp::FindStartsWith(const smart_ptr<const I_Value>&, uint32_t)
+{
+    return nullptr;
+}
+
+smart_ptr<BitSet> Index_Imp::FindEndsWith(const smart_ptr<const I_Value>&, uint32_t)
+{
+    return nullptr;
+}
+
+smart_ptr<BitSet> Index_Imp::FindContains(const smart_ptr<const I_Value>&, uint32_t)
+{
+    return nullptr;
+}
+
+// The stored values in order, each read once: the RecIDs of a value that the
+// predicate accepts are appended up to the next value.
+smart_ptr<BitSet> Index_Imp::FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID)
+{
+    if (get_DataPageCount() == 0)
+        return nullptr;
+    smart_ptr<BitSet> set(new BitSet(maxRecID));
+    const smart_ptr<I_IndexIterator> iterator = MakeNewIndexIterator();
+    const smart_ptr<I_Value> value = mBaseValue->Clone(false);
+    uint32_t recID = iterator ? iterator->FirstPair() : 0;
+    while (recID != 0)
+    {
+        iterator->get_Value(*value);
+        if (predicate(*value))
+        {
+            bool newValue = false;
+            do
+            {
+                set->Append(iterator->get_RecID());
+                recID = iterator->NextPair(&newValue);
+            } while (recID != 0 && !newValue);
+        }
+        else
+        {
+            recID = iterator->NextDistinctValue();
+        }
+    }
+    return set->get_IsEmpty() ? nullptr : set;
+}
+
+smart_ptr<BitSet> Index_Imp::FindLike(const Predicate_Field& predicate, uint32_t maxRecID)
+{
+    return FindByPredicate(predicate, maxRecID);
+}
+
+smart_ptr<BitSet> Index_Imp::FindRegEx(const Predicate_Field& predicate, uint32_t maxRecID)
+{
+    return FindByPredicate(predicate, maxRecID);
+}
+
+} // namespace qmx
