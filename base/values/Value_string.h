@@ -116,6 +116,8 @@ public:
     void DoAssign(const UChar* first, const UChar* last);
     // Whether the localizable's storage encoding is other than UTF-16, computed once.
     void SetupConversionFlag() const;
+    // The collator of the value's localizable (not owned); none without one.
+    I_Collator* get_Collator() const { return Collator(); }
 
     // I_Value.
 
