@@ -1,0 +1,454 @@
+#include "engine/index/Index_Unique.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/io/String_Stream.h"
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/Range.h"
+#include "engine/index/Index_Unique_Page.h"
+#include "engine/index/Index_Unique_Page_ByteSwapper.h"
+#include "engine/index/xIndexError.h"
+#include "tests/engine/index/IndexTestKit.h"
+#include "tests/engine/index/UniqueIndexKit.h"
+#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/support/TestString.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::IdsOf;
+using test::Long;
+using test::RecOf;
+
+using UniqueIndex = test::UniqueIndexFixture;
+
+smart_ptr<const Range> MakeRange(const smart_ptr<const I_Value>& left, bool leftIncluded,
+                                 const smart_ptr<const I_Value>& right, bool rightIncluded)
+{
+    return smart_ptr<const Range>(new Range(leftIncluded, left, right, rightIncluded));
+}
+
+TEST_F(UniqueIndex, AscendingAddsHalveFullPagesAndFindEveryValue)
+{
+    AddRun(1, 1000);
+
+    // A full page keeps 255 entries and passes 256 to the new page, which also takes
+    // the value being added.
+    EXPECT_EQ((std::vector<uint32_t>{255, 255, 490}), PageCounts());
+    EXPECT_EQ(1000u, index->get_RecordCount());
+    EXPECT_EQ(1000u, index->get_DistinctValuesCount());
+    EXPECT_TRUE(index->get_IsUnique());
+    for (int32_t v = 1; v <= 1000; ++v)
+    {
+        ASSERT_EQ(std::vector<uint32_t>{RecOf(v)}, IdsOf(index->FindAsArraySet(Long(v), 10))) << v;
+        uint32_t count = 0;
+        ASSERT_TRUE(index->ValueExists(Long(v), &count));
+        ASSERT_EQ(1u, count);
+    }
+    EXPECT_FALSE(index->FindAsBitSet(Long(1001), 4000));
+    EXPECT_FALSE(index->FindAsBitSet(Long(0), 4000));
+}
+
+TEST_F(UniqueIndex, AddsInAnyOrderKeepTheValuesAscending)
+{
+    // 1237 and 3000 have no common factor: every value once, splitting pages in the
+    // middle as well as at their ends.
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 3000; ++i)
+    {
+        const int32_t v = int32_t((i * 1237) % 3000) - 1500;
+        index->AddPair(Long(v), RecOf(v + 1500));
+    }
+    for (int32_t v = -1500; v < 1500; ++v)
+        expected.push_back(RecOf(v + 1500));
+
+    EXPECT_EQ(expected, IdsOf(index->FindAsArraySet(MakeRange(nullptr, true, nullptr, true), 0xFFFFFFFF)));
+    for (uint32_t count : PageCounts())
+        EXPECT_LE(count, 511u);
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+}
+
+TEST_F(UniqueIndex, AValueThatIsPresentIsRefusedAndChangesNothing)
+{
+    // 1..511 fill the first page exactly: a refused add must not split it either.
+    AddRun(1, 511);
+    for (int32_t v : {1, 300, 511})
+    {
+        SCOPED_TRACE(v);
+        const test::ThrownError thrown = test::ErrorOf([&] { index->AddPair(Long(v), 9999); });
+        EXPECT_EQ(uint32_t(kErrIndexUniqueViolation), thrown.code);
+        EXPECT_EQ(511u, index->get_RecordCount());
+        EXPECT_EQ(511u, index->get_DistinctValuesCount());
+        EXPECT_EQ(std::vector<uint32_t>{511}, PageCounts());
+        EXPECT_EQ(std::vector<uint32_t>{RecOf(v)}, IdsOf(index->FindAsArraySet(Long(v), 10)));
+    }
+}
+
+// A delete that does not match a stored pair is corruption: the table then throws
+// the index out for a rebuild. A stored value under another RecID is not removed,
+// so another record's entry is never lost.
+TEST_F(UniqueIndex, DeletingAPairTheIndexDoesNotHoldIsCorruption)
+{
+    AddRun(2, 1200, 2);
+    const struct
+    {
+        const char* name;
+        int32_t value;
+        uint32_t recID;
+    } cases[] = {
+        {"absent value between two stored ones", 301, RecOf(301)},
+        {"absent value above every value", 5000, RecOf(5000)},
+        {"absent value below every value", -4, RecOf(-4)},
+        {"stored value under another RecID", 300, RecOf(302)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const test::ThrownError thrown = test::ErrorOf([&] { index->DeletePair(Long(c.value), c.recID); });
+        EXPECT_EQ(uint32_t(kErrIndexCorrupted), thrown.code);
+        EXPECT_EQ("unique index", thrown.param);
+        EXPECT_EQ(600u, index->get_RecordCount());
+        EXPECT_EQ(600u, index->get_DistinctValuesCount());
+    }
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(300)}, IdsOf(index->FindAsArraySet(Long(300), 10)));
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(302)}, IdsOf(index->FindAsArraySet(Long(302), 10)));
+}
+
+TEST_F(UniqueIndex, DeletingEveryPairLeavesNoDataPage)
+{
+    AddRun(1, 1000);
+    // The even values first, scattered over all pages: the pages thin out and join.
+    for (int32_t v = 2; v <= 1000; v += 2)
+        index->DeletePair(Long(v), RecOf(v));
+    EXPECT_EQ(500u, index->get_RecordCount());
+    EXPECT_EQ(500u, index->get_DistinctValuesCount());
+    for (int32_t v = 1; v <= 1000; ++v)
+        ASSERT_EQ(v % 2 == 1, index->ValueExists(Long(v), nullptr)) << v;
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+
+    for (int32_t v = 999; v >= 1; v -= 2)
+        index->DeletePair(Long(v), RecOf(v));
+    EXPECT_EQ(0u, index->get_DataPageCount());
+    EXPECT_EQ(0u, index->get_RecordCount());
+    EXPECT_EQ(0u, index->get_DistinctValuesCount());
+    EXPECT_FALSE(index->FindAsBitSet(MakeRange(nullptr, true, nullptr, true), 4000));
+
+    index->AddPair(Long(42), RecOf(42));
+    EXPECT_EQ(1u, index->get_DataPageCount());
+    EXPECT_EQ(std::vector<uint32_t>{1}, PageCounts());
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(42)}, IdsOf(index->FindAsArraySet(Long(42), 10)));
+}
+
+// Values 2, 4, ..., 2000: the first data page holds 2..510, the second 512..1020 and
+// the third 1022..2000, so 511 and 1021 lie between two pages.
+class UniqueRanges : public test::UniqueIndexFixture
+{
+protected:
+    UniqueRanges() { AddRun(2, 2000, 2); }
+
+    static std::vector<uint32_t> Expected(int32_t low, int32_t high)
+    {
+        std::vector<uint32_t> ids;
+        for (int32_t v = 2; v <= 2000; v += 2)
+        {
+            if (v >= low && v <= high)
+                ids.push_back(RecOf(v));
+        }
+        return ids;
+    }
+};
+
+TEST_F(UniqueRanges, EachRangeGivesItsRecIDsInValueOrder)
+{
+    ASSERT_EQ((std::vector<uint32_t>{255, 255, 490}), PageCounts());
+    const int32_t kNone = INT32_MIN;
+    const struct
+    {
+        const char* name;
+        int32_t left;
+        bool leftIncluded;
+        int32_t right;
+        bool rightIncluded;
+        bool empty;
+        int32_t low;
+        int32_t high;
+    } cases[] = {
+        {"[v, v]", 600, true, 600, true, false, 600, 600},
+        {"(v, v)", 600, false, 600, false, true, 0, 0},
+        {"[v, v) ", 600, true, 600, false, true, 0, 0},
+        {"right between two pages", 400, true, 511, true, false, 400, 510},
+        {"right between two pages, exclusive", 400, true, 511, false, false, 400, 510},
+        {"open left, right between two pages", kNone, true, 1021, true, false, 2, 1020},
+        {"left between two pages", 511, true, 530, false, false, 512, 528},
+        {"left exclusive on a page's last value", 510, false, 516, true, false, 512, 516},
+        {"right exclusive on a page's first value", 500, true, 512, false, false, 500, 510},
+        {"across three pages", 100, false, 1500, true, false, 102, 1500},
+        {"no bounds", kNone, true, kNone, true, false, 2, 2000},
+        {"left above every value", 2001, true, kNone, true, true, 0, 0},
+        {"left on the last value, exclusive", 2000, false, kNone, true, true, 0, 0},
+        {"right below every value", kNone, true, 1, true, true, 0, 0},
+        {"right on the first value, exclusive", kNone, true, 2, false, true, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<const Range> range = MakeRange(c.left == kNone ? nullptr : Long(c.left), c.leftIncluded,
+                                                       c.right == kNone ? nullptr : Long(c.right), c.rightIncluded);
+        const std::vector<uint32_t> expected = c.empty ? std::vector<uint32_t>() : Expected(c.low, c.high);
+        EXPECT_EQ(expected, IdsOf(index->FindAsArraySet(range, 0xFFFFFFFF)));
+        EXPECT_EQ(expected, IdsOf(index->FindAsBitSet(range, RecOf(2000))));
+    }
+}
+
+TEST_F(UniqueRanges, BoundsOutsideTheValuesGiveNull)
+{
+    EXPECT_FALSE(index->FindAsArraySet(MakeRange(Long(2001), true, nullptr, true), 0xFFFFFFFF));
+    EXPECT_FALSE(index->FindAsBitSet(MakeRange(nullptr, true, Long(1), true), 7000));
+    EXPECT_FALSE(index->FindAsBitSet(MakeRange(Long(3000), true, Long(4000), true), 7000));
+}
+
+TEST_F(UniqueRanges, ALimitStopsTheLoading)
+{
+    EXPECT_EQ(Expected(400, 420), IdsOf(index->FindAsArraySet(MakeRange(Long(400), true, nullptr, true), 11)));
+    // Across the end of the first page.
+    EXPECT_EQ(Expected(500, 530), IdsOf(index->FindAsArraySet(MakeRange(Long(500), true, nullptr, true), 16)));
+}
+
+TEST_F(UniqueIndex, FirstNGivesTheFirstRecIDsInValueOrder)
+{
+    for (int32_t v : {30, 10, 20})
+        index->AddPair(Long(v), RecOf(v));
+    EXPECT_EQ((std::vector<uint32_t>{RecOf(10), RecOf(20), RecOf(30)}),
+              IdsOf(index->FindFirstN(5, I_Index::kOffsetFirst)));
+    EXPECT_EQ((std::vector<uint32_t>{RecOf(10), RecOf(20)}), IdsOf(index->FindFirstN(2, I_Index::kOffsetFirst)));
+    EXPECT_FALSE(index->FindFirstN(5, static_cast<I_Index::EOffset>(1)));
+}
+
+TEST_F(UniqueIndex, ANewFileHasOneEmptyCatalogPage)
+{
+    index->Flush();
+    EXPECT_EQ(4096u * 3, file->get_Length());
+    EXPECT_EQ(1u, index->get_CatalogPageCount());
+    EXPECT_EQ(0u, index->get_DataPageCount());
+    EXPECT_EQ(std::string(4096, '\0'), file->Bytes(4096 * 2, 4096));
+}
+
+TEST(UniqueIndexValues, AValueTooWideForOneEntryOnAPageIsRefused)
+{
+    test::InstallTestServices();
+    // 4088 bytes and a RecID fill the 4092 bytes after the count exactly.
+    for (uint32_t width : {4088u, 4089u})
+    {
+        SCOPED_TRACE(width);
+        smart_ptr<I_Value> wide(CreateValueFixedBinary(false, &width));
+        ASSERT_EQ(width, wide->get_Allocated());
+        smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+        const test::ThrownError thrown = test::ErrorOf(
+            [&]
+            { CreateIndex_Unique(smart_ptr<const I_Value>(wide.get()), smart_ptr<I_File>(file.get()), String("x")); });
+        EXPECT_EQ(width == 4088 ? 0u : uint32_t(kErrIndex), thrown.code);
+    }
+}
+
+class UniquePageDiagnose : public test::UniqueIndexFixture
+{
+protected:
+    UniquePageDiagnose() : text(new String) {}
+
+    // The page's own words at level 3, and its verdict.
+    std::pair<bool, std::string> Diagnose()
+    {
+        *text = String();
+        const smart_ptr<I_OStream> stream(new String_Stream(text.get()));
+        const bool ok = DataPage().DiagnoseSelf(stream, kVerbose_High);
+        return {ok, test::TestString::Narrow(std::u16string(text->begin(), text->begin() + text->length()))};
+    }
+
+    std::unique_ptr<String> text;
+};
+
+TEST_F(UniquePageDiagnose, ReportsTheCountAndTheOrder)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t count;   // 0: as stored
+        bool swapEntries; // entries 3 and 4 exchanged
+        bool ok;
+        const char* words;
+    } cases[] = {
+        {"good page", 0, false, true, "OK."},
+        {"count above 511", 600, false, false, "Corrupted Header. "},
+        {"two neighbours out of order", 0, true, false, "Values have wrong order! "},
+        {"both", 512, true, false, "Corrupted Header. Values have wrong order! "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        file = new test::RecordingFile;
+        index = CreateIndex_Unique(Long(0), smart_ptr<I_File>(file.get()), String("unique index"));
+        index->Create();
+        AddRun(1, 511);
+        ASSERT_TRUE(DataPage().GoToLogicalPage(2));
+        char* data = DataPage().get_Data();
+        if (c.count != 0)
+            Index_Unique_Page::PutCount(data, c.count);
+        if (c.swapEntries)
+        {
+            char entry[8];
+            std::memcpy(entry, DataPage().EntryAt(3), 8);
+            std::memcpy(DataPage().EntryAt(3), DataPage().EntryAt(4), 8);
+            std::memcpy(DataPage().EntryAt(4), entry, 8);
+        }
+        const std::pair<bool, std::string> result = Diagnose();
+        EXPECT_EQ(c.ok, result.first);
+        EXPECT_EQ(c.words, result.second);
+        index->Close();
+    }
+}
+
+TEST_F(UniqueIndex, ACorruptedCountNeverReadsPastThePage)
+{
+    AddRun(1, 300);
+    ASSERT_TRUE(DataPage().GoToLogicalPage(2));
+    Index_Unique_Page::PutCount(DataPage().get_Data(), 0xFFFFFFFF);
+    DataPage().UpgradeLockToWrite();
+
+    EXPECT_EQ(511u, DataPage().get_RecIDsCount());
+    EXPECT_LT(DataPage().get_EmptySpace(), 8u) << "no room for another entry";
+    EXPECT_FALSE(index->Diagnose(nullptr, kVerbose_High));
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(1)}, IdsOf(index->FindAsArraySet(Long(1), 10)));
+}
+
+class UniqueIndexInVolume : public test::VolumeFixture
+{
+protected:
+    static uint32_t Ordered(const std::string& bytes, uint64_t offset, bool bigEndian)
+    {
+        uint32_t number = 0;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
+            number |= byte << (8 * (bigEndian ? 3 - i : i));
+        }
+        return number;
+    }
+};
+
+TEST_F(UniqueIndexInVolume, CountsAndRecIDsKeepTheVolumeOrderOnDisk)
+{
+    const uint64_t name = test::EmbName(4, 7);
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian volume" : "little-endian volume");
+        const std::string path = PathOf(bigEndian ? "big" : "little");
+        smart_ptr<I_Volume> volume = NewVolume(path, 0x8000, bigEndian);
+        smart_ptr<I_File> file = volume->MakeEmbeddedFile(name);
+        smart_ptr<I_Index> index = CreateIndex_Unique(Long(0), file, String("swapped"));
+        index->Create();
+        EXPECT_EQ(bigEndian, static_cast<Index_Unique*>(index.get())->get_NeedByteSwap());
+        EXPECT_EQ(bigEndian, bool(static_cast<Index_Unique*>(index.get())->get_PageByteSwapper()));
+        for (int32_t v = 600; v >= 1; --v)
+            index->AddPair(Long(v), RecOf(v));
+        index->Close();
+
+        index = CreateIndex_Unique(Long(0), file, String("swapped"));
+        index->Open();
+        EXPECT_EQ(600u, index->get_RecordCount());
+        std::vector<uint32_t> all;
+        for (int32_t v = 1; v <= 600; ++v)
+            all.push_back(RecOf(v));
+        EXPECT_EQ(all, IdsOf(index->FindAsArraySet(MakeRange(nullptr, true, nullptr, true), 0xFFFFFFFF)));
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        index->Close();
+        index = nullptr;
+        file = nullptr;
+        volume->Close();
+
+        volume = OpenVolume(path);
+        const std::string stored = ReadStored(volume, name);
+        // Inventory entry 2 names the physical page of the first data page.
+        const uint32_t physical = Ordered(stored, 4096 + 4, bigEndian);
+        ASSERT_GT(physical, 1u);
+        const uint64_t page = 4096 + uint64_t(physical - 1) * 4096;
+        const uint32_t n = Ordered(stored, page, bigEndian);
+        ASSERT_GT(n, 1u);
+        ASSERT_LE(n, 511u);
+        for (uint32_t k = 0; k < n; k += n - 1)
+        {
+            const uint32_t v = k + 1;
+            EXPECT_EQ(v, Ordered(stored, page + 4 + 8 * k, bigEndian)) << "value " << k;
+            EXPECT_EQ(RecOf(int32_t(v)), Ordered(stored, page + 8 + 8 * k, bigEndian)) << "RecID " << k;
+        }
+        volume->Close();
+    }
+}
+
+TEST(UniquePageByteSwapper, ConvertsOnlyTheEntriesThatFitThePage)
+{
+    test::InstallTestServices();
+    smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    smart_ptr<I_Index> index = CreateIndex_Unique(Long(0), smart_ptr<I_File>(file.get()), String("x"));
+    index->Create();
+    smart_ptr<Index_Unique_Page_ByteSwapper> swapper(new Index_Unique_Page_ByteSwapper);
+    swapper->put_Page(static_cast<Index_Unique*>(index.get())->get_UniquePage());
+
+    const struct
+    {
+        const char* name;
+        uint32_t count; // as the cache holds it
+        bool toNative;
+        uint32_t converted;
+    } cases[] = {
+        {"to native, two entries", __builtin_bswap32(2), true, 2},
+        {"from native, two entries", 2, false, 2},
+        {"zero count", 0, true, 0},
+        {"count above the capacity", __builtin_bswap32(100000), true, 511},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<char> page(4096 + 8, '\0');
+        std::memcpy(page.data(), &c.count, 4);
+        for (uint32_t k = 0; k < 512; ++k)
+        {
+            const uint32_t value = k + 1;
+            const uint32_t recID = 0x01020300 + k;
+            std::memcpy(page.data() + 4 + 8 * k, &value, 4);
+            if (k < 511)
+                std::memcpy(page.data() + 8 + 8 * k, &recID, 4);
+        }
+        const CachePtr<char> pointer(page.data(), 4096, nullptr);
+        if (c.toNative)
+            swapper->SwapToNative(pointer);
+        else
+            swapper->SwapFromNative(pointer);
+
+        uint32_t count;
+        std::memcpy(&count, page.data(), 4);
+        EXPECT_EQ(__builtin_bswap32(c.count), count);
+        for (uint32_t k = 0; k < 511; ++k)
+        {
+            uint32_t value;
+            uint32_t recID;
+            std::memcpy(&value, page.data() + 4 + 8 * k, 4);
+            std::memcpy(&recID, page.data() + 8 + 8 * k, 4);
+            ASSERT_EQ(k + 1, value) << "value forms are never converted";
+            const uint32_t stored = 0x01020300 + k;
+            ASSERT_EQ(k < c.converted ? __builtin_bswap32(stored) : stored, recID) << k;
+        }
+        EXPECT_EQ(std::string(8, '\0'), std::string(page.data() + 4096, 8)) << "nothing past the page";
+    }
+}
+
+} // namespace
+} // namespace qmx
