@@ -1,0 +1,104 @@
+// The unique index on its hot paths: inserting pairs in ascending and in random
+// order (page search, entry shifts and halving splits) and looking values up.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "base/io/File_RAM.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/database/EngineBinding.h"
+#include "engine/index/I_Index.h"
+#include "engine/index/Index_Unique.h"
+
+namespace
+{
+
+using qmx::I_Index;
+using qmx::I_Value;
+using qmx::smart_ptr;
+
+smart_ptr<I_Value> MakeLong()
+{
+    static const bool bound = (InitBackpointers(), true);
+    (void)bound;
+    return smart_ptr<I_Value>(qmx::CreateValueLong());
+}
+
+smart_ptr<I_Index> NewIndex()
+{
+    smart_ptr<I_Index> index = qmx::CreateIndex_Unique(MakeLong(), smart_ptr<qmx::I_File>(new qmx::File_RAM),
+                                                       qmx::String("bench index"));
+    index->Create();
+    return index;
+}
+
+std::vector<int32_t> Keys(int64_t count, bool shuffled)
+{
+    std::vector<int32_t> keys(static_cast<size_t>(count));
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = static_cast<int32_t>(i) * 2;
+    if (shuffled)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
+    return keys;
+}
+
+void AddPairs(benchmark::State& state, bool shuffled)
+{
+    const std::vector<int32_t> keys = Keys(state.range(0), shuffled);
+    smart_ptr<I_Value> value = MakeLong();
+    for (auto _ : state)
+    {
+        smart_ptr<I_Index> index = NewIndex();
+        uint32_t recId = 1;
+        for (int32_t key : keys)
+        {
+            value->put_Long(key);
+            index->AddPair(value, recId++);
+        }
+        benchmark::DoNotOptimize(index.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_UniqueIndexAddAscending(benchmark::State& state)
+{
+    AddPairs(state, false);
+}
+BENCHMARK(BM_UniqueIndexAddAscending)->Arg(10000)->Arg(100000);
+
+void BM_UniqueIndexAddRandom(benchmark::State& state)
+{
+    AddPairs(state, true);
+}
+BENCHMARK(BM_UniqueIndexAddRandom)->Arg(10000)->Arg(100000);
+
+// Half the probes hit a stored (even) key, half miss between two keys.
+void BM_UniqueIndexValueExists(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = Keys(state.range(0), false);
+    smart_ptr<I_Index> index = NewIndex();
+    smart_ptr<I_Value> value = MakeLong();
+    uint32_t recId = 1;
+    for (int32_t key : keys)
+    {
+        value->put_Long(key);
+        index->AddPair(value, recId++);
+    }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> probe(0, static_cast<int32_t>(2 * state.range(0)));
+    for (auto _ : state)
+    {
+        value->put_Long(probe(random));
+        uint32_t count = 0;
+        benchmark::DoNotOptimize(index->ValueExists(value, &count));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UniqueIndexValueExists)->Arg(100000);
+
+} // namespace
