@@ -489,6 +489,17 @@ TEST_F(PageFileInVolume, PagesOfARamVolumeSurviveReopeningTheFile)
         std::memcpy(&mark, page.get_Data(), 4);
         EXPECT_EQ(100 + l, mark);
     }
+    // The last physical page moves into the place of the deleted one.
+    pages->DeleteLogicalPage(1);
+    ASSERT_EQ(2u, pages->get_LogicalPageCount());
+    for (uint32_t l = 1; l <= 2; ++l)
+    {
+        Page& page = *pages->get_Page(0);
+        ASSERT_TRUE(page.GoToLogicalPage(l));
+        uint32_t mark = 0;
+        std::memcpy(&mark, page.get_Data(), 4);
+        EXPECT_EQ(101 + l, mark);
+    }
     pages->Close();
 }
 
