@@ -24,9 +24,15 @@ public:
     // Bytes per stored key: 1, 2 or 4.
     virtual uint32_t get_ItemSize() const = 0;
     virtual bool get_HaveOwnStorage() const = 0;
+    // The key of a record. RecID 0 (the missing side of an outer join) gives 0, as a
+    // record the index does not hold; a RecID above the item count, or a map whose
+    // storage is missing, throws an xException.
     virtual uint32_t Get(uint32_t recID) = 0;
+    // RecID 0 is ignored; the same failures as Get.
     virtual void Set(uint32_t recID, uint32_t key) = 0;
-    // Entry k - 1 is the record whose key is k.
+    // For a rank map: item count entries, entry k - 1 the record whose key is k (the
+    // highest such RecID), 0 where no record has that rank. Keys above the item count
+    // are left out.
     virtual smart_ptr<ArraySet> GetReverse() = 0;
     // After a pair of `recID` was stored: false when the map no longer holds and must
     // be thrown out.

@@ -33,6 +33,11 @@ public:
 
     uint32_t get_PhysicalRecordCount() const override { return physicalCount; }
     bool get_IsReadOnly() const override { return readOnly; }
+    EStorageType get_StorageType() const override { UnexpectedCall("FakeTableStorage::get_StorageType"); }
+    smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind, uint16_t, EStorageType, bool, bool) override
+    {
+        UnexpectedCall("FakeTableStorage::MakeNewFile");
+    }
 
     uint32_t physicalCount = 0;
     bool readOnly = false;

@@ -1,0 +1,22 @@
+// qmx::I_TableStorage_Join: the storage of a join table, whose rows hold one record id
+// per joined table.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/table/I_TableStorage.h"
+
+namespace qmx
+{
+
+class I_TableStorage_Join : public I_TableStorage
+{
+public:
+    static constexpr uint32_t kIID = IID_I_TableStorage_Join;
+
+    // The record id that row `row` holds for the joined table at `column` (both
+    // 0-based); 0 where an outer join found no record of that table.
+    virtual uint32_t GetRowColumn(uint32_t row, uint32_t column) const = 0;
+};
+
+} // namespace qmx
