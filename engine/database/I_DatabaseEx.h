@@ -11,10 +11,15 @@
 namespace qmx
 {
 
+class FuncMap;
+
 class I_DatabaseEx : public I_Unknown
 {
 public:
     static constexpr uint32_t kIID = IID_I_DatabaseEx;
+
+    // The database's user-defined functions by lower-case name (CREATE FUNCTION).
+    virtual FuncMap* get_FuncFactory() = 0;
 };
 
 } // namespace qmx

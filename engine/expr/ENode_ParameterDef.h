@@ -1,36 +1,143 @@
 // qmx::ENode_ParameterDef: the expression node of a named value that is not a
 // field: a routine parameter or variable, a user variable (one leading at-sign) or
-// a system variable (two). Names with an at-sign keep one value per client.
+// a system variable (two). It holds the declaration (name, declared type, mode)
+// and a data node that carries the current value; every I_ENode operation first
+// switches to the current client's data node (names with an at-sign keep one per
+// gClientID) and is then passed on to the data node.
 //
-// This holds the declaration by name and the data node that carries the current
-// value; the parameter node family (declared type, mode, the making of the data
-// node, the client switch and the forwarding of every I_ENode operation to the
-// data node) builds on it.
+// Data node by mode: IN owns a constant of the declared type, into which Assign
+// copies the argument's value; every other mode holds an ENode_Indirect, bound by
+// the first assignment. A value that refers back to the parameter is copied into
+// the bound node (IndirectAssign) and never read through the parameter, so it
+// cannot recurse.
 #pragma once
+
+#include <cstdint>
+#include <map>
 
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/expr/ENode.h"
+#include "engine/expr/ENode_TypeDef.h"
 
 namespace qmx
 {
 
+class ENode_Indirect;
+
+enum EProcedureParamInOut : int32_t
+{
+    kParam_NoMode = 0, // function parameters
+    kParam_In = 1,
+    kParam_Out = 2,
+    kParam_InOut = 3 // also routine, user and system variables
+};
+
 class ENode_ParameterDef : public ENode
 {
 public:
-    // Node type 0; the name as declared, at-signs included.
-    explicit ENode_ParameterDef(const String& name);
+    // Node type 0; the name as declared, at-signs included. No data node yet.
+    explicit ENode_ParameterDef(const String& name, const smart_ptr<ENode_TypeDef>& type = nullptr,
+                                EProcedureParamInOut mode = kParam_NoMode);
+    // The name as UTF-8 text.
+    ENode_ParameterDef(const char* name, const smart_ptr<ENode_TypeDef>& type, EProcedureParamInOut mode);
+    ~ENode_ParameterDef() override;
 
     const String& get_Name() const { return mName; }
+    EProcedureParamInOut get_Mode() const { return mMode; }
+    const smart_ptr<ENode_TypeDef>& get_TypeDef() const { return mTypeDef; }
 
+    // A fresh data node: IN, the default constant of the declared type (the
+    // indirect node unchanged); any other mode, a new indirect node.
+    void MakeNewData();
+    // Switches to the data node of gClientID when the name is per client and the
+    // client changed; a client seen for the first time gets a fresh data node.
+    void SetCurrentClientData();
     // The node that stands for the value in expressions: the parameter itself for a
     // name with an at-sign, otherwise the data node (null while there is none).
     smart_ptr<I_ENode> get_Param();
+    // Forgets the client's data node. When it is the current client, the parameter
+    // gets a fresh data node and no current client, so that the id, given again to a
+    // new client, never shows the departed client's value.
+    void OnClientDestroy(uint32_t clientId);
 
-protected:
+    // The current data node (null before the first Preprocess or client switch).
+    const smart_ptr<I_ENode>& get_Data() const { return mData; }
+
+    // Through the data node, when it refers back to the parameter itself, that of
+    // the parameter alone: a self-referencing value never recurses.
+    int32_t long_val(uint32_t recId) override;
+    int64_t llong_val(uint32_t recId) override;
+    double double_val(uint32_t recId) override;
+    UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
+    String* str_val(uint32_t recId, int32_t limit) override;
+    // A value that refers to the parameter is copied into the indirect node's bound
+    // node; any other value goes to the data node's Assign (a data node must exist).
+    void Assign(const smart_ptr<I_ENode>& value) override;
+    // MakeNewData; the parameter stays in the tree.
+    smart_ptr<I_ENode> Preprocess(Environment* environment) override;
+    // "ParameterDef", then one step in: the name, the declared type's dump, the mode.
+    void Dump(I_OStream& stream) override;
+
+    Type get_Type() const override;
+    ResultType get_ResultType() const override;
+    FuncKind get_FuncType() const override;
+    bool is_const() const override;
+    bool is_null() const override;
+    bool get_IsLeaf() const override;
+    uint32_t get_ChildCount() const override;
+    smart_ptr<I_ENode> get_Child(uint32_t index) const override;
+    bool get_IsAggregative() const override;
+    uint32_t get_JoinColumnIndex() const override;
+    smart_ptr<I_Table> get_BaseTable() const override;
+    void UsePrevValues(bool usePrevious) override;
+    void SetGroup(uint32_t first, uint32_t last) override;
+    void SetSelection(const smart_ptr<ArraySet>& selection) override;
+    void SetSelection2(const smart_ptr<ArraySet>& selection) override;
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    void put_CurrentRecID(uint32_t recId) override;
+    LengthType GetLengthType() override;
+    int32_t max_length(uint32_t recId) override;
+    int32_t GetBytes(uint32_t recId) override;
+    int32_t define_length(uint32_t recId) override;
+    void setup_length_type() override;
+    bool get_IsDirty() const override;
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    uint32_t DefineFieldParameters(uint16_t& flags, int32_t& length) override;
+    I_FieldEx* DefineUsedField() override;
+    I_Collator* DefineUsedCollator() override;
+    I_Field* GetSingleField() override;
+    LockConflict* Lock_PointedTable(const smart_ptr<Set>& records, uint8_t lockKind, uint16_t ownerId) override;
+    bool Unlock_PointedSet(const smart_ptr<Set>& records, uint16_t ownerId) override;
+    smart_ptr<I_ENode> OptimiseSelf() override;
+    bool DependOnAny(const smart_ptr<FieldArray>& fields) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
+    uint32_t FindChild(const smart_ptr<I_ENode>& child) const override;
+    void RemoveChild(uint32_t index) override;
+    void RemoveChild(const smart_ptr<I_ENode>& child) override;
+    void ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child) override;
+    bool CompareTree(const smart_ptr<const I_ENode>& other) const override;
+    smart_ptr<RangeArray> toRange() override;
+    smart_ptr<I_Value> toValue() override;
+
+    // The single range of the data node, or of the parameter when it has none.
+    smart_ptr<Range> toSingleRange();
+
+private:
+    // The const operations switch clients too: the switch only changes which data
+    // node is current, never the value the parameter stands for.
+    ENode_ParameterDef* Switched() const;
+    // Whether the data node is read: there is one and it does not refer back here.
+    bool ReadsData();
+
     const String mName;
-    const bool mPerClient;
+    smart_ptr<ENode_TypeDef> mTypeDef;
+    const EProcedureParamInOut mMode;
     smart_ptr<I_ENode> mData;
+    smart_ptr<ENode_Indirect> mIndirect;
+    const bool mPerClient;
+    uint32_t mCurrentClient = 0;
+    std::map<uint32_t, smart_ptr<I_ENode>> mClientData;
 };
 
 } // namespace qmx

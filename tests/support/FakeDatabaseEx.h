@@ -5,6 +5,7 @@
 
 #include "base/values/DTFormat.h"
 #include "engine/database/I_DatabaseEx.h"
+#include "engine/expr/FuncFactory.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/TestLocalizable.h"
 
@@ -30,9 +31,12 @@ public:
 
     const DTFormat* get_DTFormat() const override { return mHasFormat ? &mFormat : nullptr; }
 
+    FuncMap* get_FuncFactory() override { return &mFuncs; }
+
 private:
     DTFormat mFormat;
     bool mHasFormat = true;
+    FuncMap mFuncs;
 };
 
 } // namespace test

@@ -1,0 +1,67 @@
+#include "engine/expr/BuiltinFuncs.h"
+
+#include <cstdint>
+
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
+
+// The function classes come with the built-in function library; until a class is
+// there its factory refuses, so that no caller ever evaluates a stand-in node.
+[[noreturn]] void ThrowClassMissing(const char* name)
+{
+    throw xFeatureError(kErrFeatureNotSupported, name);
+}
+
+} // namespace
+
+#define QMX_DEFINE_BUILTIN_FACTORY(factory, name)                                                                      \
+    ENode_Func* factory()                                                                                              \
+    {                                                                                                                  \
+        ThrowClassMissing(name);                                                                                       \
+    }
+QMX_BUILTIN_FUNC_FACTORIES(QMX_DEFINE_BUILTIN_FACTORY)
+#undef QMX_DEFINE_BUILTIN_FACTORY
+
+ENode_Func* make_user_defined_func_null()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_int()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_double()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_str()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_datetime()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_date()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+ENode_Func* make_user_defined_func_time()
+{
+    ThrowClassMissing("user-defined function");
+}
+
+} // namespace qmx

@@ -1,0 +1,131 @@
+// The factories of the built-in functions, one per function class (round and
+// truncate, dateround and datetrunc differ by the truncating flag). Each gives a
+// new node with reference count 0 and no children.
+//
+// A factory whose function class is not part of the engine yet throws
+// xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with the function's name.
+#pragma once
+
+namespace qmx
+{
+
+class ENode_Func;
+
+// X(factory, name): every built-in factory with the name its error carries.
+#define QMX_BUILTIN_FUNC_FACTORIES(X)                                                                                  \
+    X(make_mod, "mod")                                                                                                 \
+    X(make_abs, "abs")                                                                                                 \
+    X(make_sign, "sign")                                                                                               \
+    X(make_sqrt, "sqrt")                                                                                               \
+    X(make_square, "square")                                                                                           \
+    X(make_pow, "pow")                                                                                                 \
+    X(make_ceiling, "ceiling")                                                                                         \
+    X(make_floor, "floor")                                                                                             \
+    X(make_round, "round")                                                                                             \
+    X(make_truncate, "truncate")                                                                                       \
+    X(make_exp, "exp")                                                                                                 \
+    X(make_ln, "ln")                                                                                                   \
+    X(make_log2, "log2")                                                                                               \
+    X(make_log10, "log10")                                                                                             \
+    X(make_log, "log")                                                                                                 \
+    X(make_radians, "radians")                                                                                         \
+    X(make_sin, "sin")                                                                                                 \
+    X(make_cos, "cos")                                                                                                 \
+    X(make_tan, "tan")                                                                                                 \
+    X(make_asin, "asin")                                                                                               \
+    X(make_acos, "acos")                                                                                               \
+    X(make_atan, "atan")                                                                                               \
+    X(make_sinh, "sinh")                                                                                               \
+    X(make_cosh, "cosh")                                                                                               \
+    X(make_tanh, "tanh")                                                                                               \
+    X(make_lastrecid, "last_recid")                                                                                    \
+    X(make_bit_and, "bit_and")                                                                                         \
+    X(make_bit_or, "bit_or")                                                                                           \
+    X(make_bit_xor, "bit_xor")                                                                                         \
+    X(make_bit_not, "bit_not")                                                                                         \
+    X(make_bit_count, "bit_count")                                                                                     \
+    X(make_length, "length")                                                                                           \
+    X(make_concat, "concat")                                                                                           \
+    X(make_left, "left")                                                                                               \
+    X(make_right, "right")                                                                                             \
+    X(make_substr, "substr")                                                                                           \
+    X(make_locate, "locate")                                                                                           \
+    X(make_insert_, "insert")                                                                                          \
+    X(make_replace, "replace")                                                                                         \
+    X(make_reverse, "reverse")                                                                                         \
+    X(make_ltrim, "ltrim")                                                                                             \
+    X(make_rtrim, "rtrim")                                                                                             \
+    X(make_trim, "trim")                                                                                               \
+    X(make_upper, "upper")                                                                                             \
+    X(make_lower, "lower")                                                                                             \
+    X(make_space, "space")                                                                                             \
+    X(make_repeat, "repeat")                                                                                           \
+    X(make_lpad, "lpad")                                                                                               \
+    X(make_rpad, "rpad")                                                                                               \
+    X(make_strspn, "strspn")                                                                                           \
+    X(make_strcspn, "strcspn")                                                                                         \
+    X(make_head, "head")                                                                                               \
+    X(make_tail, "tail")                                                                                               \
+    X(make_chr, "chr")                                                                                                 \
+    X(make_initcap, "initcap")                                                                                         \
+    X(make_rawtohex, "rawtohex")                                                                                       \
+    X(make_hex, "hex")                                                                                                 \
+    X(make_greatest, "greatest")                                                                                       \
+    X(make_format, "format")                                                                                           \
+    X(make_KernelVersion, "version")                                                                                   \
+    X(make_DatabaseVersion, "databaseversion")                                                                         \
+    X(make_SchemaVersion, "schemaversion")                                                                             \
+    X(make_encode, "encode")                                                                                           \
+    X(make_decode, "decode")                                                                                           \
+    X(make_not, "not")                                                                                                 \
+    X(make_year, "year")                                                                                               \
+    X(make_month, "month")                                                                                             \
+    X(make_dayofmonth, "dayofmonth")                                                                                   \
+    X(make_dayofweek, "dayofweek")                                                                                     \
+    X(make_dayofyear, "dayofyear")                                                                                     \
+    X(make_week, "week")                                                                                               \
+    X(make_quarter, "quarter")                                                                                         \
+    X(make_period_add, "dateadd")                                                                                      \
+    X(make_period_diff, "datediff")                                                                                    \
+    X(make_dateround, "dateround")                                                                                     \
+    X(make_datetrunc, "datetrunc")                                                                                     \
+    X(make_to_days, "to_days")                                                                                         \
+    X(make_from_days, "from_days")                                                                                     \
+    X(make_hour, "hour")                                                                                               \
+    X(make_minute, "minute")                                                                                           \
+    X(make_second, "second")                                                                                           \
+    X(make_sec_to_time, "sec_to_time")                                                                                 \
+    X(make_time_to_sec, "time_to_sec")                                                                                 \
+    X(make_now, "now")                                                                                                 \
+    X(make_curdate, "curdate")                                                                                         \
+    X(make_curtime, "curtime")                                                                                         \
+    X(make_datepart, "datepart")                                                                                       \
+    X(make_dayname, "dayname")                                                                                         \
+    X(make_monthname, "monthname")                                                                                     \
+    X(make_datename, "datename")                                                                                       \
+    X(make_getdate, "getdate")                                                                                         \
+    X(make_gettime, "gettime")                                                                                         \
+    X(make_ifnull, "ifnull")                                                                                           \
+    X(make_count_linked, "count_linked")                                                                               \
+    X(make_sum_linked, "sum_linked")                                                                                   \
+    X(make_max_linked, "max_linked")                                                                                   \
+    X(make_min_linked, "min_linked")                                                                                   \
+    X(make_avg_linked, "avg_linked")                                                                                   \
+    X(make_if, "if")
+
+#define QMX_DECLARE_BUILTIN_FACTORY(factory, name) ENode_Func* factory();
+QMX_BUILTIN_FUNC_FACTORIES(QMX_DECLARE_BUILTIN_FACTORY)
+#undef QMX_DECLARE_BUILTIN_FACTORY
+
+// The user-defined function nodes, of result type 0 (unknown), 1 (integer),
+// 2 (double), 3 (string), 4 (date-time), 5 (date) and 6 (time), chosen by the
+// function's declared return type.
+ENode_Func* make_user_defined_func_null();
+ENode_Func* make_user_defined_func_int();
+ENode_Func* make_user_defined_func_double();
+ENode_Func* make_user_defined_func_str();
+ENode_Func* make_user_defined_func_datetime();
+ENode_Func* make_user_defined_func_date();
+ENode_Func* make_user_defined_func_time();
+
+} // namespace qmx

@@ -1,0 +1,184 @@
+#include "engine/expr/NodeFactory.h"
+
+#include <cstring>
+
+#include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
+#include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Str.h"
+#include "engine/expr/ENode_TypeDef.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;   // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrLeftOperandMissing = 0x90502;   // ERR_METHOD_LEFT_OPERAND_MISSING
+constexpr uint32_t kErrRightOperandMissing = 0x90503;  // ERR_METHOD_RIGHT_OPERAND_MISSING
+
+struct OperatorInfo
+{
+    const char* name;
+    uint32_t operands;
+};
+
+// Indexed by operator code - 1.
+const OperatorInfo kOperators[] = {
+    {"ShiftLeft", 2}, {"ShiftRight", 2}, {"Plus", 2},        {"Minus", 2},     {"Concat", 2},
+    {"Mult", 2},      {"Div", 2},        {"Mod", 2},         {"Neg", 1},       {"Locate", 2},
+    {"Length", 1},    {"OctetLength", 1}, {"BitLength", 1}, {"SubStr", 3},    {"Upper", 1},
+    {"Lower", 1},     {"Trim", 2},       {"LTrim", 2},       {"RTrim", 2}};
+
+// The operator and predicate classes come with the built-in function library;
+// until a class is there its factory refuses rather than hand out a stand-in.
+[[noreturn]] void ThrowClassMissing(const char* name)
+{
+    throw xFeatureError(kErrFeatureNotSupported, name);
+}
+
+// None when the code does not take `operands` operands.
+I_ENode* MakeOperator(int32_t code, uint32_t operands)
+{
+    if (code < kENode_ShiftLeft || code > kENode_RTrim)
+        return nullptr;
+    const OperatorInfo& info = kOperators[code - 1];
+    if (info.operands != operands)
+        return nullptr;
+    ThrowClassMissing(info.name);
+}
+
+// The stored number of type T at the value's storage; zero without a value.
+template <class T> T StoredNumber(const smart_ptr<const I_Value>& value)
+{
+    T number = 0;
+    if (value)
+        std::memcpy(&number, value->begin(), sizeof number);
+    return number;
+}
+
+// An empty text sized by the declared length; none without a declared type.
+I_ENode* MakeEmptyText(const smart_ptr<ENode_TypeDef>& declaredType)
+{
+    if (!declaredType)
+        return nullptr;
+    return new ENode_Str(static_cast<int32_t>(declaredType->mLength));
+}
+
+} // namespace
+
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&)
+{
+    return MakeOperator(code, 1);
+}
+
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&)
+{
+    return MakeOperator(code, 2);
+}
+
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&)
+{
+    return MakeOperator(code, 3);
+}
+
+I_ENode* make_enode_const_helper(uint32_t typeCode, const smart_ptr<const I_Value>& value,
+                                 const smart_ptr<ENode_TypeDef>& declaredType)
+{
+    switch (typeCode)
+    {
+    case kTypeBoolean:
+    case kTypeByte:
+        return new ENode_Int(StoredNumber<uint8_t>(value));
+    case kTypeShort:
+        return new ENode_Int(StoredNumber<int16_t>(value));
+    case kTypeUShort:
+        return new ENode_Int(StoredNumber<uint16_t>(value));
+    case kTypeMedium:
+    case kTypeLong:
+        return new ENode_Int(StoredNumber<int32_t>(value));
+    case kTypeUMedium:
+    case kTypeULong:
+    case kTypeRecID:
+    case kTypeObjectPtr:
+        return new ENode_Int(StoredNumber<uint32_t>(value));
+    case kTypeLLong:
+    case kTypeULLong:
+    case kTypeOID:
+    case kTypeObjectsPtr:
+        return new ENode_Int(StoredNumber<int64_t>(value));
+    case kTypeFloat:
+        return new ENode_Double(StoredNumber<float>(value));
+    case kTypeDouble:
+        return new ENode_Double(StoredNumber<double>(value));
+    case kTypeDate:
+        return value ? new ENode_Date(value) : new ENode_Date(String());
+    case kTypeTime:
+        return value ? new ENode_Time(value) : new ENode_Time(String());
+    case kTypeDateTime:
+        return value ? new ENode_DateTime(value) : new ENode_DateTime(String());
+    case kTypeString:
+    case kTypeText:
+        if (!value)
+            return MakeEmptyText(declaredType);
+        return new ENode_Str(reinterpret_cast<const UChar*>(value->begin()), static_cast<int32_t>(value->get_Length()));
+    case kTypeVarChar:
+        if (!value)
+            return MakeEmptyText(declaredType);
+        return new ENode_Str(value->get_String(-1));
+    case kTypeTimeStamp:
+        return new ENode_DateTime(value ? value->get_String(-1) : String());
+    default:
+        return nullptr;
+    }
+}
+
+I_ENode* make_enode_const(const smart_ptr<ENode_TypeDef>& declaredType)
+{
+    if (!declaredType)
+        return nullptr;
+    return make_enode_const_helper(static_cast<uint32_t>(declaredType->mType), nullptr, declaredType);
+}
+
+I_ENode* make_enode_const(const smart_ptr<const I_Value>& value)
+{
+    if (!value)
+        return nullptr;
+    return make_enode_const_helper(value->get_Type(), value, nullptr);
+}
+
+I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool)
+{
+    if (!operand)
+        throw xMethodError(kErrLeftOperandMissing, "In");
+    if (!values)
+        throw xMethodError(kErrRightOperandMissing, "In");
+    ThrowClassMissing("In");
+}
+
+smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>&)
+{
+    ThrowClassMissing("Expr");
+}
+
+I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>&, EPredType, const smart_ptr<I_ENode>&)
+{
+    ThrowClassMissing("CmpOp");
+}
+
+I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>&, bool)
+{
+    ThrowClassMissing("IsNull");
+}
+
+I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&,
+                                 bool)
+{
+    ThrowClassMissing("Between");
+}
+
+} // namespace qmx

@@ -1,0 +1,75 @@
+// The factories through which the SQL tree parser builds operator, constant and
+// predicate nodes without naming their classes. A new node has reference count 0;
+// the caller takes the first reference.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/Array.h"
+#include "base/object/smart_ptr.h"
+#include "engine/search/ENode_Pred.h"
+
+namespace qmx
+{
+
+class ENode_TypeDef;
+class I_ENode;
+class I_Value;
+
+// The operator codes of make_enode; the arithmetic ones are also the operator
+// types (get_OperType) of their nodes.
+enum ENode_Type : int32_t
+{
+    kENode_ShiftLeft = 1,
+    kENode_ShiftRight = 2,
+    kENode_Plus = 3,
+    kENode_Minus = 4,
+    kENode_Concat = 5,
+    kENode_Mult = 6,
+    kENode_Div = 7,
+    kENode_Mod = 8,
+    kENode_Neg = 9,
+    kENode_Locate = 10,
+    kENode_Length = 11,
+    kENode_OctetLength = 12,
+    kENode_BitLength = 13,
+    kENode_SubStr = 14,
+    kENode_Upper = 15,
+    kENode_Lower = 16,
+    kENode_Trim = 17,
+    kENode_LTrim = 18,
+    kENode_RTrim = 19
+};
+
+using ENodeArray = ArrayOfSmartPtrs<smart_ptr<I_ENode>>;
+
+// The operator node of the code, over the operands in order; none when the code
+// does not take that many operands. An operator whose class is not part of the
+// engine yet throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with its name.
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& operand);
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,
+                    const smart_ptr<I_ENode>& third);
+
+// The constant leaf of a type code, from the value's stored bytes (a missing value
+// reads as zero for the numeric codes) or, for texts without a value, an empty
+// text sized by the declared type's length. None for a type code that has no
+// constant, and for a text type with neither a value nor a declared type.
+I_ENode* make_enode_const_helper(uint32_t typeCode, const smart_ptr<const I_Value>& value,
+                                 const smart_ptr<ENode_TypeDef>& declaredType);
+// The default constant of a declared type.
+I_ENode* make_enode_const(const smart_ptr<ENode_TypeDef>& declaredType);
+// The constant of a value (its type code, its stored bytes).
+I_ENode* make_enode_const(const smart_ptr<const I_Value>& value);
+
+// IN, over the operand and the value list. Throws xMethodError
+// ERR_METHOD_LEFT_OPERAND_MISSING (0x90502) without an operand and
+// ERR_METHOD_RIGHT_OPERAND_MISSING (0x90503) without a list, both with "In".
+I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot);
+smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
+I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
+I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
+I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
+                                 const smart_ptr<I_ENode>& high, bool isNot);
+
+} // namespace qmx

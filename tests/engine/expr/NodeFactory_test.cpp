@@ -1,0 +1,211 @@
+#include "engine/expr/NodeFactory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
+#include "base/values/ValueFactory.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
+#include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Str.h"
+#include "engine/expr/ENode_TypeDef.h"
+#include "engine/startup/EngineErrors.h"
+#include "tests/engine/expr/ExprTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::Narrow;
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;
+
+smart_ptr<I_ENode> Leaf()
+{
+    return smart_ptr<I_ENode>(new ENode(I_ENode::kNode_Other));
+}
+
+class NodeFactoryTest : public test::ExprTest
+{
+protected:
+    // A non-nullable value of the type holding the stored bytes of `number`.
+    template <class T> static smart_ptr<const I_Value> Stored(uint32_t type, T number)
+    {
+        smart_ptr<I_Value> value(internal::CreateValue(type, 0));
+        EXPECT_TRUE(value);
+        EXPECT_EQ(sizeof number, static_cast<size_t>(value->end() - value->begin()));
+        std::memcpy(value->begin(), &number, sizeof number);
+        return smart_ptr<const I_Value>(value.get());
+    }
+
+    static smart_ptr<ENode_TypeDef> Declared(int32_t type, uint32_t length)
+    {
+        smart_ptr<ENode_TypeDef> declared(new ENode_TypeDef);
+        declared->mType = type;
+        declared->mLength = length;
+        return declared;
+    }
+};
+
+TEST_F(NodeFactoryTest, OperatorCodeMustMatchTheOperandCount)
+{
+    const smart_ptr<I_ENode> a = Leaf(), b = Leaf(), c = Leaf();
+    struct Case
+    {
+        int32_t code;
+        uint32_t operands;
+    };
+    // None: codes outside 1..19 and codes that take another number of operands.
+    for (const Case& item : {Case{20, 1}, Case{20, 2}, Case{0, 2}, Case{-1, 1}, Case{9, 2}, Case{3, 1}, Case{14, 2},
+                             Case{11, 3}})
+    {
+        I_ENode* node = item.operands == 1   ? make_enode(item.code, a)
+                        : item.operands == 2 ? make_enode(item.code, a, b)
+                                             : make_enode(item.code, a, b, c);
+        EXPECT_EQ(nullptr, node) << "code " << item.code << " with " << item.operands;
+    }
+}
+
+// The operator classes are not part of the engine yet: a matching code reaches
+// its class's factory, which refuses with the operator's name.
+TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
+{
+    const smart_ptr<I_ENode> a = Leaf(), b = Leaf(), c = Leaf();
+    struct Case
+    {
+        int32_t code;
+        uint32_t operands;
+        const char* name;
+    };
+    for (const Case& item : {Case{9, 1, "Neg"}, Case{3, 2, "Plus"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
+    {
+        try
+        {
+            if (item.operands == 1)
+                make_enode(item.code, a);
+            else if (item.operands == 2)
+                make_enode(item.code, a, b);
+            else
+                make_enode(item.code, a, b, c);
+            FAIL() << item.name;
+        }
+        catch (const xFeatureError& error)
+        {
+            EXPECT_EQ(kErrFeatureNotSupported, error.get_ErrorCode());
+            EXPECT_EQ(item.name, Narrow(error.get_Param(1)));
+        }
+    }
+}
+
+TEST_F(NodeFactoryTest, NumericConstantsReadTheStoredBytes)
+{
+    struct Case
+    {
+        smart_ptr<const I_Value> value;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {Stored<uint8_t>(kTypeByte, 255), 255},
+        {Stored<uint8_t>(kTypeBoolean, 1), 1},
+        {Stored<int16_t>(kTypeShort, -2), -2},
+        {Stored<uint16_t>(kTypeUShort, 0xFFFE), 0xFFFE},
+        {Stored<int32_t>(kTypeLong, -7), -7},
+        {Stored<uint32_t>(kTypeULong, 0xFFFFFFF0u), 0xFFFFFFF0ll},
+        {Stored<uint32_t>(kTypeRecID, 4000000000u), 4000000000ll},
+        {Stored<int64_t>(kTypeLLong, -5000000000ll), -5000000000ll},
+    };
+    for (const Case& item : cases)
+    {
+        const smart_ptr<I_ENode> node(make_enode_const(item.value));
+        ASSERT_TRUE(node) << item.value->get_Type();
+        ASSERT_NE(nullptr, dynamic_cast<ENode_Int*>(node.get()));
+        EXPECT_EQ(item.expected, node->llong_val(0)) << "type " << item.value->get_Type();
+    }
+
+    const smart_ptr<I_ENode> half(make_enode_const(Stored<float>(kTypeFloat, 0.5f)));
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Double*>(half.get()));
+    EXPECT_EQ(0.5, half->double_val(0));
+    const smart_ptr<I_ENode> third(make_enode_const(Stored<double>(kTypeDouble, 1.0 / 3)));
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Double*>(third.get()));
+    EXPECT_EQ(1.0 / 3, third->double_val(0));
+}
+
+TEST_F(NodeFactoryTest, DeclaredTypesGiveTheirDefaultConstant)
+{
+    const smart_ptr<I_ENode> text(make_enode_const(Declared(kTypeVarChar, 10)));
+    auto* str = dynamic_cast<ENode_Str*>(text.get());
+    ASSERT_NE(nullptr, str);
+    EXPECT_TRUE(str->get_Text().isEmpty());
+    ENode_Str roomFor10(10);
+    EXPECT_EQ(roomFor10.define_length(0), text->define_length(0)) << "an empty text with room for 10";
+
+    const smart_ptr<I_ENode> zero(make_enode_const(Declared(kTypeShort, 0)));
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Int*>(zero.get()));
+    EXPECT_EQ(0, zero->long_val(0));
+
+    const smart_ptr<I_ENode> date(make_enode_const(Declared(kTypeDate, 0)));
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Date*>(date.get()));
+    const smart_ptr<I_ENode> stamp(make_enode_const(Declared(kTypeTimeStamp, 0)));
+    ASSERT_NE(nullptr, dynamic_cast<ENode_DateTime*>(stamp.get()));
+
+    for (const int32_t noConstant : {0, static_cast<int32_t>(kTypeBLOB), static_cast<int32_t>(kTypeDecimal), 99})
+        EXPECT_EQ(nullptr, make_enode_const(Declared(noConstant, 4))) << noConstant;
+}
+
+TEST_F(NodeFactoryTest, TextWithoutValueOrDeclaredTypeGivesNone)
+{
+    for (const uint32_t type : {kTypeString, kTypeVarChar, kTypeText})
+        EXPECT_EQ(nullptr, make_enode_const_helper(type, nullptr, nullptr)) << type;
+    EXPECT_EQ(nullptr, make_enode_const(smart_ptr<const I_Value>()));
+    EXPECT_EQ(nullptr, make_enode_const(smart_ptr<ENode_TypeDef>()));
+}
+
+TEST_F(NodeFactoryTest, TextConstantsCarryTheValuesText)
+{
+    smart_ptr<I_Value> varchar(internal::CreateValue_VarChar(0, 20, nullptr));
+    varchar->put_String(String("hello"));
+    const smart_ptr<I_ENode> fromVarChar(make_enode_const(smart_ptr<const I_Value>(varchar.get())));
+    auto* str = dynamic_cast<ENode_Str*>(fromVarChar.get());
+    ASSERT_NE(nullptr, str);
+    EXPECT_EQ("hello", Narrow(str->get_Text()));
+
+    smart_ptr<I_Value> fixed(internal::CreateValue_String(0, 20, nullptr));
+    fixed->put_String(String("abc"));
+    const smart_ptr<I_ENode> fromString(make_enode_const(smart_ptr<const I_Value>(fixed.get())));
+    str = dynamic_cast<ENode_Str*>(fromString.get());
+    ASSERT_NE(nullptr, str);
+    EXPECT_EQ("abc", Narrow(str->get_Text()));
+}
+
+TEST_F(NodeFactoryTest, InNeedsItsOperandAndItsList)
+{
+    const smart_ptr<ENodeArray> list(new ENodeArray(1, true));
+    struct Case
+    {
+        smart_ptr<I_ENode> operand;
+        smart_ptr<ENodeArray> values;
+        uint32_t code;
+    };
+    for (const Case& item : {Case{nullptr, list, 0x90502}, Case{nullptr, nullptr, 0x90502}, Case{Leaf(), nullptr, 0x90503}})
+    {
+        try
+        {
+            make_enode_pred_in(item.operand, item.values, false);
+            FAIL() << std::hex << item.code;
+        }
+        catch (const xMethodError& error)
+        {
+            EXPECT_EQ(item.code, error.get_ErrorCode());
+            EXPECT_EQ("In", Narrow(error.get_Param(1)));
+        }
+    }
+}
+
+} // namespace
+} // namespace qmx
