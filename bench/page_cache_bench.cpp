@@ -8,7 +8,7 @@
 
 #include "base/io/File_RAM.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 
 namespace
 {

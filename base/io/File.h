@@ -7,7 +7,7 @@
 
 #include "base/io/I_File.h"
 #include "base/io/I_Location.h"
-#include "base/object/Aspect.h"
+#include "base/object/AddOnSlots.h"
 #include "base/object/noncopyable.h"
 
 namespace qmx

@@ -1,7 +1,7 @@
 #include "engine/storage/CachePtr.h"
 
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 
 namespace qmx
 {

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "engine/storage/FileIterator_imp.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 
 namespace qmx
 {

@@ -5,7 +5,7 @@
 #include "base/text/NumberText.h"
 #include "engine/database/WarningLog.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "engine/storage/RBTree_Node.h"
 #include "engine/storage/VolumeOnFile.h"

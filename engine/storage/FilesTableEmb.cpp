@@ -3,7 +3,7 @@
 #include "base/errors/xException.h"
 #include "engine/startup/MakeNewFileIterator.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/VolumeOnFile.h"
 #include "engine/storage/VolumeOnFileHeader.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/startup/MakeNewFileIterator.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/VolumeOnFile.h"
 #include "engine/storage/VolumeOnFileHeader.h"
 

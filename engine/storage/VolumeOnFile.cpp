@@ -14,7 +14,7 @@
 #include "engine/database/WarningLog.h"
 #include "engine/storage/Cache.h"
 #include "engine/storage/FileRecord.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/File_Embedded_OnFile.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "engine/storage/SegmentMap_RBTree.h"

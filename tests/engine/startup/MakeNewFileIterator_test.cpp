@@ -6,7 +6,7 @@
 #include "engine/storage/FileIterator_Cached.h"
 #include "engine/storage/FileIterator_NotCached.h"
 #include "engine/storage/FileIterator_RAM.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "tests/engine/storage/StorageTestKit.h"
 
 namespace qmx

@@ -8,9 +8,9 @@
 
 #include "base/io/File_Posix.h"
 #include "engine/database/Statistics.h"
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 #include "engine/storage/Blowfish.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/TestServices.h"

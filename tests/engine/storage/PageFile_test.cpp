@@ -12,7 +12,7 @@
 #include "base/io/String_Stream.h"
 #include "base/text/String.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/TestServices.h"

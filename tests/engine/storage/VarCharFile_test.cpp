@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/LogicalFile_Imp.h"
 #include "engine/storage/VarChar_ByteSwapper.h"
 #include "tests/engine/storage/StorageTestKit.h"

@@ -1,4 +1,4 @@
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 
 #include "base/io/I_File.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/object/Aspect.h"
+#include "base/object/AddOnSlots.h"
 #include "engine/storage/CachePtr.h"
 #include "engine/storage/I_Page_ByteSwapper.h"
 

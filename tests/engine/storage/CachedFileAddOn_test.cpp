@@ -1,4 +1,4 @@
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "base/object/Aspect.h"
+#include "base/object/AddOnSlots.h"
 
 #include "base/errors/xException.h"
 

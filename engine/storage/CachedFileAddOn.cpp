@@ -1,10 +1,10 @@
-#include "engine/storage/File_Aspect_Cached.h"
+#include "engine/storage/CachedFileAddOn.h"
 
 #include <cstring>
 
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 #include "engine/storage/I_File_Embedded.h"
 
 namespace qmx

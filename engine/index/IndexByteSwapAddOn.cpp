@@ -1,4 +1,4 @@
-#include "engine/index/Index_File_Aspect_ByteSwapped.h"
+#include "engine/index/IndexByteSwapAddOn.h"
 
 #include "engine/index/Index_Imp.h"
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "base/object/Aspect.h"
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "base/object/AddOnSlots.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 #include "engine/storage/Cache.h"
 #include "engine/storage/RBTree.h"
 

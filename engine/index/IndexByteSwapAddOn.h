@@ -5,7 +5,7 @@
 // converts nothing.
 #pragma once
 
-#include "engine/schema/File_Aspect_ByteSwapped.h"
+#include "engine/schema/ByteSwappedFileAddOn.h"
 
 namespace qmx
 {
