@@ -214,23 +214,8 @@ void FilesTableEmb::DoOpen()
 
 void FilesTableEmb::Flush()
 {
-    if (mIterator && !mFlushing)
-    {
-        // An iterator without a cache writes its window out and calls this Flush
-        // again, which must not call it once more.
-        mFlushing = true;
-        try
-        {
-            mIterator->Flush();
-        }
-        catch (...)
-        {
-            mFlushing = false;
-            throw;
-        }
-        mFlushing = false;
+    if (FlushThroughIterator(mIterator.get(), mFlushing))
         return;
-    }
     if (!mCached)
         File_Embedded_OnFile::Flush();
 }

@@ -59,4 +59,23 @@ public:
     virtual bool IsLessOrEqual(const I_FileIterator& other) const = 0;
 };
 
+// Flush of a file that owns the iterator over itself: the iterator writes out what
+// it holds and then calls the file's Flush back, which must not flush the iterator
+// once more. `flushing` marks the owner's flush in progress. True when the iterator
+// was flushed; false without an iterator or inside the call-back, where the owner
+// flushes what lies below it.
+inline bool FlushThroughIterator(I_FileIterator* iterator, bool& flushing)
+{
+    if (!iterator || flushing)
+        return false;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{flushing};
+    flushing = true;
+    iterator->Flush();
+    return true;
+}
+
 } // namespace qmx

@@ -58,23 +58,8 @@ smart_ptr<I_Volume> SegmentMapFile::get_Volume() const
 
 void SegmentMapFile::Flush()
 {
-    if (mIterator && !mFlushing)
-    {
-        // An iterator without a cache writes its window out and calls this Flush
-        // again, which then flushes the volume file.
-        mFlushing = true;
-        try
-        {
-            mIterator->Flush();
-        }
-        catch (...)
-        {
-            mFlushing = false;
-            throw;
-        }
-        mFlushing = false;
+    if (FlushThroughIterator(mIterator.get(), mFlushing))
         return;
-    }
     if (!mCached)
         mVolume->get_VolumeFile()->Flush();
 }
