@@ -18,7 +18,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodePrint.h"
-#include "engine/fields/I_FieldEx.h"
+#include "engine/schema/I_FieldEx.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/startup/EngineErrors.h"
 

@@ -8,7 +8,7 @@
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
 #include "engine/index/I_SM.h"
-#include "engine/table/I_TableStorage_Join.h"
+#include "engine/schema/I_TableStorage_Join.h"
 
 namespace qmx
 {

@@ -23,7 +23,7 @@
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
-#include "engine/fields/SortOrder.h"
+#include "engine/schema/SortOrder.h"
 
 namespace qmx
 {

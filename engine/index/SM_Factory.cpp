@@ -4,8 +4,8 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Table.h"
 #include "base/values/I_Value.h"
-#include "engine/fields/I_FieldSortable.h"
-#include "engine/fields/I_FldStorage.h"
+#include "engine/schema/I_FieldSortable.h"
+#include "engine/schema/I_FldStorage.h"
 #include "engine/index/I_Index.h"
 #include "engine/index/I_IndexIterator.h"
 #include "engine/index/SM_OnArray.h"
@@ -13,8 +13,8 @@
 #include "engine/index/SM_OnFile.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "engine/storage/LogicalFile_Imp.h"
-#include "engine/table/I_TableEx.h"
-#include "engine/table/I_TableStorage.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
 
 namespace qmx
 {

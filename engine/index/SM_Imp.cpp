@@ -5,8 +5,8 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
-#include "engine/fields/I_FieldSortable.h"
-#include "engine/fields/I_FldStorage.h"
+#include "engine/schema/I_FieldSortable.h"
+#include "engine/schema/I_FldStorage.h"
 #include "engine/index/I_Index.h"
 
 namespace qmx

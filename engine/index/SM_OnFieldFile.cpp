@@ -2,8 +2,8 @@
 
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/fields/I_FieldSortable.h"
-#include "engine/fields/I_FldStorage.h"
+#include "engine/schema/I_FieldSortable.h"
+#include "engine/schema/I_FldStorage.h"
 #include "engine/index/MapSet.h"
 
 namespace qmx

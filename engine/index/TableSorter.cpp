@@ -6,12 +6,12 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Set.h"
-#include "engine/fields/I_FieldSortable.h"
+#include "engine/schema/I_FieldSortable.h"
 #include "engine/index/I_SM.h"
 #include "engine/index/MapSet.h"
 #include "engine/index/SM_Factory.h"
-#include "engine/table/I_TableEx.h"
-#include "engine/table/I_TableStorage_Join.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage_Join.h"
 
 namespace qmx
 {

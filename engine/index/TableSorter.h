@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "engine/fields/SortOrder.h"
+#include "engine/schema/SortOrder.h"
 #include "engine/index/I_TableSorter.h"
 
 namespace qmx

@@ -7,7 +7,7 @@
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/table/I_TableEx.h"
+#include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {

@@ -2,7 +2,7 @@
 
 #include "base/errors/xException.h"
 #include "base/sets/Set.h"
-#include "engine/table/I_TableEx.h"
+#include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {

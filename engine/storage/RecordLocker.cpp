@@ -6,8 +6,8 @@
 #include "base/errors/xException.h"
 #include "base/sets/Set.h"
 #include "base/sets/SetIterator.h"
-#include "engine/table/I_TableEx.h"
-#include "engine/table/I_TableStorage.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
 
 namespace qmx
 {

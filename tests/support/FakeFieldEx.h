@@ -16,7 +16,7 @@
 
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/fields/I_FieldEx.h"
+#include "engine/schema/I_FieldEx.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

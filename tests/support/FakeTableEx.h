@@ -7,7 +7,7 @@
 
 #include "base/object/I_Field.h"
 #include "base/text/String.h"
-#include "engine/table/I_TableEx.h"
+#include "engine/schema/I_TableEx.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

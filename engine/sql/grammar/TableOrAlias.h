@@ -8,7 +8,7 @@
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/table/I_TableEx.h"
+#include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {

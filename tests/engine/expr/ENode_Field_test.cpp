@@ -19,7 +19,7 @@
 #include "engine/expr/ENode_TypeField.h"
 #include "engine/expr/Environment.h"
 #include "engine/startup/EngineErrors.h"
-#include "engine/trigger/I_Trigger.h"
+#include "engine/sql/I_Trigger.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeTable.h"

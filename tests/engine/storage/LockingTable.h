@@ -12,7 +12,7 @@
 #include "base/io/File_RAM.h"
 #include "base/sets/BitSet.h"
 #include "engine/storage/RecordLocker.h"
-#include "engine/table/I_TableStorage.h"
+#include "engine/schema/I_TableStorage.h"
 #include "tests/support/FakeTableEx.h"
 
 namespace qmx

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/table/I_TableStorage.h"
+#include "engine/schema/I_TableStorage.h"
 
 namespace qmx
 {

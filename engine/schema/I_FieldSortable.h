@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
-#include "engine/fields/I_FieldEx.h"
+#include "engine/schema/I_FieldEx.h"
 
 namespace qmx
 {
