@@ -22,17 +22,26 @@ using qmx::I_Index;
 using qmx::I_Value;
 using qmx::smart_ptr;
 
-smart_ptr<I_Value> MakeLong()
+// Strings and values need the engine's routines bound into the base library,
+// whichever benchmark a filter runs first.
+void BindEngine()
 {
     static const bool bound = (InitBackpointers(), true);
     (void)bound;
+}
+
+smart_ptr<I_Value> MakeLong()
+{
+    BindEngine();
     return smart_ptr<I_Value>(qmx::CreateValueLong());
 }
 
 smart_ptr<I_Index> NewIndex()
 {
-    smart_ptr<I_Index> index = qmx::CreateIndex_Unique(MakeLong(), smart_ptr<qmx::I_File>(new qmx::File_RAM),
-                                                       qmx::String("bench index"));
+    BindEngine();
+    const qmx::String name("bench index");
+    smart_ptr<I_Index> index =
+        qmx::CreateIndex_Unique(MakeLong(), smart_ptr<qmx::I_File>(new qmx::File_RAM), name);
     index->Create();
     return index;
 }
