@@ -1,4 +1,4 @@
-// Bounded text handling shared by the time and date-time values: the UTF-16
+// Bounded text handling shared by the date, time and date-time values: the UTF-16
 // entry points narrow their text into small 8-bit working buffers before they scan
 // it, and the converters into text write into a string value's buffer. Nothing
 // here writes past the room it is given.
@@ -7,13 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include "base/text/UChar.h"
 #include "base/values/DTFormat.h"
+#include "base/values/DateTimeEncoding.h"
+#include "base/values/I_Value.h"
 
 namespace qmx
 {
-
-class I_Value;
 
 // Only the low 8 bits of a separator take part in parsing and printing.
 inline char SeparatorByte(UChar separator)
@@ -43,5 +45,41 @@ void NarrowCutText(const UChar* text, size_t length, char* buffer, size_t room);
 // the room that its allocation gives, and sets its byte length to 2 x the units
 // written. A target without room for the zero unit is left alone.
 void PutTextIntoStringValue(const UChar* text, int32_t count, I_Value* target);
+
+// The text-to-value converter of a temporal type: parses the UTF-16 text of
+// `source` under the target's format straight into the target's storage, which is
+// its Encoded. A target without the interface Temporal is left alone.
+template <class Temporal, class Encoded>
+void ParseTextIntoTemporal(const I_Value* source, I_Value* target,
+                           void (*parse)(const UChar* text, const UChar* end, const DTFormat* format, Encoded& out))
+{
+    if (!source || !target)
+        return;
+    const auto* temporal = static_cast<const Temporal*>(target->QueryInterface(Temporal::kIID));
+    if (!temporal)
+        return;
+    const auto* first = reinterpret_cast<const UChar*>(source->begin());
+    const auto* last = reinterpret_cast<const UChar*>(source->end());
+    parse(first, last, temporal->get_DTFormat(), *reinterpret_cast<Encoded*>(target->begin()));
+}
+
+// The value-to-text converter of a temporal type: `print`(encoding, format, text)
+// writes at most Chars units of the source's text form into text and gives their
+// count; they go into the string value `target`. A source without the interface
+// Temporal converts to nothing.
+template <class Temporal, class Encoded, size_t Chars, class Print>
+void PrintTemporalIntoText(const I_Value* source, I_Value* target, Print print)
+{
+    if (!source || !target)
+        return;
+    const auto* temporal = static_cast<const Temporal*>(source->QueryInterface(Temporal::kIID));
+    if (!temporal)
+        return;
+    Encoded encoded;
+    std::memcpy(&encoded, source->begin(), sizeof encoded);
+    UChar text[Chars + 1];
+    const int32_t n = print(encoded, DTFormatOrDefault(temporal->get_DTFormat()), text);
+    PutTextIntoStringValue(text, n, target);
+}
 
 } // namespace qmx

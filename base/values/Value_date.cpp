@@ -8,6 +8,8 @@
 #include "base/text/DateTimeHelpers.h"
 #include "base/text/NumberText.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/CalendarStep.h"
+#include "base/values/DateTimeBuffers.h"
 
 namespace qmx
 {
@@ -202,28 +204,7 @@ void Value_date_imp::Init()
 
 void Value_date_imp::Increment()
 {
-    if (mValue == 0)
-    {
-        Init();
-        return;
-    }
-    const uint16_t day = get_Day();
-    const uint16_t month = get_Month();
-    const int32_t year = get_Year();
-    if (day <= 30)
-        put_Day(static_cast<uint16_t>(day + 1));
-    else if (month <= 11)
-    {
-        put_Day(1);
-        put_Month(static_cast<uint16_t>(month + 1));
-    }
-    else if (year <= 9998)
-    {
-        put_Day(1);
-        put_Month(1);
-        put_Year(year + 1);
-    }
-    else
+    if (mValue == 0 || !StepDate(*this))
         Init();
 }
 
@@ -424,39 +405,14 @@ int32_t Convert_date_str_fast(const DateEncoded& date, EDateFormat order, UChar 
 
 void Convert_str_date(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* date = static_cast<const I_ValueDate*>(target->QueryInterface(IID_I_ValueDate));
-    if (!date)
-        return;
-    const auto* first = reinterpret_cast<const UChar*>(source->begin());
-    const auto* last = reinterpret_cast<const UChar*>(source->end());
-    // A date value's storage is its DateEncoded, so the parse writes it in place.
-    auto& encoded = *reinterpret_cast<DateEncoded*>(target->begin());
-    Convert_str_date_uu_aux(first, last, date->get_DTFormat(), encoded);
+    ParseTextIntoTemporal<I_ValueDate, DateEncoded>(source, target, Convert_str_date_uu_aux);
 }
 
 void Convert_date_str(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* date = static_cast<const I_ValueDate*>(source->QueryInterface(IID_I_ValueDate));
-    if (!date)
-        return;
-    const uint32_t roomUnits = target->get_Allocated() / 2;
-    UChar* out = reinterpret_cast<UChar*>(target->begin());
-    if (roomUnits == 0 || !out)
-        return;
-    DateEncoded encoded;
-    std::memcpy(&encoded, source->begin(), sizeof encoded);
-    const DTFormat& format = DTFormatOrDefault(date->get_DTFormat());
-    UChar text[kTextOutChars + 1];
-    int32_t n = Convert_date_str_fast(encoded, format.DateFormat, format.DateSep, text);
-    if (static_cast<uint32_t>(n) > roomUnits - 1)
-        n = static_cast<int32_t>(roomUnits - 1);
-    std::memcpy(out, text, static_cast<size_t>(n) * sizeof(UChar));
-    out[n] = 0;
-    target->put_ByteLength(static_cast<uint32_t>(n) * 2);
+    PrintTemporalIntoText<I_ValueDate, DateEncoded, kTextOutChars>(
+        source, target, [](const DateEncoded& date, const DTFormat& format, UChar* text)
+        { return Convert_date_str_fast(date, format.DateFormat, format.DateSep, text); });
 }
 
 } // namespace qmx

@@ -9,6 +9,7 @@
 #include "base/text/DateTimeHelpers.h"
 #include "base/text/NumberText.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/CalendarStep.h"
 #include "base/values/DateTimeBuffers.h"
 #include "base/values/Value_date.h"
 #include "base/values/Value_time.h"
@@ -286,60 +287,15 @@ void Value_datetime_imp::Init()
 void Value_datetime_imp::Increment()
 {
     if (mValue == 0)
-    {
         Init();
-        return;
-    }
-    const uint16_t day = get_Day();
-    const uint16_t month = get_Month();
-    const int32_t year = get_Year();
-    const uint16_t hours = get_Hours();
-    const uint16_t minutes = get_Minutes();
-    const uint16_t seconds = get_Seconds();
-    const uint16_t milliseconds = get_Milliseconds();
-    if (milliseconds <= 998)
-        put_Milliseconds(static_cast<uint16_t>(milliseconds + 1));
-    else if (seconds <= 58)
-    {
-        put_Milliseconds(1);
-        put_Seconds(static_cast<uint16_t>(seconds + 1));
-    }
-    else if (minutes <= 58)
-    {
-        put_Milliseconds(1);
-        put_Seconds(0);
-        put_Minutes(static_cast<uint16_t>(minutes + 1));
-    }
-    else if (hours <= 23)
-    {
-        put_Milliseconds(1);
-        put_Seconds(0);
-        put_Minutes(0);
-        put_Hours(static_cast<uint16_t>(hours + 1));
-    }
-    else
+    else if (!StepClock(*this, 1))
     {
         // The next date slot, as the date values step, and the day starts again at
         // the first time that the other carries give.
-        if (day <= 30)
-            put_Day(static_cast<uint16_t>(day + 1));
-        else if (month <= 11)
-        {
-            put_Day(1);
-            put_Month(static_cast<uint16_t>(month + 1));
-        }
-        else if (year <= 9998)
-        {
-            put_Day(1);
-            put_Month(1);
-            put_Year(year + 1);
-        }
+        if (StepDate(*this))
+            put_Time(0, 0, 0, 1);
         else
-        {
             Init();
-            return;
-        }
-        put_Time(0, 0, 0, 1);
     }
 }
 
@@ -473,31 +429,14 @@ int32_t Convert_datetime_str_fast(const DateTimeEncoded& value, EDateFormat orde
 
 void Convert_str_datetime(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* dateTime = static_cast<const I_ValueDateTime*>(target->QueryInterface(IID_I_ValueDateTime));
-    if (!dateTime)
-        return;
-    const auto* first = reinterpret_cast<const UChar*>(source->begin());
-    const auto* last = reinterpret_cast<const UChar*>(source->end());
-    // A date-time value's storage is its DateTimeEncoded, so the parse writes it in place.
-    auto& encoded = *reinterpret_cast<DateTimeEncoded*>(target->begin());
-    Convert_str_datetime_uu_aux(first, last, dateTime->get_DTFormat(), encoded);
+    ParseTextIntoTemporal<I_ValueDateTime, DateTimeEncoded>(source, target, Convert_str_datetime_uu_aux);
 }
 
 void Convert_datetime_str(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* dateTime = static_cast<const I_ValueDateTime*>(source->QueryInterface(IID_I_ValueDateTime));
-    if (!dateTime)
-        return;
-    DateTimeEncoded encoded;
-    std::memcpy(&encoded, source->begin(), sizeof encoded);
-    const DTFormat& format = DTFormatOrDefault(dateTime->get_DTFormat());
-    UChar text[kTextChars + 1];
-    const int32_t n = Convert_datetime_str_fast(encoded, format.DateFormat, format.DateSep, format.TimeSep, text);
-    PutTextIntoStringValue(text, n, target);
+    PrintTemporalIntoText<I_ValueDateTime, DateTimeEncoded, kTextChars>(
+        source, target, [](const DateTimeEncoded& value, const DTFormat& format, UChar* text)
+        { return Convert_datetime_str_fast(value, format.DateFormat, format.DateSep, format.TimeSep, text); });
 }
 
 } // namespace qmx

@@ -7,6 +7,7 @@
 #include "base/text/DateTimeHelpers.h"
 #include "base/text/NumberText.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/CalendarStep.h"
 #include "base/values/DateTimeBuffers.h"
 
 namespace qmx
@@ -132,36 +133,7 @@ void Value_time_imp::Init()
 
 void Value_time_imp::Increment()
 {
-    if (mValue == 0)
-    {
-        Init();
-        return;
-    }
-    const uint16_t hours = get_Hours();
-    const uint16_t minutes = get_Minutes();
-    const uint16_t seconds = get_Seconds();
-    const uint16_t milliseconds = get_Milliseconds();
-    if (milliseconds <= 998)
-        put_Milliseconds(static_cast<uint16_t>(milliseconds + 1));
-    else if (seconds <= 58)
-    {
-        put_Milliseconds(0);
-        put_Seconds(static_cast<uint16_t>(seconds + 1));
-    }
-    else if (minutes <= 58)
-    {
-        put_Milliseconds(0);
-        put_Seconds(0);
-        put_Minutes(static_cast<uint16_t>(minutes + 1));
-    }
-    else if (hours <= 23)
-    {
-        put_Milliseconds(0);
-        put_Seconds(0);
-        put_Minutes(0);
-        put_Hours(static_cast<uint16_t>(hours + 1));
-    }
-    else
+    if (mValue == 0 || !StepClock(*this, 0))
         Init();
 }
 
@@ -271,30 +243,14 @@ int32_t Convert_time_str_uu_fast(const TimeEncoded& time, UChar separator, UChar
 
 void Convert_str_time(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* timeValue = static_cast<const I_ValueTime*>(target->QueryInterface(IID_I_ValueTime));
-    if (!timeValue)
-        return;
-    const auto* first = reinterpret_cast<const UChar*>(source->begin());
-    const auto* last = reinterpret_cast<const UChar*>(source->end());
-    // A time value's storage is its TimeEncoded, so the parse writes it in place.
-    auto& encoded = *reinterpret_cast<TimeEncoded*>(target->begin());
-    Convert_str_time_uu_aux(first, last, timeValue->get_DTFormat(), encoded);
+    ParseTextIntoTemporal<I_ValueTime, TimeEncoded>(source, target, Convert_str_time_uu_aux);
 }
 
 void Convert_time_str(const I_Value* source, I_Value* target)
 {
-    if (!source || !target)
-        return;
-    const auto* timeValue = static_cast<const I_ValueTime*>(source->QueryInterface(IID_I_ValueTime));
-    if (!timeValue)
-        return;
-    TimeEncoded encoded;
-    std::memcpy(&encoded, source->begin(), sizeof encoded);
-    UChar text[kTextChars + 1];
-    const int32_t n = Convert_time_str_uu_fast(encoded, DTFormatOrDefault(timeValue->get_DTFormat()).TimeSep, text);
-    PutTextIntoStringValue(text, n, target);
+    PrintTemporalIntoText<I_ValueTime, TimeEncoded, kTextChars>(
+        source, target, [](const TimeEncoded& time, const DTFormat& format, UChar* text)
+        { return Convert_time_str_uu_fast(time, format.TimeSep, text); });
 }
 
 } // namespace qmx
