@@ -13,6 +13,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
 #include "engine/index/I_Index.h"
+#include "engine/index/Index_NotUnique.h"
 #include "engine/index/Index_Unique.h"
 
 namespace
@@ -109,5 +110,33 @@ void BM_UniqueIndexValueExists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UniqueIndexValueExists)->Arg(100000);
+
+// The non-unique index with `range(1)` RecIDs per value: few RecIDs per value
+// exercise entry inserts and splits of several entries, many the runs of big pages.
+void BM_NotUniqueIndexAddRandom(benchmark::State& state)
+{
+    const int64_t perValue = state.range(1);
+    std::vector<int32_t> keys = Keys(state.range(0) / perValue, true);
+    smart_ptr<I_Value> value = MakeLong();
+    for (auto _ : state)
+    {
+        BindEngine();
+        smart_ptr<I_Index> index = qmx::CreateIndex_NotUnique(
+            MakeLong(), smart_ptr<qmx::I_File>(new qmx::File_RAM), qmx::String("bench index"), nullptr);
+        index->Create();
+        uint32_t recId = 1;
+        for (int64_t round = 0; round < perValue; ++round)
+        {
+            for (int32_t key : keys)
+            {
+                value->put_Long(key);
+                index->AddPair(value, recId++);
+            }
+        }
+        benchmark::DoNotOptimize(index.get());
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) / perValue) * perValue);
+}
+BENCHMARK(BM_NotUniqueIndexAddRandom)->Args({100000, 4})->Args({100000, 5000});
 
 } // namespace

@@ -38,6 +38,7 @@ struct TIndexContext
     uintptr_t kindWord = 0;               // kind: the non-unique kinds' lowest slot
     smart_ptr<I_Value> kindValue;         // kind: the string index's store value
     bool distinctChanged = false;         // a distinct value appeared (add) or went (delete)
+    bool pairExisted = false;             // an add found the pair already stored and changed nothing
 };
 
 struct TIndexSearchContext

@@ -217,6 +217,9 @@ bool Index_Imp::AddPair_on_locked(const smart_ptr<const I_Value>& value, uint32_
     FindPage(context);
     mDataPage->UpgradeLockToWrite();
     mDataPage->AddPair(context);
+    // A pair stored twice would count its record twice.
+    if (context.pairExisted)
+        return false;
     if (context.distinctChanged)
     {
         ++mDistinctCount;
