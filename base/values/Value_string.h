@@ -118,6 +118,9 @@ public:
     void SetupConversionFlag() const;
     // The collator of the value's localizable (not owned); none without one.
     I_Collator* get_Collator() const { return Collator(); }
+    // The localizable, else the system one (not owned); may be null before a
+    // library is bound.
+    I_Localizable* get_Localizable() const { return Localizable(); }
 
     // I_Value.
 

@@ -1,0 +1,445 @@
+#include "engine/index/Index_String.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/io/Property.h"
+#include "base/io/PropertyContainer.h"
+#include "base/object/I_IndexStyle.h"
+#include "base/sets/BitSet.h"
+#include "base/values/Value_string.h"
+#include "engine/index/I_IndexIterator.h"
+#include "engine/index/Index_String_Page.h"
+#include "engine/index/xIndexError.h"
+#include "tests/engine/index/IndexTestKit.h"
+#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/support/TestLocalizable.h"
+
+namespace qmx
+{
+namespace test
+{
+namespace
+{
+
+// A collator whose strength the test sets, that records the strength it compares
+// at and that can be told to fail.
+class ProbeCollator : public TestCollator
+{
+public:
+    int32_t compare(const UChar* a, int32_t lengthA, const UChar* b, int32_t lengthB, int32_t& status) const override
+    {
+        if (failing)
+            throw xIndexError(kErrIndexCorrupted, "probe");
+        int32_t local = 0;
+        strengths.push_back(getAttribute(kColAttr_Strength, local));
+        return TestCollator::compare(a, lengthA, b, lengthB, status);
+    }
+
+    void SetStrength(UColAttributeValue strength)
+    {
+        int32_t status = 0;
+        setAttribute(kColAttr_Strength, strength, status);
+    }
+    UColAttributeValue Strength() const
+    {
+        int32_t status = 0;
+        return getAttribute(kColAttr_Strength, status);
+    }
+
+    bool failing = false;
+    mutable std::vector<UColAttributeValue> strengths;
+};
+
+class ProbeLocalizable : public TestLocalizable
+{
+public:
+    I_Collator* get_Collator() const override { return &collator; }
+    mutable ProbeCollator collator;
+};
+
+// An index style whose property container is a separate object.
+class PropertyStyle : public I_IndexStyle
+{
+public:
+    int32_t AddRef() const override { return ++mCount; }
+    int32_t Release() const override
+    {
+        if (--mCount == 0)
+        {
+            delete this;
+            return 0;
+        }
+        return mCount;
+    }
+    void* QueryInterface(uint32_t id) const override
+    {
+        if (id == IID_I_PropertyContainer)
+            return static_cast<I_PropertyContainer*>(properties.get());
+        if (id == IID_I_IndexStyle || id == IID_I_Unknown)
+            return const_cast<I_IndexStyle*>(static_cast<const I_IndexStyle*>(this));
+        return nullptr;
+    }
+    uint32_t get_ID() const override { return 1; }
+    const String& get_Name() const override { return mName; }
+    bool get_IsTemporary() const override { return false; }
+    void put_Name(const String& name) override { mName = name; }
+
+    smart_ptr<PropertyContainer> properties{new PropertyContainer};
+
+private:
+    mutable int32_t mCount = 0;
+    String mName{"words"};
+};
+
+constexpr int32_t kChars = 300;
+
+class StringIndexTest : public testing::Test
+{
+protected:
+    StringIndexTest() { InstallTestServices(); }
+
+    smart_ptr<const I_Value> Text(const std::u16string& text, ProbeLocalizable* at = nullptr)
+    {
+        smart_ptr<I_Value> value(new Value_string(kChars, smart_ptr<I_Localizable>(at ? at : localizable.get())));
+        value->put_String(text.data(), text.data() + text.size());
+        return smart_ptr<const I_Value>(value.get());
+    }
+
+    // A new index (word index when the style says so) over a new file.
+    void Make(bool unique = false, int32_t ignoreLength = -1, const char16_t* stopWords = nullptr)
+    {
+        smart_ptr<PropertyStyle> made;
+        if (ignoreLength >= 0 || stopWords)
+        {
+            made = new PropertyStyle;
+            made->properties->Add(smart_ptr<I_Property>(new PropertyBoolean(String("bywords"), true)));
+            if (ignoreLength >= 0)
+                made->properties->Add(smart_ptr<I_Property>(new PropertyLong(String("ignorelength"), ignoreLength)));
+            if (stopWords)
+                made->properties->Add(
+                    smart_ptr<I_Property>(new PropertyString(String("ignorewords"), String(stopWords))));
+        }
+        style = made;
+        file = new RecordingFile;
+        index = CreateIndex_NotUnique_String(Text(u""), smart_ptr<I_File>(file.get()), String("string index"),
+                                             smart_ptr<I_IndexStyle>(made.get()), unique, nullptr);
+        index->Create();
+    }
+
+    Index_String& Strings() const { return *static_cast<Index_String*>(index.get()); }
+
+    void Add(const std::u16string& text, uint32_t recID) { index->AddPair(Text(text), recID); }
+    void Delete(const std::u16string& text, uint32_t recID) { index->DeletePair(Text(text), recID); }
+
+    // Every pair in index order as (text, RecID).
+    std::vector<std::pair<std::u16string, uint32_t>> StoredPairs()
+    {
+        std::vector<std::pair<std::u16string, uint32_t>> pairs;
+        const smart_ptr<I_IndexIterator> it = index->MakeNewIndexIterator();
+        const smart_ptr<I_Value> value = Text(u"")->Clone(false);
+        for (uint32_t id = it->FirstPair(); id != 0; id = it->NextPair(nullptr))
+        {
+            it->get_Value(*value);
+            const String text = value->get_String(-1);
+            pairs.emplace_back(std::u16string(text.begin(), text.begin() + text.length()), id);
+        }
+        return pairs;
+    }
+
+    std::u16string Split(const std::u16string& text)
+    {
+        const String words = index->SplitToWords(String(text.data(), static_cast<int32_t>(text.size())));
+        return std::u16string(words.begin(), words.begin() + words.length());
+    }
+
+    smart_ptr<ProbeLocalizable> localizable{new ProbeLocalizable};
+    smart_ptr<PropertyStyle> style;
+    smart_ptr<RecordingFile> file;
+    smart_ptr<I_Index> index;
+};
+
+using PairList = std::vector<std::pair<std::u16string, uint32_t>>;
+
+TEST_F(StringIndexTest, EntryIsLengthByteTextAndCount)
+{
+    Make();
+    Add(u"abc", 5);
+    Add(u"de", 9);
+    Index_String_Page& page = *Strings().get_StringPage();
+    ASSERT_TRUE(page.GoToLogicalPage(2));
+    const char* data = page.get_Data();
+    // L = 6, "abc" in UTF-16, ValueCount 1; then L = 4, "de", ValueCount 1.
+    const std::string first = std::string("\x06", 1) + std::string("a\0b\0c\0", 6) + U32Bytes(1);
+    const std::string second = std::string("\x04", 1) + std::string("d\0e\0", 4) + U32Bytes(1);
+    EXPECT_EQ(first + second, std::string(data + 4, 11 + 9));
+    EXPECT_EQ(std::vector<uint32_t>({0, 11}), page.get_Offsets());
+    EXPECT_EQ(20u, page.get_ValueArraySize());
+    EXPECT_EQ(U32Bytes(9) + U32Bytes(5), std::string(data + 4096 - 8, 8));
+}
+
+TEST_F(StringIndexTest, LongTextIsIndexedOnItsFirst255Bytes)
+{
+    Make();
+    const std::u16string head(127, u'k');
+    Add(head + u"x-tail", 1);
+    Add(head + u"y-other", 2);
+    Index_String_Page& page = *Strings().get_StringPage();
+    ASSERT_TRUE(page.GoToLogicalPage(2));
+    EXPECT_EQ(255, uint8_t(page.get_Data()[4]));
+    // Both texts share their first 255 bytes: one value with two RecIDs.
+    EXPECT_EQ(1u, index->get_DistinctValuesCount());
+    EXPECT_EQ(std::vector<uint32_t>({1, 2}), IdsOf(index->FindAsBitSet(Text(head + u"z"), 10)));
+    EXPECT_EQ(nullptr, index->FindAsBitSet(Text(std::u16string(126, u'k')), 10).get());
+}
+
+TEST_F(StringIndexTest, UniqueFlagAndUniqueViolation)
+{
+    Make(false);
+    EXPECT_FALSE(index->get_IsUnique());
+    Add(u"same", 1);
+    Add(u"same", 2);
+    EXPECT_EQ(2u, index->get_RecordCount());
+
+    Make(true);
+    EXPECT_TRUE(index->get_IsUnique());
+    Add(u"same", 1);
+    EXPECT_EQ(uint32_t(kErrIndexUniqueViolation), ErrorOf([&] { Add(u"same", 2); }).code);
+    EXPECT_EQ(1u, index->get_RecordCount());
+    EXPECT_EQ(PairList({{u"same", 1}}), StoredPairs());
+}
+
+TEST_F(StringIndexTest, RecIDZeroIsRefused)
+{
+    for (const bool words : {false, true})
+    {
+        Make(false, words ? 0 : -1);
+        EXPECT_EQ(uint32_t(kErrIndex), ErrorOf([&] { Add(u"one two", 0); }).code);
+        EXPECT_EQ(uint32_t(kErrIndex), ErrorOf([&] { Delete(u"one two", 0); }).code);
+        EXPECT_EQ(0u, index->get_RecordCount());
+        EXPECT_EQ(0u, index->get_DataPageCount());
+    }
+}
+
+TEST_F(StringIndexTest, WordIndexStoresKeptWords)
+{
+    const struct
+    {
+        std::u16string text;
+        PairList pairs;
+    } cases[] = {
+        {u"a bb ccc", {{u"ccc", 7}}},
+        // One pair per distinct word, in collation order.
+        {u"zeta alpha zeta", {{u"alpha", 7}, {u"zeta", 7}}},
+        // No letter or digit: the whole value.
+        {u"+-+ !!", {{u"+-+ !!", 7}}},
+        // Words, all too short: nothing.
+        {u"a b, cd", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        Make(false, 2);
+        EXPECT_TRUE(Strings().get_IndexByWords());
+        Add(c.text, 7);
+        EXPECT_EQ(c.pairs, StoredPairs());
+        EXPECT_EQ(1u, index->get_RecordCount());
+        EXPECT_EQ(c.pairs.size(), index->get_DistinctValuesCount());
+        Delete(c.text, 7);
+        EXPECT_TRUE(StoredPairs().empty());
+        EXPECT_EQ(0u, index->get_RecordCount());
+        EXPECT_EQ(0u, index->get_DistinctValuesCount());
+    }
+}
+
+TEST_F(StringIndexTest, NullValueCountsButStoresNothing)
+{
+    Make(false, 0);
+    smart_ptr<I_Value> null(new Value_string_null(10, smart_ptr<I_Localizable>(localizable.get())));
+    index->AddPair(smart_ptr<const I_Value>(null.get()), 3);
+    EXPECT_EQ(1u, index->get_RecordCount());
+    EXPECT_EQ(0u, index->get_DataPageCount());
+}
+
+TEST_F(StringIndexTest, UniqueWordIndexRefusesAWordAndTakesBackTheOthers)
+{
+    Make(true, 0);
+    Add(u"red green", 1);
+    // "blue" sorts before "red" and is added first; "red" is refused.
+    EXPECT_EQ(uint32_t(kErrIndexUniqueViolation), ErrorOf([&] { Add(u"red blue", 2); }).code);
+    EXPECT_EQ(PairList({{u"green", 1}, {u"red", 1}}), StoredPairs());
+    EXPECT_EQ(1u, index->get_RecordCount());
+    EXPECT_EQ(2u, index->get_DistinctValuesCount());
+}
+
+TEST_F(StringIndexTest, SplitToWords)
+{
+    Make(false, 2, u"stop, and");
+    const struct
+    {
+        std::u16string text;
+        std::u16string words;
+    } cases[] = {
+        {u"pear, apple; pear fig", u"apple fig pear"},
+        {u"stop", u""},
+        {u"and stop", u""},
+        // Same length and first character as the stop word "stop".
+        {u"stay", u"stay"},
+        {u"stop stay it", u"stay"},
+        {u"-- !", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.words, Split(c.text)) << std::string(c.text.begin(), c.text.end());
+
+    localizable->collator.SetStrength(kColVal_Secondary);
+    EXPECT_EQ(1u, Split(u"Word WORD word").size() / 4);
+    EXPECT_EQ(u"word",
+              [&]
+              {
+                  std::u16string w = Split(u"Word WORD word");
+                  std::transform(w.begin(), w.end(), w.begin(), [](char16_t c) { return char16_t(c | 0x20); });
+                  return w;
+              }());
+
+    Make();
+    EXPECT_FALSE(Strings().get_IndexByWords());
+    EXPECT_EQ(u"", Split(u"pear apple"));
+}
+
+TEST_F(StringIndexTest, StopWordsAreCopiedFromTheStyle)
+{
+    Make(false, 0, u"stop");
+    style->properties->get_Property(u"ignorewords")->put_String(u"other");
+    style->properties->Clear();
+    style = nullptr;
+    EXPECT_EQ(u"go", Split(u"stop go"));
+    Add(u"stop go", 4);
+    EXPECT_EQ(PairList({{u"go", 4}}), StoredPairs());
+}
+
+TEST_F(StringIndexTest, StartsWithComparesAtPrimaryStrengthAndRestoresIt)
+{
+    Make();
+    localizable->collator.SetStrength(kColVal_Tertiary);
+    const std::vector<std::u16string> texts = {u"APPLY", u"Apple", u"apple", u"apricot", u"banana", u"ap"};
+    for (uint32_t i = 0; i < texts.size(); ++i)
+        Add(texts[i], i + 1);
+
+    // The searched value's own collator ignores case, so the result shows which
+    // entries were tested: all those matching "app" at primary strength.
+    smart_ptr<ProbeLocalizable> caseless(new ProbeLocalizable);
+    caseless->collator.SetStrength(kColVal_Secondary);
+    localizable->collator.strengths.clear();
+    EXPECT_EQ(std::vector<uint32_t>({1, 2, 3}), IdsOf(index->FindStartsWith(Text(u"app", caseless.get()), 20)));
+    EXPECT_EQ(kColVal_Tertiary, localizable->collator.Strength());
+    ASSERT_FALSE(localizable->collator.strengths.empty());
+    for (UColAttributeValue strength : localizable->collator.strengths)
+        EXPECT_EQ(kColVal_Primary, strength);
+
+    // Under the index's own collator the predicate keeps case.
+    EXPECT_EQ(std::vector<uint32_t>({3}), IdsOf(index->FindStartsWith(Text(u"app"), 20)));
+    EXPECT_EQ(std::vector<uint32_t>({4}), IdsOf(index->FindStartsWith(Text(u"apr"), 20)));
+    EXPECT_EQ(Span(1, 6), IdsOf(index->FindStartsWith(Text(u""), 20)));
+    EXPECT_EQ(nullptr, index->FindStartsWith(Text(u"cherry"), 20).get());
+    EXPECT_EQ(kColVal_Tertiary, localizable->collator.Strength());
+
+    localizable->collator.failing = true;
+    EXPECT_EQ(uint32_t(kErrIndexCorrupted), ErrorOf([&] { index->FindStartsWith(Text(u"app"), 20); }).code);
+    localizable->collator.failing = false;
+    EXPECT_EQ(kColVal_Tertiary, localizable->collator.Strength());
+}
+
+TEST_F(StringIndexTest, StartsWithWithoutDataPagesIsNull)
+{
+    Make();
+    EXPECT_EQ(nullptr, index->FindStartsWith(Text(u"a"), 10).get());
+}
+
+TEST_F(StringIndexTest, EndsWithAndContains)
+{
+    Make();
+    EXPECT_EQ(nullptr, index->FindEndsWith(Text(u"ing"), 10).get());
+    EXPECT_EQ(nullptr, index->FindContains(Text(u"ing"), 10).get());
+    Add(u"running", 1);
+    Add(u"jogging", 2);
+    Add(u"run", 3);
+    Add(u"running", 4);
+    EXPECT_EQ(std::vector<uint32_t>({1, 2, 4}), IdsOf(index->FindEndsWith(Text(u"ing"), 10)));
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 4}), IdsOf(index->FindContains(Text(u"un"), 10)));
+    EXPECT_EQ(std::vector<uint32_t>({2}), IdsOf(index->FindContains(Text(u"ggi"), 10)));
+    EXPECT_EQ(nullptr, index->FindEndsWith(Text(u"runs"), 10).get());
+    EXPECT_EQ(nullptr, index->FindContains(Text(u"xyz"), 10).get());
+}
+
+TEST_F(StringIndexTest, ManyValuesSplitAndJoinPages)
+{
+    Make();
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 1200; ++i)
+        order.push_back(i);
+    std::mt19937 random(29);
+    std::shuffle(order.begin(), order.end(), random);
+    // Texts of 1 to 40 characters, so entries differ in length.
+    const auto textOf = [](uint32_t i)
+    {
+        std::u16string text = u"v";
+        for (uint32_t n = i; n != 0; n /= 10)
+            text += char16_t(u'0' + n % 10);
+        return text + std::u16string(i % 37, u'x');
+    };
+    for (uint32_t i : order)
+        Add(textOf(i), i);
+    EXPECT_GT(index->get_DataPageCount(), 3u);
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+    for (uint32_t i : {1u, 77u, 600u, 1200u})
+        EXPECT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsBitSet(Text(textOf(i)), 1300)));
+    EXPECT_EQ(1200u, StoredPairs().size());
+
+    std::shuffle(order.begin(), order.end(), random);
+    for (uint32_t k = 0; k < 1100; ++k)
+        Delete(textOf(order[k]), order[k]);
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+    EXPECT_EQ(100u, index->get_DistinctValuesCount());
+    for (uint32_t k = 1100; k < 1200; ++k)
+        EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1300)));
+}
+
+TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
+{
+    Make();
+    Add(u"kiwi", 2);
+    Add(u"fig", 1);
+    index->Close();
+    index = CreateIndex_NotUnique_String(Text(u""), smart_ptr<I_File>(file.get()), String("string index"), nullptr,
+                                         false, nullptr);
+    index->Open();
+    EXPECT_EQ(PairList({{u"fig", 1}, {u"kiwi", 2}}), StoredPairs());
+    EXPECT_EQ(std::vector<uint32_t>{2}, IdsOf(index->FindAsBitSet(Text(u"kiwi"), 10)));
+}
+
+TEST_F(StringIndexTest, BaseValueMustBeText)
+{
+    smart_ptr<RecordingFile> other(new RecordingFile);
+    const smart_ptr<const I_Value> number(new Value_string_null(5, nullptr));
+    EXPECT_EQ(uint32_t(kErrIndex), ErrorOf(
+                                       [&] {
+                                           CreateIndex_NotUnique_String(nullptr, smart_ptr<I_File>(other.get()),
+                                                                        String("x"), nullptr, false, nullptr);
+                                       })
+                                       .code);
+    // A Text value becomes half a page wide.
+    smart_ptr<I_Value> text(new Value_text_null(smart_ptr<I_Localizable>(localizable.get())));
+    const smart_ptr<I_Index> made = CreateIndex_NotUnique_String(
+        smart_ptr<const I_Value>(text.get()), smart_ptr<I_File>(other.get()), String("x"), nullptr, false, nullptr);
+    EXPECT_EQ(2048u, made->get_BaseValue()->get_Allocated());
+}
+
+} // namespace
+} // namespace test
+} // namespace qmx
