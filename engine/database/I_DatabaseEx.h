@@ -5,13 +5,18 @@
 
 #include <cstdint>
 
+#include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceIds.h"
+#include "base/object/smart_ptr.h"
 
 namespace qmx
 {
 
 class FuncMap;
+class I_TableEx;
+
+using TableExArray = ArrayOfSmartPtrs<smart_ptr<I_TableEx>>;
 
 class I_DatabaseEx : public I_Unknown
 {
@@ -20,6 +25,8 @@ public:
 
     // The database's user-defined functions by lower-case name (CREATE FUNCTION).
     virtual FuncMap* get_FuncFactory() = 0;
+    // The database's tables, or null when it has none.
+    virtual smart_ptr<TableExArray> get_Tables() const = 0;
 };
 
 } // namespace qmx

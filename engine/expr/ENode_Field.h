@@ -74,6 +74,9 @@ public:
     void PreprocessForAssign(Environment* environment);
 
     I_FieldEx* get_Field() const { return mField; }
+    ETriggerReferencing get_Referencing() const { return mReferencing; }
+    // The text kept beside the field: the table qualifier the column was named with.
+    void put_Name(const String& name) { mName = name; }
     uint32_t get_CurrentRecID() const { return mCurrentRecID; }
     // The 1-based column of the join row this leaf follows (0: none).
     void put_JoinColumnIndex(uint32_t column) { mJoinColumnIndex = column; }
@@ -131,7 +134,7 @@ private:
                 const String& name, ETriggerReferencing referencing);
 
     const smart_ptr<ENode_Field> mColumnRef;
-    const String mName;
+    String mName;
     const ETriggerReferencing mReferencing;
     uint32_t mJoinColumnIndex = 0;
     uint32_t mRollupIndex = 0;

@@ -5,6 +5,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
+#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
@@ -179,6 +180,53 @@ I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>&, const smart_ptr<I_EN
                                  bool)
 {
     ThrowClassMissing("Between");
+}
+
+namespace
+{
+
+// The first name of a pointer path; none for an absent or empty path.
+std::string FirstName(const smart_ptr<PathNames>& path)
+{
+    return path && path->get_Count() > 0 ? path->get_ItemAt(1) : std::string();
+}
+
+} // namespace
+
+smart_ptr<ENode_Field_Desc> make_field(uint32_t columnNumber)
+{
+    return new ENode_Field_Desc(columnNumber);
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name)
+{
+    return new ENode_Field_Desc(name);
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name, bool isNew)
+{
+    return new ENode_Field_Desc(name, isNew ? kTriggerRef_New : kTriggerRef_Old);
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const std::string& name)
+{
+    return new ENode_Field_Desc(table, name);
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const char* name)
+{
+    return make_field(table, std::string(name));
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name, const smart_ptr<PathNames>& path, bool)
+{
+    return new ENode_Field_Desc(name, ENode_Field_Desc::PointerPath{FirstName(path)});
+}
+
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const std::string& name,
+                                       const smart_ptr<PathNames>& path)
+{
+    return new ENode_Field_Desc(table, name, ENode_Field_Desc::PointerPath{FirstName(path)});
 }
 
 } // namespace qmx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
@@ -12,6 +13,7 @@
 namespace qmx
 {
 
+class ENode_Field_Desc;
 class ENode_TypeDef;
 class I_ENode;
 class I_Value;
@@ -71,5 +73,24 @@ I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, con
 I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
 I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
                                  const smart_ptr<I_ENode>& high, bool isNot);
+
+// Column references (the texts in UTF-8, as written), each new and held. A
+// pointer path keeps only its first name (the caller gives at least one); the
+// flag of the name-and-path form has no effect.
+using PathNames = ArrayOfClasses<std::string>;
+// ORDER BY n.
+smart_ptr<ENode_Field_Desc> make_field(uint32_t columnNumber);
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name);
+// NEW.name when `isNew`, else OLD.name.
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name, bool isNew);
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const std::string& name);
+// Keeps make_field("t", "c") a qualified column: a character pointer would
+// otherwise convert to the flag of the NEW/OLD form.
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const char* name);
+// name->path[1].
+smart_ptr<ENode_Field_Desc> make_field(const std::string& name, const smart_ptr<PathNames>& path, bool flag);
+// table.name.path[1].
+smart_ptr<ENode_Field_Desc> make_field(const std::string& table, const std::string& name,
+                                       const smart_ptr<PathNames>& path);
 
 } // namespace qmx

@@ -11,6 +11,7 @@
 namespace qmx
 {
 
+class I_FieldEx;
 class I_TableStorage;
 class LockConflict;
 class Set;
@@ -21,6 +22,9 @@ public:
     static constexpr uint32_t kIID = IID_I_TableEx;
 
     virtual smart_ptr<I_TableStorage> get_Storage() const = 0;
+    // The field of that name, or null; a miss is logged as a warning while the
+    // warnings mode is on.
+    virtual smart_ptr<I_FieldEx> get_FieldEx(const String& name) const = 0;
     // Locks the records of `records` (every record when it is null) with lock kind
     // `kind` (1 shared, 2 exclusive) for `owner`, all or none; with `pointed` the
     // records they point to are locked first. The refusal, or null when granted. A

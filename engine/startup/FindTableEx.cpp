@@ -1,5 +1,7 @@
 #include "engine/startup/FindTableEx.h"
 
+#include "engine/database/WarningLog.h"
+
 namespace qmx
 {
 
@@ -17,6 +19,24 @@ smart_ptr<I_TableEx> FindTableEx(smart_ptr<TableOrAliasArray> entries, const Str
             place = i;
             return entry->get_Table();
         }
+    }
+    return nullptr;
+}
+
+smart_ptr<I_TableEx> FindTableEx(const smart_ptr<TableExArray>& tables, const String& name)
+{
+    const uint32_t count = tables ? tables->get_Count() : 0;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_TableEx>& table = tables->get_ItemAt(i);
+        if (table && table->get_Name().caseCompare(name) == 0)
+            return table;
+    }
+    if (gWarningsMode == 1)
+    {
+        String text("No table with name ");
+        text += name;
+        LogWarning("Get Table", text.c_str(), false);
     }
     return nullptr;
 }

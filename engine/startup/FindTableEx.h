@@ -6,6 +6,7 @@
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/schema/I_TableEx.h"
 
@@ -18,5 +19,10 @@ using TableOrAliasArray = ArrayOfSmartPtrs<smart_ptr<TableOrAlias>>;
 // none) equals `name` ignoring case, with its 1-based place in `place`. Null and 0
 // when no entry matches or there are no entries.
 smart_ptr<I_TableEx> FindTableEx(smart_ptr<TableOrAliasArray> entries, const String& name, uint32_t& place);
+
+// The first table whose name equals `name` ignoring case; null when there is none
+// (no array included), which while the warnings mode is 1 is logged as
+// "No table with name <name>" under "Get Table".
+smart_ptr<I_TableEx> FindTableEx(const smart_ptr<TableExArray>& tables, const String& name);
 
 } // namespace qmx

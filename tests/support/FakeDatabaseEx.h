@@ -6,6 +6,7 @@
 #include "base/values/DTFormat.h"
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/FuncFactory.h"
+#include "engine/schema/I_TableEx.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/TestLocalizable.h"
 
@@ -32,11 +33,15 @@ public:
     const DTFormat* get_DTFormat() const override { return mHasFormat ? &mFormat : nullptr; }
 
     FuncMap* get_FuncFactory() override { return &mFuncs; }
+    // The tables a test gave with put_Tables (none at first).
+    smart_ptr<TableExArray> get_Tables() const override { return mTables; }
+    void put_Tables(const smart_ptr<TableExArray>& tables) { mTables = tables; }
 
 private:
     DTFormat mFormat;
     bool mHasFormat = true;
     FuncMap mFuncs;
+    smart_ptr<TableExArray> mTables;
 };
 
 } // namespace test

@@ -5,11 +5,7 @@ namespace qmx
 namespace test
 {
 
-const INTERFACE_ITEM* FakeLink::GetInterfaceTable() const
-{
-    static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)}, {0, 0}};
-    return table;
-}
+template class FakeLinkOf<I_Link>;
 
 } // namespace test
 } // namespace qmx

@@ -1,5 +1,7 @@
 // A link double: it has a name and a kind and is stored nowhere; every other
-// operation is an unexpected call.
+// operation is an unexpected call. FakeLinkOf<Base> builds it on any interface
+// derived from I_Link (a value link, say), whose own operations the test's class
+// adds; FakeLink is the plain I_Link one.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,19 @@ namespace qmx
 namespace test
 {
 
-class FakeLink : public I_Link
+template <class Base> class FakeLinkOf : public Base
 {
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    explicit FakeLink(const UChar* name, ELinkKind kind = kLinkKind_Binary) : mName(name), mKind(kind) {}
+    explicit FakeLinkOf(const UChar* name, ELinkKind kind = kLinkKind_Binary) : mName(name), mKind(kind) {}
 
-    const INTERFACE_ITEM* GetInterfaceTable() const;
+    // Answers I_Link.
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)}, {0, 0}};
+        return table;
+    }
 
     // I_Storage
     bool get_Exists() const override { return true; }
@@ -116,6 +123,14 @@ public:
 private:
     String mName;
     ELinkKind mKind;
+};
+
+extern template class FakeLinkOf<I_Link>;
+
+class FakeLink : public FakeLinkOf<I_Link>
+{
+public:
+    using FakeLinkOf<I_Link>::FakeLinkOf;
 };
 
 } // namespace test

@@ -1,5 +1,7 @@
 #include "tests/support/FakeTableEx.h"
 
+#include "engine/database/WarningLog.h"
+
 namespace qmx
 {
 namespace test
@@ -10,6 +12,40 @@ const INTERFACE_ITEM* FakeTableEx::GetInterfaceTable() const
     static const INTERFACE_ITEM table[] = {
         {IID_I_Table, OffsetOf<I_Table>(this)}, {IID_I_TableEx, OffsetOf<I_TableEx>(this)}, {0, 0}};
     return table;
+}
+
+smart_ptr<I_FieldEx> FakeTableEx::get_FieldEx(const String& name) const
+{
+    ++mFieldLookups;
+    mWarningsModeAtLookup = gWarningsMode;
+    for (uint32_t i = 1; i <= mFields.get_Count(); ++i)
+    {
+        if (mFields.get_ItemAt(i)->get_Name().caseCompare(name) == 0)
+            return mFields.get_ItemAt(i);
+    }
+    return nullptr;
+}
+
+smart_ptr<I_Field> FakeTableEx::get_Field(const String& name) const
+{
+    return smart_ptr<I_Field>(get_FieldEx(name).get());
+}
+
+smart_ptr<I_Link> FakeTableEx::get_Link(uint16_t position) const
+{
+    if (position == 0 || position > mLinks.get_Count())
+        return nullptr;
+    return mLinks.get_ItemAt(position);
+}
+
+smart_ptr<I_Link> FakeTableEx::get_Link(const String& name) const
+{
+    for (uint32_t i = 1; i <= mLinks.get_Count(); ++i)
+    {
+        if (mLinks.get_ItemAt(i)->get_LinkName().caseCompare(name) == 0)
+            return mLinks.get_ItemAt(i);
+    }
+    return nullptr;
 }
 
 } // namespace test

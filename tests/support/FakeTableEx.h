@@ -1,12 +1,17 @@
-// A double of the engine's side of a table: a name, and every other operation an
-// unexpected call. For code that only holds tables and asks their names.
+// A double of the engine's side of a table: a name, the fields and links a test
+// gives it (found by name without regard to case, and links also by 1-based
+// position), and every other operation an unexpected call. It counts the field
+// lookups and keeps the warnings mode that was in force at the last one.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "base/object/Array.h"
 #include "base/object/I_Field.h"
+#include "base/object/I_Link.h"
 #include "base/text/String.h"
+#include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -25,6 +30,12 @@ public:
     // Answers I_Table and I_TableEx.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
+    // The table holds the field and the link.
+    void AddField(const smart_ptr<I_FieldEx>& field) { mFields.AddItem(field); }
+    void AddLink(const smart_ptr<I_Link>& link) { mLinks.AddItem(link); }
+    uint32_t get_FieldLookups() const { return mFieldLookups; }
+    int32_t get_WarningsModeAtLookup() const { return mWarningsModeAtLookup; }
+
     int32_t get_ID() const override { UnexpectedCall("FakeTableEx::get_ID"); }
     const String& get_Name() const override { return mName; }
     void put_Name(const String& name) override { mName = name; }
@@ -35,7 +46,7 @@ public:
     uint64_t get_Size() const override { UnexpectedCall("FakeTableEx::get_Size"); }
     uint16_t get_FieldCount() const override { UnexpectedCall("FakeTableEx::get_FieldCount"); }
     smart_ptr<I_Field> get_Field(uint16_t) const override { UnexpectedCall("FakeTableEx::get_Field"); }
-    smart_ptr<I_Field> get_Field(const String&) const override { UnexpectedCall("FakeTableEx::get_Field"); }
+    smart_ptr<I_Field> get_Field(const String& name) const override;
     uint32_t get_RecordCount() const override { UnexpectedCall("FakeTableEx::get_RecordCount"); }
     uint32_t get_PhysicalRecordCount() const override { UnexpectedCall("FakeTableEx::get_PhysicalRecordCount"); }
     bool get_EOF() const override { UnexpectedCall("FakeTableEx::get_EOF"); }
@@ -81,9 +92,10 @@ public:
     }
     smart_ptr<ArraySet> Sort(smart_ptr<Set>, smart_ptr<I_Field>, bool) override { UnexpectedCall("FakeTableEx::Sort"); }
     smart_ptr<ArraySet> Sort(smart_ptr<Set>, smart_ptr<SortOrder>) override { UnexpectedCall("FakeTableEx::Sort"); }
-    uint16_t get_LinkCount() const override { UnexpectedCall("FakeTableEx::get_LinkCount"); }
-    smart_ptr<I_Link> get_Link(uint16_t) const override { UnexpectedCall("FakeTableEx::get_Link"); }
-    smart_ptr<I_Link> get_Link(const String&) const override { UnexpectedCall("FakeTableEx::get_Link"); }
+    uint16_t get_LinkCount() const override { return static_cast<uint16_t>(mLinks.get_Count()); }
+    // None outside 1 .. the count.
+    smart_ptr<I_Link> get_Link(uint16_t position) const override;
+    smart_ptr<I_Link> get_Link(const String& name) const override;
     void Defragment() override { UnexpectedCall("FakeTableEx::Defragment"); }
     bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel) override { UnexpectedCall("FakeTableEx::Diagnose"); }
     bool Diagnose(smart_ptr<I_Location>, EVerboseLevel) override { UnexpectedCall("FakeTableEx::Diagnose"); }
@@ -106,6 +118,7 @@ public:
     }
 
     smart_ptr<I_TableStorage> get_Storage() const override { UnexpectedCall("FakeTableEx::get_Storage"); }
+    smart_ptr<I_FieldEx> get_FieldEx(const String& name) const override;
     std::unique_ptr<LockConflict> LockSet(const smart_ptr<Set>&, uint8_t, uint16_t, bool) override
     {
         UnexpectedCall("FakeTableEx::LockSet");
@@ -114,6 +127,10 @@ public:
 
 private:
     String mName;
+    ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{4, true};
+    ArrayOfSmartPtrs<smart_ptr<I_Link>> mLinks{4, true};
+    mutable uint32_t mFieldLookups = 0;
+    mutable int32_t mWarningsModeAtLookup = -1;
 };
 
 } // namespace test
