@@ -1,10 +1,10 @@
 #include "engine/index/Index_Byte_Page_ByteSwapper.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/index/Index_Byte_Page.h"
 #include "engine/index/Index_Byte_Page_Groups.h"
+#include "engine/index/SwapInPlace.h"
 #include "engine/storage/Cache.h"
 
 namespace qmx
@@ -15,14 +15,6 @@ namespace
 
 // The 256 entries of the groups page; the rest of it is zero.
 constexpr uint32_t kGroupWords = Index_Byte_Page_Groups::kGroupCount * Index_Byte_Page_Groups::kEntrySize / 4;
-
-void ReverseU32(char* at)
-{
-    uint32_t number;
-    std::memcpy(&number, at, 4);
-    number = __builtin_bswap32(number);
-    std::memcpy(at, &number, 4);
-}
 
 } // namespace
 
@@ -41,16 +33,16 @@ void Index_Byte_Page_ByteSwapper::Swap(const CachePtr<char>& page, bool toNative
     if (mGroupPageOffset != 0 && header->offset == mGroupPageOffset)
     {
         for (uint32_t k = 0; k < kGroupWords; ++k)
-            ReverseU32(data + 4 * k);
+            SwapU32InPlace(data + 4 * k);
         return;
     }
     uint32_t count = Index_Byte_Page::RawCountOf(data);
-    ReverseU32(data);
+    SwapU32InPlace(data);
     if (toNative)
         count = Index_Byte_Page::RawCountOf(data);
     count = std::min(count, Index_Byte_Page::kCapacity);
     for (uint32_t k = 0; k < count; ++k)
-        ReverseU32(data + Index_Byte_Page::kHeaderSize + 4 * k);
+        SwapU32InPlace(data + Index_Byte_Page::kHeaderSize + 4 * k);
 }
 
 void Index_Byte_Page_ByteSwapper::SwapToNative(const CachePtr<char>& page)

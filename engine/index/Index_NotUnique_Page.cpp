@@ -320,6 +320,11 @@ bool Index_NotUnique_Page::SearchPlaceOfValueOnBigPage(TIndexContext& context)
 
 bool Index_NotUnique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
+    return SearchEntries(context, false);
+}
+
+bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
+{
     mFound = false;
     if (!get_Data())
         return false;
@@ -338,7 +343,8 @@ bool Index_NotUnique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
     while (low < high)
     {
         const uint32_t middle = (low + high) / 2;
-        if (CompareToEntry(context, get_Pair(middle), length) > 0)
+        const int32_t order = CompareToEntry(context, get_Pair(middle), length);
+        if (upper ? order >= 0 : order > 0)
             low = middle + 1;
         else
             high = middle;

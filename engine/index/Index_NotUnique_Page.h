@@ -160,6 +160,11 @@ public:
     virtual char* get_Pair(uint32_t i);
     // The page's single entry against the context's value, whole values compared.
     virtual bool SearchPlaceOfValueOnBigPage(TIndexContext& context);
+    // Binary search of the entries on the context's compare length: the current
+    // entry becomes the first the value does not sort after (lower bound) or, with
+    // `upper`, the first it sorts before, or the end of the values; found when that
+    // entry compares equal. Big pages take the big-page search.
+    bool SearchEntries(TIndexContext& context, bool upper);
     // ValuesCount <= RecIDsCount <= MaxPairsOnPage.
     virtual bool Invariant_Header();
     // Closes the current entry: the entries after it move down, the freed bytes are

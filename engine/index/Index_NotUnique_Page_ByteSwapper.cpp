@@ -1,10 +1,9 @@
 #include "engine/index/Index_NotUnique_Page_ByteSwapper.h"
 
-#include <cstring>
-
 #include "base/values/I_Value.h"
 #include "engine/index/Index_Imp.h"
 #include "engine/index/Index_NotUnique_Page.h"
+#include "engine/index/SwapInPlace.h"
 
 namespace qmx
 {
@@ -14,22 +13,6 @@ namespace
 
 constexpr uint32_t kPageSize = Index_Page_imp::kPageSize;
 constexpr uint32_t kHeaderSize = Index_NotUnique_Page::kHeaderSize;
-
-void ReverseU16(char* at)
-{
-    uint16_t number;
-    std::memcpy(&number, at, 2);
-    number = __builtin_bswap16(number);
-    std::memcpy(at, &number, 2);
-}
-
-void ReverseU32(char* at)
-{
-    uint32_t number;
-    std::memcpy(&number, at, 4);
-    number = __builtin_bswap32(number);
-    std::memcpy(at, &number, 4);
-}
 
 } // namespace
 
@@ -77,8 +60,8 @@ void Index_NotUnique_Page_ByteSwapper::Swap(char* data, bool toNative)
         values = Index_NotUnique_Page::RawValuesCountOf(data);
         recIDs = Index_NotUnique_Page::RawRecIDsCountOf(data);
     }
-    ReverseU16(data);
-    ReverseU16(data + 2);
+    SwapU16InPlace(data);
+    SwapU16InPlace(data + 2);
     if (toNative)
     {
         values = Index_NotUnique_Page::RawValuesCountOf(data);
@@ -91,12 +74,12 @@ void Index_NotUnique_Page_ByteSwapper::Swap(char* data, bool toNative)
         const uint32_t valueBytes = toNative ? SwapValueToNative(entry) : SwapValueFromNative(entry);
         if (valueBytes + 4 > static_cast<uint32_t>(end - entry))
             break;
-        ReverseU32(entry + valueBytes);
+        SwapU32InPlace(entry + valueBytes);
         entry += valueBytes + 4;
     }
     const uint32_t slots = recIDs < (kPageSize - kHeaderSize) / 4 ? recIDs : (kPageSize - kHeaderSize) / 4;
     for (uint32_t k = 0; k < slots; ++k)
-        ReverseU32(end - 4 * (k + 1));
+        SwapU32InPlace(end - 4 * (k + 1));
 }
 
 void Index_NotUnique_Page_ByteSwapper::SwapToNative(const CachePtr<char>& page)

@@ -114,32 +114,7 @@ bool Index_String_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 
 bool Index_String_Page::SearchPlaceOfValueInArrayReverse(TIndexContext& context)
 {
-    mFound = false;
-    if (!get_Data())
-        return false;
-    mCurrent = get_Pair(0);
-    const uint32_t count = get_SoundValuesCount();
-    if (count == 0)
-        return false;
-    if (get_IsBig())
-    {
-        mFound = SearchPlaceOfValueOnBigPage(context);
-        return mFound;
-    }
-    const uint32_t length = CompareLengthOf(context);
-    uint32_t low = 0;
-    uint32_t high = count;
-    while (low < high)
-    {
-        const uint32_t middle = (low + high) / 2;
-        if (CompareToEntry(context, get_Pair(middle), length) < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    mCurrent = get_Pair(high);
-    mFound = high < count && CompareToEntry(context, mCurrent, length) == 0;
-    return mFound;
+    return SearchEntries(context, true);
 }
 
 uint32_t Index_String_Page::get_MaxPairsOnPage()

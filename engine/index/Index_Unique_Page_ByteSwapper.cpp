@@ -1,25 +1,12 @@
 #include "engine/index/Index_Unique_Page_ByteSwapper.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/index/Index_Unique_Page.h"
+#include "engine/index/SwapInPlace.h"
 
 namespace qmx
 {
-
-namespace
-{
-
-void ReverseU32(char* at)
-{
-    uint32_t number;
-    std::memcpy(&number, at, 4);
-    number = __builtin_bswap32(number);
-    std::memcpy(at, &number, 4);
-}
-
-} // namespace
 
 const INTERFACE_ITEM* Index_Unique_Page_ByteSwapper::GetInterfaceTable() const
 {
@@ -39,12 +26,12 @@ void Index_Unique_Page_ByteSwapper::Swap(char* data, bool toNative) const
     if (!data || mEntrySize == 0)
         return;
     uint32_t count = Index_Unique_Page::RawCountOf(data);
-    ReverseU32(data);
+    SwapU32InPlace(data);
     if (toNative)
         count = Index_Unique_Page::RawCountOf(data);
     count = std::min(count, Index_Unique_Page::CapacityFor(mEntrySize));
     for (uint32_t k = 0; k < count; ++k)
-        ReverseU32(data + Index_Unique_Page::kHeaderSize + k * uint32_t(mEntrySize) + mValueWidth);
+        SwapU32InPlace(data + Index_Unique_Page::kHeaderSize + k * uint32_t(mEntrySize) + mValueWidth);
 }
 
 void Index_Unique_Page_ByteSwapper::SwapToNative(const CachePtr<char>& page)
