@@ -1,7 +1,8 @@
 // The exception classes of the engine. Each is an xException that differs only by
 // its class, so that callers can catch one area's failures:
 //   xFieldError, xTableError, xDBError (database and name resolution),
-//   xMethodError (calculated fields), xLinkError, xTriggerError, xFeatureError.
+//   xMethodError (calculated fields), xLinkError, xTriggerError, xFeatureError,
+//   xZelkovaError (the engine's own SQL variables).
 #pragma once
 
 #include "base/errors/xException.h"
@@ -52,6 +53,13 @@ public:
 };
 
 class xFeatureError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+class xZelkovaError : public xException
 {
 public:
     using xException::xException;

@@ -7,7 +7,6 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/WarningLog.h"
-#include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Link.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/ENode_Pointed_Field.h"
@@ -132,14 +131,6 @@ private:
     smart_ptr<I_Table> mTable;
 };
 
-// The node the system variables resolve to while a test runs.
-I_ENode* gSystemVariable = nullptr;
-
-smart_ptr<I_ENode> SystemVariable(Environment*, const String&)
-{
-    return gSystemVariable;
-}
-
 // Two tables in scope, FROM t1, t2 AS x:
 //   t1: a, b, owner (Long), qty (Long), cust_id (Long, the pointer field of the
 //       value link "by_key" to t3), ptr (ObjectPtr to t3)
@@ -171,14 +162,14 @@ protected:
 
         mSavedWarningsMode = gWarningsMode;
         gWarningsMode = 0; // no warnings log is written by the tests
-        gSystemVariable = mSystemNode.get();
-        internal::pGetSystemVariable = SystemVariable;
+        gSysVariables = nullptr;
+        mLastError = new ENode_ParameterDef(String("@@LastErrorNumber"), nullptr, kParam_InOut);
+        AddSysVariable(mLastError);
     }
 
     void TearDown() override
     {
-        internal::pGetSystemVariable = nullptr;
-        gSystemVariable = nullptr;
+        gSysVariables = nullptr;
         gWarningsMode = mSavedWarningsMode;
     }
 
@@ -231,7 +222,7 @@ protected:
     smart_ptr<I_Link> mOwnerLink;
     smart_ptr<test::FakeDatabaseEx> mDatabase;
     std::unique_ptr<Environment> mEnvironment;
-    smart_ptr<I_ENode> mSystemNode{new ENode_Int(7)};
+    smart_ptr<ENode_ParameterDef> mLastError;
     int32_t mSavedWarningsMode = 0;
 };
 
@@ -348,7 +339,7 @@ TEST_F(FieldDescTest, NamesThatNoTableHasResolveToParametersAndVariables)
     mEnvironment->mDeclaredParams = new Environment::ParameterList(2, true);
     mEnvironment->mDeclaredParams->AddItem(declared);
 
-    EXPECT_EQ(mSystemNode.get(), Resolve(make_field(std::string("@@LastErrorNumber"))).get());
+    EXPECT_EQ(mLastError->get_Param().get(), Resolve(make_field(std::string("@@LastErrorNumber"))).get());
     EXPECT_EQ(declared->get_Param().get(), Resolve(make_field(std::string("v"))).get());
     // A qualified name that its table lacks falls back to the variables too.
     EXPECT_EQ(declared->get_Param().get(), Resolve(make_field(std::string("t1"), std::string("v"))).get());

@@ -1,10 +1,6 @@
 #include "engine/expr/Get_Param.h"
 
-#include <string>
-#include <vector>
-
 #include "base/text/String.h"
-#include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/Name_List.h"
@@ -17,60 +13,56 @@ namespace qmx
 namespace
 {
 
-// The variable store for these tests: every lookup is recorded and answered with a
-// new integer constant whose value tells the kind (1 system, 2 user).
-struct VariableLog
-{
-    static std::vector<std::string> sCalls;
-
-    static smart_ptr<I_ENode> System(Environment*, const String& name)
-    {
-        sCalls.push_back("system " + test::Narrow(name));
-        return smart_ptr<I_ENode>(new ENode_Int(1));
-    }
-    static smart_ptr<I_ENode> User(Environment*, const String& name, bool warn)
-    {
-        sCalls.push_back("user " + test::Narrow(name) + (warn ? " warn" : ""));
-        return smart_ptr<I_ENode>(new ENode_Int(2));
-    }
-};
-std::vector<std::string> VariableLog::sCalls;
-
 class VariableNames : public Name_List
 {
 public:
     void DumpOn(I_OStream& stream) override { print(stream, "VariableName_List"); }
 };
 
+// Each test starts with empty variable lists and leaves none behind.
 class GetParamTest : public test::ExprTest
 {
 protected:
     void SetUp() override
     {
         ExprTest::SetUp();
-        VariableLog::sCalls.clear();
-        internal::pGetSystemVariable = VariableLog::System;
-        internal::pGetUserVariable = VariableLog::User;
+        gUserVariables = nullptr;
+        gSysVariables = nullptr;
     }
     void TearDown() override
     {
-        internal::pGetSystemVariable = nullptr;
-        internal::pGetUserVariable = nullptr;
+        gUserVariables = nullptr;
+        gSysVariables = nullptr;
+    }
+
+    static bool Lists(const smart_ptr<VariableList>& list, const char* name)
+    {
+        if (!list)
+            return false;
+        for (uint32_t i = 1; i <= list->get_Count(); ++i)
+            if (list->get_ItemAt(i)->get_Name() == name)
+                return true;
+        return false;
     }
 };
 
 TEST_F(GetParamTest, AtSignsChooseTheSystemOrTheUserVariables)
 {
+    const smart_ptr<ENode_ParameterDef> lastError(new ENode_ParameterDef(String("@@LastErrorNumber"), nullptr, kParam_InOut));
+    AddSysVariable(lastError);
     Environment environment{smart_ptr<I_DatabaseEx>()};
     environment.mDeclaredParams = new Environment::ParameterList(10, true);
-    environment.mDeclaredParams->AddItem(smart_ptr<ENode_ParameterDef>(new ENode_ParameterDef(String("@x"))));
-    smart_ptr<I_ENode> system = Get_Param(&environment, String("@@LastErrorNumber"));
-    smart_ptr<I_ENode> user = Get_Param(&environment, String("@x"));
-    ASSERT_TRUE(system);
+    const smart_ptr<ENode_ParameterDef> declared(new ENode_ParameterDef(String("@x")));
+    environment.mDeclaredParams->AddItem(declared);
+
+    EXPECT_EQ(lastError->get_Param().get(), Get_Param(&environment, String("@@LastErrorNumber")).get());
+    const smart_ptr<I_ENode> user = Get_Param(&environment, String("@x"));
     ASSERT_TRUE(user);
-    EXPECT_EQ(1, system->long_val(0));
-    EXPECT_EQ(2, user->long_val(0));
-    EXPECT_EQ((std::vector<std::string>{"system @@LastErrorNumber", "user @x"}), VariableLog::sCalls);
+    EXPECT_NE(declared.get(), user.get()); // an at-sign name never looks at declarations
+    EXPECT_TRUE(Lists(gUserVariables, "@x"));
+    EXPECT_TRUE(user->is_null());
+    EXPECT_EQ(user.get(), Get_Param(&environment, String("@x")).get());
+    EXPECT_EQ(1u, gUserVariables->get_Count());
 }
 
 TEST_F(GetParamTest, PlainNameIsLookedForUpTheParentsOnly)
@@ -80,7 +72,8 @@ TEST_F(GetParamTest, PlainNameIsLookedForUpTheParentsOnly)
     inner.mParent = &outer;
     EXPECT_FALSE(Get_Param(&inner, String("missing")));
     EXPECT_FALSE(Get_Param(nullptr, String("missing")));
-    EXPECT_TRUE(VariableLog::sCalls.empty());
+    EXPECT_FALSE(gUserVariables);
+    EXPECT_FALSE(gSysVariables);
 }
 
 TEST_F(GetParamTest, ParamsResolveEveryNameInOrder)
@@ -94,9 +87,11 @@ TEST_F(GetParamTest, ParamsResolveEveryNameInOrder)
     ASSERT_TRUE(nodes);
     ASSERT_EQ(3u, nodes->get_Count());
     EXPECT_EQ(3u, nodes->get_Capacity());
-    EXPECT_EQ(1, nodes->get_ItemAt(1)->long_val(0));
-    EXPECT_EQ(2, nodes->get_ItemAt(3)->long_val(0));
-    EXPECT_EQ((std::vector<std::string>{"system @@ROWCOUNT", "user @a", "user @b"}), VariableLog::sCalls);
+    EXPECT_TRUE(Lists(gSysVariables, "@@ROWCOUNT"));
+    EXPECT_FALSE(Lists(gSysVariables, "@a"));
+    EXPECT_TRUE(Lists(gUserVariables, "@a"));
+    EXPECT_TRUE(Lists(gUserVariables, "@b"));
+    EXPECT_EQ(Get_Param(&environment, String("@b")).get(), nodes->get_ItemAt(3).get());
 }
 
 TEST_F(GetParamTest, ParamsThrowForTheFirstNameThatResolvesToNothing)
@@ -116,15 +111,8 @@ TEST_F(GetParamTest, ParamsThrowForTheFirstNameThatResolvesToNothing)
         EXPECT_EQ(0x51500u, e.get_ErrorCode());
         EXPECT_EQ("total", test::Narrow(e.get_Param(1)));
     }
-    EXPECT_EQ(std::vector<std::string>{"user @a"}, VariableLog::sCalls);
-}
-
-TEST_F(GetParamTest, WithoutAVariableStoreTheLookupThrows)
-{
-    internal::pGetSystemVariable = nullptr;
-    internal::pGetUserVariable = nullptr;
-    EXPECT_THROW(Get_Param(nullptr, String("@@LastErrorNumber")), xInternalError);
-    EXPECT_THROW(Get_Param(nullptr, String("@u")), xInternalError);
+    EXPECT_TRUE(Lists(gUserVariables, "@a"));
+    EXPECT_FALSE(Lists(gUserVariables, "@b"));
 }
 
 } // namespace
