@@ -17,14 +17,14 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/schema/I_FieldEx.h"
-#include "tests/support/UnexpectedCall.h"
+#include "tests/support/FieldStubs.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class FakeFieldEx : public I_FieldEx
+class FakeFieldEx : public FieldStubs<I_FieldEx>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -60,123 +60,6 @@ public:
     void put_IsDirty(bool dirty) override { mDirty = dirty; }
     bool get_IsMethod() const override { return false; }
     bool get_IsTemporary() const override { return false; }
-
-    // I_Field: unexpected.
-    void FinishCreate(smart_ptr<I_Table>, uint32_t, uint16_t, smart_ptr<const I_PropertyContainer>) override
-    {
-        UnexpectedCall("FakeFieldEx::FinishCreate");
-    }
-    void FinishConvert(smart_ptr<I_Table>, uint32_t, uint16_t, smart_ptr<const I_PropertyContainer>) override
-    {
-        UnexpectedCall("FakeFieldEx::FinishConvert");
-    }
-    void InitCloned(smart_ptr<const I_Field>, smart_ptr<I_Table>) override
-    {
-        UnexpectedCall("FakeFieldEx::InitCloned");
-    }
-    smart_ptr<I_Value> get_DefaultValue() const override { UnexpectedCall("FakeFieldEx::get_DefaultValue"); }
-    void put_DefaultValue(smart_ptr<const I_Value>) override { UnexpectedCall("FakeFieldEx::put_DefaultValue"); }
-    uint16_t get_ID() const override { UnexpectedCall("FakeFieldEx::get_ID"); }
-    void put_ID(uint16_t) override { UnexpectedCall("FakeFieldEx::put_ID"); }
-    smart_ptr<I_IndexStyle> get_IndexStyle() override { UnexpectedCall("FakeFieldEx::get_IndexStyle"); }
-    void put_IndexStyle(smart_ptr<I_IndexStyle>) override { UnexpectedCall("FakeFieldEx::put_IndexStyle"); }
-    bool put_MaxLength(uint32_t) override { UnexpectedCall("FakeFieldEx::put_MaxLength"); }
-    const String& get_MethodText() const override { UnexpectedCall("FakeFieldEx::get_MethodText"); }
-    void put_MethodText(const String&) override { UnexpectedCall("FakeFieldEx::put_MethodText"); }
-    uint32_t get_RecID() const override { UnexpectedCall("FakeFieldEx::get_RecID"); }
-    uint64_t get_Size() const override { UnexpectedCall("FakeFieldEx::get_Size"); }
-    String get_TypeString(const char*) const override { UnexpectedCall("FakeFieldEx::get_TypeString"); }
-    smart_ptr<I_PropertyContainer> get_Properties() const override { UnexpectedCall("FakeFieldEx::get_Properties"); }
-    bool get_Nullable() const override { UnexpectedCall("FakeFieldEx::get_Nullable"); }
-    void put_Nullable(bool) override { UnexpectedCall("FakeFieldEx::put_Nullable"); }
-    bool get_Indexed() const override { UnexpectedCall("FakeFieldEx::get_Indexed"); }
-    void put_Indexed(bool) override { UnexpectedCall("FakeFieldEx::put_Indexed"); }
-    bool get_Unique() const override { UnexpectedCall("FakeFieldEx::get_Unique"); }
-    void put_Unique(bool) override { UnexpectedCall("FakeFieldEx::put_Unique"); }
-    bool get_Identity() const override { UnexpectedCall("FakeFieldEx::get_Identity"); }
-    uint16_t get_FlagsAlwaysON() const override { UnexpectedCall("FakeFieldEx::get_FlagsAlwaysON"); }
-    uint16_t get_FlagsAlwaysOFF() const override { UnexpectedCall("FakeFieldEx::get_FlagsAlwaysOFF"); }
-    void put_Value(smart_ptr<const I_Value>) override { UnexpectedCall("FakeFieldEx::put_Value"); }
-    void Assign(const I_Field&) override { UnexpectedCall("FakeFieldEx::Assign"); }
-    void AssignDefault() override { UnexpectedCall("FakeFieldEx::AssignDefault"); }
-    void SetBlank(EValueAccess) override { UnexpectedCall("FakeFieldEx::SetBlank"); }
-    smart_ptr<BitSet> FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindLike");
-    }
-    smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindRegEx");
-    }
-    bool ValueExists(smart_ptr<const I_Value>, smart_ptr<BitSet>, uint32_t*, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::ValueExists");
-    }
-    smart_ptr<BitSet> FindValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindValue");
-    }
-    smart_ptr<BitSet> FindNotValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindNotValue");
-    }
-    smart_ptr<ArraySet> FindValueAsArraySet(smart_ptr<const I_Value>, smart_ptr<const BitSet>, uint32_t,
-                                            ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindValueAsArraySet");
-    }
-    uint32_t FindSingleValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindSingleValue");
-    }
-    smart_ptr<BitSet> FindRange(smart_ptr<const Range>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindRange");
-    }
-    smart_ptr<ArraySet> FindRangeAsArraySet(smart_ptr<const Range>, smart_ptr<const BitSet>, uint32_t,
-                                            ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindRangeAsArraySet");
-    }
-    smart_ptr<BitSet> FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>, smart_ptr<const BitSet>,
-                                 ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindValues");
-    }
-    smart_ptr<BitSet> FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
-                                 ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindRanges");
-    }
-    smart_ptr<BitSet> FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>,
-                                          smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
-                                          ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindValuesAndRanges");
-    }
-    smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindNulls");
-    }
-    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindNotNulls");
-    }
-    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet>) const override
-    {
-        UnexpectedCall("FakeFieldEx::InvertSelection");
-    }
-    smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("FakeFieldEx::FindDistinct");
-    }
-    void Defragment() override { UnexpectedCall("FakeFieldEx::Defragment"); }
-    bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel) override { UnexpectedCall("FakeFieldEx::Diagnose"); }
-    bool Diagnose(smart_ptr<I_Location>, EVerboseLevel) override { UnexpectedCall("FakeFieldEx::Diagnose"); }
-    void Compact() override { UnexpectedCall("FakeFieldEx::Compact"); }
-    void Reindex() override { UnexpectedCall("FakeFieldEx::Reindex"); }
-    void Repair() override { UnexpectedCall("FakeFieldEx::Repair"); }
-    void OnDatabaseDestroy() override { UnexpectedCall("FakeFieldEx::OnDatabaseDestroy"); }
 
 private:
     // Keeps the current value as the previous one when the field is clean, and

@@ -37,6 +37,7 @@
 #include "engine/schema/I_TableStorage_Join.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/FieldStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -407,7 +408,7 @@ private:
     uint16_t mNumber;
 };
 
-class SortField : public I_FieldSortable
+class SortField : public FieldStubs<I_FieldSortable>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -511,127 +512,7 @@ public:
         BuildIndex();
     }
 
-    // I_Field: unexpected.
-    void FinishCreate(smart_ptr<I_Table>, uint32_t, uint16_t, smart_ptr<const I_PropertyContainer>) override
-    {
-        UnexpectedCall("SortField::FinishCreate");
-    }
-    void FinishConvert(smart_ptr<I_Table>, uint32_t, uint16_t, smart_ptr<const I_PropertyContainer>) override
-    {
-        UnexpectedCall("SortField::FinishConvert");
-    }
-    void InitCloned(smart_ptr<const I_Field>, smart_ptr<I_Table>) override { UnexpectedCall("SortField::InitCloned"); }
-    smart_ptr<I_Value> get_DefaultValue() const override { UnexpectedCall("SortField::get_DefaultValue"); }
-    void put_DefaultValue(smart_ptr<const I_Value>) override { UnexpectedCall("SortField::put_DefaultValue"); }
-    uint16_t get_ID() const override { UnexpectedCall("SortField::get_ID"); }
-    void put_ID(uint16_t) override { UnexpectedCall("SortField::put_ID"); }
-    smart_ptr<I_IndexStyle> get_IndexStyle() override { UnexpectedCall("SortField::get_IndexStyle"); }
-    void put_IndexStyle(smart_ptr<I_IndexStyle>) override { UnexpectedCall("SortField::put_IndexStyle"); }
-    bool get_IsMethod() const override { UnexpectedCall("SortField::get_IsMethod"); }
-    bool get_IsTemporary() const override { UnexpectedCall("SortField::get_IsTemporary"); }
-    uint32_t get_MaxLength() const override { UnexpectedCall("SortField::get_MaxLength"); }
-    bool put_MaxLength(uint32_t) override { UnexpectedCall("SortField::put_MaxLength"); }
-    const String& get_MethodText() const override { UnexpectedCall("SortField::get_MethodText"); }
-    void put_MethodText(const String&) override { UnexpectedCall("SortField::put_MethodText"); }
-    const String& get_Name() const override { UnexpectedCall("SortField::get_Name"); }
-    void put_Name(const String&) override { UnexpectedCall("SortField::put_Name"); }
-    uint32_t get_RecID() const override { UnexpectedCall("SortField::get_RecID"); }
-    uint64_t get_Size() const override { UnexpectedCall("SortField::get_Size"); }
     uint32_t get_Type() const override { return mValue->get_Type(); }
-    String get_TypeString(const char*) const override { UnexpectedCall("SortField::get_TypeString"); }
-    smart_ptr<I_PropertyContainer> get_Properties() const override { UnexpectedCall("SortField::get_Properties"); }
-    bool get_Nullable() const override { UnexpectedCall("SortField::get_Nullable"); }
-    void put_Nullable(bool) override { UnexpectedCall("SortField::put_Nullable"); }
-    bool get_Unique() const override { UnexpectedCall("SortField::get_Unique"); }
-    void put_Unique(bool) override { UnexpectedCall("SortField::put_Unique"); }
-    bool get_Identity() const override { UnexpectedCall("SortField::get_Identity"); }
-    uint16_t get_FlagsAlwaysON() const override { UnexpectedCall("SortField::get_FlagsAlwaysON"); }
-    uint16_t get_FlagsAlwaysOFF() const override { UnexpectedCall("SortField::get_FlagsAlwaysOFF"); }
-    bool get_IsNull() const override { UnexpectedCall("SortField::get_IsNull"); }
-    void put_IsNull(bool, EValueAccess) override { UnexpectedCall("SortField::put_IsNull"); }
-    smart_ptr<I_Value> get_Value(EValueAccess) override { UnexpectedCall("SortField::get_Value"); }
-    void put_Value(smart_ptr<const I_Value>) override { UnexpectedCall("SortField::put_Value"); }
-    bool get_IsDirty() const override { UnexpectedCall("SortField::get_IsDirty"); }
-    void put_IsDirty(bool) override { UnexpectedCall("SortField::put_IsDirty"); }
-    void Assign(const I_Field&) override { UnexpectedCall("SortField::Assign"); }
-    void AssignDefault() override { UnexpectedCall("SortField::AssignDefault"); }
-    void SetBlank(EValueAccess) override { UnexpectedCall("SortField::SetBlank"); }
-    smart_ptr<BitSet> FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindLike");
-    }
-    smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindRegEx");
-    }
-    bool ValueExists(smart_ptr<const I_Value>, smart_ptr<BitSet>, uint32_t*, ESearch) const override
-    {
-        UnexpectedCall("SortField::ValueExists");
-    }
-    smart_ptr<BitSet> FindValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindValue");
-    }
-    smart_ptr<BitSet> FindNotValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindNotValue");
-    }
-    smart_ptr<ArraySet> FindValueAsArraySet(smart_ptr<const I_Value>, smart_ptr<const BitSet>, uint32_t,
-                                            ESearch) const override
-    {
-        UnexpectedCall("SortField::FindValueAsArraySet");
-    }
-    uint32_t FindSingleValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindSingleValue");
-    }
-    smart_ptr<BitSet> FindRange(smart_ptr<const Range>, smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindRange");
-    }
-    smart_ptr<ArraySet> FindRangeAsArraySet(smart_ptr<const Range>, smart_ptr<const BitSet>, uint32_t,
-                                            ESearch) const override
-    {
-        UnexpectedCall("SortField::FindRangeAsArraySet");
-    }
-    smart_ptr<BitSet> FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>, smart_ptr<const BitSet>,
-                                 ESearch) const override
-    {
-        UnexpectedCall("SortField::FindValues");
-    }
-    smart_ptr<BitSet> FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
-                                 ESearch) const override
-    {
-        UnexpectedCall("SortField::FindRanges");
-    }
-    smart_ptr<BitSet> FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>,
-                                          smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
-                                          ESearch) const override
-    {
-        UnexpectedCall("SortField::FindValuesAndRanges");
-    }
-    smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindNulls");
-    }
-    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindNotNulls");
-    }
-    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet>) const override
-    {
-        UnexpectedCall("SortField::InvertSelection");
-    }
-    smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet>, ESearch) const override
-    {
-        UnexpectedCall("SortField::FindDistinct");
-    }
-    void Defragment() override { UnexpectedCall("SortField::Defragment"); }
-    bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel) override { UnexpectedCall("SortField::Diagnose"); }
-    bool Diagnose(smart_ptr<I_Location>, EVerboseLevel) override { UnexpectedCall("SortField::Diagnose"); }
-    void Compact() override { UnexpectedCall("SortField::Compact"); }
-    void Repair() override { UnexpectedCall("SortField::Repair"); }
-    void OnDatabaseDestroy() override { UnexpectedCall("SortField::OnDatabaseDestroy"); }
 
 private:
     friend class SortFieldStorage;
