@@ -14,8 +14,8 @@ namespace qmx
 {
 
 // dlopen with RTLD_NOW (every symbol bound at once), dlsym, dlclose. A name without
-// '/' is searched on the library search path, which for libzbase includes its own
-// folder.
+// '/' is opened from libzbase's own folder when it is there, otherwise searched on
+// the library search path.
 struct UnixPolicy
 {
     static void* Open(const char* name);
