@@ -599,20 +599,9 @@ TEST(ByteIndexSwapper, TheGroupsPageIsSwappedAsWordsAndOtherPagesAsTheirRecIDs)
 class ByteIndexInVolume : public test::VolumeFixture
 {
 protected:
-    static uint32_t Ordered(const std::string& bytes, uint64_t offset, bool bigEndian)
-    {
-        uint32_t number = 0;
-        for (uint32_t i = 0; i < 4; ++i)
-        {
-            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
-            number |= byte << (8 * (bigEndian ? 3 - i : i));
-        }
-        return number;
-    }
-
     static uint64_t PageOffset(const std::string& bytes, uint32_t logical, bool bigEndian)
     {
-        const uint32_t physical = Ordered(bytes, 4096 + uint64_t(logical - 1) * 4, bigEndian);
+        const uint32_t physical = Ordered(bytes, 4096 + uint64_t(logical - 1) * 4, 4, bigEndian);
         return 4096 + uint64_t(physical - 1) * 4096;
     }
 };
@@ -642,18 +631,18 @@ TEST_F(ByteIndexInVolume, BulkLoadedGroupsReachTheFileInTheVolumeOrder)
         volume = OpenVolume(path);
         const std::string stored = ReadStored(volume, name);
         const uint64_t groups = PageOffset(stored, 1, bigEndian);
-        EXPECT_EQ(3u, Ordered(stored, groups + 8 * 3, bigEndian));
-        EXPECT_EQ(2u, Ordered(stored, groups + 8 * 3 + 4, bigEndian));
-        EXPECT_EQ(4u, Ordered(stored, groups + 8 * 200, bigEndian));
-        EXPECT_EQ(1000u, Ordered(stored, groups + 8 * 200 + 4, bigEndian));
+        EXPECT_EQ(3u, Ordered(stored, groups + 8 * 3, 4, bigEndian));
+        EXPECT_EQ(2u, Ordered(stored, groups + 8 * 3 + 4, 4, bigEndian));
+        EXPECT_EQ(4u, Ordered(stored, groups + 8 * 200, 4, bigEndian));
+        EXPECT_EQ(1000u, Ordered(stored, groups + 8 * 200 + 4, 4, bigEndian));
         const uint64_t first = PageOffset(stored, 3, bigEndian);
-        EXPECT_EQ(2u, Ordered(stored, first, bigEndian));
-        EXPECT_EQ(4u, Ordered(stored, first + 4, bigEndian));
-        EXPECT_EQ(9u, Ordered(stored, first + 8, bigEndian));
+        EXPECT_EQ(2u, Ordered(stored, first, 4, bigEndian));
+        EXPECT_EQ(4u, Ordered(stored, first + 4, 4, bigEndian));
+        EXPECT_EQ(9u, Ordered(stored, first + 8, 4, bigEndian));
         const uint64_t second = PageOffset(stored, 4, bigEndian);
-        EXPECT_EQ(1000u, Ordered(stored, second, bigEndian));
-        EXPECT_EQ(1u, Ordered(stored, second + 4, bigEndian));
-        EXPECT_EQ(1000u, Ordered(stored, second + 4 * 1000, bigEndian));
+        EXPECT_EQ(1000u, Ordered(stored, second, 4, bigEndian));
+        EXPECT_EQ(1u, Ordered(stored, second + 4, 4, bigEndian));
+        EXPECT_EQ(1000u, Ordered(stored, second + 4 * 1000, 4, bigEndian));
 
         file = volume->MakeEmbeddedFile(name);
         index = new Index_Byte(Byte(0), file, String("byte index"));

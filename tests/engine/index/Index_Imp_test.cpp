@@ -501,17 +501,6 @@ TEST_F(IndexPairs, TheSortMapFollowsItsIndex)
 class IndexInVolume : public test::VolumeFixture
 {
 protected:
-    static uint32_t Ordered(const std::string& bytes, uint64_t offset, uint32_t width, bool bigEndian)
-    {
-        uint32_t number = 0;
-        for (uint32_t i = 0; i < width; ++i)
-        {
-            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
-            number |= byte << (8 * (bigEndian ? width - 1 - i : i));
-        }
-        return number;
-    }
-
     static void AddScrambled(test::TestKindIndex& index, uint32_t count)
     {
         // 1237 and 3000 have no common factor: every value once, in an order that

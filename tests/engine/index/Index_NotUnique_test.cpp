@@ -450,20 +450,7 @@ TEST_F(NotUniqueIndex, UniqueFlagRefusesAPresentValueBeforeTouchingThePage)
     EXPECT_EQ(1u, index->get_RecordCount());
 }
 
-class NotUniqueIndexInVolume : public test::VolumeFixture
-{
-protected:
-    static uint32_t Ordered(const std::string& bytes, uint64_t offset, uint32_t width, bool bigEndian)
-    {
-        uint32_t number = 0;
-        for (uint32_t i = 0; i < width; ++i)
-        {
-            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
-            number |= byte << (8 * (bigEndian ? width - 1 - i : i));
-        }
-        return number;
-    }
-};
+using NotUniqueIndexInVolume = test::VolumeFixture;
 
 TEST_F(NotUniqueIndexInVolume, CountersAndRecIDsAreInTheVolumeOrderAndValueFormsAsWritten)
 {

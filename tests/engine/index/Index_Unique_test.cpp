@@ -329,20 +329,7 @@ TEST_F(UniqueIndex, ACorruptedCountNeverReadsPastThePage)
     EXPECT_EQ(std::vector<uint32_t>{RecOf(1)}, IdsOf(index->FindAsArraySet(Long(1), 10)));
 }
 
-class UniqueIndexInVolume : public test::VolumeFixture
-{
-protected:
-    static uint32_t Ordered(const std::string& bytes, uint64_t offset, bool bigEndian)
-    {
-        uint32_t number = 0;
-        for (uint32_t i = 0; i < 4; ++i)
-        {
-            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
-            number |= byte << (8 * (bigEndian ? 3 - i : i));
-        }
-        return number;
-    }
-};
+using UniqueIndexInVolume = test::VolumeFixture;
 
 TEST_F(UniqueIndexInVolume, CountsAndRecIDsKeepTheVolumeOrderOnDisk)
 {
@@ -377,17 +364,17 @@ TEST_F(UniqueIndexInVolume, CountsAndRecIDsKeepTheVolumeOrderOnDisk)
         volume = OpenVolume(path);
         const std::string stored = ReadStored(volume, name);
         // Inventory entry 2 names the physical page of the first data page.
-        const uint32_t physical = Ordered(stored, 4096 + 4, bigEndian);
+        const uint32_t physical = Ordered(stored, 4096 + 4, 4, bigEndian);
         ASSERT_GT(physical, 1u);
         const uint64_t page = 4096 + uint64_t(physical - 1) * 4096;
-        const uint32_t n = Ordered(stored, page, bigEndian);
+        const uint32_t n = Ordered(stored, page, 4, bigEndian);
         ASSERT_GT(n, 1u);
         ASSERT_LE(n, 511u);
         for (uint32_t k = 0; k < n; k += n - 1)
         {
             const uint32_t v = k + 1;
-            EXPECT_EQ(v, Ordered(stored, page + 4 + 8 * k, bigEndian)) << "value " << k;
-            EXPECT_EQ(RecOf(int32_t(v)), Ordered(stored, page + 8 + 8 * k, bigEndian)) << "RecID " << k;
+            EXPECT_EQ(v, Ordered(stored, page + 4 + 8 * k, 4, bigEndian)) << "value " << k;
+            EXPECT_EQ(RecOf(int32_t(v)), Ordered(stored, page + 8 + 8 * k, 4, bigEndian)) << "RecID " << k;
         }
         volume->Close();
     }

@@ -83,6 +83,18 @@ inline ThrownError ErrorOf(const std::function<void()>& action)
 class VolumeFixture : public ::testing::Test
 {
 protected:
+    // The unsigned number of `width` bytes at `offset`, in the given byte order.
+    static uint32_t Ordered(const std::string& bytes, uint64_t offset, uint32_t width, bool bigEndian)
+    {
+        uint32_t number = 0;
+        for (uint32_t i = 0; i < width; ++i)
+        {
+            const uint32_t byte = static_cast<unsigned char>(bytes.at(static_cast<size_t>(offset) + i));
+            number |= byte << (8 * (bigEndian ? width - 1 - i : i));
+        }
+        return number;
+    }
+
     void SetUp() override
     {
         InstallTestServices();
