@@ -379,24 +379,26 @@ bool Index_NotUnique_Page::DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVer
     {
         if (ok)
             stream->put("OK.");
-        if (!valuesHeader)
-            stream->put("Corrupted Header (Values Count). ");
-        if (!recIDsHeader)
-            stream->put("Corrupted Header (RecIDs Count). ");
-        if (!lessHeader)
-            stream->put("Corrupted Header (Values count < RecID count). ");
-        if (!counters)
-            stream->put("At least one value counter is wrong. ");
-        if (!order)
-            stream->put("Values have wrong order. ");
-        if (!offsetSize)
-            stream->put("List offset is too big. ");
-        if (!offsetOrder)
-            stream->put("Lists have wrong order. ");
-        if (!bigValues)
-            stream->put("Big page has > 1 values. ");
-        if (!recIDOrder)
-            stream->put("RecID in list have wrong order. ");
+        const struct
+        {
+            bool passed;
+            const char* message;
+        } checks[] = {
+            {valuesHeader, "Corrupted Header (Values Count). "},
+            {recIDsHeader, "Corrupted Header (RecIDs Count). "},
+            {lessHeader, "Corrupted Header (Values count < RecID count). "},
+            {counters, "At least one value counter is wrong. "},
+            {order, "Values have wrong order. "},
+            {offsetSize, "List offset is too big. "},
+            {offsetOrder, "Lists have wrong order. "},
+            {bigValues, "Big page has > 1 values. "},
+            {recIDOrder, "RecID in list have wrong order. "},
+        };
+        for (const auto& check : checks)
+        {
+            if (!check.passed)
+                stream->put(check.message);
+        }
     }
     return ok;
 }
