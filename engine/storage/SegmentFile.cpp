@@ -286,6 +286,25 @@ void SegmentFile::DeleteCreatedRecord(uint32_t record) noexcept
     }
 }
 
+void SegmentFile::CoverBytes(uint32_t used)
+{
+    mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, get_PayloadSize()), used);
+}
+
+void SegmentFile::StepToNextSegment(uint32_t record, uint32_t piece)
+{
+    if (mHeader.mNextSegment != 0)
+    {
+        LoadNextOfRecord(record);
+        CoverBytes(piece);
+    }
+    else
+    {
+        AllocSegment(record);
+        mHeader.mBytesInSegment = piece;
+    }
+}
+
 uint32_t SegmentFile::WriteRecord(const char* data, uint32_t length, uint32_t record)
 {
     const bool created = record == 0;
@@ -306,7 +325,7 @@ uint32_t SegmentFile::WriteRecord(const char* data, uint32_t length, uint32_t re
     {
         const uint32_t payload = get_PayloadSize();
         uint32_t piece = std::min(length, payload);
-        mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, payload), piece);
+        CoverBytes(piece);
         for (;;)
         {
             const uint32_t oldNext = mHeader.mNextSegment;
@@ -328,16 +347,7 @@ uint32_t SegmentFile::WriteRecord(const char* data, uint32_t length, uint32_t re
             data += piece;
             length -= piece;
             piece = std::min(length, payload);
-            if (oldNext != 0)
-            {
-                LoadNextOfRecord(record);
-                mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, payload), piece);
-            }
-            else
-            {
-                AllocSegment(record);
-                mHeader.mBytesInSegment = piece;
-            }
+            StepToNextSegment(record, piece);
         }
     }
     catch (...)
@@ -379,7 +389,7 @@ uint32_t SegmentFile::WriteRecord(const char* data, uint32_t length, uint32_t re
         const uint32_t payload = get_PayloadSize();
         uint32_t within = FindStartSegment(offset);
         uint32_t piece = std::min(payload - within, length);
-        mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, payload), within + piece);
+        CoverBytes(within + piece);
         for (;;)
         {
             WriteSegmentHeader();
@@ -394,16 +404,7 @@ uint32_t SegmentFile::WriteRecord(const char* data, uint32_t length, uint32_t re
                 return record;
             }
             piece = std::min(length, payload);
-            if (mHeader.mNextSegment != 0)
-            {
-                LoadNextOfRecord(record);
-                mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, payload), piece);
-            }
-            else
-            {
-                AllocSegment(record);
-                mHeader.mBytesInSegment = piece;
-            }
+            StepToNextSegment(record, piece);
         }
     }
     catch (...)
@@ -517,7 +518,7 @@ void SegmentFile::put_RecordSize(uint32_t record, uint32_t size)
     if (newCount == oldCount)
     {
         const uint32_t newEndInLast = size - payload * (oldCount - 1);
-        mHeader.mBytesInSegment = std::max(std::min(mHeader.mBytesInSegment, payload), newEndInLast);
+        CoverBytes(newEndInLast);
         WriteSegmentHeader();
         WriteZeros(start + oldEndInLast, newEndInLast - oldEndInLast);
         return;

@@ -160,6 +160,12 @@ private:
     // current one in record `first`, whose next is set to it; with 0 it starts a new
     // record.
     uint32_t AllocSegment(uint32_t first);
+    // The current segment's used bytes cover its first `used` bytes and keep what it
+    // used before, within its payload.
+    void CoverBytes(uint32_t used);
+    // For the next `piece` bytes of record `record`: the current segment's next when
+    // it has one, else a new segment appended to the record.
+    void StepToNextSegment(uint32_t record, uint32_t piece);
     // Frees up to `count` segments of the chain from `start` into the deleted chain,
     // then cuts the file's deleted tail and writes the header. A segment on the way
     // that is already deleted or past the end stops the walk: what was freed joins the
