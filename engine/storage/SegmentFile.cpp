@@ -30,7 +30,24 @@ constexpr uint32_t kWordFirst = 8;
 
 uint32_t Swapped(uint32_t value)
 {
-    return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
+    return __builtin_bswap32(value);
+}
+
+// Inside a catch block: writes the caught error's text as a diagnose line.
+void ReportBrokenWalk(I_OStream& stream)
+{
+    try
+    {
+        throw;
+    }
+    catch (const xException& e)
+    {
+        stream.put(e.get_ErrorString().c_str()).put("\n");
+    }
+    catch (...)
+    {
+        stream.put("Segment file - unknown error.\n");
+    }
 }
 
 } // namespace
@@ -862,15 +879,10 @@ bool SegmentFile::Diagnose_ChainOfSegments(uint32_t start, BitSet& visited, cons
         }
         return true;
     }
-    catch (const xException& e)
-    {
-        if (write)
-            stream->put(e.get_ErrorString().c_str()).put("\n");
-    }
     catch (...)
     {
         if (write)
-            stream->put("Segment file - unknown error.\n");
+            ReportBrokenWalk(*stream);
     }
     return false;
 }
@@ -896,15 +908,10 @@ bool SegmentFile::Diagnose_DeletedSegments(BitSet& visited, const smart_ptr<I_OS
         }
         return true;
     }
-    catch (const xException& e)
-    {
-        if (write)
-            stream->put(e.get_ErrorString().c_str()).put("\n");
-    }
     catch (...)
     {
         if (write)
-            stream->put("Segment file - unknown error.\n");
+            ReportBrokenWalk(*stream);
     }
     return false;
 }
