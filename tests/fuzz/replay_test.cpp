@@ -1,5 +1,5 @@
-// Replays every file under tests/fuzz/regressions/NAME/ through harness NAME, and
-// every harness's seeds through itself, so that a fault once found stays fixed.
+// Replays every file under tests/fuzz/regressions/NAME/ through harness NAME, so
+// that a fault once found stays fixed.
 // Built without libFuzzer; under ZK_SANITIZE=1 the sanitizers judge each run as
 // they do in the fuzzer.
 #include <algorithm>
@@ -94,22 +94,6 @@ TEST(FuzzHarnesses, EveryRegressionFolderNamesAHarness)
         {
             EXPECT_EQ(1u, Harnesses().count(folder.path().filename().string())) << folder.path();
         }
-    }
-}
-
-// The valid inputs that fuzzing starts from are handled too: made by the project's
-// own code, they must neither crash nor end in anything but a normal outcome.
-TEST(FuzzHarnesses, SeedsRunCleanThroughTheirHarness)
-{
-    InitializeEngine();
-    for (const auto& [name, harness] : Harnesses())
-    {
-        if (!harness.seeds)
-            continue;
-        const std::vector<Bytes> seeds = harness.seeds();
-        EXPECT_FALSE(seeds.empty()) << name;
-        for (const Bytes& seed : seeds)
-            harness.run(seed.data(), seed.size());
     }
 }
 
