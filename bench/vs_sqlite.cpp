@@ -486,7 +486,10 @@ int main(int argc, char** argv)
         return 2;
     }
     InitBackpointers();
+    // The volume's files table and segment map have small caches of their own.
     qmx::gCache = new qmx::Cache(kCacheBytes, qmx::Cache::kPageSize, 1);
+    qmx::gCache2 = new qmx::Cache(16 * qmx::Cache::kPageSize, qmx::Cache::kPageSize, 2);
+    qmx::gCache3 = new qmx::Cache(32 * qmx::Cache::kPageSize, qmx::Cache::kPageSize, 3);
     const Keys keys = MakeKeys(count);
     std::printf("%u keys, median of %u runs, SQLite %s\n\n", count, runs, sqlite3_libversion());
     std::printf("| work | engine s | SQLite s | ratio |\n|---|---|---|---|\n");
@@ -509,8 +512,10 @@ int main(int argc, char** argv)
         std::printf("| %s | %.4f | %.4f | %.2f |\n", work.name, engine, sqlite, engine / sqlite);
         std::fflush(stdout);
     }
+    delete qmx::gCache3;
+    delete qmx::gCache2;
     delete qmx::gCache;
-    qmx::gCache = nullptr;
+    qmx::gCache = qmx::gCache2 = qmx::gCache3 = nullptr;
     if (!agreed)
     {
         std::fprintf(stderr, "the engine and SQLite found different RecID counts\n");

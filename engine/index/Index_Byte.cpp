@@ -179,6 +179,7 @@ void Index_Byte::DefinePageRange(TIndexContext& context)
 bool Index_Byte::FindPage(TIndexContext& context)
 {
     EnsureHeaderRead();
+    PrepareDirectory();
     DefinePageRange(context);
     Index_Page_imp* page = get_DataPage();
     if (context.newEmptyPage)

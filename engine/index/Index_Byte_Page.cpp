@@ -73,13 +73,31 @@ uint16_t Index_Byte_Page::get_EmptySpace()
 
 int32_t Index_Byte_Page::Compare(TIndexContext& context)
 {
-    context.comparedPage = get_LogicalIndex();
-    const uint32_t count = get_Count();
-    if (count == 0)
+    Index_Page_Fence fence;
+    uint32_t firstBytes = 0;
+    uint32_t lastBytes = 0;
+    ReadFence(fence, firstBytes, lastBytes);
+    return CompareFence(context, fence);
+}
+
+bool Index_Byte_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)
+{
+    fence.logical = get_LogicalIndex();
+    fence.recIDs = get_Count();
+    fence.firstRecID = fence.recIDs != 0 ? List()[0] : 0;
+    fence.lastRecID = fence.recIDs != 0 ? List()[fence.recIDs - 1] : 0;
+    firstBytes = lastBytes = 0;
+    return true;
+}
+
+int32_t Index_Byte_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
+{
+    context.comparedPage = fence.logical;
+    if (fence.recIDs == 0)
         return 0;
-    if (context.recID < List()[0])
+    if (context.recID < fence.firstRecID)
         return -1;
-    return List()[count - 1] < context.recID ? 1 : 0;
+    return fence.lastRecID < context.recID ? 1 : 0;
 }
 
 void Index_Byte_Page::AddPair(TIndexContext& context)

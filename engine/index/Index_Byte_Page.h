@@ -52,6 +52,9 @@ public:
     // Against the context's RecID: -1 below the first RecID, 1 above the last, else
     // 0 (also on a page without RecIDs). Records the page in the context.
     int32_t Compare(TIndexContext& context) override;
+    // N and the first and last RecID; no values.
+    bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
+    int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
     uint16_t CalcRequiredSpace(TIndexContext&) override { return 4; }
     // A RecID the page already holds leaves everything as it is, even on a full page,
     // which is then not split; otherwise the frame's add.

@@ -74,6 +74,7 @@ void Index_Imp::Create()
     mDistinctCount = 0;
     mReserved64 = 0;
     mReserved32 = 0;
+    mDirectory.Drop();
     PageFile::Create();
     OnCreate_CreateCatalogPages();
 }
@@ -82,6 +83,7 @@ void Index_Imp::Open()
 {
     // A closed and reopened object must not keep the counters of its last opening.
     put_InventoryPageCount(0);
+    mDirectory.Drop();
     PageFile::Open();
 }
 
@@ -93,6 +95,7 @@ void Index_Imp::Close()
             index2->Close();
     }
     PageFile::Close();
+    mDirectory.Drop();
 }
 
 void Index_Imp::Flush()
@@ -128,6 +131,8 @@ void Index_Imp::WriteHeader()
 
 void Index_Imp::InitOnOpen()
 {
+    // The pages may differ from those the directory describes.
+    mDirectory.Drop();
     PageFile::InitOnOpen();
     const uint32_t inventoryPages = get_InventoryPageCount();
     if (inventoryPages == 0 || inventoryPages > get_PhysicalPageCount() || mCatalogCount > get_LogicalPageCount())
@@ -155,6 +160,7 @@ void Index_Imp::MakeNewPages()
 
 void Index_Imp::DestroyPages()
 {
+    mDirectory.Drop();
     PageFile::DestroyPages();
     mCatalogPage = nullptr;
     mDataPage = nullptr;

@@ -39,6 +39,7 @@
 #include "engine/index/I_Index.h"
 #include "engine/index/IndexContext.h"
 #include "engine/index/Index_Page_Catalog.h"
+#include "engine/index/Index_Page_Directory.h"
 #include "engine/index/Index_Page_Inventory.h"
 #include "engine/index/Index_Page_imp.h"
 #include "engine/storage/I_Page_ByteSwapper.h"
@@ -159,6 +160,15 @@ public:
     // iterator; the keys are decoded with PutKeyIntoValue (MapSet.h).
     virtual void LoadMapSet(const MapSet& map);
     virtual void BinSearchPages(TIndexContext& context);
+    // The kind's comparison of the context's value with data page L: through the
+    // directory when it knows the page, else on the page, which is then positioned
+    // and remembered.
+    int32_t ComparePage(uint32_t logical, TIndexContext& context);
+    // Makes the directory fit the data pages and remembers the positioned page;
+    // every page search starts here.
+    void PrepareDirectory();
+    // A page object of this file marked its page dirty.
+    void OnPageWritten(const Page& page);
     virtual void DefinePageRange(TIndexContext& context);
     virtual smart_ptr<Index_Page_imp> MakeNewDataPage() = 0;
     // Makes the kind's catalogue pages, raises C and marks the header dirty.
@@ -174,6 +184,9 @@ public:
     // logical pages throw xIndexError kErrIndexCorrupted with the name (and leave
     // the header unread).
     void InitOnOpen() override;
+    // The paged file's, with the directory kept in step.
+    void OnMakeNewLogicalPage(uint32_t logical, uint32_t physical) override;
+    void OnDeleteLogicalPage(uint32_t logical, uint32_t physical) override;
     // The lazy header read: InitOnOpen while the inventory page count is 0 and the
     // file is open.
     void EnsureHeaderRead();
@@ -212,6 +225,9 @@ protected:
 
 private:
     void SwapPage(const CachePtr<char>& page, bool toNative);
+    // The positioned data page's fence into the directory, when the page object
+    // stands on the page the inventory gives for its logical index.
+    void RememberPositionedPage();
     smart_ptr<I_Storage> get_Index2Storage() const;
     void DetachIndex2();
     smart_ptr<BitSet> FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID);
@@ -227,6 +243,7 @@ private:
     uint64_t mReserved64 = 0;
     uint32_t mReserved32 = 0;
     smart_ptr<Index_Page_imp> mDataPage;
+    Index_Page_Directory mDirectory;
     smart_ptr<Index_Page_Catalog> mCatalogPage;
     bool mStandalone = false;
     smart_ptr<I_Page_ByteSwapper> mSwapper;

@@ -33,6 +33,59 @@ void Index_Imp::PositionDataPage(uint32_t logical)
         throw xIndexError(kErrIndexCorrupted, mName.c_str());
 }
 
+void Index_Imp::PrepareDirectory()
+{
+    mDirectory.EnsureSize(mCatalogCount, get_DataPageCount());
+    RememberPositionedPage();
+}
+
+void Index_Imp::RememberPositionedPage()
+{
+    const uint32_t logical = mDataPage->get_LogicalIndex();
+    if (mDataPage->get_IsUndefined() || !IsGoodDataPageNumber(logical) ||
+        get_InventoryPage()->get_LogicalToPhysical(logical) != mDataPage->get_PhysicalIndex())
+        return;
+    Index_Page_Fence fence;
+    uint32_t firstBytes = 0;
+    uint32_t lastBytes = 0;
+    if (mDataPage->ReadFence(fence, firstBytes, lastBytes))
+        mDirectory.Remember(fence, firstBytes, lastBytes);
+}
+
+int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
+{
+    Index_Page_Fence fence;
+    if (mDirectory.Find(logical, fence))
+        return mDataPage->CompareFence(context, fence);
+    PositionDataPage(logical);
+    RememberPositionedPage();
+    return mDataPage->Compare(context);
+}
+
+void Index_Imp::OnPageWritten(const Page& page)
+{
+    if (!mDirectory.get_IsMade())
+        return;
+    const uint32_t logical = page.get_LogicalIndex();
+    // A page object moved by physical index may name another logical page.
+    if (IsGoodDataPageNumber(logical) && get_InventoryPage()->get_LogicalToPhysical(logical) == page.get_PhysicalIndex())
+        mDirectory.Forget(logical);
+    else if (!IsGoodCatalogPageNumber(logical))
+        mDirectory.ForgetAll();
+}
+
+void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
+{
+    PageFile::OnMakeNewLogicalPage(logical, physical);
+    mDirectory.OnPageInserted(logical);
+}
+
+void Index_Imp::OnDeleteLogicalPage(uint32_t logical, uint32_t physical)
+{
+    PageFile::OnDeleteLogicalPage(logical, physical);
+    mDirectory.OnPageDeleted(logical);
+}
+
 void Index_Imp::DefinePageRange(TIndexContext& context)
 {
     if (context.lowPage <= mCatalogCount)
@@ -64,8 +117,7 @@ void Index_Imp::BinSearchPages(TIndexContext& context)
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) >> 1);
-        PositionDataPage(middle + 1);
-        context.compareResult = mDataPage->Compare(context);
+        context.compareResult = ComparePage(middle + 1, context);
         if (context.compareResult == 0)
         {
             low = middle + 1;
@@ -90,6 +142,7 @@ void Index_Imp::BinSearchPages(TIndexContext& context)
 bool Index_Imp::FindPage(TIndexContext& context)
 {
     EnsureHeaderRead();
+    PrepareDirectory();
     DefinePageRange(context);
     if (context.highPage < context.lowPage)
     {

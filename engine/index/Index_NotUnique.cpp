@@ -87,8 +87,7 @@ void Index_NotUnique::BinSearchPages(TIndexContext& context)
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) / 2 + 1);
-        PositionDataPage(middle);
-        const int32_t result = page->Compare(context);
+        const int32_t result = ComparePage(middle, context);
         context.compareResult = result;
         if (result == Index_NotUnique_Page::kWithinPage)
         {

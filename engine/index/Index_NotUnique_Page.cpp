@@ -266,16 +266,43 @@ int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char*
 
 int32_t Index_NotUnique_Page::Compare(TIndexContext& context)
 {
-    context.comparedPage = get_LogicalIndex();
-    if (get_SoundValuesCount() == 0)
-        return kWithinPage;
+    Index_Page_Fence fence;
+    uint32_t firstBytes = 0;
+    uint32_t lastBytes = 0;
+    ReadFence(fence, firstBytes, lastBytes);
+    return CompareFence(context, fence);
+}
+
+bool Index_NotUnique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)
+{
+    fence.logical = get_IsUndefined() ? 0 : get_LogicalIndex();
+    fence.values = get_SoundValuesCount();
+    if (fence.values == 0)
+        return true;
+    // A sound page holds at least one RecID a value and no more than fit.
     char* const first = get_Pair(0);
-    const bool big = get_IsBig();
+    char* const last = get_LastValuePtr();
+    fence.first = first;
+    fence.last = last;
+    firstBytes = GetValueBytes(first);
+    lastBytes = GetValueBytes(last);
+    fence.recIDs = get_RecIDsCount();
+    fence.firstRecID = get_RecIDAt(0);
+    fence.lastRecID = get_RecIDAt(fence.recIDs - 1);
+    return true;
+}
+
+int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
+{
+    context.comparedPage = fence.logical;
+    if (fence.values == 0)
+        return kWithinPage;
+    const bool big = fence.logical != 0 && Inventory().get_IsPageBig(fence.logical);
     if (context.recID == 0)
     {
         const uint32_t length = CompareLengthOf(context);
         const bool right = IsRightSearch(context);
-        const int32_t c1 = CompareToEntry(context, first, length);
+        const int32_t c1 = CompareToEntry(context, fence.first, length);
         if (big)
         {
             if (c1 != 0)
@@ -286,30 +313,29 @@ int32_t Index_NotUnique_Page::Compare(TIndexContext& context)
         }
         if (c1 < 0 || (c1 == 0 && length != 0 && !right))
             return kBeforePage;
-        const int32_t cL = CompareToEntry(context, get_LastValuePtr(), length);
+        const int32_t cL = CompareToEntry(context, fence.last, length);
         if (cL < 0)
             return kWithinPage;
         if (cL == 0)
             return right && length != 0 ? kAfterPage : kWithinPage;
         return kAfterPage;
     }
-    const int32_t c1 = CompareToEntry(context, first, 0);
+    const int32_t c1 = CompareToEntry(context, fence.first, 0);
     if (big)
     {
         if (c1 != 0)
             return c1 < 0 ? kBeforeBigPage : kAfterBigPage;
-        const uint32_t count = get_RecIDsCount();
-        if (count == 0)
+        if (fence.recIDs == 0)
             return kWithinPage;
-        if (get_RecIDAt(count - 1) < context.recID)
+        if (fence.lastRecID < context.recID)
             return kAboveRunPage;
-        if (context.recID < get_RecIDAt(0) && !Inventory().get_IsPageFirstBig(get_LogicalIndex()))
+        if (context.recID < fence.firstRecID && !Inventory().get_IsPageFirstBig(fence.logical))
             return kBelowRunPage;
         return kWithinPage;
     }
     if (c1 < 0)
         return kBeforePage;
-    return CompareToEntry(context, get_LastValuePtr(), 0) > 0 ? kAfterPage : kWithinPage;
+    return CompareToEntry(context, fence.last, 0) > 0 ? kAfterPage : kWithinPage;
 }
 
 bool Index_NotUnique_Page::SearchPlaceOfValueOnBigPage(TIndexContext& context)

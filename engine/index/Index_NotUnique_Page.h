@@ -91,6 +91,11 @@ public:
     // Records the page in the context and gives a compare code (see above); a page
     // without entries gives 0.
     int32_t Compare(TIndexContext& context) override;
+    // The sound values count, the first entry's and the last value's forms, and the
+    // RecID count with the first and last RecID; whether the page is big (or the
+    // first of its run) the comparison reads from the inventory.
+    bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
+    int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
     // 4 on a big page or for a value the page holds, else one entry and one RecID.
     uint16_t CalcRequiredSpace(TIndexContext& context) override;
     // A pair the page already holds leaves the page as it is (no split for it); a

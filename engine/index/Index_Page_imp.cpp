@@ -43,6 +43,12 @@ I_Index* Index_Page_imp::get_Index() const
     return mIndex;
 }
 
+void Index_Page_imp::UpgradeLockToWrite()
+{
+    Page::UpgradeLockToWrite();
+    mIndex->OnPageWritten(*this);
+}
+
 void Index_Page_imp::SetPointersTo(char* data, bool)
 {
     mData = data;

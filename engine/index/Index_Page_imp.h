@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/index/I_Index_Page.h"
+#include "engine/index/Index_Page_Directory.h"
 #include "engine/storage/Page.h"
 
 namespace qmx
@@ -73,6 +74,15 @@ public:
     bool GoToLogicalPage(uint32_t logical) override;
     void SetMorePointers() override;
     void ResetMorePointers() override;
+
+    // Marks the page dirty and tells the index, whose directory then forgets it.
+    void UpgradeLockToWrite() override;
+    // The fence of the positioned page and the bytes of its first and last value;
+    // false for a kind whose comparison reads more than a fence (here).
+    virtual bool ReadFence(Index_Page_Fence&, uint32_t&, uint32_t&) { return false; }
+    // The kind's Compare against a page described by its fence, positioned or not;
+    // the kinds that read fences compare the positioned page through it.
+    virtual int32_t CompareFence(TIndexContext& context, const Index_Page_Fence&) { return Compare(context); }
 
     virtual I_Index* get_Index() const;
     virtual void AddToCurrentPage(TIndexContext& context) = 0;

@@ -68,13 +68,32 @@ uint16_t Index_Unique_Page::get_EmptySpace()
 
 int32_t Index_Unique_Page::Compare(TIndexContext& context)
 {
-    context.comparedPage = get_LogicalIndex();
-    const uint32_t count = get_Count();
-    if (count == 0)
+    Index_Page_Fence fence;
+    uint32_t firstBytes = 0;
+    uint32_t lastBytes = 0;
+    ReadFence(fence, firstBytes, lastBytes);
+    return CompareFence(context, fence);
+}
+
+bool Index_Unique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)
+{
+    fence.logical = get_LogicalIndex();
+    fence.values = get_Count();
+    fence.first = fence.values != 0 ? EntryAt(0) : nullptr;
+    fence.last = fence.values != 0 ? EntryAt(fence.values - 1) : nullptr;
+    firstBytes = lastBytes = get_ValueWidth();
+    return true;
+}
+
+int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
+{
+    context.comparedPage = fence.logical;
+    if (fence.values == 0)
         return 0;
-    if (CompareWithEntry(context.value, 0) < 0)
+    const I_Value& base = *mIndex->get_BaseValue();
+    if (base.CompareToIndexValue(context.value, fence.first, 0, SwapFlag()) < 0)
         return -1;
-    return CompareWithEntry(context.value, count - 1) > 0 ? 1 : 0;
+    return base.CompareToIndexValue(context.value, fence.last, 0, SwapFlag()) > 0 ? 1 : 0;
 }
 
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)

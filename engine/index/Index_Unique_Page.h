@@ -60,6 +60,9 @@ public:
     virtual uint16_t get_ValueArraySize();
     // -1 below entry 0, 1 above entry N-1, else 0; records the page in the context.
     int32_t Compare(TIndexContext& context) override;
+    // N, entry 0 and entry N-1 (their values).
+    bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
+    int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
     uint16_t CalcRequiredSpace(TIndexContext&) override { return get_EntrySize(); }
     // A value the index holds throws xIndexError kErrIndexUniqueViolation before the
     // page is touched (no split happens for it); otherwise the frame's add.

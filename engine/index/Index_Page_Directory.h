@@ -1,0 +1,73 @@
+// qmx::Index_Page_Directory: what a page search needs to know of each data page of an
+// index, kept in memory so that the search compares with a page without positioning
+// it. It is derived data only: nothing of it is stored.
+//
+// Entry k describes logical page C + 1 + k by its fence (Index_Page_Fence): copies of
+// the bytes of its first and last value and its counts. An entry is known or not; an
+// unknown one is read from its page the next time a search needs it. The index marks
+// an entry unknown whenever its page is written, inserts an unknown entry for every
+// new logical page and erases the entry of every deleted one, and drops the whole
+// directory when the file may have changed underneath (create, open, close, a header
+// read).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qmx
+{
+
+// The bounds of one data page as its kind's comparison reads them; the pointers lead
+// into the page itself or into a directory entry's copies.
+struct Index_Page_Fence
+{
+    uint32_t logical = 0;
+    uint32_t values = 0;     // the entries the comparison may read (0: none)
+    uint32_t recIDs = 0;     // RecIDs on the page
+    uint32_t firstRecID = 0; // the RecID of the first and of the last pair
+    uint32_t lastRecID = 0;
+    const char* first = nullptr; // the first value's stored form
+    const char* last = nullptr;  // the last value's stored form
+};
+
+class Index_Page_Directory
+{
+public:
+    // True when the directory holds an entry for each of `dataPages` pages; when it
+    // does not, it is made anew with that many unknown entries.
+    void EnsureSize(uint32_t catalogPages, uint32_t dataPages);
+    // Forgets every entry; the next search makes the directory anew.
+    void Drop();
+    bool get_IsMade() const { return mMade; }
+
+    // The fence of logical page L, pointing into the entry's copies, when it is known.
+    bool Find(uint32_t logical, Index_Page_Fence& fence) const;
+    // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
+    void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
+    void Forget(uint32_t logical);
+    void ForgetAll();
+    // A logical page was inserted at L (the pages from L on moved up by one) or
+    // deleted at L (the pages after it moved down).
+    void OnPageInserted(uint32_t logical);
+    void OnPageDeleted(uint32_t logical);
+
+private:
+    struct Entry
+    {
+        bool known = false;
+        Index_Page_Fence fence;
+        std::string first;
+        std::string last;
+    };
+
+    // The entry of L; null for a page outside the data pages.
+    Entry* EntryOf(uint32_t logical);
+    const Entry* EntryOf(uint32_t logical) const;
+
+    bool mMade = false;
+    uint32_t mCatalogPages = 0;
+    std::vector<Entry> mEntries;
+};
+
+} // namespace qmx
