@@ -43,7 +43,9 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     mPageCount = static_cast<uint32_t>(pages);
     mBufferSize = mPageCount * pageSize;
     mFreeCount = mPageCount;
-    mBuffer.reset(new char[mBufferSize]());
+    mBuffer.reset(static_cast<char*>(std::calloc(mBufferSize, 1)));
+    if (!mBuffer)
+        throw xInsufficientError(kErrInsufficientMemory);
     mFreeSet = new BitSet(mPageCount);
     mFreeSet->SetAll();
     mDirtySet = new BitSet(mPageCount);

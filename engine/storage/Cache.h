@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "base/object/Array.h"
@@ -56,10 +57,12 @@ class Cache : public noncopyable
 public:
     static constexpr uint32_t kPageSize = 4096;
 
-    // pageSize × (size / pageSize + 1) bytes of zeroed pages, all free. The page size
+    // pageSize × (size / pageSize + 1) bytes of zeroed pages, all free, reserved
+    // without being touched: the memory becomes resident as pages are first used,
+    // lowest page first. The page size
     // must be 4096 (xInternalError ERR_INTERNAL_INVALID_PARAMETER otherwise); a size
-    // whose buffer would not fit in 32 bits throws xInsufficientError
-    // ERR_INSUFFICIENT_MEMORY.
+    // whose buffer would not fit in 32 bits, or that the system cannot reserve, throws
+    // xInsufficientError ERR_INSUFFICIENT_MEMORY.
     Cache(uint32_t size, uint32_t pageSize, uint32_t id);
     // Writes nothing and tells no attached file.
     ~Cache() override;
@@ -178,7 +181,12 @@ private:
     uint32_t mID;
     uint32_t mBufferSize;
     uint32_t mPageSize;
-    std::unique_ptr<char[]> mBuffer;
+    // From calloc, whose large blocks are zero pages of the system until written.
+    struct FreeBuffer
+    {
+        void operator()(char* buffer) const { std::free(buffer); }
+    };
+    std::unique_ptr<char[], FreeBuffer> mBuffer;
     uint32_t mPageCount;
     uint32_t mFreeCount;
     smart_ptr<BitSet> mFreeSet;

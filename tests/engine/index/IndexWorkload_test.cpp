@@ -170,7 +170,9 @@ protected:
             ExpectKey(c, *index, model, static_cast<int32_t>(random() % c.keys));
             EXPECT_EQ(model.pairs.size(), index->get_RecordCount());
             if (step % 16 == 0)
+            {
                 EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High)) << "step " << step;
+            }
         }
         if (check)
         {

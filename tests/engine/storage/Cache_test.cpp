@@ -1,8 +1,10 @@
 #include "engine/storage/Cache.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,25 @@ TEST(CacheSizing, RejectsAnotherPageSizeAndAnOversizedBuffer)
 {
     EXPECT_EQ(0x99513u, test::ErrorCodeOf([] { Cache(0x10000, 512, 1); }));
     EXPECT_EQ(0x53502u, test::ErrorCodeOf([] { Cache(UINT32_MAX, kPage, 1); }));
+}
+
+// The resident set of the process in bytes, from /proc/self/statm.
+uint64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t total = 0;
+    uint64_t resident = 0;
+    statm >> total >> resident;
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
+{
+    const uint64_t before = ResidentBytes();
+    Cache cache(256u << 20, kPage, 1);
+    // The page headers are resident at once; the page buffer is not.
+    EXPECT_LT(ResidentBytes() - before, uint64_t(64) << 20);
+    EXPECT_EQ(65537u, cache.get_FreeCount());
 }
 
 class CacheTest : public ::testing::Test
