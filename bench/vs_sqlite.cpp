@@ -99,23 +99,34 @@ Keys MakeKeys(uint32_t count)
     return keys;
 }
 
+// A new temporary folder, or none; removed when empty at the end.
+class TempFolder
+{
+public:
+    explicit TempFolder(bool make)
+    {
+        char pattern[] = "/tmp/vs_sqlite_XXXXXX";
+        if (make && mkdtemp(pattern))
+            mPath = pattern;
+    }
+    ~TempFolder()
+    {
+        if (!mPath.empty())
+            rmdir(mPath.c_str());
+    }
+    std::string operator+(const char* name) const { return mPath + name; }
+
+private:
+    std::string mPath;
+};
+
 // ---------------------------------------------------------------- the engine
 
 class EngineSide
 {
 public:
-    explicit EngineSide(bool onDisk) : mOnDisk(onDisk)
-    {
-        char pattern[] = "/tmp/vs_sqlite_XXXXXX";
-        if (onDisk && mkdtemp(pattern))
-            mFolder = pattern;
-    }
-    ~EngineSide()
-    {
-        Drop();
-        if (!mFolder.empty())
-            rmdir(mFolder.c_str());
-    }
+    explicit EngineSide(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    ~EngineSide() { Drop(); }
 
     smart_ptr<I_Index> NewIndex(uint32_t kind)
     {
@@ -175,7 +186,7 @@ private:
     }
 
     bool mOnDisk;
-    std::string mFolder;
+    TempFolder mFolder;
     smart_ptr<qmx::I_Volume> mVolume;
     smart_ptr<I_Index> mIndex;
 };
@@ -194,18 +205,8 @@ void Check(int rc, sqlite3* db, const char* what)
 class SqliteSide
 {
 public:
-    explicit SqliteSide(bool onDisk) : mOnDisk(onDisk)
-    {
-        char pattern[] = "/tmp/vs_sqlite_XXXXXX";
-        if (onDisk && mkdtemp(pattern))
-            mFolder = pattern;
-    }
-    ~SqliteSide()
-    {
-        Drop();
-        if (!mFolder.empty())
-            rmdir(mFolder.c_str());
-    }
+    explicit SqliteSide(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    ~SqliteSide() { Drop(); }
 
     // A new database with table t(k, id) keyed by `key`; a transaction is open.
     sqlite3* NewTable(bool text, const char* key)
@@ -258,7 +259,7 @@ private:
     }
 
     bool mOnDisk;
-    std::string mFolder;
+    TempFolder mFolder;
     sqlite3* mDb = nullptr;
 };
 
@@ -505,6 +506,8 @@ int main(int argc, char** argv)
             const RunTimes times = RunOnce(work, keys);
             engineTimes.push_back(times.engine);
             sqliteTimes.push_back(times.sqlite);
+            if (!times.agree)
+                std::fprintf(stderr, "%s: the engine and SQLite found different RecID counts\n", work.name);
             agreed = agreed && times.agree;
         }
         const double engine = Median(engineTimes);
@@ -516,10 +519,5 @@ int main(int argc, char** argv)
     delete qmx::gCache2;
     delete qmx::gCache;
     qmx::gCache = qmx::gCache2 = qmx::gCache3 = nullptr;
-    if (!agreed)
-    {
-        std::fprintf(stderr, "the engine and SQLite found different RecID counts\n");
-        return 1;
-    }
-    return 0;
+    return agreed ? 0 : 1;
 }

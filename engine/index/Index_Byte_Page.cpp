@@ -73,11 +73,7 @@ uint16_t Index_Byte_Page::get_EmptySpace()
 
 int32_t Index_Byte_Page::Compare(TIndexContext& context)
 {
-    Index_Page_Fence fence;
-    uint32_t firstBytes = 0;
-    uint32_t lastBytes = 0;
-    ReadFence(fence, firstBytes, lastBytes);
-    return CompareFence(context, fence);
+    return CompareThroughFence(context);
 }
 
 bool Index_Byte_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)

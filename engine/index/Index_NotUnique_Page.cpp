@@ -266,11 +266,7 @@ int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char*
 
 int32_t Index_NotUnique_Page::Compare(TIndexContext& context)
 {
-    Index_Page_Fence fence;
-    uint32_t firstBytes = 0;
-    uint32_t lastBytes = 0;
-    ReadFence(fence, firstBytes, lastBytes);
-    return CompareFence(context, fence);
+    return CompareThroughFence(context);
 }
 
 bool Index_NotUnique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)

@@ -49,6 +49,15 @@ void Index_Page_imp::UpgradeLockToWrite()
     mIndex->OnPageWritten(*this);
 }
 
+int32_t Index_Page_imp::CompareThroughFence(TIndexContext& context)
+{
+    Index_Page_Fence fence;
+    uint32_t firstBytes = 0;
+    uint32_t lastBytes = 0;
+    ReadFence(fence, firstBytes, lastBytes);
+    return CompareFence(context, fence);
+}
+
 void Index_Page_imp::SetPointersTo(char* data, bool)
 {
     mData = data;

@@ -83,6 +83,8 @@ public:
     // The kind's Compare against a page described by its fence, positioned or not;
     // the kinds that read fences compare the positioned page through it.
     virtual int32_t CompareFence(TIndexContext& context, const Index_Page_Fence&) { return Compare(context); }
+    // CompareFence over the positioned page's own fence: the Compare of those kinds.
+    int32_t CompareThroughFence(TIndexContext& context);
 
     virtual I_Index* get_Index() const;
     virtual void AddToCurrentPage(TIndexContext& context) = 0;

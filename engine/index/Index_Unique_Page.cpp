@@ -68,11 +68,7 @@ uint16_t Index_Unique_Page::get_EmptySpace()
 
 int32_t Index_Unique_Page::Compare(TIndexContext& context)
 {
-    Index_Page_Fence fence;
-    uint32_t firstBytes = 0;
-    uint32_t lastBytes = 0;
-    ReadFence(fence, firstBytes, lastBytes);
-    return CompareFence(context, fence);
+    return CompareThroughFence(context);
 }
 
 bool Index_Unique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)
