@@ -334,6 +334,16 @@ double EngineLookups(EngineSide& side, const Shape& shape, const Keys& keys, uin
     return Now() - start;
 }
 
+// The ids the bound statement selects into `ids`; their count. The statement is reset.
+size_t ReadIDs(sqlite3_stmt* select, std::vector<int32_t>& ids)
+{
+    ids.clear();
+    while (sqlite3_step(select) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int(select, 0));
+    sqlite3_reset(select);
+    return ids.size();
+}
+
 double SqliteLookups(SqliteSide& side, const Shape& shape, const Keys& keys, uint64_t& found)
 {
     SqliteInsert(side, shape, keys.shuffled);
@@ -343,11 +353,7 @@ double SqliteLookups(SqliteSide& side, const Shape& shape, const Keys& keys, uin
     for (int32_t key : keys.probes)
     {
         SqliteSide::Bind(select, 1, shape.text, key);
-        ids.clear();
-        while (sqlite3_step(select) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int(select, 0));
-        sqlite3_reset(select);
-        found += ids.size();
+        found += ReadIDs(select, ids);
     }
     sqlite3_finalize(select);
     return Now() - start;
@@ -384,11 +390,7 @@ double SqliteScans(SqliteSide& side, const Shape& shape, const Keys& keys, uint6
     {
         SqliteSide::Bind(select, 1, shape.text, first);
         SqliteSide::Bind(select, 2, shape.text, first + width - 1);
-        ids.clear();
-        while (sqlite3_step(select) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int(select, 0));
-        sqlite3_reset(select);
-        found += ids.size();
+        found += ReadIDs(select, ids);
     }
     sqlite3_finalize(select);
     return Now() - start;
