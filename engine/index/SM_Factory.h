@@ -22,7 +22,8 @@
 namespace qmx
 {
 
-class I_FieldSortable;
+class I_FieldEx;
+using I_FieldSortable = I_FieldEx;
 class I_Index;
 class I_SM;
 

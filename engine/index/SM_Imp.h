@@ -17,7 +17,8 @@
 namespace qmx
 {
 
-class I_FieldSortable;
+class I_FieldEx;
+using I_FieldSortable = I_FieldEx;
 
 class SM_Imp : public I_SM
 {

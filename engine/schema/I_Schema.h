@@ -21,6 +21,8 @@ class I_SchemaStorable;
 enum SysItemKind : int32_t
 {
     kSysItem_None = -1,
+    // Object kinds of the catalogue's items.
+    kSysItem_Field = 3,
     kSysItem_LocaleName = 39,
     kSysItem_StorageEncoding = 40,
     kSysItem_IOEncoding = 41,

@@ -11,7 +11,9 @@
 namespace qmx
 {
 
+class I_DatabaseEx;
 class I_FieldEx;
+class I_Record;
 class I_TableStorage;
 class LockConflict;
 class Set;
@@ -33,6 +35,13 @@ public:
                                                   bool pointed) = 0;
     // The counterpart of LockSet; true when every record was unlocked.
     virtual bool UnlockSet(const smart_ptr<Set>& records, uint16_t owner, bool pointed) = 0;
+    // The table's current record; not counted (the table owns it).
+    virtual I_Record* get_Record() const = 0;
+    // The next field ID, advancing the counter; 0 once the counter has reached 0xFFFF.
+    virtual uint16_t GetNextFieldID() = 0;
+    // True for a table whose structure the host's code declares.
+    virtual bool get_IsStatic() const = 0;
+    virtual smart_ptr<I_DatabaseEx> get_DatabaseEx() const = 0;
 };
 
 } // namespace qmx

@@ -17,14 +17,14 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/schema/I_FieldEx.h"
-#include "tests/support/FieldStubs.h"
+#include "tests/support/FieldExStubs.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class FakeFieldEx : public FieldStubs<I_FieldEx>
+class FakeFieldEx : public FieldExStubs<I_FieldEx>
 {
     QMX_IMPLEMENT_UNKNOWN
 

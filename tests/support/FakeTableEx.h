@@ -124,6 +124,10 @@ public:
         UnexpectedCall("FakeTableEx::LockSet");
     }
     bool UnlockSet(const smart_ptr<Set>&, uint16_t, bool) override { UnexpectedCall("FakeTableEx::UnlockSet"); }
+    I_Record* get_Record() const override { UnexpectedCall("FakeTableEx::get_Record"); }
+    uint16_t GetNextFieldID() override { UnexpectedCall("FakeTableEx::GetNextFieldID"); }
+    bool get_IsStatic() const override { UnexpectedCall("FakeTableEx::get_IsStatic"); }
+    smart_ptr<I_DatabaseEx> get_DatabaseEx() const override { UnexpectedCall("FakeTableEx::get_DatabaseEx"); }
 
 private:
     String mName;

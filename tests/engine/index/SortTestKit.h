@@ -37,7 +37,7 @@
 #include "engine/schema/I_TableStorage_Join.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/FakeTableEx.h"
-#include "tests/support/FieldStubs.h"
+#include "tests/support/FieldExStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -408,7 +408,7 @@ private:
     uint16_t mNumber;
 };
 
-class SortField : public FieldStubs<I_FieldSortable>
+class SortField : public FieldExStubs<I_FieldSortable>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -471,7 +471,7 @@ public:
     smart_ptr<I_TableEx> get_TableEx() const override { return smart_ptr<I_TableEx>(mTable); }
     smart_ptr<I_FldStorage> get_Storage() const override { return mOwner->mStorage; }
     smart_ptr<I_FieldEx> get_Brother() const override { return smart_ptr<I_FieldEx>(mOwner); }
-    uint16_t get_JoinColumnIndex() const override { return mJoinColumn; }
+    uint32_t get_JoinColumnIndex() const override { return mJoinColumn; }
 
     // I_FieldEx.
     void ReadValue(uint32_t) override { UnexpectedCall("SortField::ReadValue"); }

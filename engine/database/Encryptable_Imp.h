@@ -1,0 +1,68 @@
+// qmx::Encryptable_Imp: the encryption side of a database, a table or a field: the
+// pair of ciphers its data goes through, whether it is an encryption root (its own
+// key) and whether the key of an encrypted object still has to be verified.
+//
+// Only the state and the key check before a write are here so far; the operations
+// that encrypt, decrypt or change keys throw xInternalError ERR_INTERNAL_ERROR.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Encryptable.h"
+#include "base/object/smart_ptr.h"
+#include "engine/storage/I_Encryptor.h"
+
+namespace qmx
+{
+
+class Encryptable_Imp : public I_Encryptable
+{
+public:
+    // The catalogue items of an encrypted object, by code.
+    enum ItemCode : uint32_t
+    {
+        kItemIsEncrypted = 0,
+        kItemEncryptedExample = 1
+    };
+
+    bool get_IsEncrypted() const override { return mEncryptor != nullptr; }
+    bool get_IsStructureEncrypted() const override { return false; }
+    void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    bool RequiresEncryptionKey() const override { return mKeyCheckPending; }
+    bool CanBeEncrypted() const override { return true; }
+    void Encrypt(smart_ptr<EncryptionKey> key) override;
+    void Decrypt(smart_ptr<EncryptionKey> key) override;
+    void ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override;
+    void VerifyEncryptionKey(smart_ptr<EncryptionKey> key) const override;
+    void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    void EncryptStructure(smart_ptr<EncryptionKey> key) override;
+    void DecryptStructure(smart_ptr<EncryptionKey> key) override;
+    void ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override;
+    void VerifyStructureEncryptionKey(smart_ptr<EncryptionKey> key) const override;
+    uint32_t RegisterChildObject(I_Encryptable* child) override;
+    uint32_t UnRegisterChildObject(I_Encryptable* child) override;
+
+    // Brings the object's files under its current pair.
+    virtual void ApplyEncryptionAttributes();
+    // Hands the pair on to the object's files and children.
+    virtual void PropagateEncryptionAttributes();
+    // The catalogue item kind of an item code.
+    virtual int32_t ItemKindFromCode(ItemCode code) const;
+    virtual void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                         const smart_ptr<I_Encryptor>& decryptor);
+
+    // Throws ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY (0x61502) while the key of an
+    // encrypted object has not been verified; otherwise nothing.
+    void CheckEncryptionKey_() const;
+
+    const smart_ptr<I_Encryptor>& get_Encryptor() const { return mEncryptor; }
+    const smart_ptr<I_Encryptor>& get_Decryptor() const { return mDecryptor; }
+
+private:
+    smart_ptr<I_Encryptor> mEncryptor;
+    smart_ptr<I_Encryptor> mDecryptor;
+    bool mIsRoot = false;
+    bool mKeyCheckPending = false;
+};
+
+} // namespace qmx

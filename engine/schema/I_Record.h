@@ -1,0 +1,47 @@
+// qmx::I_Record: the current record of a table. It owns the table's fields in column
+// order (1-based, the built-in fields first), finds them by name, and knows the
+// record id their values belong to. Slot order fixed after the five operations of
+// I_Unknown.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Unknown.h"
+#include "base/object/InterfaceIds.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_FieldEx;
+class I_TableEx;
+class String;
+
+class I_Record : public I_Unknown
+{
+public:
+    static constexpr uint32_t kIID = IID_I_Record;
+
+    // The table, with a new reference.
+    virtual smart_ptr<I_TableEx> get_Table() const = 0;
+    virtual uint16_t get_FieldCount() const = 0;
+    virtual uint32_t get_RecID() const = 0;
+    // Sets the record id; no storage is read.
+    virtual void put_RecID(uint32_t recId) = 0;
+    // Null for 0 and beyond the count.
+    virtual smart_ptr<I_FieldEx> get_Field(uint16_t position) const = 0;
+    // The field of that name (letter case ignored), or null.
+    virtual smart_ptr<I_FieldEx> get_Field(const String& name) const = 0;
+    // Appends the field (counted) and makes it findable by its name.
+    virtual void AddField(smart_ptr<I_FieldEx> field) = 0;
+    // Puts the field at `position` in place of the one there, without shifting.
+    virtual void AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position) = 0;
+    // Takes the field out (no longer findable by name); the later fields move up one
+    // place and learn their new column index. The position it held, 0 when absent.
+    virtual uint32_t RemoveField(smart_ptr<I_FieldEx> field) = 0;
+    virtual uint32_t RemoveField(uint32_t position) = 0;
+    // The position of the field, 0 when absent.
+    virtual uint16_t FindField(smart_ptr<I_FieldEx> field) const = 0;
+};
+
+} // namespace qmx

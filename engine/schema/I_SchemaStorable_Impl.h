@@ -1,0 +1,53 @@
+// qmx::I_SchemaStorable_Impl: the part of a schema object that remembers its place in
+// the catalogue: its schema, its parent object (whose schema and opening flag it
+// shares), its kind and the record id of its item. The concrete class supplies the
+// reference counting and its children (CreateElementInstance).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/schema/I_Schema.h"
+#include "engine/schema/I_SchemaStorable.h"
+
+namespace qmx
+{
+
+class I_SchemaStorable_Impl : public I_SchemaStorable
+{
+public:
+    // With a parent the object takes the parent's schema.
+    I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind);
+
+    SysItemKind get_Object_Kind() const { return mKind; }
+    uint32_t get_SchemaObjectID() const { return mSchemaObjectID; }
+    void put_SchemaObjectID(uint32_t id) { mSchemaObjectID = id; }
+    I_SchemaStorable* get_ParentObject() const { return mParent; }
+    // A non-null parent also gives its schema; a null one leaves the schema alone.
+    void put_ParentObject(I_SchemaStorable* parent);
+    smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
+    void put_Schema(const smart_ptr<I_Schema>& schema) { mSchema = schema; }
+    bool get_SkipMe() const { return mSkipMe; }
+    void put_SkipMe(bool skip) { mSkipMe = skip; }
+    // The parent's flag when there is a parent.
+    bool get_DbOpening() const override { return mParent ? mParent->get_DbOpening() : mDbOpening; }
+    void put_DbOpening(bool opening) { mDbOpening = opening; }
+    bool get_IsStatic() const override { return mIsStatic; }
+    void put_IsStatic(bool isStatic) { mIsStatic = isStatic; }
+
+    // The child object of a catalogue item.
+    virtual smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) = 0;
+    // Hooks of writing and reading; nothing in the base.
+    virtual void WriteProperties() {}
+    virtual void ReadProperties() {}
+
+private:
+    smart_ptr<I_Schema> mSchema;
+    I_SchemaStorable* mParent;
+    bool mIsStatic = false;
+    bool mSkipMe = false;
+    SysItemKind mKind;
+    bool mDbOpening = false;
+    uint32_t mSchemaObjectID = 0;
+};
+
+} // namespace qmx

@@ -1,0 +1,509 @@
+#include "engine/schema/fields/Field_Imp.h"
+
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/io/NamedProperties.h"
+#include "base/object/I_IndexStyle.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/Range.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/I_Record.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/I_Method.h"
+#include "engine/startup/Convert_Data.h"
+#include "engine/startup/MakeNewField.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
+
+// Access 2 keeps the value from before the change as the previous value; every other
+// access is plain.
+constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
+constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
+
+// An operation whose body comes with a later part of the field layer.
+[[noreturn]] void NotYet(const char* operation)
+{
+    throw xInternalError(kErrInternalError, operation);
+}
+
+I_SchemaStorable* AsSchemaStorable(const I_Unknown* object)
+{
+    return object ? static_cast<I_SchemaStorable*>(object->QueryInterface(IID_I_SchemaStorable)) : nullptr;
+}
+
+I_TableEx* AsTableEx(const I_Unknown* table)
+{
+    return table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr;
+}
+
+bool HasProperty(const smart_ptr<const I_PropertyContainer>& properties, const char* name)
+{
+    return properties && properties->get_Property(String(name));
+}
+
+} // namespace
+
+Field_Imp::Field_Imp(const String& name) : I_SchemaStorable_Impl(nullptr, kSysItem_Field), mName(name)
+{
+}
+
+Field_Imp::Field_Imp(I_Table* table, const String& name)
+    : I_SchemaStorable_Impl(AsSchemaStorable(table), kSysItem_Field), mName(name)
+{
+}
+
+Field_Imp::~Field_Imp()
+{
+    if (mStorage && !mIsClone)
+        mStorage->put_Field(nullptr);
+    mName.clear();
+    mDefaultValue = nullptr;
+    mPrevValue = nullptr;
+    mValue = nullptr;
+    mStorageMaster = nullptr;
+    mStorage = nullptr;
+}
+
+// ---- Creation ----
+
+void Field_Imp::FinishCreate(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                             smart_ptr<const I_PropertyContainer> properties)
+{
+    const uint16_t corrected = CorrectFlags(flags, properties);
+    ConnectToTable(table);
+    try
+    {
+        MakeValue(type, corrected, properties);
+        MakeNewStorage(corrected);
+        if (properties)
+            ProcessProperties(properties);
+        MakeNewStorageMaster();
+        MakeNewFiles(false);
+    }
+    catch (...)
+    {
+        // The record holds a counted reference and finds the field by name: leaving
+        // it there would let record reads and writes reach a field without value,
+        // storage or master. The owner still holds its own reference.
+        if (mRecord)
+            mRecord->RemoveField(smart_ptr<I_FieldEx>(this));
+        throw;
+    }
+}
+
+void Field_Imp::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                              smart_ptr<const I_PropertyContainer> properties)
+{
+    const uint16_t corrected = CorrectFlags(flags, properties);
+    if (I_TableEx* tableEx = AsTableEx(table.get()))
+        mRecord = tableEx->get_Record();
+    MakeValue(type, corrected, properties);
+    MakeNewStorage(corrected);
+    if (properties)
+        ProcessProperties(properties);
+    MakeNewStorageMaster();
+    mID = kTwinID;
+    mStorage->MakeNewFile();
+    mStorage->MakeNewNullFile();
+}
+
+void Field_Imp::ConnectToTable(const smart_ptr<I_Table>& table)
+{
+    I_TableEx* tableEx = AsTableEx(table.get());
+    if (!tableEx)
+        return;
+    mRecord = tableEx->get_Record();
+    put_IsStatic(tableEx->get_IsStatic());
+    mRecord->AddField(smart_ptr<I_FieldEx>(this));
+    if (mID == 0)
+    {
+        mID = tableEx->GetNextFieldID();
+        mColumnIndex = mRecord->get_FieldCount();
+    }
+    put_ParentObject(AsSchemaStorable(tableEx));
+}
+
+void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>&)
+{
+    const void* first = nullptr;
+    if (type >= 16 && type <= 18)
+    {
+        const smart_ptr<I_Table> table = get_Table();
+        const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
+        first = database ? database->get_DTFormat() : nullptr;
+    }
+    else if (type == 19 || type == 20 || type == 21 || type == 22 || type == 24 || type == 12 || type == 13)
+    {
+        // Text, binary and approximate values take their length, locale or precision
+        // from the creation properties.
+        NotYet("Field_Imp::MakeValue");
+    }
+    mValue = smart_ptr<I_Value>(internal::CreateValue(type, flags, first));
+    if (!mValue)
+        NotYet("Field_Imp::MakeValue");
+    mPrevValue = mValue->Clone(true);
+}
+
+void Field_Imp::MakeNewStorage(uint16_t flags)
+{
+    if (mStorage)
+        return;
+    I_TableEx* table = mRecord ? mRecord->get_Table().get() : nullptr;
+    const smart_ptr<I_TableStorage> tableStorage = table ? table->get_Storage() : smart_ptr<I_TableStorage>();
+    mStorage = smart_ptr<FldStorage>(new FldStorage(this, tableStorage.get(), flags));
+}
+
+void Field_Imp::MakeNewStorageMaster()
+{
+    mStorageMaster = smart_ptr<I_FldStorageMaster>(
+        CreateStorageMaster(get_Type(), get_Nullable(), get_IsMethod(), mStorage));
+}
+
+void Field_Imp::MakeNewFiles(bool creating)
+{
+    mStorage->MakeNewFile();
+    mStorage->MakeNewNullFile();
+    mStorage->MakeNewIndexFile(creating);
+}
+
+void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties)
+{
+    if (const smart_ptr<I_Property> join = properties->get_Property(String("JOIN_COLUMN_INDEX")))
+        mJoinColumnIndex = static_cast<uint32_t>(join->get_Long());
+    if (HasProperty(properties, "METHOD_TREE") || HasProperty(properties, "METHOD_TEXT"))
+        NotYet("Field_Imp::ProcessProperties (method)");
+}
+
+void Field_Imp::OnAfterMakeNewFileStorage(const smart_ptr<I_File>&)
+{
+    // A field without a pair of ciphers gives its files none.
+    if (get_Encryptor() || get_Decryptor())
+        NotYet("Field_Imp::OnAfterMakeNewFileStorage");
+}
+
+uint16_t Field_Imp::CorrectFlags(uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties) const
+{
+    uint16_t corrected = static_cast<uint16_t>((flags | get_FlagsAlwaysON()) & ~get_FlagsAlwaysOFF());
+    if (corrected & kFldUnique)
+        corrected |= kFldIndexed;
+    if (HasProperty(properties, "METHOD_TEXT") || HasProperty(properties, "METHOD_TREE"))
+        corrected |= kFldMethod;
+    return corrected;
+}
+
+bool Field_Imp::CheckFlags(uint16_t mask) const
+{
+    return mStorage && (mStorage->get_Flags() & mask) == mask;
+}
+
+void Field_Imp::ConvertStorage(uint32_t maxLength)
+{
+    const smart_ptr<I_Table> table = get_Table();
+    const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
+    if (!database || !database->get_IsOpen() || get_IsMethod())
+        return;
+
+    const uint32_t type = get_Type();
+    Field_Imp* twin = MakeNewField(mName, type);
+    const smart_ptr<I_FieldEx> holder(twin);
+    const smart_ptr<I_PropertyContainer> properties = get_Properties();
+    properties->Remove(String("maxLen"));
+    properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(maxLength)));
+    twin->FinishConvert(table, type, static_cast<uint16_t>(mStorage->get_Flags() & ~kFldIndexed), properties);
+
+    const smart_ptr<FldStorage>& twinStorage = twin->get_FldStorage();
+    try
+    {
+        twinStorage->Create();
+        Convert_Data(twin, this);
+    }
+    catch (...)
+    {
+        // The field stays on its own files; only the twin's are thrown away.
+        twinStorage->ThrowOut();
+        throw;
+    }
+    mStorage->OnDropField();
+    mStorage->put_ConvertedFiles(twinStorage);
+}
+
+smart_ptr<I_SchemaStorable> Field_Imp::CreateElementInstance(SysItemKind, uint32_t)
+{
+    return smart_ptr<I_SchemaStorable>();
+}
+
+void Field_Imp::InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table>)
+{
+    const Field_Imp& original = dynamic_cast<const Field_Imp&>(*source);
+    mStorage = original.mStorage;
+    mJoinColumnIndex = original.mJoinColumnIndex;
+    mIsClone = true;
+}
+
+// ---- Accessors ----
+
+uint32_t Field_Imp::get_RecID() const
+{
+    return mRecord->get_RecID();
+}
+
+smart_ptr<I_Table> Field_Imp::get_Table() const
+{
+    return mRecord ? smart_ptr<I_Table>(mRecord->get_Table().get()) : smart_ptr<I_Table>();
+}
+
+smart_ptr<I_TableEx> Field_Imp::get_TableEx() const
+{
+    return mRecord ? mRecord->get_Table() : smart_ptr<I_TableEx>();
+}
+
+smart_ptr<I_IndexStyle> Field_Imp::get_IndexStyle()
+{
+    return smart_ptr<I_IndexStyle>();
+}
+
+smart_ptr<I_Method> Field_Imp::get_Method() const
+{
+    return mStorage ? mStorage->get_Method() : smart_ptr<I_Method>();
+}
+
+smart_ptr<I_FieldEx> Field_Imp::get_Brother() const
+{
+    return mStorage ? mStorage->get_Field() : smart_ptr<I_FieldEx>();
+}
+
+// ---- The current value and one record ----
+
+void Field_Imp::MarkForChange(EValueAccess access)
+{
+    if (access == kAccessKeepPrevious)
+    {
+        if (!mDirty)
+            mPrevValue->Assign(*mValue);
+        mValueMode = 2;
+    }
+    else
+    {
+        mValueMode = 1;
+    }
+    put_IsDirty(true);
+}
+
+smart_ptr<I_Value> Field_Imp::get_Value(EValueAccess access)
+{
+    MarkForChange(access);
+    return mValue;
+}
+
+void Field_Imp::put_IsNull(bool isNull, EValueAccess access)
+{
+    if (mValue->get_IsNull() == isNull)
+        return;
+    MarkForChange(access);
+    mValue->put_IsNull(isNull);
+}
+
+void Field_Imp::put_Value(smart_ptr<const I_Value> value)
+{
+    get_Value(kAccessKeepPrevious)->Assign(*value);
+}
+
+void Field_Imp::put_IsDirty(bool dirty)
+{
+    mDirty = dirty;
+    if (!dirty)
+        mValueMode = 0;
+}
+
+void Field_Imp::SetBlank(EValueAccess access)
+{
+    const EValueAccess a = access == kAccessPlain ? kAccessPlain : kAccessKeepPrevious;
+    if (mDefaultValue)
+        get_Value(a)->Assign(*mDefaultValue);
+    else
+        put_IsNull(true, a);
+}
+
+void Field_Imp::ReadValue(uint32_t recId)
+{
+    mStorageMaster->ReadValue(recId, mValue);
+    mValueMode = 0;
+    mStatistics.Increment(Field_Statistics::kReadValue);
+}
+
+void Field_Imp::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
+{
+    const_cast<Field_Statistics&>(mStatistics).Increment(Field_Statistics::kReadValue);
+    mStorageMaster->ReadValue(recId, value);
+}
+
+void Field_Imp::WriteValue(uint32_t recId)
+{
+    CheckEncryptionKey_();
+    mStorageMaster->WriteValue(recId, mValue);
+    mValueMode = 0;
+    mStatistics.Increment(Field_Statistics::kWriteValue);
+}
+
+void Field_Imp::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
+{
+    CheckEncryptionKey_();
+    mStorageMaster->WriteValue(recId, value);
+    mStatistics.Increment(Field_Statistics::kWriteValue);
+}
+
+// ---- Operations of later parts of the field layer ----
+
+void Field_Imp::put_DefaultValue(smart_ptr<const I_Value>) { NotYet("Field_Imp::put_DefaultValue"); }
+void Field_Imp::put_ID(uint16_t) { NotYet("Field_Imp::put_ID"); }
+bool Field_Imp::put_MaxLength(uint32_t) { NotYet("Field_Imp::put_MaxLength"); }
+const String& Field_Imp::get_MethodText() const { NotYet("Field_Imp::get_MethodText"); }
+void Field_Imp::put_MethodText(const String&) { NotYet("Field_Imp::put_MethodText"); }
+void Field_Imp::put_Name(const String&) { NotYet("Field_Imp::put_Name"); }
+smart_ptr<I_PropertyContainer> Field_Imp::get_Properties() const { NotYet("Field_Imp::get_Properties"); }
+void Field_Imp::put_Nullable(bool) { NotYet("Field_Imp::put_Nullable"); }
+void Field_Imp::put_Indexed(bool) { NotYet("Field_Imp::put_Indexed"); }
+void Field_Imp::put_Unique(bool) { NotYet("Field_Imp::put_Unique"); }
+void Field_Imp::Assign(const I_Field&) { NotYet("Field_Imp::Assign"); }
+void Field_Imp::AssignDefault() { NotYet("Field_Imp::AssignDefault"); }
+smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindLike");
+}
+smart_ptr<BitSet> Field_Imp::FindRegEx(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindRegEx");
+}
+bool Field_Imp::ValueExists(smart_ptr<const I_Value>, smart_ptr<BitSet>, uint32_t*, ESearch) const
+{
+    NotYet("Field_Imp::ValueExists");
+}
+smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindValue");
+}
+smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindNotValue");
+}
+smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value>, smart_ptr<const BitSet>, uint32_t,
+                                                   ESearch) const
+{
+    NotYet("Field_Imp::FindValueAsArraySet");
+}
+uint32_t Field_Imp::FindSingleValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindSingleValue");
+}
+smart_ptr<BitSet> Field_Imp::FindRange(smart_ptr<const Range>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindRange");
+}
+smart_ptr<ArraySet> Field_Imp::FindRangeAsArraySet(smart_ptr<const Range>, smart_ptr<const BitSet>, uint32_t,
+                                                   ESearch) const
+{
+    NotYet("Field_Imp::FindRangeAsArraySet");
+}
+smart_ptr<BitSet> Field_Imp::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>, smart_ptr<const BitSet>,
+                                        ESearch) const
+{
+    NotYet("Field_Imp::FindValues");
+}
+smart_ptr<BitSet> Field_Imp::FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
+                                        ESearch) const
+{
+    NotYet("Field_Imp::FindRanges");
+}
+smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>,
+                                                 smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>,
+                                                 smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindValuesAndRanges");
+}
+smart_ptr<BitSet> Field_Imp::FindNulls(smart_ptr<const BitSet>, ESearch) const { NotYet("Field_Imp::FindNulls"); }
+smart_ptr<BitSet> Field_Imp::FindNotNulls(smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindNotNulls");
+}
+smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet>) const { NotYet("Field_Imp::InvertSelection"); }
+smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("Field_Imp::FindDistinct");
+}
+void Field_Imp::Defragment() { NotYet("Field_Imp::Defragment"); }
+bool Field_Imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
+bool Field_Imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
+void Field_Imp::Compact() { NotYet("Field_Imp::Compact"); }
+void Field_Imp::Reindex() { NotYet("Field_Imp::Reindex"); }
+void Field_Imp::put_StorageIndexed(bool) { NotYet("Field_Imp::put_StorageIndexed"); }
+void Field_Imp::put_StorageUnique(bool) { NotYet("Field_Imp::put_StorageUnique"); }
+void Field_Imp::put_ColumnIndex(uint16_t) { NotYet("Field_Imp::put_ColumnIndex"); }
+void Field_Imp::AddToIndex(uint32_t) { NotYet("Field_Imp::AddToIndex"); }
+void Field_Imp::DeleteFromIndex(uint32_t, bool) { NotYet("Field_Imp::DeleteFromIndex"); }
+void Field_Imp::OnCreate_AddConstraints(smart_ptr<I_Table>) { NotYet("Field_Imp::OnCreate_AddConstraints"); }
+smart_ptr<I_Constraint> Field_Imp::CreateConstraint(const UChar*, uint32_t, bool,
+                                                    smart_ptr<const I_PropertyContainer>)
+{
+    NotYet("Field_Imp::CreateConstraint");
+}
+bool Field_Imp::CheckIfNewValueDiffer() const { NotYet("Field_Imp::CheckIfNewValueDiffer"); }
+void Field_Imp::OnDeleteRecord(uint32_t) { NotYet("Field_Imp::OnDeleteRecord"); }
+void Field_Imp::UndoInsert(uint32_t) { NotYet("Field_Imp::UndoInsert"); }
+void Field_Imp::UndoUpdate(uint32_t) { NotYet("Field_Imp::UndoUpdate"); }
+void Field_Imp::ReadPrevValue(uint32_t) { NotYet("Field_Imp::ReadPrevValue"); }
+smart_ptr<I_Value> Field_Imp::LoadOldValue(uint32_t) { NotYet("Field_Imp::LoadOldValue"); }
+smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
+{
+    NotYet("Field_Imp::FindNulls_WithExplain");
+}
+smart_ptr<BitSet> Field_Imp::FindNotNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
+{
+    NotYet("Field_Imp::FindNotNulls_WithExplain");
+}
+smart_ptr<BitSet> Field_Imp::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
+{
+    NotYet("Field_Imp::InvertSelection_WithExplain");
+}
+void Field_Imp::UseEncryptionKey(smart_ptr<EncryptionKey>) { NotYet("Field_Imp::UseEncryptionKey"); }
+void Field_Imp::ApplyEncryptionAttributes() { NotYet("Field_Imp::ApplyEncryptionAttributes"); }
+void Field_Imp::PropagateEncryptionAttributes() { NotYet("Field_Imp::PropagateEncryptionAttributes"); }
+int32_t Field_Imp::ItemKindFromCode(ItemCode) const { NotYet("Field_Imp::ItemKindFromCode"); }
+void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, const smart_ptr<I_Encryptor>&)
+{
+    NotYet("Field_Imp::SetEncryptionAttributes");
+}
+smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>&) const { NotYet("Field_Imp::CastRangeType"); }
+smart_ptr<I_Value> Field_Imp::CastValueType(const smart_ptr<const I_Value>&) const
+{
+    NotYet("Field_Imp::CastValueType");
+}
+void Field_Imp::CollectProperties(uint16_t&, const smart_ptr<I_PropertyContainer>&)
+{
+    NotYet("Field_Imp::CollectProperties");
+}
+void Field_Imp::Check_AllFlags_Presented_In_Schema() { NotYet("Field_Imp::Check_AllFlags_Presented_In_Schema"); }
+void Field_Imp::InitClonedValues(const Field_Imp&) { NotYet("Field_Imp::InitClonedValues"); }
+smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>&, const smart_ptr<Predicate_Field>&, bool,
+                                             uint32_t*) const
+{
+    NotYet("Field_Imp::Find_NotIndexed");
+}
+void Field_Imp::AdoptValue() { NotYet("Field_Imp::AdoptValue"); }
+void Field_Imp::WriteProperties_Flags() { NotYet("Field_Imp::WriteProperties_Flags"); }
+void Field_Imp::ReadDefaultValueProperty() { NotYet("Field_Imp::ReadDefaultValueProperty"); }
+void Field_Imp::WriteDefaultValueProperty() { NotYet("Field_Imp::WriteDefaultValueProperty"); }
+void Field_Imp::WriteProperties() { NotYet("Field_Imp::WriteProperties"); }
+void Field_Imp::ReadProperties() { NotYet("Field_Imp::ReadProperties"); }
+
+} // namespace qmx

@@ -1,0 +1,267 @@
+// qmx::Field_Imp: the base of every column of a local table. A field stands for one
+// column and one current record: it holds the value of the table's current record,
+// the value from before the change in progress and an optional default value; the
+// values themselves live in the field's storage (column, null bits, index), moved by
+// a storage master chosen by type, nullability and method flag. The flag word lives
+// in the storage.
+//
+// Lifecycle: constructed (no record, value or storage) -> FinishCreate (connected to
+// the table, value, storage, master, files) or read from the catalogue -> in use ->
+// destroyed with its table. OnDatabaseDestroy leaves it without storage; only
+// destruction may follow. A conversion twin (ID 0xFFFF) lives only inside
+// ConvertStorage and is never in the record.
+//
+// The class has no reference count: each concrete field class adds one and answers
+// QueryInterface from its own table (601, 651, 502, 554, 1952, 608 and its own ids).
+// Operations of the class that are not built yet throw xInternalError
+// ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/ForeignPlugin.h"
+#include "base/object/noncopyable.h"
+#include "base/text/String.h"
+#include "engine/database/Encryptable_Imp.h"
+#include "engine/database/Statistics.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/fields/FldStorage.h"
+#include "engine/schema/fields/FldStorageMaster.h"
+
+namespace qmx
+{
+
+class I_File;
+class Range;
+class Predicate_Field;
+
+class Field_Imp : public I_FieldEx,
+                  public Encryptable_Imp,
+                  public I_SchemaStorable_Impl,
+                  public ForeignPlugin_imp,
+                  public noncopyable
+{
+public:
+    // ID marking a conversion twin.
+    static constexpr uint16_t kTwinID = 0xFFFF;
+
+    explicit Field_Imp(const String& name);
+    // The table (as its I_SchemaStorable) becomes the catalogue parent; the record
+    // stays unknown until ConnectToTable or FinishConvert.
+    Field_Imp(I_Table* table, const String& name);
+    // A field that owns its storage first makes the storage forget it, so that clones
+    // sharing the storage never reach a dead field; a clone leaves it alone.
+    ~Field_Imp() override;
+
+    // I_Field.
+    // corrected flags, ConnectToTable, MakeValue, MakeNewStorage, ProcessProperties
+    // (when given), MakeNewStorageMaster, MakeNewFiles(false). When a step after
+    // ConnectToTable throws, the field is taken out of the record again before the
+    // exception leaves: a half-built field is never reachable through the record.
+    void FinishCreate(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                      smart_ptr<const I_PropertyContainer> properties) override;
+    // Builds a conversion twin over the table: not in the record, ID 0xFFFF, a column
+    // file and (when nullable) a null-bit file but no index.
+    void FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                       smart_ptr<const I_PropertyContainer> properties) override;
+    // Shares the source's storage, copies its join column index and becomes a clone.
+    void InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table) override;
+    smart_ptr<I_Value> get_DefaultValue() const override { return mDefaultValue; }
+    void put_DefaultValue(smart_ptr<const I_Value> value) override;
+    uint16_t get_ID() const override { return mID; }
+    void put_ID(uint16_t id) override;
+    smart_ptr<I_IndexStyle> get_IndexStyle() override;
+    void put_IndexStyle(smart_ptr<I_IndexStyle>) override {}
+    bool get_IsMethod() const override { return CheckFlags(0x0020); }
+    bool get_IsTemporary() const override { return CheckFlags(0x0100); }
+    uint32_t get_MaxLength() const override { return mValue->get_Allocated(); }
+    bool put_MaxLength(uint32_t length) override;
+    const String& get_MethodText() const override;
+    void put_MethodText(const String& text) override;
+    const String& get_Name() const override { return mName; }
+    void put_Name(const String& name) override;
+    uint32_t get_RecID() const override;
+    uint64_t get_Size() const override { return mStorage->get_Size(); }
+    smart_ptr<I_Table> get_Table() const override;
+    uint32_t get_Type() const override { return mValue->get_Type(); }
+    String get_TypeString(const char* locale) const override { return mValue->get_TypeString(locale); }
+    smart_ptr<I_PropertyContainer> get_Properties() const override;
+    bool get_Nullable() const override { return CheckFlags(0x0001); }
+    void put_Nullable(bool nullable) override;
+    bool get_Indexed() const override { return CheckFlags(0x0002); }
+    void put_Indexed(bool indexed) override;
+    bool get_Unique() const override { return CheckFlags(0x0004); }
+    void put_Unique(bool unique) override;
+    bool get_Identity() const override { return CheckFlags(0x0040); }
+    uint16_t get_FlagsAlwaysON() const override { return 0; }
+    uint16_t get_FlagsAlwaysOFF() const override { return 0x0040; }
+    bool get_IsNull() const override { return mValue->get_IsNull(); }
+    void put_IsNull(bool isNull, EValueAccess access) override;
+    smart_ptr<I_Value> get_Value() const override { return mValue; }
+    smart_ptr<I_Value> get_Value(EValueAccess access) override;
+    void put_Value(smart_ptr<const I_Value> value) override;
+    bool get_IsDirty() const override { return mDirty; }
+    void put_IsDirty(bool dirty) override;
+    void Assign(const I_Field& source) override;
+    void AssignDefault() override;
+    void SetBlank(EValueAccess access) override;
+    smart_ptr<BitSet> FindLike(smart_ptr<const I_Value> pattern, uint16_t escape, smart_ptr<const BitSet> selection,
+                               ESearch search) const override;
+    smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    bool ValueExists(smart_ptr<const I_Value> value, smart_ptr<BitSet> selection, uint32_t* count,
+                     ESearch search) const override;
+    smart_ptr<BitSet> FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    smart_ptr<BitSet> FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    smart_ptr<ArraySet> FindValueAsArraySet(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                            uint32_t limit, ESearch search) const override;
+    uint32_t FindSingleValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                             ESearch search) const override;
+    smart_ptr<BitSet> FindRange(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    smart_ptr<ArraySet> FindRangeAsArraySet(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
+                                            uint32_t limit, ESearch search) const override;
+    smart_ptr<BitSet> FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                          smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                          smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override;
+    smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet> selection, ESearch search) const override;
+    void Defragment() override;
+    bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
+    void Compact() override;
+    void Reindex() override;
+    void Repair() override {}
+    // Releases the storage and forgets it: the database is going away.
+    void OnDatabaseDestroy() override { mStorage = nullptr; }
+
+    // I_FieldEx.
+    smart_ptr<I_Method> get_Method() const override;
+    smart_ptr<I_TableEx> get_TableEx() const override;
+    void put_StorageIndexed(bool indexed) override;
+    void put_StorageUnique(bool unique) override;
+    void put_JoinColumnIndex(uint32_t index) override { mJoinColumnIndex = index; }
+    uint32_t get_JoinColumnIndex() const override { return mJoinColumnIndex; }
+    void put_ColumnIndex(uint16_t index) override;
+    uint16_t get_ColumnIndex() const override { return mColumnIndex; }
+    void AddToIndex(uint32_t recId) override;
+    void DeleteFromIndex(uint32_t recId, bool usePrevious) override;
+    // 2 (unique index) for a unique field, else 3 (non-unique index).
+    uint32_t DefineIndexType() const override { return get_Unique() ? 2 : 3; }
+    smart_ptr<I_FieldEx> get_Brother() const override;
+    I_Record* get_Record() const override { return mRecord; }
+    smart_ptr<I_FldStorage> get_Storage() const override { return mStorage; }
+    // The storage's column file, null-bit file and index, in that order; each only
+    // when the flags call for it.
+    void MakeNewFiles(bool creating) override;
+    void OnCreate_AddConstraints(smart_ptr<I_Table> table) override;
+    smart_ptr<I_Constraint> CreateConstraint(const UChar* name, uint32_t kind, bool temporary,
+                                             smart_ptr<const I_PropertyContainer> properties) override;
+    bool CheckIfNewValueDiffer() const override;
+    uint32_t get_ValueMode() const override { return mValueMode; }
+    void ReadValue(uint32_t recId) override;
+    void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override;
+    void WriteValue(uint32_t recId) override;
+    void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
+    void OnDeleteRecord(uint32_t recId) override;
+    void UndoInsert(uint32_t recId) override;
+    void UndoUpdate(uint32_t recId) override;
+    void UndoDelete(uint32_t) override {}
+    void ReadPrevValue(uint32_t recId) override;
+    smart_ptr<I_Value> LoadOldValue(uint32_t recId) override;
+    smart_ptr<BitSet> FindNulls_WithExplain(smart_ptr<const BitSet> selection, ESearch search,
+                                            Node_Explain* explain) const override;
+    smart_ptr<BitSet> FindNotNulls_WithExplain(smart_ptr<const BitSet> selection, ESearch search,
+                                               Node_Explain* explain) const override;
+    smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet> selection, Node_Explain* explain) const override;
+    Field_Statistics* get_Statistics() override { return &mStatistics; }
+
+    // Field_Imp's own operations.
+    void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    void ApplyEncryptionAttributes() override;
+    void PropagateEncryptionAttributes() override;
+    int32_t ItemKindFromCode(ItemCode code) const override;
+    void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                 const smart_ptr<I_Encryptor>& decryptor) override;
+    virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
+    virtual smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const;
+    virtual void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties);
+    virtual void Check_AllFlags_Presented_In_Schema();
+    // Joins the table: its record (not counted) and static flag, the record's field
+    // list, the table's next field ID and the field's position when the field has no
+    // ID yet, and the table as catalogue parent. Nothing for a null table.
+    virtual void ConnectToTable(const smart_ptr<I_Table>& table);
+    virtual void InitClonedValues(const Field_Imp& source);
+    virtual smart_ptr<BitSet> Find_NotIndexed(const smart_ptr<const BitSet>& selection,
+                                              const smart_ptr<Predicate_Field>& predicate, bool skipNulls,
+                                              uint32_t* count) const;
+    // The value of that type for those flags, and the previous value as its clone.
+    virtual void MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties);
+    // A storage over the table's storage with those flags, unless the field has one.
+    virtual void MakeNewStorage(uint16_t flags);
+    // Replaces the master by one for the current type, nullable and method flags.
+    virtual void MakeNewStorageMaster();
+    // "JOIN_COLUMN_INDEX" sets the join column index.
+    virtual void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties);
+    // Gives a file made for the field the field's pair of ciphers.
+    virtual void OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file);
+    virtual void AdoptValue();
+    // (flags OR get_FlagsAlwaysON) AND NOT get_FlagsAlwaysOFF; unique adds indexed; a
+    // "METHOD_TEXT" or "METHOD_TREE" property adds method.
+    virtual uint16_t CorrectFlags(uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties) const;
+    // True when every bit of `mask` is set in the storage's flag word.
+    virtual bool CheckFlags(uint16_t mask) const;
+    // Rebuilds the field's files for a new maximum length through a twin, when the
+    // table's database is open and the field is not a method: the twin's files get
+    // every record's value and replace this field's files. When the copy fails, the
+    // field keeps its old files and the twin's are thrown away.
+    virtual void ConvertStorage(uint32_t maxLength);
+    virtual void WriteProperties_Flags();
+    virtual void ReadDefaultValueProperty();
+    virtual void WriteDefaultValueProperty();
+    // Null: a field has no child elements in the catalogue.
+    smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
+    void WriteProperties() override;
+    void ReadProperties() override;
+
+protected:
+    // The ID and position a field read from the catalogue already has; ConnectToTable
+    // keeps them.
+    void AssignID(uint16_t id, uint16_t columnIndex)
+    {
+        mID = id;
+        mColumnIndex = columnIndex;
+    }
+    const smart_ptr<FldStorage>& get_FldStorage() const { return mStorage; }
+    const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
+
+private:
+    // Marks the value as handed out under `access` (2 keeps the previous value).
+    void MarkForChange(EValueAccess access);
+
+    I_Record* mRecord = nullptr;
+    smart_ptr<FldStorage> mStorage;
+    smart_ptr<I_FldStorageMaster> mStorageMaster;
+    smart_ptr<I_Value> mValue;
+    smart_ptr<I_Value> mPrevValue;
+    smart_ptr<I_Value> mDefaultValue;
+    uint32_t mValueMode = 0;
+    bool mDirty = false;
+    uint32_t mJoinColumnIndex = 0;
+    bool mIsClone = false;
+    Field_Statistics mStatistics;
+    uint16_t mID = 0;
+    uint16_t mColumnIndex = 0;
+    String mName;
+};
+
+} // namespace qmx

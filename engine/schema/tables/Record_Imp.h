@@ -1,0 +1,44 @@
+// qmx::Record_Imp: the field list and record id shared by every current-record
+// class. The field list is also the name map: a name is found by walking the fields
+// in column order, so taking a field out of the list takes its name out too.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/Array.h"
+#include "base/object/noncopyable.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_Record.h"
+
+namespace qmx
+{
+
+class Record_Imp : public I_Record, public noncopyable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // `table` is not counted: the table owns its record.
+    explicit Record_Imp(I_TableEx* table) : mTable(table) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    smart_ptr<I_TableEx> get_Table() const override;
+    uint16_t get_FieldCount() const override { return static_cast<uint16_t>(mFields.get_Count()); }
+    uint32_t get_RecID() const override { return mRecID; }
+    void put_RecID(uint32_t recId) override { mRecID = recId; }
+    smart_ptr<I_FieldEx> get_Field(uint16_t position) const override;
+    smart_ptr<I_FieldEx> get_Field(const String& name) const override;
+    void AddField(smart_ptr<I_FieldEx> field) override { mFields.AddItem(field); }
+    void AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position) override;
+    uint32_t RemoveField(smart_ptr<I_FieldEx> field) override;
+    uint32_t RemoveField(uint32_t position) override;
+    uint16_t FindField(smart_ptr<I_FieldEx> field) const override;
+
+private:
+    I_TableEx* mTable;
+    ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{10, true};
+    uint32_t mRecID = 0;
+};
+
+} // namespace qmx

@@ -1,0 +1,39 @@
+#include "engine/startup/Convert_Data.h"
+
+#include "base/object/I_Table.h"
+#include "base/values/I_Value.h"
+#include "engine/schema/I_FieldEx.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
+
+I_FieldEx* AsFieldEx(const I_Field* field)
+{
+    return static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx));
+}
+
+} // namespace
+
+void Convert_Data(I_Field* target, const I_Field* source)
+{
+    I_FieldEx* to = AsFieldEx(target);
+    const I_FieldEx* from = AsFieldEx(source);
+    const uint32_t count = source->get_Table()->get_PhysicalRecordCount();
+    const smart_ptr<I_Value> read = source->get_Value()->Clone(false);
+    const smart_ptr<I_Value> written = target->get_Value()->Clone(false);
+    for (uint32_t recId = 1; recId <= count; ++recId)
+    {
+        to->SetBlank(kAccessPlain);
+        from->ReadValue(recId, read);
+        written->Assign(*read);
+        to->WriteValue(recId, written);
+        to->put_IsDirty(false);
+    }
+}
+
+} // namespace qmx

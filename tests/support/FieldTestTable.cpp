@@ -1,0 +1,116 @@
+#include "tests/support/FieldTestTable.h"
+
+#include "base/io/File_RAM.h"
+#include "engine/schema/fields/FldStorage.h"
+
+namespace qmx
+{
+namespace test
+{
+
+const INTERFACE_ITEM* FieldTestStorage::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_TableStorage, OffsetOf<I_TableStorage>(this)}, {0, 0}};
+    return table;
+}
+
+smart_ptr<I_File> FieldTestStorage::MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType, bool, bool)
+{
+    smart_ptr<I_File>& file = mFiles[{kind, number}];
+    if (!file)
+        file = smart_ptr<I_File>(new File_RAM());
+    return file;
+}
+
+smart_ptr<I_File> FieldTestStorage::get_FileOf(int16_t kind, uint16_t number) const
+{
+    const auto found = mFiles.find({kind, number});
+    return found == mFiles.end() ? smart_ptr<I_File>() : found->second;
+}
+
+const INTERFACE_ITEM* FieldTestSchema::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Schema, OffsetOf<I_Schema>(this)}, {0, 0}};
+    return table;
+}
+
+int32_t FieldTestSchema::GetPropertyAsLong(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    return GetProperty(object, kind, found).parseInt();
+}
+
+String FieldTestSchema::GetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    const auto item = mItems.find({object.get(), kind});
+    if (found)
+        *found = item != mItems.end();
+    return item == mItems.end() ? String() : item->second;
+}
+
+void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)
+{
+    String text;
+    text.addInt(value);
+    SetProperty(object, kind, text);
+}
+
+void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text)
+{
+    SetProperty(object, kind, String(text));
+}
+
+void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text)
+{
+    mItems[{object.get(), kind}] = text;
+}
+
+namespace
+{
+
+constexpr SysItemKind kSysItem_Table = static_cast<SysItemKind>(1);
+
+} // namespace
+
+FieldTestTable::FieldTestTable()
+    : FakeTableEx(u"T1"), I_SchemaStorable_Impl(nullptr, kSysItem_Table), mDatabase(new FakeDatabaseEx()),
+      mStorage(new FieldTestStorage()), mSchema(new FieldTestSchema()), mRecord(new Record_Imp(this))
+{
+    put_Schema(mSchema);
+}
+
+// The fields go with the record, before the storage whose files they hold.
+FieldTestTable::~FieldTestTable()
+{
+    mRecord = nullptr;
+}
+
+void* FieldTestTable::QueryInterface(uint32_t id) const
+{
+    if (id == IID_I_SchemaStorable)
+        return const_cast<I_SchemaStorable*>(static_cast<const I_SchemaStorable*>(this));
+    return FakeTableEx::QueryInterface(id);
+}
+
+void FieldTestTable::put_RecordCount(uint32_t count)
+{
+    mStorage->put_PhysicalRecordCount(count);
+    for (uint16_t i = 1; i <= mRecord->get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_FldStorage> storage = mRecord->get_Field(i)->get_Storage();
+        if (FldStorage* fields = dynamic_cast<FldStorage*>(storage.get()))
+            fields->SetRecordCount(count);
+    }
+}
+
+smart_ptr<I_Database> FieldTestTable::get_Database() const
+{
+    return smart_ptr<I_Database>(static_cast<I_Database*>(mDatabase.get()));
+}
+
+smart_ptr<I_DatabaseEx> FieldTestTable::get_DatabaseEx() const
+{
+    return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(mDatabase.get()));
+}
+
+} // namespace test
+} // namespace qmx
