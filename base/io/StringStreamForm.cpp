@@ -55,14 +55,13 @@ I_IStream& operator>>(I_IStream& stream, String& text)
     // The length is the stream's claim: the buffer grows only as the bytes arrive,
     // and the text is touched only once all of them have.
     const uint32_t count = singleByte ? static_cast<uint32_t>(length) : 2 * static_cast<uint32_t>(length);
-    const std::unique_ptr<char[]> bytes = internal::ReadIntoNewBuffer<char>(
-        count, count,
-        [&stream](void* destination, uint32_t n)
-        {
-            stream.get(destination, n);
-            if (stream.get_LastCount() != n)
-                throw xExternalError(kErrStreamEof);
-        });
+    const std::unique_ptr<char[]> bytes = internal::ReadIntoNewBuffer<char>(count, count,
+                                                                            [&stream](void* destination, uint32_t n)
+                                                                            {
+                                                                                stream.get(destination, n);
+                                                                                if (stream.get_LastCount() != n)
+                                                                                    throw xExternalError(kErrStreamEof);
+                                                                            });
     if (singleByte)
     {
         std::memcpy(text.getBufferA(length), bytes.get(), count);

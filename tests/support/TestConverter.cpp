@@ -80,7 +80,11 @@ std::string EncodeUtf8(const UChar* source, int32_t length)
 int32_t DecodeOneUtf8(const char* source, int32_t available, bool flush, char16_t* units, int32_t* count)
 {
     const uint8_t lead = static_cast<uint8_t>(source[0]);
-    const int32_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const int32_t n = lead < 0x80             ? 1
+                      : (lead & 0xE0) == 0xC0 ? 2
+                      : (lead & 0xF0) == 0xE0 ? 3
+                      : (lead & 0xF8) == 0xF0 ? 4
+                                              : 0;
     *count = 1;
     units[0] = kReplacement;
     if (n == 0)
@@ -125,8 +129,9 @@ std::u16string DecodeUtf8(const char* source, int32_t length)
 int32_t TestConverter::sLiveCount = 0;
 
 TestConverter::TestConverter(std::string encoding, uint8_t maxCharSize)
-    : mEncoding(std::move(encoding)), mIsUtf8(IsUtf8Name(mEncoding)),
-      mMaxCharSize(maxCharSize != 0 ? maxCharSize : mIsUtf8 ? 3 : 1)
+    : mEncoding(std::move(encoding)), mIsUtf8(IsUtf8Name(mEncoding)), mMaxCharSize(maxCharSize != 0 ? maxCharSize
+                                                                                   : mIsUtf8        ? 3
+                                                                                                    : 1)
 {
     ++sLiveCount;
 }

@@ -84,15 +84,15 @@ Bytes TiffClaiming(uint32_t width, uint32_t height)
         uint16_t type;
         uint32_t value;
     } entries[] = {
-        {256, kLong, width}, // image width
+        {256, kLong, width},  // image width
         {257, kLong, height}, // image length
-        {258, kShort, 8},    // bits per sample
-        {259, kShort, 1},    // no compression
-        {262, kShort, 1},    // black is zero
-        {273, kLong, 0},     // strip offset, set below
-        {277, kShort, 1},    // samples per pixel
+        {258, kShort, 8},     // bits per sample
+        {259, kShort, 1},     // no compression
+        {262, kShort, 1},     // black is zero
+        {273, kLong, 0},      // strip offset, set below
+        {277, kShort, 1},     // samples per pixel
         {278, kLong, height}, // rows per strip
-        {279, kLong, 4},     // strip byte count
+        {279, kLong, 4},      // strip byte count
     };
     const uint32_t count = sizeof entries / sizeof entries[0];
     const uint32_t dataOffset = 8 + 2 + 12 * count + 4;
@@ -133,12 +133,10 @@ TEST_F(PLPicDecoderTest, PictureOutOfProportionToItsDataIsRefusedBeforeItsBitmap
         SCOPED_TRACE(std::string(c.first) + ", " + std::to_string(c.second.size()) + " bytes");
         const Bytes& file = c.second;
         RecordingBmp bitmap;
-        EXPECT_EQ(CodeOf<xExternalError>(
-                      [&] {
-                          PLAnyPicDecoder().MakeBmpFromMemory(file.data(), static_cast<uint32_t>(file.size()),
-                                                              &bitmap);
-                      }),
-                  0x54501u);
+        EXPECT_EQ(
+            CodeOf<xExternalError>(
+                [&] { PLAnyPicDecoder().MakeBmpFromMemory(file.data(), static_cast<uint32_t>(file.size()), &bitmap); }),
+            0x54501u);
         EXPECT_EQ(bitmap.get_LargestAsked(), 0u);
         EXPECT_TRUE(bitmap.IsEmpty());
         EXPECT_EQ(ConvertAny2DIB(file.data(), static_cast<uint32_t>(file.size())), nullptr);
@@ -161,10 +159,10 @@ TEST_F(PLPicDecoderTest, PicturesWithinTheLimitsDecode)
         uint32_t size;
         bool accepted;
     } cases[] = {
-        {2048, 2048, 32, 1, true},        // 16 MiB: no ratio applies
-        {2048, 2049, 32, 1, false},       // just above, from one byte
-        {4096, 4096, 32, 67109, true},    // 64 MiB from 1/1000 of it
-        {4096, 4096, 32, 67108, false},   // ... and one byte less
+        {2048, 2048, 32, 1, true},          // 16 MiB: no ratio applies
+        {2048, 2049, 32, 1, false},         // just above, from one byte
+        {4096, 4096, 32, 67109, true},      // 64 MiB from 1/1000 of it
+        {4096, 4096, 32, 67108, false},     // ... and one byte less
         {8192, 8192, 32, UINT32_MAX, true}, // 256 MiB, the cap
         {8192, 8193, 32, UINT32_MAX, false},
         {65535, 65535, 8, UINT32_MAX, false},
@@ -173,8 +171,8 @@ TEST_F(PLPicDecoderTest, PicturesWithinTheLimitsDecode)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " from " + std::to_string(c.size));
-        const uint32_t code = CodeOf<xExternalError>(
-            [&] { PLPicDecoder::CheckDecodedSize("PNG", c.width, c.height, c.bits, c.size); });
+        const uint32_t code =
+            CodeOf<xExternalError>([&] { PLPicDecoder::CheckDecodedSize("PNG", c.width, c.height, c.bits, c.size); });
         EXPECT_EQ(code, c.accepted ? 0u : 0x54501u);
     }
 }

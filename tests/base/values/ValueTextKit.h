@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/values/DTFormat.h"
 #include "base/values/I_Value.h"
 #include "tests/support/TestString.h"
 
@@ -112,8 +113,7 @@ template <class CharT> std::string PutOutcome(I_Value& value, const CharT* first
 // same text ending at its zero does: from a heap buffer of exactly its length, so
 // that AddressSanitizer sees any read past last, and followed in memory by `tail`,
 // which a reader that ignores last would take in. Returns that outcome.
-template <class CharT>
-std::string PutBounded(I_Value& value, const std::string& text, const std::string& tail = "987")
+template <class CharT> std::string PutBounded(I_Value& value, const std::string& text, const std::string& tail = "987")
 {
     const std::basic_string<CharT> chars(text.begin(), text.end());
     const std::string terminated = PutOutcome(value, chars.c_str(), static_cast<const CharT*>(nullptr));
@@ -124,6 +124,37 @@ std::string PutBounded(I_Value& value, const std::string& text, const std::strin
     EXPECT_EQ(PutOutcome(value, followed.data(), followed.data() + chars.size()), terminated)
         << "followed by " << tail << ": " << text;
     return terminated;
+}
+
+// PutBounded in 8-bit text and in UTF-16 both give `outcome`.
+inline void ExpectBoundedPuts(I_Value& value, const std::string& text, const std::string& tail,
+                              const std::string& outcome)
+{
+    EXPECT_EQ(PutBounded<char>(value, text, tail), outcome);
+    EXPECT_EQ(PutBounded<UChar>(value, text, tail), outcome);
+}
+
+// One case of a temporal value's bounded text: the date order of its format (the
+// other settings default), the text, what follows it in memory, the outcome.
+struct OrderedBoundedPut
+{
+    EDateFormat order;
+    const char* text;
+    const char* tail;
+    const char* outcome;
+};
+
+// ExpectBoundedPuts of each case on a new Temporal value under the case's order.
+template <class Temporal, size_t N> void ExpectBoundedPutsUnderOrders(const OrderedBoundedPut (&cases)[N])
+{
+    for (const OrderedBoundedPut& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " order " + std::to_string(c.order));
+        DTFormat format;
+        format.DateFormat = c.order;
+        Temporal value(&format);
+        ExpectBoundedPuts(value, c.text, c.tail, c.outcome);
+    }
 }
 
 } // namespace qmx::test

@@ -212,19 +212,18 @@ TEST_F(Value_Numeric_Test, ParsingStopsAtLastAndIgnoresNullText)
         const char* tail;
         const char* outcome;
     } cases[] = {
-        {Make<LongValue>, "1", "987", "1"},     {Make<LongValue>, "-12", "987", "-12"},
-        {Make<LongValue>, "", "987", "0"},      {Make<LongValue>, "TRU", "E", "0"},
-        {Make<ULongValue>, "1", "987", "1"},    {Make<LLongValue>, "1", "987", "1"},
-        {Make<ULLongValue>, "1", "987", "1"},   {Make<ShortValue>, "1", "987", "1"},
-        {Make<ByteValue>, "1", "987", "1"},     {Make<MediumValue>, "  7", "987", "7"},
-        {Make<BoolValue>, "1", "987", "1"},     {Make<BoolValue>, "T", "RUE", "0"},
+        {Make<LongValue>, "1", "987", "1"},   {Make<LongValue>, "-12", "987", "-12"},
+        {Make<LongValue>, "", "987", "0"},    {Make<LongValue>, "TRU", "E", "0"},
+        {Make<ULongValue>, "1", "987", "1"},  {Make<LLongValue>, "1", "987", "1"},
+        {Make<ULLongValue>, "1", "987", "1"}, {Make<ShortValue>, "1", "987", "1"},
+        {Make<ByteValue>, "1", "987", "1"},   {Make<MediumValue>, "  7", "987", "7"},
+        {Make<BoolValue>, "1", "987", "1"},   {Make<BoolValue>, "T", "RUE", "0"},
         {Make<BoolValue>, "tru", "e", "0"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.text) + " type " + std::to_string(c.make()->get_Type()));
-        EXPECT_EQ(test::PutBounded<char>(*c.make(), c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(*c.make(), c.text, c.tail), c.outcome);
+        test::ExpectBoundedPuts(*c.make(), c.text, c.tail, c.outcome);
     }
 }
 

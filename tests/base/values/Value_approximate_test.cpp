@@ -230,11 +230,9 @@ TEST_F(Value_approximate_Test, ParsingStopsAtLast)
     {
         SCOPED_TRACE(c.text);
         Value_double d;
-        EXPECT_EQ(test::PutBounded<char>(d, c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(d, c.text, c.tail), c.outcome);
+        test::ExpectBoundedPuts(d, c.text, c.tail, c.outcome);
         Value_float_null f;
-        EXPECT_EQ(test::PutBounded<char>(f, c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(f, c.text, c.tail), c.outcome);
+        test::ExpectBoundedPuts(f, c.text, c.tail, c.outcome);
         EXPECT_FALSE(f.get_IsNull());
     }
 }

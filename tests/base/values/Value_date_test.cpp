@@ -257,27 +257,14 @@ TEST_F(Value_date_Test, ParseAndPrint)
 // The text ends at last, whatever follows it in memory; errors quote that text.
 TEST_F(Value_date_Test, TextEndsAtLast)
 {
-    const struct
-    {
-        EDateFormat order;
-        const char* text;
-        const char* tail;
-        const char* outcome;
-    } cases[] = {
-        {kMDY, "1/2/20", "987", "01/02/2020"},       {kMDY, "12/31/2005", "x", "12/31/2005"},
-        {kMDY, "1", "987", "error 0x62501 1"},       {kMDY, "1/2/", "5", "error 0x62501 1/2/"},
-        {kDMY, "31/12/0", "5", "31/12/2000"},        {kYMD, "05/12/3", "1", "2005/12/03"},
-        {kYDM, "2005/3/1", "2", "2005/03/01"},       {kMYD, "12/05/3", "1", "12/2005/03"},
+    const test::OrderedBoundedPut cases[] = {
+        {kMDY, "1/2/20", "987", "01/02/2020"}, {kMDY, "12/31/2005", "x", "12/31/2005"},
+        {kMDY, "1", "987", "error 0x62501 1"}, {kMDY, "1/2/", "5", "error 0x62501 1/2/"},
+        {kDMY, "31/12/0", "5", "31/12/2000"},  {kYMD, "05/12/3", "1", "2005/12/03"},
+        {kYDM, "2005/3/1", "2", "2005/03/01"}, {kMYD, "12/05/3", "1", "12/2005/03"},
         {kDYM, "31/99/1", "2", "31/1999/01"},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.text) + " order " + std::to_string(c.order));
-        const DTFormat format = Format(c.order);
-        Value_date v(&format);
-        EXPECT_EQ(test::PutBounded<char>(v, c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(v, c.text, c.tail), c.outcome);
-    }
+    test::ExpectBoundedPutsUnderOrders<Value_date>(cases);
 }
 
 TEST_F(Value_date_Test, PrintingOfYearsBeyondFourDigits)

@@ -165,13 +165,7 @@ TEST_F(Value_datetime_Test, ParseAndPrint)
 // The text ends at last, whatever follows it in memory; errors quote that text.
 TEST_F(Value_datetime_Test, TextEndsAtLast)
 {
-    const struct
-    {
-        EDateFormat order;
-        const char* text;
-        const char* tail;
-        const char* outcome;
-    } cases[] = {
+    const test::OrderedBoundedPut cases[] = {
         {kMDY, "1/2/20", "987", "01/02/2020 00:00:00:000"},
         {kMDY, "1/2/20 7", "987", "01/02/2020 07:00:00:000"},
         {kMDY, "1", "987", "error 0x62505 1"},
@@ -182,14 +176,7 @@ TEST_F(Value_datetime_Test, TextEndsAtLast)
         {kMYD, "12/05/3", "1", "12/2005/03 00:00:00:000"},
         {kDYM, "31/99/1", "2", "31/1999/01 00:00:00:000"},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.text) + " order " + std::to_string(c.order));
-        const DTFormat format = Format(c.order);
-        Value_datetime v(&format);
-        EXPECT_EQ(test::PutBounded<char>(v, c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(v, c.text, c.tail), c.outcome);
-    }
+    test::ExpectBoundedPutsUnderOrders<Value_datetime>(cases);
 }
 
 TEST_F(Value_datetime_Test, BadTextThrows)

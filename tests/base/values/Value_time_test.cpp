@@ -157,8 +157,7 @@ TEST_F(Value_time_Test, TextEndsAtLast)
     {
         SCOPED_TRACE(c.text);
         Value_time v(c.format);
-        EXPECT_EQ(test::PutBounded<char>(v, c.text, c.tail), c.outcome);
-        EXPECT_EQ(test::PutBounded<UChar>(v, c.text, c.tail), c.outcome);
+        test::ExpectBoundedPuts(v, c.text, c.tail, c.outcome);
     }
 }
 
