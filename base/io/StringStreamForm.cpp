@@ -1,9 +1,11 @@
 #include "base/io/StringStreamForm.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
+#include "base/values/ValueForms.h"
 
 namespace qmx
 {
@@ -11,6 +13,7 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrStreamEof = 0x60508;       // ERR_STREAM_EOF
 constexpr uint32_t kErrStreamReadError = 0x6050A; // ERR_STREAM_READ_ERROR
 
 } // namespace
@@ -49,16 +52,24 @@ I_IStream& operator>>(I_IStream& stream, String& text)
 
     bool singleByte = false;
     stream.get(singleByte);
+    // The length is the stream's claim: the buffer grows only as the bytes arrive,
+    // and the text is touched only once all of them have.
+    const uint32_t count = singleByte ? static_cast<uint32_t>(length) : 2 * static_cast<uint32_t>(length);
+    const std::unique_ptr<char[]> bytes = internal::ReadIntoNewBuffer<char>(count, count,
+                                                                            [&stream](void* destination, uint32_t n)
+                                                                            {
+                                                                                stream.get(destination, n);
+                                                                                if (stream.get_LastCount() != n)
+                                                                                    throw xExternalError(kErrStreamEof);
+                                                                            });
     if (singleByte)
     {
-        char* bytes = text.getBufferA(length);
-        stream.get(static_cast<void*>(bytes), static_cast<uint32_t>(length));
+        std::memcpy(text.getBufferA(length), bytes.get(), count);
         text.releaseBufferA(length);
     }
     else
     {
-        UChar* units = text.getBuffer(length);
-        stream.get(static_cast<void*>(units), static_cast<uint32_t>(length) * 2);
+        std::memcpy(text.getBuffer(length), bytes.get(), count);
         text.releaseBuffer(length);
     }
     return stream;

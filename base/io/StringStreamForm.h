@@ -20,7 +20,10 @@ class String;
 I_OStream& operator<<(I_OStream& stream, const String& text);
 
 // Reads the form back into `text`. A negative length throws xExternalError
-// ERR_STREAM_READ_ERROR (0x6050A) and leaves `text` unchanged.
+// ERR_STREAM_READ_ERROR (0x6050A); a stream that ends before the text does throws
+// xExternalError ERR_STREAM_EOF (0x60508). Either leaves `text` unchanged, and
+// memory grows only with the bytes that really arrive, whatever length the stream
+// claims.
 I_IStream& operator>>(I_IStream& stream, String& text);
 
 } // namespace qmx

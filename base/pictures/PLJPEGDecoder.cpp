@@ -38,6 +38,9 @@ bool Decompress(Decompressor& d, const uint8_t* data, uint32_t size, PLBmp& bitm
 
     const bool grey = d.info.jpeg_color_space == JCS_GRAYSCALE;
     d.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    // Before libjpeg sizes its own buffers by the frame; it would fill a picture of
+    // any size from missing data.
+    PLPicDecoder::CheckDecodedSize("JPEG", d.info.image_width, d.info.image_height, grey ? 8 : 24, size);
     jpeg_start_decompress(&d.info);
     bitmap.Create(d.info.output_width, d.info.output_height, grey ? 8 : 24);
 

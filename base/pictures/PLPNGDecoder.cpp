@@ -50,7 +50,7 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count)
 
 // False after a libpng error (its message in the reader). The bitmap's own exceptions
 // pass as thrown: no libpng frame lies between here and them.
-bool ReadPng(PngReader& r, PLBmp& bitmap)
+bool ReadPng(PngReader& r, uint32_t size, PLBmp& bitmap)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
@@ -93,6 +93,7 @@ bool ReadPng(PngReader& r, PLBmp& bitmap)
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
 
+    PLPicDecoder::CheckDecodedSize("PNG", width, height, depth, size);
     bitmap.Create(width, height, depth);
     if (png_get_rowbytes(r.png, r.info) > bitmap.GetBytesPerLine())
         png_error(r.png, "unexpected row size");
@@ -126,7 +127,7 @@ void PLPNGDecoder::DoDecode(const uint8_t* data, uint32_t size, PLBmp& bitmap)
         reader.info = png_create_info_struct(reader.png);
     if (!reader.info)
         ThrowPictureNoRoom();
-    if (!ReadPng(reader, bitmap))
+    if (!ReadPng(reader, size, bitmap))
         ThrowPictureUndecodable("PNG", reader.message);
 }
 

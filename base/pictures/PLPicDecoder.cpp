@@ -25,4 +25,15 @@ void PLPicDecoder::MakeBmpFromMemory(const uint8_t* data, uint32_t size, PLBmp* 
     bitmap->CreateCopy(decoded, bitsPerPixel);
 }
 
+void PLPicDecoder::CheckDecodedSize(const char* format, uint32_t width, uint32_t height, uint16_t bitsPerPixel,
+                                    uint32_t size)
+{
+    const uint64_t bytesPerLine = (static_cast<uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    const uint64_t decoded = bytesPerLine * height;
+    if (decoded > kMaxDecodedBytes)
+        ThrowPictureUndecodable(format, "picture too large");
+    if (decoded > kFreelyDecodedBytes && decoded > kMaxDecodedBytesPerDataByte * size)
+        ThrowPictureUndecodable(format, "picture too large for its data");
+}
+
 } // namespace qmx

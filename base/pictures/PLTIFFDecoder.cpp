@@ -41,7 +41,8 @@ void PLTIFFDecoder::DoDecode(const uint8_t* data, uint32_t size, PLBmp& bitmap)
     if (width == 0 || height == 0)
         ThrowPictureUndecodable(kFormat, "no pixels");
 
-    // Create checks the size before the raster of the same size is asked for.
+    // The RGBA raster that libtiff decodes into is the largest buffer: 32 bits a pixel.
+    CheckDecodedSize(kFormat, width, height, 32, size);
     const uint16_t depth = extraSamples > 0 ? 32 : 24;
     bitmap.Create(width, height, depth);
     std::vector<uint32_t> raster;

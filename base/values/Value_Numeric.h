@@ -33,8 +33,8 @@
 //   first.
 //
 // Text: printed with the format above (no padding, no plus sign). Parsing reads up
-// to the terminating zero (the end pointer is not consulted; a null text changes
-// nothing). Boolean is true for a text that starts with the digit 1 or with TRUE.
+// to the end pointer, or to the terminating zero when there is none (a null text
+// changes nothing). Boolean is true for a text that starts with the digit 1 or with TRUE.
 // Every other instance but Byte gives 1 for a text whose first four characters are
 // T, R, U, E in any case. Otherwise the number is read as the C library reads it on
 // the 32-bit target (za_atol, za_atoul and the UTF-16 readers u_utol ... u_ustoull):
@@ -43,7 +43,8 @@
 // bits. A text without a number gives 0, except that the 8-bit 64-bit readers keep
 // the previous number.
 //
-// Nothing is allocated except by Clone and get_String to a qmx::String, nothing is
+// Nothing is allocated except by Clone, get_String to a qmx::String and put_String
+// of a text of 64 characters or more up to its end pointer, nothing is
 // thrown but allocation failures, and no typed access makes a virtual call.
 #pragma once
 
@@ -52,6 +53,7 @@
 #include <type_traits>
 
 #include "base/object/I_Unknown.h"
+#include "base/text/TerminatedText.h"
 #include "base/values/I_Serializable.h"
 #include "base/values/I_Value.h"
 #include "base/values/NumberCast.h"
@@ -253,17 +255,17 @@ public:
         else
             put_String(text.c_str(), static_cast<const UChar*>(nullptr));
     }
-    // `last` is not consulted: the text ends at its terminating zero. A null text
-    // leaves the number as it is.
-    void put_String(const UChar* first, const UChar*) override
+    // The text ends at last, or at its zero when last is null. A null text leaves
+    // the number as it is.
+    void put_String(const UChar* first, const UChar* last) override
     {
         if (first)
-            numeric_text::Parse(first, this->mValue);
+            numeric_text::Parse(TerminatedText<UChar>(first, last).c_str(), this->mValue);
     }
-    void put_String(const char* first, const char*) override
+    void put_String(const char* first, const char* last) override
     {
         if (first)
-            numeric_text::Parse(first, this->mValue);
+            numeric_text::Parse(TerminatedText<char>(first, last).c_str(), this->mValue);
     }
 
     void put_Boolean(bool value) override { Store(value); }

@@ -76,7 +76,7 @@ public:
     UChar* get_String(UChar* out, int32_t maxChars) const override;
     char* get_String(char* out, int32_t maxChars) const override;
     using Base::put_String;
-    // `last` is not consulted: the text ends at its zero. A null text keeps the
+    // The text ends at last, or at its zero when last is null. A null text keeps the
     // number. The null flag is cleared last.
     void put_String(const UChar* first, const UChar* last) override;
     void put_String(const char* first, const char* last) override;

@@ -92,7 +92,7 @@ public:
     using Value_datetime_base::put_String;
     // A null text leaves the value as it is (and still clears the null flag).
     void put_String(const UChar* first, const UChar* last) override;
-    // `last` is not consulted: the text ends at its zero.
+    // The text ends at last, or at its zero when last is null.
     void put_String(const char* first, const char* last) override;
 
     void put_Boolean(bool) override {}

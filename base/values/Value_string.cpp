@@ -85,6 +85,44 @@ UChar* NewBuffer(uint32_t size)
     throw xInternalError(kErrInternalError);
 }
 
+// Bytes that `units` UTF-16 units can take in the converter's 8-bit form: its
+// largest number of bytes per character for each unit, and ten more characters'
+// worth for the state and signature bytes a stateful converter adds (ICU's
+// UCNV_GET_MAX_BYTES_FOR_STRING). Throws xInternalError 0x99513 above 2^31 - 2.
+uint32_t EightBitRoom(const I_Converter& converter, uint32_t units)
+{
+    constexpr uint64_t kStateChars = 10;
+    const uint64_t perChar = std::max<uint8_t>(converter.getMaxCharSize(), 1);
+    const uint64_t room = (units + kStateChars) * perChar;
+    if (room >= INT32_MAX)
+        throw xInternalError(kErrInternalInvalidParameter);
+    return static_cast<uint32_t>(room);
+}
+
+// Text converted to a converter's 8-bit form: `length` bytes followed by zero
+// bytes up to the end of the buffer.
+struct EightBitText
+{
+    std::unique_ptr<char[]> bytes;
+    uint32_t length;
+};
+
+// The 8-bit form of `count` units, converted in full into room of at least
+// `minimumRoom` bytes; throws xInternalError 0x99000 when the converter fails.
+EightBitText ToEightBit(const I_Converter& converter, const UChar* units, uint32_t count, uint32_t minimumRoom = 0)
+{
+    const uint32_t room = std::max(EightBitRoom(converter, count), minimumRoom);
+    // One spare zero byte, so that the text can be padded to a whole number of units.
+    EightBitText text{std::unique_ptr<char[]>(new char[static_cast<size_t>(room) + 1]()), 0};
+    int32_t status = 0;
+    const int32_t produced =
+        converter.fromUChars(text.bytes.get(), static_cast<int32_t>(room), units, static_cast<int32_t>(count), &status);
+    if (status > 0 || produced < 0 || static_cast<uint32_t>(produced) > room)
+        ThrowConversionError();
+    text.length = static_cast<uint32_t>(produced);
+    return text;
+}
+
 bool IsUtf16Name(const String& encoding)
 {
     return encoding.caseCompare("UTF-16") == 0 || encoding.caseCompare("UTF16") == 0;
@@ -697,31 +735,25 @@ void Value_string::Increment()
 void Value_string::To(const smart_ptr<I_OStream>& stream, bool) const
 {
     const uint32_t length = CharLength();
-    stream->put(length);
-    if (length == 0)
-        return;
-    stream->put(mIsSingleByte);
-    if (mIsSingleByte)
-    {
-        stream->put(static_cast<const void*>(mStart), length);
-        return;
-    }
-    const uint32_t field = 2 * length;
-    I_Converter* converter = mIsRemote ? nullptr : IOConverter();
+    I_Converter* converter = mIsRemote || mIsSingleByte || length == 0 ? nullptr : IOConverter();
     if (!converter)
     {
-        stream->put(static_cast<const void*>(mStart), field);
+        stream->put(length);
+        if (length == 0)
+            return;
+        stream->put(mIsSingleByte);
+        stream->put(static_cast<const void*>(mStart), mIsSingleByte ? length : 2 * length);
         return;
     }
-    // The converted text must fit the field: a text that needs more than two bytes
-    // per character is refused rather than cut.
-    std::unique_ptr<char[]> bytes(new char[field]());
-    int32_t status = 0;
-    const int32_t produced =
-        converter->fromUChars(bytes.get(), static_cast<int32_t>(field), Units(), static_cast<int32_t>(length), &status);
-    if (status > 0 || produced < 0 || static_cast<uint32_t>(produced) > field)
-        ThrowConversionError();
-    stream->put(static_cast<const void*>(bytes.get()), field);
+    // Converted before anything is written, so that a failure leaves the stream as
+    // it was. The field is 2 x L bytes, L the characters, unless the converted text
+    // needs more: then L is its bytes halved (rounded up), and the reader, which
+    // takes 2 x L bytes and ends the text at its first zero byte, still gets it all.
+    const EightBitText text = ToEightBit(*converter, Units(), length, 2 * length);
+    const uint32_t fieldUnits = std::max(length, (text.length + 1) / 2);
+    stream->put(fieldUnits);
+    stream->put(false);
+    stream->put(static_cast<const void*>(text.bytes.get()), 2 * fieldUnits);
 }
 
 void Value_string::From(const smart_ptr<I_IStream>& stream, bool)
@@ -801,41 +833,29 @@ void Value_string::To_OnServerSide(I_PacketSnd& packet) const
         To_OnServerSide_U(packet);
         return;
     }
-    // One byte per character: the byte length of the units is room enough.
-    std::unique_ptr<char[]> bytes(new char[n]);
-    int32_t status = 0;
-    const int32_t produced = packet.get_Converter()->fromUChars(bytes.get(), static_cast<int32_t>(n), Units(),
-                                                                static_cast<int32_t>(CharLength()), &status);
-    if (status > 0 || produced < 0 || static_cast<uint32_t>(produced) > n)
-        ThrowConversionError();
-    packet.put_ULongParam(static_cast<uint32_t>(produced));
-    if (produced == 0)
+    // A converter that works in bytes may still need several per character (UTF-8).
+    const EightBitText text = ToEightBit(*packet.get_Converter(), Units(), CharLength());
+    packet.put_ULongParam(text.length);
+    if (text.length == 0)
         return;
     packet.put_BoolParam(true);
-    packet.put_BinaryParam(bytes.get(), static_cast<uint32_t>(produced));
+    packet.put_BinaryParam(text.bytes.get(), text.length);
 }
 
 void Value_string::To_OnServerSide_U(I_PacketSnd& packet) const
 {
     I_Converter* converter = packet.get_Converter();
-    const uint32_t n = ByteLength();
     if (!converter)
     {
         To_OnClientSide(packet);
         return;
     }
-    const uint32_t capacity = CheckedSize(2 * static_cast<uint64_t>(n));
-    std::unique_ptr<char[]> bytes(new char[capacity]);
-    int32_t status = 0;
-    const int32_t produced = converter->fromUChars(bytes.get(), static_cast<int32_t>(capacity), Units(),
-                                                   static_cast<int32_t>(CharLength()), &status);
-    if (status > 0 || produced < 0 || static_cast<uint32_t>(produced) > capacity)
-        ThrowConversionError();
-    packet.put_ULongParam(static_cast<uint32_t>(produced));
-    if (produced == 0)
+    const EightBitText text = ToEightBit(*converter, Units(), CharLength());
+    packet.put_ULongParam(text.length);
+    if (text.length == 0)
         return;
     packet.put_BoolParam(false);
-    packet.put_BinaryParam(bytes.get(), static_cast<uint32_t>(produced));
+    packet.put_BinaryParam(text.bytes.get(), text.length);
 }
 
 void Value_string::From(I_PacketRcv* packet, bool)

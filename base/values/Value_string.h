@@ -23,6 +23,9 @@
 //                bytes: a remote value's units as they are, a
 //                local value's text converted with its I/O
 //                converter, zero-padded
+// A local value whose converted text needs more than two bytes per character (UTF-8
+// text beyond U+07FF) writes L as half its bytes, rounded up, so that the field
+// holds the whole text; the reader ends the text at the field's first zero byte.
 // Packet form (one packet parameter in all):
 //   byte count n  put_ULongParam   always; 0: no text
 //   single-byte   put_BoolParam    n > 0
@@ -233,11 +236,13 @@ public:
     // Every character becomes a when the first one is past y, else that one plus 1.
     void Increment() override;
 
-    // I_Serializable; the flag is not consulted. Stream readers throw xExternalError
+    // I_Serializable; the flag is not consulted. Writers size the 8-bit form from
+    // the converter's largest bytes per character and convert before they write, so
+    // a failed conversion writes nothing. Stream readers throw xExternalError
     // ERR_STREAM_READ_ERROR (0x6050A), packet readers ERR_CONNECTION_BROKEN_RECEIVED_PACKET
     // (0x82515), for a length whose buffer size does not fit in 32 bits; a stream
-    // that ends early throws 0x6050A. A writer or reader whose conversion fails or
-    // does not fit its field throws xInternalError ERR_INTERNAL_ERROR (0x99000).
+    // that ends early throws 0x6050A. A writer or reader whose conversion fails
+    // throws xInternalError ERR_INTERNAL_ERROR (0x99000).
     // A non-empty text read makes the value non-null; an empty one makes it null.
     void From(const smart_ptr<I_IStream>& stream, bool flag) override;
     void From(I_PacketRcv* packet, bool flag) override;

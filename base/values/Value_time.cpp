@@ -6,6 +6,7 @@
 #include "base/errors/xException.h"
 #include "base/text/DateTimeHelpers.h"
 #include "base/text/NumberText.h"
+#include "base/text/TerminatedText.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/CalendarStep.h"
 #include "base/values/DateTimeBuffers.h"
@@ -117,9 +118,9 @@ void Value_time_imp::put_String(const UChar* first, const UChar* last)
     put_IsNull(false);
 }
 
-void Value_time_imp::put_String(const char* first, const char*)
+void Value_time_imp::put_String(const char* first, const char* last)
 {
-    Convert_str_time_aa_aux(first, mFormat.get(), mValue);
+    Convert_str_time_aa_aux(TerminatedText<char>(first, last).c_str(), mFormat.get(), mValue);
     put_IsNull(false);
 }
 

@@ -1,7 +1,12 @@
-// A single-byte converter (ISO-8859-1: one byte per unit, units above 0xFF become
-// '?') that behaves as an ICU converter does towards its caller: it returns the
-// size the whole text needs, answers status 15 when the destination is too small
-// and writes a terminating zero when there is room for one.
+// A converter that behaves as an ICU converter does towards its caller: it returns
+// the size the whole text needs, answers status 15 when the destination is too
+// small and writes a terminating zero when there is room for one. It converts in
+// one of two ways, by its encoding's name:
+// - "UTF-8" (or "UTF8", any case): real UTF-8, up to 3 bytes per unit (a surrogate
+//   pair gives 4); an unpaired surrogate or a malformed byte becomes U+FFFD. Like
+//   ICU's UTF-8 converter it calls itself single-byte (it works in bytes) and
+//   reports type 4;
+// - any other name: one byte per unit as ISO-8859-1, units above 0xFF become '?'.
 //
 // A test can script the answers of the next calls and read back every call it got.
 #pragma once
@@ -39,7 +44,8 @@ public:
         int32_t length;
     };
 
-    explicit TestConverter(std::string encoding = "ISO-8859-1", uint8_t maxCharSize = 1);
+    // A maxCharSize of 0 is the encoding's own: 3 for UTF-8, else 1.
+    explicit TestConverter(std::string encoding = "ISO-8859-1", uint8_t maxCharSize = 0);
     ~TestConverter() override;
 
     // Number of TestConverter objects alive in the process.
@@ -54,8 +60,8 @@ public:
 
     const String& get_Encoding() const override;
     bool get_IsSingleByte() const override { return true; }
-    // 0, the type number of a single-byte code page.
-    int32_t getType() const override { return 0; }
+    // ICU's type numbers: 4 for UTF-8, 0 for a single-byte code page.
+    int32_t getType() const override { return mIsUtf8 ? kTypeUtf8 : 0; }
     uint8_t getMaxCharSize() const override { return mMaxCharSize; }
     int32_t fromUChars(char* destination, int32_t capacity, const UChar* source, int32_t length,
                        int32_t* status) const override;
@@ -65,6 +71,7 @@ public:
                   int32_t* status) const override;
 
 private:
+    static constexpr int32_t kTypeUtf8 = 4;
     static int32_t sLiveCount;
 
     // Records the call; true (with the result and status set) when a scripted answer
@@ -73,6 +80,7 @@ private:
                   int32_t* result) const;
 
     std::string mEncoding;
+    bool mIsUtf8;
     uint8_t mMaxCharSize;
     int32_t mFailStatus = 0;
     mutable std::deque<Answer> mScript;

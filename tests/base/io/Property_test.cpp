@@ -338,6 +338,30 @@ TEST_F(PropertyTest, StreamFormsReadBackAndKeepLaterItemsInStep)
     EXPECT_TRUE(stream->get_Unread().empty());
 }
 
+// A property's form whose text claims 0x41FFFFFF bytes of 8-bit text and holds none.
+TEST_F(PropertyTest, StringFromAShortStreamIsAnEofErrorAndKeepsTheValue)
+{
+    smart_ptr<test::MemoryBinaryStream> stream(
+        new test::MemoryBinaryStream({0x65, 0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x6E}));
+    const smart_ptr<I_IStream> in(stream.get());
+    int16_t type = 0;
+    in->get(type);
+    smart_ptr<PropertyString> text(new PropertyString(String(u"s"), String(u"kept")));
+    uint32_t code = 0;
+    try
+    {
+        text->From(in, true);
+    }
+    catch (const xExternalError& e)
+    {
+        code = e.get_ErrorCode();
+    }
+    EXPECT_EQ(0x60508u, code);
+    EXPECT_EQ(u"kept", Text(text->get_String()));
+    for (uint32_t asked : stream->get_DoGetRequests())
+        EXPECT_LE(asked, 64u * 1024);
+}
+
 smart_ptr<I_Unknown> sResolved;
 smart_ptr<I_Unknown> Resolve(uint32_t id)
 {

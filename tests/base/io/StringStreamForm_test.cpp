@@ -118,5 +118,59 @@ TEST_F(StringStreamForm, NegativeLengthIsAReadError)
     EXPECT_TRUE(text == u"kept");
 }
 
+// Lengths that the stream does not back: each read ends in the end-of-stream
+// error, leaves the text alone, and never offers the stream room for more than a
+// first piece of the claimed text.
+TEST_F(StringStreamForm, ClaimedLengthBeyondTheStreamIsAnEofError)
+{
+    struct Case
+    {
+        Bytes bytes;
+        // Bytes read as a 16-bit number first, as a property's type code is.
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {{0x0A, 0x00, 0xFF, 0x01, 0x00, 0x29}, 2}, // 0x290001FF units claimed, no flag
+        {{0x0A, 0x00, 0xFF, 0x01, 0x00, 0x29}, 0}, // 0x01FF000A units, one byte of them
+        {{0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x61}, 0}, // 2^31 - 1 bytes of 8-bit text
+        {{0x02, 0x00, 0x00, 0x00, 0x01, 0x61}, 0}, // one byte short
+        {{0x02, 0x00, 0x00, 0x00}, 0},             // neither flag nor text
+    };
+    constexpr uint32_t kFirstPiece = 64 * 1024;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        MemoryBinaryStream stream(c.bytes);
+        if (c.skipped)
+        {
+            int16_t type = 0;
+            stream.get(type);
+        }
+        String text(u"kept");
+        try
+        {
+            stream >> text;
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xExternalError& e)
+        {
+            EXPECT_EQ(e.get_ErrorCode(), 0x60508u);
+        }
+        EXPECT_TRUE(text == u"kept");
+        for (uint32_t asked : stream.get_DoGetRequests())
+            EXPECT_LE(asked, kFirstPiece);
+    }
+}
+
+TEST_F(StringStreamForm, LongTextsReadBackWhole)
+{
+    const std::u16string units(100 * 1024, u'\u0416');
+    const String wide = Wide(units);
+    const std::u16string letters(200 * 1024, u'q');
+    const String narrow(letters.c_str());
+    EXPECT_TRUE(ReadBack(Written(wide)) == wide);
+    EXPECT_TRUE(ReadBack(Written(narrow)) == narrow);
+}
+
 } // namespace
 } // namespace qmx

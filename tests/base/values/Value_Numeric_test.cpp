@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/base/values/ValueTextKit.h"
 #include "tests/support/MemoryBinaryStream.h"
 #include "tests/support/TestPackets.h"
 #include "tests/support/TestServices.h"
@@ -193,16 +194,37 @@ TEST_F(Value_Numeric_Test, ParsesText)
     }
 }
 
-// The end pointer is not consulted, and a null text changes nothing.
-TEST_F(Value_Numeric_Test, ParsingReadsToTheTerminatorAndIgnoresNullText)
+// The text ends at last, whatever follows it in memory; a null text changes nothing.
+TEST_F(Value_Numeric_Test, ParsingStopsAtLastAndIgnoresNullText)
 {
     LongValue v;
     const char text[] = "1234";
     v.put_String(text, text + 2);
-    EXPECT_EQ(v.get_Long(), 1234);
+    EXPECT_EQ(v.get_Long(), 12);
     v.put_String(static_cast<const char*>(nullptr), nullptr);
     v.put_String(static_cast<const UChar*>(nullptr), nullptr);
-    EXPECT_EQ(v.get_Long(), 1234);
+    EXPECT_EQ(v.get_Long(), 12);
+
+    const struct
+    {
+        Maker make;
+        const char* text;
+        const char* tail;
+        const char* outcome;
+    } cases[] = {
+        {Make<LongValue>, "1", "987", "1"},   {Make<LongValue>, "-12", "987", "-12"},
+        {Make<LongValue>, "", "987", "0"},    {Make<LongValue>, "TRU", "E", "0"},
+        {Make<ULongValue>, "1", "987", "1"},  {Make<LLongValue>, "1", "987", "1"},
+        {Make<ULLongValue>, "1", "987", "1"}, {Make<ShortValue>, "1", "987", "1"},
+        {Make<ByteValue>, "1", "987", "1"},   {Make<MediumValue>, "  7", "987", "7"},
+        {Make<BoolValue>, "1", "987", "1"},   {Make<BoolValue>, "T", "RUE", "0"},
+        {Make<BoolValue>, "tru", "e", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " type " + std::to_string(c.make()->get_Type()));
+        test::ExpectBoundedPuts(*c.make(), c.text, c.tail, c.outcome);
+    }
 }
 
 // A string implementation whose 8-bit form ("99") differs from its UTF-16 text

@@ -215,6 +215,28 @@ TEST_F(Value_approximate_Test, Parse)
     EXPECT_EQ(d.get_Double(), 1e39);
 }
 
+// The text ends at last, whatever follows it in memory.
+TEST_F(Value_approximate_Test, ParsingStopsAtLast)
+{
+    const struct
+    {
+        const char* text;
+        const char* tail;
+        const char* outcome;
+    } cases[] = {
+        {"1", "987", "1"}, {"2.5", "e3", "2.5"}, {"1e", "3", "1"}, {"-", "4", "0"}, {"TR", "UE", "0"}, {"", "7", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Value_double d;
+        test::ExpectBoundedPuts(d, c.text, c.tail, c.outcome);
+        Value_float_null f;
+        test::ExpectBoundedPuts(f, c.text, c.tail, c.outcome);
+        EXPECT_FALSE(f.get_IsNull());
+    }
+}
+
 TEST_F(Value_approximate_Test, TypedGetters)
 {
     const struct

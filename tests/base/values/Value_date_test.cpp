@@ -9,6 +9,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
+#include "tests/base/values/ValueTextKit.h"
 #include "tests/support/MemoryBinaryStream.h"
 #include "tests/support/TestPackets.h"
 #include "tests/support/TestServices.h"
@@ -251,6 +252,19 @@ TEST_F(Value_date_Test, ParseAndPrint)
         EXPECT_EQ(Narrow(narrow.get_String(-1)), c.printed);
         EXPECT_EQ(narrow.get_MaxChars(), std::strlen(c.printed));
     }
+}
+
+// The text ends at last, whatever follows it in memory; errors quote that text.
+TEST_F(Value_date_Test, TextEndsAtLast)
+{
+    const test::OrderedBoundedPut cases[] = {
+        {kMDY, "1/2/20", "987", "01/02/2020"}, {kMDY, "12/31/2005", "x", "12/31/2005"},
+        {kMDY, "1", "987", "error 0x62501 1"}, {kMDY, "1/2/", "5", "error 0x62501 1/2/"},
+        {kDMY, "31/12/0", "5", "31/12/2000"},  {kYMD, "05/12/3", "1", "2005/12/03"},
+        {kYDM, "2005/3/1", "2", "2005/03/01"}, {kMYD, "12/05/3", "1", "12/2005/03"},
+        {kDYM, "31/99/1", "2", "31/1999/01"},
+    };
+    test::ExpectBoundedPutsUnderOrders<Value_date>(cases);
 }
 
 TEST_F(Value_date_Test, PrintingOfYearsBeyondFourDigits)

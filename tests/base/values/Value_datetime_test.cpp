@@ -162,6 +162,23 @@ TEST_F(Value_datetime_Test, ParseAndPrint)
     EXPECT_EQ(TextOf(v), "31.12.2005 07-30-05-009");
 }
 
+// The text ends at last, whatever follows it in memory; errors quote that text.
+TEST_F(Value_datetime_Test, TextEndsAtLast)
+{
+    const test::OrderedBoundedPut cases[] = {
+        {kMDY, "1/2/20", "987", "01/02/2020 00:00:00:000"},
+        {kMDY, "1/2/20 7", "987", "01/02/2020 07:00:00:000"},
+        {kMDY, "1", "987", "error 0x62505 1"},
+        {kMDY, "12/31/2005 7:30x", "987", "error 0x62505 12/31/2005 7:30x"},
+        {kDMY, "31/12/05 1", "0", "31/12/2005 01:00:00:000"},
+        {kYMD, "05/12/3", "1", "2005/12/03 00:00:00:000"},
+        {kYDM, "2005/3/1", "2", "2005/03/01 00:00:00:000"},
+        {kMYD, "12/05/3", "1", "12/2005/03 00:00:00:000"},
+        {kDYM, "31/99/1", "2", "31/1999/01 00:00:00:000"},
+    };
+    test::ExpectBoundedPutsUnderOrders<Value_datetime>(cases);
+}
+
 TEST_F(Value_datetime_Test, BadTextThrows)
 {
     const struct

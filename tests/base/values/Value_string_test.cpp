@@ -580,13 +580,55 @@ TEST_F(Value_string_Test, StreamFaultsAreRefused)
         EXPECT_LE(v.get_Length(), v.get_MaxChars());
     }
 
-    // A conversion that does not fit the 2 x L field is refused, not cut.
+    // A failed conversion is refused, and nothing of the form reaches the stream.
     Value_string v(10, mLocal);
     v.put_String(u"abc", nullptr);
-    mLocal->get_TestConverter().Script({I_Converter::kStatusBufferTooSmall, 9});
-    EXPECT_EQ(ErrorOf([&] { StreamForm(v); }), 0x99000u);
-    mLocal->get_TestConverter().Script({0, 7});
-    EXPECT_EQ(ErrorOf([&] { StreamForm(v); }), 0x99000u);
+    for (int32_t status : {3, int32_t(I_Converter::kStatusBufferTooSmall)})
+    {
+        mLocal->get_TestConverter().Script({status, 9});
+        smart_ptr<test::MemoryBinaryStream> stream(new test::MemoryBinaryStream());
+        EXPECT_EQ(ErrorOf([&] { v.To(smart_ptr<I_OStream>(stream.get()), true); }), 0x99000u);
+        EXPECT_TRUE(stream->get_Bytes().empty());
+    }
+}
+
+// Text of several bytes per character under a UTF-8 I/O converter, which works in
+// bytes and so calls itself single-byte.
+TEST_F(Value_string_Test, MultiByteTextUnderAUtf8Converter)
+{
+    mLocal->put_IOEncoding("UTF-8");
+    test::TestConverter utf8("UTF-8");
+    const std::u16string texts[] = {u"\u20AC\u20AC", u"\u65E5\u672C\u8A9E\u306E\u6587", u"a\u20ACb", u"\U0001F600",
+                                    std::u16string(100, u'\u4E2D')};
+    for (const std::u16string& text : texts)
+    {
+        SCOPED_TRACE(text.size());
+        Value_string v(static_cast<int32_t>(text.size()), mLocal);
+        v.put_String(text.c_str(), nullptr);
+
+        Value_string fromStream(static_cast<int32_t>(text.size()), mLocal);
+        ReadStream(fromStream, StreamForm(v));
+        EXPECT_EQ(Units(fromStream), text);
+
+        Value_string fromPacket(static_cast<int32_t>(text.size()), mLocal);
+        ReadPacket(fromPacket, PacketForm(v, &utf8), &utf8);
+        EXPECT_EQ(Units(fromPacket), text);
+    }
+
+    // Two characters of three bytes each: the field grows to the text's 6 bytes.
+    Value_string euros(2, mLocal);
+    euros.put_String(u"\u20AC\u20AC", nullptr);
+    const Bytes euroBytes = {0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC};
+    Bytes streamForm = {3, 0, 0, 0, 0};
+    streamForm.insert(streamForm.end(), euroBytes.begin(), euroBytes.end());
+    EXPECT_EQ(StreamForm(euros), streamForm);
+    Bytes packetForm = {0, 0, 0, 6, 1};
+    packetForm.insert(packetForm.end(), euroBytes.begin(), euroBytes.end());
+    EXPECT_EQ(PacketForm(euros, &utf8), packetForm);
+    // Text of at most two bytes per character keeps the field of 2 x L bytes.
+    Value_string latin(5, mLocal);
+    latin.put_String(u"\u00E9t\u00E9", nullptr);
+    EXPECT_EQ(StreamForm(latin), Bytes({3, 0, 0, 0, 0, 0xC3, 0xA9, 't', 0xC3, 0xA9, 0}));
 }
 
 TEST_F(Value_string_Test, ClientSidePacketForm)

@@ -134,6 +134,33 @@ TEST_F(Value_time_Test, ParseAndPrint)
     EXPECT_EQ(TextOf(v), "07.30.05.250");
 }
 
+// The text ends at last, whatever follows it in memory; errors quote that text.
+TEST_F(Value_time_Test, TextEndsAtLast)
+{
+    DTFormat dots;
+    dots.TimeSep = '.';
+    const struct
+    {
+        const DTFormat* format;
+        const char* text;
+        const char* tail;
+        const char* outcome;
+    } cases[] = {
+        {&mFormat, "1", "987", "01:00:00:000"},
+        {&mFormat, "7:3", "0", "07:03:00:000"},
+        {&mFormat, "7:30:05:2", "50", "07:30:05:002"},
+        {&mFormat, "7:", "30", "error 0x62503 7:"},
+        {&mFormat, "7:30x", "987", "error 0x62503 7:30x"},
+        {&dots, "1.2", "987", "01.02.00.000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Value_time v(c.format);
+        test::ExpectBoundedPuts(v, c.text, c.tail, c.outcome);
+    }
+}
+
 TEST_F(Value_time_Test, BadTextThrows)
 {
     const struct
