@@ -21,6 +21,9 @@ constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
 constexpr uint32_t kErrSetError = 0x89000;           // ERR_SET_ERROR
 constexpr uint32_t kFirstGrowth = 100;               // capacity of the first buffer Append makes
 constexpr uint32_t kFirstTune = 10;                  // Tune's target for an empty full set
+// The room beyond its ids that a read form is given at most: no byte of the form
+// backs it, and the set grows on demand anyway.
+constexpr uint32_t kMostUnbackedCapacity = 1u << 20;
 
 // One merge pass over two ascending arrays into `out`, which has room for the
 // result; returns the number of ids written. Repeats count as in a multiset.
@@ -370,9 +373,10 @@ void ArraySet::ReadForm(internal::FormReader& reader)
         ids = reader.GetWords(usedBytes);
         sorted = reader.GetBool();
     }
-    InitSelf(capacityBytes / 4);
+    const uint32_t count = static_cast<uint32_t>(ids.size());
+    InitSelf(std::min(capacityBytes / 4, std::max(count, kMostUnbackedCapacity)));
     std::copy(ids.begin(), ids.end(), mItems.get());
-    mCount = static_cast<uint32_t>(ids.size());
+    mCount = count;
     mSorted = sorted;
 }
 

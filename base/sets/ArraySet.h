@@ -115,7 +115,8 @@ public:
                                              const smart_ptr<ArraySet>& b);
 
     // The forms of base/sets/SetForms.h, without the kind byte when reading. From
-    // replaces the content, and restores the capacity and flag the form gives.
+    // replaces the content, and restores the flag and the capacity the form gives,
+    // the capacity cut to the larger of the count and 2^20 ids.
     void From(const smart_ptr<I_IStream>& stream, bool flag) override;
     void From(I_PacketRcv* packet, bool flag) override;
     void To(const smart_ptr<I_OStream>& stream, bool flag) const override;

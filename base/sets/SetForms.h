@@ -27,8 +27,10 @@
 // of 4, used exceeds capacity, a bit length is not a multiple of 4, MaxValue
 // exceeds 8 x length, or the data ends early; it throws qmx::xExternalError
 // ERR_SET_ERROR (0x89000) with the reader's name (a packet whose body ends early
-// throws its own error) and never writes past what it allocated. Buffers grow only as the bytes actually arrive, so a huge length in
-// a short form cannot make the reader allocate it.
+// throws its own error) and never writes past what it allocated. Buffers grow only
+// as the bytes actually arrive, so a huge length in a short form cannot make the
+// reader allocate it; an array set's capacity beyond its ids, which no byte
+// backs, is honoured up to 2^20 ids.
 #pragma once
 
 #include <cstdint>

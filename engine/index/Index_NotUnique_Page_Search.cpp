@@ -306,7 +306,14 @@ bool Index_NotUnique_Page::DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVer
         const uint32_t recIDs = get_RecIDsCount();
         const uint32_t most = get_MaxPairsOnPage();
         const uint32_t arraySize = get_ValueArraySize();
-        valuesHeader = values <= most;
+        // Every entry the header counts must lie whole within the entries found on
+        // the page; the walks below step through `values` entries only then.
+        uint32_t whole = 0;
+        for (char* entry = get_Pair(0);
+             whole < values && entry < mEndOfValues && ValueCountOf(entry) + 4 <= mEndOfValues;
+             GetNextValuePtr(entry))
+            ++whole;
+        valuesHeader = values <= most && whole == values;
         // RecIDs that do not fit beside the entries would be read beyond the page.
         recIDsHeader = recIDs <= most && uint64_t(get_HeaderSize()) + arraySize + 4 * uint64_t(recIDs) <= kPageSize;
         lessHeader = recIDs >= values;
@@ -335,7 +342,7 @@ bool Index_NotUnique_Page::DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVer
             }
         }
         // The entries can be walked when they lie in the page, whatever the RecIDs.
-        if (valuesHeader && uint64_t(get_HeaderSize()) + arraySize <= kPageSize)
+        if (valuesHeader)
         {
             uint64_t sum = 0;
             char* entry = get_Pair(0);

@@ -24,6 +24,9 @@ constexpr uint32_t kErrEmbFileEof = 0x99518;       // ERR_INTERNAL_EMBFILE_EOF
 constexpr uint32_t kErrWrongSegment = 0x9952B;     // ERR_INTERNAL_WRONG_SEGMENT
 
 constexpr uint32_t kMinZeros = 4096;
+// A segment is written whole and padded from one zero buffer, so its size bounds
+// what a write allocates; a stored size above this is damage, not a choice.
+constexpr uint32_t kMaxSegmentSize = 0x1000000;
 constexpr uint32_t kWordNext = 0; // byte offsets of header words within a segment
 constexpr uint32_t kWordPrev = 4;
 constexpr uint32_t kWordFirst = 8;
@@ -72,9 +75,14 @@ SegmentFile::SegmentFile(const smart_ptr<I_File>& file, uint32_t segmentSize)
 {
 }
 
+bool SegmentFile::IsUsableSegmentSize(uint32_t size)
+{
+    return size > SegmentHeader::kSize && size <= kMaxSegmentSize;
+}
+
 void SegmentFile::Create()
 {
-    if (mSegmentSize <= SegmentHeader::kSize)
+    if (!IsUsableSegmentSize(mSegmentSize))
         throw xInternalError(kErrInternal);
     LogicalFile_Imp::Create();
     mFirstDeleted = 0;
@@ -88,7 +96,7 @@ void SegmentFile::Open()
 {
     LogicalFile_Imp::Open();
     ReadHeader();
-    if (mSegmentSize <= SegmentHeader::kSize)
+    if (!IsUsableSegmentSize(mSegmentSize))
         throw xInternalError(kErrInternal);
 }
 

@@ -71,11 +71,14 @@ public:
     // by the stored one on Open.
     SegmentFile(const smart_ptr<I_File>& file, uint32_t segmentSize);
 
-    // A new 1024-byte file. A segment size of 36 or less (no payload) throws
-    // xInternalError ERR_INTERNAL_ERROR (0x99000) before anything is created.
+    // A segment has payload (more than 36 bytes) and at most 16 MiB.
+    static bool IsUsableSegmentSize(uint32_t size);
+
+    // A new 1024-byte file. A segment size that is not usable throws xInternalError
+    // ERR_INTERNAL_ERROR (0x99000) before anything is created.
     void Create() override;
-    // Reads the header; a stored segment size of 36 or less throws xInternalError
-    // ERR_INTERNAL_ERROR (0x99000).
+    // Reads the header; a stored segment size that is not usable throws
+    // xInternalError ERR_INTERNAL_ERROR (0x99000) before anything else is read.
     void Open() override;
     // The file holds no segment.
     bool get_IsEmpty() const override { return get_Length() <= kFileHeaderSize; }

@@ -479,6 +479,32 @@ TEST_F(ArraySetTest, StreamFormReadsBackCapacityIdsAndFlag)
     }
 }
 
+// Capacity beyond the ids is honoured up to 2^20 ids, so that a short form cannot
+// make the reader allocate what it claims.
+TEST_F(ArraySetTest, StreamFormCapacityBeyondTheIdsIsCapped)
+{
+    const struct
+    {
+        const char* name;
+        Bytes form; // without the kind byte
+        uint32_t capacity;
+    } cases[] = {
+        {"2^20 ids, kept", {0, 0, 0x40, 0, 8, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0}, 1u << 20},
+        {"one id more, cut", {4, 0, 0x40, 0, 8, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0}, 1u << 20},
+        {"427 million ids claimed", {0x10, 0, 0, 0x66, 8, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0}, 1u << 20},
+        {"empty, 2^30 ids claimed", {0xFC, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 1u << 20},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        smart_ptr<ArraySet> read(new ArraySet(0));
+        read->From(test::Reading(c.form), true);
+        EXPECT_EQ(c.capacity, read->get_Capacity());
+        EXPECT_EQ(c.form[4] == 0 ? Ids{} : Ids({7, 3}), Items(*read));
+        EXPECT_FALSE(read->get_IsSorted());
+    }
+}
+
 struct MalformedCase
 {
     const char* name;

@@ -184,6 +184,48 @@ TEST_F(StringIndexTest, EntryIsLengthByteTextAndCount)
     EXPECT_EQ(U32Bytes(9) + U32Bytes(5), std::string(data + 4096 - 8, 8));
 }
 
+// Entries the header counts but the page does not hold whole are damage that the
+// diagnosis names, and it reads no entry beyond those it found.
+TEST_F(StringIndexTest, DiagnosisReportsCountedEntriesThatThePageDoesNotHold)
+{
+    Make();
+    Add(u"abc", 5);
+    Add(u"de", 9);
+    // The entries lie at bytes 4 and 15; the two RecIDs at the page end.
+    const struct
+    {
+        const char* name;
+        std::string recIDsCount;
+        std::string valuesCount;
+        std::string secondLength;
+    } cases[] = {
+        // 1000 RecIDs leave the entries bytes 4 to 95.
+        {"a length byte that leads into the RecIDs", std::string("\xE8\x03", 2), std::string("\x02\x00", 2),
+         "\xFF"},
+        // 1018 RecIDs leave the two entries alone.
+        {"more values than the entries before the RecIDs", std::string("\xFA\x03", 2), std::string("\x03\x00", 2),
+         "\x04"},
+    };
+    Index_String_Page& page = *Strings().get_StringPage();
+    ASSERT_TRUE(page.GoToLogicalPage(2));
+    const std::string healthy(page.get_Data(), 4096);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(page.GoToLogicalPage(2));
+        page.UpgradeLockToWrite();
+        std::memcpy(page.get_Data(), healthy.data(), healthy.size());
+        std::memcpy(page.get_Data(), c.valuesCount.data(), 2);
+        std::memcpy(page.get_Data() + 2, c.recIDsCount.data(), 2);
+        page.get_Data()[15] = c.secondLength[0];
+        page.SetPointersTo(page.get_Data(), true);
+        String text;
+        EXPECT_FALSE(index->Diagnose(smart_ptr<I_OStream>(new String_Stream(&text)), kVerbose_High));
+        const std::string report = TestString::Narrow(std::u16string(text.begin(), text.begin() + text.length()));
+        EXPECT_NE(std::string::npos, report.find("Corrupted Header (Values Count). ")) << report;
+    }
+}
+
 TEST_F(StringIndexTest, LongTextIsIndexedOnItsFirst255Bytes)
 {
     Make();

@@ -391,9 +391,11 @@ TEST_F(SegmentFileTest, NumbersFollowTheVolumesByteOrder)
     EXPECT_EQ("\x01\x02\x03", std::string(value, 3));
 }
 
-TEST(SegmentFileHeader, ASegmentSizeWithoutPayloadIsRefused)
+// Sizes without payload, and sizes whose padding would be a huge allocation (as
+// 0x40004000, found in a damaged file).
+TEST(SegmentFileHeader, AnUnusableSegmentSizeIsRefused)
 {
-    for (uint32_t size : {0u, 36u})
+    for (uint32_t size : {0u, 36u, 0x1000001u, 0x40004000u, UINT32_MAX})
     {
         SCOPED_TRACE(size);
         smart_ptr<test::RecordingFile> file(new test::RecordingFile);
@@ -405,6 +407,22 @@ TEST(SegmentFileHeader, ASegmentSizeWithoutPayloadIsRefused)
         file->Close();
         smart_ptr<SegmentFile> opened(new SegmentFile(smart_ptr<I_File>(file.get()), kS));
         EXPECT_EQ(kErrInternal, test::ErrorCodeOf([&] { opened->Open(); }));
+    }
+}
+
+TEST(SegmentFileHeader, TheSmallestAndLargestUsableSizesReopen)
+{
+    test::InstallTestServices();
+    for (uint32_t size : {37u, 0x1000000u})
+    {
+        SCOPED_TRACE(size);
+        smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+        smart_ptr<SegmentFile> made(new SegmentFile(smart_ptr<I_File>(file.get()), size));
+        made->Create();
+        made->Close();
+        smart_ptr<SegmentFile> opened(new SegmentFile(smart_ptr<I_File>(file.get()), kS));
+        opened->Open();
+        EXPECT_EQ(size, opened->get_SegmentSize());
     }
 }
 
