@@ -1,8 +1,7 @@
 // The exception classes of the engine. Each is an xException that differs only by
-// its class, so that callers can catch one area's failures:
-//   xFieldError, xTableError, xDBError (database and name resolution),
-//   xMethodError (calculated fields), xLinkError, xTriggerError, xFeatureError,
-//   xZelkovaError (the engine's own SQL variables).
+// its class, so that callers can catch one area's failures; a throw site builds it
+// from the error code and the texts its message template expects, in order.
+// Exhausted resources are reported with the base library's xInsufficientError.
 #pragma once
 
 #include "base/errors/xException.h"
@@ -10,20 +9,8 @@
 namespace qmx
 {
 
-class xFieldError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
-class xTableError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
+// The database as a whole (0x515xx: location, version, read-only, not found,
+// already exists, ambiguous identifier).
 class xDBError : public xException
 {
 public:
@@ -31,13 +18,23 @@ public:
     void DummyCall() const override {}
 };
 
-class xMethodError : public xException
+// Tables (0x705xx).
+class xTableError : public xException
 {
 public:
     using xException::xException;
     void DummyCall() const override {}
 };
 
+// Fields (0x805xx).
+class xFieldError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Links (0x815xx).
 class xLinkError : public xException
 {
 public:
@@ -45,6 +42,39 @@ public:
     void DummyCall() const override {}
 };
 
+// Index styles (0x845xx).
+class xIndexStyleError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Reading XML dumps (0x87000 with the parser's message).
+class xXMLParserError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Views (0x885xx).
+class xViewError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Calculated fields and their expressions (0x905xx).
+class xMethodError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Triggers (0x915xx).
 class xTriggerError : public xException
 {
 public:
@@ -52,14 +82,40 @@ public:
     void DummyCall() const override {}
 };
 
-class xFeatureError : public xException
+// Stored procedures (0x925xx).
+class xStoredProcedureError : public xException
 {
 public:
     using xException::xException;
     void DummyCall() const override {}
 };
 
+// The engine's own SQL variables (0x935xx).
 class xZelkovaError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Constraints (0x23000 and 0x23xxx: violations and definition errors).
+class xConstraintError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Encryption (0x61xxx).
+class xEncryptionError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+// Operations the engine does not offer (0xA000, 0xA501, 0xA502).
+class xFeatureError : public xException
 {
 public:
     using xException::xException;
