@@ -3,6 +3,7 @@
 #include "engine/database/Statistics.h"
 #include "tests/support/TestServices.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -67,7 +68,7 @@ TEST_F(WarningLogTest, WarningsGoToOneLogFileOneLineEach)
 {
     gWarningsMode = 1;
     const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
-    LogWarning("Get Field", u"No field with name x", true);
+    LogWarning("Get Table", u"No table with name X", false);
     LogWarning("Reindex of", static_cast<const char*>(nullptr), true);
     EXPECT_EQ(before + 2, gKernelStatistics.Get(Kernel_Statistics::kWarnings));
 
@@ -76,14 +77,19 @@ TEST_F(WarningLogTest, WarningsGoToOneLogFileOneLineEach)
     const std::string name = FindLog("Warnings_");
     if (name.empty())
         GTEST_SKIP() << "the warnings log was opened by an earlier test of this process";
-    ASSERT_EQ(std::string("Warnings_YYYYMMDD_HHMMSS.log").size(), name.size());
+    // Like Warnings_20051231_235907.log: the local date and time it was opened at.
+    ASSERT_EQ(std::string("Warnings_20051231_235907.log").size(), name.size()) << name;
+    for (size_t i : {9u, 12u, 14u, 18u, 20u, 22u})
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(name[i]))) << name;
+    EXPECT_EQ('_', name[17]) << name;
+    EXPECT_EQ(".log", name.substr(24)) << name;
     std::ifstream in(mFolder + "/" + name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // UTF-16LE text file with a byte-order mark.
     std::string text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += bytes[i];
-    EXPECT_EQ("Get Field : No field with name x\nReindex of\n", text);
+    EXPECT_EQ("Get Table : No table with name X\nReindex of\n", text);
 }
 
 } // namespace
