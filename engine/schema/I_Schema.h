@@ -23,6 +23,7 @@ enum SysItemKind : int32_t
     kSysItem_None = -1,
     // Object kinds of the catalogue's items.
     kSysItem_Field = 3,
+    kSysItem_IndexStyle = 16,
     kSysItem_LocaleName = 39,
     kSysItem_StorageEncoding = 40,
     kSysItem_IOEncoding = 41,
@@ -34,7 +35,12 @@ enum SysItemKind : int32_t
     kSysItem_NormalizationMode = 46,
     kSysItem_Strength = 47,
     kSysItem_Hiragana = 48,
-    kSysItem_NumericCollation = 49
+    kSysItem_NumericCollation = 49,
+    // The properties of an index style.
+    kSysItem_IndexStyleID = 126,
+    kSysItem_IndexStyleName = 127,
+    kSysItem_IgnoreLength = 128,
+    kSysItem_IgnoreWords = 129
 };
 
 class I_Schema : public I_Unknown

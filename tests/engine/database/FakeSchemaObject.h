@@ -74,6 +74,16 @@ public:
         return kinds;
     }
     void Clear() { mItems.clear(); }
+    // Gives `to` the properties stored for `from`, as when an object stored before is
+    // read back by the new object of a reopened database.
+    void CopyItems(const I_SchemaStorable* from, const I_SchemaStorable* to)
+    {
+        for (const auto& item : std::map<std::pair<const I_SchemaStorable*, int32_t>, std::u16string>(mItems))
+        {
+            if (item.first.first == from)
+                mItems[{to, item.first.second}] = item.second;
+        }
+    }
 
 private:
     std::map<std::pair<const I_SchemaStorable*, int32_t>, std::u16string> mItems;
