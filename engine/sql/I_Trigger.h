@@ -28,6 +28,9 @@ public:
     virtual uint32_t get_TriggerEvents() const = 0;
     // The table the trigger belongs to, or null.
     virtual smart_ptr<I_Table> get_TriggeringTable() const = 0;
+    // Drops the compiled tree, which the next execution rebuilds, and tells the
+    // trigger's own consumers.
+    virtual void EraseTree() = 0;
 };
 
 } // namespace qmx

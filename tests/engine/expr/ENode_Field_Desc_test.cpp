@@ -24,6 +24,7 @@
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -123,6 +124,7 @@ public:
     uint32_t get_TriggerTime() const override { return 1; }
     uint32_t get_TriggerEvents() const override { return mEvents; }
     smart_ptr<I_Table> get_TriggeringTable() const override { return mTable; }
+    void EraseTree() override { test::UnexpectedCall("FakeTrigger::EraseTree"); }
 
 private:
     String mName;

@@ -18,12 +18,13 @@
 #include "engine/expr/ENode_StringField.h"
 #include "engine/expr/ENode_TypeField.h"
 #include "engine/expr/Environment.h"
-#include "engine/startup/EngineErrors.h"
 #include "engine/sql/I_Trigger.h"
+#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeTable.h"
 #include "tests/support/TestLocalizable.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -58,6 +59,7 @@ public:
     uint32_t get_TriggerTime() const override { return mTime; }
     uint32_t get_TriggerEvents() const override { return mEvents; }
     smart_ptr<I_Table> get_TriggeringTable() const override { return nullptr; }
+    void EraseTree() override { test::UnexpectedCall("FakeTrigger::EraseTree"); }
 
 private:
     String mName;

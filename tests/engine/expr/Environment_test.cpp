@@ -2,8 +2,8 @@
 
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_ParameterDef.h"
-#include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/sql/I_Trigger.h"
+#include "engine/sql/grammar/TableOrAlias.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/UnexpectedCall.h"
@@ -34,6 +34,7 @@ public:
     uint32_t get_TriggerTime() const override { return 1; }
     uint32_t get_TriggerEvents() const override { return 1; }
     smart_ptr<I_Table> get_TriggeringTable() const override { return nullptr; }
+    void EraseTree() override { test::UnexpectedCall("CountedTrigger::EraseTree"); }
 };
 
 class EnvironmentTest : public test::ExprTest
