@@ -150,7 +150,9 @@ TEST_F(IndexStyleTest, EachOptionChangeRewritesBothOptions)
         c.change(*style);
         EXPECT_EQ(c.kinds, Kinds(style)) << c.what;
         if (!c.kinds.empty())
+        {
             EXPECT_EQ(u"", Stored(style, kSysItem_IgnoreWords)) << c.what;
+        }
     }
 }
 
