@@ -240,22 +240,4 @@ public:
 extern Kernel_Statistics gKernelStatistics;
 extern Server_Statistics gServerStatistics;
 
-// The counters of one field, built and destroyed with it.
-class Field_Statistics : public Statistics
-{
-public:
-    enum ECounter : uint32_t
-    {
-        kFindIndexed = 0,
-        kFindNotIndexed = 1,
-        kFindNulls = 2,
-        kReadValue = 3,
-        kWriteValue = 4
-    };
-
-    static constexpr uint32_t sElementCount = 5;
-
-    Field_Statistics() : Statistics(sElementCount) {}
-};
-
 } // namespace qmx
