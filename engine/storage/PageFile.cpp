@@ -122,9 +122,8 @@ void PageFile::MovePhysicalPage(uint32_t from, uint32_t to, bool zeroOld)
     std::vector<char> buffer(mPageSize);
     const uint64_t fromOffset = get_PageOffset(from);
     Read(buffer.data(), fromOffset, mPageSize);
-    // Without a page cache the work page holds a private copy of the page it is on,
-    // which its next move writes back: it lets go of each page before the page's
-    // bytes change underneath it, and takes the new page only once it is written.
+    // The work page lets go of each page before the page's bytes change underneath
+    // it, and takes the new page only once it is written.
     mPage->UnlockAll();
     if (zeroOld)
         FillBy(fromOffset, mPageSize, 0);

@@ -458,6 +458,41 @@ TEST_F(PageFileInVolume, PagesSurviveClosingTheVolume)
     }
 }
 
+// Without a page cache the work page and the paged file's own iterator are two
+// uncached iterators of one file: growing the inventory moves a page through one
+// while the other holds it, and neither may write back an old copy over the other.
+TEST_F(PageFileInVolume, PagesOfAnUncachedFileSurviveInventoryGrowth)
+{
+    const uint64_t name = test::EmbName(5, 1);
+    for (bool inRAM : {true, false})
+    {
+        SCOPED_TRACE(inRAM ? "RAM volume" : "disk volume without the cache");
+        Cache* const cache = gCache;
+        gCache = nullptr; // a disk volume made now caches nothing
+        smart_ptr<I_Volume> volume(inRAM ? Create_VolumeOnRAM(1) : MakeVolume(PathOf("uncached")).get());
+        gCache = cache;
+        volume->Create();
+        smart_ptr<PageFile> pages(new PageFile(volume->MakeEmbeddedFile(name), kP));
+        pages->Create();
+        const uint32_t count = 1025;
+        for (uint32_t k = 1; k <= count; ++k)
+        {
+            pages->put_Pos(pages->get_PageOffset(pages->MakeNewLogicalPage(k)));
+            pages->Write_ulong(k);
+        }
+        pages->Flush();
+        ASSERT_EQ(2u, pages->get_InventoryPageCount());
+        for (uint32_t k = 1; k <= count; ++k)
+        {
+            pages->put_Pos(pages->get_PageOffset(pages->get_InventoryPage()->get_LogicalToPhysical(k)));
+            ASSERT_EQ(k, pages->Read_ulong());
+        }
+        EXPECT_TRUE(pages->Diagnose(nullptr, kVerbose_High));
+        pages->Close();
+        volume->Close();
+    }
+}
+
 // A RAM volume has no page cache, so its pages go through uncached iterators.
 TEST_F(PageFileInVolume, PagesOfARamVolumeSurviveReopeningTheFile)
 {
