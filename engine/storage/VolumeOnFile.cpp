@@ -623,6 +623,17 @@ uint64_t VolumeOnFile::SegmentPosition(uint32_t segment) const
     return kFirstSegmentOffset + uint64_t(segment - 1) * mHeader->get_SegmentSize();
 }
 
+void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
+{
+    if (record.segmentCount <= get_SegmentCount() &&
+        record.length <= uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
+        return;
+    const String path = get_PathText();
+    if (path.isEmpty())
+        throw xInternalError(kErrInternal);
+    throw xInternalError(kErrInternal, path.c_str());
+}
+
 String VolumeOnFile::get_PathText() const
 {
     const smart_ptr<I_Location> location = mFile->get_Location();

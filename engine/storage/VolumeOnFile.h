@@ -30,6 +30,7 @@ namespace qmx
 {
 
 class Cache;
+struct FileRecord;
 class FilesTableEmb;
 class SegmentMap_RBTree;
 class VolumeOnFileHeader;
@@ -170,6 +171,10 @@ public:
     void AddEmbeddedFile(I_File_Embedded* file) { mFiles.AddItem(file); }
     void RemoveEmbeddedFile(I_File_Embedded* file);
     uint64_t SegmentPosition(uint32_t segment) const;
+    // A files-table record read from the volume: its segments must fit the volume
+    // and its length its segments, else the volume is damaged: xInternalError
+    // ERR_INTERNAL_ERROR (0x99000) with the volume's path.
+    void CheckFileRecord(const FileRecord& record) const;
 
 private:
     // The path of the volume's location, empty without one.
