@@ -28,6 +28,10 @@ public:
     smart_ptr<I_IndexIterator> MakeNewIndexIterator() override;
     smart_ptr<Index_Page_imp> MakeNewDataPage() override;
     void OnCreate_CreateCatalogPages() override;
+    // Each page's own checks, then those between pages: no data page is empty, each
+    // page's first value lies above the last value of the page before it, and the
+    // pages hold as many values as the header counts.
+    bool Diagnose_Pages(const smart_ptr<I_OStream>& stream, EVerboseLevel level) override;
 
     // The data page object; null while the index is closed.
     Index_Unique_Page* get_UniquePage() const;

@@ -262,9 +262,11 @@ void File_Embedded_OnFile::DoOpen()
             table->GetFileRecord(mIndex, mRecord);
         else
             mRecord = table->GetFileByName(mName, &mIndex);
+        volume->CheckFileRecord(mRecord);
     }
     catch (...)
     {
+        mRecord = FileRecord{};
         mOpen = false;
         throw;
     }

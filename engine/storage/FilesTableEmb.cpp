@@ -207,6 +207,9 @@ void FilesTableEmb::DoOpen()
         throw xInternalError(kErrInternal);
     if (mVolume->get_NeedSwap())
         stored.SwapBytes();
+    // Every record is read through the table's own length: one past what the
+    // volume holds would be read through segments that do not exist.
+    mVolume->CheckFileRecord(stored);
     mRecord = stored;
     mLength = mRecord.length;
     mOpen = true;

@@ -122,9 +122,8 @@ void PageFile::MovePhysicalPage(uint32_t from, uint32_t to, bool zeroOld)
     std::vector<char> buffer(mPageSize);
     const uint64_t fromOffset = get_PageOffset(from);
     Read(buffer.data(), fromOffset, mPageSize);
-    // Without a page cache the work page holds a private copy of the page it is on,
-    // which its next move writes back: it lets go of each page before the page's
-    // bytes change underneath it, and takes the new page only once it is written.
+    // The work page lets go of each page before the page's bytes change underneath
+    // it, and takes the new page only once it is written.
     mPage->UnlockAll();
     if (zeroOld)
         FillBy(fromOffset, mPageSize, 0);
@@ -202,8 +201,16 @@ void PageFile::Open()
 void PageFile::InitOnOpen()
 {
     ReadHeader();
-    if (mPageSize == 0)
-        throw xInternalError(kErrInternal);
+    if (mPageSize != Page::kLockablePageSize)
+    {
+        // Pages are locked a cache page at a time, so no other size can be used; a
+        // size from a damaged header must not decide how far the file grows. The
+        // file stays unread, and a later use reads the header again.
+        mPageSize = Page::kLockablePageSize;
+        mInventoryCount = 0;
+        mPhysicalCount = 0;
+        ThrowWithPath(kErrInternal);
+    }
     const uint64_t length = get_Length();
     const uint64_t pages = length > kHeaderSize ? (length - kHeaderSize) / mPageSize : 0;
     if (pages > UINT32_MAX)
@@ -214,13 +221,7 @@ void PageFile::InitOnOpen()
 void PageFile::Close()
 {
     if (!get_IsOpen())
-    {
-        const smart_ptr<I_Location> location = get_FileStorage()->get_Location();
-        const String* path = location ? location->get_Path() : nullptr;
-        if (path)
-            throw xInternalError(kErrNotOpened, path->c_str());
-        throw xInternalError(kErrNotOpened);
-    }
+        ThrowWithPath(kErrNotOpened);
     Flush();
     DestroyPages();
     LogicalFile_Imp::Close();
@@ -242,7 +243,8 @@ bool PageFile::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level)
         if (stream && level >= kVerbose_Low)
             stream->put(line);
     };
-    if (mPageSize != Page::kLockablePageSize)
+    put_Pos(0);
+    if (get_Length() < 4 || Read_ulong() != Page::kLockablePageSize)
     {
         report("Wrong page size.\n");
         return false;
@@ -255,6 +257,15 @@ bool PageFile::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level)
         return false;
     }
     return Diagnose_CatalogPages(stream, level) && Diagnose_Pages(stream, level);
+}
+
+void PageFile::ThrowWithPath(uint32_t code) const
+{
+    const smart_ptr<I_Location> location = get_FileStorage()->get_Location();
+    const String* path = location ? location->get_Path() : nullptr;
+    if (path)
+        throw xInternalError(code, path->c_str());
+    throw xInternalError(code);
 }
 
 bool PageFile::Diagnose_CatalogPages(const smart_ptr<I_OStream>& stream, EVerboseLevel level)

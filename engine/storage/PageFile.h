@@ -81,9 +81,9 @@ public:
     void put_InventoryPageCount(uint32_t count) override { mInventoryCount = count; }
     InventoryPage* get_InventoryPage() override { return mInventory.get(); }
     void ReleasePlaceForInvPage() override;
-    // Stops with false at the first failed check: page size ("Wrong page size.\n"),
-    // inventory page count ("Wrong inventory page count.\n"), the inventory, then the
-    // pages one by one.
+    // Stops with false at the first failed check: the stored page size ("Wrong page
+    // size.\n"), inventory page count ("Wrong inventory page count.\n"), the
+    // inventory, then the pages one by one.
     bool Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level) override;
 
     // A new file: one empty inventory page.
@@ -97,8 +97,10 @@ public:
     // The header when it is dirty, then the work page's lock, then the logical file.
     void Flush() override;
     virtual void DestroyPages();
-    // Reads the header and counts the pages. A page size of 0 throws xInternalError
-    // ERR_INTERNAL_ERROR, as does a page count that does not fit 32 bits.
+    // Reads the header and counts the pages. A page size other than 4096 throws
+    // xInternalError ERR_INTERNAL_ERROR with the path of the file's location and
+    // leaves the header unread; a page count that does not fit 32 bits throws
+    // ERR_INTERNAL_ERROR.
     virtual void InitOnOpen();
     virtual bool Diagnose_CatalogPages(const smart_ptr<I_OStream>& stream, EVerboseLevel level);
     virtual bool Diagnose_Pages(const smart_ptr<I_OStream>& stream, EVerboseLevel level);
@@ -107,6 +109,8 @@ protected:
     // Subclasses set it when they change header fields; Flush writes the header then.
     void put_HeaderDirty(bool dirty) { mHeaderDirty = dirty; }
     bool get_HeaderDirty() const { return mHeaderDirty; }
+    // xInternalError `code` with the path of the file's location, when it has one.
+    [[noreturn]] void ThrowWithPath(uint32_t code) const;
     // Throws xOSFileError EFBIG when physical page N would end past 4 GiB.
     void CheckPageFits(uint64_t physical) const;
 

@@ -342,6 +342,16 @@ void VolumeOnFile::SetFileLength(I_File_Embedded* file, uint64_t length, EZeroIn
         DeallocateSegments(file, count - static_cast<uint32_t>(needed), zeroingForRelease);
     else if (needed > count)
         AllocateSegments(file, static_cast<uint32_t>(needed) - count, zeroingForAllocation);
+    // The bytes cut off in the segment that stays are zeroed, so that a later growth
+    // reads zeros there whatever was cached: a kept segment never shows them again.
+    const uint64_t keptEnd = std::min(record->length, needed * size);
+    if (length < keptEnd)
+    {
+        const std::unique_ptr<char[]> zeros(new char[kCopyPiece]());
+        for (uint64_t at = length; at < keptEnd; at += kCopyPiece)
+            ForEachPiece(file, at, static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, keptEnd - at)),
+                         [&](uint64_t to, uint32_t, uint32_t piece) { WriteAll(zeros.get(), to, piece); });
+    }
     record->length = length;
     record->segmentCount = static_cast<uint32_t>(needed);
     mFilesTable->WriteFileRecord(*record, file->get_FileRef(), false);
@@ -350,28 +360,39 @@ void VolumeOnFile::SetFileLength(I_File_Embedded* file, uint64_t length, EZeroIn
 uint32_t VolumeOnFile::ReadFile(I_File_Embedded* file, char* buffer, uint64_t position, uint32_t count)
 {
     CheckOpen(file);
+    ForEachPiece(file, position, count,
+                 [&](uint64_t at, uint32_t done, uint32_t piece)
+                 {
+                     // A volume file that ends inside a segment is damaged; the caller
+                     // must not take what the buffer held for the file's bytes.
+                     if (mFile->Read(buffer + done, at, piece) != piece)
+                         throw xInternalError(kErrEmbFileEof, ToCharPtr(file->get_NumericName()).c_str());
+                 });
+    return count;
+}
+
+template <class Visit>
+uint32_t VolumeOnFile::ForEachPiece(I_File_Embedded* file, uint64_t position, uint32_t count, Visit visit)
+{
     const uint32_t size = mHeader->get_SegmentSize();
     uint64_t fileSegment = position / size + 1;
     uint32_t offset = static_cast<uint32_t>(position % size);
-    uint32_t piece = std::min(count, size - offset);
-    uint32_t total = 0;
-    while (count != 0)
+    uint32_t segment = 0;
+    for (uint32_t done = 0; done < count;)
     {
-        const uint32_t segment = fileSegment < kSegmentLimit ? mMap->Search(file, uint32_t(fileSegment)) : 0;
+        const uint32_t piece = std::min(count - done, size - offset);
+        segment = fileSegment < kSegmentLimit ? mMap->Search(file, uint32_t(fileSegment)) : 0;
         CheckSegment(segment);
-        const uint32_t got = mFile->Read(buffer, SegmentPosition(segment) + offset, piece);
-        // A volume file that ends inside a segment is damaged; the caller must not
-        // take what the buffer held for the file's bytes.
-        if (got != piece)
-            throw xInternalError(kErrEmbFileEof, ToCharPtr(file->get_NumericName()).c_str());
-        buffer += got;
-        total += got;
-        count -= got;
-        ++fileSegment;
-        offset = 0;
-        piece = std::min(count, size);
+        visit(SegmentPosition(segment) + offset, done, piece);
+        done += piece;
+        offset += piece;
+        if (offset == size)
+        {
+            ++fileSegment;
+            offset = 0;
+        }
     }
-    return total;
+    return segment;
 }
 
 uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint64_t position, uint32_t count)
@@ -395,29 +416,11 @@ uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint
         }
     }
 
-    uint64_t fileSegment = position / size + 1;
-    uint32_t offset = static_cast<uint32_t>(position % size);
-    uint32_t piece = std::min(count, size - offset);
-    uint32_t total = 0;
-    uint32_t segment = 0;
-    while (count != 0)
-    {
-        segment = fileSegment < kSegmentLimit ? mMap->Search(file, uint32_t(fileSegment)) : 0;
-        CheckSegment(segment);
-        WriteAll(buffer, SegmentPosition(segment) + offset, piece);
-        buffer += piece;
-        total += piece;
-        count -= piece;
-        offset += piece;
-        if (count != 0)
-        {
-            ++fileSegment;
-            offset = 0;
-            piece = std::min(count, size);
-        }
-    }
-    if (allocated && segment != 0 && offset < size)
-        WriteZeros(SegmentPosition(segment) + offset, size - offset);
+    const uint32_t last = ForEachPiece(file, position, count, [&](uint64_t at, uint32_t done, uint32_t piece)
+                                       { WriteAll(buffer + done, at, piece); });
+    const uint32_t endOffset = static_cast<uint32_t>((end - 1) % size) + 1;
+    if (allocated && last != 0 && endOffset < size)
+        WriteZeros(SegmentPosition(last) + endOffset, size - endOffset);
 
     if (growth != 0)
     {
@@ -428,7 +431,7 @@ uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint
     {
         mFilesTable->WriteFileRecord(*record, file->get_FileRef(), true);
     }
-    return total;
+    return count;
 }
 
 void VolumeOnFile::ForEachEmbeddedFile(EmbeddedFileFunction function)
@@ -618,6 +621,17 @@ void VolumeOnFile::RemoveEmbeddedFile(I_File_Embedded* file)
 uint64_t VolumeOnFile::SegmentPosition(uint32_t segment) const
 {
     return kFirstSegmentOffset + uint64_t(segment - 1) * mHeader->get_SegmentSize();
+}
+
+void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
+{
+    if (record.segmentCount <= get_SegmentCount() &&
+        record.length <= uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
+        return;
+    const String path = get_PathText();
+    if (path.isEmpty())
+        throw xInternalError(kErrInternal);
+    throw xInternalError(kErrInternal, path.c_str());
 }
 
 String VolumeOnFile::get_PathText() const

@@ -30,6 +30,7 @@ namespace qmx
 {
 
 class Cache;
+struct FileRecord;
 class FilesTableEmb;
 class SegmentMap_RBTree;
 class VolumeOnFileHeader;
@@ -113,7 +114,8 @@ public:
     // Gives a new embedded file its first segment and its record.
     void CreateFile(I_File_Embedded* file) override;
     void ThrowOutFile(I_File_Embedded* file, EZeroInfo zeroing) override;
-    // A file always keeps one segment, also at length 0.
+    // A file always keeps one segment, also at length 0. The bytes cut off inside the
+    // segment that stays read as zeros when the file grows again.
     void SetFileLength(I_File_Embedded* file, uint64_t length, EZeroInfo zeroingForAllocation,
                        EZeroInfo zeroingForRelease) override;
     // Both throw ERR_OS_FILE_NOT_OPEN with the volume's path for a closed file.
@@ -169,6 +171,10 @@ public:
     void AddEmbeddedFile(I_File_Embedded* file) { mFiles.AddItem(file); }
     void RemoveEmbeddedFile(I_File_Embedded* file);
     uint64_t SegmentPosition(uint32_t segment) const;
+    // A files-table record read from the volume: its segments must fit the volume
+    // and its length its segments, else the volume is damaged: xInternalError
+    // ERR_INTERNAL_ERROR (0x99000) with the volume's path.
+    void CheckFileRecord(const FileRecord& record) const;
 
 private:
     // The path of the volume's location, empty without one.
@@ -180,6 +186,10 @@ private:
     // xOSFileError ERR_OS_FILE (0x59000) with the path when the volume file takes
     // fewer bytes than given.
     void WriteAll(const char* buffer, uint64_t position, uint32_t count);
+    // Calls `visit`(volume position, bytes done so far, piece) for each piece of the
+    // file's bytes [position, position + count) that lies in one segment, in order;
+    // returns the volume segment of the last piece (0 for a count of 0).
+    template <class Visit> uint32_t ForEachPiece(I_File_Embedded* file, uint64_t position, uint32_t count, Visit visit);
     // Segment 0, from the map or a caller, is xInternalError ERR_INTERNAL_ERROR.
     static void CheckSegment(uint32_t segment);
     static I_File* FileOf(I_File_Embedded* file);

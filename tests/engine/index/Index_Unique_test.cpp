@@ -1,8 +1,10 @@
 #include "engine/index/Index_Unique.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,59 @@ TEST_F(UniquePageDiagnose, ReportsTheCountAndTheOrder)
     }
 }
 
+// Damage that leaves every page sound on its own: a page that lost its bytes, pages
+// whose places were exchanged, a page that went back to fewer values.
+TEST_F(UniquePageDiagnose, SeesPagesThatDisagreeWithEachOtherOrWithTheHeader)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Index_Unique&)> damage;
+        const char* line;
+    } cases[] = {
+        {"an emptied page",
+         [](Index_Unique& u)
+         {
+             ASSERT_TRUE(u.get_UniquePage()->GoToLogicalPage(3));
+             std::memset(u.get_UniquePage()->get_Data(), 0, Index_Unique_Page::kPageSize);
+             u.get_UniquePage()->UpgradeLockToWrite();
+         },
+         "Empty data page 3.\n"},
+        {"exchanged pages",
+         [](Index_Unique& u)
+         {
+             InventoryPage& inventory = *u.get_InventoryPage();
+             const uint32_t second = inventory.get_LogicalToPhysical(2);
+             inventory.Update(2, inventory.get_LogicalToPhysical(3));
+             inventory.Update(3, second);
+         },
+         "Values of pages have wrong order! Page 3.\n"},
+        {"a page with fewer values",
+         [](Index_Unique& u)
+         {
+             ASSERT_TRUE(u.get_UniquePage()->GoToLogicalPage(4));
+             Index_Unique_Page::PutCount(u.get_UniquePage()->get_Data(), u.get_UniquePage()->get_Count() - 1);
+             u.get_UniquePage()->UpgradeLockToWrite();
+         },
+         "Pages hold 999 values, the header counts 1000.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        file = new test::RecordingFile;
+        index = CreateIndex_Unique(Long(0), smart_ptr<I_File>(file.get()), String("unique index"));
+        index->Create();
+        AddRun(1, 1000);
+        ASSERT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        c.damage(Unique());
+        *text = String();
+        EXPECT_FALSE(index->Diagnose(smart_ptr<I_OStream>(new String_Stream(text.get())), kVerbose_High));
+        const std::string words = test::TestString::Narrow(std::u16string(text->begin(), text->begin() + text->length()));
+        EXPECT_NE(std::string::npos, words.find(c.line)) << words;
+        index->Close();
+    }
+}
+
 TEST_F(UniqueIndex, ACorruptedCountNeverReadsPastThePage)
 {
     AddRun(1, 300);
@@ -377,6 +432,54 @@ TEST_F(UniqueIndexInVolume, CountsAndRecIDsKeepTheVolumeOrderOnDisk)
             EXPECT_EQ(RecOf(int32_t(v)), Ordered(stored, page + 8 + 8 * k, 4, bigEndian)) << "RecID " << k;
         }
         volume->Close();
+    }
+}
+
+// Without a page cache the data pages and the inventory of a RAM volume's index go
+// through uncached iterators. Past two inventory growths (2,048 data pages) every
+// key must still be found: after an ascending build, and after shuffled inserts
+// that split pages across the second growth.
+TEST_F(UniqueIndexInVolume, ARamVolumeKeepsEveryKeyPastTwoInventoryGrowths)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t ascending;     // values 1..N, or every fourth value when there are shuffled ones
+        int32_t shuffledBelow; // then the other values below this one, shuffled
+    };
+    for (const Row& row : {Row{"ascending", 524000, 0}, Row{"shuffled", 2040 * 255, 40 * 255 * 4}})
+    {
+        SCOPED_TRACE(row.what);
+        smart_ptr<I_Volume> volume(Create_VolumeOnRAM(1));
+        volume->Create();
+        smart_ptr<I_Index> index = CreateIndex_Unique(Long(0), volume->MakeEmbeddedFile(test::EmbName(5, 1)),
+                                                      String("in memory"));
+        index->Create();
+        const int32_t step = row.shuffledBelow != 0 ? 4 : 1;
+        std::vector<int32_t> values;
+        for (int32_t k = 1; k <= row.ascending; ++k)
+            values.push_back(k * step);
+        std::vector<int32_t> shuffled;
+        for (int32_t v = 1; v < row.shuffledBelow; ++v)
+        {
+            if (v % step != 0)
+                shuffled.push_back(v);
+        }
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(36));
+        values.insert(values.end(), shuffled.begin(), shuffled.end());
+        for (int32_t v : values)
+            index->AddPair(Long(v), RecOf(v));
+        ASSERT_GT(static_cast<Index_Unique*>(index.get())->get_InventoryPageCount(), 2u);
+
+        int32_t missing = 0;
+        for (int32_t v : values)
+        {
+            if (IdsOf(index->FindAsArraySet(Long(v), 10)) != std::vector<uint32_t>{RecOf(v)})
+                ++missing;
+        }
+        EXPECT_EQ(0, missing);
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        index->Close();
     }
 }
 

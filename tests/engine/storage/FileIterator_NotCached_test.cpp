@@ -148,5 +148,38 @@ TEST_F(NotCachedIteratorTest, ChangesThroughALockReachTheFileOnUnlock)
     EXPECT_EQ(test::Pattern(8192).substr(4096, 7), file->Bytes(4096, 7));
 }
 
+// Two iterators of one file share the page under them: what one writes, the other
+// reads at once, and a page locked by one shows and keeps the other's writes.
+TEST_F(NotCachedIteratorTest, IteratorsOfOneFileSeeEachOthersBytes)
+{
+    Make(test::Pattern(8192));
+    const smart_ptr<I_FileIterator> other(new FileIterator_NotCached(smart_ptr<I_File>(file.get()), 0));
+    iterator->put_Pos(4096);
+    CachePtr<char> pointer = iterator->Lock(4096, true);
+
+    other->put_Pos(4100);
+    other->Write("abcd", 4); // a small write, into the shared page
+    EXPECT_EQ("abcd", std::string(pointer.get() + 4, 4));
+    other->put_Pos(4096 + 2048);
+    const std::string large = test::Pattern(4096, 9);
+    other->Write(large.data(), 4096); // straight to the file, and into the locked page
+    EXPECT_EQ(large.substr(0, 2048), std::string(pointer.get() + 2048, 2048));
+
+    pointer.get()[0] = 'L';
+    std::string seen(1, '\0');
+    other->put_Pos(4096);
+    other->Read(&seen[0], 1);
+    EXPECT_EQ("L", seen);
+
+    iterator->Unlock(pointer);
+    other->Flush();
+    std::string expected = test::Pattern(8192);
+    expected.resize(4096 + 2048 + 4096);
+    expected.replace(4096 + 2048, 4096, large);
+    expected.replace(4100, 4, "abcd");
+    expected[4096] = 'L';
+    EXPECT_EQ(expected, file->Bytes(0, static_cast<uint32_t>(expected.size())));
+}
+
 } // namespace
 } // namespace qmx

@@ -8,6 +8,7 @@
 #include "engine/database/Statistics.h"
 #include "engine/startup/MakeNewFileIterator.h"
 #include "engine/storage/Encryptor.h"
+#include "engine/storage/LogicalFile_Imp.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx
@@ -149,6 +150,34 @@ TEST_F(EmbeddedFileTest, AReadPastTheEndIsAnEndOfFile)
     EXPECT_EQ(std::to_string(EmbName(3, 7)), error.param);
     file->Close();
     EXPECT_EQ(0x59505u, ErrorOf([&] { mVolume->ReadFile(Embedded(file).get(), &buffer[0], 0, 1); }).code);
+}
+
+// The bytes cut off by a shorter length stay in the file's segment; a file that
+// grows again must show zeros there, cached or not in between.
+TEST_F(EmbeddedFileTest, TheTailOfAFileGrownAgainReadsAsZeros)
+{
+    for (bool reopen : {true, false})
+    {
+        SCOPED_TRACE(reopen ? "pages dropped by Close" : "pages kept in the cache");
+        const smart_ptr<I_File> file = mVolume->MakeEmbeddedFile(EmbName(3, reopen ? 1 : 2));
+        const smart_ptr<I_LogicalFile> logical(CreateLogicalFile(file.get(), 1));
+        logical->Create();
+        const std::string bytes(100, 'A');
+        logical->Write(bytes.data(), 0, 100);
+        logical->Flush();
+        logical->put_Length(10, true);
+        if (reopen)
+        {
+            logical->Close();
+            logical->Open();
+        }
+        logical->put_Length(100, true);
+        std::string read(100, 'x');
+        logical->Read(&read[0], 0, 100);
+        EXPECT_EQ(std::string(10, 'A') + std::string(90, '\0'), read);
+        logical->Close();
+        EXPECT_EQ(std::string(10, 'A') + std::string(90, '\0'), ReadStored(mVolume, EmbName(3, reopen ? 1 : 2)));
+    }
 }
 
 TEST_F(EmbeddedFileTest, ThePathNamesTheVolumeFileAndTheHexadecimalName)

@@ -286,14 +286,27 @@ TEST(PageFileLimits, BadArgumentsChangeNothing)
     EXPECT_EQ(2u, pages->get_PhysicalPageCount());
 }
 
-TEST(PageFileOpen, APageSizeOfZeroIsAnInternalError)
+// A header's page size decides where every page lies and how far the file grows:
+// any size but the one that pages are locked in is refused when the header is read.
+TEST(PageFileOpen, APageSizeOtherThan4096IsRefusedWithThePath)
 {
-    smart_ptr<test::RecordingFile> file(new test::RecordingFile);
-    file->Fill(U32(0) + U32(1) + std::string(2 * kP - 8, '\0'));
-    file->Close();
-    smart_ptr<PageFile> pages(new PageFile(smart_ptr<I_File>(file.get()), kP));
-    pages->Open();
-    EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { pages->InitOnOpen(); }));
+    test::InstallTestServices();
+    for (uint32_t size : {0u, 512u, 8192u, 256u << 20, 1u << 30})
+    {
+        SCOPED_TRACE(size);
+        smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+        file->Fill(U32(size) + U32(1) + std::string(2 * kP - 8, '\0'));
+        file->Close();
+        file->put_Location(smart_ptr<I_Disk_Location>(CreateDiskLocation("/tmp/pages.idx")));
+        smart_ptr<PageFile> pages(new PageFile(smart_ptr<I_File>(file.get()), kP));
+        pages->Open();
+        const test::ThrownError error = test::ErrorOf([&] { pages->InitOnOpen(); });
+        EXPECT_EQ(0x99000u, error.code);
+        EXPECT_EQ("/tmp/pages.idx", error.param);
+        EXPECT_EQ(0u, pages->get_PhysicalPageCount());
+        EXPECT_EQ(0u, pages->get_InventoryPageCount());
+        EXPECT_EQ(uint64_t(2 * kP), pages->get_Length());
+    }
 }
 
 TEST(PageFileOpen, TheHeaderIsInTheVolumesByteOrder)
@@ -349,7 +362,7 @@ protected:
             file->File::Write(header.data(), 0, static_cast<uint32_t>(header.size()));
         pages = new PageFile(smart_ptr<I_File>(file.get()), kP);
         pages->Open();
-        pages->InitOnOpen();
+        openError = test::ErrorCodeOf([&] { pages->InitOnOpen(); });
         return pages;
     }
 
@@ -359,6 +372,7 @@ protected:
     }
 
     smart_ptr<test::RecordingFile> file;
+    uint32_t openError = 0; // of InitOnOpen
     std::unique_ptr<String> text;
     smart_ptr<I_OStream> stream;
 };
@@ -379,16 +393,18 @@ TEST_F(PageFileDiagnose, EachCheckStopsWithItsLine)
         const char* what;
         std::string header;
         const char* line;
+        uint32_t openError;
     };
     const Row rows[] = {
-        {"page size", U32(512) + U32(1), "Wrong page size.\n"},
-        {"inventory count", U32(kP) + U32(9), "Wrong inventory page count.\n"},
+        {"page size", U32(512) + U32(1), "Wrong page size.\n", 0x99000},
+        {"inventory count", U32(kP) + U32(9), "Wrong inventory page count.\n", 0},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
         *text = String();
         smart_ptr<PageFile> pages = Open(2, row.header);
+        EXPECT_EQ(row.openError, openError);
         EXPECT_FALSE(pages->Diagnose(stream, kVerbose_Low));
         EXPECT_EQ(row.line, Text());
         EXPECT_FALSE(pages->Diagnose(nullptr, kVerbose_Low));
@@ -451,6 +467,41 @@ TEST_F(PageFileInVolume, PagesSurviveClosingTheVolume)
             uint32_t mark = 0;
             std::memcpy(&mark, page.get_Data(), 4);
             EXPECT_EQ(count + 1 - l, mark);
+        }
+        EXPECT_TRUE(pages->Diagnose(nullptr, kVerbose_High));
+        pages->Close();
+        volume->Close();
+    }
+}
+
+// Without a page cache the work page and the paged file's own iterator are two
+// uncached iterators of one file: growing the inventory moves a page through one
+// while the other holds it, and neither may write back an old copy over the other.
+TEST_F(PageFileInVolume, PagesOfAnUncachedFileSurviveInventoryGrowth)
+{
+    const uint64_t name = test::EmbName(5, 1);
+    for (bool inRAM : {true, false})
+    {
+        SCOPED_TRACE(inRAM ? "RAM volume" : "disk volume without the cache");
+        Cache* const cache = gCache;
+        gCache = nullptr; // a disk volume made now caches nothing
+        smart_ptr<I_Volume> volume(inRAM ? Create_VolumeOnRAM(1) : MakeVolume(PathOf("uncached")).get());
+        gCache = cache;
+        volume->Create();
+        smart_ptr<PageFile> pages(new PageFile(volume->MakeEmbeddedFile(name), kP));
+        pages->Create();
+        const uint32_t count = 1025;
+        for (uint32_t k = 1; k <= count; ++k)
+        {
+            pages->put_Pos(pages->get_PageOffset(pages->MakeNewLogicalPage(k)));
+            pages->Write_ulong(k);
+        }
+        pages->Flush();
+        ASSERT_EQ(2u, pages->get_InventoryPageCount());
+        for (uint32_t k = 1; k <= count; ++k)
+        {
+            pages->put_Pos(pages->get_PageOffset(pages->get_InventoryPage()->get_LogicalToPhysical(k)));
+            ASSERT_EQ(k, pages->Read_ulong());
         }
         EXPECT_TRUE(pages->Diagnose(nullptr, kVerbose_High));
         pages->Close();

@@ -255,6 +255,26 @@ TEST_F(VarCharFileTest, ReferenceEntriesThatDoNotIncreaseAreCorruption)
     EXPECT_NE(std::string::npos, text.find("(!) FirstRecID is not correct Must be 2047 but it is 5000\n")) << text;
 }
 
+// A damaged header that claims a huge page size would grow the file to that page's
+// offset on the first write: it is refused before anything is written.
+TEST_F(VarCharFileTest, AHeaderWithAnUnusablePageSizeIsRefused)
+{
+    for (uint32_t size : {256u << 20, 1u << 30})
+    {
+        SCOPED_TRACE(size);
+        smart_ptr<test::RecordingFile> damaged(new test::RecordingFile);
+        damaged->Fill(U32(size) + U32(1) + std::string(2 * kP - 8, '\0'));
+        damaged->Close();
+        smart_ptr<VarCharFile> other(new VarCharFile(smart_ptr<I_File>(damaged.get()), 4089));
+        other->put_RefFile(smart_ptr<I_LogicalFile>(ref.get()));
+        other->Open();
+        EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { other->WriteRecord(1, "a", 1); }));
+        EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { other->SetRecordCount(10); }));
+        EXPECT_EQ(uint64_t(2 * kP), damaged->get_Length());
+        EXPECT_TRUE(damaged->writes.empty());
+    }
+}
+
 TEST_F(VarCharFileTest, ABrokenPageLayoutIsCorruption)
 {
     Write(1, "abc");

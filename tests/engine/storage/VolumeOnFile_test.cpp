@@ -172,6 +172,54 @@ TEST_F(VolumeTest, UnusableSegmentSizesAndFilesTablePlacesAreRefused)
     }
 }
 
+// A record that claims more than its segments, or more segments than the volume
+// holds, is a damaged volume: the files table's own record refuses the volume, any
+// other record the file, both naming the volume's path.
+TEST_F(VolumeTest, ARecordClaimingMoreThanTheVolumeHoldsIsRefused)
+{
+    const uint32_t size = 512;
+    const uint64_t tableRecords = 4096 + size; // segment 2, BeginOfFilesTable of a new volume
+    const struct
+    {
+        const char* what;
+        uint64_t at;
+        std::string bytes;
+        bool refusesTheVolume;
+    } rows[] = {
+        {"the table's length", tableRecords + 8, std::string(8, '\xFF'), true},
+        {"the table's segment count", tableRecords + 4, std::string("\x00\x01\x00\x00", 4), true},
+        {"a file's length", tableRecords + 24 + 8, std::string("\x01\x02\x00\x00\x00\x00\x00\x00", 8), false},
+    };
+    const uint64_t name = EmbName(3, 1);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string path = PathOf("damaged.dat");
+        smart_ptr<I_Volume> volume = NewVolume(path, size);
+        NewFile(volume, name, "abc")->Close();
+        volume->Close();
+        PatchDisk(path, row.at, row.bytes);
+
+        volume = MakeVolume(path);
+        if (row.refusesTheVolume)
+        {
+            const test::ThrownError error = ErrorOf([&] { volume->Open(); });
+            EXPECT_EQ(kErrInternal, error.code);
+            EXPECT_EQ(path, error.param);
+            EXPECT_FALSE(volume->get_IsOpen());
+            continue;
+        }
+        volume->Open();
+        const smart_ptr<I_File> file = volume->MakeEmbeddedFile(name);
+        const test::ThrownError error = ErrorOf([&] { file->Open(); });
+        EXPECT_EQ(kErrInternal, error.code);
+        EXPECT_EQ(path, error.param);
+        EXPECT_FALSE(file->get_IsOpen());
+        EXPECT_EQ(kErrInternal, ErrorOf([&] { volume->ForEachEmbeddedFile([](const smart_ptr<I_Volume>&, const smart_ptr<I_File>&) {}); }).code);
+        volume->Close();
+    }
+}
+
 TEST_F(VolumeTest, WritingPastTheEndAllocatesEverySegmentAndZeroesTheTail)
 {
     const uint32_t size = 4096;
