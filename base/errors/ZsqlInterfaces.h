@@ -99,6 +99,9 @@ public:
 class I_Server : public I_Unknown
 {
 public:
+    // No interface id: 0 is never answered, so holders of it upcast plainly.
+    static constexpr uint32_t kIID = 0;
+
     virtual const String& get_Version() = 0;
     virtual String get_Variable(const UChar* name) const = 0;
     virtual String get_Variable(const String& name) const = 0;

@@ -19,6 +19,9 @@ namespace qmx
 class I_Compressor : public I_Unknown
 {
 public:
+    // No interface id: 0 is never answered, so holders of it upcast plainly.
+    static constexpr uint32_t kIID = 0;
+
     virtual int16_t get_Level() const = 0;
     // zlib's level, 0 to 9 or -1 for its default; used from the next PrepareCompress.
     virtual void put_Level(int16_t level) = 0;
@@ -41,10 +44,6 @@ public:
     // full or input that ends early is no error (see get_TotalUncompressed).
     virtual uint32_t Uncompress(uint32_t compressedBytes) = 0;
     virtual void FinalizeUncompress() = 0;
-    // The bytes put into the destination since PrepareUncompress. A caller that
-    // knows the uncompressed length compares it with this to detect a short or
-    // truncated stream.
-    virtual uint64_t get_TotalUncompressed() const = 0;
 
     virtual uint8_t* get_Buffer() const = 0;
     virtual uint32_t get_BufferSize() const = 0;
@@ -54,6 +53,12 @@ public:
     // true: the output starts again at the buffer's start with its whole size as
     // space. false: the input starts again at the buffer's start.
     virtual void ResetBuffer(bool forOutput) = 0;
+
+    // Added after the fixed slots, so the layout above stays as objects of other
+    // libraries expect it. The bytes put into the destination since
+    // PrepareUncompress. A caller that knows the uncompressed length compares it
+    // with this to detect a short or truncated stream.
+    virtual uint64_t get_TotalUncompressed() const = 0;
 };
 
 // Owns the level and the work buffer; its interface table holds only id 1.

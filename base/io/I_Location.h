@@ -39,6 +39,9 @@ public:
 class I_Disk_Location : public I_Location
 {
 public:
+    // No interface id: 0 is never answered, so holders of it upcast plainly.
+    static constexpr uint32_t kIID = 0;
+
     // The part of the path after its last '/'. The text lives in one string shared
     // by every location of the process: it is valid until the next get_FileName.
     virtual const String& get_FileName() const = 0;

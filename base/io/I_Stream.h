@@ -34,6 +34,9 @@ enum ESeekMode : int32_t
 class I_Stream : public I_Unknown
 {
 public:
+    // No interface id: 0 is never answered, so holders of it upcast plainly.
+    static constexpr uint32_t kIID = 0;
+
     // Error code of the last failed operation, 0 when none.
     virtual uint32_t get_LastError() const = 0;
     // Bytes moved by the last raw transfer.

@@ -9,6 +9,24 @@
 namespace qmx
 {
 
+namespace detail
+{
+
+// An interface is an abstract class without data of its own (one virtual-table
+// pointer) that names its interface id. A concrete or mix-in class inherits the id
+// of some base, so the sub-object the object answers for that id is not of its type.
+template <class X, class = void>
+struct HasInterfaceId : std::false_type
+{
+};
+template <class X>
+struct HasInterfaceId<X, std::void_t<decltype(X::kIID)>>
+    : std::bool_constant<std::is_abstract_v<X> && sizeof(X) == sizeof(void*) && X::kIID != 0>
+{
+};
+
+} // namespace detail
+
 template <class T>
 class smart_ptr
 {
@@ -29,8 +47,10 @@ public:
     smart_ptr(const smart_ptr& other) : smart_ptr(other.mPtr) {}
     smart_ptr(smart_ptr&& other) noexcept : mPtr(other.mPtr) { other.mPtr = nullptr; }
 
-    // From another interface type: a plain upcast when U derives from T, otherwise
-    // the source object is asked for T's id; empty when it does not offer T.
+    // From a holder of another interface type: the source object is asked for T's
+    // id, so that T is the sub-object the object's table names (for I_Unknown, its
+    // identity); empty when it does not offer T. A holder of a concrete class, or
+    // one of an interface without an id of its own, upcasts plainly.
     template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
     smart_ptr(const smart_ptr<U>& other) : smart_ptr(Convert(other.mPtr))
     {
@@ -100,13 +120,19 @@ public:
     friend bool operator!=(const smart_ptr& a, std::nullptr_t) { return a.mPtr != nullptr; }
 
 private:
+    // The answer of QueryInterface adds no reference: the holder built from it takes
+    // the one reference it owns.
     template <class U>
     static T* Convert(U* p)
     {
-        if constexpr (std::is_convertible_v<U*, T*>)
+        using Source = std::remove_cv_t<U>;
+        using Target = std::remove_cv_t<T>;
+        if constexpr (std::is_convertible_v<U*, T*> &&
+                      (std::is_same_v<Source, Target> ||
+                       !(detail::HasInterfaceId<Source>::value && detail::HasInterfaceId<Target>::value)))
             return p;
         else
-            return p ? static_cast<T*>(p->QueryInterface(std::remove_cv_t<T>::kIID)) : nullptr;
+            return p ? static_cast<T*>(p->QueryInterface(Target::kIID)) : nullptr;
     }
 
     T* mPtr = nullptr;

@@ -188,13 +188,44 @@ void Localizable_Imp::DestroyObjects(bool destroy)
 
 void Localizable_Imp::InitCloned(const Localizable_Imp& source)
 {
+    // Made first, so that a failure leaves the clone as it was.
+    std::unique_ptr<I_Locale> locale(source.mOwnLocale ? MakeLocale(source.get_LocaleName()) : nullptr);
+    std::unique_ptr<I_Collator> collator;
+    if (source.mOwnLocale || source.mOwnCollator)
+    {
+        collator.reset(MakeCollator(locale ? locale.get() : source.mLocale));
+        for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
+        {
+            const UColAttributeValue value = source.get_CollationAttribute(UColAttribute(attribute));
+            int32_t status = 0;
+            if (value != kColVal_Default)
+                collator->setAttribute(UColAttribute(attribute), value, status);
+        }
+    }
+    std::unique_ptr<I_Converter> storage(source.mOwnStorageConverter && source.mStorageConverter
+                                             ? MakeConverter(EncodingOf(source.mStorageConverter).getBufferA(nullptr))
+                                             : nullptr);
+    std::unique_ptr<I_Converter> io(source.mOwnIOConverter && source.mIOConverter
+                                        ? MakeConverter(EncodingOf(source.mIOConverter).getBufferA(nullptr))
+                                        : nullptr);
+
     DestroyObjects(true);
+    if (mParent)
+        mParent->RemoveLocalizable(this);
+    // The settings the source borrows are its parent's: the clone borrows them from
+    // that parent as a registered child, so it is re-pointed and detached like any
+    // other. What the source owns may go with the source: the clone has copies.
     mParent = source.mParent;
-    mChildren = source.mChildren;
-    mLocale = source.mLocale;
-    mCollator = source.mCollator;
-    mStorageConverter = source.mStorageConverter;
-    mIOConverter = source.mIOConverter;
+    if (mParent)
+        mParent->AddLocalizable(this);
+    mOwnLocale = source.mOwnLocale;
+    mOwnCollator = collator != nullptr;
+    mOwnStorageConverter = source.mOwnStorageConverter;
+    mOwnIOConverter = source.mOwnIOConverter;
+    mLocale = locale ? locale.release() : source.mLocale;
+    mCollator = collator ? collator.release() : source.mCollator;
+    mStorageConverter = mOwnStorageConverter ? storage.release() : source.mStorageConverter;
+    mIOConverter = mOwnIOConverter ? io.release() : source.mIOConverter;
 }
 
 Localizable_Imp::Released Localizable_Imp::ReleaseOwnObjects()
@@ -444,7 +475,12 @@ String Localizable_Imp::get_IOEncoding() const
 
 void Localizable_Imp::put_IOEncoding(const char* encoding)
 {
-    AdoptIOConverter(encoding && !IsUtf16Name(encoding) ? MakeConverter(encoding) : nullptr, encoding != nullptr);
+    const bool named = encoding && *encoding;
+    // A borrowed converter is an ancestor's setting: without a name there is nothing
+    // of this object's own to drop.
+    if (!named && !mOwnIOConverter)
+        return;
+    AdoptIOConverter(named && !IsUtf16Name(encoding) ? MakeConverter(encoding) : nullptr, named);
 }
 
 void Localizable_Imp::AdoptIOConverter(I_Converter* converter, bool own)

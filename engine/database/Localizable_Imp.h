@@ -83,9 +83,10 @@ public:
 
     // The encoding name of the converter, or "UTF-16" without one.
     String get_IOEncoding() const override;
-    // A non-null name becomes this object's own setting: "UTF-16"/"UTF16" (any case)
-    // means no converter, any other name a converter of that name. A null name drops
-    // the own setting. Handed down unless the database is reading its schema.
+    // A name becomes this object's own setting: "UTF-16"/"UTF16" (any case) means no
+    // converter, any other name a converter of that name. A null or empty name drops
+    // an own setting (leaving no converter) and changes nothing on a borrowed one.
+    // Handed down unless the database is reading its schema.
     void put_IOEncoding(const char* encoding) override;
     void put_IOEncoding(const String& encoding) override;
 
@@ -147,8 +148,10 @@ protected:
     // With `destroy`: deletes the own instances and clears them (children that
     // borrowed them are left without).
     void DestroyObjects(bool destroy);
-    // A cloned field for a result table: the source's parent (not registering with
-    // it), its children list, and every setting borrowed from it.
+    // A cloned field for a result table: registers with the source's parent, borrows
+    // from it what the source borrows, and holds copies of what the source owns (same
+    // locale, collation attributes and encodings), so that the clone outlives the
+    // source, its parent and the database in any order.
     void InitCloned(const Localizable_Imp& source);
 
     // Read and write the settings through the object's schema; nothing for an object

@@ -105,14 +105,18 @@ I_ENode::LengthType ENode_Pointed_Field::GetLengthType()
     return mLeaf->GetLengthType();
 }
 
+// RecID 0 would make the leaf measure (and move to) the target table's current
+// record: an unlinked record measures 0 and leaves the leaf where it was.
 int32_t ENode_Pointed_Field::max_length(uint32_t recId)
 {
-    return mLeaf->max_length(GetOpposite_RecID(recId));
+    const uint32_t target = GetOpposite_RecID(recId);
+    return target ? mLeaf->max_length(target) : 0;
 }
 
 int32_t ENode_Pointed_Field::GetBytes(uint32_t recId)
 {
-    return mLeaf->GetBytes(GetOpposite_RecID(recId));
+    const uint32_t target = GetOpposite_RecID(recId);
+    return target ? mLeaf->GetBytes(target) : 0;
 }
 
 I_FieldEx* ENode_Pointed_Field::DefineUsedField()

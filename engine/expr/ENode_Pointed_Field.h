@@ -66,7 +66,8 @@ public:
     void put_CurrentRecID(uint32_t recId) override;
 
     LengthType GetLengthType() override;
-    // The leaf's answers for the linked record (0 when unlinked).
+    // The leaf's answers for the linked record; 0 for an unlinked one, which does not
+    // reach the leaf.
     int32_t max_length(uint32_t recId) override;
     int32_t GetBytes(uint32_t recId) override;
 

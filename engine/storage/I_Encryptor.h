@@ -20,6 +20,9 @@ enum EncryptorTypes : uint32_t
 class I_Encryptor : public I_Unknown
 {
 public:
+    // No interface id: 0 is never answered, so holders of it upcast plainly.
+    static constexpr uint32_t kIID = 0;
+
     enum EDirection : uint32_t
     {
         kEncrypt = 0,

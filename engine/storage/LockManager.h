@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
@@ -57,13 +58,17 @@ public:
     ~LockManager() override;
 
     // Applies the command: item by item, the table's LockSet with the command's owner
-    // (pointed records included). When an item is refused, the items already locked
-    // are unlocked again, the command is not kept and the refusal is returned; on
-    // success the command is kept and null is returned.
+    // (pointed records included). Records that the owner already holds exclusively
+    // through a kept command (or an earlier item of this one) are granted without a
+    // change of their word, so the command does not take them: it locks, and later
+    // unlocks, only the records whose words it changes. When an item is refused, what
+    // the earlier items took is unlocked again, the command is not kept and the
+    // refusal is returned; on success the command is kept and null is returned.
     std::unique_ptr<LockConflict> Lock(const smart_ptr<Locking_Command>& command);
-    // Unlocks every item of a kept command and forgets it once. A command that is not
-    // kept (never applied, refused, or already unlocked) changes nothing: the manager
-    // releases only what it locked.
+    // Unlocks what a kept command took and forgets it once. Records that another kept
+    // command of the same owner asked for but did not take (they were held through
+    // this one) are locked again for that command, so it keeps them. A command that
+    // is not kept (never applied, refused, or already unlocked) changes nothing.
     void Unlock(const smart_ptr<Locking_Command>& command);
 
     uint32_t get_CommandCount() const { return mCommands.get_Count(); }
@@ -71,15 +76,35 @@ public:
     bool IsListed(const Locking_Command* command) const { return Find(command) != 0; }
 
 private:
+    // The records that one item of a command took: none, all records of its table
+    // (no set), or a set.
+    struct Taken
+    {
+        bool any = false;
+        smart_ptr<Set> records;
+
+        bool Includes(uint32_t recID) const;
+    };
+
     struct CommandInfo
     {
         smart_ptr<Locking_Command> command;
+        // One per item locked so far, in item order.
+        std::vector<Taken> taken;
     };
 
     // The 1-based position of the command's first entry, 0 when it is not kept.
     uint32_t Find(const Locking_Command* command) const;
-    // Unlocks items `count` down to 1.
-    static void UnlockItems(const Locking_Command& command, uint32_t count);
+    // Whether an exclusive item of `owner` on `table` took the record.
+    bool HeldExclusively(uint16_t owner, const I_TableEx* table, uint32_t recID) const;
+    // The records of `item` for `owner` that `already` does not hold and no kept
+    // exclusive item of the owner holds: what locking the item now would change.
+    Taken Untaken(uint16_t owner, const LockingItem& item, const Taken& already) const;
+    // Unlocks what the command's items took, last item first.
+    static void UnlockTaken(const CommandInfo& info);
+    // After an Unlock of `owner`: locks for the kept commands of the owner the
+    // records they asked for that are no longer held for them.
+    void HandOver(uint16_t owner);
 
     ArrayOfPtrs<CommandInfo*> mCommands;
 };

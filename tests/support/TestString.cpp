@@ -21,6 +21,7 @@ namespace
 {
 
 constexpr uint32_t kErrInternal = 0x99000;
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513;
 
 size_t LengthOf(const UChar* text, int32_t length)
 {
@@ -91,6 +92,15 @@ TestString::TestString(const TestString& other) : I_String(), mText(other.mText)
 TestString::~TestString()
 {
     --sLiveCount;
+}
+
+TestString* TestString::Reserved(int32_t capacity, UChar fill, int32_t count)
+{
+    if (capacity < 0 || capacity == INT32_MAX || count < 0 || count > capacity)
+        throw xInternalError(kErrInternalInvalidParameter, "TestString");
+    auto* string = new TestString(std::u16string(static_cast<size_t>(count), fill));
+    string->mCapacity = capacity + 1;
+    return string;
 }
 
 const INTERFACE_ITEM* TestString::GetInterfaceTable() const
@@ -247,7 +257,7 @@ bool TestString::EndsWith(const smart_ptr<const I_String>& other) const
 
 int32_t TestString::get_Capacity() const
 {
-    return static_cast<int32_t>(mText.capacity());
+    return std::max(mCapacity, static_cast<int32_t>(mText.size()) + 1);
 }
 
 int32_t TestString::get_Length() const
@@ -656,15 +666,13 @@ I_String* TestStringFactory::CreateString(const char* text, int32_t length, I_Co
 
 I_String* TestStringFactory::CreateString(int32_t capacity, UChar fill, int32_t count)
 {
-    const int32_t n = count == -1 ? capacity : count;
-    auto* string = new TestString(std::u16string(static_cast<size_t>(std::clamp(n, 0, std::max(capacity, 0))), fill));
-    return string;
+    return TestString::Reserved(capacity, fill, count == -1 ? capacity : count);
 }
 
 I_String* TestStringFactory::CreateString(int32_t capacity, char fill, int32_t count)
 {
-    const UChar unit = static_cast<UChar>(static_cast<int16_t>(static_cast<signed char>(fill)));
-    return new TestString(std::u16string(static_cast<size_t>(std::clamp(count, 0, std::max(capacity, 0))), unit));
+    return TestString::Reserved(capacity, static_cast<UChar>(static_cast<int16_t>(static_cast<signed char>(fill))),
+                                count);
 }
 
 } // namespace test

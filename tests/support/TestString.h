@@ -26,6 +26,11 @@ public:
     TestString(const TestString& other);
     ~TestString() override;
 
+    // A string of `count` copies of `fill` in room for `capacity` units, as the
+    // engine's factory makes it: get_Capacity then reports capacity + 1 (the zero
+    // included). Throws qmx::xInternalError 0x99513 unless 0 <= count <= capacity.
+    static TestString* Reserved(int32_t capacity, UChar fill, int32_t count);
+
     // Number of TestString objects alive in the process.
     static int32_t get_LiveCount() { return sLiveCount; }
 
@@ -122,6 +127,9 @@ private:
     int32_t CompareWith(const std::u16string& other, bool foldCase) const;
 
     std::u16string mText;
+    // Room asked for at creation, the terminating zero included; the text's length
+    // + 1 once it grows past it.
+    int32_t mCapacity = 0;
     // The 8-bit form handed out by GetBufferA.
     mutable std::string mBytes;
 };
@@ -142,7 +150,7 @@ public:
     I_String* CreateString(const UChar* text, int32_t length) override;
     I_String* CreateString(const char* text, int32_t length, const char* encoding) override;
     I_String* CreateString(const char* text, int32_t length, I_Converter* converter) override;
-    // A count of -1 means the capacity.
+    // As the engine's: room for `capacity` units; a count of -1 means the capacity.
     I_String* CreateString(int32_t capacity, UChar fill, int32_t count) override;
     // The fill byte is widened with its sign, as the engine does.
     I_String* CreateString(int32_t capacity, char fill, int32_t count) override;

@@ -10,6 +10,7 @@
 #include "base/errors/xException.h"
 #include "base/text/String.h"
 #include "tests/support/TestServices.h"
+#include "tests/support/VirtualSlots.h"
 
 namespace qmx
 {
@@ -17,6 +18,7 @@ namespace
 {
 
 using Bytes = std::vector<uint8_t>;
+using test::SlotOf;
 
 // The whole stream of `input`, taken out piece by piece through the work buffer.
 Bytes CompressAll(const Bytes& input, uint32_t bufferSize)
@@ -162,6 +164,23 @@ TEST_F(CompressorTest, BufferNeverShrinks)
     const uint32_t n = zip.Compress();
     EXPECT_EQ(Bytes(zip.get_Buffer(), zip.get_Buffer() + n), CompressAll(zeros, 4096));
     zip.FinalizeCompress();
+}
+
+// Other libraries call a compressor by slot: the thirteen operations keep their
+// places after the five of I_Unknown, and what was added comes after them.
+TEST(CompressorSlots, OperationsKeepTheirPlaces)
+{
+    using C = I_Compressor;
+    const ptrdiff_t slots[] = {SlotOf(&C::get_Level),         SlotOf(&C::put_Level),
+                               SlotOf(&C::EstimateMaxCompressedBytesFor), SlotOf(&C::PrepareCompress),
+                               SlotOf(&C::Compress),          SlotOf(&C::FinalizeCompress),
+                               SlotOf(&C::PrepareUncompress), SlotOf(&C::Uncompress),
+                               SlotOf(&C::FinalizeUncompress), SlotOf(&C::get_Buffer),
+                               SlotOf(&C::get_BufferSize),    SlotOf(&C::put_BufferSize),
+                               SlotOf(&C::ResetBuffer)};
+    for (size_t i = 0; i < std::size(slots); ++i)
+        EXPECT_EQ(slots[i], static_cast<ptrdiff_t>(5 + i)) << "operation " << (i + 1);
+    EXPECT_EQ(SlotOf(&C::get_TotalUncompressed), 18);
 }
 
 } // namespace

@@ -122,6 +122,55 @@ TEST(SmartPtrTest, ConversionFollowsTheObjectsTable)
     EXPECT_EQ(date->Release(), 1);
 }
 
+// Converting to a base interface asks the object as well: for I_Unknown that is its
+// identity (the first row), not the I_Unknown base of the interface held.
+TEST(SmartPtrTest, ConversionToABaseInterfaceAsksTheObject)
+{
+    smart_ptr<I_ValueDateLike> date(new DateLike);
+    DateLike* object = static_cast<DateLike*>(date.get());
+    ASSERT_NE(static_cast<I_Unknown*>(date.get()), object->QueryInterface(IID_I_Unknown))
+        << "the held interface must not be the identity for this test to mean anything";
+
+    smart_ptr<I_Unknown> identity(date);
+    EXPECT_EQ(identity.get(), object->QueryInterface(IID_I_Unknown));
+    EXPECT_EQ(identity.get(), static_cast<I_Unknown*>(static_cast<I_ValueLike*>(object)));
+    EXPECT_EQ(date->AddRef(), 3);
+    EXPECT_EQ(date->Release(), 2);
+    identity = nullptr;
+    EXPECT_EQ(date->AddRef(), 2);
+    EXPECT_EQ(date->Release(), 1);
+}
+
+// An interface that derives from another one, in an object whose table lists only
+// the derived one: the object does not offer the base, so the holder stays empty.
+class I_StorageChildLike : public I_StorageLike
+{
+public:
+    static constexpr uint32_t kIID = IID_I_Link;
+};
+class LinkLike : public I_StorageChildLike
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_StorageChildLike>(this)}, {0, 0}};
+        return table;
+    }
+};
+
+TEST(SmartPtrTest, ConversionToABaseTheObjectDoesNotOfferIsEmpty)
+{
+    smart_ptr<I_StorageChildLike> link(new LinkLike);
+    smart_ptr<I_StorageLike> storage(link);
+    EXPECT_FALSE(storage);
+    smart_ptr<I_StorageLike> fromEmpty{smart_ptr<I_StorageChildLike>()};
+    EXPECT_FALSE(fromEmpty);
+    EXPECT_EQ(link->AddRef(), 2);
+    EXPECT_EQ(link->Release(), 1);
+}
+
 TEST(SmartPtrTest, ConversionToAMissingInterfaceTakesNoReference)
 {
     int destroyed = 0;

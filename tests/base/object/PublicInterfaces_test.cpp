@@ -31,27 +31,15 @@
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTable.h"
 #include "tests/support/TestServices.h"
+#include "tests/support/VirtualSlots.h"
 
 namespace qmx
 {
 namespace
 {
 
-struct MemberPointerRep
-{
-    uintptr_t ptr;
-    ptrdiff_t adjustment;
-};
-
-// The 0-based slot of a virtual operation: 0 and 1 are the destructors, 2 to 4 the
-// operations of I_Unknown. -1 for a non-virtual member.
-template <class MemberPointer> ptrdiff_t SlotOf(MemberPointer member)
-{
-    static_assert(sizeof(MemberPointer) == sizeof(MemberPointerRep), "Itanium member pointers");
-    MemberPointerRep rep;
-    std::memcpy(&rep, &member, sizeof rep);
-    return (rep.ptr & 1) ? static_cast<ptrdiff_t>((rep.ptr - 1) / sizeof(void*)) : -1;
-}
+using test::MemberPointerRep;
+using test::SlotOf;
 
 // A virtual operation added by a class derived from the interface takes the first
 // slot after the interface's last one, so its slot is the interface's slot count.

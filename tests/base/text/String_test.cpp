@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/TestString.h"
 
@@ -349,6 +350,12 @@ TEST_F(StringTest, ConstructorForms)
     EXPECT_EQ(TextOf(String(static_cast<const UChar*>(nullptr))), u"");
     EXPECT_EQ(TextOf(String(10, u'z', 3)), u"zzz");
     EXPECT_EQ(TextOf(String(10, '\xFF', 2)), u"\xFFFF\xFFFF");
+    // Room for the capacity, the terminating zero included, as the engine's factory.
+    EXPECT_EQ(String(10, u'z', 3).getCapacity(), 11);
+    EXPECT_EQ(String(40, u'\0', 0).getCapacity(), 41);
+    EXPECT_EQ(String(10, u'z', -1).length(), 10);
+    EXPECT_EQ(String(u"abc").getCapacity(), 4);
+    EXPECT_THROW(String(2, u'z', 3), xInternalError);
     EXPECT_TRUE(String().isEmpty());
     EXPECT_TRUE(String(u"x").isSingleByte());
 }

@@ -449,27 +449,117 @@ TEST_F(LocalizableTest, CreationPropertiesSetTheLocale)
     EXPECT_TRUE(field->get_HasOwnLocale());
 }
 
-TEST_F(LocalizableTest, ClonedFieldBorrowsEverythingFromItsSource)
+TEST_F(LocalizableTest, NoIOEncodingNameLeavesABorrowedConverterAlone)
+{
+    Object database = MakeDatabase();
+    Object table = MakeTable(database.get());
+    Object field = MakeField(table.get());
+    database->put_IOEncoding("UTF-8");
+    for (const char* name : {static_cast<const char*>(nullptr), ""})
+    {
+        SCOPED_TRACE(name ? "empty name" : "null name");
+        table->put_IOEncoding(name);
+        EXPECT_EQ(database->get_IOConverter(), table->get_IOConverter());
+        EXPECT_EQ(database->get_IOConverter(), field->get_IOConverter());
+        EXPECT_EQ(u"UTF-8", TextOf(field->get_IOEncoding()));
+        EXPECT_FALSE(table->get_HasOwnIOConverter());
+    }
+
+    // An own setting is dropped, and the children that borrowed it follow.
+    table->put_IOEncoding("ISO-8859-1");
+    ASSERT_EQ(u"ISO-8859-1", TextOf(field->get_IOEncoding()));
+    table->put_IOEncoding("");
+    EXPECT_FALSE(table->get_HasOwnIOConverter());
+    EXPECT_EQ(nullptr, table->get_IOConverter());
+    EXPECT_EQ(nullptr, field->get_IOConverter());
+}
+
+TEST_F(LocalizableTest, ClonedFieldHasTheSettingsOfItsSource)
 {
     Object database = MakeDatabase();
     Object table = MakeTable(database.get());
     Object source = MakeField(table.get());
+    database->put_IOEncoding("UTF-8");
+    Object borrowing(new FakeLocalizableObject(false, true, nullptr, nullptr));
+    borrowing->InitCloned(*source);
+    EXPECT_EQ(table.get(), borrowing->get_Parent().get());
+    EXPECT_EQ(source->get_Locale(), borrowing->get_Locale());
+    EXPECT_EQ(source->get_Collator(), borrowing->get_Collator());
+    EXPECT_EQ(source->get_IOConverter(), borrowing->get_IOConverter());
+    EXPECT_FALSE(borrowing->get_HasOwnSettings());
+
     source->put_LocaleName("fr_FR");
     source->put_StorageEncoding("UTF-8");
-
     Object clone(new FakeLocalizableObject(false, true, nullptr, nullptr));
     clone->InitCloned(*source);
     EXPECT_EQ(table.get(), clone->get_Parent().get());
-    EXPECT_EQ(source->get_Locale(), clone->get_Locale());
-    EXPECT_EQ(source->get_Collator(), clone->get_Collator());
-    EXPECT_EQ(source->get_StorageConverter(), clone->get_StorageConverter());
-    EXPECT_FALSE(clone->get_HasOwnSettings());
+    EXPECT_STREQ("fr_FR", clone->get_LocaleName());
+    EXPECT_EQ(u"UTF-8", TextOf(clone->get_StorageEncoding()));
+    EXPECT_TRUE(clone->get_HasOwnLocale());
+    EXPECT_TRUE(clone->get_HasOwnStorageConverter());
+    EXPECT_EQ(source->get_IOConverter(), clone->get_IOConverter());
 
     clone.reset();
     EXPECT_STREQ("fr_FR", source->get_LocaleName()) << "the clone deleted nothing of the source";
     EXPECT_EQ(u"UTF-8", TextOf(source->get_StorageEncoding()));
     table->put_StorageEncoding("ISO-8859-1");
     EXPECT_EQ(u"UTF-8", TextOf(source->get_StorageEncoding()));
+}
+
+// A clone may outlive its source, the table and the database, released in any order:
+// it holds copies of what the source owns and follows the table like any child, so
+// it never reads a deleted setting nor calls into a deleted parent.
+TEST_F(LocalizableTest, ClonedFieldOutlivesSourceTableAndDatabaseInAnyOrder)
+{
+    enum Part
+    {
+        kSource,
+        kTable,
+        kDatabase
+    };
+    const Part orders[][3] = {{kSource, kTable, kDatabase}, {kSource, kDatabase, kTable},
+                              {kTable, kSource, kDatabase}, {kTable, kDatabase, kSource},
+                              {kDatabase, kSource, kTable}, {kDatabase, kTable, kSource}};
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE(::testing::Message() << "release order " << order[0] << order[1] << order[2]);
+        Object parts[3];
+        parts[kDatabase] = MakeDatabase();
+        parts[kTable] = MakeTable(parts[kDatabase].get());
+        parts[kSource] = MakeField(parts[kTable].get());
+        parts[kDatabase]->put_IOEncoding("UTF-8");
+        parts[kSource]->put_LocaleName("fr_FR");
+        parts[kSource]->put_CollationAttribute(kColAttr_Strength, kColVal_Primary);
+        parts[kSource]->put_StorageEncoding("UTF-8");
+
+        Object clone(new FakeLocalizableObject(false, true, nullptr, nullptr));
+        clone->InitCloned(*parts[kSource]);
+        EXPECT_NE(parts[kSource]->get_Locale(), clone->get_Locale()) << "a copy of the source's own locale";
+        EXPECT_EQ(parts[kDatabase]->get_IOConverter(), clone->get_IOConverter()) << "borrowed from the table";
+        parts[kTable]->put_IOEncoding("ISO-8859-1");
+        EXPECT_EQ(u"ISO-8859-1", TextOf(clone->get_IOEncoding())) << "the clone follows its table";
+
+        for (const Part part : order)
+        {
+            const bool tableGone = part == kTable || !parts[kTable];
+            parts[part].reset();
+            if (tableGone)
+            {
+                // Detached with the table: a root with the default locale, no converters.
+                EXPECT_EQ(DefaultLocaleName(), clone->get_LocaleName());
+                EXPECT_EQ(u"UTF-16", TextOf(clone->get_StorageEncoding()));
+                EXPECT_EQ(u"UTF-16", TextOf(clone->get_IOEncoding()));
+                EXPECT_EQ(nullptr, clone->get_Parent().get());
+            }
+            else
+            {
+                EXPECT_STREQ("fr_FR", clone->get_LocaleName());
+                EXPECT_EQ(kColVal_Primary, clone->get_CollationAttribute(kColAttr_Strength));
+                EXPECT_EQ(u"UTF-8", TextOf(clone->get_StorageEncoding()));
+            }
+        }
+        clone.reset();
+    }
 }
 
 } // namespace

@@ -211,8 +211,13 @@ TEST_F(PointedFieldTest, LengthsAndPositionMapTheRecordThroughTheLink)
     EXPECT_EQ(I_ENode::kLength_Variable, node->GetLengthType());
     EXPECT_EQ(11, node->max_length(3));
     EXPECT_EQ(13, node->GetBytes(3));
-    // Unlinked: the leaf is asked for RecID 0, the field's current value (empty).
+    // Unlinked: nothing to measure, whatever the target field's current value holds,
+    // and the leaf stays on the record it was on.
+    mField->get_Value()->put_String(String("hello world"));
+    node->put_CurrentRecID(4);
     EXPECT_EQ(0, node->max_length(1));
+    EXPECT_EQ(0, node->GetBytes(1));
+    EXPECT_EQ(8u, mLeaf->get_CurrentRecID());
 
     node->put_CurrentRecID(3);
     EXPECT_EQ(7u, mLeaf->get_CurrentRecID());

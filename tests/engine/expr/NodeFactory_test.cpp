@@ -142,8 +142,8 @@ TEST_F(NodeFactoryTest, DeclaredTypesGiveTheirDefaultConstant)
     auto* str = dynamic_cast<ENode_Str*>(text.get());
     ASSERT_NE(nullptr, str);
     EXPECT_TRUE(str->get_Text().isEmpty());
-    ENode_Str roomFor10(10);
-    EXPECT_EQ(roomFor10.define_length(0), text->define_length(0)) << "an empty text with room for 10";
+    EXPECT_EQ(10, text->define_length(0)) << "an empty text with room for 10";
+    EXPECT_EQ(3, make_enode_const(Declared(kTypeVarChar, 3))->define_length(0));
 
     const smart_ptr<I_ENode> zero(make_enode_const(Declared(kTypeShort, 0)));
     ASSERT_NE(nullptr, dynamic_cast<ENode_Int*>(zero.get()));

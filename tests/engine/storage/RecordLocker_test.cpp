@@ -308,5 +308,78 @@ TEST_F(LockManagerTest, UnlockReleasesOnlyWhatTheCommandLocked)
     EXPECT_EQ(0x000A0002u, second->Word(3));
 }
 
+// An owner's exclusive lock is granted again without a change of its word: a later
+// command of the same owner does not take it, so neither its refusal nor its Unlock
+// may release what the earlier command still holds.
+TEST_F(LockManagerTest, ACommandReleasesOnlyTheWordsItChanged)
+{
+    smart_ptr<Locking_Command> earlier(new Locking_Command(5));
+    earlier->Append(kExclusive, first.get(), Records({1}));
+    ASSERT_FALSE(manager.Lock(earlier));
+    ASSERT_EQ(0x000A0002u, first->Word(1));
+
+    ASSERT_FALSE(second->get_Locker().LockRecord(3, kExclusive, 9));
+    smart_ptr<Locking_Command> refused(new Locking_Command(5));
+    refused->Append(kExclusive, first.get(), Records({1, 2}));
+    refused->Append(kExclusive, second.get(), Records({3}));
+    ASSERT_TRUE(manager.Lock(refused));
+    EXPECT_EQ(0x000A0002u, first->Word(1)) << "a refused command keeps the earlier command's lock";
+    EXPECT_EQ(0u, first->Word(2));
+
+    smart_ptr<Locking_Command> shared(new Locking_Command(5));
+    shared->Append(kShared, first.get(), Records({1, 2}));
+    smart_ptr<Locking_Command> again(new Locking_Command(5));
+    again->Append(kExclusive, first.get(), nullptr);
+    ASSERT_FALSE(manager.Lock(again)); // every record of the table but 1
+    ASSERT_FALSE(manager.Lock(shared)); // nothing: both records are held exclusively
+    EXPECT_EQ(0x000A0002u, first->Word(2));
+    manager.Unlock(shared);
+    EXPECT_EQ(0x000A0002u, first->Word(2));
+    manager.Unlock(again);
+    EXPECT_EQ(0x000A0002u, first->Word(1)) << "an Unlock keeps the earlier command's lock";
+    EXPECT_EQ(0u, first->Word(2));
+    EXPECT_TRUE(manager.IsListed(earlier.get()));
+    EXPECT_TRUE(first->get_Locker().LockRecord(1, kShared, 7)) << "record 1 stays out of reach of others";
+
+    manager.Unlock(earlier);
+    EXPECT_EQ(0u, first->Word(1));
+}
+
+// Two items of one command on one record: the second takes nothing, and undoing the
+// command releases the record once, so the walk over the first item's set goes on.
+TEST_F(LockManagerTest, RepeatedRecordsOfOneCommandAreReleasedOnce)
+{
+    smart_ptr<Locking_Command> command(new Locking_Command(5));
+    command->Append(kExclusive, first.get(), Records({1, 2}));
+    command->Append(kExclusive, first.get(), Records({1}));
+    ASSERT_FALSE(manager.Lock(command));
+    manager.Unlock(command);
+    EXPECT_EQ(0u, first->Word(1));
+    EXPECT_EQ(0u, first->Word(2));
+}
+
+// When the command that changed a word goes, a kept command of the same owner that
+// asked for the record keeps it, in the kind it asked for.
+TEST_F(LockManagerTest, AKeptCommandKeepsWhatItAskedForWhenTheHolderGoes)
+{
+    smart_ptr<Locking_Command> holder(new Locking_Command(5));
+    holder->Append(kExclusive, first.get(), Records({1, 2}));
+    smart_ptr<Locking_Command> exclusive(new Locking_Command(5));
+    exclusive->Append(kExclusive, first.get(), Records({1}));
+    smart_ptr<Locking_Command> shared(new Locking_Command(5));
+    shared->Append(kShared, first.get(), Records({2}));
+    ASSERT_FALSE(manager.Lock(holder));
+    ASSERT_FALSE(manager.Lock(exclusive));
+    ASSERT_FALSE(manager.Lock(shared));
+
+    manager.Unlock(holder);
+    EXPECT_EQ(0x000A0002u, first->Word(1));
+    EXPECT_EQ(0x00000005u, first->Word(2));
+    manager.Unlock(exclusive);
+    manager.Unlock(shared);
+    EXPECT_EQ(0u, first->Word(1));
+    EXPECT_EQ(0u, first->Word(2));
+}
+
 } // namespace
 } // namespace qmx
