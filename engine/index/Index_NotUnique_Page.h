@@ -140,6 +140,10 @@ public:
     // Ordinary page: the frame's rule. Big page: only on the run's last page for a
     // RecID above all of the run's.
     bool DontSplitContents(TIndexContext& context) override;
+    // The frame's split of a page whose lists fit it: a page that is not sound, or
+    // whose entries' ValueCounts do not add up to its RecIDsCount, throws xIndexError
+    // kErrIndexPageCorrupted with the index name before any page is made or written.
+    void Split(TIndexContext& context) override;
     // One entry: the page becomes (or stays) part of a run, keeping the smaller half
     // of the RecIDs. Several entries: the entries after the middle move, at least one.
     void MoveHalfOfContents(char* buffer) override;

@@ -32,6 +32,24 @@ bool Index_NotUnique_Page::DontSplitContents(TIndexContext& context)
     return Inventory().FindLastBigPage(logical) == logical && Compare(context) == kAboveRunPage;
 }
 
+void Index_NotUnique_Page::Split(TIndexContext& context)
+{
+    CheckSound();
+    // The halves are cut by the entries' ValueCounts: counts that exceed the page's
+    // RecIDs would move bytes from before the page. Summed wide, so that no crafted
+    // counts wrap to the right total.
+    uint64_t listed = 0;
+    for (char* entry = get_Pair(0); entry < mEndOfValues;)
+    {
+        listed += get_ValueCount(entry);
+        if (!GetNextValuePtr(entry))
+            break;
+    }
+    if (listed != get_RecIDsCount())
+        throw xIndexError(kErrIndexPageCorrupted, mIndex->get_Name().c_str());
+    Index_Page_imp::Split(context);
+}
+
 void Index_NotUnique_Page::AppendPageToGroup()
 {
     const bool big = get_IsBig();

@@ -303,6 +303,44 @@ TEST_F(NotUniqueIndex, AnAdditionOnACorruptedListLeavesThePageAsItWas)
     EXPECT_EQ(before, PageBytes(FirstDataPage()));
 }
 
+// The split cuts the page by its entries' ValueCounts; counts that do not add up to
+// the page's RecIDs stop the addition before any page is made or written.
+TEST_F(NotUniqueIndex, ASplitOfAPageWhoseListsDoNotFitItChangesNothing)
+{
+    // 341 entries of 8 bytes with one RecID each fill the page to its last byte.
+    for (uint32_t v = 1; v <= 341; ++v)
+        Add(int32_t(2 * v), v);
+    ASSERT_EQ(0u, DataPage().get_EmptySpace());
+    const std::string healthy = PageBytes(FirstDataPage());
+    const struct
+    {
+        const char* name;
+        uint32_t firstCount;
+        uint32_t secondCount;
+    } cases[] = {
+        {"a ValueCount beyond the page's RecIDs", 0x10000, 1},
+        // 0xFFFFFFFF + 2 wraps to 1 + 1 in 32 bits.
+        {"ValueCounts that wrap to the page's RecIDs", 0xFFFFFFFF, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DataPage().GoToLogicalPage(FirstDataPage()));
+        DataPage().UpgradeLockToWrite();
+        std::memcpy(DataPage().get_Data(), healthy.data(), kP);
+        DataPage().put_ValueCount(DataPage().get_Pair(0), c.firstCount);
+        DataPage().put_ValueCount(DataPage().get_Pair(1), c.secondCount);
+        const std::string before = PageBytes(FirstDataPage());
+        const uint32_t pages = index->get_LogicalPageCount();
+
+        const ThrownError error = ErrorOf([&] { Add(3, 1000); });
+        EXPECT_EQ(uint32_t(kErrIndexPageCorrupted), error.code);
+        EXPECT_EQ("nu index", error.param);
+        EXPECT_EQ(pages, index->get_LogicalPageCount());
+        EXPECT_EQ(before, PageBytes(FirstDataPage()));
+    }
+}
+
 TEST_F(NotUniqueIndex, RangesLoadTheirListsAndBoundsOutsideTheValuesLoadNothing)
 {
     Add(10, 3);
