@@ -74,7 +74,7 @@ void Index_Imp::Create()
     mDistinctCount = 0;
     mReserved64 = 0;
     mReserved32 = 0;
-    mDirectory.Drop();
+    DropDerivedData();
     PageFile::Create();
     OnCreate_CreateCatalogPages();
 }
@@ -83,7 +83,7 @@ void Index_Imp::Open()
 {
     // A closed and reopened object must not keep the counters of its last opening.
     put_InventoryPageCount(0);
-    mDirectory.Drop();
+    DropDerivedData();
     PageFile::Open();
 }
 
@@ -95,7 +95,7 @@ void Index_Imp::Close()
             index2->Close();
     }
     PageFile::Close();
-    mDirectory.Drop();
+    DropDerivedData();
 }
 
 void Index_Imp::Flush()
@@ -132,7 +132,7 @@ void Index_Imp::WriteHeader()
 void Index_Imp::InitOnOpen()
 {
     // The pages may differ from those the directory describes.
-    mDirectory.Drop();
+    DropDerivedData();
     PageFile::InitOnOpen();
     const uint32_t inventoryPages = get_InventoryPageCount();
     if (inventoryPages == 0 || inventoryPages > get_PhysicalPageCount() || mCatalogCount > get_LogicalPageCount())
@@ -160,7 +160,7 @@ void Index_Imp::MakeNewPages()
 
 void Index_Imp::DestroyPages()
 {
-    mDirectory.Drop();
+    DropDerivedData();
     PageFile::DestroyPages();
     mCatalogPage = nullptr;
     mDataPage = nullptr;

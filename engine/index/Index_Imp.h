@@ -40,6 +40,7 @@
 #include "engine/index/IndexContext.h"
 #include "engine/index/Index_Page_Catalog.h"
 #include "engine/index/Index_Page_Directory.h"
+#include "engine/index/Index_Page_Tables.h"
 #include "engine/index/Index_Page_Inventory.h"
 #include "engine/index/Index_Page_imp.h"
 #include "engine/storage/I_Page_ByteSwapper.h"
@@ -208,6 +209,8 @@ public:
     Index_Page_Inventory* get_IndexInventory() const { return static_cast<Index_Page_Inventory*>(mInventory.get()); }
     const smart_ptr<I_Page_ByteSwapper>& get_PageByteSwapper() const { return mSwapper; }
     I_Converter* get_Converter() const { return mConverter; }
+    // The tables the data page object derives from pages it stood on.
+    Index_Page_Tables& get_PageTables() { return mPageTables; }
 
 protected:
     // Over `file` with 4096-byte pages; keeps a copy of `value` (with its content),
@@ -225,6 +228,9 @@ protected:
 
 private:
     void SwapPage(const CachePtr<char>& page, bool toNative);
+    // The directory and the page tables are dropped whenever the file may have
+    // changed underneath.
+    void DropDerivedData();
     // The positioned data page's fence into the directory, when the page object
     // stands on the page the inventory gives for its logical index.
     void RememberPositionedPage();
@@ -244,6 +250,7 @@ private:
     uint32_t mReserved32 = 0;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
+    Index_Page_Tables mPageTables;
     smart_ptr<Index_Page_Catalog> mCatalogPage;
     bool mStandalone = false;
     smart_ptr<I_Page_ByteSwapper> mSwapper;

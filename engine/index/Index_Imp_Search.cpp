@@ -62,8 +62,15 @@ int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
     return mDataPage->Compare(context);
 }
 
+void Index_Imp::DropDerivedData()
+{
+    mDirectory.Drop();
+    mPageTables.Drop();
+}
+
 void Index_Imp::OnPageWritten(const Page& page)
 {
+    mPageTables.OnPageChanged(page.get_PhysicalIndex());
     if (!mDirectory.get_IsMade())
         return;
     const uint32_t logical = page.get_LogicalIndex();
@@ -77,12 +84,14 @@ void Index_Imp::OnPageWritten(const Page& page)
 void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnMakeNewLogicalPage(logical, physical);
+    mPageTables.OnPageChanged(physical);
     mDirectory.OnPageInserted(logical);
 }
 
 void Index_Imp::OnDeleteLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnDeleteLogicalPage(logical, physical);
+    mPageTables.OnPageChanged(physical);
     mDirectory.OnPageDeleted(logical);
 }
 

@@ -29,7 +29,7 @@ constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
 void Index_Imp::Compact()
 {
     EnsureHeaderRead();
-    mDirectory.Drop();
+    DropDerivedData();
     if (get_LogicalPageCount() == 0)
         return;
     uint32_t logical = 1;

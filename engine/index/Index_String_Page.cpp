@@ -61,22 +61,49 @@ void Index_String_Page::RebuildOffsets(const char* data)
         mOffsets.push_back(at - header);
         at += size;
     }
+}
+
+void Index_String_Page::KeepOffsets()
+{
+    if (mOffsetsData && mOffsetsPhysical != 0)
+        mIndex->get_PageTables().Keep(mOffsetsPhysical, mOffsetsVersion, mOffsets);
+}
+
+void Index_String_Page::TakeOffsets(char* data, bool split)
+{
+    Index_Page_Tables& tables = mIndex->get_PageTables();
+    const bool cached = data == get_CachePtr().begin() && get_PhysicalIndex() != 0;
+    mOffsetsPhysical = cached ? get_PhysicalIndex() : 0;
+    mOffsetsVersion = tables.VersionOf(mOffsetsPhysical);
     mOffsetsData = data;
-    mOffsetsPage = get_LogicalIndex();
+    if (split || !cached || !tables.Take(mOffsetsPhysical, mOffsets))
+        RebuildOffsets(data);
 }
 
 void Index_String_Page::SetPointersTo(char* data, bool split)
 {
-    if (!data)
+    const bool current = data && !split && data == mOffsetsData &&
+                         mOffsetsVersion == mIndex->get_PageTables().VersionOf(mOffsetsPhysical);
+    if (!current)
     {
+        // Bytes rewritten in place or a copy about to be cut leave offsets that
+        // describe them no longer.
+        if (!split)
+            KeepOffsets();
         mOffsets.clear();
         mOffsetsData = nullptr;
-    }
-    else if (split || data != mOffsetsData || get_LogicalIndex() != mOffsetsPage)
-    {
-        RebuildOffsets(data);
+        mOffsetsPhysical = 0;
+        if (data)
+            TakeOffsets(data, split);
     }
     Index_NotUnique_Page::SetPointersTo(data, split);
+}
+
+void Index_String_Page::UpgradeLockToWrite()
+{
+    Index_NotUnique_Page::UpgradeLockToWrite();
+    if (mOffsetsData && mOffsetsPhysical == get_PhysicalIndex())
+        mOffsetsVersion = mIndex->get_PageTables().VersionOf(mOffsetsPhysical);
 }
 
 bool Index_String_Page::Invariant_Header()

@@ -12,17 +12,20 @@
 // An entry takes L + 5 bytes; entries follow each other without gaps in ascending
 // collation order from the page header on.
 //
-// Entries are reached through an array of their offsets from the first entry,
-// rebuilt from the page bytes whenever the object is pointed at other bytes (another
-// page, a copy, or bytes rewritten in place) and kept up to date by opening and
-// closing entries. The walk that rebuilds it never passes the RecID array: a length
-// byte that would lead past it ends the entries there.
+// Entries are reached through an array of their offsets from the first entry, kept
+// up to date by opening and closing entries. When the object is pointed at other
+// bytes the array of the page it leaves is kept in the index's page tables, and the
+// array of the page it comes to is taken from them when that page is unchanged since;
+// otherwise (a copy, bytes rewritten in place, a page written by another writer) it
+// is rebuilt from the bytes. The walk that rebuilds it never passes the RecID array:
+// a length byte that would lead past it ends the entries there.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/index/Index_NotUnique_Page.h"
+#include "engine/index/Index_Page_Tables.h"
 
 namespace qmx
 {
@@ -40,9 +43,11 @@ public:
     // 4 on a big page or when the last search found the value, else the entry of
     // the value (CalcStringSize + 4) and one RecID.
     uint16_t CalcRequiredSpace(TIndexContext& context) override;
-    // Rebuilds the offsets when the bytes may differ from those they were built for,
-    // then the base's pointers.
+    // Keeps the offsets of the page left and takes or rebuilds those of `data` when
+    // the bytes may differ from those they were built for, then the base's pointers.
     void SetPointersTo(char* data, bool split) override;
+    // The page's offsets follow the writes made through this object.
+    void UpgradeLockToWrite() override;
     // A prefix search for the last match (compare length and right-search flag set)
     // takes the reverse search; otherwise the base search.
     bool SearchPlaceOfValueInArray(TIndexContext& context) override;
@@ -70,7 +75,7 @@ public:
     // index has one) before the predicate sees it.
     bool LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to, const Predicate_Field& predicate) override;
     // Invalidates the offsets, so that the next pointing at bytes rebuilds them.
-    void ForgetOffsets() { mOffsetsData = nullptr; }
+    void ForgetOffsets() { mOffsetsData = nullptr; mOffsetsPhysical = 0; }
     // The text of `entry` into `target`: with a converter, its bytes are read into
     // `converted` and converted back into `target` (a text value); otherwise the
     // entry's index form is read directly.
@@ -86,15 +91,23 @@ public:
 
 private:
     void RebuildOffsets(const char* data);
+    // The offsets into the page tables when they describe a cached page unchanged
+    // since they were built.
+    void KeepOffsets();
+    // The offsets of `data`: the kept ones of its page when it is the positioned
+    // cached page, else rebuilt.
+    void TakeOffsets(char* data, bool split);
     // The offset of `entry` from the first entry.
     uint32_t OffsetOf(const char* entry) const;
     char* FirstEntry() const;
 
     Index_String* mStringIndex;
     std::vector<uint32_t> mOffsets;
-    // What the offsets were built for; a null source means they are not valid.
+    // What the offsets were built for; a null source means they are not valid. The
+    // physical page is 0 when the source is not a cached page.
     const char* mOffsetsData = nullptr;
-    uint32_t mOffsetsPage = 0;
+    uint32_t mOffsetsPhysical = 0;
+    Index_Page_Tables::Version mOffsetsVersion;
 };
 
 } // namespace qmx

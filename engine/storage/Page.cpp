@@ -137,6 +137,15 @@ void Page::ResetMorePointers()
 
 bool Page::GoToPhysicalPage(uint32_t physical)
 {
+    if (mLockCount != 0 && physical == mPhysicalIndex && physical <= mFile->get_PhysicalPageCount())
+    {
+        // Already locked on that page: the nested locks are given back and the
+        // pointers set anew as a new lock would, without going to the cache again.
+        mLockCount = 1;
+        ResetMorePointers();
+        SetMorePointers();
+        return true;
+    }
     UnlockAll();
     if (physical == 0 || physical > mFile->get_PhysicalPageCount())
     {

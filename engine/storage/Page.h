@@ -75,7 +75,7 @@ public:
     virtual void ResetMorePointers();
     // Releases the current lock, then takes physical page N for reading; false for 0
     // and above the physical page count, which leaves the page unpositioned with
-    // logical index 0.
+    // logical index 0. A page locked on N keeps its one lock of the cache.
     virtual bool GoToPhysicalPage(uint32_t physical);
     // The page that the inventory gives for L, with logical index L; false for 0,
     // above the logical count or for an entry that names no physical page, which

@@ -452,6 +452,88 @@ TEST_F(StringIndexTest, ManyValuesSplitAndJoinPages)
         EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1300)));
 }
 
+// The offsets the index's page object holds for each data page, against offsets a
+// second page object rebuilds from the same bytes.
+void ExpectOffsetsOfEveryPageRebuilt(Index_String& strings)
+{
+    Index_String_Page& page = *strings.get_StringPage();
+    const smart_ptr<Index_String_Page> fresh(new Index_String_Page(&strings));
+    const uint32_t first = strings.get_CatalogPageCount() + 1;
+    for (uint32_t logical = first; logical < first + strings.get_DataPageCount(); ++logical)
+    {
+        ASSERT_TRUE(page.GoToLogicalPage(logical));
+        ASSERT_TRUE(fresh->GoToLogicalPage(logical));
+        fresh->SetPointersTo(fresh->get_Data(), true);
+        EXPECT_EQ(fresh->get_Offsets(), page.get_Offsets()) << "page " << logical;
+    }
+}
+
+TEST_F(StringIndexTest, OffsetsTakenBackMatchTheirPagesThroughSplitsJoinsAndReopening)
+{
+    Make();
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 1500; ++i)
+        order.push_back(i);
+    std::mt19937 random(41);
+    std::shuffle(order.begin(), order.end(), random);
+    const auto textOf = [](uint32_t i) { return u"w" + std::u16string(i % 23, u'q') + char16_t(u'a' + i % 26); };
+    for (uint32_t k = 0; k < order.size(); ++k)
+    {
+        Add(textOf(order[k]) + char16_t(u'0' + order[k] % 10), order[k]);
+        if (k % 250 == 249)
+            ExpectOffsetsOfEveryPageRebuilt(Strings());
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    for (uint32_t k = 0; k < 1300; ++k)
+    {
+        Delete(textOf(order[k]) + char16_t(u'0' + order[k] % 10), order[k]);
+        if (k % 250 == 249)
+            ExpectOffsetsOfEveryPageRebuilt(Strings());
+    }
+    index->Close();
+    index->Open();
+    ExpectOffsetsOfEveryPageRebuilt(Strings());
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+}
+
+TEST_F(StringIndexTest, OffsetsOfAPageAreNotTakenBackAfterAnotherObjectRewritesIt)
+{
+    Make();
+    for (uint32_t i = 1; i <= 600; ++i)
+        Add(u"text " + std::u16string(i % 17, u'z') + char16_t(u'a' + i % 26), i);
+    ASSERT_GT(index->get_DataPageCount(), 2u);
+    const uint32_t first = Strings().get_CatalogPageCount() + 1;
+    Index_String_Page& page = *Strings().get_StringPage();
+    const auto bytesOf = [&page] { return std::vector<char>(page.get_Data(), page.get_Data() + 4096); };
+    ASSERT_TRUE(page.GoToLogicalPage(first + 1));
+    const std::vector<char> secondBytes = bytesOf();
+    const std::vector<uint32_t> secondOffsets = page.get_Offsets();
+    ASSERT_TRUE(page.GoToLogicalPage(first));
+    const std::vector<char> firstBytes = bytesOf();
+    const std::vector<uint32_t> firstOffsets = page.get_Offsets();
+    ASSERT_NE(secondOffsets, firstOffsets);
+
+    const smart_ptr<Index_String_Page> writer(new Index_String_Page(&Strings()));
+    const auto rewriteFirst = [&](const std::vector<char>& bytes)
+    {
+        ASSERT_TRUE(writer->GoToLogicalPage(first));
+        writer->UpgradeLockToWrite();
+        std::memcpy(writer->get_Data(), bytes.data(), bytes.size());
+        writer->SetPointersTo(writer->get_Data(), true);
+        writer->UnlockAll();
+    };
+    // Rewritten while the work page stands on it: the offsets it leaves with are stale.
+    rewriteFirst(secondBytes);
+    ASSERT_TRUE(page.GoToLogicalPage(first + 1));
+    ASSERT_TRUE(page.GoToLogicalPage(first));
+    EXPECT_EQ(secondOffsets, page.get_Offsets());
+    // Rewritten while its offsets are kept.
+    ASSERT_TRUE(page.GoToLogicalPage(first + 1));
+    rewriteFirst(firstBytes);
+    ASSERT_TRUE(page.GoToLogicalPage(first));
+    EXPECT_EQ(firstOffsets, page.get_Offsets());
+}
+
 TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
 {
     Make();

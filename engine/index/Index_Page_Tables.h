@@ -1,0 +1,57 @@
+// qmx::Index_Page_Tables: tables that a page object derives from a page's bytes (the
+// string page's entry offsets), kept while the object stands on other pages so that
+// coming back to an unchanged page does not derive them again. It is derived data
+// only: nothing of it is stored.
+//
+// Tables are kept by physical page. Each page has a content version that every write
+// to it, and its making or deleting as a logical page, advances (forgetting its
+// table); dropping all of them (the file may have changed underneath) starts a new
+// generation. A table is taken back only for the version and generation it was
+// derived in, so a page object whose page another writer changed cannot keep its
+// stale table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qmx
+{
+
+class Index_Page_Tables
+{
+public:
+    // What a table was derived for: the page's content version in a generation.
+    struct Version
+    {
+        uint32_t generation = 0;
+        uint32_t content = 0;
+        bool operator==(const Version& other) const
+        {
+            return generation == other.generation && content == other.content;
+        }
+    };
+
+    Version VersionOf(uint32_t physical) const;
+    // Moves the kept table of physical page P into `table`; false when none is kept.
+    bool Take(uint32_t physical, std::vector<uint32_t>& table);
+    // Keeps `table` (its content is moved) for P when it was derived for P's current
+    // version; otherwise it is left to the caller.
+    void Keep(uint32_t physical, const Version& version, std::vector<uint32_t>& table);
+    // P was written, made or deleted: its kept table is forgotten and its version
+    // advances.
+    void OnPageChanged(uint32_t physical);
+    void Drop();
+
+private:
+    struct Slot
+    {
+        uint32_t content = 0;
+        bool known = false;
+        std::vector<uint32_t> table;
+    };
+
+    std::vector<Slot> mSlots; // by physical page
+    uint32_t mGeneration = 0;
+};
+
+} // namespace qmx
