@@ -143,7 +143,8 @@ TEST_F(NodeFactoryTest, DeclaredTypesGiveTheirDefaultConstant)
     ASSERT_NE(nullptr, str);
     EXPECT_TRUE(str->get_Text().isEmpty());
     EXPECT_EQ(10, text->define_length(0)) << "an empty text with room for 10";
-    EXPECT_EQ(3, make_enode_const(Declared(kTypeVarChar, 3))->define_length(0));
+    const smart_ptr<I_ENode> shortText(make_enode_const(Declared(kTypeVarChar, 3)));
+    EXPECT_EQ(3, shortText->define_length(0));
 
     const smart_ptr<I_ENode> zero(make_enode_const(Declared(kTypeShort, 0)));
     ASSERT_NE(nullptr, dynamic_cast<ENode_Int*>(zero.get()));
