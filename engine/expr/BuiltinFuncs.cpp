@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/search/ENode_Pred_Not.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -28,6 +29,11 @@ constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTE
     }
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DEFINE_BUILTIN_FACTORY)
 #undef QMX_DEFINE_BUILTIN_FACTORY
+
+ENode_Func* make_not()
+{
+    return new ENode_Pred_Not();
+}
 
 ENode_Func* make_user_defined_func_null()
 {

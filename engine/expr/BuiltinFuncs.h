@@ -77,7 +77,6 @@ class ENode_Func;
     X(make_SchemaVersion, "schemaversion")                                                                             \
     X(make_encode, "encode")                                                                                           \
     X(make_decode, "decode")                                                                                           \
-    X(make_not, "not")                                                                                                 \
     X(make_year, "year")                                                                                               \
     X(make_month, "month")                                                                                             \
     X(make_dayofmonth, "dayofmonth")                                                                                   \
@@ -116,6 +115,10 @@ class ENode_Func;
 #define QMX_DECLARE_BUILTIN_FACTORY(factory, name) ENode_Func* factory();
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DECLARE_BUILTIN_FACTORY)
 #undef QMX_DECLARE_BUILTIN_FACTORY
+
+// "not": a new ENode_Pred_Not without operand; the function-call machinery assigns
+// the argument.
+ENode_Func* make_not();
 
 // The user-defined function nodes, of result type 0 (unknown), 1 (integer),
 // 2 (double), 3 (string), 4 (date-time), 5 (date) and 6 (time), chosen by the

@@ -10,6 +10,8 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/search/ENode_Pred_Expr.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -161,14 +163,14 @@ I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<E
     ThrowClassMissing("In");
 }
 
-smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>&)
+smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand)
 {
-    ThrowClassMissing("Expr");
+    return smart_ptr<I_ENode>(new ENode_Pred_Expr(operand));
 }
 
-I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>&, EPredType, const smart_ptr<I_ENode>&)
+I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right)
 {
-    ThrowClassMissing("CmpOp");
+    return ENode_Pred_CmpOp::New_Pred_CmpOp(left, right, type);
 }
 
 I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>&, bool)

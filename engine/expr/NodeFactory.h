@@ -68,7 +68,9 @@ I_ENode* make_enode_const(const smart_ptr<const I_Value>& value);
 // ERR_METHOD_LEFT_OPERAND_MISSING (0x90502) without an operand and
 // ERR_METHOD_RIGHT_OPERAND_MISSING (0x90503) without a list, both with "In".
 I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot);
+// A value expression used as a condition (ENode_Pred_Expr), held.
 smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
+// The comparison that ENode_Pred_CmpOp::New_Pred_CmpOp makes for (left, right, type).
 I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
 I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
 I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,

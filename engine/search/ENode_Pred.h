@@ -1,14 +1,21 @@
 // qmx::ENode_Pred: the base of the predicates (search conditions), function nodes
-// whose value is a truth value. Each predicate class answers its kind through
-// get_PredType; the function-node base merges and folds only AND and OR, whose
-// operands commute and associate.
+// whose value is a truth value. long_val answers 1 for true and 0 for false; the
+// null flag marks the third value, UNKNOWN (then the value is 0). llong_val,
+// double_val and the text form follow from long_val. The base itself answers
+// UNKNOWN for every record: it is also what the comparison factory makes for a
+// predicate type it has no class for.
 //
-// Slot order: those of ENode_Func, then get_PredType.
+// Each predicate class answers its kind through get_PredType; the function-node
+// base merges and folds only AND and OR, whose operands commute and associate.
+//
+// Display name "PREDICATE", any number of operands.
+//
+// Slot order: those of ENode_Func, then is_CompareToNull, get_PredType.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/expr/ENode_Func.h"
+#include "engine/expr/functions/ENode_Func_Int.h"
 
 namespace qmx
 {
@@ -36,11 +43,33 @@ enum EPredType : int32_t
     kPred_RegEx = 17
 };
 
-class ENode_Pred : public ENode_Func
+// The three truth values; the SQL keywords "true", "false" and "unknown" map to
+// 1, 0 and 2.
+enum ETruthValue : int32_t
+{
+    kTruth_False = 0,
+    kTruth_True = 1,
+    kTruth_Unknown = 2
+};
+
+class ENode_Pred : public ENode_Func_Int
 {
 public:
-    using ENode_Func::ENode_Func;
+    // The operands become the children in order (an absent one a bare ENode).
+    ENode_Pred();
+    explicit ENode_Pred(const smart_ptr<I_ENode>& arg1);
+    ENode_Pred(const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2);
+    ENode_Pred(const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2, const smart_ptr<I_ENode>& arg3);
+    explicit ENode_Pred(const smart_ptr<ArgArray>& args);
+    ~ENode_Pred() override;
 
+    // long_val widened with its sign; its null flag.
+    int64_t llong_val(uint32_t recId) override;
+    // No replacement: a predicate keeps its place unless its class says otherwise.
+    smart_ptr<I_ENode> OptimiseSelf() override;
+
+    // An operand is the NULL literal (function kind 5), not merely NULL at run time.
+    virtual bool is_CompareToNull() const;
     virtual EPredType get_PredType() const { return kPred_None; }
 };
 

@@ -1,0 +1,89 @@
+#include "engine/search/ENode_Pred_CmpOp.h"
+
+#include "engine/search/ENode_Pred_CmpOp_Desc.h"
+#include "engine/search/ENode_Pred_Compare.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
+
+I_ENode::ResultType ResultTypeOf(const smart_ptr<I_ENode>& operand)
+{
+    return operand ? operand->get_ResultType() : I_ENode::kResult_Unknown;
+}
+
+// A text operand can be read into a buffer sized once: its length is fixed and
+// known (GetBytes answers -1 for an unbounded one, and at least 2 for any length).
+bool FitsFixedBuffer(I_ENode& operand)
+{
+    return operand.GetLengthType() != I_ENode::kLength_Variable && operand.GetBytes(0) >= 2;
+}
+
+template <class Int, class Double, class Str, class Text>
+ENode_Pred* MakeTyped(I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
+{
+    switch (cmp)
+    {
+    case I_ENode::kResult_Double:
+        return new Double(left, right);
+    case I_ENode::kResult_String:
+        if (FitsFixedBuffer(*left) && FitsFixedBuffer(*right))
+            return new Str(left, right);
+        return new Text(left, right);
+    default:
+        return new Int(left, right);
+    }
+}
+
+} // namespace
+
+ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right,
+                                             EPredType type)
+{
+    const ResultType cmp = CmpType(ResultTypeOf(left), ResultTypeOf(right));
+    if (cmp == kResult_Unknown)
+        return new ENode_Pred_CmpOp_Desc(left, right, type);
+    switch (type)
+    {
+    case kPred_Less:
+        return MakeTyped<ENode_Pred_Less_Int, ENode_Pred_Less_Double, ENode_Pred_Less_Str, ENode_Pred_Less_Text>(
+            cmp, left, right);
+    case kPred_LessEqual:
+        return MakeTyped<ENode_Pred_LessEqual_Int, ENode_Pred_LessEqual_Double, ENode_Pred_LessEqual_Str,
+                         ENode_Pred_LessEqual_Text>(cmp, left, right);
+    case kPred_NotEqual:
+        return MakeTyped<ENode_Pred_NotEqual_Int, ENode_Pred_NotEqual_Double, ENode_Pred_NotEqual_Str,
+                         ENode_Pred_NotEqual_Text>(cmp, left, right);
+    case kPred_GreaterEqual:
+        return MakeTyped<ENode_Pred_GreaterEqual_Int, ENode_Pred_GreaterEqual_Double, ENode_Pred_GreaterEqual_Str,
+                         ENode_Pred_GreaterEqual_Text>(cmp, left, right);
+    case kPred_Greater:
+        return MakeTyped<ENode_Pred_Greater_Int, ENode_Pred_Greater_Double, ENode_Pred_Greater_Str,
+                         ENode_Pred_Greater_Text>(cmp, left, right);
+    case kPred_Equal:
+        return MakeTyped<ENode_Pred_Equal_Int, ENode_Pred_Equal_Double, ENode_Pred_Equal_Str, ENode_Pred_Equal_Text>(
+            cmp, left, right);
+    case kPred_StarEqual:
+        throw xFeatureError(kErrFeatureNotSupported, "StarEqual");
+    case kPred_EqualStar:
+        throw xFeatureError(kErrFeatureNotSupported, "EqualStar");
+    case kPred_StarEqualStar:
+        throw xFeatureError(kErrFeatureNotSupported, "StarEqualStar");
+    default:
+        return new ENode_Pred();
+    }
+}
+
+ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& operand, EPredType)
+{
+    // Asking works a function operand's result type out, as the two-operand form does.
+    ResultTypeOf(operand);
+    return new ENode_Pred();
+}
+
+} // namespace qmx

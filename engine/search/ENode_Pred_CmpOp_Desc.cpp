@@ -1,0 +1,59 @@
+#include "engine/search/ENode_Pred_CmpOp_Desc.h"
+
+#include "engine/search/xWarning.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrWarningNullCompare = 0x1501; // ERR_WARNING_NULL_COMPARE
+
+smart_ptr<I_ENode> Prepared(const smart_ptr<I_ENode>& operand, Environment* environment)
+{
+    if (!operand)
+        return operand;
+    smart_ptr<I_ENode> replacement = operand->Preprocess(environment);
+    return replacement ? replacement : operand;
+}
+
+} // namespace
+
+ENode_Pred_CmpOp_Desc::ENode_Pred_CmpOp_Desc(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right,
+                                             EPredType type)
+    : ENode_Pred_CmpOp(left, right), mType(type)
+{
+    InitInfo("CmpOp_Desc", 0, -1);
+}
+
+smart_ptr<I_ENode> ENode_Pred_CmpOp_Desc::Preprocess(Environment* environment)
+{
+    if (is_CompareToNull())
+        throw xWarning(kErrWarningNullCompare);
+    const smart_ptr<I_ENode> left = Prepared(get_Child(1), environment);
+    const smart_ptr<I_ENode> right = Prepared(get_Child(2), environment);
+    return smart_ptr<I_ENode>(New_Pred_CmpOp(left, right, mType));
+}
+
+int64_t ENode_Pred_CmpOp_Desc::llong_val(uint32_t)
+{
+    return 0;
+}
+
+double ENode_Pred_CmpOp_Desc::double_val(uint32_t)
+{
+    return 0.0;
+}
+
+UChar* ENode_Pred_CmpOp_Desc::str_val(uint32_t, UChar*, int32_t)
+{
+    return nullptr;
+}
+
+String* ENode_Pred_CmpOp_Desc::str_val(uint32_t, int32_t)
+{
+    return nullptr;
+}
+
+} // namespace qmx

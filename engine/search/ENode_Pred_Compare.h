@@ -1,0 +1,225 @@
+// The six comparison operators of a search condition and their typed classes.
+//
+// An operator class (ENode_Pred_Equal, _Greater, _GreaterEqual, _Less, _LessEqual,
+// _NotEqual) knows what the planner and AND/OR read without evaluating: its
+// predicate type, the ranges of left-operand values it accepts (toRange, the right
+// operand being the bound) and, for Equal, the compared constant (toValue). It is
+// never made by itself, only as the base of its four typed classes, which evaluate
+// a record:
+//   _Int     llong_val of both operands, signed 64-bit;
+//   _Double  double_val of both, exact IEEE comparison (a NaN makes every test
+//            false except NotEqual, which is true);
+//   _Str     str_val into the fixed buffers of ENode_Pred_CmpOp_Str, compared by
+//            pzu_strcmp_uu (code-unit order, no collation), no allocation;
+//   _Text    str_val as new Strings, compared by the String operators (code-point
+//            order, no collation); a null String is a NULL operand.
+// long_val reads the left operand first and answers 0 with the null flag set as
+// soon as an operand is NULL, without reading the right one after a NULL left;
+// otherwise 1 or 0 with the flag clear.
+//
+// Display names: the operator's text ("EQUAL", ">", ">=", "<", "<=", "<>"), which
+// each typed class replaces by its own ("Equal_Int" ... "NotEqual_Text"). Exactly
+// two operands. The factory is ENode_Pred_CmpOp::New_Pred_CmpOp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/text/String.h"
+#include "base/text/TextRoutines.h"
+#include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/search/ENode_Pred_CmpOp_Str.h"
+
+namespace qmx
+{
+
+// An operator class: the predicate type, the ranges, and the test `Holds` that its
+// typed classes apply to the two values (for _Str to the comparison's answer and
+// 0). `extra` declares further overrides.
+// clang-format off
+#define QMX_DECLARE_CMP_OPERATOR(Op, predType, op, extra)                                                              \
+    class ENode_Pred_##Op : public ENode_Pred_CmpOp                                                                    \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);                              \
+        EPredType get_PredType() const override { return predType; }                                                   \
+        smart_ptr<RangeArray> toRange() override;                                                                      \
+        extra                                                                                                          \
+        template <class T> static bool Holds(const T& left, const T& right) { return left op right; }                 \
+    };
+// clang-format on
+
+// Equal: [v, v]; its toValue is the right operand's toValue, the compared constant.
+QMX_DECLARE_CMP_OPERATOR(Equal, kPred_Equal, ==, smart_ptr<I_Value> toValue() override;)
+// Greater: (v, +inf).
+QMX_DECLARE_CMP_OPERATOR(Greater, kPred_Greater, >, )
+// GreaterEqual: [v, +inf).
+QMX_DECLARE_CMP_OPERATOR(GreaterEqual, kPred_GreaterEqual, >=, )
+// Less: (-inf, v).
+QMX_DECLARE_CMP_OPERATOR(Less, kPred_Less, <, )
+// LessEqual: (-inf, v].
+QMX_DECLARE_CMP_OPERATOR(LessEqual, kPred_LessEqual, <=, )
+// NotEqual: (-inf, v) then (v, +inf).
+QMX_DECLARE_CMP_OPERATOR(NotEqual, kPred_NotEqual, !=, )
+
+#undef QMX_DECLARE_CMP_OPERATOR
+
+// How the number comparisons read an operand.
+struct CmpIntOperands
+{
+    using Type = int64_t;
+    static Type Read(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
+};
+
+struct CmpDoubleOperands
+{
+    using Type = double;
+    static Type Read(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
+};
+
+// The _Int and _Double classes of operator Op.
+template <class Op, class Operands> class ENode_Pred_CmpNumber : public Op
+{
+public:
+    int32_t long_val(uint32_t recId) override
+    {
+        if (this->get_ChildCount() < 2)
+        {
+            this->mIsNull = true;
+            return 0;
+        }
+        I_ENode& left = *this->ChildAt(1);
+        const typename Operands::Type leftValue = Operands::Read(left, recId);
+        if ((this->mIsNull = left.is_null()))
+            return 0;
+        I_ENode& right = *this->ChildAt(2);
+        const typename Operands::Type rightValue = Operands::Read(right, recId);
+        if ((this->mIsNull = right.is_null()))
+            return 0;
+        return Op::Holds(leftValue, rightValue) ? 1 : 0;
+    }
+
+protected:
+    ENode_Pred_CmpNumber(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
+        : Op(left, right)
+    {
+        this->mDisplayName = name;
+    }
+};
+
+// The _Text class of operator Op.
+template <class Op> class ENode_Pred_CmpText : public Op
+{
+public:
+    int32_t long_val(uint32_t recId) override
+    {
+        if (this->get_ChildCount() < 2)
+        {
+            this->mIsNull = true;
+            return 0;
+        }
+        const std::unique_ptr<String> leftText(this->ChildAt(1)->str_val(recId, -1));
+        if ((this->mIsNull = !leftText))
+            return 0;
+        const std::unique_ptr<String> rightText(this->ChildAt(2)->str_val(recId, -1));
+        if ((this->mIsNull = !rightText))
+            return 0;
+        return Op::Holds(*leftText, *rightText) ? 1 : 0;
+    }
+
+protected:
+    ENode_Pred_CmpText(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
+        : Op(left, right)
+    {
+        this->mDisplayName = name;
+    }
+};
+
+// The _Str class of operator Op, whose Preprocess turns it into Text, the _Text
+// class of the same operator: a prepared predicate has a variable length, so a
+// preprocessed _Str comparison never stays in a tree.
+template <class Op, class Text> class ENode_Pred_CmpStr : public Op, public ENode_Pred_CmpOp_Str
+{
+public:
+    int32_t long_val(uint32_t recId) override
+    {
+        if (this->get_ChildCount() < 2)
+        {
+            this->mIsNull = true;
+            return 0;
+        }
+        I_ENode& left = *this->ChildAt(1);
+        const UChar* leftText = ReadText(left, recId, mLeftBuffer.get(), mLeftLength);
+        if ((this->mIsNull = left.is_null()))
+            return 0;
+        I_ENode& right = *this->ChildAt(2);
+        const UChar* rightText = ReadText(right, recId, mRightBuffer.get(), mRightLength);
+        if ((this->mIsNull = right.is_null()))
+            return 0;
+        return Op::Holds(pzu_strcmp_uu(leftText, rightText), 0) ? 1 : 0;
+    }
+
+    // The function node's Preprocess (operands prepared, length type worked out
+    // again), then the Text comparison over the operands as they now stand; none
+    // when the length type is not variable.
+    smart_ptr<I_ENode> Preprocess(Environment* environment) override
+    {
+        Op::Preprocess(environment);
+        if (this->GetLengthType() != I_ENode::kLength_Variable)
+            return nullptr;
+        return smart_ptr<I_ENode>(new Text(this->get_Child(1), this->get_Child(2)));
+    }
+
+protected:
+    ENode_Pred_CmpStr(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
+        : Op(left, right), ENode_Pred_CmpOp_Str(left, right)
+    {
+        this->mDisplayName = name;
+    }
+};
+
+// The four typed classes of an operator, named after it.
+#define QMX_DECLARE_TYPED_CMPS(Op)                                                                                     \
+    class ENode_Pred_##Op##_Int final : public ENode_Pred_CmpNumber<ENode_Pred_##Op, CmpIntOperands>                   \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op##_Int(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                         \
+            : ENode_Pred_CmpNumber(left, right, #Op "_Int")                                                            \
+        {                                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
+    class ENode_Pred_##Op##_Double final : public ENode_Pred_CmpNumber<ENode_Pred_##Op, CmpDoubleOperands>             \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op##_Double(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                      \
+            : ENode_Pred_CmpNumber(left, right, #Op "_Double")                                                         \
+        {                                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
+    class ENode_Pred_##Op##_Text final : public ENode_Pred_CmpText<ENode_Pred_##Op>                                    \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op##_Text(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                        \
+            : ENode_Pred_CmpText(left, right, #Op "_Text")                                                             \
+        {                                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
+    class ENode_Pred_##Op##_Str final : public ENode_Pred_CmpStr<ENode_Pred_##Op, ENode_Pred_##Op##_Text>              \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op##_Str(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                         \
+            : ENode_Pred_CmpStr(left, right, #Op "_Str")                                                               \
+        {                                                                                                              \
+        }                                                                                                              \
+    };
+
+QMX_DECLARE_TYPED_CMPS(Equal)
+QMX_DECLARE_TYPED_CMPS(Greater)
+QMX_DECLARE_TYPED_CMPS(GreaterEqual)
+QMX_DECLARE_TYPED_CMPS(Less)
+QMX_DECLARE_TYPED_CMPS(LessEqual)
+QMX_DECLARE_TYPED_CMPS(NotEqual)
+
+#undef QMX_DECLARE_TYPED_CMPS
+
+} // namespace qmx
