@@ -42,6 +42,12 @@ ENode_Pred* MakeTyped(I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left, c
 
 } // namespace
 
+// The four typed classes of the operator.
+#define QMX_TYPED_CMP_CASE(predType, Op)                                                                               \
+    case predType:                                                                                                     \
+        return MakeTyped<ENode_Pred_##Op##_Int, ENode_Pred_##Op##_Double, ENode_Pred_##Op##_Str,                       \
+                         ENode_Pred_##Op##_Text>(cmp, left, right);
+
 ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right,
                                              EPredType type)
 {
@@ -50,24 +56,12 @@ ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, con
         return new ENode_Pred_CmpOp_Desc(left, right, type);
     switch (type)
     {
-    case kPred_Less:
-        return MakeTyped<ENode_Pred_Less_Int, ENode_Pred_Less_Double, ENode_Pred_Less_Str, ENode_Pred_Less_Text>(
-            cmp, left, right);
-    case kPred_LessEqual:
-        return MakeTyped<ENode_Pred_LessEqual_Int, ENode_Pred_LessEqual_Double, ENode_Pred_LessEqual_Str,
-                         ENode_Pred_LessEqual_Text>(cmp, left, right);
-    case kPred_NotEqual:
-        return MakeTyped<ENode_Pred_NotEqual_Int, ENode_Pred_NotEqual_Double, ENode_Pred_NotEqual_Str,
-                         ENode_Pred_NotEqual_Text>(cmp, left, right);
-    case kPred_GreaterEqual:
-        return MakeTyped<ENode_Pred_GreaterEqual_Int, ENode_Pred_GreaterEqual_Double, ENode_Pred_GreaterEqual_Str,
-                         ENode_Pred_GreaterEqual_Text>(cmp, left, right);
-    case kPred_Greater:
-        return MakeTyped<ENode_Pred_Greater_Int, ENode_Pred_Greater_Double, ENode_Pred_Greater_Str,
-                         ENode_Pred_Greater_Text>(cmp, left, right);
-    case kPred_Equal:
-        return MakeTyped<ENode_Pred_Equal_Int, ENode_Pred_Equal_Double, ENode_Pred_Equal_Str, ENode_Pred_Equal_Text>(
-            cmp, left, right);
+        QMX_TYPED_CMP_CASE(kPred_Less, Less)
+        QMX_TYPED_CMP_CASE(kPred_LessEqual, LessEqual)
+        QMX_TYPED_CMP_CASE(kPred_NotEqual, NotEqual)
+        QMX_TYPED_CMP_CASE(kPred_GreaterEqual, GreaterEqual)
+        QMX_TYPED_CMP_CASE(kPred_Greater, Greater)
+        QMX_TYPED_CMP_CASE(kPred_Equal, Equal)
     case kPred_StarEqual:
         throw xFeatureError(kErrFeatureNotSupported, "StarEqual");
     case kPred_EqualStar:
@@ -78,6 +72,8 @@ ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, con
         return new ENode_Pred();
     }
 }
+
+#undef QMX_TYPED_CMP_CASE
 
 ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& operand, EPredType)
 {

@@ -64,21 +64,62 @@ QMX_DECLARE_CMP_OPERATOR(NotEqual, kPred_NotEqual, !=, )
 
 #undef QMX_DECLARE_CMP_OPERATOR
 
-// How the number comparisons read an operand.
+// How a typed class reads its two operands and applies the operator's test. Each
+// policy gives Value (what a read answers), ReadLeft and ReadRight, IsNull (the
+// operand was NULL for that read) and Test.
 struct CmpIntOperands
 {
-    using Type = int64_t;
-    static Type Read(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
+    using Value = int64_t;
+    CmpIntOperands(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&) {}
+    static Value ReadLeft(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
+    static Value ReadRight(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
+    static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
+    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(left, right); }
 };
 
 struct CmpDoubleOperands
 {
-    using Type = double;
-    static Type Read(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
+    using Value = double;
+    CmpDoubleOperands(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&) {}
+    static Value ReadLeft(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
+    static Value ReadRight(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
+    static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
+    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(left, right); }
 };
 
-// The _Int and _Double classes of operator Op.
-template <class Op, class Operands> class ENode_Pred_CmpNumber : public Op
+// Texts as new Strings, released on every path; a null String is a NULL operand.
+struct CmpTextOperands
+{
+    using Value = std::unique_ptr<String>;
+    CmpTextOperands(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&) {}
+    static Value ReadLeft(I_ENode& operand, uint32_t recId) { return Value(operand.str_val(recId, -1)); }
+    static Value ReadRight(I_ENode& operand, uint32_t recId) { return Value(operand.str_val(recId, -1)); }
+    static bool IsNull(const I_ENode&, const Value& text) { return !text; }
+    template <class Op> static bool Test(const Value& left, const Value& right) { return Op::Holds(*left, *right); }
+};
+
+// Texts in the buffers sized at construction.
+class CmpStrOperands : public ENode_Pred_CmpOp_Str
+{
+public:
+    using Value = const UChar*;
+    CmpStrOperands(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right) : ENode_Pred_CmpOp_Str(left, right)
+    {
+    }
+    Value ReadLeft(I_ENode& operand, uint32_t recId)
+    {
+        return ReadText(operand, recId, mLeftBuffer.get(), mLeftLength);
+    }
+    Value ReadRight(I_ENode& operand, uint32_t recId)
+    {
+        return ReadText(operand, recId, mRightBuffer.get(), mRightLength);
+    }
+    static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
+    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(pzu_strcmp_uu(left, right), 0); }
+};
+
+// A typed class of operator Op: evaluation of a record.
+template <class Op, class Operands> class ENode_Pred_CmpTyped : public Op, public Operands
 {
 public:
     int32_t long_val(uint32_t recId) override
@@ -89,47 +130,19 @@ public:
             return 0;
         }
         I_ENode& left = *this->ChildAt(1);
-        const typename Operands::Type leftValue = Operands::Read(left, recId);
-        if ((this->mIsNull = left.is_null()))
+        const typename Operands::Value leftValue = this->ReadLeft(left, recId);
+        if ((this->mIsNull = Operands::IsNull(left, leftValue)))
             return 0;
         I_ENode& right = *this->ChildAt(2);
-        const typename Operands::Type rightValue = Operands::Read(right, recId);
-        if ((this->mIsNull = right.is_null()))
+        const typename Operands::Value rightValue = this->ReadRight(right, recId);
+        if ((this->mIsNull = Operands::IsNull(right, rightValue)))
             return 0;
-        return Op::Holds(leftValue, rightValue) ? 1 : 0;
+        return Operands::template Test<Op>(leftValue, rightValue) ? 1 : 0;
     }
 
 protected:
-    ENode_Pred_CmpNumber(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
-        : Op(left, right)
-    {
-        this->mDisplayName = name;
-    }
-};
-
-// The _Text class of operator Op.
-template <class Op> class ENode_Pred_CmpText : public Op
-{
-public:
-    int32_t long_val(uint32_t recId) override
-    {
-        if (this->get_ChildCount() < 2)
-        {
-            this->mIsNull = true;
-            return 0;
-        }
-        const std::unique_ptr<String> leftText(this->ChildAt(1)->str_val(recId, -1));
-        if ((this->mIsNull = !leftText))
-            return 0;
-        const std::unique_ptr<String> rightText(this->ChildAt(2)->str_val(recId, -1));
-        if ((this->mIsNull = !rightText))
-            return 0;
-        return Op::Holds(*leftText, *rightText) ? 1 : 0;
-    }
-
-protected:
-    ENode_Pred_CmpText(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
-        : Op(left, right)
+    ENode_Pred_CmpTyped(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
+        : Op(left, right), Operands(left, right)
     {
         this->mDisplayName = name;
     }
@@ -138,27 +151,9 @@ protected:
 // The _Str class of operator Op, whose Preprocess turns it into Text, the _Text
 // class of the same operator: a prepared predicate has a variable length, so a
 // preprocessed _Str comparison never stays in a tree.
-template <class Op, class Text> class ENode_Pred_CmpStr : public Op, public ENode_Pred_CmpOp_Str
+template <class Op, class Text> class ENode_Pred_CmpStr : public ENode_Pred_CmpTyped<Op, CmpStrOperands>
 {
 public:
-    int32_t long_val(uint32_t recId) override
-    {
-        if (this->get_ChildCount() < 2)
-        {
-            this->mIsNull = true;
-            return 0;
-        }
-        I_ENode& left = *this->ChildAt(1);
-        const UChar* leftText = ReadText(left, recId, mLeftBuffer.get(), mLeftLength);
-        if ((this->mIsNull = left.is_null()))
-            return 0;
-        I_ENode& right = *this->ChildAt(2);
-        const UChar* rightText = ReadText(right, recId, mRightBuffer.get(), mRightLength);
-        if ((this->mIsNull = right.is_null()))
-            return 0;
-        return Op::Holds(pzu_strcmp_uu(leftText, rightText), 0) ? 1 : 0;
-    }
-
     // The function node's Preprocess (operands prepared, length type worked out
     // again), then the Text comparison over the operands as they now stand; none
     // when the length type is not variable.
@@ -171,36 +166,32 @@ public:
     }
 
 protected:
-    ENode_Pred_CmpStr(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, const char* name)
-        : Op(left, right), ENode_Pred_CmpOp_Str(left, right)
-    {
-        this->mDisplayName = name;
-    }
+    using ENode_Pred_CmpTyped<Op, CmpStrOperands>::ENode_Pred_CmpTyped;
 };
 
 // The four typed classes of an operator, named after it.
 #define QMX_DECLARE_TYPED_CMPS(Op)                                                                                     \
-    class ENode_Pred_##Op##_Int final : public ENode_Pred_CmpNumber<ENode_Pred_##Op, CmpIntOperands>                   \
+    class ENode_Pred_##Op##_Int final : public ENode_Pred_CmpTyped<ENode_Pred_##Op, CmpIntOperands>                    \
     {                                                                                                                  \
     public:                                                                                                            \
         ENode_Pred_##Op##_Int(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                         \
-            : ENode_Pred_CmpNumber(left, right, #Op "_Int")                                                            \
+            : ENode_Pred_CmpTyped(left, right, #Op "_Int")                                                             \
         {                                                                                                              \
         }                                                                                                              \
     };                                                                                                                 \
-    class ENode_Pred_##Op##_Double final : public ENode_Pred_CmpNumber<ENode_Pred_##Op, CmpDoubleOperands>             \
+    class ENode_Pred_##Op##_Double final : public ENode_Pred_CmpTyped<ENode_Pred_##Op, CmpDoubleOperands>              \
     {                                                                                                                  \
     public:                                                                                                            \
         ENode_Pred_##Op##_Double(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                      \
-            : ENode_Pred_CmpNumber(left, right, #Op "_Double")                                                         \
+            : ENode_Pred_CmpTyped(left, right, #Op "_Double")                                                          \
         {                                                                                                              \
         }                                                                                                              \
     };                                                                                                                 \
-    class ENode_Pred_##Op##_Text final : public ENode_Pred_CmpText<ENode_Pred_##Op>                                    \
+    class ENode_Pred_##Op##_Text final : public ENode_Pred_CmpTyped<ENode_Pred_##Op, CmpTextOperands>                  \
     {                                                                                                                  \
     public:                                                                                                            \
         ENode_Pred_##Op##_Text(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                        \
-            : ENode_Pred_CmpText(left, right, #Op "_Text")                                                             \
+            : ENode_Pred_CmpTyped(left, right, #Op "_Text")                                                            \
         {                                                                                                              \
         }                                                                                                              \
     };                                                                                                                 \
