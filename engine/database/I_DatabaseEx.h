@@ -14,6 +14,7 @@ namespace qmx
 {
 
 class FuncMap;
+class I_Index;
 class I_TableEx;
 
 using TableExArray = ArrayOfSmartPtrs<smart_ptr<I_TableEx>>;
@@ -27,6 +28,10 @@ public:
     virtual FuncMap* get_FuncFactory() = 0;
     // The database's tables, or null when it has none.
     virtual smart_ptr<TableExArray> get_Tables() const = 0;
+    // The registry of every index of the database's fields: an index joins it when
+    // made and leaves it (found by identity; nothing when absent) when thrown out.
+    virtual void OnCreateIndex(const smart_ptr<I_Index>& index) = 0;
+    virtual void OnDropIndex(const smart_ptr<I_Index>& index) = 0;
 };
 
 } // namespace qmx

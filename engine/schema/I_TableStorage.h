@@ -20,6 +20,8 @@ class I_TableStorage : public I_Unknown
 public:
     static constexpr uint32_t kIID = IID_I_TableStorage;
 
+    // The table's files exist.
+    virtual bool get_Exists() const = 0;
     // Record slots, deleted ones included.
     virtual uint32_t get_PhysicalRecordCount() const = 0;
     virtual bool get_IsReadOnly() const = 0;

@@ -1,5 +1,7 @@
 #include "tests/support/FakeDatabaseEx.h"
 
+#include <algorithm>
+
 namespace qmx
 {
 namespace test
@@ -14,6 +16,18 @@ const INTERFACE_ITEM* FakeDatabaseEx::GetInterfaceTable() const
                                            {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
                                            {0, 0}};
     return table;
+}
+
+void FakeDatabaseEx::OnCreateIndex(const smart_ptr<I_Index>& index)
+{
+    mIndexes.push_back(index);
+}
+
+void FakeDatabaseEx::OnDropIndex(const smart_ptr<I_Index>& index)
+{
+    const auto found = std::find(mIndexes.begin(), mIndexes.end(), index);
+    if (found != mIndexes.end())
+        mIndexes.erase(found);
 }
 
 } // namespace test

@@ -3,7 +3,10 @@
 // I_Localizable (a TestLocalizable, whose collator the environments take).
 #pragma once
 
+#include <vector>
+
 #include "base/values/DTFormat.h"
+#include "engine/index/I_Index.h"
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/schema/I_TableEx.h"
@@ -36,12 +39,17 @@ public:
     // The tables a test gave with put_Tables (none at first).
     smart_ptr<TableExArray> get_Tables() const override { return mTables; }
     void put_Tables(const smart_ptr<TableExArray>& tables) { mTables = tables; }
+    // The registry of indexes: each index once, in the order of registration.
+    void OnCreateIndex(const smart_ptr<I_Index>& index) override;
+    void OnDropIndex(const smart_ptr<I_Index>& index) override;
+    const std::vector<smart_ptr<I_Index>>& get_Indexes() const { return mIndexes; }
 
 private:
     DTFormat mFormat;
     bool mHasFormat = true;
     FuncMap mFuncs;
     smart_ptr<TableExArray> mTables;
+    std::vector<smart_ptr<I_Index>> mIndexes;
 };
 
 } // namespace test

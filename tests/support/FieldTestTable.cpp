@@ -1,7 +1,8 @@
 #include "tests/support/FieldTestTable.h"
 
 #include "base/io/File_RAM.h"
-#include "engine/schema/fields/FldStorage.h"
+#include "base/sets/BitSet.h"
+#include "engine/schema/I_FldStorage.h"
 
 namespace qmx
 {
@@ -14,11 +15,42 @@ const INTERFACE_ITEM* FieldTestStorage::GetInterfaceTable() const
     return table;
 }
 
-smart_ptr<I_File> FieldTestStorage::MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType, bool, bool)
+void FieldTestStorage::UseVolumes(const smart_ptr<I_Volume>& data, const smart_ptr<I_Volume>& index,
+                                  const smart_ptr<I_Volume>& temporary, const smart_ptr<I_Volume>& blob)
 {
+    mData = data;
+    mIndex = index;
+    mTemporary = temporary;
+    mBlob = blob ? blob : data;
+}
+
+smart_ptr<I_Volume> FieldTestStorage::ChooseVolume(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const
+{
+    if (kind == 8 || mTableID < 0 || forceTemporary)
+        return mTemporary;
+    if (kind < 5)
+        return mData;
+    if (kind == 5 || kind == 6)
+        return inTemporaryVolume && mReadOnly ? mTemporary : mIndex;
+    return kind == 7 ? mBlob : mData;
+}
+
+smart_ptr<I_File> FieldTestStorage::MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType,
+                                                bool inTemporaryVolume, bool forceTemporary)
+{
+    mRequests.push_back({kind, number, inTemporaryVolume, forceTemporary});
     smart_ptr<I_File>& file = mFiles[{kind, number}];
-    if (!file)
+    if (mData)
+    {
+        const smart_ptr<I_Volume> volume = ChooseVolume(kind, inTemporaryVolume, forceTemporary);
+        const uint64_t name =
+            uint64_t(static_cast<uint32_t>(mTableID)) | uint64_t(uint16_t(kind)) << 32 | uint64_t(number) << 48;
+        file = volume ? volume->MakeEmbeddedFile(name) : smart_ptr<I_File>();
+    }
+    else if (!file)
+    {
         file = smart_ptr<I_File>(new File_RAM());
+    }
     return file;
 }
 
@@ -96,10 +128,24 @@ void FieldTestTable::put_RecordCount(uint32_t count)
     mStorage->put_PhysicalRecordCount(count);
     for (uint16_t i = 1; i <= mRecord->get_FieldCount(); ++i)
     {
-        const smart_ptr<I_FldStorage> storage = mRecord->get_Field(i)->get_Storage();
-        if (FldStorage* fields = dynamic_cast<FldStorage*>(storage.get()))
-            fields->SetRecordCount(count);
+        if (const smart_ptr<I_FldStorage> storage = mRecord->get_Field(i)->get_Storage())
+            storage->SetRecordCount(count);
     }
+}
+
+uint32_t FieldTestTable::get_RecordCount() const
+{
+    const uint32_t slots = mStorage->get_PhysicalRecordCount();
+    return mExistingCount < slots ? mExistingCount : slots;
+}
+
+smart_ptr<BitSet> FieldTestTable::SelectAllRecords() const
+{
+    const uint32_t count = get_RecordCount();
+    smart_ptr<BitSet> records(new BitSet(mStorage->get_PhysicalRecordCount()));
+    for (uint32_t id = 1; id <= count; ++id)
+        records->Append(id);
+    return records;
 }
 
 smart_ptr<I_Database> FieldTestTable::get_Database() const

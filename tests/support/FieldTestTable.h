@@ -3,6 +3,12 @@
 //
 // - FieldTestStorage makes each field file as a RAM file, once per (kind, number),
 //   and keeps them for the test to look at; its record count is what the test sets.
+//   Given volumes, it makes the files as a disk table does instead: a new embedded
+//   file per request, named table ID (its 32-bit pattern) | kind << 32 | number << 48,
+//   in the volume the disk table picks: the temporary volume for a lock file, a
+//   temporary table or a forced temporary file; the data volume for kinds below 5
+//   and above 7; the index volume for index files (the temporary one for a new index
+//   of a read-only database); the BLOB volume for kind 7. Every request is recorded.
 // - FieldTestSchema keeps the catalogue items written, by object and kind, as text.
 // - FieldTestTable owns the record (a Record_Imp) and the storage, gives field IDs
 //   from 1, and answers I_Table, I_TableEx and I_SchemaStorable. Every other table
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "base/io/I_File.h"
 #include "base/text/String.h"
@@ -19,6 +26,7 @@
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/tables/Record_Imp.h"
+#include "engine/storage/I_Volume.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeTableEx.h"
 
@@ -32,22 +40,51 @@ class FieldTestStorage : public I_TableStorage
     QMX_IMPLEMENT_UNKNOWN
 
 public:
+    struct Request
+    {
+        int16_t kind;
+        uint16_t number;
+        bool inTemporaryVolume;
+        bool forceTemporary;
+    };
+
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
+    bool get_Exists() const override { return mExists; }
     uint32_t get_PhysicalRecordCount() const override { return mRecordCount; }
-    bool get_IsReadOnly() const override { return false; }
-    EStorageType get_StorageType() const override { return kStorage_RAM; }
+    bool get_IsReadOnly() const override { return mReadOnly; }
+    EStorageType get_StorageType() const override { return mData ? kStorage_Disk : kStorage_RAM; }
     smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType storage,
                                   bool inTemporaryVolume, bool forceTemporary) override;
 
     void put_PhysicalRecordCount(uint32_t count) { mRecordCount = count; }
-    // The file of that kind (3 column, 5 index, 10 null bits) and field ID, or null.
+    void put_Exists(bool exists) { mExists = exists; }
+    void put_ReadOnly(bool readOnly) { mReadOnly = readOnly; }
+    int32_t get_TableID() const { return mTableID; }
+    void put_TableID(int32_t id) { mTableID = id; }
+    // From now on files are embedded files of these volumes; a null BLOB volume
+    // means the data volume.
+    void UseVolumes(const smart_ptr<I_Volume>& data, const smart_ptr<I_Volume>& index,
+                    const smart_ptr<I_Volume>& temporary, const smart_ptr<I_Volume>& blob = nullptr);
+    // The file last made for that kind (3 column, 5 index, 10 null bits) and field
+    // ID, or null.
     smart_ptr<I_File> get_FileOf(int16_t kind, uint16_t number) const;
     uint32_t get_FileCount() const { return static_cast<uint32_t>(mFiles.size()); }
+    const std::vector<Request>& get_Requests() const { return mRequests; }
 
 private:
+    smart_ptr<I_Volume> ChooseVolume(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
+
     std::map<std::pair<int16_t, uint16_t>, smart_ptr<I_File>> mFiles;
+    std::vector<Request> mRequests;
+    smart_ptr<I_Volume> mData;
+    smart_ptr<I_Volume> mIndex;
+    smart_ptr<I_Volume> mTemporary;
+    smart_ptr<I_Volume> mBlob;
     uint32_t mRecordCount = 0;
+    int32_t mTableID = 1;
+    bool mExists = true;
+    bool mReadOnly = false;
 };
 
 class FieldTestSchema : public I_Schema
@@ -72,7 +109,8 @@ private:
 class FieldTestTable : public FakeTableEx, public I_SchemaStorable_Impl
 {
 public:
-    // A table of ID 1 without fields or records in an open FakeDatabaseEx.
+    // A table of ID 1 (the storage's table ID) without fields or records in an open
+    // FakeDatabaseEx; its index changes are on.
     FieldTestTable();
     ~FieldTestTable() override;
 
@@ -85,13 +123,19 @@ public:
     FieldTestSchema& get_TestSchema() const { return *mSchema; }
     // Gives the storage `count` record slots and every field's files their length.
     void put_RecordCount(uint32_t count);
+    // Records 1 .. count exist, unless a test says fewer do (the others are holes).
+    void put_ExistingRecordCount(uint32_t count) { mExistingCount = count; }
+    void put_IndexChanges(bool on) { mIndexChanges = on; }
 
-    int32_t get_ID() const override { return 1; }
+    int32_t get_ID() const override { return mStorage->get_TableID(); }
     smart_ptr<I_Database> get_Database() const override;
     bool get_IsTemporary() const override { return false; }
     uint16_t get_FieldCount() const override { return mRecord->get_FieldCount(); }
     bool get_RecordExists(uint32_t recId) override { return recId != 0 && recId <= mStorage->get_PhysicalRecordCount(); }
-    uint32_t get_RecordCount() const override { return mStorage->get_PhysicalRecordCount(); }
+    uint32_t get_RecordCount() const override;
+    bool get_IndexChanges() const override { return mIndexChanges; }
+    // Every RecID from 1 to the record count.
+    smart_ptr<BitSet> SelectAllRecords() const override;
     uint32_t get_PhysicalRecordCount() const override { return mStorage->get_PhysicalRecordCount(); }
     smart_ptr<I_TableStorage> get_Storage() const override { return mStorage; }
     I_Record* get_Record() const override { return mRecord.get(); }
@@ -110,6 +154,8 @@ private:
     smart_ptr<FieldTestSchema> mSchema;
     smart_ptr<Record_Imp> mRecord;
     uint16_t mNextFieldID = 1;
+    uint32_t mExistingCount = 0xFFFFFFFF;
+    bool mIndexChanges = true;
 };
 
 } // namespace test

@@ -1,17 +1,25 @@
 #include "engine/schema/fields/FldStorage.h"
 
+#include "base/errors/xException.h"
 #include "base/io/I_File.h"
-#include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/WarningLog.h"
+#include "engine/index/BuildIndex.h"
 #include "engine/index/IndexFactory.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_Record.h"
+#include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/FldStorageMaster.h"
+#include "engine/startup/EngineErrors.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "engine/storage/I_File_Embedded.h"
 #include "engine/storage/LogicalFile_Imp.h"
@@ -22,22 +30,27 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
+
 // File-iterator kind of every field file: read-write.
 constexpr uint32_t kReadWriteIterator = 1;
 
-// Applies `step` to each held file: column, second, null bits, index.
-template <class Step>
-void ForEachFileDo(const smart_ptr<I_LogicalFile>& file, const smart_ptr<I_LogicalFile>& file2,
-                   const smart_ptr<FileOfBits>& nullFile, const smart_ptr<I_Index>& index, Step step)
+void CloseWhenOpen(I_Storage& file)
 {
-    if (file)
-        step(*file);
-    if (file2)
-        step(*file2);
-    if (nullFile)
-        step(*nullFile);
-    if (index)
-        step(*index);
+    if (file.get_IsOpen())
+        file.Close();
+}
+
+// Refuses a field whose values have no layout in the field's files: reading or
+// writing it would have no master to go through.
+void CheckHasMaster(const I_FieldEx& field, uint16_t flags)
+{
+    const uint32_t type = field.get_Type();
+    if (HasStorageMaster(type, (flags & kFldNullable) != 0, (flags & kFldMethod) != 0))
+        return;
+    String code;
+    code.addUInt(type);
+    throw xFieldError(kErrFieldWrongType, field.get_Name().c_str(), code.c_str());
 }
 
 } // namespace
@@ -48,36 +61,70 @@ const INTERFACE_ITEM* FldStorage::GetInterfaceTable() const
     return table;
 }
 
+// ---- Lifecycle ----
+
 uint64_t FldStorage::get_Size() const
 {
     uint64_t size = 0;
-    ForEachFileDo(mFile, mFile2, mNullFile, mIndex, [&size](const I_Storage& file) { size += file.get_Size(); });
+    ForEachFileDo([&size](const I_Storage& file) { size += file.get_Size(); });
     return size;
 }
 
 void FldStorage::Create()
 {
     mField->MakeNewFiles(true);
-    ForEachFileDo(mFile, mFile2, mNullFile, mIndex, [](I_Storage& file) { file.Create(); });
+    ForEachFileDo(&I_Storage::Create);
     const uint32_t count = mTableStorage ? mTableStorage->get_PhysicalRecordCount() : 0;
-    if (count != 0 && mFile)
+    if (count == 0)
+        return;
+    const smart_ptr<I_Field> field(mField);
+    if (mFile)
+    {
         SetRecordCount(count);
+        if (mIndex)
+            BuildIndex_OnCreateField(field, mIndex);
+    }
+    else if (mMethod && mIndex)
+    {
+        BuildIndex_OnCreateMethod(field, mIndex);
+    }
 }
 
 void FldStorage::Open()
 {
     mField->MakeNewFiles(false);
-    ForEachFileDo(mFile, mFile2, mNullFile, smart_ptr<I_Index>(), [](I_Storage& file) { file.Open(); });
-    if (mIndex && mIndex->get_Exists() && !mIndex->get_IsOpen())
-        mIndex->Open();
+    I_Storage* const files[] = {mFile.get(), mFile2.get(), mNullFile.get()};
+    for (I_Storage* file : files)
+    {
+        if (file)
+            file->Open();
+    }
+    if (!mIndex)
+        return;
+    if (!mIndex->get_Exists())
+    {
+        Reindex();
+        return;
+    }
+    try
+    {
+        if (!mIndex->get_IsOpen())
+        {
+            mIndex->Open();
+            mIndex->OpenIndex2(mField);
+        }
+    }
+    catch (...)
+    {
+        // The field goes on without an index; the next request that may build one
+        // builds it from the records.
+        ThrowOutIndexFile();
+    }
 }
 
 void FldStorage::Close()
 {
-    ForEachFileDo(mFile, mFile2, mNullFile, mIndex, [](I_Storage& file) {
-        if (file.get_IsOpen())
-            file.Close();
-    });
+    ForEachFileDo(&CloseWhenOpen);
     mFile = nullptr;
     mFile2 = nullptr;
     mNullFile = nullptr;
@@ -86,17 +133,20 @@ void FldStorage::Close()
 
 void FldStorage::Flush()
 {
-    ForEachFileDo(mFile, mFile2, mNullFile, mIndex, [](I_Storage& file) { file.Flush(); });
+    ForEachFileDo(&I_Storage::Flush);
 }
 
 void FldStorage::ThrowOut()
 {
     ThrowOutIndexFile();
-    ForEachFileDo(mFile, mFile2, mNullFile, smart_ptr<I_Index>(), [](I_Storage& file) {
-        if (file.get_IsOpen())
-            file.Close();
-        file.ThrowOut();
-    });
+    I_Storage* const files[] = {mFile.get(), mFile2.get(), mNullFile.get()};
+    for (I_Storage* file : files)
+    {
+        if (!file)
+            continue;
+        CloseWhenOpen(*file);
+        file->ThrowOut();
+    }
 }
 
 smart_ptr<I_FieldEx> FldStorage::get_Field() const
@@ -110,39 +160,47 @@ uint16_t FldStorage::get_Index() const
     return record ? record->FindField(smart_ptr<I_FieldEx>(mField)) : 0;
 }
 
-smart_ptr<I_Index> FldStorage::get_IndexFile(bool) const
-{
-    return mIndex;
-}
-
 void FldStorage::SetRecordCount(uint32_t count)
 {
     if (mFile)
     {
         const uint64_t length = mFile->get_Length();
-        const uint32_t wanted = count * mField->get_Value()->get_StorageSize();
+        const uint64_t wanted = uint64_t(count) * mField->get_Value()->get_StorageSize();
         if (length == wanted)
             return;
         if (length < wanted)
-            mFile->FillBy(length, static_cast<uint32_t>(wanted - length), 0);
+        {
+            // FillBy takes 32-bit counts.
+            for (uint64_t at = length; at < wanted;)
+            {
+                const uint32_t chunk = wanted - at > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(wanted - at);
+                mFile->FillBy(at, chunk, 0);
+                at += chunk;
+            }
+        }
         else
+        {
             mFile->put_Length(wanted, true);
+        }
     }
     if (mNullFile)
         mNullFile->SetItemsCount(count, true);
 }
 
-smart_ptr<I_File> FldStorage::MakeFieldFile(int16_t kind, bool inTemporaryVolume) const
+// ---- Files ----
+
+smart_ptr<I_File> FldStorage::MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const
 {
     return mTableStorage->MakeNewFile(static_cast<EEmbeddedFileKind>(kind), mField->get_ID(), kStorage_Default,
-                                      inTemporaryVolume, Has(kFldTemporary));
+                                      inTemporaryVolume, forceTemporary);
 }
 
 void FldStorage::MakeNewFile()
 {
+    CheckHasMaster(*mField, mFlags);
     if (Has(kFldMethod) || mFile || !mTableStorage)
         return;
-    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Table, false);
+    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Table, false, Has(kFldTemporary));
     if (!file)
         return;
     if (Field_Imp* field = dynamic_cast<Field_Imp*>(mField))
@@ -154,43 +212,242 @@ void FldStorage::MakeNewNullFile()
 {
     if (!Has(kFldNullable) || mNullFile || !mTableStorage)
         return;
-    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Nulls, false);
+    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Nulls, false, Has(kFldTemporary));
     if (file)
         mNullFile = smart_ptr<FileOfBits>(new FileOfBits(file, kReadWriteIterator, 0));
+}
+
+smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+                                        const smart_ptr<I_IndexStyle>& style) const
+{
+    const I_Localizable* localizable = static_cast<const I_Localizable*>(mField->QueryInterface(IID_I_Localizable));
+    I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
+    String name(prefix);
+    name.addUInt(mField->get_ID());
+    return CreateIndex(mField->DefineIndexType(), mField->get_Value(), file, name, style, converter);
 }
 
 void FldStorage::MakeNewIndexFile(bool creating)
 {
     if (!Has(kFldIndexed) || mIndex || !mTableStorage)
         return;
-    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, creating);
+    const smart_ptr<I_IndexStyle> style = mField->get_IndexStyle();
+    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, creating, Has(kFldTemporary));
     if (!file)
         return;
     if (Field_Imp* field = dynamic_cast<Field_Imp*>(mField))
         field->OnAfterMakeNewFileStorage(file);
-    const I_Localizable* localizable = static_cast<const I_Localizable*>(mField->QueryInterface(IID_I_Localizable));
-    I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
-    String name("index_");
-    name.addUInt(mField->get_ID());
-    mIndex = CreateIndex(mField->DefineIndexType(), mField->get_Value(), file, name, mField->get_IndexStyle(),
-                         converter);
+    mIndex = NewIndex(file, "index_", style);
+    RegisterIndex(mIndex, true);
+}
+
+void FldStorage::MakeNewIndexFileLight()
+{
+    if (!Has(kFldIndexed) || mIndex || !mTableStorage)
+        return;
+    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, true, true);
+    if (file)
+        mIndex = NewIndex(file, "tmp_index_", smart_ptr<I_IndexStyle>());
+}
+
+void FldStorage::RegisterIndex(const smart_ptr<I_Index>& index, bool created) const
+{
+    const smart_ptr<I_TableEx> table = mField->get_TableEx();
+    const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
+    if (!database || !index)
+        return;
+    if (created)
+        database->OnCreateIndex(index);
+    else
+        database->OnDropIndex(index);
+}
+
+// ---- Nullability ----
+
+void FldStorage::MakeNullable()
+{
+    CheckHasMaster(*mField, static_cast<uint16_t>(mFlags | kFldNullable));
+    put_Flags(kFldNullable);
+    MakeNewNullFile();
+    if (!mNullFile)
+        return;
+    if (mTableStorage->get_Exists())
+        mNullFile->Create();
+    // Sized for every record slot, not only the existing records: bytes that a later
+    // growth adds come with set (NULL) bits, which must never reach a record that
+    // exists now.
+    const uint32_t slots = mTableStorage->get_PhysicalRecordCount();
+    if (slots != 0)
+        mNullFile->Truncate(slots);
+}
+
+void FldStorage::DropNullable()
+{
+    ClearFlags(kFldNullable);
+    if (mNullFile)
+    {
+        CloseWhenOpen(*mNullFile);
+        mNullFile->ThrowOut();
+        mNullFile = nullptr;
+    }
+    ThrowOutIndexFile();
+}
+
+// ---- Indexing ----
+
+smart_ptr<I_Index> FldStorage::get_IndexFile(bool build) const
+{
+    if (!mIndex && build && Has(kFldIndexed))
+    {
+        const smart_ptr<I_Table> table = mField->get_Table();
+        // Making and filling the missing index is no change the callers can see.
+        if (table && table->get_IndexChanges())
+            const_cast<FldStorage*>(this)->BuildNewIndex();
+    }
+    return mIndex;
+}
+
+void FldStorage::BuildNewIndex()
+{
+    MakeNewIndexFile(false);
+    try
+    {
+        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
+    }
+    catch (...)
+    {
+        // A partly filled index would miss records in every search through it.
+        ThrowOutIndexFile();
+        throw;
+    }
+}
+
+void FldStorage::MakeIndexed()
+{
+    if (mIndex)
+        return;
+    put_Flags(kFldIndexed);
+    MakeNewIndexFile(true);
+    try
+    {
+        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
+    }
+    catch (...)
+    {
+        DropIndexed();
+        throw;
+    }
+}
+
+void FldStorage::MakeTmpIndexed()
+{
+    if (mIndex)
+        return;
+    put_Flags(kFldIndexed);
+    MakeNewIndexFileLight();
+    try
+    {
+        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
+    }
+    catch (...)
+    {
+        DropIndexed();
+        throw;
+    }
+}
+
+void FldStorage::DeleteIndexFile()
+{
+    mIndex->ThrowOutIndex2(mField);
+    CloseWhenOpen(*mIndex);
+    mIndex->ThrowOut();
+}
+
+void FldStorage::DropTmpIndexed()
+{
+    ClearFlags(kFldIndexed);
+    if (!mIndex)
+        return;
+    DeleteIndexFile();
+    mIndex = nullptr;
+}
+
+void FldStorage::DropIndexed()
+{
+    ClearFlags(kFldIndexed);
+    ThrowOutIndexFile();
 }
 
 void FldStorage::ThrowOutIndexFile()
 {
     if (!mIndex)
         return;
-    mIndex->ThrowOutIndex2(mField);
-    if (mIndex->get_IsOpen())
-        mIndex->Close();
-    mIndex->ThrowOut();
+    DeleteIndexFile();
+    RegisterIndex(mIndex, false);
     mIndex = nullptr;
 }
 
+void FldStorage::Reindex()
+{
+    if (!Has(kFldIndexed))
+        return;
+    try
+    {
+        LogWarning("Reindex of", mField->get_Name().c_str(), true);
+        ThrowOutIndexFile();
+        BuildNewIndex();
+    }
+    catch (...)
+    {
+        LogWarning("Unexpected Exception on Reindex of", mField->get_Name().c_str(), true);
+    }
+}
+
+void FldStorage::ChangeIndexType()
+{
+    ThrowOutIndexFile();
+    BuildNewIndex();
+}
+
+void FldStorage::MakeUnique()
+{
+    put_Flags(kFldIndexed | kFldUnique);
+    if (mIndex && mIndex->get_IsUnique())
+        return;
+    ChangeIndexType();
+}
+
+void FldStorage::DropUnique()
+{
+    ClearFlags(kFldUnique);
+    if (mIndex && mIndex->get_IsUnique())
+        ChangeIndexType();
+}
+
+void FldStorage::RemakeIndexInstance()
+{
+    if (!mIndex)
+        return;
+    const bool open = mIndex->get_IsOpen();
+    if (open)
+        mIndex->Close();
+    RegisterIndex(mIndex, false);
+    mIndex = nullptr;
+    MakeNewIndexFile(false);
+    if (open && mIndex)
+        mIndex->Open();
+}
+
+void FldStorage::RenameIndexFile()
+{
+    Reindex();
+}
+
+// ---- Renaming and conversion ----
+
 void FldStorage::Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind)
 {
-    const smart_ptr<I_File> storage = file->get_FileStorage();
-    I_File_Embedded* embedded = static_cast<I_File_Embedded*>(storage->QueryInterface(IID_I_File_Embedded));
+    const smart_ptr<I_File_Embedded> embedded(file->get_FileStorage());
     if (!embedded)
         return;
     const uint32_t tableId = static_cast<uint32_t>(mField->get_Table()->get_ID());
@@ -226,6 +483,40 @@ void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
     mIndex = source.get_IndexFile(true);
     RenameFile();
     RenameNullFile();
+}
+
+// ---- Index build of a new field ----
+
+void BuildIndex_OnCreateField(const smart_ptr<I_Field>& field, const smart_ptr<I_Index>& index)
+{
+    if (!field || !index)
+        return;
+    const smart_ptr<I_Table> table = field->get_Table();
+    const smart_ptr<I_FieldEx> engine(field);
+    if (!table || !engine || table->get_RecordCount() == 0)
+        return;
+    const smart_ptr<BitSet> records = table->SelectAllRecords();
+    if (!records)
+        return;
+    const smart_ptr<SetIterator> it = records->get_Iterator();
+    uint32_t id = it->FirstItem();
+    if (id == 0)
+        return;
+    const smart_ptr<I_Value> value = field->get_Value()->Clone(true);
+    engine->ReadValue(id, value);
+    const smart_ptr<const I_Value> pairValue(value.get());
+    for (; id != 0; id = it->NextItem())
+        index->AddPair(pairValue, id);
+}
+
+void BuildIndex_OnCreateMethod(const smart_ptr<I_Field>& field, const smart_ptr<I_Index>& index)
+{
+    if (!field || !index)
+        return;
+    const smart_ptr<I_Table> table = field->get_Table();
+    if (!table || table->get_RecordCount() == 0)
+        return;
+    BuildIndexAlgorithm(field, index, table->SelectAllRecords());
 }
 
 } // namespace qmx

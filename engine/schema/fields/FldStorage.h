@@ -1,26 +1,41 @@
-// qmx::FldStorage: the files of one field in its table storage: the column file (one
-// slot per record, embedded-file kind 3), a second data file of the subclasses, the
-// null-bit file of a nullable field (kind 10, bit N set = record N is NULL) and the
-// index of an indexed field (kind 5, named "index_" and the field ID). It also keeps
-// the field's flag word and the method of a calculated field.
+// qmx::FldStorage: the files of one field in its table storage, each an embedded file
+// named (table ID, kind, field ID):
+//   column file     kind 3   one slot per record: record r at bytes (r - 1) x w, w the
+//                            storage size of the field's value; exactly count x w bytes,
+//                            no header; new slots are zero bytes
+//   second file     -        a data file of the subclasses (BLOB segments, VarChar
+//                            page references); none here
+//   null-bit file   kind 10  nullable fields: record r is bit (r - 1) mod 8 of byte
+//                            (r - 1) div 8, set = NULL; (count + 7) div 8 bytes, no
+//                            header; a record past its end is not NULL
+//   index           kind 5   indexed fields: named "index_" and the field ID, or
+//                            "tmp_index_" and the ID for a temporary index
+// A calculated field (flag 0x20) has no column file; a temporary field (0x100) puts
+// every file into the temporary volume. The storage also keeps the field's flag word
+// and the method of a calculated field.
 //
 // The field makes the file objects (MakeNewFiles: column, null bits, index, each only
 // when the flags call for it); Create or Open then makes or opens the files
-// themselves. Errors of the volumes, the cache and the index pass through.
+// themselves. The index is made lazily: a missing index of an indexed field is built
+// when it is asked for with building allowed. Errors of the volumes, the cache and
+// the index pass through, except where an operation says otherwise.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/object/noncopyable.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_FldStorage.h"
-#include "engine/storage/FileOfBits.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/storage/FileOfBits.h"
 #include "engine/storage/I_LogicalFile.h"
 
 namespace qmx
 {
 
+class I_File;
+class I_IndexStyle;
 class I_TableStorage;
 
 class FldStorage : public I_FldStorage, public noncopyable
@@ -37,64 +52,105 @@ public:
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
-    // True when the column file is held and exists.
-    bool get_Exists() const override { return mFile && mFile->get_Exists(); }
+    // True when the column file is held and open.
+    bool get_Exists() const override { return mFile && mFile->get_IsOpen(); }
     bool get_IsOpen() const override { return true; }
     bool get_IsReadOnly() const override { return false; }
     // The bytes of every held file.
     uint64_t get_Size() const override;
-    // Makes the file objects, creates the files and sizes them for the table's record
-    // slots.
+    // Makes the file objects and creates the files; in a table with records, sizes
+    // them for its record slots and fills a new index (one read, one pair per record
+    // for a stored field; the method per record for a calculated one).
     void Create() override;
-    // Makes the file objects and opens the files.
+    // Makes the file objects and opens the files. An index that fails to open is
+    // thrown out (and built again when next asked for); an index whose file is gone
+    // is built anew at once.
     void Open() override;
     // Closes and releases every file object.
     void Close() override;
     void Flush() override;
-    // Deletes the files; the objects stay held.
+    // Deletes the index and the files; the file objects stay held.
     void ThrowOut() override;
 
     smart_ptr<I_FieldEx> get_Field() const override;
-    void put_Field(I_FieldEx* field) { mField = field; }
-    // The field's position in its table's current record.
+    void put_Field(I_FieldEx* field) override { mField = field; }
+    const uint16_t& get_Flags() const override { return mFlags; }
+    void put_Flags(uint16_t bits) override { mFlags |= bits; }
+    void ClearFlags(uint16_t bits) override { mFlags &= static_cast<uint16_t>(~bits); }
     uint16_t get_Index() const override;
-    // The held index, or null; nothing is made or built here.
+    void OnDropField() override { ThrowOut(); }
+    smart_ptr<I_LogicalFile> get_File() const override { return mFile; }
+    smart_ptr<I_LogicalFile> get_File2() const override { return mFile2; }
+    smart_ptr<FileOfBits> get_NullFile() const override { return mNullFile; }
+    void MakeNullable() override;
+    void DropNullable() override;
+    // A lazy build that fails throws the partial index out before the error leaves.
     smart_ptr<I_Index> get_IndexFile(bool build) const override;
-
-    uint16_t get_Flags() const { return mFlags; }
-    void put_Flags(uint16_t bits) { mFlags |= bits; }
-    void ClearFlags(uint16_t bits) { mFlags &= static_cast<uint16_t>(~bits); }
+    void MakeTmpIndexed() override;
+    void MakeIndexed() override;
+    void DropTmpIndexed() override;
+    void DropIndexed() override;
+    // Logs "Reindex of" and the field's name, throws out the old index and builds a
+    // new one. A failure throws the partial index out, logs "Unexpected Exception on
+    // Reindex of" and the name and goes no further.
+    void Reindex() override;
+    void MakeUnique() override;
+    void DropUnique() override;
+    void ThrowOutIndexFile() override;
+    // The column grows with zero slots or is cut to count x w bytes (a 64-bit length);
+    // the null-bit file follows, the records it gains NULL. Nothing at all changes
+    // when the column already has that length.
+    void SetRecordCount(uint32_t count) override;
 
     const smart_ptr<I_Method>& get_Method() const { return mMethod; }
     void put_Method(const smart_ptr<I_Method>& method) { mMethod = method; }
 
-    const smart_ptr<I_LogicalFile>& get_File() const { return mFile; }
-    const smart_ptr<I_LogicalFile>& get_File2() const { return mFile2; }
-    const smart_ptr<FileOfBits>& get_NullFile() const { return mNullFile; }
-
-    // Drops the field's files (the field is dropped or its files were replaced).
-    void OnDropField() { ThrowOut(); }
-    // The column file grows with zero slots or is cut to `count` slots of the value's
-    // storage size; the null-bit file follows (new records NULL). Nothing changes when
-    // the column already has that length.
-    void SetRecordCount(uint32_t count);
-
+    // Makes the column file object, unless the field is calculated or has one. A
+    // field whose type and flags have no storage master is refused here with
+    // xFieldError ERR_FIELD_WRONG_TYPE (the name and the type code), before any
+    // file is made.
     virtual void MakeNewFile();
     // Renames the column file for the current table and field IDs.
     virtual void RenameFile();
     // Takes over the column, second and null-bit files and the index of `other` (a
-    // FldStorage), releasing its own, and gives the files this field's names.
+    // FldStorage), releasing its own, and gives the files this field's names; the
+    // index keeps its name.
     virtual void put_ConvertedFiles(const smart_ptr<I_FldStorage>& other);
     virtual void MakeNewNullFile();
     virtual void RenameNullFile();
+    // A new index object over the same file, keeping its contents; open again when
+    // the old one was.
+    virtual void RemakeIndexInstance();
+    // Throws out the index and builds one of the kind the current flags call for;
+    // a failed build leaves no index and rethrows.
+    virtual void ChangeIndexType();
+    // The temporary index object: the temporary volume, no encryption, no index
+    // style, not registered with the database.
+    virtual void MakeNewIndexFileLight();
+    // The index object, registered with the database; `creating` puts a new index of
+    // a read-only database into its temporary volume.
     virtual void MakeNewIndexFile(bool creating);
+    virtual void RenameIndexFile();
+
+    // Applies `operation` (an I_Storage operation, or any callable taking an
+    // I_Storage&) to the column file, the second file, the null-bit file and the
+    // index, in that order, skipping those not held.
+    template <class Operation> void ForEachFileDo(Operation operation) const;
 
 private:
     bool Has(uint16_t bit) const { return (mFlags & bit) != 0; }
     // The table storage's embedded file of that kind for this field, or null.
-    smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume) const;
-    // Closes the index when open and deletes it; the index object is released.
-    void ThrowOutIndexFile();
+    smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
+    // A new index of the field's kind over `file`.
+    smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+                                const smart_ptr<I_IndexStyle>& style) const;
+    // MakeNewIndexFile(false) and a full build; a failed build throws the partial
+    // index out and rethrows.
+    void BuildNewIndex();
+    // Tells the field's database that the index came or went.
+    void RegisterIndex(const smart_ptr<I_Index>& index, bool created) const;
+    // Closes the index when open and deletes its file.
+    void DeleteIndexFile();
     // Gives the embedded file under `file` the numeric name of `kind` for the current
     // table and field IDs.
     void Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind);
@@ -108,5 +164,22 @@ private:
     smart_ptr<I_Method> mMethod;
     uint16_t mFlags;
 };
+
+template <class Operation> void FldStorage::ForEachFileDo(Operation operation) const
+{
+    I_Storage* const files[] = {mFile.get(), mFile2.get(), mNullFile.get(), mIndex.get()};
+    for (I_Storage* file : files)
+    {
+        if (file)
+            std::invoke(operation, *file);
+    }
+}
+
+// Fill a new field's index right after the field was made: every record of a new
+// stored field holds the same value, so the first record's value is read once and
+// paired with every record; a calculated field's value is computed record by record.
+// Nothing without a field, an index or records.
+void BuildIndex_OnCreateField(const smart_ptr<I_Field>& field, const smart_ptr<I_Index>& index);
+void BuildIndex_OnCreateMethod(const smart_ptr<I_Field>& field, const smart_ptr<I_Index>& index);
 
 } // namespace qmx

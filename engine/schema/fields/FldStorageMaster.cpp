@@ -1,8 +1,12 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 
-#include "base/sets/BitSet.h"
+#include "base/errors/xException.h"
 #include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
+#include "base/text/String.h"
 #include "base/values/I_Value.h"
+#include "base/values/Value_Raw.h"
+#include "base/values/Value_string.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/fields/FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
@@ -13,148 +17,49 @@ namespace qmx
 namespace
 {
 
-// The value lies in a fixed slot of the column file.
-struct policyFileYes
+constexpr uint32_t kErrFieldWrongLength = 0x9952C; // ERR_INTERNAL_FIELD_WRONG_LENGTH
+
+// The bytes of the Fixed Binary length in front of the data.
+constexpr uint32_t kLengthBytes = 2;
+
+// The column positioned on the slot of `recId`.
+I_LogicalFile& PositionedColumn(FldStorage& storage, uint32_t recId, uint32_t w)
 {
-    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value)
-    {
-        const uint32_t w = value.get_StorageSize();
-        I_LogicalFile& column = *storage.get_File();
-        column.put_Pos(uint64_t(recId - 1) * w);
-        column.Read(reinterpret_cast<char*>(value.begin()), w);
-        if (column.get_NeedByteSwap())
-            value.SwapBytes();
-        return w;
-    }
-
-    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value)
-    {
-        const uint32_t w = value.get_StorageSize();
-        if (w == 0)
-            return 0;
-        I_LogicalFile& column = *storage.get_File();
-        column.put_Pos(uint64_t(recId - 1) * w);
-        if (column.get_NeedByteSwap())
-        {
-            const smart_ptr<I_Value> swapped = value.Clone(true);
-            swapped->SwapBytes();
-            column.Write(reinterpret_cast<const char*>(swapped->begin()), w);
-        }
-        else
-        {
-            column.Write(reinterpret_cast<const char*>(value.begin()), w);
-        }
-        return w;
-    }
-};
-
-struct policyNullYes
-{
-    static bool IsNull(FldStorage& storage, uint32_t recId)
-    {
-        FileOfBits* bits = storage.get_NullFile().get();
-        if (recId == 0 || !bits || uint64_t(bits->get_DataLength()) * 8 < recId)
-            return false;
-        char byte = 0;
-        bits->Read(&byte, bits->get_HeaderSize() + uint64_t(recId - 1) / 8, 1);
-        return (uint8_t(byte) & FileOfBits::sMasks[(recId - 1) % 8]) != 0;
-    }
-
-    static void Write(FldStorage& storage, uint32_t recId, const I_Value& value)
-    {
-        if (FileOfBits* bits = storage.get_NullFile().get())
-            bits->Set(recId, value.get_IsNull());
-    }
-
-    static smart_ptr<BitSet> FindNulls(const FldStorage& storage)
-    {
-        FileOfBits* bits = storage.get_NullFile().get();
-        smart_ptr<BitSet> nulls = bits ? bits->GetBitSet() : smart_ptr<BitSet>();
-        if (nulls)
-            nulls->put_MaxValue(storage.get_Field()->get_Table()->get_PhysicalRecordCount());
-        return nulls;
-    }
-};
-
-struct policyNullNo
-{
-    static bool IsNull(FldStorage&, uint32_t) { return false; }
-    static void Write(FldStorage&, uint32_t, const I_Value&) {}
-    static smart_ptr<BitSet> FindNulls(const FldStorage&) { return smart_ptr<BitSet>(); }
-};
-
-template <class FilePolicy, class NullPolicy>
-class FldStorageMaster_T : public I_FldStorageMaster
-{
-    QMX_IMPLEMENT_UNKNOWN
-
-public:
-    explicit FldStorageMaster_T(FldStorage* storage) : mStorage(storage) {}
-
-    const INTERFACE_ITEM* GetInterfaceTable() const
-    {
-        static const INTERFACE_ITEM table[] = {{IID_I_FldStorageMaster, OffsetOf<I_FldStorageMaster>(this)}, {0, 0}};
-        return table;
-    }
-
-    uint32_t ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) override
-    {
-        if (NullPolicy::IsNull(*mStorage, recId))
-        {
-            value->put_IsNull(true);
-            return value->get_StorageSize();
-        }
-        value->put_IsNull(false);
-        return FilePolicy::Read(*mStorage, recId, *value);
-    }
-
-    uint32_t WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value) override
-    {
-        NullPolicy::Write(*mStorage, recId, *value);
-        return FilePolicy::Write(*mStorage, recId, *value);
-    }
-
-    smart_ptr<BitSet> FindNulls() const override { return NullPolicy::FindNulls(*mStorage); }
-
-private:
-    FldStorage* mStorage;
-};
-
-// A calculated field: the storage's method computes the value; nothing is stored.
-class FldStorageMaster_Method : public I_FldStorageMaster
-{
-    QMX_IMPLEMENT_UNKNOWN
-
-public:
-    explicit FldStorageMaster_Method(FldStorage* storage) : mStorage(storage) {}
-
-    const INTERFACE_ITEM* GetInterfaceTable() const
-    {
-        static const INTERFACE_ITEM table[] = {{IID_I_FldStorageMaster, OffsetOf<I_FldStorageMaster>(this)}, {0, 0}};
-        return table;
-    }
-
-    uint32_t ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) override
-    {
-        if (const smart_ptr<I_Method>& method = mStorage->get_Method())
-            method->Evaluate(recId, value);
-        return value->get_Length();
-    }
-
-    uint32_t WriteValue(uint32_t, const smart_ptr<const I_Value>& value) override { return value->get_StorageSize(); }
-
-    smart_ptr<BitSet> FindNulls() const override { return smart_ptr<BitSet>(); }
-
-private:
-    FldStorage* mStorage;
-};
-
-bool HasFixedSlot(uint32_t type)
-{
-    return (type >= 2 && type <= 13) || (type >= 16 && type <= 18) || type == 20 || (type >= 22 && type <= 25) ||
-           type == 30 || type == 31;
+    I_LogicalFile& column = *storage.get_File();
+    column.put_Pos(uint64_t(recId - 1) * w);
+    return column;
 }
 
+[[noreturn]] void ThrowWrongLength(const FldStorage& storage, uint32_t recId, uint32_t length)
+{
+    const smart_ptr<I_FieldEx> field = storage.get_Field();
+    String id;
+    id.addUInt(recId);
+    String stored;
+    stored.addUInt(length);
+    throw xInternalError(kErrFieldWrongLength, field ? field->get_Name().c_str() : nullptr, id.c_str(),
+                         stored.c_str());
+}
+
+enum class ESlot
+{
+    kNone,
+    kFixed,
+    kString,
+    kLength2
+};
+
+ESlot SlotOf(uint32_t type)
+{
+    if ((type >= 2 && type <= 13) || (type >= 16 && type <= 18) || type == 20 || (type >= 22 && type <= 25) ||
+        type == 30 || type == 31)
+        return ESlot::kFixed;
+    if (type == 19)
+        return ESlot::kString;
+    return type == 21 ? ESlot::kLength2 : ESlot::kNone;
+}
+
+// BLOB, Text and Picture keep NULL as first segment 0; ObjectsPtr cannot be NULL.
 bool KeepsNullBits(uint32_t type)
 {
     return type != 23 && type != 24 && type != 25;
@@ -165,19 +70,231 @@ bool HasMethodMaster(uint32_t type)
     return (type >= 2 && type <= 13) || (type >= 16 && type <= 22) || type == 24 || type == 28 || type == 29;
 }
 
+template <class NullPolicy> I_FldStorageMaster* StoredMaster(uint32_t type, FldStorage* storage)
+{
+    switch (SlotOf(type))
+    {
+    case ESlot::kFixed:
+        return new FldStorageMaster_T<policyFileYes, NullPolicy, policyMethodNo>(storage);
+    case ESlot::kString:
+        return new FldStorageMaster_T<policyFileYes_Str, NullPolicy, policyMethodNo>(storage);
+    case ESlot::kLength2:
+        return new FldStorageMaster_T<policyFileYes_Len2, NullPolicy, policyMethodNo>(storage);
+    case ESlot::kNone:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-// String (19) and Fixed Binary (21) slots have their own layouts; their masters come
-// with the String and Fixed Binary storage.
+// ---- File policies ----
+
+uint32_t policyFileYes::Read(FldStorage& storage, uint32_t recId, I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    column.Read(reinterpret_cast<char*>(value.begin()), w);
+    if (column.get_NeedByteSwap())
+        value.SwapBytes();
+    return w;
+}
+
+uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    if (w == 0)
+        return 0;
+    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    if (column.get_NeedByteSwap())
+    {
+        const smart_ptr<I_Value> swapped = value.Clone(true);
+        swapped->SwapBytes();
+        column.Write(reinterpret_cast<const char*>(swapped->begin()), w);
+    }
+    else
+    {
+        column.Write(reinterpret_cast<const char*>(value.begin()), w);
+    }
+    return w;
+}
+
+uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    PositionedColumn(storage, recId, w).Read(reinterpret_cast<char*>(value.begin()), w);
+    static_cast<Value_string&>(value).LocateEnd();
+    return w;
+}
+
+// The bytes after the text are zero, so no byte of an earlier value of the buffer
+// reaches the file.
+uint32_t policyFileYes_Str::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    if (w == 0)
+        return 0;
+    const uint32_t text = value.get_ByteLength() < w ? value.get_ByteLength() : w;
+    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    const uint64_t start = column.get_Pos();
+    if (text != 0)
+        column.Write(reinterpret_cast<const char*>(value.begin()), text);
+    if (text < w)
+        column.FillBy(start + text, w - text, 0);
+    return w;
+}
+
+uint32_t policyFileYes_Len2::Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value)
+{
+    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    uint16_t length = 0;
+    column.Read(reinterpret_cast<char*>(&length), kLengthBytes);
+    if (w < kLengthBytes || length > w - kLengthBytes)
+        ThrowWrongLength(storage, recId, length);
+    static_cast<Value_Raw&>(value).put_Length(length);
+    if (length != 0)
+        column.Read(reinterpret_cast<char*>(value.begin()), length);
+    return w;
+}
+
+uint32_t policyFileYes_Len2::Read(FldStorage& storage, uint32_t recId, I_Value& value)
+{
+    return Read(storage, recId, value.get_StorageSize(), value);
+}
+
+uint32_t policyFileYes_Len2::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    if (w == 0)
+        return 0;
+    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    const uint16_t length = static_cast<uint16_t>(value.get_Length());
+    column.Write(reinterpret_cast<const char*>(&length), kLengthBytes);
+    if (w > kLengthBytes)
+        column.Write(reinterpret_cast<const char*>(value.begin()), w - kLengthBytes);
+    return w;
+}
+
+uint32_t policyFileNo::Write(FldStorage&, uint32_t, const I_Value& value)
+{
+    return value.get_StorageSize();
+}
+
+// ---- Null policies ----
+
+bool policyNullYes::IsNull(const FldStorage& storage, uint32_t recId)
+{
+    FileOfBits* bits = storage.get_NullFile().get();
+    if (recId == 0 || !bits || uint64_t(bits->get_DataLength()) * 8 < recId)
+        return false;
+    char byte = 0;
+    bits->Read(&byte, bits->get_HeaderSize() + uint64_t(recId - 1) / 8, 1);
+    return (uint8_t(byte) & FileOfBits::sMasks[(recId - 1) % 8]) != 0;
+}
+
+void policyNullYes::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    if (FileOfBits* bits = storage.get_NullFile().get())
+        bits->Set(recId, value.get_IsNull());
+}
+
+smart_ptr<BitSet> policyNullYes::FindNulls(const FldStorage& storage)
+{
+    FileOfBits* bits = storage.get_NullFile().get();
+    smart_ptr<BitSet> nulls = bits ? bits->GetBitSet() : smart_ptr<BitSet>();
+    if (nulls)
+        nulls->put_MaxValue(storage.get_Field()->get_Table()->get_PhysicalRecordCount());
+    return nulls;
+}
+
+smart_ptr<BitSet> policyNullNo::FindNulls(const FldStorage&)
+{
+    return smart_ptr<BitSet>();
+}
+
+uint32_t policyMethodYes::Read(FldStorage& storage, uint32_t recId, const smart_ptr<I_Value>& value)
+{
+    if (const smart_ptr<I_Method>& method = storage.get_Method())
+        method->Evaluate(recId, value);
+    return value->get_Length();
+}
+
+// ---- The master ----
+
+template <class F, class N, class M> const INTERFACE_ITEM* FldStorageMaster_T<F, N, M>::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_FldStorageMaster, OffsetOf<I_FldStorageMaster>(this)}, {0, 0}};
+    return table;
+}
+
+template <class F, class N, class M>
+uint32_t FldStorageMaster_T<F, N, M>::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value)
+{
+    if constexpr (M::kComputed)
+    {
+        return M::Read(*mStorage, recId, value);
+    }
+    else
+    {
+        if (N::IsNull(*mStorage, recId))
+        {
+            value->put_IsNull(true);
+            return value->get_StorageSize();
+        }
+        value->put_IsNull(false);
+        return F::Read(*mStorage, recId, *value);
+    }
+}
+
+template <class F, class N, class M>
+uint32_t FldStorageMaster_T<F, N, M>::WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value)
+{
+    N::Write(*mStorage, recId, *value);
+    return F::Write(*mStorage, recId, *value);
+}
+
+template <class F, class N, class M> smart_ptr<BitSet> FldStorageMaster_T<F, N, M>::FindNulls() const
+{
+    return N::FindNulls(*mStorage);
+}
+
+// ---- Factories ----
+
+bool HasStorageMaster(uint32_t type, bool nullable, bool method)
+{
+    if (method)
+        return HasMethodMaster(type);
+    return SlotOf(type) != ESlot::kNone && !(nullable && type == 31);
+}
+
 I_FldStorageMaster* CreateStorageMaster(uint32_t type, bool nullable, bool method, const smart_ptr<FldStorage>& storage)
 {
     if (method)
-        return HasMethodMaster(type) ? new FldStorageMaster_Method(storage.get()) : nullptr;
-    if (!HasFixedSlot(type) || (nullable && type == 31))
+        return CreateStorageMaster_Method(type, storage);
+    if (nullable)
+        return CreateStorageMaster_File_Null(type, storage);
+    return CreateStorageMaster_File(type, storage);
+}
+
+I_FldStorageMaster* CreateStorageMaster_File(uint32_t type, const smart_ptr<FldStorage>& storage)
+{
+    return StoredMaster<policyNullNo>(type, storage.get());
+}
+
+I_FldStorageMaster* CreateStorageMaster_File_Null(uint32_t type, const smart_ptr<FldStorage>& storage)
+{
+    if (type == 31)
         return nullptr;
-    if (nullable && KeepsNullBits(type))
-        return new FldStorageMaster_T<policyFileYes, policyNullYes>(storage.get());
-    return new FldStorageMaster_T<policyFileYes, policyNullNo>(storage.get());
+    if (!KeepsNullBits(type))
+        return StoredMaster<policyNullNo>(type, storage.get());
+    return StoredMaster<policyNullYes>(type, storage.get());
+}
+
+I_FldStorageMaster* CreateStorageMaster_Method(uint32_t type, const smart_ptr<FldStorage>& storage)
+{
+    if (!HasMethodMaster(type))
+        return nullptr;
+    return new FldStorageMaster_T<policyFileNo, policyNullNo, policyMethodYes>(storage.get());
 }
 
 } // namespace qmx

@@ -1,10 +1,20 @@
 // qmx::I_FldStorageMaster: moves one value between a value object and a field's
-// files at a record id (from 1), laid out as the field's type and flags say:
-//   column slot of record r   bytes (r - 1) x w .. r x w - 1 of the column file, w the
-//                             value's storage size, in the volume's byte order
-//   null bit of record r      bit (r - 1) mod 8 of byte (r - 1) div 8 of the null-bit
-//                             file; set = NULL; a record past its end is not NULL
+// files at a record id (from 1), laid out as the field's type and flags say (w the
+// storage size of the value):
+//   fixed slot        the w bytes of the value at (r - 1) x w in the column file, in
+//                     the volume's byte order
+//   String slot       the characters from the slot's start, never swapped; a shorter
+//                     text ends with a zero unit and the rest of the slot is zero
+//   Fixed Binary slot a u16 data length (never swapped), then w - 2 data bytes
+//   null bit          bit (r - 1) mod 8 of byte (r - 1) div 8 of the null-bit file;
+//                     set = NULL; a record past its end is not NULL. A NULL value's
+//                     slot is written too.
 // A calculated field's master computes on read and writes nothing.
+//
+// The masters are qmx::FldStorageMaster_T over three policies: where the value lies
+// (policyFileYes, policyFileYes_Str, policyFileYes_Len2, policyFileNo), whether null
+// bits are kept (policyNullYes, policyNullNo) and whether the value is computed
+// (policyMethodYes, policyMethodNo). The per-value code has no switch on the type.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +43,95 @@ public:
     virtual smart_ptr<BitSet> FindNulls() const = 0;
 };
 
+// File policies: Read and Write of one slot; each returns w.
+struct policyFileYes
+{
+    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+struct policyFileYes_Str
+{
+    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+// A stored length past the slot's data area throws xInternalError
+// ERR_INTERNAL_FIELD_WRONG_LENGTH (0x9952C) with the field's name, the RecID and the
+// length in decimal; the value is left as it was.
+struct policyFileYes_Len2
+{
+    static uint32_t Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value);
+    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+// Nothing is stored.
+struct policyFileNo
+{
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+struct policyNullYes
+{
+    static bool IsNull(const FldStorage& storage, uint32_t recId);
+    static void Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+    // The null-bit file's bits up to the table's record slots.
+    static smart_ptr<BitSet> FindNulls(const FldStorage& storage);
+};
+
+struct policyNullNo
+{
+    static bool IsNull(const FldStorage&, uint32_t) { return false; }
+    static void Write(FldStorage&, uint32_t, const I_Value&) {}
+    static smart_ptr<BitSet> FindNulls(const FldStorage&);
+};
+
+// The storage's method computes the value; its result is the value's length.
+struct policyMethodYes
+{
+    static constexpr bool kComputed = true;
+    static uint32_t Read(FldStorage& storage, uint32_t recId, const smart_ptr<I_Value>& value);
+};
+
+struct policyMethodNo
+{
+    static constexpr bool kComputed = false;
+};
+
+template <class FilePolicy, class NullPolicy, class MethodPolicy>
+class FldStorageMaster_T : public I_FldStorageMaster, public FilePolicy, public NullPolicy, public MethodPolicy
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // The storage is not counted: the field owns both.
+    explicit FldStorageMaster_T(FldStorage* storage) : mStorage(storage) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    uint32_t ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
+    uint32_t WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value) override;
+    smart_ptr<BitSet> FindNulls() const override;
+
+private:
+    FldStorage* mStorage;
+};
+
+// Whether CreateStorageMaster gives a master for that type code and those flags.
+bool HasStorageMaster(uint32_t type, bool nullable, bool method);
+
 // A new master (count 0) for a field of that type code: the method master for a
 // calculated field, else the master with null bits for a nullable one, else the plain
 // one; null for a type code without a master of that kind. The storage is not counted.
 I_FldStorageMaster* CreateStorageMaster(uint32_t type, bool nullable, bool method, const smart_ptr<FldStorage>& storage);
+// The master of a stored field that is not nullable; null for a type without one.
+I_FldStorageMaster* CreateStorageMaster_File(uint32_t type, const smart_ptr<FldStorage>& storage);
+// The master of a nullable stored field: BLOB, Text and Picture keep their NULL in
+// the first-segment number and get the master without null bits; null for ObjectsPtr
+// and for a type without one.
+I_FldStorageMaster* CreateStorageMaster_File_Null(uint32_t type, const smart_ptr<FldStorage>& storage);
+// The master of a calculated field; null for a type that cannot be computed.
+I_FldStorageMaster* CreateStorageMaster_Method(uint32_t type, const smart_ptr<FldStorage>& storage);
 
 } // namespace qmx

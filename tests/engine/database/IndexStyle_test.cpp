@@ -31,6 +31,8 @@ public:
 
     FuncMap* get_FuncFactory() override { test::UnexpectedCall("SchemaDatabase::get_FuncFactory"); }
     smart_ptr<TableExArray> get_Tables() const override { test::UnexpectedCall("SchemaDatabase::get_Tables"); }
+    void OnCreateIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnCreateIndex"); }
+    void OnDropIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnDropIndex"); }
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }

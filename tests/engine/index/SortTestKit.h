@@ -32,7 +32,9 @@
 #include "engine/index/I_IndexIterator.h"
 #include "engine/index/I_SM.h"
 #include "engine/index/xIndexError.h"
+#include "engine/storage/FileOfBits.h"
 #include "engine/storage/FilesTableEmb.h"
+#include "engine/storage/I_LogicalFile.h"
 #include "engine/storage/I_Volume.h"
 #include "engine/schema/I_TableStorage_Join.h"
 #include "tests/engine/storage/StorageTestKit.h"
@@ -307,6 +309,7 @@ public:
         return rows.empty() ? plain : join;
     }
 
+    bool get_Exists() const override { UnexpectedCall("SortTableStorage::get_Exists"); }
     uint32_t get_PhysicalRecordCount() const override { UnexpectedCall("SortTableStorage::get_PhysicalRecordCount"); }
     bool get_IsReadOnly() const override { return false; }
     EStorageType get_StorageType() const override { return storageType; }
@@ -402,6 +405,25 @@ public:
     void Close() override { UnexpectedCall("SortFieldStorage::Close"); }
     void Flush() override { UnexpectedCall("SortFieldStorage::Flush"); }
     void ThrowOut() override { UnexpectedCall("SortFieldStorage::ThrowOut"); }
+    void put_Field(I_FieldEx*) override { UnexpectedCall("SortFieldStorage::put_Field"); }
+    const uint16_t& get_Flags() const override { UnexpectedCall("SortFieldStorage::get_Flags"); }
+    void put_Flags(uint16_t) override { UnexpectedCall("SortFieldStorage::put_Flags"); }
+    void ClearFlags(uint16_t) override { UnexpectedCall("SortFieldStorage::ClearFlags"); }
+    void OnDropField() override { UnexpectedCall("SortFieldStorage::OnDropField"); }
+    smart_ptr<I_LogicalFile> get_File() const override { UnexpectedCall("SortFieldStorage::get_File"); }
+    smart_ptr<I_LogicalFile> get_File2() const override { UnexpectedCall("SortFieldStorage::get_File2"); }
+    smart_ptr<FileOfBits> get_NullFile() const override { UnexpectedCall("SortFieldStorage::get_NullFile"); }
+    void MakeNullable() override { UnexpectedCall("SortFieldStorage::MakeNullable"); }
+    void DropNullable() override { UnexpectedCall("SortFieldStorage::DropNullable"); }
+    void MakeTmpIndexed() override { UnexpectedCall("SortFieldStorage::MakeTmpIndexed"); }
+    void MakeIndexed() override { UnexpectedCall("SortFieldStorage::MakeIndexed"); }
+    void DropTmpIndexed() override { UnexpectedCall("SortFieldStorage::DropTmpIndexed"); }
+    void DropIndexed() override { UnexpectedCall("SortFieldStorage::DropIndexed"); }
+    void Reindex() override { UnexpectedCall("SortFieldStorage::Reindex"); }
+    void MakeUnique() override { UnexpectedCall("SortFieldStorage::MakeUnique"); }
+    void DropUnique() override { UnexpectedCall("SortFieldStorage::DropUnique"); }
+    void ThrowOutIndexFile() override { UnexpectedCall("SortFieldStorage::ThrowOutIndexFile"); }
+    void SetRecordCount(uint32_t) override { UnexpectedCall("SortFieldStorage::SetRecordCount"); }
 
 private:
     SortField* mOwner;

@@ -31,6 +31,7 @@ public:
         return table;
     }
 
+    bool get_Exists() const override { UnexpectedCall("FakeTableStorage::get_Exists"); }
     uint32_t get_PhysicalRecordCount() const override { return physicalCount; }
     bool get_IsReadOnly() const override { return readOnly; }
     EStorageType get_StorageType() const override { UnexpectedCall("FakeTableStorage::get_StorageType"); }
