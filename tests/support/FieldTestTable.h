@@ -69,6 +69,8 @@ public:
     // The file last made for that kind (3 column, 5 index, 10 null bits) and field
     // ID, or null.
     smart_ptr<I_File> get_FileOf(int16_t kind, uint16_t number) const;
+    // The RAM file that requests for that kind and number get from now on.
+    void put_File(int16_t kind, uint16_t number, const smart_ptr<I_File>& file) { mFiles[{kind, number}] = file; }
     uint32_t get_FileCount() const { return static_cast<uint32_t>(mFiles.size()); }
     const std::vector<Request>& get_Requests() const { return mRequests; }
 
@@ -126,6 +128,8 @@ public:
     // Records 1 .. count exist, unless a test says fewer do (the others are holes).
     void put_ExistingRecordCount(uint32_t count) { mExistingCount = count; }
     void put_IndexChanges(bool on) { mIndexChanges = on; }
+    // The ID the next new field gets.
+    void put_NextFieldID(uint16_t id) { mNextFieldID = id; }
 
     int32_t get_ID() const override { return mStorage->get_TableID(); }
     smart_ptr<I_Database> get_Database() const override;
