@@ -324,27 +324,23 @@ void FldStorage::BuildNewIndex()
 
 void FldStorage::MakeIndexed()
 {
-    if (mIndex)
-        return;
-    put_Flags(kFldIndexed);
-    MakeNewIndexFile(true);
-    try
-    {
-        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
-    }
-    catch (...)
-    {
-        DropIndexed();
-        throw;
-    }
+    IndexAndBuild(false);
 }
 
 void FldStorage::MakeTmpIndexed()
 {
+    IndexAndBuild(true);
+}
+
+void FldStorage::IndexAndBuild(bool temporary)
+{
     if (mIndex)
         return;
     put_Flags(kFldIndexed);
-    MakeNewIndexFileLight();
+    if (temporary)
+        MakeNewIndexFileLight();
+    else
+        MakeNewIndexFile(true);
     try
     {
         BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());

@@ -144,6 +144,9 @@ private:
     // A new index of the field's kind over `file`.
     smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const char* prefix,
                                 const smart_ptr<I_IndexStyle>& style) const;
+    // MakeIndexed, or MakeTmpIndexed when `temporary`: the flag, the index object
+    // and a full build; a failed build drops the index again and rethrows.
+    void IndexAndBuild(bool temporary);
     // MakeNewIndexFile(false) and a full build; a failed build throws the partial
     // index out and rethrows.
     void BuildNewIndex();

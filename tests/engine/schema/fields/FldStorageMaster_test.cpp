@@ -10,9 +10,8 @@
 
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
-#include "base/values/ValueFactory.h"
 #include "base/values/Value_string.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/StorageTestField.h"
 
 namespace qmx
@@ -20,7 +19,6 @@ namespace qmx
 namespace
 {
 
-using test::FieldTestTable;
 using test::Hex;
 using test::StorageTestField;
 
@@ -29,32 +27,16 @@ constexpr uint32_t kDouble = 13;
 constexpr uint32_t kString = 19;
 constexpr uint32_t kFixedBinary = 21;
 
-class FldStorageMasterTest : public test::VolumeFixture
+class FldStorageMasterTest : public test::FieldStorageFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        internal::RegisterStandardValues();
-        table = smart_ptr<FieldTestTable>(new FieldTestTable());
-    }
-
-    // The volume goes before the caches do.
-    void TearDown() override
-    {
-        field = nullptr;
-        table = nullptr;
-        if (volume)
-            volume->Close();
-        volume = nullptr;
-        VolumeFixture::TearDown();
-    }
+    void ReleaseFields() override { field = nullptr; }
 
     // A field over `value` whose files lie in a new volume of that byte order,
     // created for `records` record slots.
     void MakeField(const smart_ptr<I_Value>& value, uint16_t flags, bool bigEndian, uint32_t records)
     {
-        volume = NewVolume(PathOf(bigEndian ? "big.dat" : "little.dat"), 0x8000, bigEndian);
+        const smart_ptr<I_Volume> volume = AddVolume(bigEndian ? "big.dat" : "little.dat", bigEndian);
         table->get_TestStorage().UseVolumes(volume, volume, volume);
         table->get_TestStorage().put_PhysicalRecordCount(records);
         field = smart_ptr<StorageTestField>(new StorageTestField(*table, value, flags));
@@ -77,8 +59,6 @@ protected:
         return Hex(bytes);
     }
 
-    smart_ptr<FieldTestTable> table;
-    smart_ptr<I_Volume> volume;
     smart_ptr<StorageTestField> field;
 };
 

@@ -21,7 +21,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "engine/storage/I_File_Embedded.h"
 #include "tests/engine/index/IndexTestKit.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/StorageTestField.h"
 
 namespace qmx
@@ -29,7 +29,6 @@ namespace qmx
 namespace
 {
 
-using test::FieldTestTable;
 using test::Hex;
 using test::IdsOf;
 using test::RecordingFile;
@@ -90,32 +89,17 @@ protected:
     }
 };
 
-class FldStorageTest : public test::VolumeFixture
+class FldStorageTest : public test::FieldStorageFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        internal::RegisterStandardValues();
-        table = smart_ptr<FieldTestTable>(new FieldTestTable());
-    }
-
-    void TearDown() override
-    {
-        fields.clear();
-        table = nullptr;
-        for (smart_ptr<I_Volume>& volume : volumes)
-            volume->Close();
-        volumes.clear();
-        VolumeFixture::TearDown();
-    }
+    void ReleaseFields() override { fields.clear(); }
 
     // Data, index and temporary volumes on disk for the table's files.
     void UseVolumes()
     {
-        for (const char* name : {"data.dat", "index.ind", "temp.tmp"})
-            volumes.push_back(NewVolume(PathOf(name)));
-        table->get_TestStorage().UseVolumes(volumes[0], volumes[1], volumes[2]);
+        const smart_ptr<I_Volume> data = AddVolume("data.dat");
+        const smart_ptr<I_Volume> index = AddVolume("index.ind");
+        table->get_TestStorage().UseVolumes(data, index, AddVolume("temp.tmp"));
     }
 
     // A created engine field of the table.
@@ -167,9 +151,7 @@ protected:
 
     static int64_t Warnings() { return gKernelStatistics.Get(Kernel_Statistics::kWarnings); }
 
-    smart_ptr<FieldTestTable> table;
     std::vector<smart_ptr<ZField_Numeric_imp>> fields;
-    std::vector<smart_ptr<I_Volume>> volumes;
 };
 
 // ---- Record slots ----
