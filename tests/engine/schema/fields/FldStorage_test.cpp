@@ -23,6 +23,7 @@
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/StorageTestField.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -72,6 +73,36 @@ protected:
         return count;
     }
     void DoPutLength(uint64_t length) override { lengths.push_back(length); }
+};
+
+// A calculated Long: record r computes 2 x r.
+class DoublingMethod : public I_Method
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Method, OffsetOf<I_Method>(this)}, {0, 0}};
+        return table;
+    }
+
+    void Evaluate(uint32_t recId, const smart_ptr<I_Value>& value) override
+    {
+        value->put_Long(static_cast<int32_t>(2 * recId));
+    }
+
+    const String& get_Text() const override { test::UnexpectedCall("DoublingMethod::get_Text"); }
+    void put_Text(const UChar*) override { test::UnexpectedCall("DoublingMethod::put_Text"); }
+    void put_Text(const String&) override { test::UnexpectedCall("DoublingMethod::put_Text"); }
+    bool get_IsCorrect() const override { return true; }
+    uint32_t get_Language() const override { return 1; }
+    void put_Language(uint32_t) override { test::UnexpectedCall("DoublingMethod::put_Language"); }
+    void Compile() override {}
+    bool get_IsDirty() const override { return false; }
+    bool DependOn(smart_ptr<const I_Field>) const override { return false; }
+    void FinishCreate(I_Field*) override {}
+    void UsePrevValues(bool) override {}
 };
 
 // A RAM file whose opening fails while `failOpen` is set.
@@ -547,6 +578,25 @@ TEST_F(FldStorageTest, ACalculatedFieldHasNoColumnButMayHaveNullBits)
     }
 }
 
+TEST_F(FldStorageTest, ANewCalculatedIndexedFieldIndexesTheValueOfEveryRecord)
+{
+    table->put_RecordCount(3);
+    table->put_NextFieldID(1);
+    smart_ptr<ZField_Numeric_imp> field(new ZField_Numeric_imp(String("m")));
+    fields.push_back(field);
+    field->FinishCreate(smart_ptr<I_Table>(table.get()), kLong, kFldMethod | kFldIndexed, nullptr);
+    FldStorage& storage = Storage(*field);
+    storage.put_Method(smart_ptr<I_Method>(new DoublingMethod));
+    storage.Create();
+
+    EXPECT_FALSE(storage.get_File());
+    const smart_ptr<I_Index> index = storage.get_IndexFile(false);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(3u, index->get_RecordCount());
+    for (uint32_t r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::vector<uint32_t>{r}, Found(*field, static_cast<int32_t>(2 * r)));
+}
+
 TEST_F(FldStorageTest, RenamingGivesTheFilesTheCurrentTableID)
 {
     UseVolumes();
@@ -557,6 +607,24 @@ TEST_F(FldStorageTest, RenamingGivesTheFilesTheCurrentTableID)
     EXPECT_EQ(0x00030003FFFFFFFEu, EmbeddedName(storage.get_File()->get_FileStorage()));
     EXPECT_EQ(0x0003000AFFFFFFFEu, EmbeddedName(storage.get_NullFile()->get_FileStorage()));
     EXPECT_TRUE(storage.get_File()->get_IsOpen());
+}
+
+TEST_F(FldStorageTest, ConvertedFilesAreTakenOverUnderTheFieldsOwnNames)
+{
+    UseVolumes();
+    FldStorage& storage = Storage(NewField(kLong, kFldNullable, 1));
+    Field_Imp& converted = NewField(kLong, kFldNullable | kFldIndexed, 2);
+    Fill(converted, 3, Distinct);
+    storage.OnDropField();
+
+    storage.put_ConvertedFiles(converted.get_Storage());
+    EXPECT_EQ(Storage(converted).get_File().get(), storage.get_File().get());
+    EXPECT_EQ(0x0001000300000001u, EmbeddedName(storage.get_File()->get_FileStorage()));
+    EXPECT_EQ(0x0001000A00000001u, EmbeddedName(storage.get_NullFile()->get_FileStorage()));
+    // The index is taken as it is, under its own name.
+    ASSERT_TRUE(storage.get_IndexFile(false));
+    EXPECT_EQ(Storage(converted).get_IndexFile(false).get(), storage.get_IndexFile(false).get());
+    EXPECT_EQ("index_2", test::Utf8(storage.get_IndexFile(false)->get_Name()));
 }
 
 // ---- Fields without a master ----
