@@ -310,7 +310,9 @@ TEST_F(FldStorageTest, MakeNullableGivesEveryRecordSlotAClearBit)
             field.ReadValue(r, value);
             EXPECT_EQ(r == 17, value->get_IsNull()) << "record " << r;
             if (r <= c.slots)
+            {
                 EXPECT_EQ(Distinct(r), value->get_Long()) << "record " << r;
+            }
         }
         TearDown();
     }
@@ -430,7 +432,9 @@ TEST_F(FldStorageTest, ALazyBuildNeedsTheIndexedFlagAndTheTablesIndexChanges)
         table->put_IndexChanges(c.indexChanges);
         EXPECT_EQ(c.built, bool(Storage(field).get_IndexFile(c.build)));
         if (c.built)
+        {
             EXPECT_EQ(std::vector<uint32_t>{4}, Found(field, 40));
+        }
         TearDown();
     }
 }
