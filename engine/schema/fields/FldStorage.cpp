@@ -35,6 +35,9 @@ constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
 // File-iterator kind of every field file: read-write.
 constexpr uint32_t kReadWriteIterator = 1;
 
+// The most zero bytes one FillBy adds: its count is 32 bits, a column may pass 4 GiB.
+constexpr uint32_t kLargestFill = 0x40000000;
+
 void CloseWhenOpen(I_Storage& file)
 {
     if (file.get_IsOpen())
@@ -170,10 +173,10 @@ void FldStorage::SetRecordCount(uint32_t count)
             return;
         if (length < wanted)
         {
-            // FillBy takes 32-bit counts.
             for (uint64_t at = length; at < wanted;)
             {
-                const uint32_t chunk = wanted - at > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(wanted - at);
+                const uint32_t chunk =
+                    wanted - at > kLargestFill ? kLargestFill : static_cast<uint32_t>(wanted - at);
                 mFile->FillBy(at, chunk, 0);
                 at += chunk;
             }
