@@ -67,28 +67,9 @@ void Read(benchmark::State& state, uint16_t flags)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_WriteLong(benchmark::State& state)
-{
-    Write(state, 0);
-}
-BENCHMARK(BM_WriteLong);
-
-void BM_WriteNullableLong(benchmark::State& state)
-{
-    Write(state, qmx::kFldNullable);
-}
-BENCHMARK(BM_WriteNullableLong);
-
-void BM_ReadLong(benchmark::State& state)
-{
-    Read(state, 0);
-}
-BENCHMARK(BM_ReadLong);
-
-void BM_ReadNullableLong(benchmark::State& state)
-{
-    Read(state, qmx::kFldNullable);
-}
-BENCHMARK(BM_ReadNullableLong);
+BENCHMARK_CAPTURE(Write, Long, uint16_t(0));
+BENCHMARK_CAPTURE(Write, NullableLong, uint16_t(qmx::kFldNullable));
+BENCHMARK_CAPTURE(Read, Long, uint16_t(0));
+BENCHMARK_CAPTURE(Read, NullableLong, uint16_t(qmx::kFldNullable));
 
 } // namespace
