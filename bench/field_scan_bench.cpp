@@ -73,6 +73,18 @@ std::vector<smart_ptr<I_Value>> Longs(int32_t count)
     return values;
 }
 
+// Records 1 .. n hold the values; one walk per iteration.
+void Scan(benchmark::State& state, qmx::SearchByFormula& search, const std::vector<smart_ptr<I_Value>>& values)
+{
+    for (auto _ : state)
+    {
+        search.CleanUp();
+        for (uint32_t r = 1; r <= values.size(); ++r)
+            search.DoFormula(r, *values[r - 1]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
 void BM_ScanRange(benchmark::State& state)
 {
     BindEngine();
@@ -84,13 +96,7 @@ void BM_ScanRange(benchmark::State& state)
                                                      smart_ptr<const I_Value>(high.get()), false));
     const smart_ptr<qmx::BitSet> bits(new qmx::BitSet(1024));
     qmx::SearchByFormula search(bits, qmx::MakeRangePredicate(range), true);
-    for (auto _ : state)
-    {
-        search.CleanUp();
-        for (uint32_t r = 1; r <= values.size(); ++r)
-            search.DoFormula(r, *values[r - 1]);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+    Scan(state, search, values);
 }
 BENCHMARK(BM_ScanRange);
 
@@ -112,13 +118,7 @@ void BM_ScanLike(benchmark::State& state)
     qmx::SearchByFormula search(
         bits, new qmx::Predicate_Field_Like_Value_String(smart_ptr<const I_Value>(pattern.get()), u'\\', nullptr),
         true);
-    for (auto _ : state)
-    {
-        search.CleanUp();
-        for (uint32_t r = 1; r <= values.size(); ++r)
-            search.DoFormula(r, *values[r - 1]);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+    Scan(state, search, values);
 }
 BENCHMARK(BM_ScanLike);
 

@@ -22,81 +22,98 @@
 namespace qmx
 {
 
-class ENode_Func_Plus : public ENode_Func_Oper
+// What sets one operator apart: its code, its display name, whether its fold
+// starts from zero (else from the first operand), and its step (T& folded, T
+// operand), which gives false for a value it cannot compute.
+struct PlusOperator
+{
+    static constexpr EOperType kCode = kOper_Plus;
+    static constexpr const char* kName = "+";
+    static constexpr bool kFromZero = true;
+    template <class T> static bool Step(T& folded, T operand);
+};
+
+struct MinusOperator
+{
+    static constexpr EOperType kCode = kOper_Minus;
+    static constexpr const char* kName = "-";
+    static constexpr bool kFromZero = false;
+    template <class T> static bool Step(T& folded, T operand);
+};
+
+struct MultOperator
+{
+    static constexpr EOperType kCode = kOper_Mult;
+    static constexpr const char* kName = "*";
+    static constexpr bool kFromZero = false;
+    template <class T> static bool Step(T& folded, T operand);
+};
+
+struct DivOperator
+{
+    static constexpr EOperType kCode = kOper_Div;
+    static constexpr const char* kName = "/";
+    static constexpr bool kFromZero = false;
+    template <class T> static bool Step(T& folded, T operand);
+};
+
+struct ModOperator
+{
+    static constexpr EOperType kCode = kOper_Mod;
+    static constexpr const char* kName = "%";
+    static constexpr bool kFromZero = false;
+    template <class T> static bool Step(T& folded, T operand);
+};
+
+// Instantiated for the five operators only (ENode_Func_Arithmetic.cpp).
+template <class Operator> class ENode_Func_Arithmetic : public ENode_Func_Oper
 {
 public:
-    ENode_Func_Plus(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
-    explicit ENode_Func_Plus(const smart_ptr<ArgArray>& operands);
+    ENode_Func_Arithmetic(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
+    explicit ENode_Func_Arithmetic(const smart_ptr<ArgArray>& operands);
 
     int32_t long_val(uint32_t recId) override;
     int64_t llong_val(uint32_t recId) override;
     double double_val(uint32_t recId) override;
-    EOperType get_OperType() const override { return kOper_Plus; }
+    EOperType get_OperType() const override { return Operator::kCode; }
+
+protected:
+    ENode_Func_Arithmetic();
 
 private:
     void InitInfo();
 };
 
-class ENode_Func_Minus : public ENode_Func_Oper
+class ENode_Func_Plus final : public ENode_Func_Arithmetic<PlusOperator>
 {
 public:
-    ENode_Func_Minus(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
-    explicit ENode_Func_Minus(const smart_ptr<ArgArray>& operands);
-
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-    double double_val(uint32_t recId) override;
-    EOperType get_OperType() const override { return kOper_Minus; }
-
-private:
-    void InitInfo();
+    using ENode_Func_Arithmetic::ENode_Func_Arithmetic;
 };
 
-class ENode_Func_Mult : public ENode_Func_Oper
+class ENode_Func_Minus final : public ENode_Func_Arithmetic<MinusOperator>
 {
 public:
-    ENode_Func_Mult(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
-    explicit ENode_Func_Mult(const smart_ptr<ArgArray>& operands);
-
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-    double double_val(uint32_t recId) override;
-    EOperType get_OperType() const override { return kOper_Mult; }
-
-private:
-    void InitInfo();
+    using ENode_Func_Arithmetic::ENode_Func_Arithmetic;
 };
 
-class ENode_Func_Div : public ENode_Func_Oper
+class ENode_Func_Mult final : public ENode_Func_Arithmetic<MultOperator>
 {
 public:
-    ENode_Func_Div(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
-    explicit ENode_Func_Div(const smart_ptr<ArgArray>& operands);
+    using ENode_Func_Arithmetic::ENode_Func_Arithmetic;
+};
 
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-    double double_val(uint32_t recId) override;
-    EOperType get_OperType() const override { return kOper_Div; }
-
-private:
-    void InitInfo();
+class ENode_Func_Div final : public ENode_Func_Arithmetic<DivOperator>
+{
+public:
+    using ENode_Func_Arithmetic::ENode_Func_Arithmetic;
 };
 
 // Also the built-in function "mod", made without operands by its factory.
-class ENode_Func_Mod : public ENode_Func_Oper
+class ENode_Func_Mod final : public ENode_Func_Arithmetic<ModOperator>
 {
 public:
-    ENode_Func_Mod();
-    ENode_Func_Mod(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
-    explicit ENode_Func_Mod(const smart_ptr<ArgArray>& operands);
-
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-    double double_val(uint32_t recId) override;
-    EOperType get_OperType() const override { return kOper_Mod; }
-
-private:
-    void InitInfo();
+    using ENode_Func_Arithmetic::ENode_Func_Arithmetic;
+    ENode_Func_Mod() = default;
 };
 
 } // namespace qmx
