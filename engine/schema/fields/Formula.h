@@ -28,6 +28,10 @@ class Formula : public I_Unknown
     QMX_IMPLEMENT_UNKNOWN
 
 public:
+    Formula() = default;
+    Formula(const Formula&) = delete;
+    Formula& operator=(const Formula&) = delete;
+
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     // The starting state of a walk; nothing here.

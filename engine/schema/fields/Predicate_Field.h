@@ -21,6 +21,11 @@ class Predicate_Field : public I_Unknown
     QMX_IMPLEMENT_UNKNOWN
 
 public:
+    Predicate_Field() = default;
+    // A predicate may point into what it holds (a pattern's units): never copied.
+    Predicate_Field(const Predicate_Field&) = delete;
+    Predicate_Field& operator=(const Predicate_Field&) = delete;
+
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     // Whether `value` qualifies.
