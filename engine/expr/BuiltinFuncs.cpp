@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -21,6 +22,11 @@ constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTE
 }
 
 } // namespace
+
+ENode_Func* make_mod()
+{
+    return new ENode_Func_Mod;
+}
 
 #define QMX_DEFINE_BUILTIN_FACTORY(factory, name)                                                                      \
     ENode_Func* factory()                                                                                              \

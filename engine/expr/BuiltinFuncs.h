@@ -2,8 +2,9 @@
 // truncate, dateround and datetrunc differ by the truncating flag). Each gives a
 // new node with reference count 0 and no children.
 //
-// A factory whose function class is not part of the engine yet throws
-// xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with the function's name.
+// The factories listed in QMX_BUILTIN_FUNC_FACTORIES make classes that are not part
+// of the engine yet: they throw xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000)
+// with the function's name. A factory leaves the list when its class lands.
 #pragma once
 
 namespace qmx
@@ -11,9 +12,12 @@ namespace qmx
 
 class ENode_Func;
 
-// X(factory, name): every built-in factory with the name its error carries.
+// ENode_Func_Mod, display name "%".
+ENode_Func* make_mod();
+
+// X(factory, name): the built-in factories still to come, with the name their error
+// carries.
 #define QMX_BUILTIN_FUNC_FACTORIES(X)                                                                                  \
-    X(make_mod, "mod")                                                                                                 \
     X(make_abs, "abs")                                                                                                 \
     X(make_sign, "sign")                                                                                               \
     X(make_sqrt, "sqrt")                                                                                               \

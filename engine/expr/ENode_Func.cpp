@@ -14,7 +14,7 @@
 #include "base/values/Value_approximate.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Double.h"
-#include "engine/expr/ENode_Func_Oper.h"
+#include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodePrint.h"

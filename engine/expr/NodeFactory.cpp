@@ -10,6 +10,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/search/ENode_Pred_Expr.h"
 #include "engine/startup/EngineErrors.h"
@@ -44,15 +45,26 @@ const OperatorInfo kOperators[] = {
     throw xFeatureError(kErrFeatureNotSupported, name);
 }
 
-// None when the code does not take `operands` operands.
-I_ENode* MakeOperator(int32_t code, uint32_t operands)
+// Throws for a code whose class is still to come; false when the code does not
+// take `operands` operands.
+bool TakesOperands(int32_t code, uint32_t operands)
 {
     if (code < kENode_ShiftLeft || code > kENode_RTrim)
-        return nullptr;
+        return false;
     const OperatorInfo& info = kOperators[code - 1];
     if (info.operands != operands)
-        return nullptr;
-    ThrowClassMissing(info.name);
+        return false;
+    switch (code)
+    {
+    case kENode_Plus:
+    case kENode_Minus:
+    case kENode_Mult:
+    case kENode_Div:
+    case kENode_Mod:
+        return true;
+    default:
+        ThrowClassMissing(info.name);
+    }
 }
 
 // The stored number of type T at the value's storage; zero without a value.
@@ -76,17 +88,35 @@ I_ENode* MakeEmptyText(const smart_ptr<ENode_TypeDef>& declaredType)
 
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&)
 {
-    return MakeOperator(code, 1);
+    // Every operator of one operand is still to come: a matching code throws.
+    TakesOperands(code, 1);
+    return nullptr;
 }
 
-I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&)
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
 {
-    return MakeOperator(code, 2);
+    if (!TakesOperands(code, 2))
+        return nullptr;
+    switch (code)
+    {
+    case kENode_Plus:
+        return new ENode_Func_Plus(left, right);
+    case kENode_Minus:
+        return new ENode_Func_Minus(left, right);
+    case kENode_Mult:
+        return new ENode_Func_Mult(left, right);
+    case kENode_Div:
+        return new ENode_Func_Div(left, right);
+    default:
+        return new ENode_Func_Mod(left, right);
+    }
 }
 
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&)
 {
-    return MakeOperator(code, 3);
+    // Every operator of three operands is still to come: a matching code throws.
+    TakesOperands(code, 3);
+    return nullptr;
 }
 
 I_ENode* make_enode_const_helper(uint32_t typeCode, const smart_ptr<const I_Value>& value,

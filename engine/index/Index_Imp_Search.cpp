@@ -5,7 +5,7 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 #include "engine/index/I_IndexIterator.h"
 #include "engine/index/Index_Imp.h"
 #include "engine/index/xIndexError.h"

@@ -13,7 +13,7 @@
 #include "engine/index/Index_Imp.h"
 #include "engine/index/Index_NotUnique_Page.h"
 #include "engine/index/Index_Page_Inventory.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 
 namespace qmx
 {

@@ -13,7 +13,7 @@
 #include "engine/index/Index_String_Page.h"
 #include "engine/index/Index_String_Page_ByteSwapper.h"
 #include "engine/index/xIndexError.h"
-#include "engine/schema/Predicate_Field_Text.h"
+#include "engine/schema/fields/Predicate_Field_Text.h"
 
 namespace qmx
 {

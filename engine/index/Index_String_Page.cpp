@@ -8,7 +8,7 @@
 #include "engine/index/BinSearch.h"
 #include "engine/index/Index_String.h"
 #include "engine/schema/MakeConvertValue.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 
 namespace qmx
 {

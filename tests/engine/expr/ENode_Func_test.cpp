@@ -10,7 +10,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Field.h"
-#include "engine/expr/ENode_Func_Oper.h"
+#include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/startup/EngineErrors.h"

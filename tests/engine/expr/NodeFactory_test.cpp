@@ -14,6 +14,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
@@ -83,7 +84,7 @@ TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
         uint32_t operands;
         const char* name;
     };
-    for (const Case& item : {Case{9, 1, "Neg"}, Case{3, 2, "Plus"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
+    for (const Case& item : {Case{9, 1, "Neg"}, Case{5, 2, "Concat"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
     {
         try
         {
@@ -100,6 +101,29 @@ TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
             EXPECT_EQ(kErrFeatureNotSupported, error.get_ErrorCode());
             EXPECT_EQ(item.name, Narrow(error.get_Param(1)));
         }
+    }
+}
+
+TEST_F(NodeFactoryTest, ArithmeticCodesMakeTheirOperatorOverTheOperandsInOrder)
+{
+    const smart_ptr<I_ENode> a = Leaf(), b = Leaf();
+    struct Case
+    {
+        int32_t code;
+        const char* name;
+    };
+    for (const Case& item : {Case{3, "+"}, Case{4, "-"}, Case{6, "*"}, Case{7, "/"}, Case{8, "%"}})
+    {
+        const smart_ptr<I_ENode> node(make_enode(item.code, a, b));
+        const auto* oper = dynamic_cast<const ENode_Func_Oper*>(node.get());
+        ASSERT_TRUE(oper) << item.name;
+        EXPECT_EQ(item.code, oper->get_OperType());
+        EXPECT_STREQ(item.name, oper->get_NodeName());
+        EXPECT_EQ(2u, oper->get_MinArgs());
+        EXPECT_EQ(ENode_Func::kNoMaxArgs, oper->get_MaxArgs());
+        ASSERT_EQ(2u, node->get_ChildCount());
+        EXPECT_EQ(a.get(), node->get_Child(1).get());
+        EXPECT_EQ(b.get(), node->get_Child(2).get());
     }
 }
 

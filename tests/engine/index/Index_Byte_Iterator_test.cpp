@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sets/BitSet.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 #include "engine/index/I_IndexIterator.h"
 #include "engine/index/Index_Unique.h"
 #include "tests/engine/index/ByteIndexKit.h"

@@ -10,7 +10,7 @@
 #include "base/sets/RangeLists.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/IndexStatistics.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 #include "engine/index/I_SM.h"
 #include "engine/index/MapSet.h"
 #include "tests/engine/index/IndexTestKit.h"

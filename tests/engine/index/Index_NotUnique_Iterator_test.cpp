@@ -6,7 +6,7 @@
 
 #include "base/values/I_Value.h"
 #include "engine/index/Index_NotUnique.h"
-#include "engine/schema/Predicate_Field.h"
+#include "engine/schema/fields/Predicate_Field.h"
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/index/NotUniqueIndexKit.h"
 
