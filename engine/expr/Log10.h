@@ -1,0 +1,15 @@
+// qmx::Log10: the powers of ten 10^0 to 10^31 that the rounding functions read.
+// Filled once by init_log10 at engine start-up, before any expression runs, and
+// read-only afterwards.
+#pragma once
+
+namespace qmx
+{
+
+extern double Log10[32];
+
+// Element i becomes the double reached from 1 by i multiplications by ten (exact up
+// to 10^22, the nearest double of its power above that).
+void init_log10();
+
+} // namespace qmx
