@@ -32,6 +32,9 @@ public:
     // made and leaves it (found by identity; nothing when absent) when thrown out.
     virtual void OnCreateIndex(const smart_ptr<I_Index>& index) = 0;
     virtual void OnDropIndex(const smart_ptr<I_Index>& index) = 0;
+    // Releases what the open database built from its file (schema objects, compiled
+    // trees); its storage calls it while closing, before the volumes close.
+    virtual void DestroyApplicationDomain() = 0;
 };
 
 } // namespace qmx

@@ -43,6 +43,9 @@ public:
     void OnCreateIndex(const smart_ptr<I_Index>& index) override;
     void OnDropIndex(const smart_ptr<I_Index>& index) override;
     const std::vector<smart_ptr<I_Index>>& get_Indexes() const { return mIndexes; }
+    // Counted, nothing else.
+    void DestroyApplicationDomain() override { ++mDestroyedDomains; }
+    uint32_t get_DestroyedDomains() const { return mDestroyedDomains; }
 
 private:
     DTFormat mFormat;
@@ -50,6 +53,7 @@ private:
     FuncMap mFuncs;
     smart_ptr<TableExArray> mTables;
     std::vector<smart_ptr<I_Index>> mIndexes;
+    uint32_t mDestroyedDomains = 0;
 };
 
 } // namespace test

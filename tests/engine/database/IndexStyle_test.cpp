@@ -33,6 +33,7 @@ public:
     smart_ptr<TableExArray> get_Tables() const override { test::UnexpectedCall("SchemaDatabase::get_Tables"); }
     void OnCreateIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnCreateIndex"); }
     void OnDropIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnDropIndex"); }
+    void DestroyApplicationDomain() override { test::UnexpectedCall("SchemaDatabase::DestroyApplicationDomain"); }
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }

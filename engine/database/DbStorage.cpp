@@ -1,0 +1,557 @@
+#include "engine/database/DbStorage.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Location.h"
+#include "base/io/I_Stream.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Link.h"
+#include "base/object/I_Table.h"
+#include "base/text/Converters.h"
+#include "base/text/DbFileNames.h"
+#include "base/text/String.h"
+#include "engine/database/DiagnoseReporter.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/WarningLog.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/startup/CreateVolume.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/storage/I_Volume.h"
+#include "engine/storage/I_VolumeHeader.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrDbLocation = 0x51501;
+constexpr uint32_t kErrFileNotFound = 0x59502;
+constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
+constexpr uint32_t kErrInvalidParameter = 0x99513;
+
+constexpr uint16_t kDescriptionSlot = 0;
+constexpr uint16_t kDataSlot = 1;
+constexpr uint16_t kBlobSlot = 2;
+constexpr uint16_t kIndexSlot = 3;
+constexpr uint16_t kTemporarySlot = 4;
+constexpr uint16_t kTemporaryAgainSlot = 5;
+
+constexpr uint32_t kMinSegmentSize = 256;
+constexpr uint32_t kMaxDescriptionSegmentSize = 4096;
+
+struct Share
+{
+    uint16_t slot;
+    uint16_t from;
+};
+
+// Which of slots 1 to 3 own a volume (in the order they are made) and which share
+// another slot's, for modes 1 to 8.
+struct ModeLayout
+{
+    uint16_t ownCount;
+    uint16_t own[3];
+    uint16_t shareCount;
+    Share shares[3];
+};
+
+const ModeLayout kModeLayouts[8] = {
+    {0, {}, 3, {{3, 0}, {2, 0}, {1, 0}}}, // 1 kDscDatBlbInd
+    {1, {1}, 2, {{3, 1}, {2, 1}}},        // 2 kDsc_DatBlbInd
+    {2, {1, 3}, 1, {{2, 1}}},             // 3 kDsc_DatBlb_Ind
+    {3, {1, 3, 2}, 0, {}},                // 4 kDsc_Dat_Blb_Ind
+    {1, {3}, 2, {{2, 0}, {1, 0}}},        // 5 kDscDatBlb_Ind
+    {2, {2, 3}, 1, {{1, 0}}},             // 6 kDscDat_Blb_Ind
+    {1, {2}, 2, {{3, 0}, {1, 0}}},        // 7 kDscDatInd_Blb
+    {2, {1, 2}, 1, {{3, 1}}},             // 8 kDsc_DatInd_Blb
+};
+
+bool IsValidMode(DbMode mode)
+{
+    return mode >= kDscDatBlbInd && mode <= kDsc_DatInd_Blb;
+}
+
+// Modes whose description file holds nothing but the description.
+bool HasOwnDescriptionFile(DbMode mode)
+{
+    return mode == kDsc_DatBlbInd || mode == kDsc_DatBlb_Ind || mode == kDsc_Dat_Blb_Ind || mode == kDsc_DatInd_Blb;
+}
+
+const String* PathOf(const I_Volume* volume)
+{
+    smart_ptr<I_Location> location = volume ? volume->get_Location() : smart_ptr<I_Location>();
+    return location ? location->get_Path() : nullptr;
+}
+
+// Something, even a dangling symbolic link, lies at the volume's path.
+bool SomethingLiesAt(const I_Volume* volume)
+{
+    const String* path = PathOf(volume);
+    if (!path)
+        return false;
+    StFromUTF16 bytes(*path, static_cast<const char*>(nullptr));
+    struct stat64 info;
+    return bytes.c_str() && lstat64(bytes.c_str(), &info) == 0;
+}
+
+} // namespace
+
+DbStorage::DbStorage(I_DatabaseEx* database, EStorageType storage)
+    : mDatabase(database), mStorageType(storage == kStorage_Default ? kStorage_Disk : storage)
+{
+    MakeNewVolume(kDescriptionSlot);
+}
+
+DbStorage::~DbStorage()
+{
+    try
+    {
+        Close(true);
+    }
+    catch (...)
+    {
+        // A destructor cannot report; the files stay as the last flush left them.
+    }
+    try
+    {
+        DestroyVolumes();
+    }
+    catch (...)
+    {
+        // As above.
+    }
+    mDatabase = nullptr;
+}
+
+const INTERFACE_ITEM* DbStorage::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_DatabaseStorage, OffsetOf<I_DatabaseStorage>(this)}, {0, 0}};
+    return table;
+}
+
+bool DbStorage::get_Exists() const
+{
+    const I_Volume* volume = mVolumes[kDescriptionSlot].get();
+    return volume && volume->get_Exists();
+}
+
+bool DbStorage::get_IsOpen() const
+{
+    const I_Volume* volume = mVolumes[kDescriptionSlot].get();
+    return volume && volume->get_IsOpen();
+}
+
+bool DbStorage::get_IsReadOnly() const
+{
+    const I_Volume* volume = mVolumes[kDescriptionSlot].get();
+    return volume && volume->get_IsReadOnly();
+}
+
+uint64_t DbStorage::get_Size() const
+{
+    if (!mDatabase)
+        return 0;
+    const I_Database* database = static_cast<const I_Database*>(mDatabase->QueryInterface(IID_I_Database));
+    if (!database)
+        return 0;
+    uint64_t size = 0;
+    for (uint32_t i = 1; i <= database->get_TableCount(); ++i)
+        if (smart_ptr<I_Table> table = database->get_Table(i))
+            size += table->get_Size();
+    for (uint32_t i = 1; i <= database->get_LinkCount(); ++i)
+        if (smart_ptr<I_Link> link = database->get_Link(i))
+            size += link->get_Size();
+    return size;
+}
+
+I_Volume* DbStorage::DescriptionVolume() const
+{
+    I_Volume* volume = mVolumes[kDescriptionSlot].get();
+    if (!volume)
+        throw xInternalError(kErrInvalidParameter, "storage type");
+    return volume;
+}
+
+const UChar* DbStorage::DescriptionPath() const
+{
+    const String* path = PathOf(mVolumes[kDescriptionSlot].get());
+    return path ? path->c_str() : u"";
+}
+
+void DbStorage::Create()
+{
+    if (!mLocation)
+        throw xDBError(kErrDbLocation);
+    DescriptionVolume();
+    MakeNewVolumes();
+    AssignVolumeLocations();
+    CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
+}
+
+void DbStorage::Open()
+{
+    DescriptionVolume()->Open();
+    try
+    {
+        MakeNewVolumes();
+        AssignVolumeLocations();
+        OpenVolumes();
+    }
+    catch (...)
+    {
+        Close(true);
+        throw;
+    }
+}
+
+void DbStorage::Close(bool closeStatic)
+{
+    if (!get_IsOpen())
+        return;
+    if (mStorageType != kStorage_RAM)
+    {
+        ForEachLink(&I_Storage::Close, closeStatic);
+        ForEachTableStorage(&I_Storage::Close, true, closeStatic);
+        if (mDatabase)
+            mDatabase->DestroyApplicationDomain();
+    }
+    CloseVolumes();
+}
+
+void DbStorage::Flush()
+{
+    if (!get_IsOpen())
+        return;
+    ForEachTableStorage(&I_Storage::Flush, false, true);
+    ForEachLink(&I_Storage::Flush, true);
+    FlushVolumes();
+}
+
+void DbStorage::ThrowOut()
+{
+    if (get_IsOpen())
+        throw xInternalError(kErrEmbFileIsOpened, DescriptionPath());
+    MakeNewVolumes();
+    AssignVolumeLocations();
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        if (mOwnVolume[slot])
+            mVolumes[slot]->ThrowOut();
+}
+
+smart_ptr<I_DatabaseEx> DbStorage::get_Database() const
+{
+    return smart_ptr<I_DatabaseEx>(mDatabase);
+}
+
+smart_ptr<I_Volume> DbStorage::get_Volume(uint16_t slot, bool temporary) const
+{
+    if (slot == kIndexSlot)
+        return get_IndexVolume(temporary);
+    return slot < kSlotCount ? mVolumes[slot] : smart_ptr<I_Volume>();
+}
+
+smart_ptr<I_Volume> DbStorage::get_IndexVolume(bool temporary) const
+{
+    if (temporary && get_IsReadOnly())
+        return mVolumes[kTemporarySlot];
+    return mVolumes[kIndexSlot];
+}
+
+uint32_t DbStorage::get_SegmentSize() const
+{
+    const I_Volume* volume = mVolumes[kDataSlot] ? mVolumes[kDataSlot].get() : mVolumes[kDescriptionSlot].get();
+    return volume ? volume->get_SegmentSize() : 0;
+}
+
+void DbStorage::put_Mode(DbMode mode)
+{
+    if (!get_IsOpen())
+        mHeader.put_Mode(mode);
+}
+
+smart_ptr<I_Location> DbStorage::get_Location() const
+{
+    const I_Volume* volume = mVolumes[kDescriptionSlot].get();
+    return volume ? volume->get_Location() : smart_ptr<I_Location>();
+}
+
+void DbStorage::put_Location(smart_ptr<I_Location> location)
+{
+    I_Disk_Location* onDisk = dynamic_cast<I_Disk_Location*>(location.get());
+    if (!onDisk)
+        return;
+    mLocation = smart_ptr<I_Disk_Location>(onDisk);
+    // A name that already ends in the description extension (in any case) is kept.
+    const String name(mLocation->get_FileName());
+    String description;
+    MakeDbFileNames(name, &description, nullptr, nullptr, nullptr, nullptr);
+    if (description.caseCompare(name) == 0)
+        description = name;
+    AssignVolumeLocation(kDescriptionSlot, mLocation->get_ParentDirectory()->get_ChildLocation(description));
+}
+
+void DbStorage::SetMacTypes(uint32_t creator, uint32_t type, uint32_t dataCreator, uint32_t dataType)
+{
+    mMacTypes[0] = creator;
+    mMacTypes[1] = type;
+    mMacTypes[2] = dataCreator;
+    mMacTypes[3] = dataType;
+}
+
+uint16_t DbStorage::get_VolumeCount() const
+{
+    uint16_t own = 0;
+    for (bool owns : mOwnVolume)
+        own += owns ? 1 : 0;
+    return own > 0 ? own - 1 : 0;
+}
+
+void DbStorage::MakeNewVolume(uint16_t slot)
+{
+    if (mVolumes[slot])
+        return;
+    mVolumes[slot] = CreateVolume(mStorageType, slot);
+    mOwnVolume[slot] = bool(mVolumes[slot]);
+}
+
+void DbStorage::MakeNewVolumes()
+{
+    if (!IsValidMode(get_Mode()))
+        put_Mode(kDsc_Dat_Blb_Ind);
+    const ModeLayout& layout = kModeLayouts[get_Mode() - 1];
+    for (uint16_t i = 0; i < layout.ownCount; ++i)
+        MakeNewVolume(layout.own[i]);
+    for (uint16_t i = 0; i < layout.shareCount; ++i)
+    {
+        const Share& share = layout.shares[i];
+        mVolumes[share.slot] = mVolumes[share.from];
+        mOwnVolume[share.slot] = false;
+    }
+    MakeNewVolume(kTemporarySlot);
+    mVolumes[kTemporaryAgainSlot] = mVolumes[kTemporarySlot];
+    mOwnVolume[kTemporaryAgainSlot] = false;
+}
+
+void DbStorage::AssignVolumeLocation(uint16_t slot, const smart_ptr<I_Location>& location)
+{
+    I_Volume* volume = mVolumes[slot].get();
+    if (!volume)
+        return;
+    if (slot == kDescriptionSlot)
+    {
+        if (location && !location->get_IsUndefined())
+            volume->put_Location(location);
+        volume->get_Header()->put_CustomHeader(&mHeader);
+        return;
+    }
+    if (mOwnVolume[slot] && !volume->get_Location())
+        volume->put_Location(location);
+}
+
+void DbStorage::AssignVolumeLocations()
+{
+    if (!mLocation)
+        throw xDBError(kErrDbLocation);
+    const String name(mLocation->get_FileName());
+    String data, blobs, index;
+    MakeDbFileNames(name, nullptr, &data, &blobs, &index, nullptr);
+    smart_ptr<I_Location> folder = mLocation->get_ParentDirectory();
+    AssignVolumeLocation(kDataSlot, folder->get_ChildLocation(data));
+    AssignVolumeLocation(kBlobSlot, folder->get_ChildLocation(blobs));
+    AssignVolumeLocation(kIndexSlot, folder->get_ChildLocation(index));
+    AssignVolumeLocation(kTemporarySlot, I_Disk_Location::GetTempFile("zel"));
+}
+
+void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian)
+{
+    I_Volume* volume = mVolumes[slot].get();
+    if (slot == kTemporarySlot && SomethingLiesAt(volume))
+        throw xOSFileError(static_cast<uint32_t>(EEXIST));
+    volume->put_SegmentSize(segmentSize);
+    volume->put_BigEndian(bigEndian);
+    volume->Create();
+}
+
+void DbStorage::CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian)
+{
+    const uint32_t descriptionSize = HasOwnDescriptionFile(mode) ? std::min(segmentSize, kMaxDescriptionSegmentSize)
+                                                                 : std::max(segmentSize, kMinSegmentSize);
+    const uint32_t otherSize = std::max(segmentSize, kMinSegmentSize);
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        if (mOwnVolume[slot])
+            CreateOwnVolume(slot, slot == kDescriptionSlot ? descriptionSize : otherSize, bigEndian);
+}
+
+void DbStorage::OpenVolumes()
+{
+    const bool bigEndian = DescriptionVolume()->get_Header()->get_BigEndian();
+    for (uint16_t slot = kDescriptionSlot; slot <= kIndexSlot; ++slot)
+    {
+        I_Volume* volume = mVolumes[slot].get();
+        if (!mOwnVolume[slot] || volume->get_IsOpen())
+            continue;
+        if (volume->get_Exists())
+        {
+            volume->Open();
+            continue;
+        }
+        // Records live in the data volume: opening without it would show an empty
+        // database. Indexes and BLOB segments of a lost file start again empty.
+        const String* path = PathOf(volume);
+        if (slot == kDataSlot)
+            throw xOSFileError(kErrFileNotFound, path ? path->c_str() : u"");
+        String warning("Missing volume file is created empty: ");
+        if (path)
+            warning += *path;
+        LogWarning("Warning", warning.c_str(), true);
+        CreateOwnVolume(slot, kDefaultSegmentSize, bigEndian);
+    }
+    CreateOwnVolume(kTemporarySlot, kDefaultSegmentSize, bigEndian);
+}
+
+void DbStorage::CloseVolumes()
+{
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (!mOwnVolume[slot])
+            continue;
+        I_Volume* volume = mVolumes[slot].get();
+        if (volume->get_IsOpen())
+            volume->Close();
+        if (slot == kTemporarySlot)
+            volume->ThrowOut();
+    }
+}
+
+void DbStorage::FlushVolumes()
+{
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        if (mOwnVolume[slot] && slot != kTemporarySlot)
+            mVolumes[slot]->Flush();
+}
+
+void DbStorage::DestroyVolumes()
+{
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        mVolumes[slot] = nullptr;
+        mOwnVolume[slot] = false;
+    }
+    mBlobVolumePrepared = false;
+}
+
+smart_ptr<I_Volume> DbStorage::GetBlobVolume()
+{
+    I_Volume* volume = mVolumes[kBlobSlot].get();
+    if (!volume)
+        return smart_ptr<I_Volume>();
+    if (!volume->get_Exists())
+    {
+        String warning("BLOB volume file is created: ");
+        if (const String* path = PathOf(volume))
+            warning += *path;
+        LogWarning("Warning", warning.c_str(), true);
+        CreateOwnVolume(kBlobSlot, kDefaultSegmentSize, DescriptionVolume()->get_Header()->get_BigEndian());
+    }
+    mBlobVolumePrepared = true;
+    if (!volume->get_IsOpen())
+        volume->Open();
+    return mVolumes[kBlobSlot];
+}
+
+uint16_t DbStorage::DistinctDataVolumes(I_Volume* volumes[4]) const
+{
+    uint16_t count = 0;
+    for (uint16_t slot = kDataSlot; slot <= kTemporarySlot; ++slot)
+    {
+        I_Volume* volume = mVolumes[slot].get();
+        if (volume && std::find(volumes, volumes + count, volume) == volumes + count)
+            volumes[count++] = volume;
+    }
+    return count;
+}
+
+void DbStorage::Compact()
+{
+    I_Volume* volumes[4];
+    const uint16_t count = DistinctDataVolumes(volumes);
+    for (uint16_t i = 0; i < count; ++i)
+        volumes[i]->Compact();
+}
+
+void DbStorage::Defragment()
+{
+    I_Volume* volumes[4];
+    const uint16_t count = DistinctDataVolumes(volumes);
+    for (uint16_t i = 0; i < count; ++i)
+        volumes[i]->Defragment();
+}
+
+bool DbStorage::Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level)
+{
+    DiagnoseReporter reporter(stream, level, kObjectLevel_Storage, String("DBStorage:"));
+    I_Volume* volumes[4];
+    const uint16_t count = DistinctDataVolumes(volumes);
+    bool result = true;
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (!volumes[i]->Diagnose(stream, level))
+        {
+            result = false;
+            if (!stream)
+                break;
+        }
+    }
+    reporter.put_Result(result);
+    return result;
+}
+
+void DbStorage::DumpEmbeddedFiles(smart_ptr<I_OStream> stream)
+{
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        if (mOwnVolume[slot])
+            mVolumes[slot]->DumpEmbeddedFiles(stream);
+    if (stream)
+        stream->Flush();
+}
+
+void DbStorage::ForEachLink(StorageOperation operation, bool includeStatic) const
+{
+    if (!mDatabase)
+        return;
+    const I_Database* database = static_cast<const I_Database*>(mDatabase->QueryInterface(IID_I_Database));
+    if (!database)
+        return;
+    for (uint32_t i = 1; i <= database->get_LinkCount(); ++i)
+    {
+        smart_ptr<I_Link> link = database->get_Link(i);
+        if (link && (includeStatic || !link->get_IsStatic()))
+            (link.get()->*operation)();
+    }
+}
+
+void DbStorage::ForEachTableStorage(StorageOperation operation, bool includeTemporary, bool includeStatic) const
+{
+    if (!mDatabase)
+        return;
+    smart_ptr<TableExArray> tables = mDatabase->get_Tables();
+    if (!tables)
+        return;
+    for (uint32_t i = 1; i <= tables->get_Count(); ++i)
+    {
+        const smart_ptr<I_TableEx>& table = tables->get_ItemAt(i);
+        if (!table || (!includeTemporary && table->get_IsTemporary()) || (!includeStatic && table->get_IsStatic()))
+            continue;
+        smart_ptr<I_TableStorage> storage = table->get_Storage();
+        if (I_Storage* stored = dynamic_cast<I_Storage*>(storage.get()))
+            (stored->*operation)();
+    }
+}
+
+} // namespace qmx

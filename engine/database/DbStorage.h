@@ -1,0 +1,158 @@
+// qmx::DbStorage: the volume files of one database, named after its location, with
+// the database header riding in the description volume.
+//
+// Volume slots and their files (extensions as the base library holds them):
+//
+//   SLOT  PART         FILE
+//      0  description  the location's name with the description extension (".zdb")
+//      1  data         base name + ".dat"
+//      2  BLOB         base name + ".blb"
+//      3  index        base name + ".ind"
+//      4  temporary    a new temporary file ("/tmp/zel_tmp_..."), made exclusively
+//                      at every create or open and deleted at every close
+//      5  temporary    always slot 4's volume, never owned
+//
+// The mode (the header's Mode field) decides which of slots 1 to 3 own a volume and
+// which share another slot's:
+//
+//   MODE  OWN (besides 0, 4)  SHARED
+//      1  none                3, 2, 1 use slot 0
+//      2  1                   3, 2 use slot 1
+//      3  1, 3                2 uses slot 1
+//      4  1, 3, 2             none (the default)
+//      5  3                   2, 1 use slot 0
+//      6  2, 3                1 uses slot 0
+//      7  2                   3, 1 use slot 0
+//      8  1, 2                3 uses slot 1
+//
+// New volumes get the requested segment size (at least 256) and byte order; the
+// description volume gets min(size, 4096) when it has a file of its own (modes 2,
+// 3, 4, 8) and max(size, 256) when it also holds data (modes 1, 5, 6, 7).
+//
+// The storage knows nothing of the schema: it only walks the owning database's
+// tables and links to close or flush their storages before the volumes under them.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/noncopyable.h"
+#include "base/text/UChar.h"
+#include "engine/database/I_DatabaseStorage.h"
+#include "engine/startup/DatabaseHeader.h"
+
+namespace qmx
+{
+
+class I_Disk_Location;
+
+class DbStorage : public I_DatabaseStorage, public noncopyable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    static constexpr uint16_t kSlotCount = 6;
+    static constexpr uint32_t kDefaultSegmentSize = 32768;
+
+    // Not counted: the database owns the storage. kStorage_Default is kept as
+    // kStorage_Disk. The description volume exists from the start, without a
+    // location; a storage type that makes no volumes refuses Create and Open.
+    DbStorage(I_DatabaseEx* database, EStorageType storage);
+    // Close and DestroyVolumes, each with its errors dropped.
+    ~DbStorage() override;
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    bool get_Exists() const override;
+    bool get_IsOpen() const override;
+    bool get_IsReadOnly() const override;
+    // Tables and links of the owning database.
+    uint64_t get_Size() const override;
+    // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made.
+    void Create() override;
+    // A failure of the description volume passes unchanged; a failure after it
+    // closes the storage first. A missing data volume of its own is refused with
+    // xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and
+    // BLOB volumes are made empty, with a warning.
+    void Open() override;
+    void Close() override { Close(true); }
+    // Tables (not temporary ones) and links first; the temporary volume is never
+    // flushed.
+    void Flush() override;
+    // Deletes every file of the database; xInternalError ERR_INTERNAL_EMBFILE_IS_OPENED
+    // (0x99516) with the description path on an open storage, deleting nothing.
+    void ThrowOut() override;
+
+    smart_ptr<I_DatabaseEx> get_Database() const override;
+    smart_ptr<I_Volume> get_Volume(uint16_t slot, bool temporary) const override;
+    uint32_t get_SegmentSize() const override;
+    void put_SegmentSize(uint32_t size) override { mSegmentSize = size; }
+    DbMode get_Mode() const override { return mHeader.get_Mode(); }
+    // Ignored while open; any value is taken (an invalid one becomes 4 when the
+    // volumes are made).
+    void put_Mode(DbMode mode) override;
+    bool get_BigEndian() const override { return mBigEndian; }
+    void put_BigEndian(bool bigEndian) override { mBigEndian = bigEndian; }
+    smart_ptr<I_Location> get_Location() const override;
+    // A null location, or one not on disk, is ignored.
+    void put_Location(smart_ptr<I_Location> location) override;
+    EStorageType get_StorageType() const override { return mStorageType; }
+    // These three visit each distinct volume of slots 1 to 4 once, in slot order.
+    void Compact() override;
+    void Defragment() override;
+    // Without a stream the walk stops at the first failing volume.
+    bool Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level) override;
+    void SetMacTypes(uint32_t creator, uint32_t type, uint32_t dataCreator, uint32_t dataType) override;
+    void CloseNonStatic() override { Close(false); }
+    void DumpEmbeddedFiles(smart_ptr<I_OStream> stream) override;
+
+    // Slots that own their volume, less one.
+    uint16_t get_VolumeCount() const;
+    // The temporary volume for a read-only storage asked for a temporary index,
+    // else the index volume.
+    smart_ptr<I_Volume> get_IndexVolume(bool temporary) const;
+    // The BLOB volume, created when its file does not exist and opened when closed.
+    smart_ptr<I_Volume> GetBlobVolume();
+    DatabaseHeader& get_Header() { return mHeader; }
+
+    void MakeNewVolume(uint16_t slot);
+    // An invalid mode is first replaced by 4.
+    void MakeNewVolumes();
+    void AssignVolumeLocation(uint16_t slot, const smart_ptr<I_Location>& location);
+    // xDBError ERR_DB_LOCATION without a location.
+    void AssignVolumeLocations();
+    void CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian);
+    void OpenVolumes();
+    void CloseVolumes();
+    void FlushVolumes();
+    void DestroyVolumes();
+    void Close(bool closeStatic);
+
+private:
+    using StorageOperation = void (I_Storage::*)();
+
+    void ForEachLink(StorageOperation operation, bool includeStatic) const;
+    void ForEachTableStorage(StorageOperation operation, bool includeTemporary, bool includeStatic) const;
+    // The distinct volumes of slots 1 to 4, in slot order; returns the count.
+    uint16_t DistinctDataVolumes(I_Volume* volumes[4]) const;
+    // The description volume; xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513)
+    // when the storage type made none.
+    I_Volume* DescriptionVolume() const;
+    // Creates the volume of an own slot; the temporary volume's file must not exist
+    // yet (a planted file or link makes it fail rather than be followed or removed).
+    void CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian);
+    // The description file's path, empty without one.
+    const UChar* DescriptionPath() const;
+
+    bool mBigEndian = false;
+    uint32_t mSegmentSize = kDefaultSegmentSize;
+    smart_ptr<I_Disk_Location> mLocation;
+    DatabaseHeader mHeader;
+    I_DatabaseEx* mDatabase;
+    smart_ptr<I_Volume> mVolumes[kSlotCount];
+    bool mOwnVolume[kSlotCount] = {};
+    bool mBlobVolumePrepared = false;
+    EStorageType mStorageType;
+    uint32_t mMacTypes[4] = {};
+};
+
+} // namespace qmx

@@ -1,0 +1,573 @@
+#include "engine/database/DbStorage.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Location.h"
+#include "base/io/String_Stream.h"
+#include "base/text/DbFileNames.h"
+#include "base/text/String.h"
+#include "engine/database/Statistics.h"
+#include "engine/database/WarningLog.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/storage/Cache.h"
+#include "engine/storage/I_File_Embedded.h"
+#include "engine/storage/FileRecord.h"
+#include "engine/storage/I_Volume.h"
+#include "engine/storage/RBTree_Node.h"
+#include "tests/base/io/IoTestSupport.h"
+#include "tests/support/FakeDatabaseEx.h"
+#include "tests/support/FakeLink.h"
+#include "tests/support/FakeTableEx.h"
+#include "tests/support/TestServices.h"
+
+namespace qmx
+{
+namespace
+{
+
+std::string Narrow(const String* text)
+{
+    std::string out;
+    for (const UChar* unit = text ? text->c_str() : u""; *unit; ++unit)
+        out += static_cast<char>(*unit);
+    return out;
+}
+
+std::string PathOf(const smart_ptr<I_Volume>& volume)
+{
+    smart_ptr<I_Location> location = volume ? volume->get_Location() : smart_ptr<I_Location>();
+    return location ? Narrow(location->get_Path()) : std::string();
+}
+
+bool OnDisk(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+uint64_t Warnings()
+{
+    return *gKernelStatistics.get_Statistics(Kernel_Statistics::kWarnings);
+}
+
+class DbStorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::InstallTestServices();
+        SetDefaultExtentions();
+        mSavedWarningsMode = gWarningsMode;
+        gWarningsMode = 0;
+        gCache = new Cache(64 * Cache::kPageSize, Cache::kPageSize, 1);
+        gCache2 = new Cache(16 * Cache::kPageSize, Cache::kPageSize, 2);
+        gCache3 = new Cache(32 * Cache::kPageSize, Cache::kPageSize, 3);
+        mDatabase = new test::FakeDatabaseEx;
+    }
+    void TearDown() override
+    {
+        mDatabase = nullptr;
+        delete gCache3;
+        delete gCache2;
+        delete gCache;
+        gCache = gCache2 = gCache3 = nullptr;
+        gWarningsMode = mSavedWarningsMode;
+    }
+
+    smart_ptr<DbStorage> MakeStorage(const std::string& name, EStorageType type = kStorage_Disk)
+    {
+        smart_ptr<DbStorage> storage(new DbStorage(mDatabase.get(), type));
+        if (!name.empty())
+            storage->put_Location(smart_ptr<I_Location>(CreateDiskLocation((mFolder / name).c_str())));
+        return storage;
+    }
+
+    std::string File(const std::string& name) const { return mFolder / name; }
+
+    test::TempFolder mFolder;
+    smart_ptr<test::FakeDatabaseEx> mDatabase;
+    int32_t mSavedWarningsMode = 1;
+};
+
+TEST_F(DbStorageTest, NamesAndFilesByMode)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+        uint16_t volumeCount;
+    };
+    const Case cases[] = {
+        {"db", 4, {"db.zdb", "db.dat", "db.blb", "db.ind"}, {}, 4},
+        {"db.ZDB", 4, {"db.ZDB", "db.dat", "db.blb", "db.ind"}, {"db.zdb", "db.ZDB.zdb"}, 4},
+        {"my.file", 4, {"my.file.zdb", "my.file.dat"}, {"my.dat"}, 4},
+        {"db", 1, {"db.zdb"}, {"db.dat", "db.blb", "db.ind"}, 1},
+        {"db", 2, {"db.zdb", "db.dat"}, {"db.blb", "db.ind"}, 2},
+        {"db", 3, {"db.zdb", "db.dat", "db.ind"}, {"db.blb"}, 3},
+        {"db", 5, {"db.zdb", "db.ind"}, {"db.dat", "db.blb"}, 2},
+        {"db", 6, {"db.zdb", "db.blb", "db.ind"}, {"db.dat"}, 3},
+        {"db", 7, {"db.zdb", "db.blb"}, {"db.dat", "db.ind"}, 2},
+        {"db", 8, {"db.zdb", "db.dat", "db.blb"}, {"db.ind"}, 3},
+        {"db", 9, {"db.zdb", "db.dat", "db.blb", "db.ind"}, {}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+        smart_ptr<DbStorage> storage = MakeStorage(c.name);
+        storage->put_Mode(static_cast<DbMode>(c.mode));
+        storage->Create();
+        for (const char* file : c.present)
+            EXPECT_TRUE(OnDisk(File(file))) << file;
+        for (const char* file : c.absent)
+            EXPECT_FALSE(OnDisk(File(file))) << file;
+        EXPECT_EQ(c.volumeCount, storage->get_VolumeCount());
+        EXPECT_EQ(c.mode == 9 ? kDsc_Dat_Blb_Ind : static_cast<DbMode>(c.mode), storage->get_Mode());
+        if (c.mode == 1)
+            for (uint16_t slot = 1; slot <= 3; ++slot)
+                EXPECT_EQ(storage->get_Volume(0, false), storage->get_Volume(slot, false)) << slot;
+
+        const std::string temporary = PathOf(storage->get_Volume(4, false));
+        EXPECT_EQ(0u, temporary.rfind("/tmp/zel_tmp_", 0)) << temporary;
+        EXPECT_TRUE(OnDisk(temporary));
+        EXPECT_EQ(storage->get_Volume(4, false), storage->get_Volume(5, false));
+        storage->Close();
+        EXPECT_FALSE(OnDisk(temporary)) << "the temporary file goes at every close";
+        storage->ThrowOut();
+        for (const char* file : c.present)
+            EXPECT_FALSE(OnDisk(File(file))) << file << " thrown out";
+    }
+}
+
+TEST_F(DbStorageTest, SegmentSizes)
+{
+    struct Case
+    {
+        int32_t mode;
+        uint32_t request; // 0: the default
+        uint32_t description;
+        uint32_t data;
+    };
+    // Volumes take segment sizes that are multiples of 8 from 16 on.
+    const Case cases[] = {
+        {4, 0, 4096, 32768}, {4, 104, 104, 256}, {1, 104, 256, 256}, {5, 104, 256, 256}, {2, 65536, 4096, 65536},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " request " + std::to_string(c.request));
+        smart_ptr<DbStorage> storage = MakeStorage("sizes");
+        storage->put_Mode(static_cast<DbMode>(c.mode));
+        if (c.request)
+            storage->put_SegmentSize(c.request);
+        storage->Create();
+        EXPECT_EQ(c.description, storage->get_Volume(0, false)->get_SegmentSize());
+        EXPECT_EQ(c.data, storage->get_Volume(1, false)->get_SegmentSize());
+        EXPECT_EQ(c.data, storage->get_Volume(3, false)->get_SegmentSize());
+        EXPECT_EQ(c.data, storage->get_SegmentSize());
+        storage->Close();
+        storage->ThrowOut();
+    }
+
+    // 100 kept for the description volume is a size no volume takes: the first
+    // volume refuses it and nothing is made.
+    smart_ptr<DbStorage> storage = MakeStorage("odd");
+    storage->put_SegmentSize(100);
+    EXPECT_THROW(storage->Create(), xInternalError);
+    EXPECT_FALSE(OnDisk(File("odd.zdb")));
+    EXPECT_FALSE(OnDisk(File("odd.dat")));
+}
+
+TEST_F(DbStorageTest, ReopenRestoresModeAndRecreatesLostIndexAndBlobVolumes)
+{
+    {
+        smart_ptr<DbStorage> storage = MakeStorage("shop");
+        storage->put_Mode(kDsc_DatBlb_Ind);
+        storage->put_SegmentSize(1024);
+        storage->Create();
+        storage->Close();
+    }
+    smart_ptr<DbStorage> storage = MakeStorage("shop");
+    storage->Open();
+    EXPECT_EQ(kDsc_DatBlb_Ind, storage->get_Mode()) << "the file's mode";
+    storage->put_Mode(kDscDatBlbInd);
+    EXPECT_EQ(kDsc_DatBlb_Ind, storage->get_Mode()) << "an open storage keeps its mode";
+    storage->Close();
+
+    ASSERT_EQ(0, unlink(File("shop.ind").c_str()));
+    const uint64_t warnings = Warnings();
+    storage->Open();
+    EXPECT_TRUE(OnDisk(File("shop.ind"))) << "made again, empty";
+    EXPECT_EQ(32768u, storage->get_Volume(3, false)->get_SegmentSize());
+    EXPECT_EQ(1024u, storage->get_Volume(1, false)->get_SegmentSize());
+    EXPECT_EQ(warnings + 1, Warnings()) << "the loss is logged";
+    storage->Close();
+}
+
+TEST_F(DbStorageTest, LostDataVolumeIsRefused)
+{
+    {
+        smart_ptr<DbStorage> storage = MakeStorage("shop");
+        storage->Create();
+        storage->Close();
+    }
+    ASSERT_EQ(0, unlink(File("shop.blb").c_str()));
+    ASSERT_EQ(0, unlink(File("shop.dat").c_str()));
+    smart_ptr<DbStorage> storage = MakeStorage("shop");
+    try
+    {
+        storage->Open();
+        ADD_FAILURE() << "opened without its records";
+    }
+    catch (const xOSFileError& error)
+    {
+        EXPECT_EQ(0x59502u, error.get_ErrorCode());
+        EXPECT_EQ(File("shop.dat"), Narrow(&error.get_Param(1)));
+    }
+    EXPECT_FALSE(storage->get_IsOpen()) << "the storage is closed again";
+    EXPECT_FALSE(OnDisk(File("shop.dat")));
+    EXPECT_FALSE(OnDisk(File("shop.blb"))) << "nothing was made before the refusal";
+    EXPECT_FALSE(OnDisk(PathOf(storage->get_Volume(4, false))));
+
+    // A data volume shared with the description file is there whenever it is.
+    smart_ptr<DbStorage> single = MakeStorage("single");
+    single->put_Mode(kDscDat_Blb_Ind);
+    single->Create();
+    single->Close();
+    ASSERT_EQ(0, unlink(File("single.blb").c_str()));
+    EXPECT_NO_THROW(single->Open());
+    single->Close();
+}
+
+TEST_F(DbStorageTest, BlobVolumeIsMadeOnDemand)
+{
+    smart_ptr<DbStorage> storage = MakeStorage("blobs");
+    storage->Create();
+    storage->Close();
+    ASSERT_EQ(0, unlink(File("blobs.blb").c_str()));
+    storage->Open(); // made again by the open
+    storage->Close();
+    ASSERT_EQ(0, unlink(File("blobs.blb").c_str()));
+    storage->MakeNewVolumes();
+    storage->AssignVolumeLocations();
+    const uint64_t warnings = Warnings();
+    smart_ptr<I_Volume> blobs = storage->GetBlobVolume();
+    ASSERT_TRUE(blobs);
+    EXPECT_TRUE(blobs->get_IsOpen());
+    EXPECT_TRUE(OnDisk(File("blobs.blb")));
+    EXPECT_EQ(warnings + 1, Warnings());
+    blobs->Close();
+}
+
+TEST_F(DbStorageTest, TemporaryVolumeIsNeverFlushed)
+{
+    smart_ptr<DbStorage> storage = MakeStorage("flush");
+    storage->Create();
+    const std::string temporary = PathOf(storage->get_Volume(4, false));
+    smart_ptr<I_File> scratch = storage->get_Volume(4, false)->MakeEmbeddedFile(7);
+    scratch->Create();
+    smart_ptr<I_File> data = storage->get_Volume(1, false)->MakeEmbeddedFile(7);
+    data->Create();
+    const std::string temporaryBefore = test::ReadBytes(temporary);
+    const std::string dataBefore = test::ReadBytes(File("flush.dat"));
+    storage->Flush();
+    EXPECT_EQ(temporaryBefore, test::ReadBytes(temporary));
+    EXPECT_NE(dataBefore, test::ReadBytes(File("flush.dat")));
+    scratch->Close();
+    data->Close();
+    storage->Close();
+}
+
+TEST_F(DbStorageTest, ThrowOutOfAnOpenStorageDeletesNothing)
+{
+    smart_ptr<DbStorage> storage = MakeStorage("open");
+    storage->Create();
+    try
+    {
+        storage->ThrowOut();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99516u, error.get_ErrorCode());
+        EXPECT_EQ(File("open.zdb"), Narrow(&error.get_Param(1)));
+    }
+    for (const char* file : {"open.zdb", "open.dat", "open.blb", "open.ind"})
+        EXPECT_TRUE(OnDisk(File(file))) << file;
+    storage->Close();
+}
+
+TEST_F(DbStorageTest, CreateNeedsALocationAlsoInMemory)
+{
+    for (EStorageType type : {kStorage_Default, kStorage_Disk, kStorage_RAM})
+    {
+        smart_ptr<DbStorage> storage = MakeStorage("", type);
+        try
+        {
+            storage->Create();
+            ADD_FAILURE() << "created without a location, type " << type;
+        }
+        catch (const xDBError& error)
+        {
+            EXPECT_EQ(0x51501u, error.get_ErrorCode());
+        }
+        EXPECT_FALSE(storage->get_IsOpen());
+    }
+    smart_ptr<DbStorage> ram = MakeStorage("ram", kStorage_RAM);
+    EXPECT_EQ(kStorage_RAM, ram->get_StorageType());
+    ram->Create();
+    EXPECT_TRUE(ram->get_IsOpen());
+    EXPECT_FALSE(OnDisk(File("ram.zdb"))) << "RAM volumes have no files";
+    ram->Close();
+    EXPECT_EQ(0u, mDatabase->get_DestroyedDomains()) << "a RAM database keeps its domain";
+
+    EXPECT_EQ(kStorage_Disk, MakeStorage("", kStorage_Default)->get_StorageType());
+    smart_ptr<DbStorage> unknown = MakeStorage("unknown", static_cast<EStorageType>(3));
+    EXPECT_THROW(unknown->Create(), xInternalError);
+    EXPECT_THROW(unknown->Open(), xInternalError);
+}
+
+// Root ignores permission bits, so the read-only open runs as an unprivileged user.
+TEST_F(DbStorageTest, TemporaryIndexVolumeOnlyForAReadOnlyStorage)
+{
+    smart_ptr<DbStorage> storage = MakeStorage("ro");
+    storage->Create();
+    EXPECT_EQ(storage->get_Volume(3, false), storage->get_Volume(3, true)) << "writable";
+    storage->Close();
+    for (const char* file : {"ro.zdb", "ro.dat", "ro.blb", "ro.ind"})
+        ASSERT_EQ(0, chmod(File(file).c_str(), 0444));
+    const std::string failure = test::RunAsUnprivileged([this]() -> std::string {
+        smart_ptr<DbStorage> readOnly = MakeStorage("ro");
+        readOnly->Open();
+        if (!readOnly->get_IsReadOnly())
+            return "opened writable";
+        if (readOnly->get_Volume(3, true) != readOnly->get_Volume(4, false))
+            return "temporary index not in the temporary volume";
+        if (readOnly->get_Volume(3, false) == readOnly->get_Volume(4, false))
+            return "index volume replaced";
+        readOnly->Close();
+        return "";
+    });
+    EXPECT_EQ("", failure);
+}
+
+// The temporary volume lies in a shared folder: a file planted at its name makes
+// the creation fail instead of being removed or followed.
+TEST_F(DbStorageTest, PlantedTemporaryFileIsRefused)
+{
+    smart_ptr<DbStorage> storage = MakeStorage("planted");
+    storage->Create();
+    const std::string temporary = PathOf(storage->get_Volume(4, false));
+    storage->Close();
+    const std::string target = File("target");
+    test::WriteBytes(target, "keep");
+    ASSERT_EQ(0, symlink(target.c_str(), temporary.c_str()));
+    EXPECT_THROW(storage->Open(), xOSFileError);
+    EXPECT_FALSE(storage->get_IsOpen());
+    EXPECT_EQ("keep", test::ReadBytes(target)) << "the link was not followed";
+    unlink(temporary.c_str());
+}
+
+// Closing and flushing walk the database's links and table storages.
+class RecordingLink : public test::FakeLink
+{
+public:
+    RecordingLink(const char* name, bool isStatic, std::string& log)
+        : FakeLink(u"link"), mName(name), mStatic(isStatic), mLog(log)
+    {
+    }
+    bool get_IsStatic() const override { return mStatic; }
+    void Close() override { mLog += "close " + mName + ";"; }
+    void Flush() override { mLog += "flush " + mName + ";"; }
+
+private:
+    std::string mName;
+    bool mStatic;
+    std::string& mLog;
+};
+
+class RecordingTableStorage : public I_TableStorage, public I_Storage
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    RecordingTableStorage(std::string name, std::string& log) : mName(std::move(name)), mLog(log) {}
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_TableStorage, OffsetOf<I_TableStorage>(this)}, {0, 0}};
+        return table;
+    }
+    uint32_t get_PhysicalRecordCount() const override { return 0; }
+    bool get_IsReadOnly() const override { return false; }
+    EStorageType get_StorageType() const override { return kStorage_Disk; }
+    smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind, uint16_t, EStorageType, bool, bool) override
+    {
+        return smart_ptr<I_File>();
+    }
+    bool get_Exists() const override { return true; }
+    bool get_IsOpen() const override { return true; }
+    uint64_t get_Size() const override { return 0; }
+    void Create() override {}
+    void Open() override {}
+    void Close() override { mLog += "close " + mName + ";"; }
+    void Flush() override { mLog += "flush " + mName + ";"; }
+    void ThrowOut() override {}
+
+private:
+    std::string mName;
+    std::string& mLog;
+};
+
+class StoredTable : public test::FakeTableEx
+{
+public:
+    StoredTable(const UChar* name, bool isStatic, bool temporary, std::string& log)
+        : FakeTableEx(name), mStatic(isStatic), mTemporary(temporary),
+          mStorage(new RecordingTableStorage(Narrow(&get_Name()), log))
+    {
+    }
+    bool get_IsStatic() const override { return mStatic; }
+    bool get_IsTemporary() const override { return mTemporary; }
+    smart_ptr<I_TableStorage> get_Storage() const override { return smart_ptr<I_TableStorage>(mStorage.get()); }
+
+private:
+    bool mStatic;
+    bool mTemporary;
+    smart_ptr<RecordingTableStorage> mStorage;
+};
+
+TEST_F(DbStorageTest, CloseAndFlushWalkLinksAndTableStorages)
+{
+    std::string log;
+    mDatabase->AddLink(smart_ptr<I_Link>(new RecordingLink("L", false, log)));
+    mDatabase->AddLink(smart_ptr<I_Link>(new RecordingLink("SL", true, log)));
+    smart_ptr<TableExArray> tables(new TableExArray(4, true));
+    tables->AddItem(smart_ptr<I_TableEx>(new StoredTable(u"T", false, false, log)));
+    tables->AddItem(smart_ptr<I_TableEx>(new StoredTable(u"ST", true, false, log)));
+    tables->AddItem(smart_ptr<I_TableEx>(new StoredTable(u"TT", false, true, log)));
+    mDatabase->put_Tables(tables);
+
+    smart_ptr<DbStorage> storage = MakeStorage("walk");
+    storage->Create();
+    storage->Flush();
+    EXPECT_EQ("flush T;flush ST;flush L;flush SL;", log) << "temporary tables are not flushed";
+    log.clear();
+    storage->CloseNonStatic();
+    EXPECT_EQ("close L;close T;close TT;", log);
+    EXPECT_EQ(1u, mDatabase->get_DestroyedDomains());
+    log.clear();
+    storage->Open();
+    storage->Close();
+    EXPECT_EQ("close L;close SL;close T;close ST;close TT;", log);
+    log.clear();
+    storage->Close();
+    storage->Flush();
+    EXPECT_EQ("", log) << "a closed storage walks nothing";
+    mDatabase->put_Tables(nullptr);
+}
+
+// A live embedded file whose segment tree cannot be read makes its volume fail.
+constexpr uint32_t kDamagedNode = 0x1FFFF0;
+
+void Damage(const smart_ptr<I_File>& file)
+{
+    smart_ptr<I_File_Embedded>(file)->get_FileRecord()->headNode = kDamagedNode;
+}
+
+// The number of the tree node the file keeps in memory, 0 for none.
+uint32_t KeptNode(const smart_ptr<I_File>& file)
+{
+    const RBTree_Node* node = smart_ptr<I_File_Embedded>(file)->get_HeadNode();
+    return node ? node->get_Number() : 0;
+}
+
+void Repair(const smart_ptr<I_File>& file, uint32_t headNode)
+{
+    smart_ptr<I_File_Embedded>(file)->get_FileRecord()->headNode = headNode;
+}
+
+uint32_t HeadNode(const smart_ptr<I_File>& file)
+{
+    return smart_ptr<I_File_Embedded>(file)->get_FileRecord()->headNode;
+}
+
+TEST_F(DbStorageTest, DiagnoseVisitsEachVolumeOnceAndStopsWithoutAStream)
+{
+    struct Case
+    {
+        int32_t mode;
+        std::vector<const char*> visited; // file names of the volumes, in order
+    };
+    const Case cases[] = {
+        {4, {"diag.dat", "diag.blb", "diag.ind"}},
+        {1, {"diag.zdb"}},
+        {7, {"diag.zdb", "diag.blb"}},
+        {3, {"diag.dat", "diag.ind"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        smart_ptr<DbStorage> storage = MakeStorage("diag");
+        storage->put_Mode(static_cast<DbMode>(c.mode));
+        storage->Create();
+        EXPECT_TRUE(storage->Diagnose(nullptr, kVerbose_VeryHigh));
+
+        String report;
+        EXPECT_TRUE(storage->Diagnose(smart_ptr<I_OStream>(new String_Stream(&report)), kVerbose_VeryHigh));
+        const std::string text = Narrow(&report);
+        size_t from = 0;
+        for (const char* name : c.visited)
+        {
+            const std::string title = "> VolumeOnFile: " + File(name) + "\n";
+            const size_t at = text.find(title, from);
+            EXPECT_NE(std::string::npos, at) << name << " in slot order";
+            EXPECT_EQ(std::string::npos, text.find(title, at + 1)) << name << " once";
+            from = at == std::string::npos ? from : at;
+        }
+        EXPECT_NE(std::string::npos, text.find("> VolumeOnFile: /tmp/zel_tmp_"));
+        storage->Close();
+        storage->ThrowOut();
+    }
+
+    // Damaged files in the data and the index volume.
+    smart_ptr<DbStorage> storage = MakeStorage("diag");
+    storage->Create();
+    smart_ptr<I_File> data = storage->get_Volume(1, false)->MakeEmbeddedFile(9);
+    data->Create();
+    smart_ptr<I_File> index = storage->get_Volume(3, false)->MakeEmbeddedFile(9);
+    index->Create();
+    const uint32_t dataHead = HeadNode(data);
+    const uint32_t indexHead = HeadNode(index);
+    // A visit re-reads the tree from the number the file's record names, so the
+    // node that a file keeps tells whether the walk reached it.
+    EXPECT_TRUE(storage->Diagnose(nullptr, kVerbose_VeryHigh));
+    Damage(data);
+    Damage(index);
+
+    EXPECT_FALSE(storage->Diagnose(nullptr, kVerbose_VeryHigh));
+    EXPECT_EQ(kDamagedNode, KeptNode(data)) << "the data volume was visited";
+    EXPECT_EQ(indexHead, KeptNode(index)) << "the walk stopped before the index volume";
+
+    String report;
+    EXPECT_FALSE(storage->Diagnose(smart_ptr<I_OStream>(new String_Stream(&report)), kVerbose_VeryHigh));
+    EXPECT_EQ(kDamagedNode, KeptNode(index)) << "with a stream every volume";
+    const std::string text = Narrow(&report);
+    for (const char* name : {"diag.dat", "diag.blb", "diag.ind"})
+        EXPECT_NE(std::string::npos, text.find("> VolumeOnFile: " + File(name) + "\n")) << name;
+
+    Repair(data, dataHead);
+    Repair(index, indexHead);
+    data->Close();
+    index->Close();
+    storage->Close();
+}
+
+} // namespace
+} // namespace qmx
