@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/io/I_Location.h"
+#include "base/loader/DatabaseManager.h"
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/exchange/ExchangeRegistry.h"
@@ -18,6 +19,7 @@
 #include "engine/startup/Variables.h"
 #include "engine/storage/Cache.h"
 #include "tests/engine/startup/ResourceTestKit.h"
+#include "tests/support/FakeDatabase.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -117,7 +119,7 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
     for (int round = 1; round <= 2; ++round)
     {
         gClientID = 7;
-        ASSERT_NE(0u, ZelkovaInit(1)) << "round " << round;
+        ASSERT_NE(0u, round == 1 ? ZelkovaInit(1) : ZelkovaInitL(1)) << "round " << round;
         EXPECT_NE(doubles, String::sFactory) << "the engine's strings are bound";
         EXPECT_EQ(105u, gFuncFactory.size());
         EXPECT_EQ(2u, gExporterFactory.size());
@@ -132,7 +134,14 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
         EXPECT_EQ(10u, gUserVariables->get_Capacity());
         EXPECT_NE(gUserVariables.get(), gSysVariables.get());
 
-        ZelkovaShutDown();
+        smart_ptr<test::FakeDatabase> open(new test::FakeDatabase(u"open.zdb"));
+        open->Register();
+        if (round == 1)
+            ZelkovaShutDown();
+        else
+            ZelkovaShutDownL();
+        EXPECT_EQ(1, open->get_CloseCalls()) << "open databases are closed";
+        EXPECT_EQ(0u, DatabaseManager::get_DatabaseManager()->get_DatabaseCount());
         EXPECT_EQ(nullptr, String::sFactory);
         EXPECT_TRUE(gFuncFactory.empty());
         EXPECT_TRUE(gExporterFactory.empty());
