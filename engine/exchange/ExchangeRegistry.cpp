@@ -48,6 +48,22 @@ void RegisterStandardImporters()
     RegisterImporter(2, CreateDBFImporter);
 }
 
+namespace
+{
+
+// The registered factory's answer for the kind, or null.
+template <class Factory, class... Arguments>
+auto CallFactory(const std::map<uint32_t, Factory>& registry, uint32_t kind, Arguments&&... arguments)
+    -> decltype(registry.begin()->second(std::forward<Arguments>(arguments)...))
+{
+    const auto found = registry.find(kind);
+    if (found == registry.end())
+        return nullptr;
+    return found->second(std::forward<Arguments>(arguments)...);
+}
+
+} // namespace
+
 } // namespace qmx
 
 using namespace qmx;
@@ -65,17 +81,11 @@ bool RegisterImporter(uint32_t kind, ImporterFactory factory)
 I_Exporter* CreateExporter(uint32_t kind, smart_ptr<I_Table> table, smart_ptr<I_FileIterator> iterator,
                            smart_ptr<const I_PropertyContainer> properties)
 {
-    const auto found = gExporterFactory.find(kind);
-    if (found == gExporterFactory.end())
-        return nullptr;
-    return found->second(std::move(table), std::move(iterator), std::move(properties));
+    return CallFactory(gExporterFactory, kind, std::move(table), std::move(iterator), std::move(properties));
 }
 
 I_Importer* CreateImporter(uint32_t kind, smart_ptr<I_Location> location, smart_ptr<I_Table> table,
                            smart_ptr<const I_PropertyContainer> properties)
 {
-    const auto found = gImporterFactory.find(kind);
-    if (found == gImporterFactory.end())
-        return nullptr;
-    return found->second(std::move(table), std::move(location), std::move(properties));
+    return CallFactory(gImporterFactory, kind, std::move(table), std::move(location), std::move(properties));
 }

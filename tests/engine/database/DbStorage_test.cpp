@@ -22,6 +22,7 @@
 #include "engine/storage/I_Volume.h"
 #include "engine/storage/RBTree_Node.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
@@ -40,7 +41,7 @@ std::string Narrow(const String* text)
     return out;
 }
 
-std::string PathOf(const smart_ptr<I_Volume>& volume)
+std::string VolumePath(const smart_ptr<I_Volume>& volume)
 {
     smart_ptr<I_Location> location = volume ? volume->get_Location() : smart_ptr<I_Location>();
     return location ? Narrow(location->get_Path()) : std::string();
@@ -57,28 +58,20 @@ uint64_t Warnings()
     return *gKernelStatistics.get_Statistics(Kernel_Statistics::kWarnings);
 }
 
-class DbStorageTest : public ::testing::Test
+// The caches, the scratch folder and the silenced warnings of the volume tests.
+class DbStorageTest : public test::VolumeFixture
 {
 protected:
     void SetUp() override
     {
-        test::InstallTestServices();
+        VolumeFixture::SetUp();
         SetDefaultExtentions();
-        mSavedWarningsMode = gWarningsMode;
-        gWarningsMode = 0;
-        gCache = new Cache(64 * Cache::kPageSize, Cache::kPageSize, 1);
-        gCache2 = new Cache(16 * Cache::kPageSize, Cache::kPageSize, 2);
-        gCache3 = new Cache(32 * Cache::kPageSize, Cache::kPageSize, 3);
         mDatabase = new test::FakeDatabaseEx;
     }
     void TearDown() override
     {
         mDatabase = nullptr;
-        delete gCache3;
-        delete gCache2;
-        delete gCache;
-        gCache = gCache2 = gCache3 = nullptr;
-        gWarningsMode = mSavedWarningsMode;
+        VolumeFixture::TearDown();
     }
 
     smart_ptr<DbStorage> MakeStorage(const std::string& name, EStorageType type = kStorage_Disk)
@@ -89,11 +82,7 @@ protected:
         return storage;
     }
 
-    std::string File(const std::string& name) const { return mFolder / name; }
-
-    test::TempFolder mFolder;
     smart_ptr<test::FakeDatabaseEx> mDatabase;
-    int32_t mSavedWarningsMode = 1;
 };
 
 TEST_F(DbStorageTest, NamesAndFilesByMode)
@@ -126,16 +115,16 @@ TEST_F(DbStorageTest, NamesAndFilesByMode)
         storage->put_Mode(static_cast<DbMode>(c.mode));
         storage->Create();
         for (const char* file : c.present)
-            EXPECT_TRUE(OnDisk(File(file))) << file;
+            EXPECT_TRUE(OnDisk(PathOf(file))) << file;
         for (const char* file : c.absent)
-            EXPECT_FALSE(OnDisk(File(file))) << file;
+            EXPECT_FALSE(OnDisk(PathOf(file))) << file;
         EXPECT_EQ(c.volumeCount, storage->get_VolumeCount());
         EXPECT_EQ(c.mode == 9 ? kDsc_Dat_Blb_Ind : static_cast<DbMode>(c.mode), storage->get_Mode());
         if (c.mode == 1)
             for (uint16_t slot = 1; slot <= 3; ++slot)
                 EXPECT_EQ(storage->get_Volume(0, false), storage->get_Volume(slot, false)) << slot;
 
-        const std::string temporary = PathOf(storage->get_Volume(4, false));
+        const std::string temporary = VolumePath(storage->get_Volume(4, false));
         EXPECT_EQ(0u, temporary.rfind("/tmp/zel_tmp_", 0)) << temporary;
         EXPECT_TRUE(OnDisk(temporary));
         EXPECT_EQ(storage->get_Volume(4, false), storage->get_Volume(5, false));
@@ -143,7 +132,7 @@ TEST_F(DbStorageTest, NamesAndFilesByMode)
         EXPECT_FALSE(OnDisk(temporary)) << "the temporary file goes at every close";
         storage->ThrowOut();
         for (const char* file : c.present)
-            EXPECT_FALSE(OnDisk(File(file))) << file << " thrown out";
+            EXPECT_FALSE(OnDisk(PathOf(file))) << file << " thrown out";
     }
 }
 
@@ -181,8 +170,8 @@ TEST_F(DbStorageTest, SegmentSizes)
     smart_ptr<DbStorage> storage = MakeStorage("odd");
     storage->put_SegmentSize(100);
     EXPECT_THROW(storage->Create(), xInternalError);
-    EXPECT_FALSE(OnDisk(File("odd.zdb")));
-    EXPECT_FALSE(OnDisk(File("odd.dat")));
+    EXPECT_FALSE(OnDisk(PathOf("odd.zdb")));
+    EXPECT_FALSE(OnDisk(PathOf("odd.dat")));
 }
 
 TEST_F(DbStorageTest, ReopenRestoresModeAndRecreatesLostIndexAndBlobVolumes)
@@ -201,10 +190,10 @@ TEST_F(DbStorageTest, ReopenRestoresModeAndRecreatesLostIndexAndBlobVolumes)
     EXPECT_EQ(kDsc_DatBlb_Ind, storage->get_Mode()) << "an open storage keeps its mode";
     storage->Close();
 
-    ASSERT_EQ(0, unlink(File("shop.ind").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("shop.ind").c_str()));
     const uint64_t warnings = Warnings();
     storage->Open();
-    EXPECT_TRUE(OnDisk(File("shop.ind"))) << "made again, empty";
+    EXPECT_TRUE(OnDisk(PathOf("shop.ind"))) << "made again, empty";
     EXPECT_EQ(32768u, storage->get_Volume(3, false)->get_SegmentSize());
     EXPECT_EQ(1024u, storage->get_Volume(1, false)->get_SegmentSize());
     EXPECT_EQ(warnings + 1, Warnings()) << "the loss is logged";
@@ -218,8 +207,8 @@ TEST_F(DbStorageTest, LostDataVolumeIsRefused)
         storage->Create();
         storage->Close();
     }
-    ASSERT_EQ(0, unlink(File("shop.blb").c_str()));
-    ASSERT_EQ(0, unlink(File("shop.dat").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("shop.blb").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("shop.dat").c_str()));
     smart_ptr<DbStorage> storage = MakeStorage("shop");
     try
     {
@@ -229,19 +218,19 @@ TEST_F(DbStorageTest, LostDataVolumeIsRefused)
     catch (const xOSFileError& error)
     {
         EXPECT_EQ(0x59502u, error.get_ErrorCode());
-        EXPECT_EQ(File("shop.dat"), Narrow(&error.get_Param(1)));
+        EXPECT_EQ(PathOf("shop.dat"), Narrow(&error.get_Param(1)));
     }
     EXPECT_FALSE(storage->get_IsOpen()) << "the storage is closed again";
-    EXPECT_FALSE(OnDisk(File("shop.dat")));
-    EXPECT_FALSE(OnDisk(File("shop.blb"))) << "nothing was made before the refusal";
-    EXPECT_FALSE(OnDisk(PathOf(storage->get_Volume(4, false))));
+    EXPECT_FALSE(OnDisk(PathOf("shop.dat")));
+    EXPECT_FALSE(OnDisk(PathOf("shop.blb"))) << "nothing was made before the refusal";
+    EXPECT_FALSE(OnDisk(VolumePath(storage->get_Volume(4, false))));
 
     // A data volume shared with the description file is there whenever it is.
     smart_ptr<DbStorage> single = MakeStorage("single");
     single->put_Mode(kDscDat_Blb_Ind);
     single->Create();
     single->Close();
-    ASSERT_EQ(0, unlink(File("single.blb").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("single.blb").c_str()));
     EXPECT_NO_THROW(single->Open());
     single->Close();
 }
@@ -251,17 +240,17 @@ TEST_F(DbStorageTest, BlobVolumeIsMadeOnDemand)
     smart_ptr<DbStorage> storage = MakeStorage("blobs");
     storage->Create();
     storage->Close();
-    ASSERT_EQ(0, unlink(File("blobs.blb").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("blobs.blb").c_str()));
     storage->Open(); // made again by the open
     storage->Close();
-    ASSERT_EQ(0, unlink(File("blobs.blb").c_str()));
+    ASSERT_EQ(0, unlink(PathOf("blobs.blb").c_str()));
     storage->MakeNewVolumes();
     storage->AssignVolumeLocations();
     const uint64_t warnings = Warnings();
     smart_ptr<I_Volume> blobs = storage->GetBlobVolume();
     ASSERT_TRUE(blobs);
     EXPECT_TRUE(blobs->get_IsOpen());
-    EXPECT_TRUE(OnDisk(File("blobs.blb")));
+    EXPECT_TRUE(OnDisk(PathOf("blobs.blb")));
     EXPECT_EQ(warnings + 1, Warnings());
     blobs->Close();
 }
@@ -270,16 +259,16 @@ TEST_F(DbStorageTest, TemporaryVolumeIsNeverFlushed)
 {
     smart_ptr<DbStorage> storage = MakeStorage("flush");
     storage->Create();
-    const std::string temporary = PathOf(storage->get_Volume(4, false));
+    const std::string temporary = VolumePath(storage->get_Volume(4, false));
     smart_ptr<I_File> scratch = storage->get_Volume(4, false)->MakeEmbeddedFile(7);
     scratch->Create();
     smart_ptr<I_File> data = storage->get_Volume(1, false)->MakeEmbeddedFile(7);
     data->Create();
     const std::string temporaryBefore = test::ReadBytes(temporary);
-    const std::string dataBefore = test::ReadBytes(File("flush.dat"));
+    const std::string dataBefore = test::ReadBytes(PathOf("flush.dat"));
     storage->Flush();
     EXPECT_EQ(temporaryBefore, test::ReadBytes(temporary));
-    EXPECT_NE(dataBefore, test::ReadBytes(File("flush.dat")));
+    EXPECT_NE(dataBefore, test::ReadBytes(PathOf("flush.dat")));
     scratch->Close();
     data->Close();
     storage->Close();
@@ -297,10 +286,10 @@ TEST_F(DbStorageTest, ThrowOutOfAnOpenStorageDeletesNothing)
     catch (const xInternalError& error)
     {
         EXPECT_EQ(0x99516u, error.get_ErrorCode());
-        EXPECT_EQ(File("open.zdb"), Narrow(&error.get_Param(1)));
+        EXPECT_EQ(PathOf("open.zdb"), Narrow(&error.get_Param(1)));
     }
     for (const char* file : {"open.zdb", "open.dat", "open.blb", "open.ind"})
-        EXPECT_TRUE(OnDisk(File(file))) << file;
+        EXPECT_TRUE(OnDisk(PathOf(file))) << file;
     storage->Close();
 }
 
@@ -324,7 +313,7 @@ TEST_F(DbStorageTest, CreateNeedsALocationAlsoInMemory)
     EXPECT_EQ(kStorage_RAM, ram->get_StorageType());
     ram->Create();
     EXPECT_TRUE(ram->get_IsOpen());
-    EXPECT_FALSE(OnDisk(File("ram.zdb"))) << "RAM volumes have no files";
+    EXPECT_FALSE(OnDisk(PathOf("ram.zdb"))) << "RAM volumes have no files";
     ram->Close();
     EXPECT_EQ(0u, mDatabase->get_DestroyedDomains()) << "a RAM database keeps its domain";
 
@@ -342,7 +331,7 @@ TEST_F(DbStorageTest, TemporaryIndexVolumeOnlyForAReadOnlyStorage)
     EXPECT_EQ(storage->get_Volume(3, false), storage->get_Volume(3, true)) << "writable";
     storage->Close();
     for (const char* file : {"ro.zdb", "ro.dat", "ro.blb", "ro.ind"})
-        ASSERT_EQ(0, chmod(File(file).c_str(), 0444));
+        ASSERT_EQ(0, chmod(PathOf(file).c_str(), 0444));
     const std::string failure = test::RunAsUnprivileged([this]() -> std::string {
         smart_ptr<DbStorage> readOnly = MakeStorage("ro");
         readOnly->Open();
@@ -364,9 +353,9 @@ TEST_F(DbStorageTest, PlantedTemporaryFileIsRefused)
 {
     smart_ptr<DbStorage> storage = MakeStorage("planted");
     storage->Create();
-    const std::string temporary = PathOf(storage->get_Volume(4, false));
+    const std::string temporary = VolumePath(storage->get_Volume(4, false));
     storage->Close();
-    const std::string target = File("target");
+    const std::string target = PathOf("target");
     test::WriteBytes(target, "keep");
     ASSERT_EQ(0, symlink(target.c_str(), temporary.c_str()));
     EXPECT_THROW(storage->Open(), xOSFileError);
@@ -525,7 +514,7 @@ TEST_F(DbStorageTest, DiagnoseVisitsEachVolumeOnceAndStopsWithoutAStream)
         size_t from = 0;
         for (const char* name : c.visited)
         {
-            const std::string title = "> VolumeOnFile: " + File(name) + "\n";
+            const std::string title = "> VolumeOnFile: " + PathOf(name) + "\n";
             const size_t at = text.find(title, from);
             EXPECT_NE(std::string::npos, at) << name << " in slot order";
             EXPECT_EQ(std::string::npos, text.find(title, at + 1)) << name << " once";
@@ -560,7 +549,7 @@ TEST_F(DbStorageTest, DiagnoseVisitsEachVolumeOnceAndStopsWithoutAStream)
     EXPECT_EQ(kDamagedNode, KeptNode(index)) << "with a stream every volume";
     const std::string text = Narrow(&report);
     for (const char* name : {"diag.dat", "diag.blb", "diag.ind"})
-        EXPECT_NE(std::string::npos, text.find("> VolumeOnFile: " + File(name) + "\n")) << name;
+        EXPECT_NE(std::string::npos, text.find("> VolumeOnFile: " + PathOf(name) + "\n")) << name;
 
     Repair(data, dataHead);
     Repair(index, indexHead);
