@@ -121,8 +121,10 @@ TEST_F(DbStorageTest, NamesAndFilesByMode)
         EXPECT_EQ(c.volumeCount, storage->get_VolumeCount());
         EXPECT_EQ(c.mode == 9 ? kDsc_Dat_Blb_Ind : static_cast<DbMode>(c.mode), storage->get_Mode());
         if (c.mode == 1)
+        {
             for (uint16_t slot = 1; slot <= 3; ++slot)
                 EXPECT_EQ(storage->get_Volume(0, false), storage->get_Volume(slot, false)) << slot;
+        }
 
         const std::string temporary = VolumePath(storage->get_Volume(4, false));
         EXPECT_EQ(0u, temporary.rfind("/tmp/zel_tmp_", 0)) << temporary;
