@@ -339,6 +339,9 @@ I_FieldEx* ENode_Func::DefineUsedField()
 {
     I_FieldEx* field = nullptr;
     bool found = false;
+    bool mixed = false;
+    // Every non-constant child is asked, also after two have differed: each node of
+    // the tree notes its own field for GetSingleField.
     for (uint32_t i = 1; i <= mChildCount; ++i)
     {
         I_ENode* child = ChildAt(i);
@@ -352,12 +355,11 @@ I_FieldEx* ENode_Func::DefineUsedField()
         }
         else if (used != field)
         {
-            field = nullptr;
-            break;
+            mixed = true;
         }
     }
-    mUsedField = field;
-    return field;
+    mUsedField = mixed ? nullptr : field;
+    return mUsedField;
 }
 
 I_Collator* ENode_Func::DefineUsedCollator()

@@ -80,7 +80,8 @@ public:
     // True when there are no children or every child answers true.
     bool DependOnAny(const smart_ptr<FieldArray>& fields) const override;
     // The field that every non-constant child reads, or none; kept for
-    // GetSingleField.
+    // GetSingleField. Every non-constant child is asked, so each node of the tree
+    // keeps its own.
     I_FieldEx* DefineUsedField() override;
     // Kept once found: the first child's collator, which a later non-constant
     // child with a collator that collates otherwise turns into none.

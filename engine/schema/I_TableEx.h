@@ -16,6 +16,7 @@ class I_FieldEx;
 class I_Record;
 class I_TableStorage;
 class LockConflict;
+class Node_Explain;
 class Set;
 
 class I_TableEx : public I_Table
@@ -42,6 +43,12 @@ public:
     // True for a table whose structure the host's code declares.
     virtual bool get_IsStatic() const = 0;
     virtual smart_ptr<I_DatabaseEx> get_DatabaseEx() const = 0;
+    // Every existing record not in `selection` (all of them for null), as a new set
+    // that may be null when none is left. With an entry: a child entry of it with
+    // FOR "Table", the table's name, the start and end times, DO "InvertSelection"
+    // and ROWS.
+    virtual smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet> selection,
+                                                          Node_Explain* explain) const = 0;
 };
 
 } // namespace qmx

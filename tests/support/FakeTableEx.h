@@ -128,6 +128,10 @@ public:
     uint16_t GetNextFieldID() override { UnexpectedCall("FakeTableEx::GetNextFieldID"); }
     bool get_IsStatic() const override { UnexpectedCall("FakeTableEx::get_IsStatic"); }
     smart_ptr<I_DatabaseEx> get_DatabaseEx() const override { UnexpectedCall("FakeTableEx::get_DatabaseEx"); }
+    smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const override
+    {
+        UnexpectedCall("FakeTableEx::InvertSelection_WithExplain");
+    }
 
 private:
     String mName;

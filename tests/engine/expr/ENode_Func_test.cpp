@@ -372,6 +372,14 @@ TEST_F(ENodeFuncTest, BaseTableFieldAndJoinColumnAreSharedByTheNonConstantChildr
     EXPECT_EQ(0u, overBoth->get_JoinColumnIndex());
     EXPECT_EQ(nullptr, overBoth->DefineUsedField());
 
+    // Children after two that differ still note their own field.
+    smart_ptr<ENode_Func> inner(new BoundedFunc("G", 0, -1));
+    inner->AssignArgs(ArgsOf({leaf(onT, 1)}));
+    smart_ptr<ENode_Func> outer(new BoundedFunc("F", 0, -1));
+    outer->AssignArgs(ArgsOf({leaf(onT, 1), leaf(onU, 2), smart_ptr<I_ENode>(inner)}));
+    EXPECT_EQ(nullptr, outer->DefineUsedField());
+    EXPECT_EQ(static_cast<I_Field*>(onT.get()), inner->GetSingleField());
+
     // A non-constant child outside any join column makes the node follow none.
     smart_ptr<ENode_Func> mixed(new BoundedFunc("F", 0, -1));
     mixed->AssignArgs(ArgsOf({leaf(onT, 1), smart_ptr<I_ENode>(new Var(3))}));

@@ -1,0 +1,41 @@
+#include "engine/search/PNode_Not.h"
+
+#include "base/sets/BitSet.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/expr/Node_Explain.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/search/PNode_Field.h"
+
+namespace qmx
+{
+
+void PNode_Not::DumpSelf(I_OStream& stream)
+{
+    print(stream, "PNode_Not");
+}
+
+smart_ptr<BitSet> PNode_Not::Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain)
+{
+    const smart_ptr<Node_Explain> entry = OpenEntry(explain);
+    const smart_ptr<BitSet> found = mChild->Execute(selection, entry);
+    smart_ptr<BitSet> answer;
+    if (const auto* fieldNode = dynamic_cast<const PNode_Field*>(mChild.get()))
+    {
+        const smart_ptr<I_FieldEx> field = fieldNode->get_FieldEx();
+        answer = field->InvertSelection_WithExplain(found, entry.get());
+        LabelEntry(entry.get(), "Field", field->get_Name());
+    }
+    else
+    {
+        I_TableEx& table = Table();
+        answer = table.InvertSelection_WithExplain(found, entry.get());
+        LabelEntry(entry.get(), "Table", table.get_Name());
+    }
+    if (selection && answer)
+        answer->Intersection(*selection);
+    CloseEntry(entry.get(), "Not", answer);
+    return answer;
+}
+
+} // namespace qmx

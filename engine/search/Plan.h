@@ -1,0 +1,49 @@
+// qmx::Plan: the tree of plan nodes that one table search runs. The plan holds its
+// table and its root with a reference each; the root owns its children, and every
+// node points back to the plan without a reference. Releasing the plan releases the
+// whole tree.
+//
+// Reference counted on its own (0 after construction); its interface table lists
+// I_Unknown only.
+#pragma once
+
+#include "base/object/I_Unknown.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class BitSet;
+class I_TableEx;
+class Node_Explain;
+class PNode;
+
+class Plan : public I_Unknown
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // No root yet.
+    explicit Plan(const smart_ptr<I_TableEx>& table);
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
+    ~Plan() override;
+
+    // One row: 1 I_Unknown.
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    // The root's answer over all records of the table (no selection), with the
+    // explain entry given (or none); null without a root. Exceptions of the nodes
+    // pass through.
+    smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain);
+
+    const smart_ptr<PNode>& get_Root() const { return mRoot; }
+    void put_Root(const smart_ptr<PNode>& root) { mRoot = root; }
+    const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
+
+private:
+    smart_ptr<PNode> mRoot;
+    smart_ptr<I_TableEx> mTable;
+};
+
+} // namespace qmx
