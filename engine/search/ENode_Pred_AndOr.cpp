@@ -31,16 +31,16 @@ smart_ptr<I_ENode> Constant(bool value)
 // (operand 2), or null. Only such a comparison answers ranges whose bound stays
 // the same from record to record: for any other shape (5 < f, f > f * 2) the bound
 // would be whatever value the field holds at the time.
-I_FieldEx* BoundedField(I_ENode& child)
+I_FieldEx* BoundedField(I_ENode* child)
 {
-    I_Field* single = child.GetSingleField();
-    if (!single || child.get_ChildCount() != 2)
+    I_Field* single = child ? child->GetSingleField() : nullptr;
+    if (!single || child->get_ChildCount() != 2)
         return nullptr;
-    const auto* predicate = dynamic_cast<const ENode_Pred*>(&child);
+    const auto* predicate = dynamic_cast<const ENode_Pred*>(child);
     if (!predicate || predicate->is_CompareToNull())
         return nullptr;
-    const smart_ptr<I_ENode> left = child.get_Child(1);
-    const smart_ptr<I_ENode> right = child.get_Child(2);
+    const smart_ptr<I_ENode> left = child->get_Child(1);
+    const smart_ptr<I_ENode> right = child->get_Child(2);
     const auto* leaf = dynamic_cast<const ENode_Field*>(left.get());
     if (!leaf || !leaf->get_Field() || static_cast<I_Field*>(leaf->get_Field()) != single || !right->is_const())
         return nullptr;
@@ -99,13 +99,30 @@ smart_ptr<CmpOpArray> ComparisonsOf(const I_ENode::RangeArray& ranges, const sma
 // ---------------------------------------------------------------------------
 // ENode_Pred_Connective
 
+ENode_Pred_Connective::ENode_Pred_Connective(const char* displayName)
+{
+    InitInfo(displayName, 2, kNoLimit);
+}
+
+ENode_Pred_Connective::ENode_Pred_Connective(const char* displayName, const smart_ptr<ArgArray>& children)
+    : ENode_Pred(children)
+{
+    InitInfo(displayName, 2, kNoLimit);
+}
+
 int32_t ENode_Pred_Connective::Evaluate(uint32_t recId, bool decisive)
 {
     bool unknown = false;
     const uint32_t count = get_ChildCount();
     for (uint32_t i = 1; i <= count; ++i)
     {
+        // An absent child reads as NULL, as a bare node does.
         I_ENode* child = ChildAt(i);
+        if (!child)
+        {
+            unknown = true;
+            continue;
+        }
         const bool value = child->long_val(recId) != 0;
         if (child->is_null())
             unknown = true;
@@ -124,7 +141,10 @@ void ENode_Pred_Connective::OptimiseChilds()
     const uint32_t count = get_ChildCount();
     for (uint32_t i = 1; i <= count; ++i)
     {
-        if (smart_ptr<I_ENode> replacement = ChildAt(i)->OptimiseSelf())
+        I_ENode* child = ChildAt(i);
+        if (!child)
+            continue;
+        if (smart_ptr<I_ENode> replacement = child->OptimiseSelf())
             ReplaceChild(i, replacement);
     }
 }
@@ -134,7 +154,7 @@ bool ENode_Pred_Connective::FoldConstants(bool decisive)
     for (uint32_t p = 1; p <= get_ChildCount();)
     {
         I_ENode* child = ChildAt(p);
-        if (!child->is_const())
+        if (!child || !child->is_const())
         {
             ++p;
             continue;
@@ -179,15 +199,9 @@ template <class Same> void ENode_Pred_Connective::MoveUp()
 // ---------------------------------------------------------------------------
 // ENode_Pred_And
 
-ENode_Pred_And::ENode_Pred_And()
-{
-    InitInfo(kAndName, 2, kNoLimit);
-}
+ENode_Pred_And::ENode_Pred_And() : ENode_Pred_Connective(kAndName) {}
 
-ENode_Pred_And::ENode_Pred_And(const smart_ptr<ArgArray>& children) : ENode_Pred_Connective(children)
-{
-    InitInfo(kAndName, 2, kNoLimit);
-}
+ENode_Pred_And::ENode_Pred_And(const smart_ptr<ArgArray>& children) : ENode_Pred_Connective(kAndName, children) {}
 
 int32_t ENode_Pred_And::long_val(uint32_t recId)
 {
@@ -220,9 +234,9 @@ smart_ptr<I_ENode> ENode_Pred_And::TryBuildRange()
     CmpOpArray merged(10, true);
     for (uint32_t i = 1; i <= get_ChildCount();)
     {
-        I_ENode& x = *ChildAt(i);
+        I_ENode* x = ChildAt(i);
         I_FieldEx* field = BoundedField(x);
-        smart_ptr<RangeArray> ranges = field ? x.toRange() : nullptr;
+        smart_ptr<RangeArray> ranges = field ? x->toRange() : nullptr;
         const uint32_t type = ranges ? TypeOf(*ranges) : 0;
         if (type == 0)
         {
@@ -232,10 +246,10 @@ smart_ptr<I_ENode> ENode_Pred_And::TryBuildRange()
         std::vector<uint32_t> partners;
         for (uint32_t j = i + 1; j <= get_ChildCount(); ++j)
         {
-            I_ENode& y = *ChildAt(j);
+            I_ENode* y = ChildAt(j);
             if (BoundedField(y) != field)
                 continue;
-            const smart_ptr<RangeArray> other = y.toRange();
+            const smart_ptr<RangeArray> other = y->toRange();
             if (!other || TypeOf(*other) != type)
                 continue;
             ranges = DoIntersection(smart_ptr<const RangeList>(ranges), smart_ptr<const RangeList>(other));
@@ -266,15 +280,9 @@ smart_ptr<I_ENode> ENode_Pred_And::TryBuildRange()
 // ---------------------------------------------------------------------------
 // ENode_Pred_Or
 
-ENode_Pred_Or::ENode_Pred_Or()
-{
-    InitInfo(kOrName, 2, kNoLimit);
-}
+ENode_Pred_Or::ENode_Pred_Or() : ENode_Pred_Connective(kOrName) {}
 
-ENode_Pred_Or::ENode_Pred_Or(const smart_ptr<ArgArray>& children) : ENode_Pred_Connective(children)
-{
-    InitInfo(kOrName, 2, kNoLimit);
-}
+ENode_Pred_Or::ENode_Pred_Or(const smart_ptr<ArgArray>& children) : ENode_Pred_Connective(kOrName, children) {}
 
 int32_t ENode_Pred_Or::long_val(uint32_t recId)
 {

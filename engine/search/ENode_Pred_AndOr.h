@@ -33,7 +33,8 @@
 namespace qmx
 {
 
-// What the twins share; a node of this class itself is never made.
+// What the twins share (no fields, no virtual operations of its own); a node of
+// this class itself is never made.
 class ENode_Pred_Connective : public ENode_Pred
 {
 public:
@@ -41,8 +42,9 @@ public:
     void OptimiseChilds();
 
 protected:
-    ENode_Pred_Connective() = default;
-    explicit ENode_Pred_Connective(const smart_ptr<ArgArray>& children) : ENode_Pred(children) {}
+    // The display name and the bounds of both: at least 2 children, no limit.
+    explicit ENode_Pred_Connective(const char* displayName);
+    ENode_Pred_Connective(const char* displayName, const smart_ptr<ArgArray>& children);
 
     // The evaluation told above; `decisive` is the truth value that stops it
     // (false for AND, true for OR).

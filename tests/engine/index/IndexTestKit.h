@@ -20,6 +20,7 @@
 #include "base/text/String.h"
 #include "tests/engine/index/TestIndexKind.h"
 #include "tests/engine/storage/StorageTestKit.h"
+#include "tests/support/SetIds.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/TestString.h"
 
@@ -31,18 +32,6 @@ namespace test
 inline std::string U32Bytes(uint32_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), 4);
-}
-
-// The ids of a set in its order; empty for a null set.
-inline std::vector<uint32_t> IdsOf(const smart_ptr<Set>& set)
-{
-    std::vector<uint32_t> ids;
-    if (!set)
-        return ids;
-    const smart_ptr<SetIterator> it = set->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-        ids.push_back(id);
-    return ids;
 }
 
 inline std::vector<uint32_t> Span(uint32_t first, uint32_t last)

@@ -214,6 +214,19 @@ TEST_F(AndOrTest, NamesTypesAndBounds)
     }
 }
 
+TEST_F(AndOrTest, AnAbsentChildReadsAsUnknown)
+{
+    for (const bool isAnd : {true, false})
+    {
+        const smart_ptr<ENode_Pred> node = isAnd ? And({Int(1)}) : Or({Int(0)});
+        node->AddChild(nullptr);
+        EXPECT_EQ(0, node->long_val(1)) << isAnd;
+        EXPECT_TRUE(node->is_null()) << isAnd;
+        node->DefineUsedField();
+        EXPECT_EQ(isAnd ? "AND(null)" : "OR(null)", Describe(node->OptimiseSelf().get())) << isAnd;
+    }
+}
+
 TEST_F(AndOrTest, OptimiseFoldsConstantsAndUnwrapsALoneChild)
 {
     const smart_ptr<I_ENode> x = Scripted("x", {kT});

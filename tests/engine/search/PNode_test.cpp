@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/sets/BitSet.h"
-#include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
@@ -29,27 +28,18 @@
 #include "tests/engine/search/PredTestKit.h"
 #include "tests/support/RecordingTextStream.h"
 #include "tests/support/SearchTestTable.h"
+#include "tests/support/SetIds.h"
 
 namespace qmx
 {
 namespace
 {
 
+using test::IdsOf;
 using test::Narrow;
 using test::SearchTestField;
 using test::SearchTestTable;
 using Ids = std::vector<uint32_t>;
-
-Ids IdsOf(const smart_ptr<BitSet>& set)
-{
-    Ids ids;
-    if (!set)
-        return ids;
-    const smart_ptr<SetIterator> it = set->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-        ids.push_back(id);
-    return ids;
-}
 
 smart_ptr<BitSet> SetOf(uint32_t maxValue, const Ids& ids)
 {
