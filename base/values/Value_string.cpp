@@ -175,6 +175,12 @@ Value_string::Value_string(EmptyLike, const Value_string& model)
     Allocate(model.get_Allocated());
 }
 
+void Value_string::put_Localizable(I_Localizable* localizable)
+{
+    mLocalizable = localizable ? localizable : GetLocalizableSys().get();
+    mConversionKnown = false;
+}
+
 Value_string::Value_string(const Value_string& other) : Value_string(EmptyLike(), other)
 {
     const uint32_t bytes = other.ByteLength();

@@ -124,6 +124,9 @@ public:
     // The localizable, else the system one (not owned); may be null before a
     // library is bound.
     I_Localizable* get_Localizable() const { return Localizable(); }
+    // The localizable whose locale, collator and encodings the value uses from now on
+    // (not counted: it outlives the value); null means the system one.
+    void put_Localizable(I_Localizable* localizable);
 
     // I_Value.
 

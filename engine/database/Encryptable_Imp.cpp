@@ -98,6 +98,13 @@ void Encryptable_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, con
     NotYet("Encryptable_Imp::SetEncryptionAttributes");
 }
 
+void Encryptable_Imp::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                               const smart_ptr<I_Encryptor>& decryptor)
+{
+    mEncryptor = encryptor;
+    mDecryptor = decryptor;
+}
+
 void Encryptable_Imp::CheckEncryptionKey_() const
 {
     if (mKeyCheckPending && mEncryptor)

@@ -28,7 +28,8 @@ public:
     bool get_IsEncrypted() const override { return mEncryptor != nullptr; }
     bool get_IsStructureEncrypted() const override { return false; }
     void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
-    bool RequiresEncryptionKey() const override { return mKeyCheckPending; }
+    // True for an encryption root: it was encrypted with a key of its own.
+    bool RequiresEncryptionKey() const override { return mIsRoot; }
     bool CanBeEncrypted() const override { return true; }
     void Encrypt(smart_ptr<EncryptionKey> key) override;
     void Decrypt(smart_ptr<EncryptionKey> key) override;
@@ -42,6 +43,9 @@ public:
     uint32_t RegisterChildObject(I_Encryptable* child) override;
     uint32_t UnRegisterChildObject(I_Encryptable* child) override;
 
+    // Takes the pair (counted) without applying it to the object's files.
+    virtual void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                          const smart_ptr<I_Encryptor>& decryptor);
     // Brings the object's files under its current pair.
     virtual void ApplyEncryptionAttributes();
     // Hands the pair on to the object's files and children.
@@ -52,7 +56,8 @@ public:
                                          const smart_ptr<I_Encryptor>& decryptor);
 
     // Throws ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY (0x61502) while the key of an
-    // encrypted object has not been verified; otherwise nothing.
+    // encrypted object has not been verified; otherwise nothing. The check is
+    // pending from construction until a key has been accepted.
     void CheckEncryptionKey_() const;
 
     const smart_ptr<I_Encryptor>& get_Encryptor() const { return mEncryptor; }
@@ -62,7 +67,7 @@ private:
     smart_ptr<I_Encryptor> mEncryptor;
     smart_ptr<I_Encryptor> mDecryptor;
     bool mIsRoot = false;
-    bool mKeyCheckPending = false;
+    bool mKeyCheckPending = true;
 };
 
 } // namespace qmx

@@ -36,6 +36,34 @@ enum SysItemKind : int32_t
     kSysItem_Strength = 47,
     kSysItem_Hiragana = 48,
     kSysItem_NumericCollation = 49,
+    // The items of a field (catalogue codes -301 to -327).
+    kSysItem_FieldName = 59,
+    kSysItem_FieldType = 60,
+    kSysItem_FieldID = 61,
+    kSysItem_FieldIndex = 62,
+    kSysItem_FieldIndexStyleID = 63,
+    kSysItem_Nullable = 64,
+    kSysItem_Indexed = 65,
+    kSysItem_Unique = 66,
+    kSysItem_CaseInsensitive = 67,
+    kSysItem_ByWords = 68,
+    kSysItem_Compressed = 69,
+    kSysItem_AutoInc = 70,
+    kSysItem_IsMethod = 71,
+    kSysItem_MaxLength = 72,
+    kSysItem_Segment = 73,
+    kSysItem_Encoding = 74,
+    kSysItem_MethodText = 75,
+    kSysItem_Compression = 76,
+    kSysItem_Quality = 77,
+    kSysItem_MinValue = 78,
+    kSysItem_MaxValue = 79,
+    kSysItem_DefaultValue = 80,
+    kSysItem_Constrain = 81,
+    kSysItem_IsEncrypted = 82,
+    kSysItem_EncryptedExample = 83,
+    kSysItem_Precision = 84,
+    kSysItem_Scale = 85,
     // The properties of an index style.
     kSysItem_IndexStyleID = 126,
     kSysItem_IndexStyleName = 127,
@@ -58,6 +86,10 @@ public:
     // Stores the zero-terminated text.
     virtual void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text) = 0;
     virtual void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) = 0;
+    // The item's text column, which holds texts too long for its value; empty when
+    // nothing is stored there.
+    virtual String GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found) = 0;
+    virtual void SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) = 0;
 };
 
 } // namespace qmx

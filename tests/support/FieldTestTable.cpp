@@ -71,12 +71,48 @@ int32_t FieldTestSchema::GetPropertyAsLong(smart_ptr<I_SchemaStorable> object, S
     return GetProperty(object, kind, found).parseInt();
 }
 
+String FieldTestSchema::Find(const Items& items, const I_SchemaStorable* object, int32_t kind, bool* found)
+{
+    const auto item = items.find({object, kind});
+    if (found)
+        *found = item != items.end();
+    return item == items.end() ? String() : item->second;
+}
+
+void FieldTestSchema::Move(Items& items, const I_SchemaStorable* from, const I_SchemaStorable* to)
+{
+    for (auto item = items.begin(); item != items.end();)
+    {
+        if (item->first.first != from)
+        {
+            ++item;
+            continue;
+        }
+        items[{to, item->first.second}] = item->second;
+        item = items.erase(item);
+    }
+}
+
 String FieldTestSchema::GetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
 {
-    const auto item = mItems.find({object.get(), kind});
-    if (found)
-        *found = item != mItems.end();
-    return item == mItems.end() ? String() : item->second;
+    return Find(mItems, object.get(), kind, found);
+}
+
+String FieldTestSchema::GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    return Find(mTexts, object.get(), kind, found);
+}
+
+void FieldTestSchema::SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text)
+{
+    ++mWrites;
+    mTexts[{object.get(), kind}] = text;
+}
+
+void FieldTestSchema::MoveItems(const I_SchemaStorable* from, const I_SchemaStorable* to)
+{
+    Move(mItems, from, to);
+    Move(mTexts, from, to);
 }
 
 void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)
@@ -93,6 +129,7 @@ void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKin
 
 void FieldTestSchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text)
 {
+    ++mWrites;
     mItems[{object.get(), kind}] = text;
 }
 
@@ -103,16 +140,20 @@ constexpr SysItemKind kSysItem_Table = static_cast<SysItemKind>(1);
 
 } // namespace
 
-FieldTestTable::FieldTestTable()
+FieldTestTable::FieldTestTable() : FieldTestTable(smart_ptr<FieldTestSchema>(new FieldTestSchema())) {}
+
+FieldTestTable::FieldTestTable(const smart_ptr<FieldTestSchema>& schema)
     : FakeTableEx(u"T1"), I_SchemaStorable_Impl(nullptr, kSysItem_Table), mDatabase(new FakeDatabaseEx()),
-      mStorage(new FieldTestStorage()), mSchema(new FieldTestSchema()), mRecord(new Record_Imp(this))
+      mStorage(new FieldTestStorage()), mSchema(schema), mRecord(new Record_Imp(this))
 {
     put_Schema(mSchema);
 }
 
-// The fields go with the record, before the storage whose files they hold.
+// The constraints go first (they point at fields without a count), then the fields
+// with the record, before the storage whose files they hold.
 FieldTestTable::~FieldTestTable()
 {
+    mConstraints.DisposeItems();
     mRecord = nullptr;
 }
 
@@ -120,6 +161,8 @@ void* FieldTestTable::QueryInterface(uint32_t id) const
 {
     if (id == IID_I_SchemaStorable)
         return const_cast<I_SchemaStorable*>(static_cast<const I_SchemaStorable*>(this));
+    if (id == IID_I_Constrainable)
+        return const_cast<I_Constrainable*>(static_cast<const I_Constrainable*>(this));
     return FakeTableEx::QueryInterface(id);
 }
 
@@ -146,6 +189,59 @@ smart_ptr<BitSet> FieldTestTable::SelectAllRecords() const
     for (uint32_t id = 1; id <= count; ++id)
         records->Append(id);
     return records;
+}
+
+smart_ptr<I_Field> FieldTestTable::get_Field(const String& name) const
+{
+    return smart_ptr<I_Field>(mRecord->get_Field(name).get());
+}
+
+smart_ptr<I_Constraint> FieldTestTable::get_Constraint(uint16_t index) const
+{
+    if (index == 0 || index > mConstraints.get_Count())
+        return nullptr;
+    return mConstraints.get_ItemAt(index);
+}
+
+smart_ptr<I_Constraint> FieldTestTable::get_Constraint(const String& name) const
+{
+    for (uint32_t i = 1; i <= mConstraints.get_Count(); ++i)
+    {
+        if (mConstraints.get_ItemAt(i)->get_Name() == name)
+            return mConstraints.get_ItemAt(i);
+    }
+    return nullptr;
+}
+
+void FieldTestTable::AppendConstraint(smart_ptr<I_Constraint> constraint)
+{
+    uint32_t position = mConstraints.get_Count();
+    while (position > 0 && mConstraints.get_ItemAt(position)->get_Kind() > constraint->get_Kind())
+        --position;
+    mConstraints.InsertAfterAt(constraint, position);
+}
+
+void FieldTestTable::AddConstraint(smart_ptr<I_Constraint> constraint)
+{
+    AppendConstraint(constraint);
+    try
+    {
+        constraint->OnAddToOwner();
+    }
+    catch (...)
+    {
+        mConstraints.RemoveItemAt(mConstraints.FindIndex(constraint));
+        throw;
+    }
+}
+
+void FieldTestTable::DropConstraint(smart_ptr<I_Constraint> constraint)
+{
+    const uint32_t position = constraint ? mConstraints.FindIndex(constraint) : 0;
+    if (position == 0)
+        return;
+    mConstraints.RemoveItemAt(position);
+    constraint->OnDropFromOwner();
 }
 
 smart_ptr<I_Database> FieldTestTable::get_Database() const

@@ -9,10 +9,15 @@
 //   temporary table or a forced temporary file; the data volume for kinds below 5
 //   and above 7; the index volume for index files (the temporary one for a new index
 //   of a read-only database); the BLOB volume for kind 7. Every request is recorded.
-// - FieldTestSchema keeps the catalogue items written, by object and kind, as text.
+// - FieldTestSchema keeps the catalogue items written, by object and kind, as text in
+//   a value and a text column, and counts the writes; MoveItems hands an object's
+//   items to the new object of a reopened database.
 // - FieldTestTable owns the record (a Record_Imp) and the storage, gives field IDs
-//   from 1, and answers I_Table, I_TableEx and I_SchemaStorable. Every other table
-//   operation is an unexpected call.
+//   from 1, finds fields by name through the record, and answers I_Table,
+//   I_TableEx, I_SchemaStorable and I_Constrainable: its constraints are kept in kind
+//   order and told OnAddToOwner / OnDropFromOwner as they join and leave (one whose
+//   OnAddToOwner throws is taken out again). Every other table operation is an
+//   unexpected call.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,8 @@
 
 #include "base/io/I_File.h"
 #include "base/text/String.h"
+#include "base/object/Array.h"
+#include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/I_TableStorage.h"
@@ -102,18 +109,33 @@ public:
     void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text) override;
     void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) override;
 
+    String GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found) override;
+    void SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) override;
+
     uint32_t get_ItemCount() const { return static_cast<uint32_t>(mItems.size()); }
+    // Value and text-column writes so far.
+    uint32_t get_WriteCount() const { return mWrites; }
+    // The items of `from` become those of `to`.
+    void MoveItems(const I_SchemaStorable* from, const I_SchemaStorable* to);
 
 private:
-    std::map<std::pair<const I_SchemaStorable*, int32_t>, String> mItems;
+    using Items = std::map<std::pair<const I_SchemaStorable*, int32_t>, String>;
+    static String Find(const Items& items, const I_SchemaStorable* object, int32_t kind, bool* found);
+    static void Move(Items& items, const I_SchemaStorable* from, const I_SchemaStorable* to);
+
+    Items mItems;
+    Items mTexts;
+    uint32_t mWrites = 0;
 };
 
-class FieldTestTable : public FakeTableEx, public I_SchemaStorable_Impl
+class FieldTestTable : public FakeTableEx, public I_SchemaStorable_Impl, public I_Constrainable
 {
 public:
     // A table of ID 1 (the storage's table ID) without fields or records in an open
-    // FakeDatabaseEx; its index changes are on.
+    // FakeDatabaseEx, with a catalogue of its own or the given one (a reopened
+    // database); its index changes are on.
     FieldTestTable();
+    explicit FieldTestTable(const smart_ptr<FieldTestSchema>& schema);
     ~FieldTestTable() override;
 
     int32_t AddRef() const override { return FakeTableEx::AddRef(); }
@@ -133,7 +155,10 @@ public:
 
     int32_t get_ID() const override { return mStorage->get_TableID(); }
     smart_ptr<I_Database> get_Database() const override;
-    bool get_IsTemporary() const override { return false; }
+    bool get_IsTemporary() const override { return mTemporary; }
+    void put_IsTemporary(bool temporary) { mTemporary = temporary; }
+    smart_ptr<I_Field> get_Field(const String& name) const override;
+    smart_ptr<I_FieldEx> get_FieldEx(const String& name) const override { return mRecord->get_Field(name); }
     uint16_t get_FieldCount() const override { return mRecord->get_FieldCount(); }
     bool get_RecordExists(uint32_t recId) override { return recId != 0 && recId <= mStorage->get_PhysicalRecordCount(); }
     uint32_t get_RecordCount() const override;
@@ -152,6 +177,18 @@ public:
         UnexpectedCall("FieldTestTable::CreateElementInstance");
     }
 
+    // I_Constrainable.
+    uint16_t get_ConstraintCount() const override { return static_cast<uint16_t>(mConstraints.get_Count()); }
+    smart_ptr<I_Constraint> get_Constraint(uint16_t index) const override;
+    smart_ptr<I_Constraint> get_Constraint(const String& name) const override;
+    void Block_ConstraintsArray(bool) override { UnexpectedCall("FieldTestTable::Block_ConstraintsArray"); }
+    void AddConstraint(smart_ptr<I_Constraint> constraint) override;
+    // Appends in kind order without telling the constraint.
+    void AppendConstraint(smart_ptr<I_Constraint> constraint) override;
+    void DropConstraint(const String& name) override { DropConstraint(get_Constraint(name)); }
+    void DropConstraint(smart_ptr<I_Constraint> constraint) override;
+    void Refresh() override {}
+
 private:
     smart_ptr<FakeDatabaseEx> mDatabase;
     smart_ptr<FieldTestStorage> mStorage;
@@ -160,6 +197,8 @@ private:
     uint16_t mNextFieldID = 1;
     uint32_t mExistingCount = 0xFFFFFFFF;
     bool mIndexChanges = true;
+    bool mTemporary = false;
+    ArrayOfSmartPtrs<smart_ptr<I_Constraint>> mConstraints{16, true};
 };
 
 } // namespace test

@@ -6,10 +6,13 @@
 #include "base/object/I_IndexStyle.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_Table.h"
+#include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "base/values/Value_string.h"
+#include "engine/index/I_Index.h"
 #include "engine/schema/I_Record.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
@@ -30,6 +33,10 @@ constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
 // access is plain.
 constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
 constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
+
+// The built-in pseudo-fields of every table are methods of these types.
+constexpr uint32_t kTypeRecID = 28;
+constexpr uint32_t kTypeOID = 29;
 
 // An operation whose body comes with a later part of the field layer.
 [[noreturn]] void NotYet(const char* operation)
@@ -363,20 +370,214 @@ void Field_Imp::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
     mStatistics.Increment(Field_Statistics::kWriteValue);
 }
 
+bool Field_Imp::get_IsDirty() const
+{
+    const smart_ptr<I_Method> method = get_Method();
+    return IsCustomerMethod(this) && method ? method->get_IsDirty() : mDirty;
+}
+
+void Field_Imp::Assign(const I_Field& source)
+{
+    put_Value(source.get_Value());
+}
+
+void Field_Imp::AssignDefault()
+{
+    if (mDefaultValue)
+        put_Value(mDefaultValue);
+}
+
+bool Field_Imp::CheckIfNewValueDiffer() const
+{
+    return mValue->Compare(*mPrevValue, kCompareBinary) != 0;
+}
+
+void Field_Imp::OnDeleteRecord(uint32_t)
+{
+    mValue->put_IsNull(true);
+}
+
+void Field_Imp::ReadPrevValue(uint32_t recId)
+{
+    ReadValue(recId, mPrevValue);
+    mStatistics.Increment(Field_Statistics::kReadValue);
+}
+
+smart_ptr<I_Value> Field_Imp::LoadOldValue(uint32_t recId)
+{
+    if (mDirty || recId == 0)
+        return mPrevValue;
+    const smart_ptr<I_Table> table = get_Table();
+    if (!table || !table->get_RecordExists(recId))
+        return mPrevValue;
+    if (const smart_ptr<I_Method> method = get_Method())
+    {
+        method->UsePrevValues(true);
+        try
+        {
+            method->Evaluate(recId, mPrevValue);
+        }
+        catch (...)
+        {
+            // The previous value keeps what it had.
+        }
+        method->UsePrevValues(false);
+    }
+    else
+    {
+        ReadValue(recId, mPrevValue);
+    }
+    return mPrevValue;
+}
+
+void Field_Imp::AdoptValue()
+{
+    const smart_ptr<I_Value> old = mValue;
+    MakeValue(get_Type(), mStorage->get_Flags(), get_Properties());
+    mValue->Assign(*old);
+    MakeNewStorageMaster();
+    if (!mDefaultValue)
+        return;
+    smart_ptr<I_Value> defaultValue = mValue->Clone(false);
+    try
+    {
+        defaultValue->Assign(*mDefaultValue);
+        mDefaultValue = defaultValue;
+    }
+    catch (const xException&)
+    {
+        mDefaultValue = nullptr;
+    }
+}
+
+// ---- Undo ----
+
+void Field_Imp::UndoInsert(uint32_t)
+{
+    if (get_IsMethod())
+        return;
+    const smart_ptr<I_Table> table = get_Table();
+    mStorage->SetRecordCount(table->get_PhysicalRecordCount());
+    mValueMode = 1;
+}
+
+void Field_Imp::UndoUpdate(uint32_t recId)
+{
+    WriteValue(recId, mPrevValue);
+    mValueMode = 2;
+}
+
+// ---- Index entries ----
+
+void Field_Imp::AddToIndex(uint32_t recId)
+{
+    const smart_ptr<I_Index> index = mStorage->get_IndexFile(true);
+    if (!index)
+        return;
+    if (const smart_ptr<I_Method> method = get_Method())
+        method->Evaluate(recId, mValue);
+    index->AddPair(mValue, recId);
+}
+
+void Field_Imp::DeleteFromIndex(uint32_t recId, bool usePrevious)
+{
+    const smart_ptr<I_Index> index = mStorage->get_IndexFile(true);
+    const smart_ptr<I_Value>& value = usePrevious ? mPrevValue : mValue;
+    if (const smart_ptr<I_Method> method = get_Method())
+    {
+        if (usePrevious)
+        {
+            method->UsePrevValues(true);
+            try
+            {
+                method->Evaluate(recId, value);
+            }
+            catch (...)
+            {
+                method->UsePrevValues(false);
+                throw;
+            }
+            method->UsePrevValues(false);
+        }
+        else
+        {
+            method->Evaluate(recId, value);
+        }
+    }
+    if (index)
+        index->DeletePair(value, recId);
+}
+
+void Field_Imp::Reindex()
+{
+    mStorage->Reindex();
+}
+
+// ---- Search helpers ----
+
+uint32_t Field_Imp::FindSingleValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                    ESearch search) const
+{
+    // No record can hold a value longer than the field's.
+    if (value->get_MaxChars() > mValue->get_MaxChars())
+        return 0;
+    const smart_ptr<ArraySet> found = FindValueAsArraySet(value, selection, 1, search);
+    return found && !found->get_IsEmpty() ? found->get_Begin()[0] : 0;
+}
+
+smart_ptr<BitSet> Field_Imp::FindNulls(smart_ptr<const BitSet> selection, ESearch search) const
+{
+    return FindNulls_WithExplain(selection, search, nullptr);
+}
+
+smart_ptr<BitSet> Field_Imp::FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const
+{
+    return FindNotNulls_WithExplain(selection, search, nullptr);
+}
+
+smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet> selection) const
+{
+    return InvertSelection_WithExplain(selection, nullptr);
+}
+
+smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>& range) const
+{
+    return range->get_Type() == get_Type() ? range : range->ConvertToType(get_Type());
+}
+
+bool IsCustomerMethod(const I_Field* field)
+{
+    if (!field || !field->get_IsMethod())
+        return false;
+    const uint32_t type = field->get_Type();
+    return type != kTypeRecID && type != kTypeOID;
+}
+
+bool AreBrothers(const I_FieldEx* first, const I_FieldEx* second)
+{
+    const smart_ptr<I_FldStorage> storage = first->get_Storage();
+    return storage && storage == second->get_Storage();
+}
+
+bool CanBe_Optimized_To_StartWith(I_Value& value, I_Localizable* localizable)
+{
+    const String pattern = value.get_String(-1);
+    const int32_t length = pattern.length();
+    if (pattern.find(u'_') >= 0)
+        return false;
+    const int32_t percent = pattern.find(u'%');
+    if (percent < 0 || percent != length - 1 || length == 1)
+        return false;
+    value.put_String(pattern.left(length - 1));
+    if (Value_string* text = dynamic_cast<Value_string*>(&value))
+        text->put_Localizable(localizable);
+    return true;
+}
+
 // ---- Operations of later parts of the field layer ----
 
 void Field_Imp::put_DefaultValue(smart_ptr<const I_Value>) { NotYet("Field_Imp::put_DefaultValue"); }
-void Field_Imp::put_ID(uint16_t) { NotYet("Field_Imp::put_ID"); }
 bool Field_Imp::put_MaxLength(uint32_t) { NotYet("Field_Imp::put_MaxLength"); }
-const String& Field_Imp::get_MethodText() const { NotYet("Field_Imp::get_MethodText"); }
-void Field_Imp::put_MethodText(const String&) { NotYet("Field_Imp::put_MethodText"); }
-void Field_Imp::put_Name(const String&) { NotYet("Field_Imp::put_Name"); }
-smart_ptr<I_PropertyContainer> Field_Imp::get_Properties() const { NotYet("Field_Imp::get_Properties"); }
-void Field_Imp::put_Nullable(bool) { NotYet("Field_Imp::put_Nullable"); }
-void Field_Imp::put_Indexed(bool) { NotYet("Field_Imp::put_Indexed"); }
-void Field_Imp::put_Unique(bool) { NotYet("Field_Imp::put_Unique"); }
-void Field_Imp::Assign(const I_Field&) { NotYet("Field_Imp::Assign"); }
-void Field_Imp::AssignDefault() { NotYet("Field_Imp::AssignDefault"); }
 smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const
 {
     NotYet("Field_Imp::FindLike");
@@ -401,10 +602,6 @@ smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value>, sma
                                                    ESearch) const
 {
     NotYet("Field_Imp::FindValueAsArraySet");
-}
-uint32_t Field_Imp::FindSingleValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindSingleValue");
 }
 smart_ptr<BitSet> Field_Imp::FindRange(smart_ptr<const Range>, smart_ptr<const BitSet>, ESearch) const
 {
@@ -431,12 +628,6 @@ smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smar
 {
     NotYet("Field_Imp::FindValuesAndRanges");
 }
-smart_ptr<BitSet> Field_Imp::FindNulls(smart_ptr<const BitSet>, ESearch) const { NotYet("Field_Imp::FindNulls"); }
-smart_ptr<BitSet> Field_Imp::FindNotNulls(smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindNotNulls");
-}
-smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet>) const { NotYet("Field_Imp::InvertSelection"); }
 smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet>, ESearch) const
 {
     NotYet("Field_Imp::FindDistinct");
@@ -445,24 +636,6 @@ void Field_Imp::Defragment() { NotYet("Field_Imp::Defragment"); }
 bool Field_Imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
 bool Field_Imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
 void Field_Imp::Compact() { NotYet("Field_Imp::Compact"); }
-void Field_Imp::Reindex() { NotYet("Field_Imp::Reindex"); }
-void Field_Imp::put_StorageIndexed(bool) { NotYet("Field_Imp::put_StorageIndexed"); }
-void Field_Imp::put_StorageUnique(bool) { NotYet("Field_Imp::put_StorageUnique"); }
-void Field_Imp::put_ColumnIndex(uint16_t) { NotYet("Field_Imp::put_ColumnIndex"); }
-void Field_Imp::AddToIndex(uint32_t) { NotYet("Field_Imp::AddToIndex"); }
-void Field_Imp::DeleteFromIndex(uint32_t, bool) { NotYet("Field_Imp::DeleteFromIndex"); }
-void Field_Imp::OnCreate_AddConstraints(smart_ptr<I_Table>) { NotYet("Field_Imp::OnCreate_AddConstraints"); }
-smart_ptr<I_Constraint> Field_Imp::CreateConstraint(const UChar*, uint32_t, bool,
-                                                    smart_ptr<const I_PropertyContainer>)
-{
-    NotYet("Field_Imp::CreateConstraint");
-}
-bool Field_Imp::CheckIfNewValueDiffer() const { NotYet("Field_Imp::CheckIfNewValueDiffer"); }
-void Field_Imp::OnDeleteRecord(uint32_t) { NotYet("Field_Imp::OnDeleteRecord"); }
-void Field_Imp::UndoInsert(uint32_t) { NotYet("Field_Imp::UndoInsert"); }
-void Field_Imp::UndoUpdate(uint32_t) { NotYet("Field_Imp::UndoUpdate"); }
-void Field_Imp::ReadPrevValue(uint32_t) { NotYet("Field_Imp::ReadPrevValue"); }
-smart_ptr<I_Value> Field_Imp::LoadOldValue(uint32_t) { NotYet("Field_Imp::LoadOldValue"); }
 smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
 {
     NotYet("Field_Imp::FindNulls_WithExplain");
@@ -483,27 +656,15 @@ void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, const sma
 {
     NotYet("Field_Imp::SetEncryptionAttributes");
 }
-smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>&) const { NotYet("Field_Imp::CastRangeType"); }
 smart_ptr<I_Value> Field_Imp::CastValueType(const smart_ptr<const I_Value>&) const
 {
     NotYet("Field_Imp::CastValueType");
 }
-void Field_Imp::CollectProperties(uint16_t&, const smart_ptr<I_PropertyContainer>&)
-{
-    NotYet("Field_Imp::CollectProperties");
-}
-void Field_Imp::Check_AllFlags_Presented_In_Schema() { NotYet("Field_Imp::Check_AllFlags_Presented_In_Schema"); }
 void Field_Imp::InitClonedValues(const Field_Imp&) { NotYet("Field_Imp::InitClonedValues"); }
 smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>&, const smart_ptr<Predicate_Field>&, bool,
                                              uint32_t*) const
 {
     NotYet("Field_Imp::Find_NotIndexed");
 }
-void Field_Imp::AdoptValue() { NotYet("Field_Imp::AdoptValue"); }
-void Field_Imp::WriteProperties_Flags() { NotYet("Field_Imp::WriteProperties_Flags"); }
-void Field_Imp::ReadDefaultValueProperty() { NotYet("Field_Imp::ReadDefaultValueProperty"); }
-void Field_Imp::WriteDefaultValueProperty() { NotYet("Field_Imp::WriteDefaultValueProperty"); }
-void Field_Imp::WriteProperties() { NotYet("Field_Imp::WriteProperties"); }
-void Field_Imp::ReadProperties() { NotYet("Field_Imp::ReadProperties"); }
 
 } // namespace qmx

@@ -32,7 +32,9 @@
 namespace qmx
 {
 
+class I_Constraint;
 class I_File;
+class I_Localizable;
 class Range;
 class Predicate_Field;
 
@@ -101,7 +103,9 @@ public:
     smart_ptr<I_Value> get_Value() const override { return mValue; }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     void put_Value(smart_ptr<const I_Value> value) override;
-    bool get_IsDirty() const override { return mDirty; }
+    // A customer method's dirtiness is its expression's: whether a field it reads is
+    // dirty.
+    bool get_IsDirty() const override;
     void put_IsDirty(bool dirty) override;
     void Assign(const I_Field& source) override;
     void AssignDefault() override;
@@ -247,6 +251,23 @@ protected:
 private:
     // Marks the value as handed out under `access` (2 keeps the previous value).
     void MarkForChange(EValueAccess access);
+    // A catalogue item is written only with a schema attached and a table that is
+    // not temporary.
+    bool CanWriteItems() const;
+    void WriteItem(SysItemKind kind, int32_t value);
+    void WriteItem(SysItemKind kind, const String& text);
+    void WriteFlagItem(SysItemKind kind, bool flag) { WriteItem(kind, flag ? 1 : 0); }
+    // Flag items changed by put_Indexed and put_Unique are written only while the
+    // database is open and not reading its schema.
+    bool CanWriteFlagChange() const;
+    // A text of at most 503 characters goes into the item's value, a longer one into
+    // its text column (the value then empty); the reader takes the value, else the
+    // text column.
+    void WriteLongText(SysItemKind kind, const String& text);
+    String ReadLongText(SysItemKind kind) const;
+    smart_ptr<I_SchemaStorable> AsStorable() const;
+    // Makes the field's own constraint of that kind over itself and adds it.
+    void AddOwnConstraint(uint32_t kind, bool temporary);
 
     I_Record* mRecord = nullptr;
     smart_ptr<FldStorage> mStorage;
@@ -263,5 +284,22 @@ private:
     uint16_t mColumnIndex = 0;
     String mName;
 };
+
+// The first constraint of the table (from 1 to get_ConstraintCount) of that kind that
+// covers the field; null when there is none or the table keeps no constraints.
+smart_ptr<I_Constraint> FindConstraint(const smart_ptr<I_TableEx>& table, uint32_t kind,
+                                       const smart_ptr<const I_FieldEx>& field);
+
+// True for a calculated field of the host's: not null, a method, and neither the RecID
+// (28) nor the OID (29) pseudo-field.
+bool IsCustomerMethod(const I_Field* field);
+
+// True when both fields work on the same storage, as a field and its clones do.
+bool AreBrothers(const I_FieldEx* first, const I_FieldEx* second);
+
+// True when the LIKE pattern that the value holds is a plain prefix search: no "_",
+// and one "%" as its last character after at least one other. Then the value takes
+// the prefix (a string value also the localizable); otherwise it is left alone.
+bool CanBe_Optimized_To_StartWith(I_Value& value, I_Localizable* localizable);
 
 } // namespace qmx

@@ -12,6 +12,7 @@
 #include "engine/database/Localizable_Imp.h"
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -51,6 +52,17 @@ public:
     void SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) override
     {
         SetProperty(object, kind, text.c_str());
+    }
+    // The localizable settings never reach the text column.
+    String GetPropertyText(smart_ptr<I_SchemaStorable>, SysItemKind, bool* found) override
+    {
+        if (found)
+            *found = false;
+        return String();
+    }
+    void SetPropertyText(smart_ptr<I_SchemaStorable>, SysItemKind, const String&) override
+    {
+        UnexpectedCall("FakeSchema::SetPropertyText");
     }
 
     // The text stored for the object under the kind, "<none>" when nothing is.

@@ -1,0 +1,28 @@
+#include "engine/schema/constraints/Constraint_Index.h"
+
+#include "engine/schema/I_FieldEx.h"
+
+namespace qmx
+{
+
+void Constraint_Index::OnAddToOwner()
+{
+    get_OwnField()->put_StorageIndexed(true);
+}
+
+void Constraint_Index::OnDropFromOwner()
+{
+    get_OwnField()->put_StorageIndexed(false);
+}
+
+void Constraint_Unique::OnAddToOwner()
+{
+    get_OwnField()->put_StorageUnique(true);
+}
+
+void Constraint_Unique::OnDropFromOwner()
+{
+    get_OwnField()->put_StorageUnique(false);
+}
+
+} // namespace qmx

@@ -1,0 +1,69 @@
+#include "engine/startup/CreateConstraint.h"
+
+#include "base/io/NamedProperties.h"
+#include "base/object/Array.h"
+#include "base/object/I_Field.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/constraints/Constraint_Index.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;              // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;         // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrMethodWrongParamValue = 0x9050B;      // ERR_METHOD_WRONG_PARAM_VALUE
+constexpr uint32_t kErrExpectedRequiredProperty = 0x23507;   // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
+constexpr uint32_t kErrWrongPropertyType = 0x2350D;          // ERR_CONSTRAINT_WRONG_PROPERTY_TYPE
+
+I_FieldEx* AsFieldEx(const I_Unknown* object)
+{
+    return object ? static_cast<I_FieldEx*>(object->QueryInterface(IID_I_FieldEx)) : nullptr;
+}
+
+// The one field that the property `key` names, as a field or an array of one field.
+I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, const char* key, const char* builder)
+{
+    const smart_ptr<I_Property> property = properties ? properties->get_Property(String(key)) : nullptr;
+    if (!property)
+        throw xConstraintError(kErrExpectedRequiredProperty, key);
+    const smart_ptr<I_Unknown> object = property->get_I_Unknown();
+    if (I_FieldEx* field = AsFieldEx(object.get()))
+        return field;
+    if (const FieldArray* fields = dynamic_cast<const FieldArray*>(object.get()))
+    {
+        if (fields->get_Count() == 0)
+            throw xMethodError(kErrMethodWrongParamValue, builder, "inProperties");
+        if (fields->get_Count() > 1)
+            throw xFeatureError(kErrFeatureNotSupported, "Multiple field based constraint");
+        return AsFieldEx(fields->get_ItemAt(1).get());
+    }
+    throw xConstraintError(kErrWrongPropertyType, key, "I_FieldEx_Ptr or ArrayOfFields_Ptr");
+}
+
+} // namespace
+
+smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>&, const String& name, EConstraintKind kind,
+                                         EConstraintLevel level, bool temporary,
+                                         const smart_ptr<const I_PropertyContainer>& properties)
+{
+    switch (kind)
+    {
+    case kConstraint_Unique:
+        return smart_ptr<I_Constraint>(new Constraint_Unique(
+            name, level, FieldOf(properties, "Unique", "CreateConstraint_Unique"), temporary));
+    case kConstraint_Index:
+        return smart_ptr<I_Constraint>(
+            new Constraint_Index(name, level, FieldOf(properties, "Index", "CreateConstraint_Index"), temporary));
+    case kConstraint_PrimaryKey:
+    case kConstraint_Check:
+    case kConstraint_ForeignKey:
+        throw xInternalError(kErrInternalError, "CreateConstraint");
+    }
+    return smart_ptr<I_Constraint>();
+}
+
+} // namespace qmx

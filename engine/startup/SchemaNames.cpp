@@ -1,0 +1,55 @@
+#include "engine/startup/SchemaNames.h"
+
+#include "base/object/I_Field.h"
+#include "base/text/TextRoutines.h"
+#include "engine/database/WarningLog.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrFieldNameNotUnique = 0x80501; // ERR_FIELD_NAME_NOT_UNIQUE
+constexpr int32_t kMaxNameLength = 128;
+
+// Restores the warnings mode it found when it goes out of scope.
+class WarningsOff
+{
+public:
+    WarningsOff() : mSaved(gWarningsMode) { gWarningsMode = 0; }
+    ~WarningsOff() { gWarningsMode = mSaved; }
+    WarningsOff(const WarningsOff&) = delete;
+    WarningsOff& operator=(const WarningsOff&) = delete;
+
+private:
+    int32_t mSaved;
+};
+
+} // namespace
+
+bool isWellFormedName(const UChar* name)
+{
+    if (!name || name[0] == 0)
+        return false;
+    int32_t length = 0;
+    while (name[length] != 0 && length <= kMaxNameLength)
+        ++length;
+    if (length > kMaxNameLength)
+        return false;
+    return name[0] == u'_' || pzu_isalpha(name[0]);
+}
+
+void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name)
+{
+    bool taken = false;
+    {
+        const WarningsOff silence;
+        taken = table->get_Field(name) != nullptr;
+    }
+    if (taken)
+        throw xFieldError(kErrFieldNameNotUnique, name.c_str());
+}
+
+} // namespace qmx

@@ -1,0 +1,22 @@
+// The name rules of schema objects that fields ask for: whether a name is well
+// formed, and whether a table already has a field of that name.
+#pragma once
+
+#include "base/object/I_Table.h"
+#include "base/object/smart_ptr.h"
+#include "base/text/String.h"
+#include "base/text/UChar.h"
+
+namespace qmx
+{
+
+// True for 1 to 128 UTF-16 units whose first is a letter or '_'; the later units are
+// not looked at. A null name is not well formed.
+bool isWellFormedName(const UChar* name);
+
+// Throws xFieldError ERR_FIELD_NAME_NOT_UNIQUE (0x80501) with the name when the table
+// has a field of that name (letter case ignored). The look-up runs with the warnings
+// mode 0, and the mode is restored whatever happens.
+void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name);
+
+} // namespace qmx
