@@ -11,6 +11,7 @@
 #include "base/sets/Range.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_Record.h"
@@ -141,7 +142,7 @@ void Field_Imp::ConnectToTable(const smart_ptr<I_Table>& table)
     put_ParentObject(AsSchemaStorable(tableEx));
 }
 
-void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>&)
+void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties)
 {
     const void* first = nullptr;
     if (type >= 16 && type <= 18)
@@ -150,10 +151,24 @@ void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I
         const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
         first = database ? database->get_DTFormat() : nullptr;
     }
-    else if (type == 19 || type == 20 || type == 21 || type == 22 || type == 24 || type == 12 || type == 13)
+    else if (type == 19 || type == 20)
     {
-        // Text, binary and approximate values take their length, locale or precision
-        // from the creation properties.
+        // A text value takes its maximum length from "maxlen" (else the type's
+        // default) and the field's own locale when the field has one.
+        const smart_ptr<I_Property> maxLen =
+            properties ? properties->get_Property(String("maxlen")) : smart_ptr<I_Property>();
+        const int32_t maxChars = maxLen ? maxLen->get_Long() : 0;
+        const I_Localizable* localizable =
+            static_cast<const I_Localizable*>(static_cast<const I_FieldEx*>(this)->QueryInterface(IID_I_Localizable));
+        mValue = smart_ptr<I_Value>(
+            internal::CreateValue(type, flags, maxLen ? &maxChars : nullptr, localizable));
+        mPrevValue = mValue->Clone(true);
+        return;
+    }
+    else if (type == 21 || type == 22 || type == 24 || type == 12 || type == 13)
+    {
+        // Binary and approximate values take their size or precision from the
+        // creation properties.
         NotYet("Field_Imp::MakeValue");
     }
     mValue = smart_ptr<I_Value>(internal::CreateValue(type, flags, first));
