@@ -16,6 +16,20 @@ class I_OStream;
 // wants silence for a while saves it, sets 0 and restores it.
 extern int32_t gWarningsMode;
 
+// Sets the warnings mode to 0 for its lifetime, for look-ups expected to miss; the
+// mode in force before is back on every exit.
+class WarningsOff
+{
+public:
+    WarningsOff() : mSaved(gWarningsMode) { gWarningsMode = 0; }
+    ~WarningsOff() { gWarningsMode = mSaved; }
+    WarningsOff(const WarningsOff&) = delete;
+    WarningsOff& operator=(const WarningsOff&) = delete;
+
+private:
+    const int32_t mSaved;
+};
+
 // Counts the warning (kernel statistic 9) and, while warnings are on, writes the
 // line kind[" : " text] to the warnings log. Never throws.
 void LogWarning(const char* kind, const UChar* text, bool flush);

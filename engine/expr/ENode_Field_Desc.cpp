@@ -42,20 +42,6 @@ constexpr uint32_t kEventDelete = 2;
 constexpr uint32_t kTargetBranch = 1;
 constexpr uint32_t kSourceBranch = 2;
 
-// Keeps the warnings log quiet while the tables in scope are asked for a column
-// that most of them lack; the mode in force before is back on every exit.
-class WarningsOff
-{
-public:
-    WarningsOff() : mSaved(gWarningsMode) { gWarningsMode = 0; }
-    ~WarningsOff() { gWarningsMode = mSaved; }
-    WarningsOff(const WarningsOff&) = delete;
-    WarningsOff& operator=(const WarningsOff&) = delete;
-
-private:
-    const int32_t mSaved;
-};
-
 // The engine side of a table, or none when it is not an engine table.
 smart_ptr<I_TableEx> EngineTable(const smart_ptr<I_Table>& table)
 {

@@ -14,19 +14,6 @@ namespace
 constexpr uint32_t kErrFieldNameNotUnique = 0x80501; // ERR_FIELD_NAME_NOT_UNIQUE
 constexpr int32_t kMaxNameLength = 128;
 
-// Restores the warnings mode it found when it goes out of scope.
-class WarningsOff
-{
-public:
-    WarningsOff() : mSaved(gWarningsMode) { gWarningsMode = 0; }
-    ~WarningsOff() { gWarningsMode = mSaved; }
-    WarningsOff(const WarningsOff&) = delete;
-    WarningsOff& operator=(const WarningsOff&) = delete;
-
-private:
-    int32_t mSaved;
-};
-
 } // namespace
 
 bool isWellFormedName(const UChar* name)

@@ -388,7 +388,7 @@ void Field_Imp::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
 bool Field_Imp::get_IsDirty() const
 {
     const smart_ptr<I_Method> method = get_Method();
-    return IsCustomerMethod(this) && method ? method->get_IsDirty() : mDirty;
+    return (IsCustomerMethod(this) && method) ? method->get_IsDirty() : mDirty;
 }
 
 void Field_Imp::Assign(const I_Field& source)
