@@ -355,7 +355,9 @@ TEST_F(FieldSchemaTest, FlagSettersGoThroughTheFieldsOwnConstraints)
         const smart_ptr<I_Index> index = field->get_Storage()->get_IndexFile(false);
         EXPECT_EQ(static_cast<bool>(index), c.after.indexed);
         if (index)
+        {
             EXPECT_EQ(index->get_IsUnique(), c.after.unique);
+        }
         EXPECT_EQ(Item(*field, kSysItem_Nullable, &schema), c.after.nullableItem);
         EXPECT_EQ(Item(*field, kSysItem_Indexed, &schema), c.after.indexedItem);
         EXPECT_EQ(Item(*field, kSysItem_Unique, &schema), c.after.uniqueItem);
@@ -422,7 +424,9 @@ TEST_F(FieldSchemaTest, NewFieldsMakeTheConstraintTheirFlagsCallFor)
         field->OnCreate_AddConstraints(smart_ptr<I_Table>(owner.get()));
         ASSERT_EQ(owner->get_ConstraintCount(), c.kind < 0 ? 0 : 1);
         if (c.kind >= 0)
+        {
             EXPECT_EQ(owner->get_Constraint(uint16_t(1))->get_Kind(), c.kind);
+        }
     }
 }
 
