@@ -191,11 +191,6 @@ smart_ptr<BitSet> FieldTestTable::SelectAllRecords() const
     return records;
 }
 
-smart_ptr<I_Field> FieldTestTable::get_Field(const String& name) const
-{
-    return smart_ptr<I_Field>(mRecord->get_Field(name).get());
-}
-
 smart_ptr<I_Constraint> FieldTestTable::get_Constraint(uint16_t index) const
 {
     if (index == 0 || index > mConstraints.get_Count())

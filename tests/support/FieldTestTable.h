@@ -157,7 +157,6 @@ public:
     smart_ptr<I_Database> get_Database() const override;
     bool get_IsTemporary() const override { return mTemporary; }
     void put_IsTemporary(bool temporary) { mTemporary = temporary; }
-    smart_ptr<I_Field> get_Field(const String& name) const override;
     smart_ptr<I_FieldEx> get_FieldEx(const String& name) const override { return mRecord->get_Field(name); }
     uint16_t get_FieldCount() const override { return mRecord->get_FieldCount(); }
     bool get_RecordExists(uint32_t recId) override { return recId != 0 && recId <= mStorage->get_PhysicalRecordCount(); }
