@@ -410,10 +410,23 @@ void FldStorage::ChangeIndexType()
 
 void FldStorage::MakeUnique()
 {
+    const uint16_t before = mFlags;
     put_Flags(kFldIndexed | kFldUnique);
     if (mIndex && mIndex->get_IsUnique())
         return;
-    ChangeIndexType();
+    try
+    {
+        ChangeIndexType();
+    }
+    catch (...)
+    {
+        // Records that share a value leave the field as it was, with the index it
+        // had: flags without a usable index would fail every later build the same way.
+        mFlags = before;
+        if (Has(kFldIndexed))
+            BuildNewIndex();
+        throw;
+    }
 }
 
 void FldStorage::DropUnique()

@@ -94,6 +94,10 @@ public:
     // new one. A failure throws the partial index out, logs "Unexpected Exception on
     // Reindex of" and the name and goes no further.
     void Reindex() override;
+    // Sets the unique and indexed bits and builds a unique index unless one is held.
+    // A failed build (ERR_INDEX_UNIQUE_VIOLATION 0x83504 over repeated values) puts
+    // the flags back, builds the non-unique index again when the field was indexed,
+    // and rethrows.
     void MakeUnique() override;
     void DropUnique() override;
     void ThrowOutIndexFile() override;

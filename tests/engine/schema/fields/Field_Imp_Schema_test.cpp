@@ -386,27 +386,49 @@ TEST_F(FieldSchemaTest, AUniqueFlagMakesAUniqueConstraintOverTheField)
 
 TEST_F(FieldSchemaTest, UniquenessOverDuplicateValuesIsRefusedAndChangesNothing)
 {
-    const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", 0);
-    table->put_RecordCount(2);
-    for (uint32_t r = 1; r <= 2; ++r)
+    // An indexed field keeps its own index constraint and a non-unique index over
+    // every record.
+    for (const uint16_t flags : {uint16_t(0), uint16_t(kFldIndexed)})
     {
-        field->get_Value()->put_Long(5);
-        field->WriteValue(r);
-    }
+        SCOPED_TRACE(flags);
+        SetUp();
+        const bool indexed = flags != 0;
+        const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", flags);
+        field->OnCreate_AddConstraints(smart_ptr<I_Table>(table.get()));
+        table->put_RecordCount(2);
+        for (uint32_t r = 1; r <= 2; ++r)
+        {
+            field->get_Value()->put_Long(5);
+            field->WriteValue(r);
+            if (indexed)
+            {
+                field->AddToIndex(r);
+            }
+        }
+        const uint32_t writes = Writes();
 
-    try
-    {
-        field->put_Unique(true);
-        ADD_FAILURE() << "accepted";
+        try
+        {
+            field->put_Unique(true);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const xException& e)
+        {
+            EXPECT_EQ(e.get_ErrorCode(), 0x83504u);
+        }
+        EXPECT_FALSE(field->get_Unique());
+        EXPECT_EQ(field->get_Indexed(), indexed);
+        EXPECT_EQ(Storage(*field).get_Flags(), flags);
+        EXPECT_EQ(table->get_ConstraintCount(), indexed ? 1 : 0);
+        EXPECT_EQ(Writes(), writes);
+        const smart_ptr<I_Index> index = Storage(*field).get_IndexFile(false);
+        ASSERT_EQ(bool(index), indexed);
+        if (indexed)
+        {
+            EXPECT_FALSE(index->get_IsUnique());
+            EXPECT_EQ(index->get_RecordCount(), 2u);
+        }
     }
-    catch (const xException& e)
-    {
-        EXPECT_EQ(e.get_ErrorCode(), 0x83504u);
-    }
-    EXPECT_FALSE(field->get_Unique());
-    EXPECT_FALSE(field->get_Indexed());
-    EXPECT_EQ(table->get_ConstraintCount(), 0);
-    EXPECT_EQ(Writes(), 0u);
 }
 
 TEST_F(FieldSchemaTest, NewFieldsMakeTheConstraintTheirFlagsCallFor)

@@ -414,6 +414,40 @@ TEST_F(FldStorageTest, AFailedBuildLeavesTheFieldWithoutAnIndex)
     EXPECT_EQ(std::vector<uint32_t>{3}, Found(field, 30));
 }
 
+TEST_F(FldStorageTest, MakeUniqueOverRepeatedValuesKeepsTheFlagsAndTheIndexTheFieldHad)
+{
+    const struct
+    {
+        const char* what;
+        uint16_t flags;
+    } cases[] = {{"not indexed", 0}, {"indexed", kFldIndexed}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Field_Imp& field = NewField(kLong, c.flags);
+        Fill(field, 3, Same);
+        FldStorage& storage = Storage(field);
+
+        EXPECT_THROW(storage.MakeUnique(), xException);
+        EXPECT_EQ(c.flags, storage.get_Flags());
+        const smart_ptr<I_Index> index = storage.get_IndexFile(false);
+        ASSERT_EQ(c.flags != 0, bool(index));
+        if (index)
+        {
+            EXPECT_FALSE(index->get_IsUnique());
+            EXPECT_EQ(3u, index->get_RecordCount());
+            ASSERT_EQ(1u, Registered().size());
+            EXPECT_EQ(index.get(), Registered().front().get());
+        }
+        else
+        {
+            EXPECT_TRUE(Registered().empty());
+        }
+        TearDown();
+    }
+}
+
 TEST_F(FldStorageTest, ALazyBuildNeedsTheIndexedFlagAndTheTablesIndexChanges)
 {
     const struct
