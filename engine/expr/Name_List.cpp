@@ -32,6 +32,11 @@ void Name_List::Dump(I_OStream& stream)
     stream.IndentLeft();
 }
 
+void ColumnName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "FieldName_List");
+}
+
 ErrorCodeName_List::ErrorCodeName_List() : mCodes(new CodeArray(kInitialRoom, true)) {}
 
 void ErrorCodeName_List::DumpOn(I_OStream& stream)

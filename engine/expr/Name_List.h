@@ -1,6 +1,6 @@
 // Name lists that the SQL tree parser fills: a list of names with a title line of
-// its kind. The column-name and variable-name lists of the tree parser are further
-// kinds; ErrorCodeName_List is the condition list of an exception handler.
+// its kind. ColumnName_List holds the column names of a view, a WITH query or a
+// column list; ErrorCodeName_List is the condition list of an exception handler.
 //
 // Slot order: those of Node, then 8 DumpOn.
 #pragma once
@@ -34,6 +34,14 @@ public:
 
 private:
     const smart_ptr<NameArray> mNames;
+};
+
+// Column names as written (case and duplicates kept), in written order.
+class ColumnName_List : public Name_List
+{
+public:
+    // The line "FieldName_List".
+    void DumpOn(I_OStream& stream) override;
 };
 
 // The WHEN conditions of an SQL exception handler: the SQLSTATE texts as written

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/errors/xException.h"
+#include "base/errors/xZSQLException.h"
 
 namespace qmx
 {
@@ -122,4 +123,32 @@ public:
     void DummyCall() const override {}
 };
 
+namespace zsql
+{
+
+// Semantic errors of an SQL statement found while it is prepared or run.
+class xZSQL_Semantic : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+// A query result that does not fit the variables it is fetched into (0x215xx).
+class xCardinalitySQLError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+// Cursors of the SQL layer.
+class xCursorError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+} // namespace zsql
 } // namespace qmx

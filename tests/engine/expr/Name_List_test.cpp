@@ -11,18 +11,11 @@ namespace
 
 using test::RecordingTextStream;
 
-// A list kind of the tree parser's sort: a title line of its own.
-class FieldName_List : public Name_List
-{
-public:
-    void DumpOn(I_OStream& stream) override { print(stream, "FieldName_List"); }
-};
-
 using NameListTest = test::ExprTest;
 
 TEST_F(NameListTest, ListDumpsItsTitleThenItsNamesOneLevelDeeper)
 {
-    smart_ptr<FieldName_List> list(new FieldName_List());
+    smart_ptr<ColumnName_List> list(new ColumnName_List());
     list->Add("a");
     list->Add(String("b"));
     RecordingTextStream stream;
@@ -33,7 +26,7 @@ TEST_F(NameListTest, ListDumpsItsTitleThenItsNamesOneLevelDeeper)
 
 TEST_F(NameListTest, EmptyListDumpsOnlyItsTitleAndStillIndents)
 {
-    smart_ptr<FieldName_List> list(new FieldName_List());
+    smart_ptr<ColumnName_List> list(new ColumnName_List());
     RecordingTextStream stream;
     list->Dump(stream);
     EXPECT_EQ("FieldName_List\n", stream.get_Text());
@@ -43,7 +36,7 @@ TEST_F(NameListTest, EmptyListDumpsOnlyItsTitleAndStillIndents)
 
 TEST_F(NameListTest, EleventhNameGrowsTheArrayToTwentyInOrder)
 {
-    smart_ptr<FieldName_List> list(new FieldName_List());
+    smart_ptr<ColumnName_List> list(new ColumnName_List());
     EXPECT_EQ(10u, list->get_Names()->get_Capacity());
     for (int i = 1; i <= 11; ++i)
         list->Add(std::to_string(i).c_str());
