@@ -1,6 +1,6 @@
-// A cursor double: a name and a list of fields that the test adds, read through
-// get_FieldCount and get_Field like a table's. Every other table and cursor
-// operation is an unexpected call.
+// A cursor double: a name, a list of fields that the test adds, read through
+// get_FieldCount and get_Field like a table's, and a record count that the test
+// sets (0 at first). Every other table and cursor operation is an unexpected call.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ public:
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     void AddField(smart_ptr<I_Field> field) { mFields.push_back(field); }
+    void put_RecordCount(uint32_t count) { mRecordCount = count; }
 
     int32_t get_ID() const override { UnexpectedCall("FakeCursor::get_ID"); }
     const String& get_Name() const override { return mName; }
@@ -39,7 +40,7 @@ public:
     // Null for 0 or beyond the count.
     smart_ptr<I_Field> get_Field(uint16_t position) const override;
     smart_ptr<I_Field> get_Field(const String&) const override { UnexpectedCall("FakeCursor::get_Field"); }
-    uint32_t get_RecordCount() const override { UnexpectedCall("FakeCursor::get_RecordCount"); }
+    uint32_t get_RecordCount() const override { return mRecordCount; }
     uint32_t get_PhysicalRecordCount() const override { UnexpectedCall("FakeCursor::get_PhysicalRecordCount"); }
     bool get_EOF() const override { UnexpectedCall("FakeCursor::get_EOF"); }
     bool get_BOF() const override { UnexpectedCall("FakeCursor::get_BOF"); }
@@ -132,6 +133,7 @@ public:
 private:
     String mName;
     std::vector<smart_ptr<I_Field>> mFields;
+    uint32_t mRecordCount = 0;
 };
 
 } // namespace test

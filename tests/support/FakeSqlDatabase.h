@@ -9,14 +9,14 @@
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "tests/support/FakeDatabase.h"
-#include "tests/support/UnexpectedCall.h"
+#include "tests/support/SqlDatabaseStubs.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class FakeSqlDatabase : public FakeDatabase, public zsql::I_SqlDatabase
+class FakeSqlDatabase : public FakeDatabase, public SqlDatabaseStubs<zsql::I_SqlDatabase>
 {
 public:
     explicit FakeSqlDatabase(const UChar* name, bool remote = false) : FakeDatabase(name, remote) {}
@@ -30,29 +30,10 @@ public:
     // The cursor must outlive its place on the list.
     void AddCursor(zsql::I_Cursor* cursor) { mCursors.push_back(cursor); }
 
-    smart_ptr<zsql::I_Cursor> SqlSelect(const String&, zsql::ECursorLocation, zsql::ELockType, zsql::ECursorDirection,
-                                        smart_ptr<zsql::ValueList>) override
-    {
-        UnexpectedCall("FakeSqlDatabase::SqlSelect");
-    }
-    uint32_t SqlExecute(const String&, smart_ptr<zsql::ValueList>) override
-    {
-        UnexpectedCall("FakeSqlDatabase::SqlExecute");
-    }
-    uint32_t SqlExecute(const String&, smart_ptr<zsql::ValueLists>) override
-    {
-        UnexpectedCall("FakeSqlDatabase::SqlExecute");
-    }
-    smart_ptr<zsql::QueryResult> SqlQuery(const String&, zsql::ECursorLocation, zsql::ELockType, zsql::ECursorDirection,
-                                          smart_ptr<zsql::ValueList>) override
-    {
-        UnexpectedCall("FakeSqlDatabase::SqlQuery");
-    }
     uint32_t get_CursorCount() const override { return static_cast<uint32_t>(mCursors.size()); }
     // Null for 0 or beyond the count.
     zsql::I_Cursor* get_Cursor(uint32_t position) const override;
     void RemoveCursor(zsql::I_Cursor& cursor) override;
-    smart_ptr<I_Database> get_BaseDatabase() override { UnexpectedCall("FakeSqlDatabase::get_BaseDatabase"); }
 
 private:
     std::vector<zsql::I_Cursor*> mCursors;
