@@ -19,6 +19,11 @@ class I_OStream;
 }
 }
 
+header "post_include_cpp"
+{
+#include "base/values/TypeCodes.h"
+}
+
 options
 {
     language = "Cpp";
@@ -55,6 +60,35 @@ public:
     }
 
 private:
+    // The tree of a data type: DATA_TYPE ("DATA_TYPE") over the type-code node, whose
+    // node type is the engine type code itself (text "TypeValue").
+    antlr::RefAST MakeTypeTree(uint32_t typeCode)
+    {
+        antlr::RefAST tree = astFactory->create(DATA_TYPE, "DATA_TYPE");
+        tree->addChild(astFactory->create(static_cast<int>(typeCode), "TypeValue"));
+        return tree;
+    }
+
+    antlr::RefAST MakeTypeTree(uint32_t typeCode, int parameterType, const std::string& text)
+    {
+        antlr::RefAST tree = MakeTypeTree(typeCode);
+        AddTypeParameter(tree, parameterType, text);
+        return tree;
+    }
+
+    // Appends a parameter child (MAX_LENGTH, SCALE, PRECISION or ZONE) to a type tree.
+    void AddTypeParameter(antlr::RefAST typeTree, int parameterType, const std::string& text)
+    {
+        typeTree->addChild(astFactory->create(parameterType, text));
+    }
+
+    // The same with the text of a number's leaf; nothing when the number was not written.
+    void AddTypeParameter(antlr::RefAST typeTree, int parameterType, antlr::RefAST number)
+    {
+        if (number)
+            AddTypeParameter(typeTree, parameterType, number->getText());
+    }
+
     // "?" parameters met so far in the current statement: the statement rule sets it
     // to 0 and the parameter rule numbers each parameter with the increased count.
     int32_t mParameterCount = 0;

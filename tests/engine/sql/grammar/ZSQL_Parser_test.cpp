@@ -19,6 +19,7 @@
 #include "base/text/String.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -28,22 +29,7 @@ namespace zsql
 namespace
 {
 
-// Hands out tokens of the given types, then the end of input.
-class TypeListStream : public antlr::TokenStream
-{
-public:
-    explicit TypeListStream(std::vector<int> types) : mTypes(std::move(types)) {}
-
-    antlr::RefToken nextToken() override
-    {
-        const int type = mNext < mTypes.size() ? mTypes[mNext++] : antlr::Token::EOF_TYPE;
-        return antlr::RefToken(new antlr::CommonToken(type, "t"));
-    }
-
-private:
-    std::vector<int> mTypes;
-    size_t mNext = 0;
-};
+using test::TypeListStream;
 
 std::vector<int> ImaginaryTypes()
 {
