@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
+#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -35,6 +38,13 @@ public:
 private:
     std::vector<int> mTypes;
     size_t mNext = 0;
+};
+
+// Base of the rule tests: the scanner needs the string services.
+class RuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InstallTestServices(); }
 };
 
 using Rule = void (zsql::ZSQL_Parser::*)();

@@ -2,7 +2,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/parser/TypeCases.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -14,10 +13,8 @@ namespace
 using test::Ending;
 using T = ZSQLTokenTypes;
 
-class CharacterTypeRules : public ::testing::Test
+class CharacterTypeRules : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 TEST_F(CharacterTypeRules, EachTypeGivesItsCodeAndLengthOrTheDefault)

@@ -5,7 +5,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/parser/TypeCases.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -17,10 +16,8 @@ namespace
 using test::Ending;
 using T = ZSQLTokenTypes;
 
-class DataTypeRules : public ::testing::Test
+class DataTypeRules : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 TEST_F(DataTypeRules, DateAndTimeTypesCarryPrecisionAndZone)

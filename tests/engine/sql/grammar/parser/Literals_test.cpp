@@ -6,7 +6,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -21,10 +20,8 @@ using test::Rule;
 using test::RuleOutcome;
 using T = ZSQLTokenTypes;
 
-class LiteralRules : public ::testing::Test
+class LiteralRules : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 TEST_F(LiteralRules, EachLiteralIsOneLeafThatKeepsNeitherSignNorQuotesNorKeyword)

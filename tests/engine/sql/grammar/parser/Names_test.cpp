@@ -4,7 +4,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -19,10 +18,8 @@ using test::Rule;
 using test::RuleOutcome;
 using T = ZSQLTokenTypes;
 
-class NameRules : public ::testing::Test
+class NameRules : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 // Every rule that reads a name, with the kinds that differ from identifier last.
@@ -77,9 +74,13 @@ TEST_F(NameRules, AKeywordIsNoNameExceptXAsAVariable)
         }
         const RuleOutcome x = ParseWith(rule, "x");
         if (rule == &ZSQL_Parser::variable_name)
+        {
             EXPECT_EQ("95:x", x.tree);
+        }
         else
+        {
             EXPECT_EQ(Ending::kNoViableAlt, x.ending);
+        }
     }
     EXPECT_EQ("95:X", ParseWith(&ZSQL_Parser::variable_name, "X").tree);
     EXPECT_EQ(T::LITERAL_x, ParseWith(&ZSQL_Parser::table_name, "x").tokenType);

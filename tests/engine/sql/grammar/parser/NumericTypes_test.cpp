@@ -2,7 +2,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/parser/TypeCases.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -14,10 +13,8 @@ namespace
 using test::Ending;
 using T = ZSQLTokenTypes;
 
-class NumericTypeRules : public ::testing::Test
+class NumericTypeRules : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 TEST_F(NumericTypeRules, ApproximateTypesKeepOnlyTheWrittenPrecisionAndScale)

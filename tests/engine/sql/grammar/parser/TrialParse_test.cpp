@@ -2,7 +2,6 @@
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
-#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -16,10 +15,8 @@ using test::ParseWith;
 using test::Rule;
 using test::RuleOutcome;
 
-class TrialParse : public ::testing::Test
+class TrialParse : public test::RuleTest
 {
-protected:
-    void SetUp() override { test::InstallTestServices(); }
 };
 
 // While the parser guesses, a rule reads exactly the tokens it reads for real and
@@ -60,7 +57,9 @@ TEST_F(TrialParse, WhileGuessingRulesConsumeTheSameTokensAndBuildNoTree)
         const RuleOutcome real = ParseWith(c.rule, c.text);
         const RuleOutcome guessed = ParseWith(c.rule, c.text, 1);
         if (real.ending == Ending::kReturned)
+        {
             EXPECT_NE("", real.tree) << c.text;
+        }
         EXPECT_EQ("", guessed.tree) << c.text;
         EXPECT_EQ(real.ending, guessed.ending) << c.text;
         EXPECT_EQ(real.tokenType, guessed.tokenType) << c.text;
