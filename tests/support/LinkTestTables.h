@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeTableEx.h"

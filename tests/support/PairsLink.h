@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
 #include "engine/schema/links/Link2Ex_Imp.h"
 #include "tests/support/UnexpectedCall.h"
 
