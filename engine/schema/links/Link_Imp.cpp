@@ -87,22 +87,23 @@ void Link_Imp::put_LinkName(const String& name)
         schema->SetProperty(Self(), kSysItem_LinkName, mName);
 }
 
-void Link_Imp::put_OnDelete(EOnDeletion rule)
+template <class Rule> void Link_Imp::StoreRule(Rule& field, Rule rule, SysItemKind kind, const char* operation)
 {
     if (!IsKnownRule(rule))
-        throw xInternalError(kErrInternalInvalidParameter, "Link_Imp::put_OnDelete");
-    mOnDelete = rule;
+        throw xInternalError(kErrInternalInvalidParameter, operation);
+    field = rule;
     if (const smart_ptr<I_Schema> schema = get_WritableSchema())
-        schema->SetProperty(Self(), kSysItem_DeletionControl, static_cast<int32_t>(mOnDelete));
+        schema->SetProperty(Self(), kind, static_cast<int32_t>(rule));
+}
+
+void Link_Imp::put_OnDelete(EOnDeletion rule)
+{
+    StoreRule(mOnDelete, rule, kSysItem_DeletionControl, "Link_Imp::put_OnDelete");
 }
 
 void Link_Imp::put_OnUpdate(EOnUpdate rule)
 {
-    if (!IsKnownRule(rule))
-        throw xInternalError(kErrInternalInvalidParameter, "Link_Imp::put_OnUpdate");
-    mOnUpdate = rule;
-    if (const smart_ptr<I_Schema> schema = get_WritableSchema())
-        schema->SetProperty(Self(), kSysItem_UpdateControl, static_cast<int32_t>(mOnUpdate));
+    StoreRule(mOnUpdate, rule, kSysItem_UpdateControl, "Link_Imp::put_OnUpdate");
 }
 
 bool Link_Imp::Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level)

@@ -109,6 +109,9 @@ protected:
     smart_ptr<I_Schema> get_WritableSchema() const;
 
 private:
+    // Refuses a rule outside 1 to 4, else stores it and writes its item.
+    template <class Rule> void StoreRule(Rule& field, Rule rule, SysItemKind kind, const char* operation);
+
     EOnDeletion mOnDelete;
     EOnUpdate mOnUpdate;
     I_DatabaseEx* mDatabase;

@@ -1,11 +1,5 @@
 #include "engine/schema/links/Link_Imp.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +12,7 @@
 #include "tests/support/LinkTestTables.h"
 #include "tests/support/PairsLink.h"
 #include "tests/support/RecordingTextStream.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/TestString.h"
 
@@ -278,46 +273,17 @@ TEST_F(LinkImpTest, TheStaticCheckComparesTablesOwnerAndRulesWithTheSchema)
 class FindLinkTest : public LinkImpTest
 {
 protected:
-    void SetUp() override
-    {
-        LinkImpTest::SetUp();
-        char pattern[] = "/tmp/zk_findlink_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        mFolder = pattern;
-        ASSERT_NE(nullptr, getcwd(mPrevious, sizeof mPrevious));
-        ASSERT_EQ(0, chdir(mFolder.c_str()));
-    }
-
-    void TearDown() override
-    {
-        LinkImpTest::TearDown();
-        ASSERT_EQ(0, chdir(mPrevious));
-    }
-
     // The text of the warnings log opened in this folder; empty when the log was
     // opened elsewhere by an earlier test of the process.
     std::string LogText() const
     {
-        std::string name;
-        DIR* dir = opendir(mFolder.c_str());
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name).rfind("Warnings_", 0) == 0)
-                name = entry->d_name;
-        closedir(dir);
-        if (name.empty())
-            return std::string();
-        std::ifstream in(mFolder + "/" + name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += bytes[i];
-        return text;
+        const std::string name = mFolder.FindFile("Warnings_");
+        return name.empty() ? std::string() : test::ReadUtf16TextFile(mFolder.get_Path() + "/" + name);
     }
 
     static int64_t Warnings() { return gKernelStatistics.Get(Kernel_Statistics::kWarnings); }
 
-    std::string mFolder;
-    char mPrevious[4096];
+    test::ScratchFolder mFolder{"zk_findlink_"};
 };
 
 TEST_F(FindLinkTest, FindsANameIgnoringCaseAndWarnsOnceWhenNoneMatches)
@@ -327,6 +293,7 @@ TEST_F(FindLinkTest, FindsANameIgnoringCaseAndWarnsOnceWhenNoneMatches)
     links->AddItem(mLink);
     links->AddItem(calls);
 
+    ASSERT_TRUE(mFolder.ok());
     gWarningsMode = 1;
     EXPECT_EQ(static_cast<I_Link*>(calls.get()), FindLink(links, String(u"cALLS")).get());
     EXPECT_EQ(static_cast<I_Link*>(mLink.get()), FindLink(links, String(u"OWNS")).get());
@@ -359,20 +326,13 @@ TEST_F(LinkImpTest, DiagnoseWritesTheLinkSectionAndAnswersTrue)
 
 TEST_F(LinkImpTest, DiagnoseToALocationWritesAClosedTextFile)
 {
-    char pattern[] = "/tmp/zk_linkdiag_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string path = std::string(pattern) + "/report.txt";
+    const test::ScratchFolder folder("zk_linkdiag_");
+    ASSERT_TRUE(folder.ok());
+    const std::string path = folder.get_Path() + "/report.txt";
     const smart_ptr<I_Location> location(CreateDiskLocation(path.c_str()));
     EXPECT_TRUE(mLink->Diagnose(location, kVerbose_Low));
-
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += bytes[i];
+    const std::string text = test::ReadUtf16TextFile(path);
     EXPECT_NE(std::string::npos, text.find("All right!  ( Link: Owns )")) << text;
-    unlink(path.c_str());
-    rmdir(pattern);
 }
 
 } // namespace
