@@ -67,6 +67,14 @@ enum EOnUpdate : int32_t
     kOnUpdate_Default = 4
 };
 
+// Which way a link of a table to itself is followed: from a record of the left
+// side to its right-side partners, or back.
+enum ERecursionDirection : int32_t
+{
+    kToChild = 0,
+    kToParent = 1
+};
+
 enum ELinkKind : int32_t
 {
     kLinkKind_ObjectPtr = 0,  // an ObjectPtr field

@@ -23,6 +23,7 @@ enum SysItemKind : int32_t
     kSysItem_None = -1,
     // Object kinds of the catalogue's items.
     kSysItem_Field = 3,
+    kSysItem_Link = 4,
     kSysItem_IndexStyle = 16,
     kSysItem_LocaleName = 39,
     kSysItem_StorageEncoding = 40,
@@ -64,6 +65,20 @@ enum SysItemKind : int32_t
     kSysItem_EncryptedExample = 83,
     kSysItem_Precision = 84,
     kSysItem_Scale = 85,
+    // The properties of a link.
+    kSysItem_LinkName = 86,
+    kSysItem_LinkID = 87,
+    kSysItem_LinkType = 88,
+    kSysItem_LeftField = 89,
+    kSysItem_RightField = 90,
+    kSysItem_LeftTable = 91,
+    kSysItem_RightTable = 92,
+    kSysItem_LeftType = 93,
+    kSysItem_RightType = 94,
+    kSysItem_StorageType = 95,
+    kSysItem_LinkOwner = 96,
+    kSysItem_DeletionControl = 97,
+    kSysItem_UpdateControl = 98,
     // The properties of an index style.
     kSysItem_IndexStyleID = 126,
     kSysItem_IndexStyleName = 127,

@@ -1,6 +1,7 @@
 #include "engine/startup/SchemaNames.h"
 
 #include "base/object/I_Field.h"
+#include "base/object/I_Link.h"
 #include "base/text/TextRoutines.h"
 #include "engine/database/WarningLog.h"
 #include "engine/startup/EngineErrors.h"
@@ -12,6 +13,7 @@ namespace
 {
 
 constexpr uint32_t kErrFieldNameNotUnique = 0x80501; // ERR_FIELD_NAME_NOT_UNIQUE
+constexpr uint32_t kErrLinkNameNotUnique = 0x81501;  // ERR_LINK_NAME_NOT_UNIQUE
 constexpr int32_t kMaxNameLength = 128;
 
 } // namespace
@@ -37,6 +39,17 @@ void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name)
     }
     if (taken)
         throw xFieldError(kErrFieldNameNotUnique, name.c_str());
+}
+
+void CheckLinkNameIsUnique(const smart_ptr<I_Database>& database, const String& name)
+{
+    bool taken = false;
+    {
+        const WarningsOff silence;
+        taken = database->get_Table(name) != nullptr || database->get_Link(name) != nullptr;
+    }
+    if (taken)
+        throw xLinkError(kErrLinkNameNotUnique, name.c_str());
 }
 
 } // namespace qmx

@@ -1,7 +1,9 @@
-// The name rules of schema objects that fields ask for: whether a name is well
-// formed, and whether a table already has a field of that name.
+// The name rules of schema objects: whether a name is well formed, whether a table
+// already has a field of that name, and whether a table or a link of a database
+// already bears a link's name (tables and links share one name space).
 #pragma once
 
+#include "base/object/I_Database.h"
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
@@ -18,5 +20,10 @@ bool isWellFormedName(const UChar* name);
 // has a field of that name (letter case ignored). The look-up runs with the warnings
 // mode 0, and the mode is restored whatever happens.
 void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name);
+
+// Throws xLinkError ERR_LINK_NAME_NOT_UNIQUE (0x81501) with the name when a table
+// or a link of the database has it (letter case ignored). The look-ups run with the
+// warnings mode 0, and the mode is restored whatever happens.
+void CheckLinkNameIsUnique(const smart_ptr<I_Database>& database, const String& name);
 
 } // namespace qmx

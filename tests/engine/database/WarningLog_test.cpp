@@ -1,16 +1,13 @@
 #include "engine/database/WarningLog.h"
 
 #include "engine/database/Statistics.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace qmx
 {
@@ -24,34 +21,15 @@ protected:
     void SetUp() override
     {
         test::InstallTestServices();
-        char pattern[] = "/tmp/zk_warnings_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        mFolder = pattern;
-        ASSERT_NE(nullptr, getcwd(mPrevious, sizeof mPrevious));
-        ASSERT_EQ(0, chdir(mFolder.c_str()));
+        ASSERT_TRUE(mFolder.ok());
         mSavedMode = gWarningsMode;
     }
 
-    void TearDown() override
-    {
-        gWarningsMode = mSavedMode;
-        ASSERT_EQ(0, chdir(mPrevious));
-    }
+    void TearDown() override { gWarningsMode = mSavedMode; }
 
-    // Names of the files in the folder that start with `prefix`.
-    std::string FindLog(const char* prefix) const
-    {
-        std::string found;
-        DIR* dir = opendir(mFolder.c_str());
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name).rfind(prefix, 0) == 0)
-                found = entry->d_name;
-        closedir(dir);
-        return found;
-    }
+    std::string FindLog(const char* prefix) const { return mFolder.FindFile(prefix); }
 
-    std::string mFolder;
-    char mPrevious[4096];
+    test::ScratchFolder mFolder{"zk_warnings_"};
     int32_t mSavedMode = 1;
 };
 
@@ -83,13 +61,8 @@ TEST_F(WarningLogTest, WarningsGoToOneLogFileOneLineEach)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(name[i]))) << name;
     EXPECT_EQ('_', name[17]) << name;
     EXPECT_EQ(".log", name.substr(24)) << name;
-    std::ifstream in(mFolder + "/" + name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // UTF-16LE text file with a byte-order mark.
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += bytes[i];
-    EXPECT_EQ("Get Table : No table with name X\nReindex of\n", text);
+    EXPECT_EQ("Get Table : No table with name X\nReindex of\n",
+              test::ReadUtf16TextFile(mFolder.get_Path() + "/" + name));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The name rules of schema objects: well-formed names and unique field names.
+// The name rules of schema objects: well-formed names, unique field names and
+// unique link names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,9 @@
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
 #include "tests/support/FakeFieldEx.h"
+#include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/LinkTestTables.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -57,6 +60,35 @@ TEST(SchemaNamesTest, AFieldNameTakenInAnyCaseIsRefusedWithWarningsOff)
         EXPECT_TRUE(e.get_Param(1) == String("PRICE"));
     }
     EXPECT_EQ(gWarningsMode, 1);
+    gWarningsMode = saved;
+}
+
+TEST(SchemaNamesTest, ALinkNameMayNotBeTakenByATableOrALinkWhateverTheCase)
+{
+    test::InstallTestServices();
+    const smart_ptr<test::LinkTestDatabase> database(new test::LinkTestDatabase());
+    database->AddTable(smart_ptr<I_Table>(new test::LinkTestTable(u"Persons", 1, 0)));
+    database->AddLink(smart_ptr<I_Link>(new test::FakeLink(u"Owns")));
+    const smart_ptr<I_Database> asDatabase(static_cast<I_Database*>(database.get()));
+
+    const int32_t saved = gWarningsMode;
+    gWarningsMode = 1;
+    for (const char16_t* taken : {u"PERSONS", u"owns"})
+    {
+        try
+        {
+            CheckLinkNameIsUnique(asDatabase, String(taken));
+            ADD_FAILURE() << "a taken name passed";
+        }
+        catch (const xLinkError& e)
+        {
+            EXPECT_EQ(0x81501u, e.get_ErrorCode());
+            EXPECT_TRUE(e.get_Param(1) == String(taken));
+        }
+        EXPECT_EQ(1, gWarningsMode);
+    }
+    EXPECT_NO_THROW(CheckLinkNameIsUnique(asDatabase, String(u"Calls")));
+    EXPECT_EQ(1, gWarningsMode);
     gWarningsMode = saved;
 }
 
