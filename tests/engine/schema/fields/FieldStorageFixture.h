@@ -39,6 +39,13 @@ protected:
 
     virtual void ReleaseFields() = 0;
 
+    // A fresh fixture for the next case of a table of cases.
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+    }
+
     // A new volume file of the test's folder.
     smart_ptr<I_Volume> AddVolume(const char* name, bool bigEndian = false)
     {

@@ -208,7 +208,7 @@ TEST_F(FldStorageTest, SetRecordCountSizesTheColumnAndTheNullBitsAndTouchesNothi
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         const smart_ptr<RecordingFile> column(new RecordingFile);
         const smart_ptr<RecordingFile> nulls(new RecordingFile);
         table->get_TestStorage().put_File(kColumnKind, 1, smart_ptr<I_File>(column.get()));
@@ -229,7 +229,6 @@ TEST_F(FldStorageTest, SetRecordCountSizesTheColumnAndTheNullBitsAndTouchesNothi
         EXPECT_EQ(c.columnWritten, !column->writes.empty());
         EXPECT_EQ(c.nullBytes, Hex(nulls->Bytes(0, static_cast<uint32_t>(nulls->get_Length()))));
         EXPECT_EQ(c.nullFileWritten, !nulls->writes.empty());
-        TearDown();
     }
 }
 
@@ -251,7 +250,7 @@ TEST_F(FldStorageTest, SetRecordCountComputesTheColumnLengthIn64Bits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         const smart_ptr<ClaimedLengthFile> column(new ClaimedLengthFile(c.claimed));
         table->get_TestStorage().put_File(kColumnKind, 1, smart_ptr<I_File>(column.get()));
         table->put_NextFieldID(1);
@@ -272,7 +271,6 @@ TEST_F(FldStorageTest, SetRecordCountComputesTheColumnLengthIn64Bits)
             ASSERT_FALSE(column->writes.empty());
             EXPECT_EQ(c.firstWrite, column->writes.front().position);
         }
-        TearDown();
     }
 }
 
@@ -294,7 +292,7 @@ TEST_F(FldStorageTest, MakeNullableGivesEveryRecordSlotAClearBit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         Field_Imp& field = NewField(kLong, 0);
         Fill(field, c.slots, Distinct);
         table->put_ExistingRecordCount(c.records);
@@ -314,7 +312,6 @@ TEST_F(FldStorageTest, MakeNullableGivesEveryRecordSlotAClearBit)
                 EXPECT_EQ(Distinct(r), value->get_Long()) << "record " << r;
             }
         }
-        TearDown();
     }
 }
 
@@ -347,7 +344,7 @@ TEST_F(FldStorageTest, AnIndexIsNamedAfterTheFieldAndOnlyThePermanentOneIsRegist
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetUp();
+        Restart();
         UseVolumes();
         Field_Imp& field = NewField(kLong, 0, 7);
         Fill(field, 3, Distinct);
@@ -374,7 +371,6 @@ TEST_F(FldStorageTest, AnIndexIsNamedAfterTheFieldAndOnlyThePermanentOneIsRegist
         EXPECT_EQ(0, storage.get_Flags() & kFldIndexed);
         EXPECT_FALSE(storage.get_IndexFile(false));
         EXPECT_TRUE(Registered().empty());
-        TearDown();
     }
 }
 
@@ -424,7 +420,7 @@ TEST_F(FldStorageTest, MakeUniqueOverRepeatedValuesKeepsTheFlagsAndTheIndexTheFi
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         Field_Imp& field = NewField(kLong, c.flags);
         Fill(field, 3, Same);
         FldStorage& storage = Storage(field);
@@ -444,7 +440,6 @@ TEST_F(FldStorageTest, MakeUniqueOverRepeatedValuesKeepsTheFlagsAndTheIndexTheFi
         {
             EXPECT_TRUE(Registered().empty());
         }
-        TearDown();
     }
 }
 
@@ -459,7 +454,7 @@ TEST_F(FldStorageTest, ALazyBuildNeedsTheIndexedFlagAndTheTablesIndexChanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "index changes " << c.indexChanges << ", build " << c.build);
-        SetUp();
+        Restart();
         Field_Imp& field = NewField(kLong, kFldIndexed);
         Fill(field, 4, Distinct);
         Storage(field).ThrowOutIndexFile();
@@ -469,7 +464,6 @@ TEST_F(FldStorageTest, ALazyBuildNeedsTheIndexedFlagAndTheTablesIndexChanges)
         {
             EXPECT_EQ(std::vector<uint32_t>{4}, Found(field, 40));
         }
-        TearDown();
     }
 }
 
@@ -523,7 +517,7 @@ TEST_F(FldStorageTest, OpenRebuildsAVanishedIndexAndThrowsOutOneThatFailsToOpen)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         const smart_ptr<FailingOpenFile> file(new FailingOpenFile);
         table->get_TestStorage().put_File(kIndexKind, 1, smart_ptr<I_File>(file.get()));
         Field_Imp& field = NewField(kLong, kFldIndexed);
@@ -545,7 +539,6 @@ TEST_F(FldStorageTest, OpenRebuildsAVanishedIndexAndThrowsOutOneThatFailsToOpen)
         EXPECT_NE(Registered().end(), std::find(Registered().begin(), Registered().end(), index));
         EXPECT_EQ(4u, storage.get_IndexFile(false)->get_RecordCount());
         EXPECT_EQ(std::vector<uint32_t>{3}, Found(field, 30));
-        TearDown();
     }
 }
 
@@ -577,7 +570,7 @@ TEST_F(FldStorageTest, ANewIndexedFieldPairsTheValueReadOnceWithEveryRecord)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.records);
-        SetUp();
+        Restart();
         table->get_TestStorage().put_PhysicalRecordCount(c.records);
         Field_Imp& field = NewField(kLong, kFldIndexed);
         EXPECT_TRUE(table->get_TestStorage().get_FileOf(kColumnKind, 1)->get_Exists());
@@ -586,7 +579,6 @@ TEST_F(FldStorageTest, ANewIndexedFieldPairsTheValueReadOnceWithEveryRecord)
         EXPECT_EQ(c.reads, field.get_Statistics()->Get(Field_Statistics::kReadValue));
         EXPECT_EQ(c.records, Storage(field).get_IndexFile(false)->get_RecordCount());
         EXPECT_EQ(Span(1, c.records), Found(field, 0));
-        TearDown();
     }
 }
 
@@ -600,7 +592,7 @@ TEST_F(FldStorageTest, ACalculatedFieldHasNoColumnButMayHaveNullBits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.flags);
-        SetUp();
+        Restart();
         table->get_TestStorage().put_PhysicalRecordCount(3);
         FldStorage& storage = Storage(NewField(kLong, c.flags));
         EXPECT_FALSE(storage.get_File());
@@ -612,7 +604,6 @@ TEST_F(FldStorageTest, ACalculatedFieldHasNoColumnButMayHaveNullBits)
         storage.RenameFile();
         EXPECT_EQ(requests, table->get_TestStorage().get_Requests().size());
         EXPECT_FALSE(storage.get_File());
-        TearDown();
     }
 }
 
@@ -684,7 +675,7 @@ TEST_F(FldStorageTest, AFieldWhoseValuesHaveNoLayoutIsRefusedBeforeAnyFileIsMade
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         const smart_ptr<test::StorageTestField> field(new test::StorageTestField(
             *table, smart_ptr<I_Value>(internal::CreateValue(kULong, c.flags)), c.makeNullable ? 0 : c.flags));
         field->put_TypeCode(c.type);
@@ -704,7 +695,6 @@ TEST_F(FldStorageTest, AFieldWhoseValuesHaveNoLayoutIsRefusedBeforeAnyFileIsMade
         }
         EXPECT_EQ(c.flags, field->Storage().get_Flags());
         EXPECT_TRUE(table->get_TestStorage().get_Requests().empty());
-        TearDown();
     }
 }
 
