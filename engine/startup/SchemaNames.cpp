@@ -1,7 +1,10 @@
 #include "engine/startup/SchemaNames.h"
 
+#include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
+#include "base/object/I_Link.h"
 #include "base/text/TextRoutines.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/database/WarningLog.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -11,6 +14,7 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrTableNameNotUnique = 0x70506; // ERR_TABLE_NAME_NOT_UNIQUE
 constexpr uint32_t kErrFieldNameNotUnique = 0x80501; // ERR_FIELD_NAME_NOT_UNIQUE
 constexpr int32_t kMaxNameLength = 128;
 
@@ -26,6 +30,21 @@ bool isWellFormedName(const UChar* name)
     if (length > kMaxNameLength)
         return false;
     return name[0] == u'_' || pzu_isalpha(name[0]);
+}
+
+void CheckTableNameIsUnique(const smart_ptr<I_DatabaseEx>& database, const String& name)
+{
+    const I_Database* db =
+        database ? static_cast<const I_Database*>(database->QueryInterface(IID_I_Database)) : nullptr;
+    if (!db)
+        return;
+    bool taken = false;
+    {
+        const WarningsOff silence;
+        taken = db->get_Table(name) || db->get_Link(name);
+    }
+    if (taken)
+        throw xTableError(kErrTableNameNotUnique, name.c_str());
 }
 
 void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name)

@@ -1,5 +1,6 @@
-// The name rules of schema objects that fields ask for: whether a name is well
-// formed, and whether a table already has a field of that name.
+// The name rules of schema objects: whether a name is well formed, whether a
+// database already has a table or link of a name, and whether a table already has a
+// field of that name.
 #pragma once
 
 #include "base/object/I_Table.h"
@@ -10,6 +11,8 @@
 namespace qmx
 {
 
+class I_DatabaseEx;
+
 // True for 1 to 128 UTF-16 units whose first is a letter or '_'; the later units are
 // not looked at. A null name is not well formed.
 bool isWellFormedName(const UChar* name);
@@ -17,6 +20,11 @@ bool isWellFormedName(const UChar* name);
 // Throws xFieldError ERR_FIELD_NAME_NOT_UNIQUE (0x80501) with the name when the table
 // has a field of that name (letter case ignored). The look-up runs with the warnings
 // mode 0, and the mode is restored whatever happens.
+// Throws xTableError ERR_TABLE_NAME_NOT_UNIQUE (0x70506) with the name when a table
+// or a link of the database has that name (letter case ignored). The look-ups run
+// with the warnings mode 0, and the mode is restored whatever happens.
+void CheckTableNameIsUnique(const smart_ptr<I_DatabaseEx>& database, const String& name);
+
 void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name);
 
 } // namespace qmx

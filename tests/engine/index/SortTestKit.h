@@ -40,6 +40,7 @@
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/FieldExStubs.h"
+#include "tests/support/TableStorageStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -294,7 +295,7 @@ inline uint32_t MemoryIndexIterator::get_RecID() const
     return mPosition < mIndex->mPairs.size() ? mIndex->mPairs[mPosition].recID : 0;
 }
 
-class SortTableStorage : public I_TableStorage_Join
+class SortTableStorage : public TableStorageStubs<I_TableStorage_Join>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -325,6 +326,8 @@ public:
             file = new RecordingFile;
         return smart_ptr<I_File>(file.get());
     }
+    uint32_t get_ColumnCount() const override { UnexpectedCall("SortTableStorage::get_ColumnCount"); }
+    void Read(uint32_t*) const override { UnexpectedCall("SortTableStorage::Read"); }
     uint32_t GetRowColumn(uint32_t row, uint32_t column) const override
     {
         rowColumnCalls.push_back({row, column});
