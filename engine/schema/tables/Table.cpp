@@ -8,11 +8,13 @@
 #include "base/values/I_Value.h"
 #include "engine/database/HashMap.h"
 #include "engine/database/I_DatabaseEx.h"
+#include "engine/database/I_DatabaseStorage.h"
 #include "engine/database/WarningLog.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
 #include "engine/startup/Convert_Data.h"
+#include "engine/storage/I_Volume.h"
 #include "engine/startup/CreateFieldInstance.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/MakeNewField.h"
@@ -230,6 +232,13 @@ String Table::DescribeSelf() const
     String text("table '");
     text << mName << String("'");
     return text;
+}
+
+bool Table::get_NeedSwap() const
+{
+    const smart_ptr<I_DatabaseStorage> storage = mDatabase ? mDatabase->get_Storage() : smart_ptr<I_DatabaseStorage>();
+    const smart_ptr<I_Volume> volume = storage ? storage->get_Volume(0, false) : smart_ptr<I_Volume>();
+    return volume && volume->get_NeedSwap();
 }
 
 void Table::put_InUse(bool inUse)
@@ -522,8 +531,9 @@ void Table::FinishConvert_Create(const smart_ptr<I_FieldEx>& newField, const sma
     else
         Convert_Data(newField.get(), oldField.get());
     if (oldField->get_Type() == kTypeObjectPtr)
-        if (const smart_ptr<I_Database> database = get_Database())
-            database->DropLink(smart_ptr<I_Link>(static_cast<I_Link*>(oldField->QueryInterface(IID_I_Link))));
+        if (I_Link* link = static_cast<I_Link*>(oldField->QueryInterface(IID_I_Link)))
+            if (const smart_ptr<I_Database> database = get_Database())
+                database->DropLink(smart_ptr<I_Link>(link));
     if (const smart_ptr<I_FldStorage> storage = oldField->get_Storage())
         storage->OnDropField();
 }

@@ -202,6 +202,11 @@ public:
     // "table '<name>'".
     String DescribeSelf() const override;
 
+    // ---- I_Localizable ----
+    // Whether the database's description volume keeps the other byte order; false
+    // without one.
+    bool get_NeedSwap() const override;
+
     // ---- I_SchemaStorable_Impl ----
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
 

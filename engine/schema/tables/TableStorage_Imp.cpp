@@ -81,7 +81,13 @@ smart_ptr<I_File> TableStorage_Imp::MakeNewFile(EEmbeddedFileKind kind, uint16_t
     if (storage == kStorage_Default)
         storage = get_StorageType();
     if (storage == kStorage_RAM)
-        return smart_ptr<I_File>(new File_RAM());
+    {
+        // Counted as a File_RAM and handed over without a second count: GCC 12 at -O2
+        // turns AddRef through I_File of an object it knows to be a File_RAM into a
+        // call of a pure function.
+        smart_ptr<File_RAM> file(new File_RAM);
+        return smart_ptr<I_File>(file.detach(), false);
+    }
     const smart_ptr<I_Volume> volume = ChooseVolume(kind, inTemporaryVolume, forceTemporary);
     if (!volume)
         return smart_ptr<I_File>();
@@ -135,9 +141,10 @@ void TableStorage_Imp::Close()
     ClearHeader();
     if (const smart_ptr<Lock_File> lockFile = get_LockFile(false))
     {
-        if (lockFile->get_IsOpen())
+        const bool open = lockFile->get_IsOpen();
+        if (open)
             lockFile->Close();
-        if (lockFile->get_Exists())
+        if (open || lockFile->get_Exists())
             lockFile->ThrowOut();
     }
 }

@@ -123,8 +123,10 @@ void TableStorage_Separate::OnClose()
 
 void TableStorage_Separate::OnFlush()
 {
-    if (mDeleteMap)
-        mDeleteMap->Flush();
+    if (!mDeleteMap)
+        return;
+    mHeaderIterator->Flush();
+    mDeleteMap->Flush();
 }
 
 void TableStorage_Separate::OnThrowOut()
@@ -247,6 +249,9 @@ void TableStorage_Separate::put_RecordCount(uint32_t count)
     if (mPhysicalCount == 0 || mPhysicalCount < count)
         return;
     deleteMap.SetItemsCount(count, false);
+    // The last kept byte keeps its bits past the count: they go too.
+    for (uint32_t recId = count + 1; recId % 8 != 1; ++recId)
+        deleteMap.Set(recId, false);
     uint32_t last = 0;
     if (count != 0)
     {
