@@ -95,6 +95,9 @@ public:
     bool dirty = false;
     // The field that owns the storage; the field itself when null.
     I_FieldEx* brother = nullptr;
+    // Not counted.
+    I_Table* table = nullptr;
+    bool throwOnDatabaseDestroy = false;
 
     const String& get_Name() const override { return mName; }
     uint32_t get_Type() const override { return mType; }
@@ -114,7 +117,13 @@ public:
     bool get_IsDirty() const override { return dirty; }
     void put_IsDirty(bool value) override { dirty = value; }
     void SetBlank(EValueAccess) override { Note("SetBlank", 0); }
-    void OnDatabaseDestroy() override { Note("OnDatabaseDestroy", 0); }
+    void OnDatabaseDestroy() override
+    {
+        Note("OnDatabaseDestroy", 0);
+        if (throwOnDatabaseDestroy)
+            UnexpectedCall("StubField::OnDatabaseDestroy");
+    }
+    smart_ptr<I_Table> get_Table() const override { return smart_ptr<I_Table>(table); }
 
     smart_ptr<I_FldStorage> get_Storage() const override { return storage; }
     smart_ptr<I_Method> get_Method() const override { return method; }
