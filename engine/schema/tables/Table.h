@@ -30,6 +30,7 @@
 #include "base/object/noncopyable.h"
 #include "base/text/String.h"
 #include "engine/database/Encryptable_Imp.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/database/Goods_Imp.h"
 #include "engine/database/Localizable_Imp.h"
 #include "engine/database/Statistics.h"
