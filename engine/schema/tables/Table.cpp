@@ -52,6 +52,14 @@ constexpr uint16_t kLastFieldID = 0xFFFF;
     throw xInternalError(kErrInternalError, operation);
 }
 
+// A table without a current record (an unknown storage kind) has no field list.
+I_Record& RecordOf(const smart_ptr<I_Record>& record, const char* operation)
+{
+    if (!record)
+        throw xInternalError(kErrInternalError, operation);
+    return *record;
+}
+
 bool IsBuiltInType(uint32_t type)
 {
     return type == kTypeRecID || type == kTypeOID;
@@ -162,7 +170,7 @@ void Table::CommonInit(ETableKind kind, EStorageType storage, uint32_t storageKi
     mConstraints = new ConstraintArray(10, true);
     MakeNewStorage(kind, storage, storageKind);
     MakeNewRecord(storageKind);
-    if (kind != kTblResultTable)
+    if (kind != kTblResultTable && mRecord)
         MakeNewDefaultFields();
 }
 
@@ -389,6 +397,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
 {
     if (!isWellFormedName(name.c_str()))
         throw xFieldError(kErrFieldBadName, name.c_str());
+    RecordOf(mRecord, "Table::CreateField");
     // A field without an ID would name its column file like the delete map.
     if (mNextFieldID == kLastFieldID)
         throw xFieldError(kErrFieldCantBeCreated, name.c_str());
@@ -463,7 +472,13 @@ void Table::DropConstraint(const smart_ptr<I_Constraint>& constraint)
 
 void Table::Check_OnModifyStructure(const smart_ptr<I_FieldEx>& field)
 {
-    const smart_ptr<const I_FieldEx> used(field.get());
+    DropConstraintsUsing(*field, kConstraint_ForeignKey);
+}
+
+void Table::DropConstraintsUsing(const I_FieldEx& field, EConstraintKind refused)
+{
+    const smart_ptr<const I_FieldEx> used(&field);
+    // A drop shifts the later constraints down: the same position is examined again.
     for (uint32_t i = 1; i <= mConstraints->get_Count();)
     {
         const smart_ptr<I_Constraint> constraint = mConstraints->get_ItemAt(i);
@@ -472,8 +487,13 @@ void Table::Check_OnModifyStructure(const smart_ptr<I_FieldEx>& field)
             ++i;
             continue;
         }
-        if (constraint->get_Kind() == kConstraint_ForeignKey)
+        if (constraint->get_Kind() == refused)
+        {
+            if (refused == kConstraint_PrimaryKey)
+                throw xConstraintError(kErrConstraintPrimaryKey, field.get_Name().c_str(),
+                                       constraint->get_Name().c_str());
             throw xConstraintError(kErrConstraintRestrict);
+        }
         DropConstraint(constraint);
     }
 }
@@ -488,6 +508,7 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
         return smart_ptr<I_Field>();
     if (IsBuiltInType(type))
         return field;
+    I_Record& record = RecordOf(mRecord, "Table::ConvertField");
     if (HasMethodProperty(properties) && !field->get_IsMethod())
         throw xFieldError(kErrFieldCantBeMethod, field->get_Name().c_str());
     const smart_ptr<I_FieldEx> oldField = AsFieldEx(field);
@@ -506,7 +527,7 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
     // The record's field list is its name map: the new field takes the old one's
     // place under the same name.
     newField->put_ColumnIndex(position);
-    mRecord->AddFieldAt(newField, position);
+    record.AddFieldAt(newField, position);
 
     const smart_ptr<I_Database> database = get_Database();
     if (database && database->get_IsOpen())
@@ -544,32 +565,20 @@ void Table::DropField(smart_ptr<I_Field> field)
         return;
     if (IsBuiltInType(field->get_Type()))
         throw xFieldError(kErrFieldCantBeDropped, field->get_Name().c_str());
+    I_Record& record = RecordOf(mRecord, "Table::DropField");
     const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
     if (get_HasDependedMethods(fieldEx))
         throw xFieldError(kErrFieldMethodDepends, field->get_Name().c_str());
 
     NotifyAllConsumers();
-    const smart_ptr<const I_FieldEx> used(fieldEx.get());
-    for (uint32_t i = 1; i <= mConstraints->get_Count();)
-    {
-        const smart_ptr<I_Constraint> constraint = mConstraints->get_ItemAt(i);
-        if (!constraint->get_DependOn(used))
-        {
-            ++i;
-            continue;
-        }
-        if (constraint->get_Kind() == kConstraint_PrimaryKey)
-            throw xConstraintError(kErrConstraintPrimaryKey, field->get_Name().c_str(),
-                                   constraint->get_Name().c_str());
-        DropConstraint(constraint);
-    }
+    DropConstraintsUsing(*fieldEx, kConstraint_PrimaryKey);
 
     if (const smart_ptr<I_FldStorage> storage = fieldEx->get_Storage())
         storage->OnDropField();
     if (I_Link* link = static_cast<I_Link*>(field->QueryInterface(IID_I_Link)))
         if (const smart_ptr<I_Database> database = get_Database())
             database->DropLink(smart_ptr<I_Link>(link));
-    mRecord->RemoveField(fieldEx);
+    record.RemoveField(fieldEx);
     if (IsCustomerMethod(field.get()))
         mMethodFields->RemoveItemAt(mMethodFields->FindIndex(fieldEx));
     if (get_FieldCount() == 0 && mStorage)

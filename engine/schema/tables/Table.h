@@ -244,6 +244,11 @@ protected:
     void MakeNewRecord(uint32_t storageKind);
 
 private:
+    // Drops every constraint that uses `field`; one of kind `refused` stops the walk
+    // with ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION (0x23508, field and constraint names)
+    // for a primary key, ERR_CONSTRAINT_RESTRICT_VIOLATION (0x23001) otherwise.
+    // Constraints dropped before it stay dropped.
+    void DropConstraintsUsing(const I_FieldEx& field, EConstraintKind refused);
     void MakeNewDefaultFields();
     void MakeNewField_RecID();
     void MakeNewField_OID();

@@ -465,6 +465,12 @@ TEST_F(TableTest, ATableWithoutRecordStorageAnswersEmpty)
     EXPECT_EQ(nullptr, unknown->get_Record());
     EXPECT_EQ(0u, unknown->get_FieldCount());
     EXPECT_FALSE(unknown->get_Field(String(u"RecID")));
+    const smart_ptr<Table> other = MakeTable();
+    const smart_ptr<I_Field> a = other->CreateField(String(u"a"), 8, 0, nullptr);
+    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->CreateField(String(u"a"), 8, 0, nullptr); }).code);
+    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->ConvertField(a, 10, 0, nullptr); }).code);
+    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->DropField(a); }).code);
+    EXPECT_EQ(a.get(), other->get_Field(1).get()) << "the other table's field is untouched";
 }
 
 TEST_F(TableTest, SmallAccessorsKeepTheirFixedAnswers)
