@@ -32,11 +32,29 @@ struct Thrown
     std::string param;
 };
 
+// The text in UTF-8.
 std::string Narrow(const String& text)
 {
     std::string result;
     for (int32_t i = 0; i < text.length(); ++i)
-        result += static_cast<char>(text.charAt(i));
+    {
+        const uint32_t unit = text.charAt(i);
+        if (unit < 0x80)
+        {
+            result += static_cast<char>(unit);
+        }
+        else if (unit < 0x800)
+        {
+            result += static_cast<char>(0xC0 | unit >> 6);
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            result += static_cast<char>(0xE0 | unit >> 12);
+            result += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
     return result;
 }
 
@@ -201,6 +219,8 @@ TEST_F(TableTest, PutNameChecksTheNameAndMovesTheNameMapEntry)
         {u"", 0x70502, "table", "Orders"},
         {u"ORDERS", 0, "", "Orders"},
         {u"other", 0x70506, "table", "Orders"},
+        {u"Überweisung", 0, "", "Überweisung"},
+        {u"ÜBERWEISUNG", 0, "", "Überweisung"},
         {u"Sales", 0, "", "Sales"},
     };
     for (const Case& c : cases)
