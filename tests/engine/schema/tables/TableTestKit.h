@@ -26,6 +26,7 @@
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/I_Method.h"
 #include "tests/support/FieldExStubs.h"
+#include "tests/support/FldStorageStubs.h"
 
 namespace qmx
 {
@@ -34,7 +35,7 @@ namespace test
 
 using CallLog = std::vector<std::string>;
 
-class RecordingFldStorage : public I_FldStorage
+class RecordingFldStorage : public FldStorageStubs
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -56,35 +57,14 @@ public:
     void Close() override { Note("Close"); }
     void Flush() override { Note("Flush"); }
     void ThrowOut() override { Note("ThrowOut"); }
-    smart_ptr<I_FieldEx> get_Field() const override { UnexpectedCall("RecordingFldStorage::get_Field"); }
-    uint16_t get_Index() const override { UnexpectedCall("RecordingFldStorage::get_Index"); }
-    smart_ptr<I_Index> get_IndexFile(bool) const override { UnexpectedCall("RecordingFldStorage::get_IndexFile"); }
     void SetRecordCount(uint32_t count) override { mLog.push_back("SetRecordCount " + std::to_string(count)); }
     void OnDropField() override { Note("OnDropField"); }
-    void put_Field(I_FieldEx*) override { UnexpectedCall("RecordingFldStorage::put_Field"); }
-    const uint16_t& get_Flags() const override { return mFlags; }
-    void put_Flags(uint16_t) override { UnexpectedCall("RecordingFldStorage::put_Flags"); }
-    void ClearFlags(uint16_t) override { UnexpectedCall("RecordingFldStorage::ClearFlags"); }
-    smart_ptr<I_LogicalFile> get_File() const override { UnexpectedCall("RecordingFldStorage::get_File"); }
-    smart_ptr<I_LogicalFile> get_File2() const override { UnexpectedCall("RecordingFldStorage::get_File2"); }
-    smart_ptr<FileOfBits> get_NullFile() const override { UnexpectedCall("RecordingFldStorage::get_NullFile"); }
-    void MakeNullable() override { UnexpectedCall("RecordingFldStorage::MakeNullable"); }
-    void DropNullable() override { UnexpectedCall("RecordingFldStorage::DropNullable"); }
-    void MakeTmpIndexed() override { UnexpectedCall("RecordingFldStorage::MakeTmpIndexed"); }
-    void MakeIndexed() override { UnexpectedCall("RecordingFldStorage::MakeIndexed"); }
-    void DropTmpIndexed() override { UnexpectedCall("RecordingFldStorage::DropTmpIndexed"); }
-    void DropIndexed() override { UnexpectedCall("RecordingFldStorage::DropIndexed"); }
-    void Reindex() override { UnexpectedCall("RecordingFldStorage::Reindex"); }
-    void MakeUnique() override { UnexpectedCall("RecordingFldStorage::MakeUnique"); }
-    void DropUnique() override { UnexpectedCall("RecordingFldStorage::DropUnique"); }
-    void ThrowOutIndexFile() override { UnexpectedCall("RecordingFldStorage::ThrowOutIndexFile"); }
 
 private:
     void Note(const char* call) { mLog.push_back(std::string(call) + (mTable->get_IsOpen() ? " +" : " -")); }
 
     CallLog& mLog;
     const I_TableStorage* mTable;
-    uint16_t mFlags = 0;
 };
 
 class StubField : public FieldExStubs<I_FieldEx>
