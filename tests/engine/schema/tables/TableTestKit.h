@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/object/I_Link.h"
+#include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
@@ -192,7 +194,10 @@ class StubConstraint : public I_Constraint
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    StubConstraint(const char* name, EKind kind, const I_Field* field) : mName(name), mKind(kind), mField(field) {}
+    StubConstraint(const char* name, EConstraintKind kind, const I_Field* field)
+        : mName(name), mKind(kind), mField(field)
+    {
+    }
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
@@ -201,12 +206,36 @@ public:
     }
 
     const String& get_Name() const override { return mName; }
-    EKind get_Kind() const override { return mKind; }
-    bool get_DependOn(smart_ptr<const I_Field> field) const override { return field.get() == mField; }
+    EConstraintKind get_Kind() const override { return mKind; }
+    bool get_DependOn(smart_ptr<const I_FieldEx> field) const override
+    {
+        return static_cast<const I_Field*>(field.get()) == mField;
+    }
+
+    void Check_OnAddRecord() override { UnexpectedCall("StubConstraint::Check_OnAddRecord"); }
+    void Check_OnUpdateRecord(uint32_t) override { UnexpectedCall("StubConstraint::Check_OnUpdateRecord"); }
+    void Check_OnUpdateAllRecords(const BitSet&) override
+    {
+        UnexpectedCall("StubConstraint::Check_OnUpdateAllRecords");
+    }
+    void Check_OnDeleteRecord(uint32_t) override { UnexpectedCall("StubConstraint::Check_OnDeleteRecord"); }
+    void OnUpdateRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnUpdateRecord"); }
+    void OnDeleteRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnDeleteRecord"); }
+    EConstraintLevel get_Level() const override { UnexpectedCall("StubConstraint::get_Level"); }
+    bool get_IsTemporary() const override { UnexpectedCall("StubConstraint::get_IsTemporary"); }
+    void put_Name(const UChar*) override { UnexpectedCall("StubConstraint::put_Name"); }
+    void put_Name(const String&) override { UnexpectedCall("StubConstraint::put_Name"); }
+    smart_ptr<I_FieldEx> get_Field(uint16_t) const override { UnexpectedCall("StubConstraint::get_Field"); }
+    uint16_t get_FieldCount() const override { UnexpectedCall("StubConstraint::get_FieldCount"); }
+    bool get_DependOnLink(smart_ptr<I_Link>) const override { UnexpectedCall("StubConstraint::get_DependOnLink"); }
+    smart_ptr<I_Link> get_Link() const override { UnexpectedCall("StubConstraint::get_Link"); }
+    void OnAddToOwner() override { UnexpectedCall("StubConstraint::OnAddToOwner"); }
+    void OnDropFromOwner() override { UnexpectedCall("StubConstraint::OnDropFromOwner"); }
+    void FinishInitSelf() override { UnexpectedCall("StubConstraint::FinishInitSelf"); }
 
 private:
     String mName;
-    EKind mKind;
+    EConstraintKind mKind;
     const I_Field* mField;
 };
 

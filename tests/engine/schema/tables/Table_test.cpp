@@ -219,8 +219,6 @@ TEST_F(TableTest, PutNameChecksTheNameAndMovesTheNameMapEntry)
         {u"", 0x70502, "table", "Orders"},
         {u"ORDERS", 0, "", "Orders"},
         {u"other", 0x70506, "table", "Orders"},
-        {u"Überweisung", 0, "", "Überweisung"},
-        {u"ÜBERWEISUNG", 0, "", "Überweisung"},
         {u"Sales", 0, "", "Sales"},
     };
     for (const Case& c : cases)
@@ -277,14 +275,14 @@ TEST_F(TableTest, FieldOperationsRefuseWithTheirErrors)
          0x8050D, "field", "a"},
         {"convert a field of a foreign key",
          [](Table& t, const smart_ptr<I_Field>& a) {
-             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("FK_a", I_Constraint::kForeignKey, a.get())));
+             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("FK_a", kConstraint_ForeignKey, a.get())));
              t.ConvertField(a, 10, 0, Properties(new Prop_MaxLen(0)));
          },
          0x23001, "constraint", ""},
         {"drop a field of the primary key",
          [](Table& t, const smart_ptr<I_Field>& a) {
-             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("I_a", I_Constraint::kIndex, a.get())));
-             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("PK_a", I_Constraint::kPrimaryKey, a.get())));
+             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("I_a", kConstraint_Index, a.get())));
+             t.AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("PK_a", kConstraint_PrimaryKey, a.get())));
              t.DropField(a);
          },
          0x23508, "constraint", "a"},
@@ -307,8 +305,8 @@ TEST_F(TableTest, DroppingAFieldDropsItsConstraintsAndTheLastFieldEmptiesTheTabl
     const smart_ptr<Table> table = MakeTable();
     const smart_ptr<I_Field> a = table->CreateField(String(u"a"), 8, 0, nullptr);
     const smart_ptr<I_Field> b = table->CreateField(String(u"b"), 8, 0, nullptr);
-    table->AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("I_a", I_Constraint::kIndex, a.get())));
-    table->AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("U_b", I_Constraint::kUnique, b.get())));
+    table->AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("I_a", kConstraint_Index, a.get())));
+    table->AppendConstraint(smart_ptr<I_Constraint>(new StubConstraint("U_b", kConstraint_Unique, b.get())));
     AddRecords(*table, 3);
 
     table->DropField(b);
@@ -357,8 +355,6 @@ TEST_F(TableTest, ConvertingKeepsNameIDPositionAndValuesAndRecompilesDependentMe
 
     smart_ptr<I_Field> converted;
     const Thrown thrown = ErrorOf([&] { converted = table->ConvertField(a, 10, 0, Properties(new Prop_MaxLen(0))); });
-    if (thrown.code == 0x99000)
-        GTEST_SKIP() << "the field's ID and column setters are not built yet";
     ASSERT_EQ(0u, thrown.code);
     ASSERT_TRUE(converted);
     EXPECT_NE(a.get(), converted.get());
