@@ -15,6 +15,8 @@ namespace qmx
 
 class FuncMap;
 class I_Index;
+class HashMap;
+class I_DatabaseStorage;
 class I_TableEx;
 
 using TableExArray = ArrayOfSmartPtrs<smart_ptr<I_TableEx>>;
@@ -35,6 +37,10 @@ public:
     // Releases what the open database built from its file (schema objects, compiled
     // trees); its storage calls it while closing, before the volumes close.
     virtual void DestroyApplicationDomain() = 0;
+    // The database's files; null for a database that has none yet.
+    virtual smart_ptr<I_DatabaseStorage> get_Storage() const = 0;
+    // The database's tables by name; the database owns the map.
+    virtual HashMap* get_HashOfTables() = 0;
 };
 
 } // namespace qmx

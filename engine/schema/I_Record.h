@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
+#include "base/object/InterfaceTypes.h"
 #include "base/object/InterfaceIds.h"
 #include "base/object/smart_ptr.h"
 
@@ -16,6 +18,9 @@ namespace qmx
 class I_FieldEx;
 class I_TableEx;
 class String;
+
+// The fields a record read names; null means every field of the record.
+using FieldExArray = ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>;
 
 class I_Record : public I_Unknown
 {
@@ -42,6 +47,23 @@ public:
     virtual uint32_t RemoveField(uint32_t position) = 0;
     // The position of the field, 0 when absent.
     virtual uint16_t FindField(smart_ptr<I_FieldEx> field) const = 0;
+    // Puts every field at the position its column index names. The indexes come from
+    // the catalogue: anything but a permutation of 1 to the count throws
+    // xInternalError ERR_INTERNAL_DATA_CORRUPTED (0x99501) with the table's name and
+    // leaves the order unchanged.
+    virtual void SortFields() = 0;
+    // Blanks every field after the table's built-in ones.
+    virtual void SetBlank(EValueAccess access) = 0;
+    // Reads the record's stored values into the fields (all of them for null).
+    virtual void ReadRecord(const smart_ptr<FieldExArray>& fields) = 0;
+    // The stored values become the previous values of the clean fields.
+    virtual void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>& fields) = 0;
+    // Writes every field after the built-in ones; a field that was written is clean.
+    virtual void WriteRecord() = 0;
+    // Takes back what a failed insert wrote (the clean fields), leaving them dirty.
+    virtual void UndoInsert() = 0;
+    virtual void UndoUpdate() = 0;
+    virtual void UndoDelete() = 0;
 };
 
 } // namespace qmx

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/object/Array.h"
 #include "base/object/I_Table.h"
 #include "base/object/InterfaceIds.h"
 
@@ -18,6 +19,7 @@ class I_TableStorage;
 class LockConflict;
 class Node_Explain;
 class Set;
+class Table_Statistics;
 
 class I_TableEx : public I_Table
 {
@@ -49,6 +51,28 @@ public:
     // and ROWS.
     virtual smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet> selection,
                                                           Node_Explain* explain) const = 0;
+    // The built-in fields ("RecID", "OID") at the head of the record's field list: 0
+    // for a result table, else 2 once they are made.
+    virtual uint16_t get_InternalFieldCount() const = 0;
+    // The user-defined calculated fields.
+    virtual uint16_t get_MethodCount() const = 0;
+    // Replaces the record storage (a join table gets its storage this way).
+    virtual void put_Storage(smart_ptr<I_TableStorage> storage) = 0;
+    // True while a cursor or a statement holds the table.
+    virtual bool get_InUse() const = 0;
+    virtual void put_InUse(bool inUse) = 0;
+    // The table's counters; not counted, lives as long as the table.
+    virtual Table_Statistics* get_Statistics() = 0;
+    // User field `position` (1-based, after the built-in fields), or null.
+    virtual smart_ptr<I_FieldEx> get_FieldEx(uint16_t position) const = 0;
+    // The user field of that ID, or null.
+    virtual smart_ptr<I_FieldEx> GetFieldByID(uint16_t id) const = 0;
+    virtual smart_ptr<I_FieldEx> CreateFieldEx(const String& name, uint32_t type, uint16_t flags,
+                                               smart_ptr<const I_PropertyContainer> properties) = 0;
+    // A new field takes the table's pair of ciphers.
+    virtual void CopyEncryptorsTo(I_Field* field) = 0;
+    // put_RecID reading only `fields` (all for null).
+    virtual bool put_RecID_ex(uint32_t recId, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
 };
 
 } // namespace qmx

@@ -14,6 +14,10 @@ class I_TableStorage_Join : public I_TableStorage
 public:
     static constexpr uint32_t kIID = IID_I_TableStorage_Join;
 
+    // Record ids per row: the number of joined tables.
+    virtual uint32_t get_ColumnCount() const = 0;
+    // Copies the get_ColumnCount record ids of the current row into `row`.
+    virtual void Read(uint32_t* row) const = 0;
     // The record id that row `row` holds for the joined table at `column` (both
     // 0-based); 0 where an outer join found no record of that table.
     virtual uint32_t GetRowColumn(uint32_t row, uint32_t column) const = 0;

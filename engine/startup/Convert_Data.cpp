@@ -19,6 +19,8 @@ I_FieldEx* AsFieldEx(const I_Field* field)
 
 } // namespace
 
+bool gOnChangeTypeZeroedObjectPtr = true;
+
 void Convert_Data(I_Field* target, const I_Field* source)
 {
     I_FieldEx* to = AsFieldEx(target);
@@ -32,6 +34,20 @@ void Convert_Data(I_Field* target, const I_Field* source)
         from->ReadValue(recId, read);
         written->Assign(*read);
         to->WriteValue(recId, written);
+        to->put_IsDirty(false);
+    }
+}
+
+void FillByZero(I_Field* target, const I_Field*)
+{
+    I_FieldEx* to = AsFieldEx(target);
+    const uint32_t count = target->get_Table()->get_PhysicalRecordCount();
+    const smart_ptr<I_Value> zero = target->get_Value()->Clone(false);
+    zero->put_IsNull(false);
+    zero->put_ULong(0);
+    for (uint32_t recId = 1; recId <= count; ++recId)
+    {
+        to->WriteValue(recId, zero);
         to->put_IsDirty(false);
     }
 }

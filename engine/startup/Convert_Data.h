@@ -1,4 +1,5 @@
-// qmx::Convert_Data: copies a field's values into another field of the same table.
+// qmx::Convert_Data and qmx::FillByZero: fill a field that replaces another field of
+// the same table, record by record.
 #pragma once
 
 namespace qmx
@@ -11,5 +12,15 @@ class I_Field;
 // scratch value of the target's type (converted) and written into the RecID, and the
 // target is marked not changed. Errors of the fields pass through.
 void Convert_Data(I_Field* target, const I_Field* source);
+
+// For every RecID from 1 to the target table's physical record count: the target
+// gets a zero value of its type, written into the RecID, and is marked not changed.
+// `source` only names the field being replaced.
+void FillByZero(I_Field* target, const I_Field* source);
+
+// True: converting a field from or to ObjectPtr (type 30) fills the new field with
+// zeros instead of converting the values. The SQL dump loader switches it off while
+// it loads.
+extern bool gOnChangeTypeZeroedObjectPtr;
 
 } // namespace qmx

@@ -3,6 +3,7 @@
 #include "base/errors/xException.h"
 #include "base/text/String.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/schema/fields/ZRecID.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -28,6 +29,10 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
     case 10:
     case 11:
         return new ZField_Numeric_imp(name);
+    case 28:
+        return new ZRecID(name);
+    case 29:
+        return new ZOID(name);
     case 31:
     {
         String code;

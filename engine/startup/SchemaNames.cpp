@@ -1,8 +1,10 @@
 #include "engine/startup/SchemaNames.h"
 
+#include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/text/TextRoutines.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/database/WarningLog.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -12,9 +14,17 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrTableNameNotUnique = 0x70506; // ERR_TABLE_NAME_NOT_UNIQUE
 constexpr uint32_t kErrFieldNameNotUnique = 0x80501; // ERR_FIELD_NAME_NOT_UNIQUE
 constexpr uint32_t kErrLinkNameNotUnique = 0x81501;  // ERR_LINK_NAME_NOT_UNIQUE
 constexpr int32_t kMaxNameLength = 128;
+
+// Tables and links share one name space.
+bool IsTableOrLinkName(const I_Database& database, const String& name)
+{
+    const WarningsOff silence;
+    return database.get_Table(name) != nullptr || database.get_Link(name) != nullptr;
+}
 
 } // namespace
 
@@ -30,6 +40,14 @@ bool isWellFormedName(const UChar* name)
     return name[0] == u'_' || pzu_isalpha(name[0]);
 }
 
+void CheckTableNameIsUnique(const smart_ptr<I_DatabaseEx>& database, const String& name)
+{
+    const I_Database* db =
+        database ? static_cast<const I_Database*>(database->QueryInterface(IID_I_Database)) : nullptr;
+    if (db && IsTableOrLinkName(*db, name))
+        throw xTableError(kErrTableNameNotUnique, name.c_str());
+}
+
 void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name)
 {
     bool taken = false;
@@ -43,12 +61,7 @@ void CheckFieldNameIsUnique(const smart_ptr<I_Table>& table, const String& name)
 
 void CheckLinkNameIsUnique(const smart_ptr<I_Database>& database, const String& name)
 {
-    bool taken = false;
-    {
-        const WarningsOff silence;
-        taken = database->get_Table(name) != nullptr || database->get_Link(name) != nullptr;
-    }
-    if (taken)
+    if (IsTableOrLinkName(*database, name))
         throw xLinkError(kErrLinkNameNotUnique, name.c_str());
 }
 

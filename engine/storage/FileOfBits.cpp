@@ -71,6 +71,14 @@ void FileOfBits::Set(uint32_t item, bool value)
     Write(reinterpret_cast<const char*>(&mByte), uint64_t(mHeaderSize) + byte, 1);
 }
 
+void FileOfBits::MoveTo(uint32_t item)
+{
+    if (item == 0)
+        return;
+    LocByte((item - 1) / 8);
+    mCursor = static_cast<uint8_t>((item - 1) & 7);
+}
+
 uint32_t FileOfBits::First()
 {
     LocByte(0);

@@ -46,6 +46,9 @@ public:
     // Sets or clears item `item`, first growing the data with zero bytes up to the
     // byte that holds it. Item 0 is ignored.
     void Set(uint32_t item, bool value);
+    // Puts the cursor on item `item` and caches its byte; nothing is written. Item 0
+    // is ignored.
+    void MoveTo(uint32_t item);
     // Each returns an item number, 0 for none. Next and Prev continue from the cursor
     // and give 0 before any First, Last or Set. Prev that finds nothing leaves the
     // cursor where it was.

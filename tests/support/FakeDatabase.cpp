@@ -58,6 +58,22 @@ smart_ptr<I_Link> FakeDatabase::get_Link(uint32_t position) const
     return At(mLinks, position);
 }
 
+smart_ptr<I_Table> FakeDatabase::get_Table(const String& name) const
+{
+    for (const smart_ptr<I_Table>& table : mTables)
+        if (table->get_Name().caseCompare(name) == 0)
+            return table;
+    return smart_ptr<I_Table>();
+}
+
+smart_ptr<I_Link> FakeDatabase::get_Link(const String& name) const
+{
+    for (const smart_ptr<I_Link>& link : mLinks)
+        if (link->get_LinkName().caseCompare(name) == 0)
+            return link;
+    return smart_ptr<I_Link>();
+}
+
 smart_ptr<I_IndexStyle> FakeDatabase::get_IndexStyle_ByIndex(uint32_t position) const
 {
     return At(mStyles, position);

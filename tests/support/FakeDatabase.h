@@ -42,6 +42,9 @@ public:
     // get_Table (by position) throws xInternalError 0x99000.
     void set_GetTableThrows(bool throws) { mGetTableThrows = throws; }
     int32_t get_CloseCalls() const { return mCloseCalls; }
+    void set_Open(bool open) { mOpen = open; }
+    // The links given to DropLink, in order.
+    const std::vector<smart_ptr<I_Link>>& get_DroppedLinks() const { return mDroppedLinks; }
 
     const String& get_Name() const override { return mName; }
     uint32_t get_TableCount() const override { return static_cast<uint32_t>(mTables.size()); }
@@ -86,10 +89,11 @@ public:
     void CloneDB(smart_ptr<I_Location>, bool) override { UnexpectedCall("FakeDatabase::CloneDB"); }
     // By 1-based position; null for 0 or beyond the count.
     smart_ptr<I_Table> get_Table(uint32_t position) const override;
-    smart_ptr<I_Table> get_Table(const String&) const override { UnexpectedCall("FakeDatabase::get_Table"); }
+    // The first table, or link, whose name equals `name` without regard to case.
+    smart_ptr<I_Table> get_Table(const String& name) const override;
     smart_ptr<I_Table> GetTableByID(int32_t) const override { UnexpectedCall("FakeDatabase::GetTableByID"); }
     smart_ptr<I_Link> get_Link(uint32_t position) const override;
-    smart_ptr<I_Link> get_Link(const String&) const override { UnexpectedCall("FakeDatabase::get_Link"); }
+    smart_ptr<I_Link> get_Link(const String& name) const override;
     smart_ptr<I_Link> GetLinkByID(int32_t) const override { UnexpectedCall("FakeDatabase::GetLinkByID"); }
     smart_ptr<I_Value> CreateValue(uint32_t, uint16_t, void*) override { UnexpectedCall("FakeDatabase::CreateValue"); }
     smart_ptr<I_Table> CreateTable(const String&, ETableKind, EStorageType, uint32_t) override
@@ -101,7 +105,8 @@ public:
     {
         UnexpectedCall("FakeDatabase::CreateLink");
     }
-    void DropLink(smart_ptr<I_Link>) override { UnexpectedCall("FakeDatabase::DropLink"); }
+    // Records the link; the lists are not changed.
+    void DropLink(smart_ptr<I_Link> link) override { mDroppedLinks.push_back(link); }
     uint32_t GetNextIndStyleID(bool) override { UnexpectedCall("FakeDatabase::GetNextIndStyleID"); }
     smart_ptr<I_IndexStyle> get_IndexStyle_ByIndex(uint32_t position) const override;
     smart_ptr<I_IndexStyle> get_IndexStyle(uint32_t) const override { UnexpectedCall("FakeDatabase::get_IndexStyle"); }
@@ -142,6 +147,7 @@ private:
     std::vector<smart_ptr<I_Table>> mTables;
     std::vector<smart_ptr<I_Link>> mLinks;
     std::vector<smart_ptr<I_IndexStyle>> mStyles;
+    std::vector<smart_ptr<I_Link>> mDroppedLinks;
 };
 
 } // namespace test

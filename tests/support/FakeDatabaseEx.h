@@ -1,13 +1,17 @@
-// An engine database double for the expression layer: one object that answers
-// I_Database (a FakeDatabase with a date format the test sets), I_DatabaseEx and
-// I_Localizable (a TestLocalizable, whose collator the environments take).
+// An engine database double for the expression and table layers: one object that
+// answers I_Database (a FakeDatabase with a date format the test sets), I_DatabaseEx
+// and I_Localizable (a TestLocalizable, whose collator the environments take). Its
+// storage is the one the test gives (none at first); its table-name map starts
+// empty and is filled by the test, as the database fills it when it makes a table.
 #pragma once
 
 #include <vector>
 
 #include "base/values/DTFormat.h"
 #include "engine/index/I_Index.h"
+#include "engine/database/HashMap.h"
 #include "engine/database/I_DatabaseEx.h"
+#include "engine/database/I_DatabaseStorage.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/schema/I_TableEx.h"
 #include "tests/support/FakeDatabase.h"
@@ -46,6 +50,9 @@ public:
     // Counted, nothing else.
     void DestroyApplicationDomain() override { ++mDestroyedDomains; }
     uint32_t get_DestroyedDomains() const { return mDestroyedDomains; }
+    smart_ptr<I_DatabaseStorage> get_Storage() const override { return mStorage; }
+    void put_Storage(const smart_ptr<I_DatabaseStorage>& storage) { mStorage = storage; }
+    HashMap* get_HashOfTables() override { return &mTableNames; }
 
 private:
     DTFormat mFormat;
@@ -54,6 +61,8 @@ private:
     smart_ptr<TableExArray> mTables;
     std::vector<smart_ptr<I_Index>> mIndexes;
     uint32_t mDestroyedDomains = 0;
+    smart_ptr<I_DatabaseStorage> mStorage;
+    HashMap mTableNames;
 };
 
 } // namespace test

@@ -132,6 +132,24 @@ public:
     {
         UnexpectedCall("FakeTableEx::InvertSelection_WithExplain");
     }
+    uint16_t get_InternalFieldCount() const override { UnexpectedCall("FakeTableEx::get_InternalFieldCount"); }
+    uint16_t get_MethodCount() const override { UnexpectedCall("FakeTableEx::get_MethodCount"); }
+    void put_Storage(smart_ptr<I_TableStorage>) override { UnexpectedCall("FakeTableEx::put_Storage"); }
+    bool get_InUse() const override { UnexpectedCall("FakeTableEx::get_InUse"); }
+    void put_InUse(bool) override { UnexpectedCall("FakeTableEx::put_InUse"); }
+    Table_Statistics* get_Statistics() override { UnexpectedCall("FakeTableEx::get_Statistics"); }
+    smart_ptr<I_FieldEx> get_FieldEx(uint16_t) const override { UnexpectedCall("FakeTableEx::get_FieldEx"); }
+    smart_ptr<I_FieldEx> GetFieldByID(uint16_t) const override { UnexpectedCall("FakeTableEx::GetFieldByID"); }
+    smart_ptr<I_FieldEx> CreateFieldEx(const String&, uint32_t, uint16_t,
+                                       smart_ptr<const I_PropertyContainer>) override
+    {
+        UnexpectedCall("FakeTableEx::CreateFieldEx");
+    }
+    void CopyEncryptorsTo(I_Field*) override { UnexpectedCall("FakeTableEx::CopyEncryptorsTo"); }
+    bool put_RecID_ex(uint32_t, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
+    {
+        UnexpectedCall("FakeTableEx::put_RecID_ex");
+    }
 
 private:
     String mName;

@@ -144,7 +144,7 @@ FieldTestTable::FieldTestTable() : FieldTestTable(smart_ptr<FieldTestSchema>(new
 
 FieldTestTable::FieldTestTable(const smart_ptr<FieldTestSchema>& schema)
     : FakeTableEx(u"T1"), I_SchemaStorable_Impl(nullptr, kSysItem_Table), mDatabase(new FakeDatabaseEx()),
-      mStorage(new FieldTestStorage()), mSchema(schema), mRecord(new Record_Imp(this))
+      mStorage(new FieldTestStorage()), mSchema(schema), mRecord(new Record_Separate(this))
 {
     put_Schema(mSchema);
 }

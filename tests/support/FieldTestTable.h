@@ -12,7 +12,7 @@
 // - FieldTestSchema keeps the catalogue items written, by object and kind, as text in
 //   a value and a text column, and counts the writes; MoveItems hands an object's
 //   items to the new object of a reopened database.
-// - FieldTestTable owns the record (a Record_Imp) and the storage, gives field IDs
+// - FieldTestTable owns the record (a Record_Separate) and the storage, gives field IDs
 //   from 1, finds fields by name through the record, and answers I_Table,
 //   I_TableEx, I_SchemaStorable and I_Constrainable: its constraints are kept in kind
 //   order and told OnAddToOwner / OnDropFromOwner as they join and leave (one whose
@@ -32,17 +32,18 @@
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/I_TableStorage.h"
-#include "engine/schema/tables/Record_Imp.h"
+#include "engine/schema/tables/Record_Separate.h"
 #include "engine/storage/I_Volume.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/TableStorageStubs.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class FieldTestStorage : public I_TableStorage
+class FieldTestStorage : public TableStorageStubs<I_TableStorage>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -170,6 +171,8 @@ public:
     uint16_t GetNextFieldID() override { return mNextFieldID == 0xFFFF ? 0 : mNextFieldID++; }
     bool get_IsStatic() const override { return I_SchemaStorable_Impl::get_IsStatic(); }
     smart_ptr<I_DatabaseEx> get_DatabaseEx() const override;
+    // The fixture's table has no built-in fields.
+    uint16_t get_InternalFieldCount() const override { return 0; }
 
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind, uint32_t) override
     {
@@ -192,7 +195,7 @@ private:
     smart_ptr<FakeDatabaseEx> mDatabase;
     smart_ptr<FieldTestStorage> mStorage;
     smart_ptr<FieldTestSchema> mSchema;
-    smart_ptr<Record_Imp> mRecord;
+    smart_ptr<Record_Separate> mRecord;
     uint16_t mNextFieldID = 1;
     uint32_t mExistingCount = 0xFFFFFFFF;
     bool mIndexChanges = true;

@@ -1,10 +1,20 @@
 #include "engine/schema/tables/Record_Imp.h"
 
+#include <vector>
+
+#include "base/errors/xException.h"
 #include "base/text/String.h"
 #include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {
+
+namespace
+{
+
+constexpr uint32_t kErrDataCorrupted = 0x99501; // ERR_INTERNAL_DATA_CORRUPTED
+
+} // namespace
 
 const INTERFACE_ITEM* Record_Imp::GetInterfaceTable() const
 {
@@ -66,6 +76,34 @@ uint32_t Record_Imp::RemoveField(uint32_t position)
 uint16_t Record_Imp::FindField(smart_ptr<I_FieldEx> field) const
 {
     return static_cast<uint16_t>(mFields.FindIndex(field));
+}
+
+void Record_Imp::SortFields()
+{
+    const uint32_t count = mFields.get_Count();
+    std::vector<smart_ptr<I_FieldEx>> sorted(count);
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_FieldEx>& field = mFields.get_ItemAt(i);
+        const uint16_t column = field->get_ColumnIndex();
+        if (column == 0 || column > count || sorted[column - 1])
+            throw xInternalError(kErrDataCorrupted, mTable ? mTable->get_Name().c_str() : nullptr);
+        sorted[column - 1] = field;
+    }
+    mFields.DisposeItems();
+    for (const smart_ptr<I_FieldEx>& field : sorted)
+        mFields.AddItem(field);
+}
+
+void Record_Imp::SetBlank(EValueAccess access)
+{
+    for (uint32_t i = get_InternalFieldCount() + 1u; i <= mFields.get_Count(); ++i)
+        mFields.get_ItemAt(i)->SetBlank(access);
+}
+
+uint16_t Record_Imp::get_InternalFieldCount() const
+{
+    return mTable ? mTable->get_InternalFieldCount() : 0;
 }
 
 } // namespace qmx

@@ -1,6 +1,8 @@
 // qmx::Record_Imp: the field list and record id shared by every current-record
 // class. The field list is also the name map: a name is found by walking the fields
 // in column order, so taking a field out of the list takes its name out too.
+// Invariant: the field at position i has column index i. The subclasses move the
+// values between the fields and their storage.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,18 @@ public:
     uint32_t RemoveField(smart_ptr<I_FieldEx> field) override;
     uint32_t RemoveField(uint32_t position) override;
     uint16_t FindField(smart_ptr<I_FieldEx> field) const override;
+    void SortFields() override;
+    void SetBlank(EValueAccess access) override;
+    void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
+
+protected:
+    // The number of built-in fields at the head of the list.
+    uint16_t get_InternalFieldCount() const;
+    // `fields`, or the whole list for null.
+    const FieldExArray& FieldsToRead(const smart_ptr<FieldExArray>& fields) const
+    {
+        return fields ? *fields : mFields;
+    }
 
 private:
     I_TableEx* mTable;

@@ -26,6 +26,7 @@
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/TableStorageStubs.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -384,7 +385,7 @@ private:
     std::string& mLog;
 };
 
-class RecordingTableStorage : public I_TableStorage, public I_Storage
+class RecordingTableStorage : public test::TableStorageStubs<I_TableStorage>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -34,6 +34,8 @@ public:
     void OnCreateIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnCreateIndex"); }
     void OnDropIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnDropIndex"); }
     void DestroyApplicationDomain() override { test::UnexpectedCall("SchemaDatabase::DestroyApplicationDomain"); }
+    smart_ptr<I_DatabaseStorage> get_Storage() const override { test::UnexpectedCall("SchemaDatabase::get_Storage"); }
+    HashMap* get_HashOfTables() override { test::UnexpectedCall("SchemaDatabase::get_HashOfTables"); }
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }

@@ -40,6 +40,8 @@
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/FieldExStubs.h"
+#include "tests/support/FldStorageStubs.h"
+#include "tests/support/TableStorageStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -294,7 +296,7 @@ inline uint32_t MemoryIndexIterator::get_RecID() const
     return mPosition < mIndex->mPairs.size() ? mIndex->mPairs[mPosition].recID : 0;
 }
 
-class SortTableStorage : public I_TableStorage_Join
+class SortTableStorage : public TableStorageStubs<I_TableStorage_Join>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -325,6 +327,8 @@ public:
             file = new RecordingFile;
         return smart_ptr<I_File>(file.get());
     }
+    uint32_t get_ColumnCount() const override { UnexpectedCall("SortTableStorage::get_ColumnCount"); }
+    void Read(uint32_t*) const override { UnexpectedCall("SortTableStorage::Read"); }
     uint32_t GetRowColumn(uint32_t row, uint32_t column) const override
     {
         rowColumnCalls.push_back({row, column});
@@ -379,7 +383,7 @@ private:
 
 class SortField;
 
-class SortFieldStorage : public I_FldStorage
+class SortFieldStorage : public FldStorageStubs
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -398,32 +402,6 @@ public:
     smart_ptr<I_FieldEx> get_Field() const override;
     uint16_t get_Index() const override { return mNumber; }
     smart_ptr<I_Index> get_IndexFile(bool) const override;
-
-    uint64_t get_Size() const override { UnexpectedCall("SortFieldStorage::get_Size"); }
-    void Create() override { UnexpectedCall("SortFieldStorage::Create"); }
-    void Open() override { UnexpectedCall("SortFieldStorage::Open"); }
-    void Close() override { UnexpectedCall("SortFieldStorage::Close"); }
-    void Flush() override { UnexpectedCall("SortFieldStorage::Flush"); }
-    void ThrowOut() override { UnexpectedCall("SortFieldStorage::ThrowOut"); }
-    void put_Field(I_FieldEx*) override { UnexpectedCall("SortFieldStorage::put_Field"); }
-    const uint16_t& get_Flags() const override { UnexpectedCall("SortFieldStorage::get_Flags"); }
-    void put_Flags(uint16_t) override { UnexpectedCall("SortFieldStorage::put_Flags"); }
-    void ClearFlags(uint16_t) override { UnexpectedCall("SortFieldStorage::ClearFlags"); }
-    void OnDropField() override { UnexpectedCall("SortFieldStorage::OnDropField"); }
-    smart_ptr<I_LogicalFile> get_File() const override { UnexpectedCall("SortFieldStorage::get_File"); }
-    smart_ptr<I_LogicalFile> get_File2() const override { UnexpectedCall("SortFieldStorage::get_File2"); }
-    smart_ptr<FileOfBits> get_NullFile() const override { UnexpectedCall("SortFieldStorage::get_NullFile"); }
-    void MakeNullable() override { UnexpectedCall("SortFieldStorage::MakeNullable"); }
-    void DropNullable() override { UnexpectedCall("SortFieldStorage::DropNullable"); }
-    void MakeTmpIndexed() override { UnexpectedCall("SortFieldStorage::MakeTmpIndexed"); }
-    void MakeIndexed() override { UnexpectedCall("SortFieldStorage::MakeIndexed"); }
-    void DropTmpIndexed() override { UnexpectedCall("SortFieldStorage::DropTmpIndexed"); }
-    void DropIndexed() override { UnexpectedCall("SortFieldStorage::DropIndexed"); }
-    void Reindex() override { UnexpectedCall("SortFieldStorage::Reindex"); }
-    void MakeUnique() override { UnexpectedCall("SortFieldStorage::MakeUnique"); }
-    void DropUnique() override { UnexpectedCall("SortFieldStorage::DropUnique"); }
-    void ThrowOutIndexFile() override { UnexpectedCall("SortFieldStorage::ThrowOutIndexFile"); }
-    void SetRecordCount(uint32_t) override { UnexpectedCall("SortFieldStorage::SetRecordCount"); }
 
 private:
     SortField* mOwner;

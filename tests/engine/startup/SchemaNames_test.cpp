@@ -1,5 +1,5 @@
-// The name rules of schema objects: well-formed names, unique field names and
-// unique link names.
+// The name rules of schema objects: well-formed names and unique table, field and
+// link names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/database/WarningLog.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
+#include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
@@ -35,6 +36,33 @@ TEST(SchemaNamesTest, AWellFormedNameStartsWithALetterOrUnderscoreAndHasAtMost12
         EXPECT_EQ(isWellFormedName(reinterpret_cast<const UChar*>(c.name.c_str())), c.wellFormed)
             << c.name.size() << " units";
     EXPECT_FALSE(isWellFormedName(nullptr));
+}
+
+TEST(SchemaNamesTest, ATableNameTakenByATableOrALinkIsRefusedWithWarningsOff)
+{
+    test::InstallTestServices();
+    const int32_t saved = gWarningsMode;
+    gWarningsMode = 1;
+    smart_ptr<test::FakeDatabaseEx> database(new test::FakeDatabaseEx());
+    database->AddTable(smart_ptr<I_Table>(new test::FakeTableEx(u"Orders")));
+    database->AddLink(smart_ptr<I_Link>(new test::FakeLink(u"OrderLines")));
+    const smart_ptr<I_DatabaseEx> ex(database.get());
+    for (const char16_t* taken : {u"orders", u"ORDERLINES"})
+    {
+        try
+        {
+            CheckTableNameIsUnique(ex, String(taken));
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const xTableError& e)
+        {
+            EXPECT_EQ(e.get_ErrorCode(), 0x70506u);
+            EXPECT_TRUE(e.get_Param(1) == String(taken));
+        }
+        EXPECT_EQ(gWarningsMode, 1) << "restored after the error";
+    }
+    EXPECT_NO_THROW(CheckTableNameIsUnique(ex, String(u"Customers")));
+    gWarningsMode = saved;
 }
 
 TEST(SchemaNamesTest, AFieldNameTakenInAnyCaseIsRefusedWithWarningsOff)

@@ -14,13 +14,14 @@
 #include "engine/storage/RecordLocker.h"
 #include "engine/schema/I_TableStorage.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/TableStorageStubs.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class FakeTableStorage : public I_TableStorage
+class FakeTableStorage : public TableStorageStubs<I_TableStorage>
 {
     QMX_IMPLEMENT_UNKNOWN
 

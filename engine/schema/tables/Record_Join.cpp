@@ -1,0 +1,64 @@
+#include "engine/schema/tables/Record_Join.h"
+
+#include <vector>
+
+#include "base/errors/xException.h"
+#include "base/object/InterfaceTypes.h"
+#include "base/text/String.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;  // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrDataCorrupted = 0x99501;  // ERR_INTERNAL_DATA_CORRUPTED
+constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
+
+// A calculated column of a join row evaluates its expression over the whole row.
+[[noreturn]] void EvaluateOverRow(const I_FieldEx&)
+{
+    throw xInternalError(kErrInternalError, "Record_Join::ReadRecord (calculated column)");
+}
+
+} // namespace
+
+void Record_Join::put_RecID(uint32_t recId)
+{
+    if (mJoinStorage)
+        mJoinStorage->GoTo(recId);
+    Record_Imp::put_RecID(recId);
+}
+
+void Record_Join::ReadRecord(const smart_ptr<FieldExArray>&)
+{
+    if (!mJoinStorage)
+        return;
+    const uint32_t width = mJoinStorage->get_ColumnCount();
+    std::vector<uint32_t> row(width);
+    if (width != 0)
+        mJoinStorage->Read(row.data());
+    for (uint16_t i = 1; i <= get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_FieldEx> field = get_Field(i);
+        const uint32_t column = field->get_JoinColumnIndex();
+        if (column == 0)
+        {
+            if (field->get_IsMethod())
+                EvaluateOverRow(*field);
+            continue;
+        }
+        if (column > width)
+            throw xInternalError(kErrDataCorrupted, field->get_Name().c_str());
+        const uint32_t recId = row[column - 1];
+        if (recId != 0)
+            field->ReadValue(recId);
+        else if (field->get_IsMethod() && field->get_Brother().get() == field.get())
+            EvaluateOverRow(*field);
+        else
+            field->put_IsNull(true, kAccessKeepPrevious);
+    }
+}
+
+} // namespace qmx

@@ -1,0 +1,50 @@
+#include "engine/schema/tables/Record_Separate.h"
+
+namespace qmx
+{
+
+void Record_Separate::ReadRecord(const smart_ptr<FieldExArray>& fields)
+{
+    const FieldExArray& list = FieldsToRead(fields);
+    for (uint32_t i = 1; i <= list.get_Count(); ++i)
+    {
+        const smart_ptr<I_FieldEx>& field = list.get_ItemAt(i);
+        field->ReadValue(get_RecID());
+        field->put_IsDirty(false);
+    }
+}
+
+void Record_Separate::ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>& fields)
+{
+    const FieldExArray& list = FieldsToRead(fields);
+    for (uint32_t i = 1; i <= list.get_Count(); ++i)
+    {
+        const smart_ptr<I_FieldEx>& field = list.get_ItemAt(i);
+        if (!field->get_IsDirty())
+            field->ReadPrevValue(get_RecID());
+    }
+}
+
+void Record_Separate::WriteRecord()
+{
+    for (uint16_t i = get_InternalFieldCount() + 1u; i <= get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_FieldEx> field = get_Field(i);
+        field->WriteValue(get_RecID());
+        field->put_IsDirty(false);
+    }
+}
+
+void Record_Separate::UndoInsert()
+{
+    for (uint16_t i = get_InternalFieldCount() + 1u; i <= get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_FieldEx> field = get_Field(i);
+        if (field->get_IsDirty())
+            continue;
+        field->UndoInsert(get_RecID());
+        field->put_IsDirty(true);
+    }
+}
+
+} // namespace qmx

@@ -1,0 +1,650 @@
+#include "engine/schema/tables/Table.h"
+
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Link.h"
+#include "base/object/I_TypedFields.h"
+#include "base/values/I_Value.h"
+#include "engine/database/HashMap.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/I_DatabaseStorage.h"
+#include "engine/database/WarningLog.h"
+#include "engine/schema/I_FldStorage.h"
+#include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/I_Method.h"
+#include "engine/startup/Convert_Data.h"
+#include "engine/storage/I_Volume.h"
+#include "engine/startup/CreateFieldInstance.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/MakeNewField.h"
+#include "engine/startup/SchemaNames.h"
+#include "engine/startup/TableFactories.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;          // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrTableBadName = 0x70502;           // ERR_TABLE_BAD_NAME
+constexpr uint32_t kErrFieldBadName = 0x80502;           // ERR_FIELD_BAD_NAME
+constexpr uint32_t kErrFieldCantBeCreated = 0x80508;     // ERR_FIELD_CANT_BE_CREATED
+constexpr uint32_t kErrFieldMethodDepends = 0x8050C;     // ERR_FIELD_METHOD_DEPENDS
+constexpr uint32_t kErrFieldCantBeMethod = 0x8050D;      // ERR_FIELD_CANT_BE_METHOD
+constexpr uint32_t kErrFieldCantBeDropped = 0x80513;     // ERR_FIELD_CANT_BE_DROPPED
+constexpr uint32_t kErrConstraintRestrict = 0x23001;     // ERR_CONSTRAINT_RESTRICT_VIOLATION
+constexpr uint32_t kErrConstraintPrimaryKey = 0x23508;   // ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION
+
+constexpr SysItemKind kItemTable = static_cast<SysItemKind>(1);
+constexpr SysItemKind kItemName = static_cast<SysItemKind>(50);
+constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
+constexpr uint32_t kTypeRecID = 28;
+constexpr uint32_t kTypeOID = 29;
+constexpr uint32_t kTypeObjectPtr = 30;
+// GetNextFieldID hands out no ID once the counter stands here.
+constexpr uint16_t kLastFieldID = 0xFFFF;
+
+// An operation whose body comes with a later part of the table layer.
+[[noreturn]] void NotYet(const char* operation)
+{
+    throw xInternalError(kErrInternalError, operation);
+}
+
+// A table without a current record (an unknown storage kind) has no field list.
+I_Record& RecordOf(const smart_ptr<I_Record>& record, const char* operation)
+{
+    if (!record)
+        throw xInternalError(kErrInternalError, operation);
+    return *record;
+}
+
+bool IsBuiltInType(uint32_t type)
+{
+    return type == kTypeRecID || type == kTypeOID;
+}
+
+I_SchemaStorable* SchemaPartOf(const I_Unknown* object)
+{
+    return object ? static_cast<I_SchemaStorable*>(object->QueryInterface(IID_I_SchemaStorable)) : nullptr;
+}
+
+smart_ptr<I_FieldEx> AsFieldEx(const smart_ptr<I_Field>& field)
+{
+    return field ? smart_ptr<I_FieldEx>(static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx)))
+                 : smart_ptr<I_FieldEx>();
+}
+
+void WarnNoField(const char* what, const String& key)
+{
+    if (gWarningsMode != 1)
+        return;
+    String text(what);
+    text << key;
+    LogWarning("Get Field", text.c_str(), true);
+}
+
+String Decimal(uint32_t number)
+{
+    String text;
+    text.addUInt(number);
+    return text;
+}
+
+bool HasMethodProperty(const smart_ptr<const I_PropertyContainer>& properties)
+{
+    return properties &&
+           (properties->get_Property(String(u"METHOD_TREE")) || properties->get_Property(String(u"METHOD_TEXT")));
+}
+
+} // namespace
+
+// ---- Construction and destruction ----
+
+Table::Table(I_DatabaseEx* database, const String& name, int32_t id, ETableKind kind, EStorageType storage,
+             uint32_t storageKind)
+    : Localizable_Imp(false, false),
+      I_SchemaStorable_Impl(SchemaPartOf(database), kItemTable),
+      mDatabase(database),
+      mMethodFields(new FieldExArray(10, true)),
+      mName(name),
+      mID(id)
+{
+    put_Parent(smart_ptr<I_Localizable>(
+                   database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
+               true);
+    CommonInit(kind, storage, storageKind);
+}
+
+Table::Table(I_DatabaseEx* database)
+    : Localizable_Imp(false, false),
+      I_SchemaStorable_Impl(SchemaPartOf(database), kItemTable),
+      mDatabase(database),
+      mMethodFields(new FieldExArray(10, true)),
+      mID(0)
+{
+    put_Parent(smart_ptr<I_Localizable>(
+                   database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
+               true);
+}
+
+Table::~Table()
+{
+    UnregisterFromAllGoods();
+    mConstraints = nullptr;
+    mMethodFields = nullptr;
+    mRecord = nullptr;
+    mStorage = nullptr;
+}
+
+const INTERFACE_ITEM* Table::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Table, OffsetOf<I_Table>(this)},
+                                           {IID_I_TableEx, OffsetOf<I_TableEx>(this)},
+                                           {IID_I_Goods, OffsetOf<I_Goods>(this)},
+                                           {IID_I_Consumer, OffsetOf<I_Consumer>(this)},
+                                           {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
+                                           {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
+                                           {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
+                                           {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {0, 0}};
+    return table;
+}
+
+void Table::CommonInit(ETableKind kind, EStorageType storage, uint32_t storageKind)
+{
+    // The steps hand the table out and take it back through counted pointers; the
+    // extra count keeps a table under construction from being deleted by them.
+    struct Hold
+    {
+        explicit Hold(int32_t& count) : mCount(count) { ++mCount; }
+        ~Hold() { --mCount; }
+        int32_t& mCount;
+    } hold(mRefCount);
+
+    const smart_ptr<I_Database> database = get_Database();
+    put_IsStatic(!(database && database->get_IsOpen()));
+    mForceRead = false;
+    mIndexChanges = true;
+    mConstraints = new ConstraintArray(10, true);
+    MakeNewStorage(kind, storage, storageKind);
+    MakeNewRecord(storageKind);
+    if (kind != kTblResultTable && mRecord)
+        MakeNewDefaultFields();
+}
+
+void Table::MakeNewStorage(ETableKind kind, EStorageType storage, uint32_t storageKind)
+{
+    if (!mStorage)
+        mStorage = CreateTableStorage(smart_ptr<I_TableEx>(this), kind, storage, storageKind);
+}
+
+void Table::MakeNewRecord(uint32_t storageKind)
+{
+    if (!mRecord)
+        mRecord = CreateRecord(storageKind, this);
+}
+
+void Table::MakeNewDefaultFields()
+{
+    MakeNewField_RecID();
+    MakeNewField_OID();
+}
+
+// The count is raised first, so that get_FieldCount already leaves the new built-in
+// field out while it is being created.
+void Table::MakeNewField_RecID()
+{
+    if (mInternalFieldCount != 0)
+        return;
+    mInternalFieldCount = 1;
+    CreateField(String(u"RecID"), kTypeRecID, 0, smart_ptr<const I_PropertyContainer>());
+}
+
+void Table::MakeNewField_OID()
+{
+    if (mInternalFieldCount != 1)
+        return;
+    mInternalFieldCount = 2;
+    CreateField(String(u"OID"), kTypeOID, 0, smart_ptr<const I_PropertyContainer>());
+}
+
+// ---- Name, database and small accessors ----
+
+void Table::put_Name(const String& name)
+{
+    if (!isWellFormedName(name.c_str()))
+        throw xTableError(kErrTableBadName, name.c_str());
+    if (name.caseCompare(mName) == 0)
+        return;
+    CheckTableNameIsUnique(get_DatabaseEx(), name);
+    if (const smart_ptr<I_Schema> schema = get_Schema())
+        if (!get_IsTemporary())
+            schema->SetProperty(smart_ptr<I_SchemaStorable>(this), kItemName, name);
+    const String oldName = mName;
+    mName = name;
+    if (mDatabase)
+        if (HashMap* names = mDatabase->get_HashOfTables())
+            names->Change(oldName, mName, static_cast<I_Table*>(this));
+}
+
+smart_ptr<I_Database> Table::get_Database() const
+{
+    return smart_ptr<I_Database>(
+        mDatabase ? static_cast<I_Database*>(mDatabase->QueryInterface(IID_I_Database)) : nullptr);
+}
+
+String Table::DescribeSelf() const
+{
+    String text("table '");
+    text << mName << String("'");
+    return text;
+}
+
+bool Table::get_NeedSwap() const
+{
+    const smart_ptr<I_DatabaseStorage> storage = mDatabase ? mDatabase->get_Storage() : smart_ptr<I_DatabaseStorage>();
+    const smart_ptr<I_Volume> volume = storage ? storage->get_Volume(0, false) : smart_ptr<I_Volume>();
+    return volume && volume->get_NeedSwap();
+}
+
+void Table::put_InUse(bool inUse)
+{
+    if (inUse)
+        ++mInUse;
+    else if (mInUse != 0)
+        --mInUse;
+}
+
+void Table::SetBlank(EValueAccess access)
+{
+    if (mRecord)
+        mRecord->SetBlank(access);
+}
+
+void Table::ReadRecord(const smart_ptr<FieldExArray>& fields)
+{
+    mRecord->ReadRecord(fields);
+    CheckEncryptionKey_();
+}
+
+void Table::AssignRecID(uint32_t recId)
+{
+    const uint16_t count = get_FieldCount();
+    for (uint16_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_FieldEx> field = UserField(i);
+        if (field && field->get_Type() == kTypeRecID)
+            field->get_Value(kAccessPlain)->put_ULong(recId);
+    }
+}
+
+// ---- Positioning ----
+
+bool Table::_put_RecID(uint32_t recId, const smart_ptr<FieldExArray>& fields)
+{
+    if (!mRecord)
+        return false;
+    if (recId == 0)
+    {
+        mRecord->put_RecID(0);
+        return false;
+    }
+    const uint32_t found = mStorage ? mStorage->GoTo(recId) : 0;
+    if (found == 0)
+        return false;
+    mRecord->put_RecID(found);
+    ReadRecord(fields);
+    return true;
+}
+
+int64_t Table::get_OID() const
+{
+    return static_cast<int64_t>(uint64_t(static_cast<uint32_t>(mID)) << 32 | get_RecID());
+}
+
+bool Table::get_BOF() const
+{
+    if (get_RecordCount() == 0)
+        return true;
+    return get_RecID() == mStorage->First();
+}
+
+bool Table::get_EOF() const
+{
+    if (get_RecordCount() == 0)
+        return true;
+    return get_RecID() == mStorage->Last();
+}
+
+// ---- Field lookup and IDs ----
+
+uint16_t Table::get_FieldCount() const
+{
+    return mRecord ? static_cast<uint16_t>(mRecord->get_FieldCount() - mInternalFieldCount) : 0;
+}
+
+smart_ptr<I_FieldEx> Table::UserField(uint16_t position) const
+{
+    const uint16_t at = static_cast<uint16_t>(position + mInternalFieldCount);
+    if (!mRecord || at <= mInternalFieldCount)
+        return smart_ptr<I_FieldEx>();
+    return mRecord->get_Field(at);
+}
+
+smart_ptr<I_FieldEx> Table::get_FieldEx(uint16_t position) const
+{
+    smart_ptr<I_FieldEx> field = UserField(position);
+    if (!field)
+        WarnNoField("No field with index ", Decimal(position));
+    return field;
+}
+
+smart_ptr<I_Field> Table::get_Field(uint16_t position) const
+{
+    return get_FieldEx(position);
+}
+
+smart_ptr<I_FieldEx> Table::get_FieldEx(const String& name) const
+{
+    smart_ptr<I_FieldEx> field = mRecord ? mRecord->get_Field(name) : smart_ptr<I_FieldEx>();
+    if (!field)
+        WarnNoField("No field with name ", name);
+    return field;
+}
+
+smart_ptr<I_Field> Table::get_Field(const String& name) const
+{
+    return get_FieldEx(name);
+}
+
+smart_ptr<I_FieldEx> Table::GetFieldByID(uint16_t id) const
+{
+    const uint16_t count = get_FieldCount();
+    for (uint16_t i = 1; i <= count; ++i)
+    {
+        smart_ptr<I_FieldEx> field = UserField(i);
+        if (field && field->get_ID() == id)
+            return field;
+    }
+    WarnNoField("No field with ID ", Decimal(id));
+    return smart_ptr<I_FieldEx>();
+}
+
+uint16_t Table::GetNextFieldID()
+{
+    if (mNextFieldID == kLastFieldID)
+        return 0;
+    return mNextFieldID++;
+}
+
+uint16_t Table::get_MaxFieldID() const
+{
+    uint16_t largest = mNextFieldID;
+    const uint16_t count = mRecord ? mRecord->get_FieldCount() : 0;
+    for (uint16_t i = 1; i <= count; ++i)
+        if (const smart_ptr<I_FieldEx> field = mRecord->get_Field(i))
+            if (field->get_ID() > largest)
+                largest = field->get_ID();
+    return largest;
+}
+
+// ---- Field creation ----
+
+smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_t flags,
+                                      smart_ptr<const I_PropertyContainer> properties)
+{
+    if (!isWellFormedName(name.c_str()))
+        throw xFieldError(kErrFieldBadName, name.c_str());
+    RecordOf(mRecord, "Table::CreateField");
+    // A field without an ID would name its column file like the delete map.
+    if (mNextFieldID == kLastFieldID)
+        throw xFieldError(kErrFieldCantBeCreated, name.c_str());
+
+    const smart_ptr<I_Field> field = CreateFieldInstance(smart_ptr<I_Table>(this), name, type, flags, properties);
+    const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
+    if (I_FldObjectPtr* pointer = static_cast<I_FldObjectPtr*>(field->QueryInterface(IID_I_FldObjectPtr)))
+        pointer->RegisterAsLink();
+    if (IsBuiltInType(type))
+        if (I_SchemaStorable_Impl* schemaPart = dynamic_cast<I_SchemaStorable_Impl*>(field.get()))
+            schemaPart->put_SkipMe(true);
+    if (IsCustomerMethod(field.get()))
+        mMethodFields->AddItem(fieldEx);
+
+    const smart_ptr<I_Database> database = get_Database();
+    if (database && database->get_IsOpen())
+    {
+        if (const smart_ptr<I_FldStorage> storage = fieldEx->get_Storage())
+            storage->Create();
+        mStatistics.Increment(Table_Statistics::kCreateField);
+    }
+    // Only an indexed or unique field has constraints to make.
+    if (field->get_Indexed() || field->get_Unique())
+        fieldEx->OnCreate_AddConstraints(smart_ptr<I_Table>(this));
+    return field;
+}
+
+smart_ptr<I_FieldEx> Table::CreateFieldEx(const String& name, uint32_t type, uint16_t flags,
+                                          smart_ptr<const I_PropertyContainer> properties)
+{
+    return AsFieldEx(CreateField(name, type, flags, properties));
+}
+
+void Table::CopyEncryptorsTo(I_Field* field)
+{
+    Field_Imp* target = dynamic_cast<Field_Imp*>(field);
+    if (!target || (!get_Encryptor() && !get_Decryptor()))
+        return;
+    target->SetEncryptionAttributes(get_Encryptor(), get_Decryptor());
+    RegisterChildObject(target);
+}
+
+bool Table::get_HasDependedMethods(const smart_ptr<I_FieldEx>& field) const
+{
+    for (uint32_t i = 1; i <= mMethodFields->get_Count(); ++i)
+    {
+        const smart_ptr<I_FieldEx>& method = mMethodFields->get_ItemAt(i);
+        if (method.get() == field.get())
+            continue;
+        const smart_ptr<I_Method> expression = method->get_Method();
+        if (expression && expression->DependOn(smart_ptr<const I_Field>(field.get())))
+            return true;
+    }
+    return false;
+}
+
+// ---- Constraints ----
+
+smart_ptr<I_Constraint> Table::get_Constraint(uint16_t position) const
+{
+    if (position == 0 || position > mConstraints->get_Count())
+        return smart_ptr<I_Constraint>();
+    return mConstraints->get_ItemAt(position);
+}
+
+void Table::DropConstraint(const smart_ptr<I_Constraint>& constraint)
+{
+    const uint32_t position = mConstraints->FindIndex(constraint);
+    if (position != 0)
+        mConstraints->RemoveItemAt(position);
+}
+
+void Table::Check_OnModifyStructure(const smart_ptr<I_FieldEx>& field)
+{
+    DropConstraintsUsing(*field, kConstraint_ForeignKey);
+}
+
+void Table::DropConstraintsUsing(const I_FieldEx& field, EConstraintKind refused)
+{
+    const smart_ptr<const I_FieldEx> used(&field);
+    // A drop shifts the later constraints down: the same position is examined again.
+    for (uint32_t i = 1; i <= mConstraints->get_Count();)
+    {
+        const smart_ptr<I_Constraint> constraint = mConstraints->get_ItemAt(i);
+        if (!constraint->get_DependOn(used))
+        {
+            ++i;
+            continue;
+        }
+        if (constraint->get_Kind() == refused)
+        {
+            if (refused == kConstraint_PrimaryKey)
+                throw xConstraintError(kErrConstraintPrimaryKey, field.get_Name().c_str(),
+                                       constraint->get_Name().c_str());
+            throw xConstraintError(kErrConstraintRestrict);
+        }
+        DropConstraint(constraint);
+    }
+}
+
+// ---- Conversion and dropping ----
+
+smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, uint16_t flags,
+                                       smart_ptr<const I_PropertyContainer> properties)
+{
+    CheckEncryptionKey_();
+    if (!field)
+        return smart_ptr<I_Field>();
+    if (IsBuiltInType(type))
+        return field;
+    I_Record& record = RecordOf(mRecord, "Table::ConvertField");
+    if (HasMethodProperty(properties) && !field->get_IsMethod())
+        throw xFieldError(kErrFieldCantBeMethod, field->get_Name().c_str());
+    const smart_ptr<I_FieldEx> oldField = AsFieldEx(field);
+
+    NotifyAllConsumers();
+    Check_OnModifyStructure(oldField);
+    if (!properties || properties->get_Count() == 0)
+        properties = field->get_Properties();
+
+    Field_Imp* made = MakeNewField(field->get_Name(), type);
+    const smart_ptr<I_FieldEx> newField(made);
+    made->FinishConvert(smart_ptr<I_Table>(this), type, flags, properties);
+
+    const uint16_t position = oldField->get_ColumnIndex();
+    const uint16_t id = oldField->get_ID();
+    // The record's field list is its name map: the new field takes the old one's
+    // place under the same name.
+    newField->put_ColumnIndex(position);
+    record.AddFieldAt(newField, position);
+
+    const smart_ptr<I_Database> database = get_Database();
+    if (database && database->get_IsOpen())
+        FinishConvert_Create(newField, oldField);
+    newField->put_ID(id);
+
+    for (uint32_t i = 1; i <= mMethodFields->get_Count(); ++i)
+    {
+        const smart_ptr<I_Method> expression = mMethodFields->get_ItemAt(i)->get_Method();
+        if (expression && expression->DependOn(smart_ptr<const I_Field>(field.get())))
+            expression->Compile();
+    }
+    return smart_ptr<I_Field>(newField.get());
+}
+
+void Table::FinishConvert_Create(const smart_ptr<I_FieldEx>& newField, const smart_ptr<I_FieldEx>& oldField)
+{
+    newField->get_Storage()->Create();
+    if (gOnChangeTypeZeroedObjectPtr &&
+        (newField->get_Type() == kTypeObjectPtr || oldField->get_Type() == kTypeObjectPtr))
+        FillByZero(newField.get(), oldField.get());
+    else
+        Convert_Data(newField.get(), oldField.get());
+    if (oldField->get_Type() == kTypeObjectPtr)
+        if (I_Link* link = static_cast<I_Link*>(oldField->QueryInterface(IID_I_Link)))
+            if (const smart_ptr<I_Database> database = get_Database())
+                database->DropLink(smart_ptr<I_Link>(link));
+    if (const smart_ptr<I_FldStorage> storage = oldField->get_Storage())
+        storage->OnDropField();
+}
+
+void Table::DropField(smart_ptr<I_Field> field)
+{
+    if (!field)
+        return;
+    if (IsBuiltInType(field->get_Type()))
+        throw xFieldError(kErrFieldCantBeDropped, field->get_Name().c_str());
+    I_Record& record = RecordOf(mRecord, "Table::DropField");
+    const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
+    if (get_HasDependedMethods(fieldEx))
+        throw xFieldError(kErrFieldMethodDepends, field->get_Name().c_str());
+
+    NotifyAllConsumers();
+    DropConstraintsUsing(*fieldEx, kConstraint_PrimaryKey);
+
+    if (const smart_ptr<I_FldStorage> storage = fieldEx->get_Storage())
+        storage->OnDropField();
+    if (I_Link* link = static_cast<I_Link*>(field->QueryInterface(IID_I_Link)))
+        if (const smart_ptr<I_Database> database = get_Database())
+            database->DropLink(smart_ptr<I_Link>(link));
+    record.RemoveField(fieldEx);
+    if (IsCustomerMethod(field.get()))
+        mMethodFields->RemoveItemAt(mMethodFields->FindIndex(fieldEx));
+    if (get_FieldCount() == 0 && mStorage)
+        mStorage->put_RecordCount(0);
+    mStatistics.Increment(Table_Statistics::kDropField);
+}
+
+// ---- Teardown ----
+
+void Table::OnDatabaseDestroy()
+{
+    mStorage = nullptr;
+    mDatabase = nullptr;
+    put_Parent(smart_ptr<I_Localizable>(), true);
+    ForEachField(*this, [](I_Field& field) { field.OnDatabaseDestroy(); });
+}
+
+// ---- Operations of later parts of the table layer ----
+
+void Table::put_IndexChanges(bool) { NotYet("Table::put_IndexChanges"); }
+uint32_t Table::AddRecord() { NotYet("Table::AddRecord"); }
+void Table::DeleteRecord(uint32_t) { NotYet("Table::DeleteRecord"); }
+void Table::UpdateRecord(uint32_t) { NotYet("Table::UpdateRecord"); }
+void Table::DeleteAllRecords(smart_ptr<Set>) { NotYet("Table::DeleteAllRecords"); }
+void Table::UpdateAllRecords(smart_ptr<Set>) { NotYet("Table::UpdateAllRecords"); }
+void Table::Flush() { NotYet("Table::Flush"); }
+bool Table::FirstRecord() { NotYet("Table::FirstRecord"); }
+bool Table::LastRecord() { NotYet("Table::LastRecord"); }
+bool Table::NextRecord() { NotYet("Table::NextRecord"); }
+bool Table::PrevRecord() { NotYet("Table::PrevRecord"); }
+smart_ptr<BitSet> Table::SelectAllRecords() const { NotYet("Table::SelectAllRecords"); }
+smart_ptr<BitSet> Table::SelectNoneRecords() const { NotYet("Table::SelectNoneRecords"); }
+smart_ptr<BitSet> Table::InvertSelection(smart_ptr<BitSet>) const { NotYet("Table::InvertSelection"); }
+smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<I_Field>, bool) { NotYet("Table::Sort"); }
+smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<SortOrder>) { NotYet("Table::Sort"); }
+uint16_t Table::get_LinkCount() const { NotYet("Table::get_LinkCount"); }
+smart_ptr<I_Link> Table::get_Link(uint16_t) const { NotYet("Table::get_Link"); }
+smart_ptr<I_Link> Table::get_Link(const String&) const { NotYet("Table::get_Link"); }
+void Table::Defragment() { NotYet("Table::Defragment"); }
+bool Table::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Table::Diagnose"); }
+bool Table::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Table::Diagnose"); }
+void Table::Compact() { NotYet("Table::Compact"); }
+void Table::Reindex() { NotYet("Table::Reindex"); }
+void Table::Repair() { NotYet("Table::Repair"); }
+void Table::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*) { NotYet("Table::Dump"); }
+void Table::LoadDump(smart_ptr<I_Location>, uint8_t, const char*) { NotYet("Table::LoadDump"); }
+uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
+{
+    NotYet("Table::Export");
+}
+uint32_t Table::Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>, uint32_t)
+{
+    NotYet("Table::Import");
+}
+smart_ptr<BitSet> Table::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
+{
+    NotYet("Table::InvertSelection_WithExplain");
+}
+std::unique_ptr<LockConflict> Table::LockSet(const smart_ptr<Set>&, uint8_t, uint16_t, bool)
+{
+    NotYet("Table::LockSet");
+}
+bool Table::UnlockSet(const smart_ptr<Set>&, uint16_t, bool) { NotYet("Table::UnlockSet"); }
+smart_ptr<I_SchemaStorable> Table::CreateElementInstance(SysItemKind, uint32_t)
+{
+    NotYet("Table::CreateElementInstance");
+}
+
+} // namespace qmx

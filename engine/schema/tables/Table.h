@@ -1,0 +1,292 @@
+// qmx::Table: the engine's table. It holds a record storage that knows which record
+// ids exist (kind 1 a disk delete map), a current record that owns the field list
+// and moves the values of one record at a time, its constraints, its method fields
+// and its place in the catalogue. The table never touches a file itself: its storage
+// and its fields' storages do.
+//
+// Built-in fields: every table but a result table has "RecID" (type 28, ID 1) and
+// "OID" (type 29, ID 2) at positions 1 and 2 of its field list. get_FieldCount leaves
+// them out, so user field n is position n + get_InternalFieldCount of the list.
+//
+// Object id: (ID << 32) | RecID, the ID's 32-bit pattern in the high word. The table
+// is temporary exactly when its ID is negative.
+//
+// Lifecycle: full construction (complete, with its built-in fields) or schema
+// construction (completed by CommonInit once its kind is read) -> in use ->
+// OnDatabaseDestroy (no database, no storage; only destruction follows) -> destroyed.
+// A table of storage kind 5 has no record storage until put_Storage; while a table
+// has no record storage or no current record, queries answer 0, false or null and
+// positioning fails.
+//
+// Operations of the table that come with later parts of the table layer (record
+// changes, navigation, locks, selections, maintenance, links, triggers, catalogue)
+// throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/Array.h"
+#include "base/object/ForeignPlugin.h"
+#include "base/object/noncopyable.h"
+#include "base/text/String.h"
+#include "engine/database/Encryptable_Imp.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/Goods_Imp.h"
+#include "engine/database/Localizable_Imp.h"
+#include "engine/database/Statistics.h"
+#include "engine/schema/I_Constraint.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_Record.h"
+#include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/storage/RecordLocker.h"
+
+namespace qmx
+{
+
+using ConstraintArray = ArrayOfSmartPtrs<smart_ptr<I_Constraint>>;
+
+class Table : public I_TableEx,
+              public Goods_Imp,
+              public Consumer_Imp,
+              public Localizable_Imp,
+              public Encryptable_Imp,
+              public I_SchemaStorable_Impl,
+              public ForeignPlugin_imp,
+              public noncopyable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // A complete new table: its storage of `storageKind`, its current record and,
+    // unless `kind` is kTblResultTable, its built-in fields. The database is not
+    // counted; the table is static when the database is closed.
+    Table(I_DatabaseEx* database, const String& name, int32_t id, ETableKind kind, EStorageType storage,
+          uint32_t storageKind);
+    // An empty table that reading its catalogue items completes (CommonInit).
+    explicit Table(I_DatabaseEx* database);
+    ~Table() override;
+
+    // 2001 I_Table, 2051 I_TableEx, 751 I_Goods, 353 I_Consumer, 1004 I_Localizable,
+    // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 502 I_Encryptable.
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    // The steps both constructors share once kind and storage kind are known.
+    void CommonInit(ETableKind kind, EStorageType storage, uint32_t storageKind);
+
+    // ---- I_Table ----
+    int32_t get_ID() const override { return mID; }
+    const String& get_Name() const override { return mName; }
+    // ERR_TABLE_BAD_NAME (0x70502) for an ill-formed name, ERR_TABLE_NAME_NOT_UNIQUE
+    // (0x70506) for a name another table or link has; the name is then unchanged. A
+    // change of letter case alone is not applied. The database's name map follows.
+    void put_Name(const String& name) override;
+    smart_ptr<I_Database> get_Database() const override;
+    bool get_IsSystem() const override { return mStorage && mStorage->get_IsSystem(); }
+    bool get_IsTemporary() const override { return mID < 0; }
+    bool get_RecordExists(uint32_t recId) override { return mStorage && mStorage->get_RecordExists(recId); }
+    uint64_t get_Size() const override { return mStorage ? mStorage->get_Size() : 0; }
+    uint16_t get_FieldCount() const override;
+    // User field `position`; null for 0 and beyond the count (logged as a warning
+    // while the warnings mode is 1).
+    smart_ptr<I_Field> get_Field(uint16_t position) const override;
+    // Any field of that name, built-in ones included; a miss is logged likewise.
+    smart_ptr<I_Field> get_Field(const String& name) const override;
+    uint32_t get_RecordCount() const override { return mStorage ? mStorage->get_RecordCount() : 0; }
+    uint32_t get_PhysicalRecordCount() const override { return mStorage ? mStorage->get_PhysicalRecordCount() : 0; }
+    // True for an empty table; else whether the current record is the last (first)
+    // one. Both move the storage's navigation position.
+    bool get_EOF() const override;
+    bool get_BOF() const override;
+    uint32_t get_RecID() const override { return mRecord ? mRecord->get_RecID() : 0; }
+    // Makes the record current and reads every field; false for 0 (which clears the
+    // current record id) and for a missing record (nothing changes).
+    bool put_RecID(uint32_t recId) override { return _put_RecID(recId, smart_ptr<FieldExArray>()); }
+    int64_t get_OID() const override;
+    // put_RecID of the low 32 bits; the table part is not compared with the ID.
+    bool put_OID(int64_t oid) override { return put_RecID(static_cast<uint32_t>(oid)); }
+    bool get_ForceRead() const override { return mForceRead; }
+    void put_ForceRead(bool force) override { mForceRead = force; }
+    uint32_t get_MaxRecordCount() const override { return 0xFFFFFFFF; }
+    void put_MaxRecordCount(uint32_t) override {}
+    bool get_IndexChanges() const override { return mIndexChanges; }
+    void put_IndexChanges(bool index) override;
+    // ERR_FIELD_BAD_NAME (0x80502) for an ill-formed name; ERR_FIELD_CANT_BE_CREATED
+    // (0x80508, the name) when the table has no field ID left; the errors of
+    // CreateFieldInstance. With the database open the field's files are made.
+    smart_ptr<I_Field> CreateField(const String& name, uint32_t type, uint16_t flags,
+                                   smart_ptr<const I_PropertyContainer> properties) override;
+    // ERR_FIELD_CANT_BE_DROPPED (0x80513) for "RecID" and "OID";
+    // ERR_FIELD_METHOD_DEPENDS (0x8050C) when a method field reads it;
+    // ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION (0x23508) when it is in the primary key
+    // (constraints met before it stay dropped). Dropping the last user field empties
+    // the table.
+    void DropField(smart_ptr<I_Field> field) override;
+    // A field of the new type in place of `field`, with its name, ID, position and
+    // (database open) values; the caller must use the returned object. Null for a
+    // null field; `field` itself for types 28 and 29. ERR_FIELD_CANT_BE_METHOD
+    // (0x8050D) when a plain field is given a method; ERR_CONSTRAINT_RESTRICT_VIOLATION
+    // (0x23001) when a foreign key uses it.
+    smart_ptr<I_Field> ConvertField(smart_ptr<I_Field> field, uint32_t type, uint16_t flags,
+                                    smart_ptr<const I_PropertyContainer> properties) override;
+    void SetBlank(EValueAccess access) override;
+    uint32_t AddRecord() override;
+    void DeleteRecord(uint32_t recId) override;
+    void UpdateRecord(uint32_t recId) override;
+    void DeleteAllRecords(smart_ptr<Set> records) override;
+    void UpdateAllRecords(smart_ptr<Set> records) override;
+    void Flush() override;
+    bool FirstRecord() override;
+    bool LastRecord() override;
+    bool NextRecord() override;
+    bool PrevRecord() override;
+    void put_RecordBufferSize(uint32_t) override {}
+    uint32_t get_RecordBufferSize() const override { return 0; }
+    smart_ptr<BitSet> SelectAllRecords() const override;
+    smart_ptr<BitSet> SelectNoneRecords() const override;
+    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override;
+    smart_ptr<ArraySet> Sort(smart_ptr<Set> records, smart_ptr<I_Field> field, bool ascending) override;
+    smart_ptr<ArraySet> Sort(smart_ptr<Set> records, smart_ptr<SortOrder> order) override;
+    uint16_t get_LinkCount() const override;
+    smart_ptr<I_Link> get_Link(uint16_t position) const override;
+    smart_ptr<I_Link> get_Link(const String& name) const override;
+    void Defragment() override;
+    bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
+    void Compact() override;
+    void Reindex() override;
+    void Repair() override;
+    // The database is going away: the table drops its storage, its database and its
+    // locale parent, and every user field forgets its database-side objects (a
+    // field's failure is swallowed).
+    void OnDatabaseDestroy() override;
+    void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
+              const char* encoding) override;
+    void LoadDump(smart_ptr<I_Location> dump, uint8_t kind, const char* encoding) override;
+    uint32_t Export(uint32_t kind, smart_ptr<I_Location> target,
+                    smart_ptr<const I_PropertyContainer> properties) override;
+    uint32_t Import(uint32_t kind, smart_ptr<I_Location> source, smart_ptr<const I_PropertyContainer> properties,
+                    uint32_t limit) override;
+
+    // ---- I_TableEx ----
+    smart_ptr<I_TableStorage> get_Storage() const override { return mStorage; }
+    smart_ptr<I_FieldEx> get_FieldEx(const String& name) const override;
+    std::unique_ptr<LockConflict> LockSet(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner,
+                                          bool pointed) override;
+    bool UnlockSet(const smart_ptr<Set>& records, uint16_t owner, bool pointed) override;
+    smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet> selection, Node_Explain* explain) const override;
+    I_Record* get_Record() const override { return mRecord.get(); }
+    // The next field ID, used up; 0, changing nothing, once the counter is at 0xFFFF.
+    uint16_t GetNextFieldID() override;
+    bool get_IsStatic() const override { return I_SchemaStorable_Impl::get_IsStatic(); }
+    smart_ptr<I_DatabaseEx> get_DatabaseEx() const override { return smart_ptr<I_DatabaseEx>(mDatabase); }
+    uint16_t get_InternalFieldCount() const override { return mInternalFieldCount; }
+    uint16_t get_MethodCount() const override { return static_cast<uint16_t>(mMethodFields->get_Count()); }
+    void put_Storage(smart_ptr<I_TableStorage> storage) override { mStorage = storage; }
+    bool get_InUse() const override { return mInUse != 0; }
+    void put_InUse(bool inUse) override;
+    Table_Statistics* get_Statistics() override { return &mStatistics; }
+    smart_ptr<I_FieldEx> get_FieldEx(uint16_t position) const override;
+    // Built-in fields are not searched; a miss is logged while warnings are on.
+    smart_ptr<I_FieldEx> GetFieldByID(uint16_t id) const override;
+    // CreateField, answered on the field's I_FieldEx side.
+    smart_ptr<I_FieldEx> CreateFieldEx(const String& name, uint32_t type, uint16_t flags,
+                                       smart_ptr<const I_PropertyContainer> properties) override;
+    // A table with a pair of ciphers gives it to the new field, which becomes one of
+    // its encryption children.
+    void CopyEncryptorsTo(I_Field* field) override;
+    bool put_RecID_ex(uint32_t recId, smart_ptr<FieldExArray> fields) override { return _put_RecID(recId, fields); }
+
+    // ---- I_Consumer ----
+    EConsumerKind get_ObjectKind() const override { return kConsumer_Table; }
+    // "table '<name>'".
+    String DescribeSelf() const override;
+
+    // ---- I_Localizable ----
+    // Whether the database's description volume keeps the other byte order; false
+    // without one.
+    bool get_NeedSwap() const override;
+
+    // ---- I_SchemaStorable_Impl ----
+    smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
+
+    // ---- Table's own operations ----
+    // The current record reads `fields` (all for null), then the key check.
+    void ReadRecord(const smart_ptr<FieldExArray>& fields);
+    // Every user field of type 28 (RecID) gets `recId` as its new value.
+    void AssignRecID(uint32_t recId);
+    // The largest of the next field ID and the IDs of every field of the record.
+    uint16_t get_MaxFieldID() const;
+    // Whether another method field's expression reads `field`.
+    bool get_HasDependedMethods(const smart_ptr<I_FieldEx>& field) const;
+    // Drops every constraint that uses `field`; a foreign key that uses it throws
+    // ERR_CONSTRAINT_RESTRICT_VIOLATION (0x23001) instead.
+    void Check_OnModifyStructure(const smart_ptr<I_FieldEx>& field);
+    // Files and data of a conversion: the new field's files with every record's
+    // value (zeros when ObjectPtr is involved and gOnChangeTypeZeroedObjectPtr is
+    // set), the old field's link and files dropped.
+    void FinishConvert_Create(const smart_ptr<I_FieldEx>& newField, const smart_ptr<I_FieldEx>& oldField);
+    // A calculated field read from the catalogue joins the method fields.
+    void AddMethodField(const smart_ptr<I_FieldEx>& field) { mMethodFields->AddItem(field); }
+
+    // Constraints, kept in the order they were appended.
+    uint16_t get_ConstraintCount() const { return static_cast<uint16_t>(mConstraints->get_Count()); }
+    // Null for 0 and beyond the count.
+    smart_ptr<I_Constraint> get_Constraint(uint16_t position) const;
+    void AppendConstraint(const smart_ptr<I_Constraint>& constraint) { mConstraints->AddItem(constraint); }
+    void DropConstraint(const smart_ptr<I_Constraint>& constraint);
+    void Block_ConstraintsArray(bool block) { mConstraintsUsable = !block; }
+
+protected:
+    bool _put_RecID(uint32_t recId, const smart_ptr<FieldExArray>& fields);
+    void MakeNewStorage(ETableKind kind, EStorageType storage, uint32_t storageKind);
+    void MakeNewRecord(uint32_t storageKind);
+
+private:
+    // Drops every constraint that uses `field`; one of kind `refused` stops the walk
+    // with ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION (0x23508, field and constraint names)
+    // for a primary key, ERR_CONSTRAINT_RESTRICT_VIOLATION (0x23001) otherwise.
+    // Constraints dropped before it stay dropped.
+    void DropConstraintsUsing(const I_FieldEx& field, EConstraintKind refused);
+    void MakeNewDefaultFields();
+    void MakeNewField_RecID();
+    void MakeNewField_OID();
+    // The user field at `position` without the miss warning.
+    smart_ptr<I_FieldEx> UserField(uint16_t position) const;
+
+    smart_ptr<I_TableStorage> mStorage;
+    smart_ptr<I_Record> mRecord;
+    smart_ptr<ConstraintArray> mConstraints;
+    bool mConstraintsUsable = true;
+    I_DatabaseEx* mDatabase;
+    uint16_t mInternalFieldCount = 0;
+    smart_ptr<FieldExArray> mMethodFields;
+    String mName;
+    int32_t mID;
+    bool mForceRead = false;
+    bool mIndexChanges = true;
+    uint16_t mNextFieldID = 1;
+    uint32_t mInUse = 0;
+    Table_Statistics mStatistics;
+};
+
+// Applies `operation` to every user field of the table (the built-in fields are not
+// visited); an exception of one field is dropped and the walk goes on.
+template <class Operation> void ForEachField(const I_Table& table, Operation operation)
+{
+    const uint16_t count = table.get_FieldCount();
+    for (uint16_t i = 1; i <= count; ++i)
+    {
+        try
+        {
+            if (const smart_ptr<I_Field> field = table.get_Field(i))
+                operation(*field);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+} // namespace qmx

@@ -1,0 +1,24 @@
+// qmx::CreateFieldInstance: makes a new field of a table: checks the name, applies the
+// identity rule, makes the field object of the type, lets it take the table's
+// ciphers and runs its FinishCreate (which puts it at the end of the table's record).
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Field.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_Table;
+class String;
+
+// Errors: ERR_FIELD_NAME_NOT_UNIQUE (0x80501) for a name the table has; with the
+// identity flag (0x40), ERR_FIELD_WRONG_TYPE (0x8050A, name and type) for a type other
+// than 9 and ERR_FIELD_CANT_BE_METHOD (0x8050D) for a non-empty container, the field
+// being calculated over "RecID"; the errors of MakeNewField and FinishCreate.
+smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
+                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties);
+
+} // namespace qmx

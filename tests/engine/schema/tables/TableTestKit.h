@@ -1,0 +1,267 @@
+// Doubles and helpers of the table, table-storage and record tests:
+// - RecordingFldStorage: a field storage that logs the table storage's calls on it
+//   ("Create", "SetRecordCount 4", ...) and whether the table's own file was open at
+//   the time ("+" open, "-" not);
+// - StubField: a field with a name, type, ID, column index, join column index and
+//   calculated flag, that logs the record operations on it;
+// - StubMethod: a method that reads the fields it is given and counts its compiles;
+// - StubConstraint: a constraint of a kind over the fields it is given;
+// - the text of the warnings log of this process.
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/object/I_Link.h"
+#include "base/sets/BitSet.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/I_Constraint.h"
+#include "engine/schema/I_FldStorage.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/schema/fields/I_Method.h"
+#include "tests/support/FieldExStubs.h"
+#include "tests/support/FldStorageStubs.h"
+
+namespace qmx
+{
+namespace test
+{
+
+using CallLog = std::vector<std::string>;
+
+class RecordingFldStorage : public FldStorageStubs
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    RecordingFldStorage(CallLog& log, const I_TableStorage* table) : mLog(log), mTable(table) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_FldStorage, OffsetOf<I_FldStorage>(this)}, {0, 0}};
+        return table;
+    }
+
+    bool get_Exists() const override { return true; }
+    bool get_IsOpen() const override { return true; }
+    bool get_IsReadOnly() const override { return false; }
+    uint64_t get_Size() const override { return 0; }
+    void Create() override { Note("Create"); }
+    void Open() override { Note("Open"); }
+    void Close() override { Note("Close"); }
+    void Flush() override { Note("Flush"); }
+    void ThrowOut() override { Note("ThrowOut"); }
+    void SetRecordCount(uint32_t count) override { mLog.push_back("SetRecordCount " + std::to_string(count)); }
+    void OnDropField() override { Note("OnDropField"); }
+
+private:
+    void Note(const char* call) { mLog.push_back(std::string(call) + (mTable->get_IsOpen() ? " +" : " -")); }
+
+    CallLog& mLog;
+    const I_TableStorage* mTable;
+};
+
+class StubField : public FieldExStubs<I_FieldEx>
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    StubField(const char* name, uint32_t type, CallLog& log, uint16_t id = 0)
+        : mName(name), mType(type), mID(id), mLog(log),
+          mValue(internal::CreateValue(8, 1)), mPrevious(internal::CreateValue(8, 1))
+    {
+    }
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)},
+                                               {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)},
+                                               {0, 0}};
+        return table;
+    }
+
+    smart_ptr<I_FldStorage> storage;
+    smart_ptr<I_Method> method;
+    bool isMethod = false;
+    uint32_t joinColumn = 0;
+    bool dirty = false;
+    // The field that owns the storage; the field itself when null.
+    I_FieldEx* brother = nullptr;
+    // Not counted.
+    I_Table* table = nullptr;
+    bool throwOnDatabaseDestroy = false;
+
+    const String& get_Name() const override { return mName; }
+    uint32_t get_Type() const override { return mType; }
+    uint16_t get_ID() const override { return mID; }
+    bool get_IsMethod() const override { return isMethod; }
+    bool get_Indexed() const override { return false; }
+    bool get_Unique() const override { return false; }
+    uint64_t get_Size() const override { return 0; }
+    smart_ptr<I_Value> get_Value() const override { return mValue; }
+    smart_ptr<I_Value> get_Value(EValueAccess) override { return mValue; }
+    bool get_IsNull() const override { return mValue->get_IsNull(); }
+    void put_IsNull(bool isNull, EValueAccess) override
+    {
+        Note("put_IsNull", isNull);
+        mValue->put_IsNull(isNull);
+    }
+    bool get_IsDirty() const override { return dirty; }
+    void put_IsDirty(bool value) override { dirty = value; }
+    void SetBlank(EValueAccess) override { Note("SetBlank", 0); }
+    void OnDatabaseDestroy() override
+    {
+        Note("OnDatabaseDestroy", 0);
+        if (throwOnDatabaseDestroy)
+            UnexpectedCall("StubField::OnDatabaseDestroy");
+    }
+    smart_ptr<I_Table> get_Table() const override { return smart_ptr<I_Table>(table); }
+
+    smart_ptr<I_FldStorage> get_Storage() const override { return storage; }
+    smart_ptr<I_Method> get_Method() const override { return method; }
+    void put_ColumnIndex(uint16_t index) override { mColumnIndex = index; }
+    uint16_t get_ColumnIndex() const override { return mColumnIndex; }
+    uint32_t get_JoinColumnIndex() const override { return joinColumn; }
+    smart_ptr<I_FieldEx> get_Brother() const override { return smart_ptr<I_FieldEx>(brother ? brother : this); }
+    void ReadValue(uint32_t recId) override { Note("ReadValue", recId); }
+    void WriteValue(uint32_t recId) override { Note("WriteValue", recId); }
+    void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) override
+    {
+        Note("WriteValue", recId);
+        mWritten.push_back(value->get_String(-1));
+    }
+    void ReadPrevValue(uint32_t recId) override { Note("ReadPrevValue", recId); }
+    void UndoInsert(uint32_t recId) override { Note("UndoInsert", recId); }
+    void OnDeleteRecord(uint32_t recId) override { Note("OnDeleteRecord", recId); }
+
+    // The texts of the values given to WriteValue(recId, value), in order.
+    const std::vector<String>& get_Written() const { return mWritten; }
+
+private:
+    void Note(const char* call, uint32_t argument)
+    {
+        mLog.push_back(std::string(call) + " " + std::to_string(argument) + " " + std::string(mName.begin(), mName.end()));
+    }
+
+    String mName;
+    uint32_t mType;
+    uint16_t mID;
+    uint16_t mColumnIndex = 0;
+    CallLog& mLog;
+    smart_ptr<I_Value> mValue;
+    smart_ptr<I_Value> mPrevious;
+    std::vector<String> mWritten;
+};
+
+class StubMethod : public I_Method
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Method, OffsetOf<I_Method>(this)}, {0, 0}};
+        return table;
+    }
+
+    std::set<const I_Field*> reads;
+    int32_t compiles = 0;
+
+    const String& get_Text() const override { UnexpectedCall("StubMethod::get_Text"); }
+    void put_Text(const UChar*) override { UnexpectedCall("StubMethod::put_Text"); }
+    void put_Text(const String&) override { UnexpectedCall("StubMethod::put_Text"); }
+    bool get_IsCorrect() const override { return true; }
+    uint32_t get_Language() const override { return 1; }
+    void put_Language(uint32_t) override { UnexpectedCall("StubMethod::put_Language"); }
+    void Compile() override { ++compiles; }
+    void Evaluate(uint32_t, const smart_ptr<I_Value>&) override { UnexpectedCall("StubMethod::Evaluate"); }
+    bool get_IsDirty() const override { return false; }
+    bool DependOn(smart_ptr<const I_Field> field) const override { return reads.count(field.get()) != 0; }
+    void FinishCreate(I_Field*) override { UnexpectedCall("StubMethod::FinishCreate"); }
+    void UsePrevValues(bool) override { UnexpectedCall("StubMethod::UsePrevValues"); }
+};
+
+class StubConstraint : public I_Constraint
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    StubConstraint(const char* name, EConstraintKind kind, const I_Field* field)
+        : mName(name), mKind(kind), mField(field)
+    {
+    }
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Constraint, OffsetOf<I_Constraint>(this)}, {0, 0}};
+        return table;
+    }
+
+    const String& get_Name() const override { return mName; }
+    EConstraintKind get_Kind() const override { return mKind; }
+    bool get_DependOn(smart_ptr<const I_FieldEx> field) const override
+    {
+        return static_cast<const I_Field*>(field.get()) == mField;
+    }
+
+    void Check_OnAddRecord() override { UnexpectedCall("StubConstraint::Check_OnAddRecord"); }
+    void Check_OnUpdateRecord(uint32_t) override { UnexpectedCall("StubConstraint::Check_OnUpdateRecord"); }
+    void Check_OnUpdateAllRecords(const BitSet&) override
+    {
+        UnexpectedCall("StubConstraint::Check_OnUpdateAllRecords");
+    }
+    void Check_OnDeleteRecord(uint32_t) override { UnexpectedCall("StubConstraint::Check_OnDeleteRecord"); }
+    void OnUpdateRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnUpdateRecord"); }
+    void OnDeleteRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnDeleteRecord"); }
+    EConstraintLevel get_Level() const override { UnexpectedCall("StubConstraint::get_Level"); }
+    bool get_IsTemporary() const override { UnexpectedCall("StubConstraint::get_IsTemporary"); }
+    void put_Name(const UChar*) override { UnexpectedCall("StubConstraint::put_Name"); }
+    void put_Name(const String&) override { UnexpectedCall("StubConstraint::put_Name"); }
+    smart_ptr<I_FieldEx> get_Field(uint16_t) const override { UnexpectedCall("StubConstraint::get_Field"); }
+    uint16_t get_FieldCount() const override { UnexpectedCall("StubConstraint::get_FieldCount"); }
+    bool get_DependOnLink(smart_ptr<I_Link>) const override { UnexpectedCall("StubConstraint::get_DependOnLink"); }
+    smart_ptr<I_Link> get_Link() const override { UnexpectedCall("StubConstraint::get_Link"); }
+    void OnAddToOwner() override { UnexpectedCall("StubConstraint::OnAddToOwner"); }
+    void OnDropFromOwner() override { UnexpectedCall("StubConstraint::OnDropFromOwner"); }
+    void FinishInitSelf() override { UnexpectedCall("StubConstraint::FinishInitSelf"); }
+
+private:
+    String mName;
+    EConstraintKind mKind;
+    const I_Field* mField;
+};
+
+// The text of this process's warnings log (UTF-16 units narrowed), found among the
+// open files of the process; empty when no warning was logged yet.
+inline std::string WarningsLogText()
+{
+    std::string text;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return text;
+    while (dirent* entry = readdir(dir))
+    {
+        char target[4096] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0 || std::string(target).find("/Warnings_") == std::string::npos)
+            continue;
+        std::ifstream in(target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i];
+    }
+    closedir(dir);
+    return text;
+}
+
+} // namespace test
+} // namespace qmx
