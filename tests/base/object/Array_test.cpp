@@ -188,8 +188,9 @@ TEST(ArrayTest, SwapItemsExchangesTwoItemsAndKeepsTheirCounts)
     EXPECT_EQ(array.get_ItemAt(1), c);
     EXPECT_EQ(array.get_ItemAt(2), b);
     EXPECT_EQ(array.get_ItemAt(3), a);
-    for (const auto& item : {a, b, c})
-        EXPECT_EQ(item->RefCount(), 2);
+    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(b->RefCount(), 2);
+    EXPECT_EQ(c->RefCount(), 2);
 }
 
 TEST(ArrayTest, FindIndexGivesTheFirstEqualItem)
