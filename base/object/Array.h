@@ -172,6 +172,10 @@ public:
         --mCount;
     }
 
+    // Exchanges the items at two positions from 1 to get_Count(); no item is
+    // disposed of and every reference stays where its item goes.
+    void SwapItems(uint32_t a, uint32_t b) { std::swap(mItems[a - 1], mItems[b - 1]); }
+
     // The first position whose item equals `item` (the same pointer for pointer
     // items), or 0.
     uint32_t FindIndex(const T& item) const

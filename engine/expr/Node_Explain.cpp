@@ -85,13 +85,25 @@ void Node_Explain::Dump(I_OStream& stream)
     stream.IndentLeft();
 }
 
-uint32_t GetMiliseconds()
+namespace
+{
+
+uint32_t MonotonicMiliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t milliseconds =
         static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(milliseconds);
+}
+
+} // namespace
+
+uint32_t (*pMilisecondsClock)() = MonotonicMiliseconds;
+
+uint32_t GetMiliseconds()
+{
+    return pMilisecondsClock();
 }
 
 } // namespace qmx

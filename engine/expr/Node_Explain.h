@@ -53,7 +53,11 @@ public:
 
 // A reading of a monotonic millisecond clock; the origin is arbitrary, so only the
 // difference of two readings means anything (a wrap is harmless for intervals
-// below 2^32 ms).
+// below 2^32 ms). It reads the clock through pMilisecondsClock.
 uint32_t GetMiliseconds();
+
+// The clock GetMiliseconds reads: the monotonic clock unless replaced (tests count
+// or script the readings through it).
+extern uint32_t (*pMilisecondsClock)();
 
 } // namespace qmx

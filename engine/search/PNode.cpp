@@ -41,14 +41,20 @@ void PNode::LabelEntry(Node_Explain* entry, const char* kind, const String& name
     entry->mObject = name;
 }
 
-void PNode::CloseEntry(Node_Explain* entry, const char* action, const smart_ptr<BitSet>& answer)
+void PNode::CloseEntry(Node_Explain* entry, const String& action, const smart_ptr<BitSet>& answer)
 {
     if (!entry)
         return;
     entry->mEndTime = GetMiliseconds();
-    entry->mAction = String(action);
+    entry->mAction = action;
     entry->mRows = answer ? answer->get_Count() : 0;
     entry->mRowsShown = true;
+}
+
+void PNode::CloseEntry(Node_Explain* entry, const char* action, const smart_ptr<BitSet>& answer)
+{
+    if (entry)
+        CloseEntry(entry, String(action), answer);
 }
 
 } // namespace qmx

@@ -53,6 +53,7 @@ protected:
     static void LabelEntry(Node_Explain* entry, const char* kind, const String& name);
     // The end time, the DO text and ROWS (the answer's count, 0 for none) shown;
     // nothing without an entry.
+    static void CloseEntry(Node_Explain* entry, const String& action, const smart_ptr<BitSet>& answer);
     static void CloseEntry(Node_Explain* entry, const char* action, const smart_ptr<BitSet>& answer);
 
 private:

@@ -8,14 +8,24 @@
 //   set and writes the table's explain entry.
 // - SearchTestField: a FakeFieldEx whose InvertSelection_WithExplain answers, through
 //   its table's, the records not in the set whose value is not NULL, with the field's
-//   explain entry; whether it is indexed is what the test sets.
+//   explain entry; whether it is indexed is what the test sets. Its searches (those
+//   of I_Field and, for a String, VarChar or Text field, of I_FldString, which it
+//   then answers) log each call and answer from the stored values by the engine's
+//   field predicates: the records of the selection (all existing records without
+//   one) whose value is not NULL and qualifies, or whose value is NULL for
+//   FindNulls; null when none does. Told to, every search answers one shared set
+//   instead, as a field answering a set it keeps. The RegEx and text searches
+//   compare through the patterns' own collators, LIKE unit by unit.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
+#include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
+#include "base/text/String.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeTableEx.h"
 
@@ -52,19 +62,79 @@ private:
     bool mHasRecordMap = true;
 };
 
-class SearchTestField : public FakeFieldEx
+// One search a SearchTestField was asked for.
+struct SearchCall
+{
+    String search;               // "FindValue" ...
+    String arguments;            // the values' or ranges' texts, ", " between them
+    const BitSet* selection;     // the very object passed, or null
+    int32_t preference;          // the ESearch argument
+};
+
+class SearchTestField : public FakeFieldEx, public I_FldString
 {
 public:
     SearchTestField(const String& name, uint32_t type, const smart_ptr<I_Value>& value, SearchTestTable& table);
 
+    int32_t AddRef() const override { return FakeFieldEx::AddRef(); }
+    int32_t Release() const override { return FakeFieldEx::Release(); }
+    // I_FldString (607) for a string type only, else FakeFieldEx's interfaces.
+    void* QueryInterface(uint32_t id) const override;
+
     void put_Indexed(bool indexed) { mIndexed = indexed; }
+    // Every later search answers this set itself (null: answer from the values); it
+    // stands for the answer over the whole table, so give no selection with it.
+    void put_SharedAnswer(const smart_ptr<BitSet>& answer) { mSharedAnswer = answer; }
+    const std::vector<SearchCall>& get_Calls() const { return mCalls; }
 
     bool get_Indexed() const override { return mIndexed; }
+    String get_TypeString(const char* locale) const override;
     smart_ptr<BitSet> InvertSelection_WithExplain(smart_ptr<BitSet> selection, Node_Explain* explain) const override;
 
+    smart_ptr<BitSet> FindLike(smart_ptr<const I_Value> pattern, uint16_t escape, smart_ptr<const BitSet> selection,
+                               ESearch search) const override;
+    smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    smart_ptr<BitSet> FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    smart_ptr<BitSet> FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    smart_ptr<BitSet> FindRange(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
+                                ESearch search) const override;
+    smart_ptr<BitSet> FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                          smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                          smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
+    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
+
+    // I_FldString.
+    bool get_IndexByWords() const override { return false; }
+    void put_IndexByWords(bool) override {}
+    bool get_IsSingleByte() const override { return false; }
+    smart_ptr<BitSet> FindStartsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                     ESearch search) const override;
+    smart_ptr<BitSet> FindEndsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    smart_ptr<BitSet> FindContains(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    String SplitToWords(const String& text) override { return text; }
+
 private:
+    using Test = std::function<bool(const I_Value& value)>;
+
+    // Logs the call, then answers the shared set or the records whose value passes
+    // `test` (NULL values only when `nulls`, never otherwise).
+    smart_ptr<BitSet> Answer(const char* search, const String& arguments, const smart_ptr<const BitSet>& selection,
+                             ESearch preference, bool nulls, const Test& test) const;
+
     SearchTestTable& mSearchTable;
     bool mIndexed = false;
+    smart_ptr<BitSet> mSharedAnswer;
+    mutable std::vector<SearchCall> mCalls;
 };
 
 } // namespace test

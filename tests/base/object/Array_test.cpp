@@ -177,6 +177,22 @@ TEST(ArrayTest, SmartItemsKeepTheirCountsThroughShiftsAndGrowth)
     EXPECT_EQ(c->RefCount(), 2);
 }
 
+TEST(ArrayTest, SwapItemsExchangesTwoItemsAndKeepsTheirCounts)
+{
+    smart_ptr<Counted> a(new Counted), b(new Counted), c(new Counted);
+    SmartPtrs array(2, true);
+    for (const auto& item : {a, b, c})
+        array.AddItem(item);
+    array.SwapItems(1, 3);
+    array.SwapItems(2, 2);
+    EXPECT_EQ(array.get_ItemAt(1), c);
+    EXPECT_EQ(array.get_ItemAt(2), b);
+    EXPECT_EQ(array.get_ItemAt(3), a);
+    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(b->RefCount(), 2);
+    EXPECT_EQ(c->RefCount(), 2);
+}
+
 TEST(ArrayTest, FindIndexGivesTheFirstEqualItem)
 {
     Counted a, b, absent;
