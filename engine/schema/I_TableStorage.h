@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/object/Enumerations.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceIds.h"
 #include "base/object/smart_ptr.h"
@@ -34,6 +35,9 @@ public:
     // the file into the temporary volume whatever the table is.
     virtual smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType storage,
                                           bool inTemporaryVolume, bool forceTemporary) = 0;
+    // kTblResultTable for the record storage of a query result, whose record has no
+    // RecID and OID fields; storages that do not say are those of stored tables.
+    virtual ETableKind get_TableKind() const { return kTblDefault; }
 };
 
 } // namespace qmx
