@@ -58,6 +58,11 @@ protected:
         return Expr(new ENode_Field_Desc(std::string(name)), alias);
     }
 
+    static smart_ptr<zsql::SelectList_Elem> Star()
+    {
+        return smart_ptr<zsql::SelectList_Elem>(new zsql::SelectList_Elem_Star());
+    }
+
     // Runs `call`, which must throw E with the code and the first parameter given.
     template <class E>
     static void ExpectError(const std::function<void()>& call, uint32_t code, const char* param)

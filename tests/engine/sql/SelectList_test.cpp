@@ -52,7 +52,6 @@ protected:
         return make_enode(kENode_Mult, smart_ptr<I_ENode>(new ENode_Field_Desc(std::string(column))),
                           smart_ptr<I_ENode>(new ENode_Int(value)));
     }
-    static smart_ptr<SelectList_Elem> Star() { return smart_ptr<SelectList_Elem>(new zsql::SelectList_Elem_Star()); }
     static smart_ptr<SelectList_Elem> DoubleStar()
     {
         return smart_ptr<SelectList_Elem>(new zsql::SelectList_Elem_DoubleStar());
