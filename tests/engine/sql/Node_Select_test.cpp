@@ -10,6 +10,7 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/Node_QuerySelect.h"
+#include "engine/sql/Node_Select_OnValues.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/QueryTestKit.h"
 
@@ -311,6 +312,21 @@ TEST_F(SelectTest, ExplainAddsTheStatementStepAndTheBlockStepBelowIt)
     EXPECT_EQ("SIMPLE SELECT", test::Narrow(block.mAction));
     EXPECT_EQ(3u, block.mRows);
     EXPECT_TRUE(block.mRowsShown);
+}
+
+TEST_F(SelectTest, SelectOnValuesReplacesTheResultByItsRow)
+{
+    mEnvironment->mCursor = new test::FakeCursor(u"previous");
+    const smart_ptr<zsql::ValueRow> row(new zsql::ValueRow(2, true));
+    row->AddItem(smart_ptr<I_ENode>(new ENode_Int(7)));
+    row->AddItem(smart_ptr<I_ENode>(new ENode_Str(String("x"))));
+    const smart_ptr<zsql::Node_Select_OnValues> statement(new zsql::Node_Select_OnValues(row));
+    statement->ExecuteSql(*mEnvironment, nullptr);
+
+    ASSERT_EQ(2, mEnvironment->mCursor->get_FieldCount());
+    EXPECT_EQ(1u, mEnvironment->mCursor->get_RecordCount());
+    EXPECT_EQ(row.get(), mValues.mRows->get_ItemAt(1).get());
+    EXPECT_EQ("Select_OnValues\n  ENode_Int( 7 )\n  x\n", DumpOf(*statement));
 }
 
 } // namespace

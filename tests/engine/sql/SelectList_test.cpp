@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/values/TypeCodes.h"
+#include "base/io/I_Property.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/QueryTestKit.h"
@@ -21,6 +23,31 @@ using zsql::Node_SelectList;
 using zsql::SelectList_Elem;
 
 using Names = std::vector<std::string>;
+
+// An aggregate table that records the fields created in it.
+class AggregateTable : public SelectTestTable
+{
+public:
+    AggregateTable() : SelectTestTable(u"agg", true) {}
+
+    struct Created
+    {
+        std::string name;
+        uint32_t type;
+        uint16_t flags;
+        int32_t maxLength; // -1: no "maxlen" property
+    };
+
+    smart_ptr<I_Field> CreateField(const String& name, uint32_t type, uint16_t flags,
+                                   smart_ptr<const I_PropertyContainer> properties) override
+    {
+        smart_ptr<I_Property> maxLength = properties ? properties->get_Property(String("maxlen")) : nullptr;
+        mCreated.push_back({std::string(name.getBufferA("UTF-8")), type, flags, maxLength ? maxLength->get_Long() : -1});
+        return nullptr;
+    }
+
+    std::vector<Created> mCreated;
+};
 
 class SelectListTest : public test::QueryTest
 {
@@ -191,6 +218,33 @@ TEST_F(SelectListTest, AggregativeChecksAgainstTheGroupingColumns)
     ExpectError<zsql::xSyntaxOrAccessSQLError>([&] { Star()->PreprocessAggregative(groupBy); }, 0x42508, nullptr);
     // Without grouping columns any expression is allowed.
     other->PreprocessAggregative(smart_ptr<zsql::ENodeArray>(new zsql::ENodeArray(1, true)));
+}
+
+TEST_F(SelectListTest, AggregateColumnsTakeStorableTypesAndTheResultColumnsName)
+{
+    InScope(mT);
+    // "größe" in UTF-8: the aggregate column and the result column must agree.
+    const char* alias = "gr\xC3\xB6\xC3\x9F" "e";
+    const smart_ptr<Node_SelectList> list =
+        List({Column("RecID"), Column("OID"), Expr(new ENode_Str(String("abc")), alias), Column("a")});
+    list->PreprocessSql(*mEnvironment);
+    const smart_ptr<AggregateTable> table(new AggregateTable());
+    list->CreateAggrTableFields(smart_ptr<I_Table>(table.get()));
+
+    ASSERT_EQ(4u, table->mCreated.size());
+    EXPECT_EQ(kTypeULong, table->mCreated[0].type);
+    EXPECT_EQ(kTypeLLong, table->mCreated[1].type);
+    EXPECT_EQ(kTypeString, table->mCreated[2].type);
+    EXPECT_EQ(3, table->mCreated[2].maxLength);
+    EXPECT_EQ(kTypeLong, table->mCreated[3].type);
+    EXPECT_EQ(-1, table->mCreated[3].maxLength);
+    for (const auto& created : table->mCreated)
+        EXPECT_EQ(1, created.flags) << "aggregate columns are nullable";
+
+    const smart_ptr<FakeResultColumns> result(new FakeResultColumns());
+    list->AppendFieldsTo(smart_ptr<zsql::I_ResultColumns>(result.get()), *mEnvironment);
+    EXPECT_EQ(alias, table->mCreated[2].name);
+    EXPECT_EQ(alias, result->get_Columns()[2].name);
 }
 
 } // namespace
