@@ -36,6 +36,7 @@ namespace qmx
 namespace zsql
 {
 
+class I_SqlViews;
 class Node_QueryWith;
 
 class SqlEnvironment : public Environment
@@ -83,6 +84,9 @@ public:
     // Makes the cursors of queries without FROM; not owned, and copied into
     // sub-environments.
     I_CursorOnValuesMaker* mCursorOnValuesMaker = nullptr;
+    // The views that FROM names are looked up among; not owned, and copied into
+    // sub-environments.
+    I_SqlViews* mViews = nullptr;
     // The WITH query being prepared, where table references look for its name.
     Node_QueryWith* mCurrentWith = nullptr;
     // The names a view or WITH definition imposes on the select list being prepared.

@@ -130,6 +130,11 @@ TEST_F(SelectTest, BlockWithoutFromReturnsOneRecordNamedByItsAliases)
     EXPECT_EQ("a", test::Narrow(cursor->get_Field(1)->get_Name()));
     EXPECT_EQ("Column2", test::Narrow(cursor->get_Field(2)->get_Name()));
     EXPECT_EQ(cursor.get(), statement->mQuery->get_Cursor().get());
+
+    // The block keeps its result alive when the environment lets it go, as the
+    // plan pool does between runs.
+    mEnvironment->mCursor = nullptr;
+    EXPECT_EQ(1u, statement->mQuery->get_Cursor()->get_RecordCount());
 }
 
 TEST_F(SelectTest, StarsCountAsOneColumnAndNeverShiftTheAliases)
