@@ -11,6 +11,7 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/CursorOnValues.h"
+#include "engine/sql/QueryExplainStep.h"
 #include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
@@ -56,12 +57,7 @@ void Node_QuerySelect::PreprocessSql(SqlEnvironment& environment)
 
 void Node_QuerySelect::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    smart_ptr<Node_Explain> step;
-    if (explain)
-    {
-        step = explain->MakeNewChild();
-        step->mStartTime = GetMiliseconds();
-    }
+    const smart_ptr<Node_Explain> step = BeginExplainStep(explain);
     if (mTableExpression)
         mTableExpression->ExecuteSql(environment, step);
     else
@@ -73,13 +69,7 @@ void Node_QuerySelect::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Ex
     }
     else
         mCursor = environment.mCursor;
-    if (step)
-    {
-        step->mEndTime = GetMiliseconds();
-        step->mAction = String("SIMPLE SELECT");
-        step->mRows = environment.mCursor ? environment.mCursor->get_RecordCount() : 0;
-        step->mRowsShown = true;
-    }
+    EndExplainStep(step, "SIMPLE SELECT", environment.mCursor);
 }
 
 void Node_QuerySelect::Execute_Select(SqlEnvironment& environment, const smart_ptr<Node_Explain>&)

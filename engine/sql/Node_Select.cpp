@@ -7,6 +7,7 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/Node_SelectList.h"
+#include "engine/sql/QueryExplainStep.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -129,21 +130,10 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
 
 void Node_Select::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    smart_ptr<Node_Explain> step;
-    if (explain)
-    {
-        step = explain->MakeNewChild();
-        step->mStartTime = GetMiliseconds();
-    }
+    const smart_ptr<Node_Explain> step = BeginExplainStep(explain);
     if (mQuery)
         mQuery->ExecuteSql(environment, step);
-    if (step)
-    {
-        step->mEndTime = GetMiliseconds();
-        step->mAction = String("SELECT");
-        step->mRows = environment.mCursor ? environment.mCursor->get_RecordCount() : 0;
-        step->mRowsShown = true;
-    }
+    EndExplainStep(step, "SELECT", environment.mCursor);
 }
 
 void Node_Select::Dump(I_OStream& stream)

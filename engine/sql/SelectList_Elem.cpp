@@ -81,12 +81,9 @@ void AppendRecordFields(const I_TableEx& table, uint32_t joinColumn, I_ResultCol
 
 } // namespace
 
-bool IsResultTable(const I_Table& table)
+bool IsResultTable(const I_TableEx& table)
 {
-    const I_TableEx* tableEx = dynamic_cast<const I_TableEx*>(&table);
-    if (tableEx == nullptr)
-        return false;
-    smart_ptr<I_TableStorage> storage = tableEx->get_Storage();
+    smart_ptr<I_TableStorage> storage = table.get_Storage();
     return storage && storage->get_TableKind() == kTblResultTable;
 }
 
@@ -319,8 +316,9 @@ void SelectList_Elem_DoubleStar::Dump(I_OStream& stream)
 
 // ---- t.* and t.**
 
-SelectList_Elem_OneTable::SelectList_Elem_OneTable(const std::string& tableName, const char* heading)
-    : mTableName(tableName), mHeading(heading)
+SelectList_Elem_OneTable::SelectList_Elem_OneTable(const std::string& tableName, bool allFields,
+                                                   const char* heading)
+    : mTableName(tableName), mAllFields(allFields), mHeading(heading)
 {
 }
 
@@ -334,18 +332,29 @@ void SelectList_Elem_OneTable::PreprocessSql(SqlEnvironment& environment)
     mJoinColumnIndex = position;
 }
 
-uint32_t SelectList_Elem_OneTable::FindInTable(const std::string& qualifier, const std::string& column,
-                                               uint32_t& count, bool allFields) const
+void SelectList_Elem_OneTable::AppendFieldsTo(const smart_ptr<I_ResultColumns>& result,
+                                              SqlEnvironment& environment)
+{
+    if (!mTable)
+        return;
+    if (mAllFields)
+        AppendRecordFields(*mTable, mJoinColumnIndex, *result, environment);
+    else
+        AppendUserFields(*mTable, mJoinColumnIndex, *result, environment);
+}
+
+uint32_t SelectList_Elem_OneTable::get_InternalColumnIndex(const std::string& qualifier, const std::string& column,
+                                                           uint32_t& count) const
 {
     if (!mTable)
         return 0;
     uint32_t contributed = 0;
     uint32_t position = 0;
     if (TakesPart(qualifier, *mTable))
-        position = GetColumnIndexInTable(mTable, column, contributed, allFields);
+        position = GetColumnIndexInTable(mTable, column, contributed, mAllFields);
     else
-        contributed = allFields ? mTable->get_Record()->get_FieldCount() : NonCalculatedFieldCount(*mTable);
-    if (position != 0 && !allFields && !IsResultTable(*mTable))
+        contributed = mAllFields ? mTable->get_Record()->get_FieldCount() : NonCalculatedFieldCount(*mTable);
+    if (position != 0 && !mAllFields && !IsResultTable(*mTable))
         position = position > kSystemFieldCount ? position - kSystemFieldCount : 0;
     if (position != 0)
         return position;
@@ -362,39 +371,13 @@ void SelectList_Elem_OneTable::Dump(I_OStream& stream)
 }
 
 SelectList_Elem_TableStar::SelectList_Elem_TableStar(const std::string& tableName)
-    : SelectList_Elem_OneTable(tableName, "SelectList_Elem_TableStar")
+    : SelectList_Elem_OneTable(tableName, false, "SelectList_Elem_TableStar")
 {
-}
-
-void SelectList_Elem_TableStar::AppendFieldsTo(const smart_ptr<I_ResultColumns>& result,
-                                               SqlEnvironment& environment)
-{
-    if (mTable)
-        AppendUserFields(*mTable, mJoinColumnIndex, *result, environment);
-}
-
-uint32_t SelectList_Elem_TableStar::get_InternalColumnIndex(const std::string& qualifier,
-                                                            const std::string& column, uint32_t& count) const
-{
-    return FindInTable(qualifier, column, count, false);
 }
 
 SelectList_Elem_TableDoubleStar::SelectList_Elem_TableDoubleStar(const std::string& tableName)
-    : SelectList_Elem_OneTable(tableName, "SelectList_Elem_TableDoubleStar")
+    : SelectList_Elem_OneTable(tableName, true, "SelectList_Elem_TableDoubleStar")
 {
-}
-
-void SelectList_Elem_TableDoubleStar::AppendFieldsTo(const smart_ptr<I_ResultColumns>& result,
-                                                     SqlEnvironment& environment)
-{
-    if (mTable)
-        AppendRecordFields(*mTable, mJoinColumnIndex, *result, environment);
-}
-
-uint32_t SelectList_Elem_TableDoubleStar::get_InternalColumnIndex(const std::string& qualifier,
-                                                                  const std::string& column, uint32_t& count) const
-{
-    return FindInTable(qualifier, column, count, true);
 }
 
 } // namespace zsql

@@ -118,13 +118,19 @@ public:
     void Dump(I_OStream& stream) override;
 };
 
-// t.* and t.**: the fields of the one table in scope named by `tableName`.
+// t.* and t.**: the fields of the one table in scope named by `tableName`; t.**
+// walks the table's record like **.
 class SelectList_Elem_OneTable : public SelectList_Elem
 {
 public:
     // Finds the entry whose alias, or table name when it has none, equals the name
     // ignoring case. Throws xTableError ERR_TABLE_NOT_FOUND (0x70503) with the name.
     void PreprocessSql(SqlEnvironment& environment) override;
+    // Nothing before preparation found the table.
+    void AppendFieldsTo(const smart_ptr<I_ResultColumns>& result, SqlEnvironment& environment) override;
+    // A qualifier must equal the table's own name ignoring case.
+    uint32_t get_InternalColumnIndex(const std::string& qualifier, const std::string& column,
+                                     uint32_t& count) const override;
     uint32_t get_JoinColumnIndex() const { return mJoinColumnIndex; }
     void Dump(I_OStream& stream) override;
 
@@ -135,11 +141,10 @@ public:
     uint32_t mJoinColumnIndex = 0;
 
 protected:
-    SelectList_Elem_OneTable(const std::string& tableName, const char* heading);
-    uint32_t FindInTable(const std::string& qualifier, const std::string& column, uint32_t& count,
-                         bool allFields) const;
+    SelectList_Elem_OneTable(const std::string& tableName, bool allFields, const char* heading);
 
 private:
+    const bool mAllFields;
     const char* const mHeading;
 };
 
@@ -147,22 +152,16 @@ class SelectList_Elem_TableStar : public SelectList_Elem_OneTable
 {
 public:
     explicit SelectList_Elem_TableStar(const std::string& tableName);
-    void AppendFieldsTo(const smart_ptr<I_ResultColumns>& result, SqlEnvironment& environment) override;
-    uint32_t get_InternalColumnIndex(const std::string& qualifier, const std::string& column,
-                                     uint32_t& count) const override;
 };
 
 class SelectList_Elem_TableDoubleStar : public SelectList_Elem_OneTable
 {
 public:
     explicit SelectList_Elem_TableDoubleStar(const std::string& tableName);
-    void AppendFieldsTo(const smart_ptr<I_ResultColumns>& result, SqlEnvironment& environment) override;
-    uint32_t get_InternalColumnIndex(const std::string& qualifier, const std::string& column,
-                                     uint32_t& count) const override;
 };
 
 // Whether the table is a query result, whose record has no system fields.
-bool IsResultTable(const I_Table& table);
+bool IsResultTable(const I_TableEx& table);
 
 // The 1-based position of the column among the table's result columns, the table's
 // system fields counted (all fields: its record position; else its place among the

@@ -181,7 +181,9 @@ TEST_F(SelectTest, OrderByResolvesAgainstTheSelectListThenTheTables)
         EXPECT_EQ(item.index, key.fieldIndex) << item.what;
         EXPECT_EQ(kOrderDescending, key.direction) << item.what;
         if (item.field == nullptr)
+        {
             EXPECT_EQ(item.index, statement->mOrder->get_ItemAt(1)->get_ColumnIndex()) << item.what;
+        }
         mEnvironment->mSortOrder = nullptr;
     }
 }

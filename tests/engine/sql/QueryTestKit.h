@@ -76,7 +76,9 @@ protected:
         {
             EXPECT_EQ(code, e.get_ErrorCode());
             if (param != nullptr)
+            {
                 EXPECT_EQ(param, Narrow(e.get_Param(1)));
+            }
         }
     }
 
