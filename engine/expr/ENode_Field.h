@@ -77,6 +77,7 @@ public:
     ETriggerReferencing get_Referencing() const { return mReferencing; }
     // The text kept beside the field: the table qualifier the column was named with.
     void put_Name(const String& name) { mName = name; }
+    const String& get_Qualifier() const { return mName; }
     uint32_t get_CurrentRecID() const { return mCurrentRecID; }
     // The 1-based column of the join row this leaf follows (0: none).
     void put_JoinColumnIndex(uint32_t column) { mJoinColumnIndex = column; }

@@ -1,5 +1,7 @@
 #include "engine/sql/Node_QueryExpr.h"
 
+#include "engine/sql/Node_SelectList.h"
+#include "engine/sql/Node_Table_Join.h"
 #include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
@@ -19,7 +21,17 @@ uint32_t Node_QueryExpr::get_ColumnCount()
 
 smart_ptr<I_Cursor> Node_QueryExpr::get_Cursor()
 {
-    return smart_ptr<I_Cursor>(mCursor);
+    return mCursor;
+}
+
+smart_ptr<Node_SelectList> Node_QueryExpr::get_SelectList()
+{
+    return nullptr;
+}
+
+smart_ptr<Node_Table_Join> Node_QueryExpr::get_Node_Table_Join()
+{
+    return nullptr;
 }
 
 } // namespace zsql

@@ -2,7 +2,8 @@
 // VALUES, TABLE, table references, WITH, set operations, SHOW statements, link
 // queries): a statement node that leaves a result cursor and answers its shape.
 //
-// Slot order: those of SqlNode, then get_ColumnCount, get_Cursor.
+// Slot order: those of SqlNode, then get_ColumnCount, get_Cursor, get_SelectList,
+// get_Node_Table_Join.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace qmx
 namespace zsql
 {
 
+class Node_SelectList;
+class Node_Table_Join;
+
 class Node_QueryExpr : public SqlNode
 {
 public:
@@ -26,11 +30,17 @@ public:
     virtual uint32_t get_ColumnCount();
     // The cursor of the last execution, with a new reference; null before.
     virtual smart_ptr<I_Cursor> get_Cursor();
+    // The select list whose columns the query returns; null for kinds without one.
+    virtual smart_ptr<Node_SelectList> get_SelectList();
+    // The joined table the query stands for; null unless it is a table reference.
+    virtual smart_ptr<Node_Table_Join> get_Node_Table_Join();
 
     // An environment that belongs to the query, owned; null unless a kind sets one.
     SqlEnvironment* mEnvironment = nullptr;
-    // Not counted: the environment the query ran in holds the cursor.
-    I_Cursor* mCursor = nullptr;
+    // The result of the last execution. Counted, so that a plan run again after its
+    // environment released the cursor never reads a freed one; each execution
+    // replaces it.
+    smart_ptr<I_Cursor> mCursor;
 
 protected:
     // Only a kind of query is ever made.

@@ -34,7 +34,8 @@ SqlEnvironment::SqlEnvironment() : SqlEnvironment(nullptr, String(), nullptr) {}
 SqlEnvironment::SqlEnvironment(const SqlEnvironment& other)
     : Environment(other), mCursorLocation(other.mCursorLocation), mLockType(other.mLockType),
       mCursorDirection(other.mCursorDirection), mQueryText(other.mQueryText), mSqlDatabase(other.mSqlDatabase),
-      mXNode(other.mXNode), mCurrentWith(other.mCurrentWith), mCursorDefs(other.mCursorDefs),
+      mXNode(other.mXNode), mCursorOnValuesMaker(other.mCursorOnValuesMaker),
+      mViews(other.mViews), mCurrentWith(other.mCurrentWith), mCursorDefs(other.mCursorDefs),
       mParentEnvironment(other.mParentEnvironment), mAffectedRecords(other.mAffectedRecords), mLimit(kNoLimit),
       mUsedObjects(new UsedObjectList(*other.mUsedObjects)), mQueryFlags(other.mQueryFlags),
       mSelectListIndex(other.mSelectListIndex), mDatabaseSwitched(other.mDatabaseSwitched)

@@ -26,6 +26,7 @@
 #include "engine/expr/Environment.h"
 #include "engine/schema/SortOrder.h"
 #include "engine/sql/CursorDef.h"
+#include "engine/sql/CursorOnValues.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
 #include "engine/sql/I_SqlNode.h"
 #include "engine/sql/ViewColumnNames.h"
@@ -35,6 +36,7 @@ namespace qmx
 namespace zsql
 {
 
+class I_SqlViews;
 class Node_QueryWith;
 
 class SqlEnvironment : public Environment
@@ -79,6 +81,12 @@ public:
     // When the last statement of a batch has one, the batch's result gets neither
     // its cursor nor its count.
     smart_ptr<I_XNode> mXNode;
+    // Makes the cursors of queries without FROM; not owned, and copied into
+    // sub-environments.
+    I_CursorOnValuesMaker* mCursorOnValuesMaker = nullptr;
+    // The views that FROM names are looked up among; not owned, and copied into
+    // sub-environments.
+    I_SqlViews* mViews = nullptr;
     // The WITH query being prepared, where table references look for its name.
     Node_QueryWith* mCurrentWith = nullptr;
     // The names a view or WITH definition imposes on the select list being prepared.

@@ -38,6 +38,8 @@ public:
     const String& get_ViewName() const { return mViewName; }
     // How many names getNextName was asked for.
     uint32_t get_NextPosition() const { return mNextPosition; }
+    // The next getNextName gives the first name again.
+    void ResetPosition() { mNextPosition = 0; }
 
 private:
     String mViewName;

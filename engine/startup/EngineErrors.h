@@ -142,6 +142,14 @@ public:
     void DummyCall() const override {}
 };
 
+// Statements whose form or use of aggregates the SQL layer refuses (0x42xxx).
+class xSyntaxOrAccessSQLError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
 // Cursors of the SQL layer.
 class xCursorError : public xZSQLException
 {

@@ -132,18 +132,18 @@ TEST_F(SqlNodeTest, QueryGivesItsCursorCountedAndDestroysItsOwnEnvironment)
     query->mCursor = cursor.get();
     query->mEnvironment = new SqlEnvironment(mDatabase, String(u"SELECT * FROM (SELECT 1) d"), nullptr);
     query->mEnvironment->mCursor = smart_ptr<zsql::I_Cursor>(cursor);
-    EXPECT_EQ(3, cursor->AddRef()); // this test, the query's environment, this call
+    EXPECT_EQ(4, cursor->AddRef()); // this test, the query, the query's environment, this call
     cursor->Release();
 
     {
         const smart_ptr<zsql::I_Cursor> given = query->get_Cursor();
         EXPECT_EQ(static_cast<zsql::I_Cursor*>(cursor.get()), given.get());
-        EXPECT_EQ(4, cursor->AddRef());
+        EXPECT_EQ(5, cursor->AddRef());
         cursor->Release();
     }
 
     query->Release();
-    EXPECT_EQ(2, cursor->AddRef()) << "the query's environment went with the query";
+    EXPECT_EQ(2, cursor->AddRef()) << "the query and its environment let the cursor go";
     cursor->Release();
 }
 
