@@ -12,50 +12,57 @@
 namespace qmx
 {
 
-class ENode_User : public ENode_Const
+class ENode_KeywordConst : public ENode_Const
 {
 public:
-    ENode_User() : ENode_Const(kNode_Other) {}
     void DumpSelf(I_OStream& stream) override;
+
+protected:
+    // `name` is a literal: the dump line.
+    explicit ENode_KeywordConst(const char* name) : ENode_Const(kNode_Other), mName(name) {}
+
+private:
+    const char* mName;
 };
 
-class ENode_Current_User : public ENode_Const
+class ENode_User final : public ENode_KeywordConst
 {
 public:
-    ENode_Current_User() : ENode_Const(kNode_Other) {}
-    void DumpSelf(I_OStream& stream) override;
+    ENode_User() : ENode_KeywordConst("User") {}
 };
 
-class ENode_Session_User : public ENode_Const
+class ENode_Current_User final : public ENode_KeywordConst
 {
 public:
-    ENode_Session_User() : ENode_Const(kNode_Other) {}
-    void DumpSelf(I_OStream& stream) override;
+    ENode_Current_User() : ENode_KeywordConst("Current_User") {}
 };
 
-class ENode_System_User : public ENode_Const
+class ENode_Session_User final : public ENode_KeywordConst
 {
 public:
-    ENode_System_User() : ENode_Const(kNode_Other) {}
-    void DumpSelf(I_OStream& stream) override;
+    ENode_Session_User() : ENode_KeywordConst("Session_User") {}
+};
+
+class ENode_System_User final : public ENode_KeywordConst
+{
+public:
+    ENode_System_User() : ENode_KeywordConst("System_User") {}
 };
 
 // VALUE: the value a domain's or a LIKE's test is made on; LIKE refuses it.
-class ENode_Value : public ENode_Const
+class ENode_Value final : public ENode_KeywordConst
 {
 public:
-    ENode_Value() : ENode_Const(kNode_Other) {}
-    void DumpSelf(I_OStream& stream) override;
+    ENode_Value() : ENode_KeywordConst("Value") {}
 };
 
 // DEFAULT among the values of an INSERT, recognised there by its function kind 6: the
 // column is left to its default.
-class ENode_Default : public ENode_Const
+class ENode_Default final : public ENode_KeywordConst
 {
 public:
-    ENode_Default() : ENode_Const(kNode_Other) {}
+    ENode_Default() : ENode_KeywordConst("Default") {}
     FuncKind get_FuncType() const override { return kFunc_Default; }
-    void DumpSelf(I_OStream& stream) override;
 };
 
 } // namespace qmx
