@@ -57,6 +57,10 @@ function(zk_add_sql_grammar target)
   set(generated ${gen}/ZSQL_Parser.cpp ${gen}/ZSQL_TreeParser.cpp ${FLEX_ZSQL_Scanner_OUTPUTS})
   # The scanner includes the parser's token types.
   set_source_files_properties(${FLEX_ZSQL_Scanner_OUTPUTS} PROPERTIES OBJECT_DEPENDS ${gen}/ZSQLTokenTypes.hpp)
+  # GCC's use-after-free analysis misreads the runtime's reference counting
+  # (ASTRefCount) once it is inlined into the generated walks.
+  set_source_files_properties(${gen}/ZSQL_Parser.cpp ${gen}/ZSQL_TreeParser.cpp PROPERTIES
+                              COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-use-after-free>")
   target_sources(${target} PRIVATE ${generated})
   target_include_directories(${target} PUBLIC ${gen_root} ${ZK_ANTLR2_INCLUDE_DIR})
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ZK_ANTLR2_LIBRARY}>")

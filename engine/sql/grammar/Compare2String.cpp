@@ -2,6 +2,24 @@
 
 namespace qmx
 {
+namespace
+{
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string myToLower(const char* text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = LowerAscii(c);
+    return lowered;
+}
+
 namespace zsql
 {
 
@@ -13,10 +31,7 @@ bool Compare2String(const char* text, const char* word)
         word = "";
     for (;; ++text, ++word)
     {
-        char folded = *text;
-        if (folded >= 'A' && folded <= 'Z')
-            folded = static_cast<char>(folded - 'A' + 'a');
-        if (folded != *word)
+        if (LowerAscii(*text) != *word)
             return false;
         if (*word == '\0')
             return true;

@@ -9,7 +9,9 @@
 
 header "post_include_hpp"
 {
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 
@@ -60,6 +62,41 @@ public:
     }
 
 private:
+    static bool IsAmong(int type, std::initializer_list<int> types)
+    {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    }
+
+    // The statement-start tests: which family may begin with the next two tokens.
+    // Each family's sets are the union over all its statements, so a pair may pass
+    // although no single statement of the family begins with both.
+    bool IsSchemaStatementStart();
+    bool IsQueryStart();
+    bool IsDataChangeStart();
+    bool IsDataStatementStart();
+    bool IsTransactionStart();
+    bool IsExtensionStart();
+
+    // Value expressions nest through parentheses, subqueries and the rules that take
+    // operands; each nesting rule holds one of these for its whole run, trial parses
+    // included, so that a text nested deeper than kMaxNesting levels is refused with
+    // a recognition error instead of exhausting the stack.
+    static constexpr int kMaxNesting = 200;
+
+    class NestingGuard
+    {
+    public:
+        explicit NestingGuard(ZSQL_Parser& parser);
+        ~NestingGuard() { --mParser.mNesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        ZSQL_Parser& mParser;
+    };
+
+    int mNesting = 0;
+
     // The tree of a data type: DATA_TYPE ("DATA_TYPE") over the type-code node, whose
     // node type is the engine type code itself (text "TypeValue").
     antlr::RefAST MakeTypeTree(uint32_t typeCode)
@@ -89,8 +126,8 @@ private:
             AddTypeParameter(typeTree, parameterType, number->getText());
     }
 
-    // "?" parameters met so far in the current statement: the statement rule sets it
-    // to 0 and the parameter rule numbers each parameter with the increased count.
-    int32_t mParameterCount = 0;
+    // "?" parameters met so far in the current statement: sql_single sets it to 0 and
+    // the parameter rule numbers each parameter with the increased count.
+    uint32_t mParamCounter = 0;
     qmx::I_OStream* mErrorLog = nullptr;
 }

@@ -9,12 +9,45 @@ header "post_include_hpp"
 {
 #include <string>
 
+#include "base/object/Array.h"
+#include "base/object/smart_ptr.h"
+#include "engine/expr/I_ENode.h"
+#include "engine/sql/I_SqlNode.h"
+#include "engine/sql/SqlNode.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 
 namespace qmx
 {
+class I_DatabaseEx;
 class I_OStream;
+
+// Switches on the SQL tree log of the front end and, with it, the routing of the
+// tree parser's recognition reports. A host may change it before it creates SQL
+// objects; nothing inside the system does.
+extern bool gProduceTreeParserLog;
+
+namespace zsql
+{
+class Node_QueryExpr;
+
+// One entry per statement of a text, in text order; null for a statement whose
+// family rule built no node.
+using StatementArray = ArrayOfSmartPtrs<smart_ptr<I_SqlNode>>;
+using StatementArrayPtr = smart_ptr<StatementArray>;
+using SqlNodePtr = smart_ptr<SqlNode>;
+using ENodePtr = smart_ptr<I_ENode>;
+using QueryPtr = smart_ptr<Node_QueryExpr>;
+} // namespace zsql
 }
+}
+
+header "post_include_cpp"
+{
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/NodeFactory.h"
+#include "engine/search/ENode_Truth_Value.h"
+#include "engine/sql/ENode_QExpr.h"
+#include "engine/sql/Node_QueryExpr.h"
 }
 
 options
@@ -50,10 +83,42 @@ public:
         ReportRecognitionError(ex, mErrorLog, print_error_to_console);
     }
 
+    // The database whose user-defined functions a call by name may reach; not owned,
+    // null for the built-in functions alone.
+    void put_Database(qmx::I_DatabaseEx* database) { mDatabase = database; }
+    qmx::I_DatabaseEx* get_Database() const { return mDatabase; }
+
+    bool get_InTrigger() const { return mInTrigger; }
+    const std::string& get_NewAlias() const { return mNewAlias; }
+    const std::string& get_OldAlias() const { return mOldAlias; }
+
 private:
+    // The trigger state lives for one statement: a CREATE TRIGGER whose walk threw
+    // must not lend its aliases to the statements after it.
+    void BeginStatement()
+    {
+        mInTrigger = false;
+        mNewAlias.clear();
+        mOldAlias.clear();
+    }
+
+    // The integer that a truth value stands for in a value expression: its value for
+    // record 0, so TRUE is 1 and FALSE and UNKNOWN are a non-null 0.
+    static ENodePtr TruthAsInteger(qmx::I_ENode& truth);
+
+    static ENodePtr MakeOperator(int32_t code, const ENodePtr& operand);
+    static ENodePtr MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right);
+
+protected:
+    // True while a CREATE TRIGGER tree is walked: column qualifiers are then matched
+    // against the aliases below.
+    bool mInTrigger = false;
     // The NEW and OLD aliases of the trigger being walked, lower-cased; empty otherwise.
     // A column qualifier is matched against them with Compare2String.
     std::string mNewAlias;
     std::string mOldAlias;
+
+private:
     qmx::I_OStream* mErrorLog = nullptr;
+    qmx::I_DatabaseEx* mDatabase = nullptr;
 }

@@ -1,0 +1,46 @@
+
+// Value expressions: three binary levels and one optional sign, loosest first:
+// '<<' '>>', then '+' '-' '||', then '*' '/' '%', then a sign before a primary. Each
+// level groups from the left, so a - b - c builds #('-' #('-' a b) c), and the whole
+// expression stands under one EXPR node. Nothing is folded: -5 stays a UNARY_MINUS
+// over the unsigned 5.
+expr
+    { NestingGuard nesting(*this); }
+    : expr2 ( ( SHIFT_LEFT^ | SHIFT_RIGHT^ ) expr2 )*
+      { #expr = #(#[EXPR, "EXPR"], #expr); }
+    ;
+
+expr2
+    : term ( ( PLUS^ | MINUS^ | CONCAT^ ) term )*
+    ;
+
+term
+    : factor ( ( ASTERISK^ | SOLIDUS^ | PERCENT^ ) factor )*
+    ;
+
+// At most one sign: '+' leaves no trace, '-' becomes UNARY_MINUS with the text "-".
+factor
+    : ( PLUS! )? primary
+    | m:MINUS^ { #m->setType(UNARY_MINUS); } primary
+    ;
+
+// The keyword forms of the built-in functions and calls by name join here as their
+// rules are written; every other operand is a value_expression_primary.
+primary
+    : value_expression_primary
+    ;
+
+// '(' before a name, '(' or a query keyword first tries a whole subquery; only when
+// that trial fails is the text a parenthesised expression, whose tree is the inner
+// EXPR. So (price) is a query over the table price, (price + 0) an expression.
+value_expression_primary
+    : ( subquery )=> subquery
+    | LPAREN! expr RPAREN!
+    | truth_value
+    ;
+
+truth_value
+    : "true"
+    | "false"
+    | "unknown"
+    ;

@@ -1,0 +1,69 @@
+
+// The entry rules of the statement families. Until a family has its own grammar,
+// its rule reads one statement up to the ';' or the end of the text and builds one
+// node of the first node type the tree parser expects of it: the keyword that opens
+// a schema, WITH or transaction statement, QUERY_EXPRESSION for a query,
+// COLUMN_REFERENCE for a data change and DATABASE_CREATE for an extension.
+
+// The tokens left of a statement that a family rule does not read yet. A not-set
+// always admits EOF, hence the test.
+statement_remainder!
+    : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~SEMI )*
+    ;
+
+sql_schema_definition_statement
+    : ( "create"^ | "grant"^ ) statement_remainder
+    ;
+
+sql_schema_manipulation_statement
+    : ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
+    ;
+
+direct_select_statement_multiple_rows
+    : query_expression statement_remainder
+    ;
+
+sql_data_change_statement!
+    : ( "set" | identifier | "x" | "new" | "old" | "delete" | "update" | "link" | "insert" | "call" | "unlink" )
+      statement_remainder
+      { #sql_data_change_statement = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
+    ;
+
+with_common_table_expression
+    : "with"^ statement_remainder
+    ;
+
+sql_transaction_statement
+    : ( "commit"^ | "rollback"^ ) statement_remainder
+    | "set"^ "transaction" statement_remainder
+    ;
+
+zelkova_extensions!
+    : ( "set" | "create" | "alter" | "drop" | "diagnose" | "repair" | "reindex" | "get" | "compact"
+      | "defragment" | "convert" | "copy" | "clone" | "backup" | "use" | "show" | "print"
+      )
+      statement_remainder
+      { #zelkova_extensions = #[DATABASE_CREATE, "DATABASE_CREATE"]; }
+    ;
+
+// A query: for now a SELECT, VALUES, TABLE or SHOW block read up to the ')' or the
+// end of its statement, a bare table name, or a parenthesised query.
+query_expression
+    : query_primary
+      { #query_expression = #(#[QUERY_EXPRESSION, "QUERY_EXPRESSION"], #query_expression); }
+    ;
+
+query_primary
+    : ( "select"^ | "values"^ | "table"^ | "show"^ ) query_block_remainder
+    | identifier
+    | subquery
+    ;
+
+query_block_remainder!
+    : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~( SEMI | RPAREN ) )*
+    ;
+
+subquery
+    { NestingGuard nesting(*this); }
+    : LPAREN! query_expression RPAREN!
+    ;

@@ -1,0 +1,54 @@
+
+// The walks of the statement families. Until a family has its own grammar, its rule
+// takes the first node types the family's trees begin with and makes a plain
+// statement node; the data-change family makes none yet.
+
+sql_schema_manipulation_statement returns [ SqlNodePtr node ]
+    : ( ALTER_TRIGGER | DROP_INDEX | DROP_LINK | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+      | "alter" | "drop"
+      )
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+sql_schema_definition_statement returns [ SqlNodePtr node ]
+    : ( CREATE_INDEX | CREATE_VIEW | CREATE_BINARY_LINK | CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
+      | ROLE_CREATE | "create"
+      )
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+sql_data_change_statement returns [ SqlNodePtr node ]
+    : ( COLUMN_REFERENCE | INSERT_INTO_TABLE | VARIABLE_NAME_LIST | "delete" | "update" | "link" | "call"
+      | "unlink"
+      )
+    ;
+
+direct_select_statement_multiple_rows returns [ SqlNodePtr node ]
+    { QueryPtr query; }
+    : query=query_expression
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+with_common_table_expression returns [ SqlNodePtr node ]
+    : "with"
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+sql_transaction_statement returns [ SqlNodePtr node ]
+    : ( "set" | "commit" | "rollback" )
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+zelkova_extensions returns [ SqlNodePtr node ]
+    : ( DATABASE_CREATE | DATABASE_DROP | EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
+      | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "get" | "compact"
+      | "defragment" | "rdblink" | "links" | "clone" | "backup" | "use" | "databases" | "zidents" | "zkeywords"
+      | "procedures" | "properties" | "triggers" | "users" | "print"
+      )
+      { node = SqlNodePtr(new SqlNode()); }
+    ;
+
+// No kind of query node is built yet: the query is walked and gives none.
+query_expression returns [ QueryPtr query ]
+    : QUERY_EXPRESSION
+    ;

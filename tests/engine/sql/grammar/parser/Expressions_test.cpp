@@ -1,0 +1,244 @@
+#include <antlr/MismatchedTokenException.hpp>
+#include <antlr/NoViableAltException.hpp>
+#include <antlr/RecognitionException.hpp>
+
+#include <cctype>
+#include <string>
+
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/sql/ENode_QExpr.h"
+#include "engine/startup/EngineErrors.h"
+#include "tests/engine/expr/ExprTestKit.h"
+#include "tests/engine/sql/grammar/ParserTestKit.h"
+#include "tests/engine/sql/grammar/StatementTestKit.h"
+
+namespace qmx
+{
+namespace zsql
+{
+namespace
+{
+
+using test::BuildExpression;
+using test::Narrow;
+using test::Ending;
+using test::ParseWith;
+using test::ShowTree;
+using test::TextRecognisers;
+
+using ExpressionsTest = test::ExprTest;
+
+// A T or F standing alone is TRUE or FALSE, as leaves "250:TRUE" and "251:FALSE".
+std::string Spelled(const std::string& text)
+{
+    std::string spelled;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        const bool alone = (i == 0 || !isalpha(static_cast<unsigned char>(text[i - 1]))) &&
+                           (i + 1 == text.size() || !isalpha(static_cast<unsigned char>(text[i + 1])));
+        spelled += alone && c == 'T' ? std::string("TRUE") : alone && c == 'F' ? std::string("FALSE") : std::string(1, c);
+    }
+    return spelled;
+}
+
+std::string TreeOf(const std::string& text)
+{
+    TextRecognisers recognisers(Spelled(text));
+    return ShowTree(recognisers.ParseExpression());
+}
+
+TEST_F(ExpressionsTest, OperatorsBindByLevelAndGroupFromTheLeftUnderOneExpr)
+{
+    const std::string T = "250:TRUE", F = "251:FALSE";
+    struct Case
+    {
+        const char* text;
+        std::string tree;
+    } cases[] = {
+        {"T", "41:EXPR(" + T + ")"},
+        {"T - F - T", "41:EXPR(100:-(100:-(" + T + " " + F + ") " + T + "))"},
+        {"T / F * T", "41:EXPR(165:*(206:/(" + T + " " + F + ") " + T + "))"},
+        {"T << T + T", "41:EXPR(203:<<(" + T + " 99:+(" + T + " " + T + ")))"},
+        {"T >> F % T", "41:EXPR(204:>>(" + T + " 207:%(" + F + " " + T + ")))"},
+        {"T || F + T", "41:EXPR(99:+(205:||(" + T + " " + F + ") " + T + "))"},
+        {"T + F || T", "41:EXPR(205:||(99:+(" + T + " " + F + ") " + T + "))"},
+        {"-T * F", "41:EXPR(165:*(86:-(" + T + ") " + F + "))"},
+        {"+T", "41:EXPR(" + T + ")"},
+        {"(T + F) * T", "41:EXPR(165:*(41:EXPR(99:+(" + T + " " + F + ")) " + T + "))"},
+        {"((T))", "41:EXPR(41:EXPR(41:EXPR(" + T + ")))"},
+        {"-(T)", "41:EXPR(86:-(41:EXPR(" + T + ")))"},
+        {"T * -F", "41:EXPR(165:*(" + T + " 86:-(" + F + ")))"},
+        {"T - -F", "41:EXPR(100:-(" + T + " 86:-(" + F + ")))"},
+        {"unknown", "41:EXPR(252:unknown)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.tree, TreeOf(c.text));
+    }
+}
+
+TEST_F(ExpressionsTest, PrimariesTrySubqueriesBeforeParenthesisedExpressions)
+{
+    struct Case
+    {
+        const char* text;
+        std::string tree;
+    } cases[] = {
+        {"(SELECT 1)", "41:EXPR(87:QUERY_EXPRESSION(233:SELECT))"},
+        {"(price)", "41:EXPR(87:QUERY_EXPRESSION(95:price))"},
+        {"(price) + TRUE", "41:EXPR(99:+(87:QUERY_EXPRESSION(95:price) 250:TRUE))"},
+        {"((SELECT 1))", "41:EXPR(87:QUERY_EXPRESSION(87:QUERY_EXPRESSION(233:SELECT)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.tree, TreeOf(c.text));
+    }
+    // An operator inside makes the trial fail: the text is an expression.
+    EXPECT_THROW(TreeOf("(price + TRUE)"), antlr::NoViableAltException);
+}
+
+TEST_F(ExpressionsTest, WhatCanBeginNoOperandIsASyntaxError)
+{
+    struct Case
+    {
+        const char* text;
+        Ending ending;
+        int tokenType;
+    } cases[] = {
+        {"- -T", Ending::kNoViableAlt, ZSQLTokenTypes::MINUS},
+        {"+ -T", Ending::kNoViableAlt, ZSQLTokenTypes::MINUS},
+        {"T * - -F", Ending::kNoViableAlt, ZSQLTokenTypes::MINUS},
+        {"T +", Ending::kNoViableAlt, antlr::Token::EOF_TYPE},
+        {"T + NULL", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_null},
+        {"(T", Ending::kMismatched, antlr::Token::EOF_TYPE},
+        {"LEFT", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_left},
+        {"RIGHT", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_right},
+        {"NOT", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_not},
+        {"REPLACE", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_replace},
+        {"NULL", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_null},
+        {"DEFAULT", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_default},
+        {"CURRENT_DATE", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_current_date},
+        {"XMLATTRIBUTES", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_xmlattributes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const test::RuleOutcome outcome = ParseWith(&ZSQL_Parser::expr, Spelled(c.text));
+        EXPECT_EQ(c.ending, outcome.ending);
+        EXPECT_EQ(c.tokenType, outcome.tokenType);
+    }
+}
+
+TEST_F(ExpressionsTest, WhileGuessingTheRulesReadTheSameTokensAndBuildNothing)
+{
+    const test::RuleOutcome outcome = ParseWith(&ZSQL_Parser::expr, "(TRUE + FALSE) * -TRUE ;", 1);
+    EXPECT_EQ(Ending::kReturned, outcome.ending);
+    EXPECT_EQ("", outcome.tree);
+    EXPECT_EQ(ZSQLTokenTypes::SEMI, outcome.tokenType);
+}
+
+int64_t ValueOf(const char* text)
+{
+    smart_ptr<I_ENode> node = BuildExpression(Spelled(text));
+    int64_t value = node->llong_val(0);
+    EXPECT_FALSE(node->is_null()) << text;
+    return value;
+}
+
+TEST_F(ExpressionsTest, WalkedOperatorsKeepTheirGroupingAndTruthValuesAreIntegers)
+{
+    struct Case
+    {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"T - F - T", 0}, {"T + T * T", 2}, {"(T + T) * (T + T)", 4}, {"T + T % T", 1},
+        {"T", 1},         {"F", 0},         {"unknown", 0},           {"T + unknown", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, ValueOf(c.text)) << c.text;
+}
+
+TEST_F(ExpressionsTest, EachOperatorAsksTheFactoryForItsCodeWithTheLeftOperandFirst)
+{
+    // Nodes that the function library already has.
+    smart_ptr<I_ENode> plus = BuildExpression("TRUE + FALSE");
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Plus*>(plus.get()));
+    ASSERT_EQ(2u, plus->get_ChildCount());
+    EXPECT_EQ(1, plus->get_Child(1)->long_val(0));
+    EXPECT_EQ(0, plus->get_Child(2)->long_val(0));
+    for (uint32_t i = 1; i <= 2; ++i)
+    {
+        EXPECT_TRUE(dynamic_cast<ENode_Int*>(plus->get_Child(i).get())) << "no folding";
+        EXPECT_FALSE(plus->get_Child(i)->is_null());
+    }
+    EXPECT_TRUE(dynamic_cast<ENode_Func_Minus*>(BuildExpression("TRUE - TRUE").get()));
+    EXPECT_TRUE(dynamic_cast<ENode_Func_Mult*>(BuildExpression("TRUE * TRUE").get()));
+    EXPECT_TRUE(dynamic_cast<ENode_Func_Div*>(BuildExpression("TRUE / TRUE").get()));
+    EXPECT_TRUE(dynamic_cast<ENode_Func_Mod*>(BuildExpression("TRUE % TRUE").get()));
+
+    // The rest are refused by the factory by name until their classes exist; the
+    // system's exception passes the walk unchanged.
+    struct Case
+    {
+        const char* text;
+        const char* operatorName;
+    } cases[] = {
+        {"TRUE << TRUE", "ShiftLeft"}, {"TRUE >> TRUE", "ShiftRight"}, {"TRUE || TRUE", "Concat"},
+        {"-TRUE", "Neg"},              {"-(TRUE)", "Neg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        try
+        {
+            BuildExpression(c.text);
+            ADD_FAILURE() << "built";
+        }
+        catch (const xFeatureError& error)
+        {
+            EXPECT_EQ(0xA000u, error.get_ErrorCode());
+            EXPECT_EQ(c.operatorName, Narrow(error.get_Param(1)));
+        }
+    }
+}
+
+TEST_F(ExpressionsTest, AScalarSubqueryWalksToAQueryExpressionNode)
+{
+    for (const char* text : {"(SELECT 1)", "(price)"})
+        EXPECT_TRUE(dynamic_cast<ENode_QExpr*>(BuildExpression(text).get())) << text;
+    smart_ptr<I_ENode> sum = BuildExpression("(SELECT 1) + TRUE");
+    EXPECT_TRUE(dynamic_cast<ENode_QExpr*>(sum->get_Child(1).get()));
+}
+
+TEST_F(ExpressionsTest, TheWalkRefusesNodesNoOperatorOrPrimaryTakes)
+{
+    TextRecognisers recognisers("");
+    antlr::ASTFactory& factory = *recognisers.Parser().getASTFactory();
+    ZSQL_TreeParser& walker = recognisers.TreeParser();
+    antlr::RefAST notExpr = factory.create(ZSQLTokenTypes::SEARCH_CONDITION, "SEARCH_CONDITION");
+    EXPECT_THROW(walker.expr(notExpr), antlr::MismatchedTokenException);
+    antlr::RefAST negative = factory.create(ZSQLTokenTypes::EXPR, "EXPR");
+    negative->addChild(factory.create(ZSQLTokenTypes::CONST_NEG_UINT, "5"));
+    EXPECT_THROW(walker.expr(negative), antlr::NoViableAltException);
+}
+
+TEST_F(ExpressionsTest, NestingDeeperThanTheLimitIsARecognitionError)
+{
+    const std::string deep(100000, '(');
+    EXPECT_THROW(TreeOf(deep + "TRUE"), antlr::RecognitionException);
+
+    const std::string text = std::string(25, '(') + "TRUE" + std::string(25, ')');
+    EXPECT_EQ(1, ValueOf(text.c_str()));
+
+    const std::string atLimit = std::string(199, '(') + "TRUE" + std::string(199, ')');
+    EXPECT_EQ(1, ValueOf(atLimit.c_str()));
+}
+
+} // namespace
+} // namespace zsql
+} // namespace qmx
