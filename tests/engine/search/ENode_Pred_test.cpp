@@ -175,7 +175,9 @@ TEST_F(PredicateTest, IsTestsCompareTheTruthValueAndAreNeverUnknown)
                 truth = new ENode_Pred_Not(truth);
             smart_ptr<ENode_Pred_Test> test(new ENode_Pred_Test(tested, truth));
             if (preprocessed)
+            {
                 EXPECT_EQ(nullptr, test->Preprocess(nullptr));
+            }
             for (uint32_t recId = 1; recId <= 3; ++recId)
             {
                 const Truth got = Evaluate(*test, recId);
