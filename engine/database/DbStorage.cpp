@@ -1,9 +1,11 @@
 #include "engine/database/DbStorage.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
@@ -89,15 +91,69 @@ const String* PathOf(const I_Volume* volume)
     return location ? location->get_Path() : nullptr;
 }
 
-// Something, even a dangling symbolic link, lies at the volume's path.
-bool SomethingLiesAt(const I_Volume* volume)
+// The volume's path as 8-bit text, empty when the volume has none.
+std::string NativePathOf(const I_Volume* volume)
 {
     const String* path = PathOf(volume);
     if (!path)
-        return false;
+        return std::string();
     StFromUTF16 bytes(*path, static_cast<const char*>(nullptr));
-    struct stat64 info;
-    return bytes.c_str() && lstat64(bytes.c_str(), &info) == 0;
+    return bytes.c_str() ? std::string(bytes.c_str()) : std::string();
+}
+
+// Claims a path with an exclusive create; false when something, even a dangling
+// symbolic link, lies there already.
+bool ReservePath(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+// Temporary names are unique only within this process: another process that starts
+// in the same clock tick, or a file planted in the shared folder, may hold the
+// name. Creating a file replaces what lies at its path, so the name is first
+// claimed exclusively: a taken name is never created over (nor a link at it
+// followed) and the volume moves to a fresh name, also when another process claims
+// the name while the create replaces the claim. After a bounded number of taken
+// names creation fails; any other failure gives the claim back.
+constexpr int kTemporaryNameAttempts = 64;
+
+void CreateUnderFreeTemporaryName(I_Volume* volume)
+{
+    const uint32_t taken = static_cast<uint32_t>(EEXIST);
+    for (int attempt = 1; attempt < kTemporaryNameAttempts; ++attempt)
+    {
+        const std::string path = NativePathOf(volume);
+        if (ReservePath(path))
+        {
+            try
+            {
+                volume->Create();
+                return;
+            }
+            catch (const xOSFileError& error)
+            {
+                if (error.get_ErrorCode() != taken)
+                {
+                    unlink(path.c_str());
+                    throw;
+                }
+            }
+            catch (...)
+            {
+                if (!path.empty())
+                    unlink(path.c_str());
+                throw;
+            }
+        }
+        volume->put_Location(I_Disk_Location::GetTempFile("zel"));
+    }
+    throw xOSFileError(taken);
 }
 
 } // namespace
@@ -239,8 +295,9 @@ void DbStorage::ThrowOut()
         throw xInternalError(kErrEmbFileIsOpened, DescriptionPath());
     MakeNewVolumes();
     AssignVolumeLocations();
+    // The temporary file went at the close; its name may now be another process's.
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
-        if (mOwnVolume[slot])
+        if (mOwnVolume[slot] && slot != kTemporarySlot)
             mVolumes[slot]->ThrowOut();
 }
 
@@ -371,11 +428,12 @@ void DbStorage::AssignVolumeLocations()
 void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian)
 {
     I_Volume* volume = mVolumes[slot].get();
-    if (slot == kTemporarySlot && SomethingLiesAt(volume))
-        throw xOSFileError(static_cast<uint32_t>(EEXIST));
     volume->put_SegmentSize(segmentSize);
     volume->put_BigEndian(bigEndian);
-    volume->Create();
+    if (slot == kTemporarySlot && mStorageType != kStorage_RAM)
+        CreateUnderFreeTemporaryName(volume);
+    else
+        volume->Create();
 }
 
 void DbStorage::CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian)
@@ -422,8 +480,11 @@ void DbStorage::CloseVolumes()
         if (!mOwnVolume[slot])
             continue;
         I_Volume* volume = mVolumes[slot].get();
-        if (volume->get_IsOpen())
-            volume->Close();
+        if (!volume->get_IsOpen())
+            continue;
+        volume->Close();
+        // Only a temporary file this storage made is removed: after a failed open
+        // its name may be another process's file.
         if (slot == kTemporarySlot)
             volume->ThrowOut();
     }

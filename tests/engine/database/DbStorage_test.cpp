@@ -226,7 +226,15 @@ TEST_F(DbStorageTest, LostDataVolumeIsRefused)
     EXPECT_FALSE(storage->get_IsOpen()) << "the storage is closed again";
     EXPECT_FALSE(OnDisk(PathOf("shop.dat")));
     EXPECT_FALSE(OnDisk(PathOf("shop.blb"))) << "nothing was made before the refusal";
-    EXPECT_FALSE(OnDisk(VolumePath(storage->get_Volume(4, false))));
+    const std::string temporary = VolumePath(storage->get_Volume(4, false));
+    EXPECT_FALSE(OnDisk(temporary));
+
+    // The refused open made no temporary file, so it removes none: a file of
+    // another process under that name stays.
+    test::WriteBytes(temporary, "other");
+    EXPECT_THROW(storage->Open(), xOSFileError);
+    EXPECT_EQ("other", test::ReadBytes(temporary));
+    unlink(temporary.c_str());
 
     // A data volume shared with the description file is there whenever it is.
     smart_ptr<DbStorage> single = MakeStorage("single");
@@ -350,21 +358,43 @@ TEST_F(DbStorageTest, TemporaryIndexVolumeOnlyForAReadOnlyStorage)
     EXPECT_EQ("", failure);
 }
 
-// The temporary volume lies in a shared folder: a file planted at its name makes
-// the creation fail instead of being removed or followed.
-TEST_F(DbStorageTest, PlantedTemporaryFileIsRefused)
+// The temporary volume lies in a shared folder: a file planted at its name (or
+// another process's volume of the same name) is neither removed nor followed; the
+// volume takes a fresh name.
+TEST_F(DbStorageTest, PlantedTemporaryFileIsSkipped)
 {
     smart_ptr<DbStorage> storage = MakeStorage("planted");
-    storage->Create();
-    const std::string temporary = VolumePath(storage->get_Volume(4, false));
-    storage->Close();
     const std::string target = PathOf("target");
     test::WriteBytes(target, "keep");
-    ASSERT_EQ(0, symlink(target.c_str(), temporary.c_str()));
-    EXPECT_THROW(storage->Open(), xOSFileError);
-    EXPECT_FALSE(storage->get_IsOpen());
+    // Another process may take the freed temporary name first; plant at the next.
+    std::string temporary;
+    for (int attempt = 0; attempt < 8 && temporary.empty(); ++attempt)
+    {
+        storage->Create();
+        const std::string freed = VolumePath(storage->get_Volume(4, false));
+        storage->Close();
+        if (symlink(target.c_str(), freed.c_str()) == 0)
+            temporary = freed;
+        else
+            storage->ThrowOut();
+    }
+    ASSERT_FALSE(temporary.empty()) << "no temporary name to plant at";
+    storage->Open();
+    const std::string moved = VolumePath(storage->get_Volume(4, false));
+    EXPECT_NE(temporary, moved) << "a taken temporary name is skipped";
+    EXPECT_EQ(0u, moved.rfind("/tmp/zel_tmp_", 0)) << moved;
+    storage->Close();
     EXPECT_EQ("keep", test::ReadBytes(target)) << "the link was not followed";
+    struct stat64 info;
+    EXPECT_EQ(0, lstat64(temporary.c_str(), &info)) << "the planted link is left where it was";
     unlink(temporary.c_str());
+
+    // Once closed, the name is free for others: throwing the storage out leaves a
+    // file that another process made there.
+    test::WriteBytes(moved, "other");
+    storage->ThrowOut();
+    EXPECT_EQ("other", test::ReadBytes(moved));
+    unlink(moved.c_str());
 }
 
 // Closing and flushing walk the database's links and table storages.
