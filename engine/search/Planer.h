@@ -68,7 +68,7 @@ public:
     smart_ptr<PNode> Process_PointedField(const smart_ptr<PNode>& inner, const smart_ptr<I_Field>& field,
                                           const smart_ptr<I_ENode>& linkedField);
 
-protected:
+private:
     // A PNode_Scan of the node in ordinary mode.
     smart_ptr<PNode> FallbackScan(const smart_ptr<I_ENode>& node) const;
     // The field search for the NULLs (`notNull` false) or the non-NULL values of the
@@ -76,7 +76,6 @@ protected:
     // is not a field leaf (a linked field included), which the caller scans.
     smart_ptr<PNode> NullTest(ENode_Pred& isNull, bool notNull);
 
-private:
     smart_ptr<I_TableEx> mTable;
     smart_ptr<I_ENode> mWhere;
     smart_ptr<Plan> mPlan;
