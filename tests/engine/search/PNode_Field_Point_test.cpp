@@ -9,6 +9,7 @@
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "engine/expr/ENode_Pointed_Field.h"
+#include "engine/search/PNode_Not.h"
 #include "engine/search/PNode_Scan.h"
 #include "engine/search/Planer.h"
 #include "tests/engine/search/TableSearchKit.h"
@@ -123,6 +124,15 @@ TEST_F(LinkedFieldNodeTest, DumpsItselfOnlyAndIsIndexedWithItsField)
     mAge->put_Indexed(true);
     EXPECT_TRUE(node->CanDoIndexedSearch());
     EXPECT_EQ(static_cast<I_Table*>(mPersons.get()), node->get_LinkedTable().get());
+}
+
+TEST_F(LinkedFieldNodeTest, ANotAboveIsTakenWithinTheSearchedTable)
+{
+    const smart_ptr<PNode> node(new PNode_Not(mPlan, smart_ptr<PNode>(AgeNode(30).get())));
+    EXPECT_EQ((Ids{3, 4, 5}), IdsOf(node->Execute(nullptr, mExplain)));
+    ASSERT_EQ(1u, ChildCount(*mExplain));
+    EXPECT_EQ("Table", Narrow(ChildOf(*mExplain, 1).mKind));
+    EXPECT_EQ("T", Narrow(ChildOf(*mExplain, 1).mObject));
 }
 
 TEST_F(LinkedFieldNodeTest, PlannerWrapsANodeOfTheLinkedFieldForTheTableTheLinkIsFollowedFrom)
