@@ -89,9 +89,8 @@ void BM_Plan_And(benchmark::State& state)
     const int64_t count = state.range(0);
     smart_ptr<qmx::ENode_Pred_And> conjunction(new qmx::ENode_Pred_And());
     for (int64_t i = 0; i < count; ++i)
-        conjunction->AddChild(smart_ptr<I_ENode>(
-            new qmx::ENode_Pred_Less_Int(new qmx::ENode_Field(nullptr, nullptr, qmx::kTriggerRef_None),
-                                         new qmx::ENode_Int(i))));
+        conjunction->AddChild(smart_ptr<I_ENode>(new qmx::ENode_Pred_Less_Int(
+            new qmx::ENode_Field(nullptr, nullptr, qmx::kTriggerRef_None), new qmx::ENode_Int(i))));
     const smart_ptr<I_ENode> where(conjunction.get());
     for (auto _ : state)
         benchmark::DoNotOptimize(qmx::Planer(nullptr, where).Build());

@@ -65,9 +65,8 @@ TEST_F(IsNullTest, OverAFieldThatCannotBeNullOptimisesToItsConstant)
 {
     const smart_ptr<NullableField> required(new NullableField(false));
     const smart_ptr<NullableField> nullable(new NullableField(true));
-    const auto leafOf = [](const smart_ptr<NullableField>& field) {
-        return smart_ptr<I_ENode>(ENode_Field::Factory(nullptr, smart_ptr<I_FieldEx>(field.get()), kTriggerRef_None));
-    };
+    const auto leafOf = [](const smart_ptr<NullableField>& field)
+    { return smart_ptr<I_ENode>(ENode_Field::Factory(nullptr, smart_ptr<I_FieldEx>(field.get()), kTriggerRef_None)); };
     for (const bool notNull : {false, true})
     {
         const smart_ptr<I_ENode> folded = ENode_Pred_IsNull(leafOf(required), notNull).OptimiseSelf();

@@ -58,10 +58,9 @@ protected:
     // Persons.age read from a record of T through the link.
     smart_ptr<I_ENode> PointedAge() const
     {
-        return smart_ptr<I_ENode>(new ENode_Pointed_Field(ENode_Field::Factory(nullptr, AgeEx(), kTriggerRef_None),
-                                                          smart_ptr<I_Table>(mPersons.get()),
-                                                          smart_ptr<I_Table>(mTable.get()),
-                                                          smart_ptr<I_Link>(mLink.get())));
+        return smart_ptr<I_ENode>(new ENode_Pointed_Field(
+            ENode_Field::Factory(nullptr, AgeEx(), kTriggerRef_None), smart_ptr<I_Table>(mPersons.get()),
+            smart_ptr<I_Table>(mTable.get()), smart_ptr<I_Link>(mLink.get())));
     }
 
     smart_ptr<test::LinkTestDatabase> mDatabase;

@@ -154,7 +154,7 @@ TEST_F(PlanerTest, AnExpressionThatIsNoPredicateIsScannedNeverDropped)
     EXPECT_EQ((Ids{1, 2, 4}), answer);
 }
 
-TEST_F(PlanerTest, BuildWithoutConditionAndScanOfNoNode)
+TEST_F(PlanerTest, MissingConditionsAndOperands)
 {
     Planer empty(TableEx(), nullptr);
     EXPECT_FALSE(empty.Build());
@@ -170,6 +170,10 @@ TEST_F(PlanerTest, BuildWithoutConditionAndScanOfNoNode)
         EXPECT_EQ(0x99513u, error.get_ErrorCode());
         EXPECT_EQ("Planer::ScanQueryTree", Narrow(error.get_Param(1)));
     }
+
+    // A NOT never given its operand is UNKNOWN: it is evaluated, not complemented.
+    const smart_ptr<ENode_Pred> bare(new ENode_Pred_Not());
+    EXPECT_EQ(static_cast<I_ENode*>(bare.get()), ScannedCondition(planer.Process_Not(bare)));
 }
 
 } // namespace

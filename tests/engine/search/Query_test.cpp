@@ -142,7 +142,8 @@ TEST_F(TableSearchTest, ExplainGetsOneEntryPerExecuteAroundThePlansEntries)
 
 TEST_F(TableSearchTest, FailedPlanningLeavesNoPlanAndAFailedRunKeepsIt)
 {
-    const auto expectUnfinished = [](const Node_Explain& entry) {
+    const auto expectUnfinished = [](const Node_Explain& entry)
+    {
         EXPECT_EQ("Table", Narrow(entry.mKind));
         EXPECT_EQ("T", Narrow(entry.mObject));
         EXPECT_NE(0u, entry.mStartTime);

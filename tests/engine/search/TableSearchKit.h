@@ -106,8 +106,14 @@ protected:
     {
         return Compare(Leaf(field), kPred_Equal, Int(number));
     }
-    static smart_ptr<I_ENode> And(const Children& children) { return smart_ptr<I_ENode>(new ENode_Pred_And(Array(children))); }
-    static smart_ptr<I_ENode> Or(const Children& children) { return smart_ptr<I_ENode>(new ENode_Pred_Or(Array(children))); }
+    static smart_ptr<I_ENode> And(const Children& children)
+    {
+        return smart_ptr<I_ENode>(new ENode_Pred_And(Array(children)));
+    }
+    static smart_ptr<I_ENode> Or(const Children& children)
+    {
+        return smart_ptr<I_ENode>(new ENode_Pred_Or(Array(children)));
+    }
     // NOT over any node, given as the function "not" is given its operand.
     static smart_ptr<I_ENode> Not(const smart_ptr<I_ENode>& operand)
     {
