@@ -6,12 +6,15 @@
 
 #include "base/sets/BitSet.h"
 #include "engine/database/EngineBinding.h"
+#include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/search/ENode_Pred_AndOr.h"
 #include "engine/search/ENode_Pred_Compare.h"
 #include "engine/search/PNode_Scan.h"
 #include "engine/search/Plan.h"
+#include "engine/search/Planer.h"
 
 namespace
 {
@@ -78,5 +81,21 @@ void BM_Scan_Selection(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_Scan_Selection)->Arg(1 << 10)->Arg(1 << 16);
+
+// Planning an AND of n comparisons of a column with a constant: one scan node
+// each. A result table plans its condition again on every refresh.
+void BM_Plan_And(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    smart_ptr<qmx::ENode_Pred_And> conjunction(new qmx::ENode_Pred_And());
+    for (int64_t i = 0; i < count; ++i)
+        conjunction->AddChild(smart_ptr<I_ENode>(new qmx::ENode_Pred_Less_Int(
+            new qmx::ENode_Field(nullptr, nullptr, qmx::kTriggerRef_None), new qmx::ENode_Int(i))));
+    const smart_ptr<I_ENode> where(conjunction.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qmx::Planer(nullptr, where).Build());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Plan_And)->Arg(3)->Arg(64);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/search/ENode_Pred_Expr.h"
+#include "engine/search/ENode_Pred_IsNull.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -203,9 +204,9 @@ I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, con
     return ENode_Pred_CmpOp::New_Pred_CmpOp(left, right, type);
 }
 
-I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>&, bool)
+I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot)
 {
-    ThrowClassMissing("IsNull");
+    return new ENode_Pred_IsNull(operand, isNot);
 }
 
 I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&,

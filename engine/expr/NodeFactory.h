@@ -72,6 +72,7 @@ I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<E
 smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
 // The comparison that ENode_Pred_CmpOp::New_Pred_CmpOp makes for (left, right, type).
 I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
+// IS NULL, or IS NOT NULL with isNot, over the operand (ENode_Pred_IsNull), new.
 I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
 I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
                                  const smart_ptr<I_ENode>& high, bool isNot);

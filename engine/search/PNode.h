@@ -42,11 +42,8 @@ public:
 
     Plan* get_Plan() const { return mPlan; }
 
-protected:
-    // The plan's table.
-    I_TableEx& Table() const;
-
-    // A new child entry of `explain` holding the start time; null (and no clock
+    // The explain steps of the nodes, also taken by the table search that runs the
+    // plan. A new child entry of `explain` holding the start time; null (and no clock
     // read) without explain.
     static smart_ptr<Node_Explain> OpenEntry(const smart_ptr<Node_Explain>& explain);
     // The FOR text and the bracketed name; nothing without an entry.
@@ -55,6 +52,10 @@ protected:
     // nothing without an entry.
     static void CloseEntry(Node_Explain* entry, const String& action, const smart_ptr<BitSet>& answer);
     static void CloseEntry(Node_Explain* entry, const char* action, const smart_ptr<BitSet>& answer);
+
+protected:
+    // The plan's table.
+    I_TableEx& Table() const;
 
 private:
     Plan* mPlan;

@@ -193,6 +193,8 @@ public:
     void DumpSelf(I_OStream& stream) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
+    bool get_NotNull() const { return mNotNull; }
+
 private:
     const bool mNotNull;
 };

@@ -6,6 +6,7 @@
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/search/PNode_Field.h"
+#include "engine/search/PNode_Field_Point.h"
 
 namespace qmx
 {
@@ -20,7 +21,10 @@ smart_ptr<BitSet> PNode_Not::Execute(const smart_ptr<BitSet>& selection, const s
     const smart_ptr<Node_Explain> entry = OpenEntry(explain);
     const smart_ptr<BitSet> found = mChild->Execute(selection, entry);
     smart_ptr<BitSet> answer;
-    if (const auto* fieldNode = dynamic_cast<const PNode_Field*>(mChild.get()))
+    // A linked-field node answers records of this table, not of its field's: it
+    // is complemented within the table.
+    const auto* fieldNode = dynamic_cast<const PNode_Field*>(mChild.get());
+    if (fieldNode && !dynamic_cast<const PNode_Field_Point*>(fieldNode))
     {
         const smart_ptr<I_FieldEx> field = fieldNode->get_FieldEx();
         answer = field->InvertSelection_WithExplain(found, entry.get());

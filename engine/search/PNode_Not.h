@@ -1,11 +1,11 @@
 // qmx::PNode_Not: the negation of the node below it, within the selection.
 //
-// Over a field node (PNode_Field or derived) the answer is the records whose value
-// in that field is not NULL and that the child did not find, so that NOT of a field
-// condition never finds a NULL; over any other node it is the plain complement
-// within the table. That complement is right only for a child that is never
-// UNKNOWN for a record: a scan of a condition that can be UNKNOWN must not be
-// negated here.
+// Over a field node (PNode_Field or derived, but for the linked-field node
+// PNode_Field_Point) the answer is the records whose value in that field is not
+// NULL and that the child did not find, so that NOT of a field condition never
+// finds a NULL; over any other node it is the plain complement within the table.
+// That complement is right only for a child that is never UNKNOWN for a record: a
+// scan of a condition that can be UNKNOWN must not be negated here.
 //
 // Explain: one entry, FOR "Field" with the field's name or "Table" with the table's,
 // DO "Not", ROWS; the child's entries and the inversion's go under it.

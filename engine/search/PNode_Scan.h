@@ -35,6 +35,9 @@ public:
     // passes through; the records taken so far are dropped.
     smart_ptr<BitSet> ScanAlgorithm(const smart_ptr<BitSet>& selection, Node_Explain* explain);
 
+    const smart_ptr<I_ENode>& get_Condition() const { return mExpr; }
+    bool get_JoinMode() const { return mJoinMode; }
+
 private:
     const smart_ptr<I_ENode> mExpr;
     const bool mJoinMode;

@@ -1,0 +1,84 @@
+// qmx::Planer: turns the condition tree of one table search into a Plan of plan
+// nodes. It walks the predicates from the root: a constant condition becomes
+// PNode_Select_All or PNode_Select_None, AND becomes PNode_Pred_And over the plans
+// of its operands in their order, NOT a PNode_Not over a field plan node, and
+// whatever no rule answers becomes the fallback scan of that predicate (a
+// PNode_Scan in ordinary mode), which evaluates it record by record in
+// three-valued logic. Comparisons, IN, BETWEEN, LIKE, regular expressions and OR
+// are scanned.
+//
+// Nothing of the condition is ever dropped: a node that is not a predicate (as the
+// root or as an operand of AND or NOT) is scanned as it is. NOT is planned as a
+// complement only where the complement is exactly the records for which the
+// operand is false: within the non-NULL values of a field node, and for IS [NOT]
+// NULL over a field, which becomes the opposite null test. NOT over anything that
+// can be UNKNOWN for a record (a scan, AND, OR) or over a field reached through a
+// link is scanned whole.
+//
+// The planner reads no record and leaves the condition tree as it was; every node
+// it makes belongs to its plan. It lives for one Build. Exceptions of the
+// expression nodes (long_val of a constant ...) pass through and the plan under
+// construction is dropped with the planner.
+#pragma once
+
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class ENode_Pred;
+class I_ENode;
+class I_Field;
+class I_TableEx;
+class PNode;
+class Plan;
+
+class Planer
+{
+public:
+    Planer(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& where);
+    Planer(const Planer&) = delete;
+    Planer& operator=(const Planer&) = delete;
+    virtual ~Planer();
+
+    // A new plan over the table whose root is the plan of the condition; null
+    // without a condition.
+    smart_ptr<Plan> Build();
+
+    // The plan node of a condition: a constant one first, then by predicate type,
+    // the fallback scan for every type without a rule and for a node that is no
+    // predicate. A null node throws xInternalError ERR_INTERNAL_INVALID_PARAMETER
+    // (0x99513) "Planer::ScanQueryTree".
+    smart_ptr<PNode> ScanQueryTree(const smart_ptr<I_ENode>& node);
+    // long_val of the condition for record 0: PNode_Select_None for 0, else
+    // PNode_Select_All.
+    smart_ptr<PNode> BuildConstant(const smart_ptr<I_ENode>& node);
+    // NOT over P: the opposite null test when P is IS [NOT] NULL over a field leaf
+    // or plans to a null test; PNode_Not over the plan of P when that is another
+    // field node of the table; else the fallback scan of the NOT.
+    smart_ptr<PNode> Process_Not(const smart_ptr<ENode_Pred>& predicate);
+    // A PNode_Pred_And with the plan of every operand, in operand order.
+    smart_ptr<PNode> Process_And(const smart_ptr<ENode_Pred>& predicate);
+    // Wraps `inner`, planned for `field` within the linked table, in a
+    // PNode_Field_Point that maps its answer through the link of `linkedField` (an
+    // ENode_Pointed_Field) to the records of the table the link is followed from.
+    // A field that is no I_FieldEx or a node that is no linked field throws
+    // xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513)
+    // "Planer::Process_PointedField".
+    smart_ptr<PNode> Process_PointedField(const smart_ptr<PNode>& inner, const smart_ptr<I_Field>& field,
+                                          const smart_ptr<I_ENode>& linkedField);
+
+private:
+    // A PNode_Scan of the node in ordinary mode.
+    smart_ptr<PNode> FallbackScan(const smart_ptr<I_ENode>& node) const;
+    // The field search for the NULLs (`notNull` false) or the non-NULL values of the
+    // field that an IS [NOT] NULL predicate tests; null when the tested expression
+    // is not a field leaf (a linked field included), which the caller scans.
+    smart_ptr<PNode> NullTest(ENode_Pred& isNull, bool notNull);
+
+    smart_ptr<I_TableEx> mTable;
+    smart_ptr<I_ENode> mWhere;
+    smart_ptr<Plan> mPlan;
+};
+
+} // namespace qmx

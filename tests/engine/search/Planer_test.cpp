@@ -1,0 +1,180 @@
+#include "engine/search/Planer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/errors/xException.h"
+#include "base/sets/BitSet.h"
+#include "engine/search/PNode_Field.h"
+#include "engine/search/PNode_Pred.h"
+#include "engine/search/Plan.h"
+#include "engine/search/Query.h"
+#include "tests/engine/search/TableSearchKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::IdsOf;
+using test::Narrow;
+using test::TypedCondition;
+using Ids = std::vector<uint32_t>;
+
+class PlanerTest : public test::TableSearchFixture
+{
+protected:
+    // The plan a table search builds for the condition, and its answer.
+    smart_ptr<Plan> Planned(const smart_ptr<I_ENode>& where, Ids& answer)
+    {
+        const smart_ptr<Query> query(new Query(TableEx(), where, false));
+        answer = IdsOf(query->Execute(nullptr));
+        return query->get_Plan();
+    }
+};
+
+TEST_F(PlanerTest, AndPlansOneNodeWithItsOperandsInOrder)
+{
+    const std::vector<smart_ptr<I_ENode>> operands = {Equals(mF, 1), Equals(mG, 1),
+                                                      Compare(Leaf(mF), kPred_Less, Int(3))};
+    Ids answer;
+    const smart_ptr<Plan> plan = Planned(And(operands), answer);
+    EXPECT_EQ((Ids{1}), answer);
+
+    const auto* node = dynamic_cast<const PNode_Pred_And*>(plan->get_Root().get());
+    ASSERT_TRUE(node);
+    EXPECT_EQ(0u, test::DumpOf(*plan->get_Root()).find("PNode_And\n"));
+    ASSERT_EQ(3u, node->get_Children()->get_Count());
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        const smart_ptr<PNode>& child = node->get_Children()->get_ItemAt(i);
+        EXPECT_EQ(operands[i - 1].get(), ScannedCondition(child)) << "operand " << i;
+        EXPECT_EQ(plan.get(), child->get_Plan()) << "operand " << i;
+    }
+    EXPECT_EQ(plan.get(), plan->get_Root()->get_Plan());
+}
+
+TEST_F(PlanerTest, PredicateTypesWithoutARulePlanToAScanOfThePredicate)
+{
+    for (const int32_t type : {0, 7, 8, 9, 42})
+    {
+        const smart_ptr<I_ENode> where(new TypedCondition(type, Leaf(mG)));
+        Ids answer;
+        const smart_ptr<Plan> plan = Planned(where, answer);
+        const auto* scan = dynamic_cast<const PNode_Scan*>(plan->get_Root().get());
+        ASSERT_TRUE(scan) << "type " << type;
+        EXPECT_EQ(where, scan->get_Condition()) << "type " << type;
+        EXPECT_FALSE(scan->get_JoinMode()) << "type " << type;
+        EXPECT_EQ((Ids{1, 2, 4}), answer) << "type " << type;
+    }
+}
+
+// f holds 1, NULL, 1, 2, NULL and g holds 1, 1, 0, 1, 0: f = 1 is UNKNOWN for
+// records 2 and 5, which no NOT may select.
+TEST_F(PlanerTest, NotNeverSelectsTheRecordsWhereItsOperandIsUnknown)
+{
+    const struct
+    {
+        const char* label;
+        smart_ptr<I_ENode> where;
+        Ids expected;
+    } cases[] = {
+        {"NOT f = 1", Not(Equals(mF, 1)), {4}},
+        {"NOT (f = 1 AND g = 1)", Not(And({Equals(mF, 1), Equals(mG, 1)})), {3, 4, 5}},
+        {"NOT (f = 2 OR g = 1)", Not(Or({Equals(mF, 2), Equals(mG, 1)})), {3}},
+        {"NOT NOT f = 1", Not(Not(Equals(mF, 1))), {1, 3}},
+        {"NOT g", Not(Leaf(mG)), {3, 5}},
+    };
+    for (const auto& item : cases)
+    {
+        Ids answer;
+        const smart_ptr<Plan> plan = Planned(item.where, answer);
+        EXPECT_EQ(item.expected, answer) << item.label;
+        EXPECT_EQ(item.where.get(), ScannedCondition(plan->get_Root())) << item.label << ": the NOT is scanned whole";
+    }
+}
+
+TEST_F(PlanerTest, NotOverANullTestPlansTheOppositeTest)
+{
+    const struct
+    {
+        const char* label;
+        smart_ptr<I_ENode> where;
+        bool notNull;
+        Ids expected;
+    } cases[] = {
+        {"NOT f IS NULL", Not(IsNull(Leaf(mF), false)), true, {1, 3, 4}},
+        {"NOT f IS NOT NULL", Not(IsNull(Leaf(mF), true)), false, {2, 5}},
+        {"NOT NOT f IS NOT NULL", Not(Not(IsNull(Leaf(mF), true))), true, {1, 3, 4}},
+    };
+    for (const auto& item : cases)
+    {
+        Ids answer;
+        const smart_ptr<Plan> plan = Planned(item.where, answer);
+        EXPECT_EQ(item.expected, answer) << item.label;
+        const auto* test = dynamic_cast<const PNode_Field_IsNull*>(plan->get_Root().get());
+        ASSERT_TRUE(test) << item.label;
+        EXPECT_EQ(item.notNull, test->get_NotNull()) << item.label;
+        EXPECT_EQ(static_cast<I_FieldEx*>(mF.get()), test->get_FieldEx().get()) << item.label;
+        const std::vector<test::SearchCall>& calls = mF->get_Calls();
+        ASSERT_FALSE(calls.empty()) << item.label;
+        EXPECT_EQ(item.notNull ? "FindNotNulls" : "FindNulls", Narrow(calls.back().search)) << item.label;
+    }
+
+    // IS NULL over an expression that is no field is evaluated.
+    const smart_ptr<test::ScriptedOperand> operand(new test::ScriptedOperand(I_ENode::kResult_Int));
+    operand->put_Number(1, 7).put_Number(4, 0);
+    const smart_ptr<I_ENode> where = Not(IsNull(smart_ptr<I_ENode>(operand), false));
+    Ids answer;
+    const smart_ptr<Plan> plan = Planned(where, answer);
+    EXPECT_EQ((Ids{1, 4}), answer);
+    EXPECT_EQ(where.get(), ScannedCondition(plan->get_Root()));
+}
+
+TEST_F(PlanerTest, AnExpressionThatIsNoPredicateIsScannedNeverDropped)
+{
+    const smart_ptr<I_ENode> leaf = Leaf(mG);
+    Ids answer;
+    smart_ptr<Plan> plan = Planned(leaf, answer);
+    EXPECT_EQ((Ids{1, 2, 4}), answer);
+    EXPECT_EQ(leaf.get(), ScannedCondition(plan->get_Root()));
+
+    const smart_ptr<I_ENode> equals = Equals(mF, 1);
+    plan = Planned(And({equals, leaf}), answer);
+    EXPECT_EQ((Ids{1}), answer) << "without g the AND would answer 1 and 3";
+    const auto* node = dynamic_cast<const PNode_Pred_And*>(plan->get_Root().get());
+    ASSERT_TRUE(node);
+    ASSERT_EQ(2u, node->get_Children()->get_Count());
+    EXPECT_EQ(leaf.get(), ScannedCondition(node->get_Children()->get_ItemAt(2)));
+
+    plan = Planned(Or({Equals(mF, 2), leaf}), answer);
+    EXPECT_EQ((Ids{1, 2, 4}), answer);
+}
+
+TEST_F(PlanerTest, MissingConditionsAndOperands)
+{
+    Planer empty(TableEx(), nullptr);
+    EXPECT_FALSE(empty.Build());
+
+    Planer planer(TableEx(), Equals(mF, 1));
+    try
+    {
+        planer.ScanQueryTree(nullptr);
+        FAIL() << "a missing node was planned";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        EXPECT_EQ("Planer::ScanQueryTree", Narrow(error.get_Param(1)));
+    }
+
+    // A NOT never given its operand is UNKNOWN: it is evaluated, not complemented.
+    const smart_ptr<ENode_Pred> bare(new ENode_Pred_Not());
+    EXPECT_EQ(static_cast<I_ENode*>(bare.get()), ScannedCondition(planer.Process_Not(bare)));
+}
+
+} // namespace
+} // namespace qmx
