@@ -69,9 +69,8 @@ bool LinksSomething(const I_Link& link)
 
 void ConvertLink_Checks(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target)
 {
-    const auto fail = [&](uint32_t code) {
-        throw xLinkError(code, source->get_LinkName().c_str(), target->get_LinkName().c_str());
-    };
+    const auto fail = [&](uint32_t code)
+    { throw xLinkError(code, source->get_LinkName().c_str(), target->get_LinkName().c_str()); };
     if (source.get() == target.get())
         fail(kErrLinkConvert);
     if (KindsOf(*source).left != kSideOne)

@@ -23,11 +23,11 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrTableRecordNotFound = 0x70504;         // ERR_TABLE_RECORD_NOT_FOUND
-constexpr uint32_t kErrLinkWrongTable = 0x81505;              // ERR_LINK_WRONG_TABLE
-constexpr uint32_t kErrLinkedRecordsNotLinked = 0x81517;      // ERR_LINKED_RECORDS_NOT_LINKED
-constexpr uint32_t kErrLinkedRecordsAlreadyLinked = 0x81518;  // ERR_LINKED_RECORDS_ALREADY_LINKED
-constexpr uint32_t kErrInternalInvalidParameter = 0x99513;    // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kErrTableRecordNotFound = 0x70504;        // ERR_TABLE_RECORD_NOT_FOUND
+constexpr uint32_t kErrLinkWrongTable = 0x81505;             // ERR_LINK_WRONG_TABLE
+constexpr uint32_t kErrLinkedRecordsNotLinked = 0x81517;     // ERR_LINKED_RECORDS_NOT_LINKED
+constexpr uint32_t kErrLinkedRecordsAlreadyLinked = 0x81518; // ERR_LINKED_RECORDS_ALREADY_LINKED
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
 
 // The side argument of get_IndexIterator for the left side of a link of a table to
 // itself.
@@ -39,8 +39,8 @@ void CheckRecordExists(I_TableEx& table, uint32_t recID)
         throw xTableError(kErrTableRecordNotFound, ToUCharPtr(recID).c_str(), table.get_Name().c_str());
 }
 
-template <class Step> void ForEachColumn(const smart_ptr<I_LogicalFile>& left, const smart_ptr<I_LogicalFile>& right,
-                                         Step step)
+template <class Step>
+void ForEachColumn(const smart_ptr<I_LogicalFile>& left, const smart_ptr<I_LogicalFile>& right, Step step)
 {
     if (left)
         step(*left);
@@ -114,12 +114,14 @@ void Binary_Link_11::Open()
 {
     if (!mLeftColumn && !mRightColumn)
         PrepareLink();
-    ForEachColumn(mLeftColumn, mRightColumn, [](I_LogicalFile& column) {
-        if (column.get_Exists())
-            column.Open();
-        else
-            column.Create();
-    });
+    ForEachColumn(mLeftColumn, mRightColumn,
+                  [](I_LogicalFile& column)
+                  {
+                      if (column.get_Exists())
+                          column.Open();
+                      else
+                          column.Create();
+                  });
 }
 
 void Binary_Link_11::Close()
@@ -135,11 +137,13 @@ void Binary_Link_11::Flush()
 void Binary_Link_11::ThrowOut()
 {
     // A file is thrown out of its volume closed.
-    ForEachColumn(mLeftColumn, mRightColumn, [](I_LogicalFile& column) {
-        if (column.get_IsOpen())
-            column.Close();
-        column.ThrowOut();
-    });
+    ForEachColumn(mLeftColumn, mRightColumn,
+                  [](I_LogicalFile& column)
+                  {
+                      if (column.get_IsOpen())
+                          column.Close();
+                      column.ThrowOut();
+                  });
     mLeftColumn = nullptr;
     mRightColumn = nullptr;
 }
@@ -231,8 +235,7 @@ smart_ptr<BitSet> Binary_Link_11::FindAllLinkedIn1Table() const
 }
 
 smart_ptr<ArraySet> Binary_Link_11::FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
-                                                          smart_ptr<const I_Table> toTable,
-                                                          ERecursionDirection) const
+                                                          smart_ptr<const I_Table> toTable, ERecursionDirection) const
 {
     if (!fromTable || !toTable)
         throw xInternalError(kErrInternalInvalidParameter, "Binary_Link::FindExclusivelyLinked");
@@ -309,8 +312,8 @@ bool Binary_Link_11::ConvertOldIndex(const I_TableEx& table, const char* name, u
                                      const smart_ptr<I_LogicalFile>& column)
 {
     smart_ptr<I_Index> index;
-    MakeNewIndex(table, String(name), otherKind == kSideOne ? kIndexKind_Unique : kIndexKind_NotUnique,
-                 FileName(role), index);
+    MakeNewIndex(table, String(name), otherKind == kSideOne ? kIndexKind_Unique : kIndexKind_NotUnique, FileName(role),
+                 index);
     if (!index || !index->get_Exists())
         return false;
     index->Open();

@@ -180,8 +180,7 @@ bool Binary_Link_Imp::IsDeletionAllowedFor(smart_ptr<const I_Table> table, uint3
     {
         if (!IsLeft(table.get()))
             return true;
-        return direction == kToParent ? IsDeletionAllowedFromRightTable(recID)
-                                      : IsDeletionAllowedFromLeftTable(recID);
+        return direction == kToParent ? IsDeletionAllowedFromRightTable(recID) : IsDeletionAllowedFromLeftTable(recID);
     }
     if (IsLeft(table.get()))
         return IsDeletionAllowedFromLeftTable(recID);
@@ -309,8 +308,8 @@ void Binary_Link_Imp::MakeNewColumn(const I_TableEx& table, uint64_t numericName
     column = new LogicalFile_Imp(file, kColumnIteratorKind);
 }
 
-void Binary_Link_Imp::MakeNewIndex(const I_TableEx& table, const String& name, uint32_t indexKind,
-                                   uint64_t numericName, smart_ptr<I_Index>& index) const
+void Binary_Link_Imp::MakeNewIndex(const I_TableEx& table, const String& name, uint32_t indexKind, uint64_t numericName,
+                                   smart_ptr<I_Index>& index) const
 {
     const smart_ptr<I_File> file = MakeNewStorage(table, numericName);
     if (!file)
@@ -431,8 +430,7 @@ bool Binary_Link_Imp::CheckDeletionRule(const I_TableEx* table, uint32_t linkedC
     }
 }
 
-template <class SideFile>
-void Binary_Link_Imp::DeleteLinkedOneSide(uint32_t recID, const SideFile& file, bool leftSide)
+template <class SideFile> void Binary_Link_Imp::DeleteLinkedOneSide(uint32_t recID, const SideFile& file, bool leftSide)
 {
     I_TableEx* table = leftSide ? mLeftTable : mRightTable;
     I_TableEx* other = leftSide ? mRightTable : mLeftTable;

@@ -194,8 +194,7 @@ protected:
     void UnlinkRecords_RightRecID_Set(const smart_ptr<Set>& records, uint32_t rightRecID);
 
     // Writes the record of every pair of the index into the cell of the pair's value.
-    static void Convert_25_26_Index_To_Column(const smart_ptr<I_Index>& index,
-                                              const smart_ptr<I_LogicalFile>& column);
+    static void Convert_25_26_Index_To_Column(const smart_ptr<I_Index>& index, const smart_ptr<I_LogicalFile>& column);
 
     // Whether `table` is the left (right) table, by identity.
     bool IsLeft(const I_Table* table) const;

@@ -156,11 +156,14 @@ TEST_F(BinaryLink11Test, RefusedLinksAndUnlinksWriteNoCell)
         {"unlink (4, 8)", [](Binary_Link_11& l) { l.UnlinkRecords(4, 8); }, {0x81517, "link", {"Owns", "4", "8"}}},
         {"unlink (3, 8)", [](Binary_Link_11& l) { l.UnlinkRecords(3, 8); }, {0x81517, "link", {"Owns", "3", "8"}}},
         // A record without a partner is unlinked as a pair with 0.
-        {"unlink right 8", [this](Binary_Link_11& l) { l.UnlinkRecords(8, Table(mRight), kToChild); },
+        {"unlink right 8",
+         [this](Binary_Link_11& l) { l.UnlinkRecords(8, Table(mRight), kToChild); },
          {0x81517, "link", {"Owns", "0", "8"}}},
-        {"unlink from Cars", [this](Binary_Link_11& l) { l.UnlinkRecords(3, Table(mOther), kToChild); },
+        {"unlink from Cars",
+         [this](Binary_Link_11& l) { l.UnlinkRecords(3, Table(mOther), kToChild); },
          {0x81505, "link", {"Cars", "Owns"}}},
-        {"unlink from null", [](Binary_Link_11& l) { l.UnlinkRecords(3, nullptr, kToChild); },
+        {"unlink from null",
+         [](Binary_Link_11& l) { l.UnlinkRecords(3, nullptr, kToChild); },
          {0x99513, "internal", {"Binary_Link::UnlinkRecords"}}},
     };
     const smart_ptr<Binary_Link_11> link = MakeLink();
@@ -220,8 +223,14 @@ TEST_F(BinaryLink11Test, DeletingALinkedRecordAppliesTheRuleAndLeavesNoPairBehin
         {"Restrict, owner left", kOnDelete_Restrict, 'L', 'L', {0x81521, "link", {"Owns"}}, false, "{}", "{}"},
         {"Restrict, owner right", kOnDelete_Restrict, 'R', 'L', {}, true, "{3}", "{}"},
         {"Restrict, no owner", kOnDelete_Restrict, '-', 'L', {0x81521, "link", {"Owns"}}, false, "{}", "{}"},
-        {"Restrict, owner right, right record", kOnDelete_Restrict, 'R', 'R', {0x81521, "link", {"Owns"}}, false,
-         "{}", "{}"},
+        {"Restrict, owner right, right record",
+         kOnDelete_Restrict,
+         'R',
+         'R',
+         {0x81521, "link", {"Owns"}},
+         false,
+         "{}",
+         "{}"},
         {"Cascade, owner left", kOnDelete_Cascade, 'L', 'L', {}, true, "{3}", "{7}"},
         {"Cascade, owner right", kOnDelete_Cascade, 'R', 'L', {}, true, "{3}", "{}"},
         {"Cascade, owner left, right record", kOnDelete_Cascade, 'L', 'R', {}, true, "{}", "{7}"},
@@ -236,8 +245,9 @@ TEST_F(BinaryLink11Test, DeletingALinkedRecordAppliesTheRuleAndLeavesNoPairBehin
         TearDown();
         SetUp();
         const smart_ptr<Binary_Link_11> link = MakeLink(c.rule);
-        link->put_Owner(c.owner == 'L' ? smart_ptr<I_Table>(mLeft)
-                                       : c.owner == 'R' ? smart_ptr<I_Table>(mRight) : nullptr);
+        link->put_Owner(c.owner == 'L'   ? smart_ptr<I_Table>(mLeft)
+                        : c.owner == 'R' ? smart_ptr<I_Table>(mRight)
+                                         : nullptr);
         link->LinkRecords(3, 7);
         LinkRuleTable& table = c.deleteOn == 'L' ? *mLeft : *mRight;
         const uint32_t recID = c.deleteOn == 'L' ? 3 : 7;
@@ -282,7 +292,8 @@ TEST_F(BinaryLink11Test, DeletionEntriesRefuseTablesThatAreNotTheLinks)
 TEST_F(BinaryLink11Test, DeletingARecordOfALinkOfATableToItselfRemovesBothOfItsPairs)
 {
     const smart_ptr<LinkRuleTable> staff = AddTable(u"Staff", 4);
-    const smart_ptr<Binary_Link_11> link = MakeLink(kOnDelete_SetNull, kStorage_Default, false, staff.get(), staff.get());
+    const smart_ptr<Binary_Link_11> link =
+        MakeLink(kOnDelete_SetNull, kStorage_Default, false, staff.get(), staff.get());
     // Staff 1 manages 2, who manages 3.
     link->LinkRecords(1, 2);
     link->LinkRecords(2, 3);
@@ -362,14 +373,14 @@ TEST_F(BinaryLink11Test, SchemaItemsAreWrittenInOrderExceptForATemporaryLink)
     std::vector<std::pair<int32_t, std::string>> writes;
     for (const RecordingSchema::Write& write : schema->get_Writes())
         writes.emplace_back(write.kind, Utf8(write.text));
-    const std::vector<std::pair<int32_t, std::string>> expected = {
-        {87, "7"}, {86, "Owns"}, {88, "2"}, {97, "2"}, {98, "1"}, {91, "1"},
-        {92, "2"}, {93, "1"},    {94, "1"}, {95, "1"}, {96, "2"}};
+    const std::vector<std::pair<int32_t, std::string>> expected = {{87, "7"}, {86, "Owns"}, {88, "2"}, {97, "2"},
+                                                                   {98, "1"}, {91, "1"},    {92, "2"}, {93, "1"},
+                                                                   {94, "1"}, {95, "1"},    {96, "2"}};
     EXPECT_EQ(expected, writes);
 
     mOther->put_IsTemporary(true);
-    const smart_ptr<Binary_Link_11> temporary = MakeLink(kOnDelete_SetNull, kStorage_Default, false, mLeft.get(),
-                                                         mOther.get());
+    const smart_ptr<Binary_Link_11> temporary =
+        MakeLink(kOnDelete_SetNull, kStorage_Default, false, mLeft.get(), mOther.get());
     temporary->put_Schema(schema);
     schema->ClearWrites();
     EXPECT_TRUE(temporary->get_IsTemporary());
@@ -466,7 +477,8 @@ TEST_F(BinaryLink11Test, IndexIteratorsGiveLeftRecIDsAndLinkedRightRecords)
 
     // A link of a table to itself chooses by the side: 1 left, 0 right.
     const smart_ptr<LinkRuleTable> staff = AddTable(u"Staff", 4);
-    const smart_ptr<Binary_Link_11> self = MakeLink(kOnDelete_SetNull, kStorage_Default, false, staff.get(), staff.get());
+    const smart_ptr<Binary_Link_11> self =
+        MakeLink(kOnDelete_SetNull, kStorage_Default, false, staff.get(), staff.get());
     self->LinkRecords(4, 6);
     EXPECT_EQ(1u, self->get_IndexIterator(Table(staff), 1)->FirstPair());
     EXPECT_EQ(6u, self->get_IndexIterator(Table(staff), 0)->FirstPair());
@@ -478,9 +490,9 @@ class BinaryLink11ConvertTest : public BinaryLink11Test
 protected:
     void StoreOldIndex(uint16_t role, const char* name, const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
     {
-        const smart_ptr<I_Index> index = CreateIndex(kIndexKind_Unique, smart_ptr<I_Value>(CreateValueULong()),
-                                                     mStorage->volumes[1]->MakeEmbeddedFile(LinkFile(role)),
-                                                     String(name), nullptr, nullptr);
+        const smart_ptr<I_Index> index =
+            CreateIndex(kIndexKind_Unique, smart_ptr<I_Value>(CreateValueULong()),
+                        mStorage->volumes[1]->MakeEmbeddedFile(LinkFile(role)), String(name), nullptr, nullptr);
         index->Create();
         for (const auto& [key, record] : pairs)
         {
@@ -559,8 +571,8 @@ TEST_F(BinaryLink11Test, KindsGiveTheRelationTypeAndManyManyRefusesCascade)
     EXPECT_EQ((Failure{0x99513, "internal", {"Binary_Link::put_OnDelete"}}),
               FailureOf([&] { manyMany->put_OnDelete(kOnDelete_Cascade); }));
     EXPECT_EQ(kOnDelete_Restrict, manyMany->get_OnDelete());
-    EXPECT_EQ(kOnDelete_Cascade, NewLink(kOnDelete_Cascade, kStorage_Default, false, nullptr, nullptr, 1, 0)
-                                     ->get_OnDelete());
+    EXPECT_EQ(kOnDelete_Cascade,
+              NewLink(kOnDelete_Cascade, kStorage_Default, false, nullptr, nullptr, 1, 0)->get_OnDelete());
     EXPECT_EQ(kLinkKind_Binary, manyMany->get_Kind());
     EXPECT_EQ(kOnUpdate_SetNull, manyMany->get_OnUpdate());
 }

@@ -113,9 +113,9 @@ TEST_F(BinaryLinkImpTest, CellsOutsideTheFileAndRecIDZeroReadAsNotLinked)
 TEST_F(BinaryLinkImpTest, TheIndexFormsAnswerThePairsOfTheValue)
 {
     smart_ptr<File_RAM> file(new File_RAM);
-    const smart_ptr<I_Index> index = CreateIndex(kIndexKind_NotUnique, smart_ptr<I_Value>(CreateValueULong()),
-                                                 smart_ptr<I_File>(file.detach(), false), String("binary_link_left_0"),
-                                                 nullptr, nullptr);
+    const smart_ptr<I_Index> index =
+        CreateIndex(kIndexKind_NotUnique, smart_ptr<I_Value>(CreateValueULong()),
+                    smart_ptr<I_File>(file.detach(), false), String("binary_link_left_0"), nullptr, nullptr);
     index->Create();
     // Left record 3 is linked with right records 7 and 12, record 5 with 2.
     index->AddPair(ULong(3), 12);
