@@ -10,7 +10,7 @@
 #include "engine/index/I_IndexIterator.h"
 #include "engine/index/IndexFactory.h"
 #include "tests/engine/schema/links/BinaryLinkTestKit.h"
-#include "tests/support/PairsLink.h"
+#include "tests/support/RecordingTextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +482,16 @@ TEST_F(BinaryLink11Test, IndexIteratorsGiveLeftRecIDsAndLinkedRightRecords)
     self->LinkRecords(4, 6);
     EXPECT_EQ(1u, self->get_IndexIterator(Table(staff), 1)->FirstPair());
     EXPECT_EQ(6u, self->get_IndexIterator(Table(staff), 0)->FirstPair());
+}
+
+TEST_F(BinaryLink11Test, DiagnoseWritesTheBinaryLinkSection)
+{
+    const smart_ptr<Binary_Link_11> link = MakeLink();
+    const smart_ptr<RecordingTextStream> report(new RecordingTextStream());
+    EXPECT_TRUE(link->Diagnose(smart_ptr<I_OStream>(report), kVerbose_Low));
+    const std::string frame(75, '*');
+    EXPECT_EQ(frame + "\nBinaryLink: Owns\n" + frame + "\n\n\nAll right!  ( BinaryLink: Owns )\n\n",
+              report->get_Text());
 }
 
 // Old indexes of a format-25 database, as such a database kept them.
