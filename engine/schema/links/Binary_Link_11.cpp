@@ -325,6 +325,9 @@ bool Binary_Link_11::ConvertOldIndex(const I_TableEx& table, const char* name, u
 
 void Binary_Link_11::Convert_25_26()
 {
+    // The columns receive the pairs: a link not opened yet makes and opens them first.
+    if (!mLeftColumn || !mRightColumn)
+        Open();
     if (ConvertOldIndex(*get_LeftTable(), "binary_link_left_0", get_RightType(), kRole_LeftIndex, mLeftColumn))
         ConvertOldIndex(*get_RightTable(), "binary_link_right_0", get_LeftType(), kRole_RightIndex, mRightColumn);
 }

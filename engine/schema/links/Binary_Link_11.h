@@ -90,7 +90,8 @@ public:
     bool IsDeletionAllowedFromRightTable(uint32_t recID) const override;
     // Copies the old left index ("binary_link_left_0", role 0) into the left column and
     // the old right index ("binary_link_right_0", role 1) into the right column, and
-    // throws each out; nothing without an old left index.
+    // throws each out; nothing without an old left index. A link not opened yet is
+    // opened first.
     void Convert_25_26() override;
 
     // Makes both columns (each replacing one held before) and registers the link with

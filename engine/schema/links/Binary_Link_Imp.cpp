@@ -193,8 +193,8 @@ void Binary_Link_Imp::FlushLink(bool flushTables)
 {
     if (flushTables)
         for (I_TableEx* table : {mLeftTable, mRightTable})
-            if (table)
-                table->get_Storage()->Flush();
+            if (const smart_ptr<I_TableStorage> storage = table ? table->get_Storage() : nullptr)
+                storage->Flush();
     Flush();
     get_Statistics()->Increment(Link_Statistics::kFlush);
 }

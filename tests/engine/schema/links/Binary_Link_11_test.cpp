@@ -531,8 +531,10 @@ TEST_F(BinaryLink11ConvertTest, OldIndexesFillTheColumnsAndAreThrownOut)
 TEST_F(BinaryLink11ConvertTest, WithoutAnOldLeftIndexNothingIsConverted)
 {
     StoreOldIndex(1, "binary_link_right_0", {{7, 3}});
-    const smart_ptr<Binary_Link_11> link = MakeLink();
+    // A link that is not open yet opens itself first.
+    const smart_ptr<Binary_Link_11> link = NewLink();
     link->Convert_25_26();
+    EXPECT_TRUE(ExistsIn(1, LinkFile(2)));
     EXPECT_EQ("null", Members(link->FindLinkedFromManyTo1(7)));
     EXPECT_TRUE(ExistsIn(1, LinkFile(1)));
 }
