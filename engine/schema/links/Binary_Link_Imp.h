@@ -120,7 +120,6 @@ public:
     // without columns have nothing to move.
     virtual void Convert_25_26() {}
 
-    EStorageType get_StorageType() const { return mStorageType; }
     // 0 both sides One, 1 exactly one side One, 2 both Many; other kinds throw
     // xInternalError ERR_INTERNAL_ERROR (0x99000).
     uint32_t DetectRelationType() const;
@@ -130,7 +129,6 @@ public:
 protected:
     I_TableEx* get_LeftTable() const { return mLeftTable; }
     I_TableEx* get_RightTable() const { return mRightTable; }
-    I_TableEx* get_OwnerTable() const { return mOwner; }
 
     // The file for the link's side of `table`, made but neither created nor opened: a
     // RAM file for a RAM link, else the embedded file of ChooseLinkVolume's volume;

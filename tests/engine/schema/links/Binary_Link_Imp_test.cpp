@@ -8,6 +8,7 @@
 #include "engine/index/I_Index.h"
 #include "engine/index/IndexFactory.h"
 #include "tests/engine/schema/links/BinaryLinkTestKit.h"
+#include "tests/support/UnexpectedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,114 @@ TEST_F(BinaryLinkImpTest, TheIndexFormsAnswerThePairsOfTheValue)
     ASSERT_TRUE(linked);
     EXPECT_EQ(20u, linked->get_MaxValue());
     index->Close();
+}
+
+// The least link that keeps its left side in a RecID-pair index: left record L is
+// linked with the right records of the pairs whose value is L. It is registered with
+// the left table only, so that deleting a right record leaves it alone.
+class LeftIndexLink : public Binary_Link_Imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    LeftIndexLink(const smart_ptr<I_DatabaseEx>& database, LinkRuleTable* left, LinkRuleTable* right, EOnDeletion rule)
+        : Binary_Link_Imp(database, 9, String(u"Holds"), smart_ptr<I_Table>(left), smart_ptr<I_Table>(right), kSideOne,
+                          kSideMany, rule, kStorage_RAM, false)
+    {
+        MakeNewIndex(*left, String("binary_link_left_0"), kIndexKind_NotUnique, FileName(kRole_LeftIndex), mIndex);
+        mIndex->Create();
+        left->AddLink(smart_ptr<I_Link>(static_cast<I_Link*>(this)));
+    }
+    ~LeftIndexLink() override { mIndex->Close(); }
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)}, {0, 0}};
+        return table;
+    }
+
+    void LinkRecords(uint32_t* recIDs) override { mIndex->AddPair(ULong(recIDs[0]), recIDs[1]); }
+    void UnlinkRecords(uint32_t* recIDs) override { mIndex->DeletePair(ULong(recIDs[0]), recIDs[1]); }
+    using Link2Ex_Imp::LinkRecords;
+    using Link2Ex_Imp::UnlinkRecords;
+    uint32_t CountLinkedFrom1ToMany(uint32_t recID) const override { return get_MatchedCount(recID, mIndex); }
+    smart_ptr<ArraySet> FindLinkedFrom1ToMany(uint32_t recID) const override
+    {
+        return FindMatchedAsArraySet(recID, mIndex);
+    }
+    void DeleteLinked_LeftTable(uint32_t recID) override { DeleteLinked_LeftTable_1To1(recID, mIndex); }
+    bool IsDeletionAllowedFromLeftTable(uint32_t recID) const override
+    {
+        return !RestrictRefuses(get_LeftTable(), get_MatchedCount(recID, mIndex));
+    }
+
+    bool get_IsLinked(uint32_t*) const override { UnexpectedCall("LeftIndexLink::get_IsLinked"); }
+    void UnlinkRecords(uint32_t, smart_ptr<const I_Table>, ERecursionDirection) override
+    {
+        UnexpectedCall("LeftIndexLink::UnlinkRecords");
+    }
+    void DeleteAllLinkedRecords(smart_ptr<const I_Table>, bool, ERecursionDirection) override
+    {
+        UnexpectedCall("LeftIndexLink::DeleteAllLinkedRecords");
+    }
+    uint32_t CountLinkedFromManyTo1(uint32_t) const override
+    {
+        UnexpectedCall("LeftIndexLink::CountLinkedFromManyTo1");
+    }
+    smart_ptr<ArraySet> FindLinkedFromManyTo1(uint32_t) const override
+    {
+        UnexpectedCall("LeftIndexLink::FindLinkedFromManyTo1");
+    }
+    smart_ptr<BitSet> FindAllLinkedInManyTable() const override
+    {
+        UnexpectedCall("LeftIndexLink::FindAllLinkedInManyTable");
+    }
+    smart_ptr<BitSet> FindAllLinkedIn1Table() const override { UnexpectedCall("LeftIndexLink::FindAllLinkedIn1Table"); }
+    void DeleteLinked_RightTable(uint32_t) override { UnexpectedCall("LeftIndexLink::DeleteLinked_RightTable"); }
+    bool IsDeletionAllowedFromRightTable(uint32_t) const override
+    {
+        UnexpectedCall("LeftIndexLink::IsDeletionAllowedFromRightTable");
+    }
+
+private:
+    smart_ptr<I_Index> mIndex;
+};
+
+using BinaryLinkIndexSideTest = BinaryLinkFixture;
+
+TEST_F(BinaryLinkIndexSideTest, TheRulesOfASideKeptInAnIndexReadAndUnlinkItsPairs)
+{
+    struct Case
+    {
+        const char* what;
+        EOnDeletion rule;
+        Failure failure;
+        const char* deletedRight;
+        const char* linkedAfter;
+    };
+    const Case cases[] = {
+        {"Cascade", kOnDelete_Cascade, {}, "{7,12}", "null"},
+        {"Restrict", kOnDelete_Restrict, {0x81521, "link", {"Holds"}}, "{}", "{7,12}"},
+        {"SetNull", kOnDelete_SetNull, {}, "{}", "null"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        mRight = AddTable(u"Phones", 2, 20);
+        const smart_ptr<LeftIndexLink> link(new LeftIndexLink(mDatabase, mLeft.get(), mRight.get(), c.rule));
+        link->LinkRecords(3, 12);
+        link->LinkRecords(3, 7);
+        link->LinkRecords(4, 8);
+        EXPECT_EQ(c.failure, FailureOf([&] { mLeft->DeleteRecord(3); }));
+        std::string deleted = "{";
+        for (uint32_t id : mRight->get_Deleted())
+            deleted += (deleted.size() > 1 ? "," : "") + std::to_string(id);
+        EXPECT_EQ(c.deletedRight, deleted + "}");
+        EXPECT_EQ(c.linkedAfter, Members(link->FindLinkedFrom1ToMany(3)));
+        EXPECT_EQ("{8}", Members(link->FindLinkedFrom1ToMany(4)));
+    }
 }
 
 } // namespace
