@@ -558,6 +558,19 @@ TEST_F(BinaryLink11Test, CopyLinksFromTakesThePairsOfAnotherLinkOverTheSameTable
               FailureOf([&] { target->CopyLinksFrom(smart_ptr<I_Link2>(target)); }));
 }
 
+TEST_F(BinaryLink11Test, TheLinkAnswersItsFourInterfaces)
+{
+    const smart_ptr<Binary_Link_11> link = NewLink();
+    const I_Unknown& unknown = static_cast<I_Link&>(*link);
+    EXPECT_EQ(static_cast<void*>(static_cast<I_Link*>(link.get())), unknown.QueryInterface(1));
+    EXPECT_EQ(static_cast<void*>(static_cast<I_Link*>(link.get())), unknown.QueryInterface(IID_I_Link));
+    EXPECT_EQ(static_cast<void*>(static_cast<I_Link2*>(link.get())), unknown.QueryInterface(IID_I_Link2));
+    EXPECT_EQ(static_cast<void*>(static_cast<I_SchemaStorable*>(link.get())),
+              unknown.QueryInterface(IID_I_SchemaStorable));
+    EXPECT_EQ(static_cast<void*>(link->get_ForeignPlugin().get()), unknown.QueryInterface(IID_I_ForeignPlugin));
+    EXPECT_EQ(nullptr, unknown.QueryInterface(IID_I_LinkOnValues));
+}
+
 TEST_F(BinaryLink11Test, KindsGiveTheRelationTypeAndManyManyRefusesCascade)
 {
     struct Case
