@@ -14,6 +14,7 @@ namespace qmx
 
 class I_DatabaseEx;
 class I_FieldEx;
+class I_Link;
 class I_Record;
 class I_TableStorage;
 class LockConflict;
@@ -45,6 +46,9 @@ public:
     // True for a table whose structure the host's code declares.
     virtual bool get_IsStatic() const = 0;
     virtual smart_ptr<I_DatabaseEx> get_DatabaseEx() const = 0;
+    // Registers a link of the table, once however often it is given; the table then
+    // applies it on every deletion and update of a record.
+    virtual void AddLink(const smart_ptr<I_Link>& link) = 0;
     // Every existing record not in `selection` (all of them for null), as a new set
     // that may be null when none is left. With an entry: a child entry of it with
     // FOR "Table", the table's name, the start and end times, DO "InvertSelection"

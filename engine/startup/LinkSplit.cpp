@@ -8,6 +8,7 @@
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "engine/startup/EngineErrors.h"
+#include "engine/startup/LinkConversion.h"
 
 namespace qmx
 {
@@ -29,12 +30,6 @@ constexpr EValueAccess kBlankForAdd = static_cast<EValueAccess>(2);
     targets += ", ";
     targets += second.get_LinkName();
     throw xLinkError(code, targets.c_str(), source.get_LinkName().c_str());
-}
-
-bool LinksSomething(const I_Link& link)
-{
-    const smart_ptr<BitSet> linked = link.FindAllLinked(link.get_Table(1), link.get_Table(2), kToChild);
-    return linked && !linked->get_IsEmpty();
 }
 
 } // namespace

@@ -31,6 +31,14 @@ smart_ptr<I_Field> FakeTableEx::get_Field(const String& name) const
     return smart_ptr<I_Field>(get_FieldEx(name).get());
 }
 
+void FakeTableEx::AddLink(const smart_ptr<I_Link>& link)
+{
+    for (uint32_t i = 1; i <= mLinks.get_Count(); ++i)
+        if (mLinks.get_ItemAt(i).get() == link.get())
+            return;
+    mLinks.AddItem(link);
+}
+
 smart_ptr<I_Link> FakeTableEx::get_Link(uint16_t position) const
 {
     if (position == 0 || position > mLinks.get_Count())

@@ -30,9 +30,9 @@ public:
     // Answers I_Table and I_TableEx.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
-    // The table holds the field and the link.
+    // The table holds the field and the link (a link given again is kept once).
     void AddField(const smart_ptr<I_FieldEx>& field) { mFields.AddItem(field); }
-    void AddLink(const smart_ptr<I_Link>& link) { mLinks.AddItem(link); }
+    void AddLink(const smart_ptr<I_Link>& link) override;
     uint32_t get_FieldLookups() const { return mFieldLookups; }
     int32_t get_WarningsModeAtLookup() const { return mWarningsModeAtLookup; }
 

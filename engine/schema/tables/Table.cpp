@@ -617,6 +617,7 @@ smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<SortOrder>) { NotYet("
 uint16_t Table::get_LinkCount() const { NotYet("Table::get_LinkCount"); }
 smart_ptr<I_Link> Table::get_Link(uint16_t) const { NotYet("Table::get_Link"); }
 smart_ptr<I_Link> Table::get_Link(const String&) const { NotYet("Table::get_Link"); }
+void Table::AddLink(const smart_ptr<I_Link>&) { NotYet("Table::AddLink"); }
 void Table::Defragment() { NotYet("Table::Defragment"); }
 bool Table::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Table::Diagnose"); }
 bool Table::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Table::Diagnose"); }

@@ -151,6 +151,7 @@ public:
     uint16_t get_LinkCount() const override;
     smart_ptr<I_Link> get_Link(uint16_t position) const override;
     smart_ptr<I_Link> get_Link(const String& name) const override;
+    void AddLink(const smart_ptr<I_Link>& link) override;
     void Defragment() override;
     bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
     bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;

@@ -1,0 +1,51 @@
+// Copying the record pairs of links into a binary link: one link of any kind into a
+// binary link over the same two tables, or two links that meet in a middle table
+// into one Many/Many link. The target is created by the caller and must still be
+// empty; the sources are not changed.
+#pragma once
+
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_Link;
+
+// True when the link relates any pair: its FindAllLinked from the first to the second
+// table answers a set that is not empty.
+bool LinksSomething(const I_Link& link);
+
+// Throws xLinkError, with the parameters (source's name, target's name), in this order
+// of checks:
+// - ERR_LINK_CONVERT (0x81525) when source and target are one link;
+// - ERR_LINK_CONVERT_SOURCE_LINK_TYPE (0x81527) when the source's left side is not One;
+// - ERR_LINK_CONVERT_DIFFERENT_TABLES (0x81528) when the two links do not join the
+//   same first and second tables;
+// - ERR_LINK_CONVERT_TARGET_LINK_NOT_EMPTY (0x81529) when the target links anything.
+void ConvertLink_Checks(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
+// Walks the source's first table record by record and links every pair of the source
+// in the target, first-table record first.
+void Convert_LinkData_To_BinaryLink(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
+// Throws xLinkError, with the parameters (first's name ", " second's name; target's
+// name), in this order of checks:
+// - ERR_LINK_CONVERT_TARGET_MUSTBE_MM (0x81532) when the target is not Many/Many;
+// - ERR_LINK_CONVERT (0x81525) when two of the three links are one link;
+// - ERR_LINK_CONVERT_SOURCE_LINK_TYPE (0x81527) when either source's left side is not
+//   One;
+// - ERR_LINK_CONVERT_SOURCE_LINKS_NOT_CORRESPONDED (0x81535) when the sources do not
+//   share their second table;
+// - ERR_LINK_CONVERT_DIFFERENT_TABLES (0x81528) when the target does not join the
+//   sources' first tables;
+// - ERR_LINK_CONVERT_TARGET_LINK_NOT_EMPTY (0x81529) when the target links anything.
+void ConvertLinks_To_MM_Checks(const smart_ptr<I_Link>& first, const smart_ptr<I_Link>& second,
+                               const smart_ptr<I_Link>& target);
+
+// For every record x of the end table with more records (the first link's on a tie),
+// every middle record m linked with x and every record y of the other end table
+// linked with m: links the pair in the target, the first link's end record first.
+void Convert_LinksData_To_MM(const smart_ptr<I_Link>& first, const smart_ptr<I_Link>& second,
+                             const smart_ptr<I_Link>& target);
+
+} // namespace qmx
