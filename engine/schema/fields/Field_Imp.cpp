@@ -20,6 +20,7 @@
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
 #include "engine/startup/Convert_Data.h"
+#include "engine/startup/EngineErrors.h"
 #include "engine/startup/MakeNewField.h"
 
 namespace qmx
@@ -28,7 +29,8 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrInternalError = 0x99000;      // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrFieldCantBeCreated = 0x80508; // ERR_FIELD_CANT_BE_CREATED
 
 // Access 2 keeps the value from before the change as the previous value; every other
 // access is plain.
@@ -131,14 +133,21 @@ void Field_Imp::ConnectToTable(const smart_ptr<I_Table>& table)
     I_TableEx* tableEx = AsTableEx(table.get());
     if (!tableEx)
         return;
+    const bool isNew = mID == 0;
+    if (isNew)
+    {
+        // The table answers 0 once its IDs are used up; a field with ID 0 would name
+        // its column file like the delete map. Refused before anything changes.
+        const uint16_t id = tableEx->GetNextFieldID();
+        if (id == 0)
+            throw xFieldError(kErrFieldCantBeCreated, mName.c_str());
+        mID = id;
+    }
     mRecord = tableEx->get_Record();
     put_IsStatic(tableEx->get_IsStatic());
     mRecord->AddField(smart_ptr<I_FieldEx>(this));
-    if (mID == 0)
-    {
-        mID = tableEx->GetNextFieldID();
+    if (isNew)
         mColumnIndex = mRecord->get_FieldCount();
-    }
     put_ParentObject(AsSchemaStorable(tableEx));
 }
 

@@ -202,7 +202,9 @@ public:
     virtual void Check_AllFlags_Presented_In_Schema();
     // Joins the table: its record (not counted) and static flag, the record's field
     // list, the table's next field ID and the field's position when the field has no
-    // ID yet, and the table as catalogue parent. Nothing for a null table.
+    // ID yet, and the table as catalogue parent. Nothing for a null table. Throws
+    // xFieldError ERR_FIELD_CANT_BE_CREATED (0x80508, the name), changing nothing,
+    // when the field has no ID and the table has none left.
     virtual void ConnectToTable(const smart_ptr<I_Table>& table);
     virtual void InitClonedValues(const Field_Imp& source);
     virtual smart_ptr<BitSet> Find_NotIndexed(const smart_ptr<const BitSet>& selection,

@@ -41,18 +41,25 @@ bool RegEx::put_Pattern(const String& pattern, ERegexFlags flags)
             uregex_close(regex);
         return false;
     }
+    // An expression without its limit would match unbounded: held as none.
+    uregex_setTimeLimit(regex, kDefaultTimeLimit, &status);
+    if (U_FAILURE(status))
+    {
+        uregex_close(regex);
+        return false;
+    }
     mRegex = regex;
     mPattern = pattern;
-    put_TimeLimit(kDefaultTimeLimit);
     return true;
 }
 
-void RegEx::put_TimeLimit(int32_t steps)
+bool RegEx::put_TimeLimit(int32_t steps)
 {
     if (!mRegex)
-        return;
+        return true;
     UErrorCode status = U_ZERO_ERROR;
     uregex_setTimeLimit(mRegex, steps, &status);
+    return U_SUCCESS(status);
 }
 
 bool RegEx::Is_Match(const String& text) const

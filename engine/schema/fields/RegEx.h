@@ -37,11 +37,14 @@ public:
     ~RegEx();
 
     // Closes the expression held, then compiles the pattern's units with the flags;
-    // true when ICU reported no error. On failure the wrapper holds no expression.
+    // true when ICU reported no error, in the compilation or in setting
+    // kDefaultTimeLimit. On failure the wrapper holds no expression.
     bool put_Pattern(const String& pattern, ERegexFlags flags);
     // The limit of the later matches, in steps of ICU's match engine (0: none);
-    // put_Pattern sets kDefaultTimeLimit. Nothing without a compiled expression.
-    void put_TimeLimit(int32_t steps);
+    // put_Pattern sets kDefaultTimeLimit. False when ICU refuses the limit (a
+    // negative one): the limit held before stays. Nothing without a compiled
+    // expression.
+    bool put_TimeLimit(int32_t steps);
 
     // Whether a search from the text's start finds a match anywhere in it; false
     // without a compiled expression. Throws xInterruptError

@@ -13,6 +13,7 @@
 #include "base/values/I_Value.h"
 #include "engine/schema/I_Record.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/startup/EngineErrors.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "base/values/ValueFactory.h"
 #include "tests/support/FieldTestTable.h"
@@ -191,6 +192,36 @@ TEST_F(FieldImpTest, ConnectToTableGivesANewFieldTheNextIDAndItsPosition)
     EXPECT_EQ(table->get_Record()->get_FieldCount(), 4);
     // The column file carries the field's own ID.
     EXPECT_TRUE(table->get_TestStorage().get_FileOf(kEmbFile_Table, 7));
+}
+
+TEST_F(FieldImpTest, ANewFieldIsRefusedOnceTheTablesFieldIDsAreUsedUp)
+{
+    Create("a");
+    table->put_NextFieldID(0xFFFF);
+    const uint32_t files = table->get_TestStorage().get_FileCount();
+    smart_ptr<TestField> late(new TestField("late"));
+    try
+    {
+        late->FinishCreate(smart_ptr<I_Table>(table.get()), kTypeLong, 0, nullptr);
+        FAIL() << "a field must never get ID 0";
+    }
+    catch (const xFieldError& error)
+    {
+        EXPECT_EQ(0x80508u, error.get_ErrorCode());
+        EXPECT_EQ(String("late"), error.get_Param(1));
+    }
+    EXPECT_EQ(late->get_ID(), 0);
+    EXPECT_FALSE(late->get_Table());
+    EXPECT_EQ(table->get_Record()->get_FieldCount(), 1);
+    EXPECT_EQ(table->get_Record()->FindField(smart_ptr<I_FieldEx>(late.get())), 0);
+    EXPECT_EQ(table->get_TestStorage().get_FileCount(), files);
+
+    // A field read with its own ID still joins.
+    smart_ptr<TestField> read(new TestField("r"));
+    read->SetID(7, 2);
+    read->FinishCreate(smart_ptr<I_Table>(table.get()), kTypeLong, 0, nullptr);
+    EXPECT_EQ(read->get_ID(), 7);
+    EXPECT_EQ(table->get_Record()->get_FieldCount(), 2);
 }
 
 TEST_F(FieldImpTest, MakeNewStorageKeepsTheFirstStorage)

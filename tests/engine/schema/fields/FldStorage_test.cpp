@@ -22,6 +22,7 @@
 #include "engine/storage/I_File_Embedded.h"
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
+#include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/StorageTestField.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -181,6 +182,12 @@ protected:
     const std::vector<smart_ptr<I_Index>>& Registered() const { return table->get_TestDatabase().get_Indexes(); }
 
     static int64_t Warnings() { return gKernelStatistics.Get(Kernel_Statistics::kWarnings); }
+    // The lines the warnings log gained since it held `before` (its text then); the
+    // fixture keeps warnings off, so a step whose lines are read turns them on.
+    static std::string LoggedSince(const std::string& before)
+    {
+        return test::WarningsLogText().substr(before.size());
+    }
 
     std::vector<smart_ptr<ZField_Numeric_imp>> fields;
 };
@@ -396,8 +403,11 @@ TEST_F(FldStorageTest, AFailedBuildLeavesTheFieldWithoutAnIndex)
 
     // Reindex swallows the failure, logging twice, and also keeps no partial index.
     const int64_t warnings = Warnings();
+    gWarningsMode = 1;
+    const std::string log = test::WarningsLogText();
     EXPECT_NO_THROW(storage.Reindex());
     EXPECT_EQ(warnings + 2, Warnings());
+    EXPECT_EQ("Reindex of : n\nUnexpected Exception on Reindex of : n\n", LoggedSince(log));
     EXPECT_FALSE(storage.get_IndexFile(false));
     EXPECT_EQ(kFldIndexed | kFldUnique, storage.get_Flags());
 
@@ -512,8 +522,9 @@ TEST_F(FldStorageTest, OpenRebuildsAVanishedIndexAndThrowsOutOneThatFailsToOpen)
         const char* what;
         bool failOpen;
         int64_t warnings;
+        const char* logged;
         bool heldAfterOpen;
-    } cases[] = {{"vanished", false, 1, true}, {"failing to open", true, 0, false}};
+    } cases[] = {{"vanished", false, 1, "Reindex of : n\n", true}, {"failing to open", true, 0, "", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -530,8 +541,11 @@ TEST_F(FldStorageTest, OpenRebuildsAVanishedIndexAndThrowsOutOneThatFailsToOpen)
             file->ThrowOut();
 
         const int64_t warnings = Warnings();
+        gWarningsMode = 1;
+        const std::string log = test::WarningsLogText();
         EXPECT_NO_THROW(storage.Open());
         EXPECT_EQ(warnings + c.warnings, Warnings());
+        EXPECT_EQ(c.logged, LoggedSince(log));
         EXPECT_EQ(c.heldAfterOpen, bool(storage.get_IndexFile(false)));
         file->failOpen = false;
         const smart_ptr<I_Index> index = storage.get_IndexFile(true);

@@ -223,7 +223,7 @@ TEST_F(PredicateFieldTest, RegExThatRunsOutOfTimeThrowsInsteadOfAnswering)
     RegEx regex;
     ASSERT_TRUE(regex.put_Pattern(String(u"(a+)+b"), kRegex_None));
     const String text(std::u16string(40, u'a').append(u"c").c_str());
-    regex.put_TimeLimit(1);
+    ASSERT_TRUE(regex.put_TimeLimit(1));
     const auto start = std::chrono::steady_clock::now();
     try
     {
@@ -240,6 +240,16 @@ TEST_F(PredicateFieldTest, RegExThatRunsOutOfTimeThrowsInsteadOfAnswering)
     EXPECT_TRUE(regex.Is_Match(String(u"aab"))) << "a match within the limit still answers";
     EXPECT_FALSE(regex.put_Pattern(String(u"("), kRegex_None));
     EXPECT_FALSE(regex.Is_Match(String(u"("))) << "no expression after a failed compilation";
+}
+
+TEST_F(PredicateFieldTest, RegExTimeLimitThatIcuRefusesIsAFailureAndKeepsTheLimitHeld)
+{
+    RegEx regex;
+    ASSERT_TRUE(regex.put_Pattern(String(u"(a+)+b"), kRegex_None));
+    ASSERT_TRUE(regex.put_TimeLimit(1));
+    EXPECT_FALSE(regex.put_TimeLimit(-1));
+    const String text(std::u16string(40, u'a').append(u"c").c_str());
+    EXPECT_THROW(regex.Is_Match(text), xInterruptError) << "the limit of one step still holds";
 }
 
 } // namespace
