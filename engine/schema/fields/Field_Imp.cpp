@@ -207,13 +207,6 @@ void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& pr
         NotYet("Field_Imp::ProcessProperties (method)");
 }
 
-void Field_Imp::OnAfterMakeNewFileStorage(const smart_ptr<I_File>&)
-{
-    // A field without a pair of ciphers gives its files none.
-    if (get_Encryptor() || get_Decryptor())
-        NotYet("Field_Imp::OnAfterMakeNewFileStorage");
-}
-
 uint16_t Field_Imp::CorrectFlags(uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties) const
 {
     uint16_t corrected = static_cast<uint16_t>((flags | get_FlagsAlwaysON()) & ~get_FlagsAlwaysOFF());
@@ -647,10 +640,6 @@ smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet>, ESearch) cons
 {
     NotYet("Field_Imp::FindDistinct");
 }
-void Field_Imp::Defragment() { NotYet("Field_Imp::Defragment"); }
-bool Field_Imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
-bool Field_Imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
-void Field_Imp::Compact() { NotYet("Field_Imp::Compact"); }
 smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
 {
     NotYet("Field_Imp::FindNulls_WithExplain");
@@ -662,14 +651,6 @@ smart_ptr<BitSet> Field_Imp::FindNotNulls_WithExplain(smart_ptr<const BitSet>, E
 smart_ptr<BitSet> Field_Imp::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
 {
     NotYet("Field_Imp::InvertSelection_WithExplain");
-}
-void Field_Imp::UseEncryptionKey(smart_ptr<EncryptionKey>) { NotYet("Field_Imp::UseEncryptionKey"); }
-void Field_Imp::ApplyEncryptionAttributes() { NotYet("Field_Imp::ApplyEncryptionAttributes"); }
-void Field_Imp::PropagateEncryptionAttributes() { NotYet("Field_Imp::PropagateEncryptionAttributes"); }
-int32_t Field_Imp::ItemKindFromCode(ItemCode) const { NotYet("Field_Imp::ItemKindFromCode"); }
-void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, const smart_ptr<I_Encryptor>&)
-{
-    NotYet("Field_Imp::SetEncryptionAttributes");
 }
 smart_ptr<I_Value> Field_Imp::CastValueType(const smart_ptr<const I_Value>&) const
 {

@@ -139,8 +139,15 @@ public:
     smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
     smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override;
     smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet> selection, ESearch search) const override;
+    // Compact and Defragment do no work on the field's own files: an indexed field's
+    // missing index is built, nothing more.
     void Defragment() override;
+    // The section "==========> Field: <name> , type <type>" of the report (at
+    // verbose level 2 and above, or one level deeper for a field with problems)
+    // around DiagnoseCommon; true when no problem was found.
     bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    // The same report into a new text file at the location; without a location no
+    // report is written and only the result is given.
     bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
     void Compact() override;
     void Reindex() override;
@@ -190,12 +197,32 @@ public:
     Field_Statistics* get_Statistics() override { return &mStatistics; }
 
     // Field_Imp's own operations.
+    // The storage is closed while the mix-in takes the key and opens again with the
+    // field's pair. When the key is refused (ERR_ENCRYPTION_NOT_ROOT_OBJECT 0x61504,
+    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY 0x61502) the field gets back the pair it had
+    // and its storage opens with it before the error leaves.
     void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    // The column file, then the index (built when an indexed field has none yet),
+    // take the field's pair and re-encipher their pages with it. The null-bit file
+    // is never enciphered.
     void ApplyEncryptionAttributes() override;
+    // The column file and the existing index take the field's pair as the one their
+    // pages are already under; a missing index is not built.
     void PropagateEncryptionAttributes() override;
+    // 82 ("IsEncrypted") for code 0, 83 ("EncryptedExample") for code 1; any other
+    // code throws xInternalError ERR_INTERNAL_ERROR (0x99000).
     int32_t ItemKindFromCode(ItemCode code) const override;
+    // Takes the pair, then ApplyEncryptionAttributes.
     void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                  const smart_ptr<I_Encryptor>& decryptor) override;
+    // Gives an embedded file of a volume the field's pair, with `applied` also marked
+    // as already under it; any other file (RAM, none) is left alone.
+    void AssignEncryptionAttributes(const smart_ptr<I_File>& file, bool applied);
+    // A field whose catalogue item "IsEncrypted" is not 0 becomes an encryption root.
+    void ProcessEncryptedProperty();
+    // The checks of Diagnose: a field that is not indexed is good; an indexed one is
+    // its index's diagnosis (the index built when missing).
+    virtual bool DiagnoseCommon(const smart_ptr<I_OStream>& report, EVerboseLevel level);
     virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
     virtual smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const;
     virtual void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties);
@@ -216,7 +243,8 @@ public:
     virtual void MakeNewStorageMaster();
     // "JOIN_COLUMN_INDEX" sets the join column index.
     virtual void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties);
-    // Gives a file made for the field the field's pair of ciphers.
+    // Gives a file made for the field the field's pair of ciphers, marked as already
+    // under it: a new file has nothing to re-encipher.
     virtual void OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file);
     virtual void AdoptValue();
     // (flags OR get_FlagsAlwaysON) AND NOT get_FlagsAlwaysOFF; unique adds indexed; a
