@@ -18,7 +18,9 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/expr/I_ENode.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/schema/fields/Method_SQL.h"
 #include "engine/startup/Convert_Data.h"
 #include "engine/startup/MakeNewField.h"
 
@@ -203,8 +205,21 @@ void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& pr
 {
     if (const smart_ptr<I_Property> join = properties->get_Property(String("JOIN_COLUMN_INDEX")))
         mJoinColumnIndex = static_cast<uint32_t>(join->get_Long());
-    if (HasProperty(properties, "METHOD_TREE") || HasProperty(properties, "METHOD_TEXT"))
-        NotYet("Field_Imp::ProcessProperties (method)");
+    smart_ptr<I_Method> method;
+    if (const smart_ptr<I_Property> tree = properties->get_Property(String("METHOD_TREE")))
+    {
+        const smart_ptr<I_Unknown> object = tree->get_I_Unknown();
+        I_ENode* node = object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr;
+        method = smart_ptr<I_Method>(new Method_SQL(smart_ptr<I_ENode>(node), u""));
+    }
+    else if (const smart_ptr<I_Property> text = properties->get_Property(String("METHOD_TEXT")))
+    {
+        method = CreateMethod(get_Table(), text);
+    }
+    if (!method)
+        return;
+    method->FinishCreate(this);
+    mStorage->put_Method(method);
 }
 
 uint16_t Field_Imp::CorrectFlags(uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties) const

@@ -241,8 +241,11 @@ public:
     virtual void MakeNewStorage(uint16_t flags);
     // Replaces the master by one for the current type, nullable and method flags.
     virtual void MakeNewStorageMaster();
-    // "JOIN_COLUMN_INDEX" sets the join column index.
+    // "JOIN_COLUMN_INDEX" sets the join column index; "METHOD_TREE" (a tree) or else
+    // "METHOD_TEXT" (an SQL text) becomes the storage's method, replacing any other.
     virtual void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties);
+    // The catalogue item "MethodText" := text, under the rules of every item.
+    void WriteMethodText(const String& text) { WriteLongText(kSysItem_MethodText, text); }
     // Gives a file made for the field the field's pair of ciphers, marked as already
     // under it: a new file has nothing to re-encipher.
     virtual void OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file);
