@@ -250,6 +250,7 @@ void Field_Imp::ConvertStorage(uint32_t maxLength)
     const smart_ptr<I_PropertyContainer> properties = get_Properties();
     properties->Remove(String("maxLen"));
     properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(maxLength)));
+    InitConvertTwin(*twin);
     twin->FinishConvert(table, type, static_cast<uint16_t>(mStorage->get_Flags() & ~kFldIndexed), properties);
 
     const smart_ptr<FldStorage>& twinStorage = twin->get_FldStorage();

@@ -278,16 +278,28 @@ protected:
     }
     const smart_ptr<FldStorage>& get_FldStorage() const { return mStorage; }
     const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
-
-private:
-    // Marks the value as handed out under `access` (2 keeps the previous value).
-    void MarkForChange(EValueAccess access);
+    // A typed field's own value and previous value, made by its MakeValue.
+    void put_Values(const smart_ptr<I_Value>& value, const smart_ptr<I_Value>& previous)
+    {
+        mValue = value;
+        mPrevValue = previous;
+    }
+    void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
+    void put_ValueMode(uint32_t mode) { mValueMode = mode; }
     // A catalogue item is written only with a schema attached and a table that is
     // not temporary.
     bool CanWriteItems() const;
     void WriteItem(SysItemKind kind, int32_t value);
     void WriteItem(SysItemKind kind, const String& text);
     void WriteFlagItem(SysItemKind kind, bool flag) { WriteItem(kind, flag ? 1 : 0); }
+    smart_ptr<I_SchemaStorable> AsStorable() const;
+    // The twin that ConvertStorage makes takes over what the field's storage form
+    // depends on beyond its flags and creation properties; nothing here.
+    virtual void InitConvertTwin(Field_Imp&) {}
+
+private:
+    // Marks the value as handed out under `access` (2 keeps the previous value).
+    void MarkForChange(EValueAccess access);
     // Flag items changed by put_Indexed and put_Unique are written only while the
     // database is open and not reading its schema.
     bool CanWriteFlagChange() const;
@@ -296,7 +308,6 @@ private:
     // text column.
     void WriteLongText(SysItemKind kind, const String& text);
     String ReadLongText(SysItemKind kind) const;
-    smart_ptr<I_SchemaStorable> AsStorable() const;
     // Makes the field's own constraint of that kind over itself and adds it.
     void AddOwnConstraint(uint32_t kind, bool temporary);
 
