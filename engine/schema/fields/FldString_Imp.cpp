@@ -170,12 +170,17 @@ const Value_string* FldString_Imp::ConvertToStorageEncoding(const Value_string* 
     const UChar* units = reinterpret_cast<const UChar*>(value->begin());
     const int32_t length = static_cast<int32_t>(value->get_Length());
     const int32_t room = static_cast<int32_t>(converted.get_StorageSize());
-    // The longest prefix of whole characters whose bytes fit the slot: the size of a
-    // prefix never shrinks as it grows, so a binary search over the unit count finds
-    // it; a prefix never ends between the two units of a surrogate pair.
-    int32_t kept = length;
-    if (ConvertedSize(*converter, units, length) > room)
+    char* const bytes = reinterpret_cast<char*>(converted.begin());
+    const int32_t capacity = static_cast<int32_t>(converted.get_Allocated());
+    converted.put_IsNull(false);
+    int32_t status = 0;
+    int32_t produced = converter->fromUChars(bytes, capacity, units, length, &status);
+    if (produced > room)
     {
+        // The longest prefix of whole characters whose bytes fit the slot: the size
+        // of a prefix never shrinks as it grows, so a binary search over the unit
+        // count finds it; a prefix never ends between the two units of a surrogate
+        // pair.
         int32_t low = 0;
         int32_t high = length;
         while (low < high)
@@ -186,15 +191,11 @@ const Value_string* FldString_Imp::ConvertToStorageEncoding(const Value_string* 
             else
                 high = middle - 1;
         }
-        kept = low;
-        if (kept > 0 && (units[kept - 1] & 0xFC00) == 0xD800)
-            --kept;
+        if (low > 0 && (units[low - 1] & 0xFC00) == 0xD800)
+            --low;
+        status = 0;
+        produced = converter->fromUChars(bytes, capacity, units, low, &status);
     }
-    converted.put_IsNull(false);
-    int32_t status = 0;
-    const int32_t produced = converter->fromUChars(reinterpret_cast<char*>(converted.begin()),
-                                                   static_cast<int32_t>(converted.get_Allocated()), units, kept,
-                                                   &status);
     converted.put_ByteLength(static_cast<uint32_t>(produced > 0 ? produced : 0));
     return mConvertValue.get();
 }
