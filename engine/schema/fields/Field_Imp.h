@@ -101,6 +101,9 @@ public:
     bool get_IsNull() const override { return mValue->get_IsNull(); }
     void put_IsNull(bool isNull, EValueAccess access) override;
     smart_ptr<I_Value> get_Value() const override { return mValue; }
+    // The value in the form a record's slot of the column holds, whose storage size
+    // is the slot's width: the value itself unless a typed field stores another form.
+    virtual smart_ptr<I_Value> get_SlotValue() const { return mValue; }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     void put_Value(smart_ptr<const I_Value> value) override;
     // A customer method's dirtiness is its expression's: whether a field it reads is

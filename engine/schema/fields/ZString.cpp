@@ -195,6 +195,14 @@ void ZString::put_IndexStyle(smart_ptr<I_IndexStyle> style)
 
 // ---- Values ----
 
+smart_ptr<I_Value> ZString::get_SlotValue() const
+{
+    const smart_ptr<Value_string>& converted = get_ConvertValue();
+    if (get_IsMethod() || !get_StorageConverter() || !converted)
+        return get_Value();
+    return smart_ptr<I_Value>(converted.get());
+}
+
 uint32_t ZString::ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Value_string* text) const
 {
     I_Converter* converter = get_StorageConverter();

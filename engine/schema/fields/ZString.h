@@ -81,6 +81,9 @@ public:
     void WriteProperties() override;
     void ReadProperties() override;
 
+    // The conversion value of a stored field with a storage converter.
+    smart_ptr<I_Value> get_SlotValue() const override;
+
     // Whether the database's first volume has the other byte order.
     bool get_NeedSwap() const override;
 

@@ -202,6 +202,8 @@ TEST_F(ZStringTest, ValuesGoThroughTheStorageConverterAndNullStaysNull)
     ZString& field = NewField(3);
     field.put_StorageEncoding("ISO-8859-1");
     table->put_RecordCount(3);
+    // Three slots of three bytes each.
+    EXPECT_EQ(9u, Storage(field).get_File()->get_Length());
     Write(field, 1, u"abc");
     Write(field, 2, nullptr);
     Write(field, 3, u"");
