@@ -361,5 +361,26 @@ TEST_F(ZStringTest, ANewMaximumKeepsTheRecordsInTheFieldsOwnEncoding)
     EXPECT_EQ((std::vector<uint8_t>{0xC3, 0xA9, 0x74, 0xC3, 0xA9, 0x00}), Slot(field, 2, 6));
 }
 
+TEST_F(ZStringTest, AReopenedFieldComesBackWithItsLengthAndStorageEncoding)
+{
+    ZString& field = NewField(12, kFldNullable, "Name");
+    field.put_StorageEncoding("UTF-8");
+    field.WriteProperties();
+    EXPECT_EQ("UTF-8", Item(field, kSysItem_StorageEncoding));
+
+    const smart_ptr<test::FieldTestSchema> schema(&table->get_TestSchema());
+    const smart_ptr<test::FieldTestTable> reopened(new test::FieldTestTable(schema));
+    const smart_ptr<ZString> read(dynamic_cast<ZString*>(MakeNewField(String("Name"), kString)));
+    read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+    schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
+    read->ReadProperties();
+    EXPECT_EQ(12u, read->get_MaxLength());
+    EXPECT_TRUE(read->get_Nullable());
+    EXPECT_EQ("UTF-8", Ascii(read->get_StorageEncoding()));
+    ASSERT_TRUE(read->get_ConvertValue());
+    EXPECT_EQ(13u, read->get_ConvertValue()->get_Allocated());
+    reopened->get_Record()->RemoveField(smart_ptr<I_FieldEx>(read.get()));
+}
+
 } // namespace
 } // namespace qmx
