@@ -124,6 +124,10 @@ public:
     // The localizable, else the system one (not owned); may be null before a
     // library is bound.
     I_Localizable* get_Localizable() const { return Localizable(); }
+    // Whether the buffer holds 8-bit text (one byte per character). Setting it keeps
+    // the buffer and its bytes; an engine value in a storage encoding is marked so.
+    bool get_IsSingleByte() const { return mIsSingleByte; }
+    void put_IsSingleByte(bool singleByte) { mIsSingleByte = singleByte; }
     // The localizable whose locale, collator and encodings the value uses from now on
     // (not counted: it outlives the value); null means the system one.
     void put_Localizable(I_Localizable* localizable);

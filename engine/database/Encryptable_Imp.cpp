@@ -1,6 +1,14 @@
 #include "engine/database/Encryptable_Imp.h"
 
+#include <cstring>
+
 #include "base/errors/xException.h"
+#include "base/object/EncryptionKey.h"
+#include "base/object/InterfaceIds.h"
+#include "engine/schema/I_Schema.h"
+#include "engine/schema/I_SchemaStorable.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/storage/Encryptor.h"
 
 namespace qmx
 {
@@ -10,17 +18,54 @@ namespace
 
 constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrWrongEncryptionKey = 0x61502;   // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
+constexpr uint32_t kErrNotRootObject = 0x61504;        // ERR_ENCRYPTION_NOT_ROOT_OBJECT
 
 [[noreturn]] void NotYet(const char* operation)
 {
     throw xInternalError(kErrInternalError, operation);
 }
 
+// An empty key-check text accepts any pair; otherwise the first GetExampleLength
+// characters of the encryptor's example text must equal it.
+bool MatchesKeyCheckText(const String& text, const I_Encryptor* encryptor)
+{
+    if (text.isEmpty())
+        return true;
+    if (!encryptor || !encryptor->GetExampleString())
+        return false;
+    const uint32_t length = encryptor->GetExampleLength();
+    const char* example = encryptor->GetExampleString();
+    if (static_cast<uint32_t>(text.length()) != length || std::strlen(example) < length)
+        return false;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        if (text[static_cast<int32_t>(i)] != static_cast<UChar>(static_cast<unsigned char>(example[i])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void Encryptable_Imp::UseEncryptionKey(smart_ptr<EncryptionKey>)
+void Encryptable_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
 {
-    NotYet("Encryptable_Imp::UseEncryptionKey");
+    if (key && !mIsRoot)
+        throw xEncryptionError(kErrNotRootObject);
+    mEncryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt) : nullptr;
+    mDecryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt) : nullptr;
+    String stored;
+    I_SchemaStorable* self = static_cast<I_SchemaStorable*>(QueryInterface(IID_I_SchemaStorable));
+    if (const smart_ptr<I_Schema> schema = self ? self->get_Schema() : smart_ptr<I_Schema>())
+        stored = schema->GetProperty(smart_ptr<I_SchemaStorable>(self),
+                                     static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)), nullptr);
+    if (!MatchesKeyCheckText(stored, mEncryptor.get()))
+    {
+        mEncryptor = nullptr;
+        mDecryptor = nullptr;
+        throw xEncryptionError(kErrWrongEncryptionKey);
+    }
+    mKeyCheckPending = false;
+    PropagateEncryptionAttributes();
 }
 
 void Encryptable_Imp::Encrypt(smart_ptr<EncryptionKey>)

@@ -2,8 +2,9 @@
 // pair of ciphers its data goes through, whether it is an encryption root (its own
 // key) and whether the key of an encrypted object still has to be verified.
 //
-// Only the state and the key check before a write are here so far; the operations
-// that encrypt, decrypt or change keys throw xInternalError ERR_INTERNAL_ERROR.
+// The state, the key an encrypted object is given before use and the key check
+// before a write are here so far; the operations that encrypt, decrypt or change
+// keys throw xInternalError ERR_INTERNAL_ERROR.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,13 @@ public:
 
     bool get_IsEncrypted() const override { return mEncryptor != nullptr; }
     bool get_IsStructureEncrypted() const override { return false; }
+    // Takes the key of an encrypted object. A non-null key on an object that is not a
+    // root throws xEncryptionError ERR_ENCRYPTION_NOT_ROOT_OBJECT (0x61504). The pair
+    // made from the key (none without one) must reproduce the key-check text stored
+    // under the object's code-1 item, when one is stored; otherwise both ciphers are
+    // dropped, the check stays pending and xEncryptionError
+    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY (0x61502) is thrown. An accepted key ends
+    // the pending check and the pair goes on to the children.
     void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
     // True for an encryption root: it was encrypted with a key of its own.
     bool RequiresEncryptionKey() const override { return mIsRoot; }
@@ -62,6 +70,10 @@ public:
 
     const smart_ptr<I_Encryptor>& get_Encryptor() const { return mEncryptor; }
     const smart_ptr<I_Encryptor>& get_Decryptor() const { return mDecryptor; }
+
+protected:
+    // An object read from the catalogue as encrypted with a key of its own.
+    void put_EncryptionRoot(bool root) { mIsRoot = root; }
 
 private:
     smart_ptr<I_Encryptor> mEncryptor;

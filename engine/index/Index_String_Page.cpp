@@ -7,7 +7,7 @@
 #include "base/values/Value_string.h"
 #include "engine/index/BinSearch.h"
 #include "engine/index/Index_String.h"
-#include "engine/schema/MakeConvertValue.h"
+#include "engine/schema/fields/FldString_Imp.h"
 #include "engine/schema/fields/Predicate_Field.h"
 
 namespace qmx

@@ -4,6 +4,7 @@
 #include "base/text/String.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/schema/fields/ZRecID.h"
+#include "engine/schema/fields/ZString.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -29,6 +30,8 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
     case 10:
     case 11:
         return new ZField_Numeric_imp(name);
+    case 19:
+        return new ZString(name, 20);
     case 28:
         return new ZRecID(name);
     case 29:

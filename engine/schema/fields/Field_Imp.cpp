@@ -18,7 +18,9 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/expr/I_ENode.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/schema/fields/Method_SQL.h"
 #include "engine/startup/Convert_Data.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/MakeNewField.h"
@@ -212,15 +214,21 @@ void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& pr
 {
     if (const smart_ptr<I_Property> join = properties->get_Property(String("JOIN_COLUMN_INDEX")))
         mJoinColumnIndex = static_cast<uint32_t>(join->get_Long());
-    if (HasProperty(properties, "METHOD_TREE") || HasProperty(properties, "METHOD_TEXT"))
-        NotYet("Field_Imp::ProcessProperties (method)");
-}
-
-void Field_Imp::OnAfterMakeNewFileStorage(const smart_ptr<I_File>&)
-{
-    // A field without a pair of ciphers gives its files none.
-    if (get_Encryptor() || get_Decryptor())
-        NotYet("Field_Imp::OnAfterMakeNewFileStorage");
+    smart_ptr<I_Method> method;
+    if (const smart_ptr<I_Property> tree = properties->get_Property(String("METHOD_TREE")))
+    {
+        const smart_ptr<I_Unknown> object = tree->get_I_Unknown();
+        I_ENode* node = object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr;
+        method = smart_ptr<I_Method>(new Method_SQL(smart_ptr<I_ENode>(node), u""));
+    }
+    else if (const smart_ptr<I_Property> text = properties->get_Property(String("METHOD_TEXT")))
+    {
+        method = CreateMethod(get_Table(), text);
+    }
+    if (!method)
+        return;
+    method->FinishCreate(this);
+    mStorage->put_Method(method);
 }
 
 uint16_t Field_Imp::CorrectFlags(uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties) const
@@ -251,6 +259,7 @@ void Field_Imp::ConvertStorage(uint32_t maxLength)
     const smart_ptr<I_PropertyContainer> properties = get_Properties();
     properties->Remove(String("maxLen"));
     properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(maxLength)));
+    InitConvertTwin(*twin);
     twin->FinishConvert(table, type, static_cast<uint16_t>(mStorage->get_Flags() & ~kFldIndexed), properties);
 
     const smart_ptr<FldStorage>& twinStorage = twin->get_FldStorage();
@@ -656,10 +665,6 @@ smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet>, ESearch) cons
 {
     NotYet("Field_Imp::FindDistinct");
 }
-void Field_Imp::Defragment() { NotYet("Field_Imp::Defragment"); }
-bool Field_Imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
-bool Field_Imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Field_Imp::Diagnose"); }
-void Field_Imp::Compact() { NotYet("Field_Imp::Compact"); }
 smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
 {
     NotYet("Field_Imp::FindNulls_WithExplain");
@@ -671,14 +676,6 @@ smart_ptr<BitSet> Field_Imp::FindNotNulls_WithExplain(smart_ptr<const BitSet>, E
 smart_ptr<BitSet> Field_Imp::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
 {
     NotYet("Field_Imp::InvertSelection_WithExplain");
-}
-void Field_Imp::UseEncryptionKey(smart_ptr<EncryptionKey>) { NotYet("Field_Imp::UseEncryptionKey"); }
-void Field_Imp::ApplyEncryptionAttributes() { NotYet("Field_Imp::ApplyEncryptionAttributes"); }
-void Field_Imp::PropagateEncryptionAttributes() { NotYet("Field_Imp::PropagateEncryptionAttributes"); }
-int32_t Field_Imp::ItemKindFromCode(ItemCode) const { NotYet("Field_Imp::ItemKindFromCode"); }
-void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, const smart_ptr<I_Encryptor>&)
-{
-    NotYet("Field_Imp::SetEncryptionAttributes");
 }
 smart_ptr<I_Value> Field_Imp::CastValueType(const smart_ptr<const I_Value>&) const
 {

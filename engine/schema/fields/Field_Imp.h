@@ -101,6 +101,9 @@ public:
     bool get_IsNull() const override { return mValue->get_IsNull(); }
     void put_IsNull(bool isNull, EValueAccess access) override;
     smart_ptr<I_Value> get_Value() const override { return mValue; }
+    // The value in the form a record's slot of the column holds, whose storage size
+    // is the slot's width: the value itself unless a typed field stores another form.
+    virtual smart_ptr<I_Value> get_SlotValue() const { return mValue; }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     void put_Value(smart_ptr<const I_Value> value) override;
     // A customer method's dirtiness is its expression's: whether a field it reads is
@@ -139,8 +142,15 @@ public:
     smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
     smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override;
     smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet> selection, ESearch search) const override;
+    // Compact and Defragment do no work on the field's own files: an indexed field's
+    // missing index is built, nothing more.
     void Defragment() override;
+    // The section "==========> Field: <name> , type <type>" of the report (at
+    // verbose level 2 and above, or one level deeper for a field with problems)
+    // around DiagnoseCommon; true when no problem was found.
     bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    // The same report into a new text file at the location; without a location no
+    // report is written and only the result is given.
     bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
     void Compact() override;
     void Reindex() override;
@@ -190,12 +200,32 @@ public:
     Field_Statistics* get_Statistics() override { return &mStatistics; }
 
     // Field_Imp's own operations.
+    // The storage is closed while the mix-in takes the key and opens again with the
+    // field's pair. When the key is refused (ERR_ENCRYPTION_NOT_ROOT_OBJECT 0x61504,
+    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY 0x61502) the field gets back the pair it had
+    // and its storage opens with it before the error leaves.
     void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    // The column file, then the index (built when an indexed field has none yet),
+    // take the field's pair and re-encipher their pages with it. The null-bit file
+    // is never enciphered.
     void ApplyEncryptionAttributes() override;
+    // The column file and the existing index take the field's pair as the one their
+    // pages are already under; a missing index is not built.
     void PropagateEncryptionAttributes() override;
+    // 82 ("IsEncrypted") for code 0, 83 ("EncryptedExample") for code 1; any other
+    // code throws xInternalError ERR_INTERNAL_ERROR (0x99000).
     int32_t ItemKindFromCode(ItemCode code) const override;
+    // Takes the pair, then ApplyEncryptionAttributes.
     void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                  const smart_ptr<I_Encryptor>& decryptor) override;
+    // Gives an embedded file of a volume the field's pair, with `applied` also marked
+    // as already under it; any other file (RAM, none) is left alone.
+    void AssignEncryptionAttributes(const smart_ptr<I_File>& file, bool applied);
+    // A field whose catalogue item "IsEncrypted" is not 0 becomes an encryption root.
+    void ProcessEncryptedProperty();
+    // The checks of Diagnose: a field that is not indexed is good; an indexed one is
+    // its index's diagnosis (the index built when missing).
+    virtual bool DiagnoseCommon(const smart_ptr<I_OStream>& report, EVerboseLevel level);
     virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
     virtual smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const;
     virtual void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties);
@@ -216,9 +246,13 @@ public:
     virtual void MakeNewStorage(uint16_t flags);
     // Replaces the master by one for the current type, nullable and method flags.
     virtual void MakeNewStorageMaster();
-    // "JOIN_COLUMN_INDEX" sets the join column index.
+    // "JOIN_COLUMN_INDEX" sets the join column index; "METHOD_TREE" (a tree) or else
+    // "METHOD_TEXT" (an SQL text) becomes the storage's method, replacing any other.
     virtual void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties);
-    // Gives a file made for the field the field's pair of ciphers.
+    // The catalogue item "MethodText" := text, under the rules of every item.
+    void WriteMethodText(const String& text) { WriteLongText(kSysItem_MethodText, text); }
+    // Gives a file made for the field the field's pair of ciphers, marked as already
+    // under it: a new file has nothing to re-encipher.
     virtual void OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file);
     virtual void AdoptValue();
     // (flags OR get_FlagsAlwaysON) AND NOT get_FlagsAlwaysOFF; unique adds indexed; a
@@ -249,16 +283,28 @@ protected:
     }
     const smart_ptr<FldStorage>& get_FldStorage() const { return mStorage; }
     const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
-
-private:
-    // Marks the value as handed out under `access` (2 keeps the previous value).
-    void MarkForChange(EValueAccess access);
+    // A typed field's own value and previous value, made by its MakeValue.
+    void put_Values(const smart_ptr<I_Value>& value, const smart_ptr<I_Value>& previous)
+    {
+        mValue = value;
+        mPrevValue = previous;
+    }
+    void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
+    void put_ValueMode(uint32_t mode) { mValueMode = mode; }
     // A catalogue item is written only with a schema attached and a table that is
     // not temporary.
     bool CanWriteItems() const;
     void WriteItem(SysItemKind kind, int32_t value);
     void WriteItem(SysItemKind kind, const String& text);
     void WriteFlagItem(SysItemKind kind, bool flag) { WriteItem(kind, flag ? 1 : 0); }
+    smart_ptr<I_SchemaStorable> AsStorable() const;
+    // The twin that ConvertStorage makes takes over what the field's storage form
+    // depends on beyond its flags and creation properties; nothing here.
+    virtual void InitConvertTwin(Field_Imp&) {}
+
+private:
+    // Marks the value as handed out under `access` (2 keeps the previous value).
+    void MarkForChange(EValueAccess access);
     // Flag items changed by put_Indexed and put_Unique are written only while the
     // database is open and not reading its schema.
     bool CanWriteFlagChange() const;
@@ -267,7 +313,6 @@ private:
     // text column.
     void WriteLongText(SysItemKind kind, const String& text);
     String ReadLongText(SysItemKind kind) const;
-    smart_ptr<I_SchemaStorable> AsStorable() const;
     // Makes the field's own constraint of that kind over itself and adds it.
     void AddOwnConstraint(uint32_t kind, bool temporary);
 

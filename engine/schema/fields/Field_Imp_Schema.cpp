@@ -172,6 +172,7 @@ void Field_Imp::ReadProperties()
         FinishCreate(table, storedType, flags, properties);
     }
     ReadDefaultValueProperty();
+    ProcessEncryptedProperty();
 }
 
 void Field_Imp::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)

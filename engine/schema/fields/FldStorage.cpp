@@ -168,7 +168,9 @@ void FldStorage::SetRecordCount(uint32_t count)
     if (mFile)
     {
         const uint64_t length = mFile->get_Length();
-        const uint64_t wanted = uint64_t(count) * mField->get_Value()->get_StorageSize();
+        const Field_Imp* field = dynamic_cast<const Field_Imp*>(mField);
+        const smart_ptr<I_Value> slot = field ? field->get_SlotValue() : mField->get_Value();
+        const uint64_t wanted = uint64_t(count) * slot->get_StorageSize();
         if (length == wanted)
             return;
         if (length < wanted)

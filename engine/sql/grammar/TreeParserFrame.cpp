@@ -7,7 +7,9 @@
 namespace qmx
 {
 
-bool gProduceTreeParserLog = true;
+// Off until the host asks for the tree log: the texts it records hold the data and
+// keys written into statements and calculated fields.
+bool gProduceTreeParserLog = false;
 
 namespace zsql
 {

@@ -1,0 +1,187 @@
+// The encryption and maintenance side of qmx::Field_Imp: the pair of ciphers that the
+// field's column file and index carry, the key of a field that is an encryption root
+// of its own, and the field's section of a Diagnose report.
+//
+// The page cache enciphers a file's pages with the pair the embedded file holds; a
+// file marked "applied" holds pages already under that pair, while applying re-reads
+// every page with the file's old decryptor and writes it back under the new
+// encryptor. RAM files are never enciphered.
+#include "engine/schema/fields/Field_Imp.h"
+
+#include "base/errors/xException.h"
+#include "base/io/Factories.h"
+#include "base/io/I_File.h"
+#include "base/io/I_Location.h"
+#include "base/io/I_Stream.h"
+#include "base/object/EncryptionKey.h"
+#include "engine/database/DiagnoseReporter.h"
+#include "engine/index/I_Index.h"
+#include "engine/schema/I_Schema.h"
+#include "engine/storage/I_File_Embedded.h"
+#include "engine/storage/I_LogicalFile.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
+
+// The file under a logical file (a column file or an index), or null.
+smart_ptr<I_File> FileUnder(const I_Unknown* object)
+{
+    const I_LogicalFile* logical =
+        object ? static_cast<const I_LogicalFile*>(object->QueryInterface(IID_I_LogicalFile)) : nullptr;
+    return logical ? logical->get_FileStorage() : smart_ptr<I_File>();
+}
+
+} // namespace
+
+// ---- Ciphers ----
+
+int32_t Field_Imp::ItemKindFromCode(ItemCode code) const
+{
+    switch (code)
+    {
+    case kItemIsEncrypted:
+        return kSysItem_IsEncrypted;
+    case kItemEncryptedExample:
+        return kSysItem_EncryptedExample;
+    }
+    throw xInternalError(kErrInternalError, "Invalid enum value specified in Field_Imp::ItemKindFromCode()");
+}
+
+void Field_Imp::ProcessEncryptedProperty()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && schema->GetPropertyAsLong(AsStorable(), kSysItem_IsEncrypted, nullptr) != 0)
+        put_EncryptionRoot(true);
+}
+
+void Field_Imp::AssignEncryptionAttributes(const smart_ptr<I_File>& file, bool applied)
+{
+    I_File_Embedded* embedded =
+        file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr;
+    if (!embedded)
+        return;
+    embedded->SetEncryptor(get_Encryptor(), I_Encryptor::kEncrypt);
+    embedded->SetEncryptor(get_Decryptor(), I_Encryptor::kDecrypt);
+    if (applied)
+        embedded->put_EncryptionAttributesApplied(true);
+}
+
+void Field_Imp::OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file)
+{
+    AssignEncryptionAttributes(file, true);
+}
+
+void Field_Imp::PropagateEncryptionAttributes()
+{
+    if (!mStorage)
+        return;
+    AssignEncryptionAttributes(FileUnder(mStorage->get_File().get()), true);
+    AssignEncryptionAttributes(FileUnder(mStorage->get_IndexFile(false).get()), true);
+}
+
+void Field_Imp::ApplyEncryptionAttributes()
+{
+    if (!mStorage)
+        return;
+    const smart_ptr<I_File> column = FileUnder(mStorage->get_File().get());
+    const smart_ptr<I_Index> index = mStorage->get_IndexFile(true);
+    for (const smart_ptr<I_File>& file : {column, FileUnder(index.get())})
+    {
+        AssignEncryptionAttributes(file, false);
+        if (I_File_Embedded* embedded =
+                file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr)
+            embedded->ApplyEncryptionAttributes();
+    }
+}
+
+void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                        const smart_ptr<I_Encryptor>& decryptor)
+{
+    KeepEncryptionAttributes(encryptor, decryptor);
+    ApplyEncryptionAttributes();
+}
+
+void Field_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
+{
+    if (mStorage)
+        mStorage->Close();
+    const smart_ptr<I_Encryptor> encryptor = get_Encryptor();
+    const smart_ptr<I_Encryptor> decryptor = get_Decryptor();
+    try
+    {
+        Encryptable_Imp::UseEncryptionKey(key);
+        if (RequiresEncryptionKey())
+            PropagateEncryptionAttributes();
+    }
+    catch (...)
+    {
+        // A refused key leaves the field as it was: its own pair, its files open.
+        KeepEncryptionAttributes(encryptor, decryptor);
+        if (mStorage)
+            mStorage->Open();
+        throw;
+    }
+    if (mStorage)
+        mStorage->Open();
+}
+
+// ---- Maintenance ----
+
+bool Field_Imp::DiagnoseCommon(const smart_ptr<I_OStream>& report, EVerboseLevel level)
+{
+    if (!get_Indexed())
+        return true;
+    const smart_ptr<I_Index> index = mStorage->get_IndexFile(true);
+    return index ? index->Diagnose(report, level) : true;
+}
+
+bool Field_Imp::Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level)
+{
+    String title(u"Field: ");
+    title += mName;
+    title += u" , type ";
+    title += get_TypeString("en_US");
+    DiagnoseReporter reporter(report, level, kObjectLevel_Field, title);
+    const bool result = DiagnoseCommon(report, level);
+    reporter.put_Result(result);
+    return result;
+}
+
+bool Field_Imp::Diagnose(smart_ptr<I_Location> report, EVerboseLevel level)
+{
+    if (!report)
+        return Diagnose(smart_ptr<I_OStream>(), level);
+    const smart_ptr<I_File> file = CreateTextFile(report);
+    const smart_ptr<I_IStream> text(CreateTextStreamOnFile(file));
+    bool result = false;
+    try
+    {
+        // The text stream object is its own output side.
+        result = Diagnose(smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(text.get())), level);
+    }
+    catch (...)
+    {
+        file->Close();
+        throw;
+    }
+    file->Close();
+    return result;
+}
+
+void Field_Imp::Compact()
+{
+    if (get_Indexed())
+        mStorage->get_IndexFile(true);
+}
+
+void Field_Imp::Defragment()
+{
+    Compact();
+}
+
+} // namespace qmx

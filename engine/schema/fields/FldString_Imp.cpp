@@ -1,0 +1,218 @@
+#include "engine/schema/fields/FldString_Imp.h"
+
+#include <string>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/object/I_IndexStyle.h"
+#include "base/text/I_Converter.h"
+#include "base/text/I_Localizable.h"
+#include "base/values/Value_string.h"
+#include "base/object/I_Database.h"
+#include "engine/index/I_Index.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_FldStorage.h"
+#include "engine/schema/I_Schema.h"
+#include "engine/schema/I_SchemaStorable.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;   // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
+
+// ICU's converter types of UTF-16 with a fixed byte order.
+constexpr int32_t kConverterUTF16BigEndian = 5;
+constexpr int32_t kConverterUTF16LittleEndian = 6;
+
+[[noreturn]] void NotYet(const char* operation)
+{
+    throw xInternalError(kErrInternalError, operation);
+}
+
+// The bytes the first `units` units of the text take in the converter's encoding.
+int32_t ConvertedSize(I_Converter& converter, const UChar* text, int32_t units)
+{
+    int32_t status = 0;
+    return converter.fromUChars(nullptr, 0, text, units, &status);
+}
+
+} // namespace
+
+Prop_ByWords::Prop_ByWords() : PropertyBoolean(u"bywords")
+{
+    put_Boolean(true);
+}
+
+smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter)
+{
+    if (!converter)
+        return nullptr;
+    const smart_ptr<I_Value> clone = value.Clone(false);
+    smart_ptr<Value_string> result(dynamic_cast<Value_string*>(clone.get()));
+    const int32_t type = converter->getType();
+    if (type == kConverterUTF16BigEndian || type == kConverterUTF16LittleEndian)
+        return result;
+    const uint64_t size = uint64_t(value.get_MaxChars()) + 1;
+    if (size > UINT32_MAX)
+        throw xFieldError(kErrMaxLengthTooBig);
+    result->put_IsSingleByte(true);
+    result->put_Allocated(static_cast<uint32_t>(size));
+    return result;
+}
+
+FldString_Imp::~FldString_Imp()
+{
+    mIndexStyle = nullptr;
+    mConvertValue = nullptr;
+}
+
+void FldString_Imp::put_StringIndexStyle(const smart_ptr<I_IndexStyle>& style)
+{
+    mIndexStyle = style;
+}
+
+void FldString_Imp::put_ConvertValue(const smart_ptr<Value_string>& value)
+{
+    mConvertValue = value;
+}
+
+I_FieldEx* FldString_Imp::Field() const
+{
+    return static_cast<I_FieldEx*>(QueryInterface(IID_I_FieldEx));
+}
+
+bool FldString_Imp::get_IndexByWords() const
+{
+    const smart_ptr<I_FldStorage> storage = Field()->get_Storage();
+    return storage && (storage->get_Flags() & kFldIndexByWords) != 0;
+}
+
+bool FldString_Imp::get_IsSingleByte() const
+{
+    const smart_ptr<I_Value> value = Field()->get_Value();
+    const Value_string* text = dynamic_cast<const Value_string*>(value.get());
+    return text && text->get_IsSingleByte();
+}
+
+void FldString_Imp::PrepareIndexStyle(bool byWords)
+{
+    if (!mIndexStyle)
+    {
+        I_FieldEx* field = Field();
+        const smart_ptr<I_TableEx> table = field->get_TableEx();
+        const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
+        if (!database)
+            return;
+        String name(u"_tmp_");
+        name.addInt(table->get_ID());
+        name += u"_";
+        name.addUInt(field->get_ID());
+        mIndexStyle = database->CreateIndexStyle(name, true);
+        if (!mIndexStyle)
+            return;
+    }
+    I_PropertyContainer* options =
+        static_cast<I_PropertyContainer*>(mIndexStyle->QueryInterface(IID_I_PropertyContainer));
+    if (!options)
+        return;
+    const bool present = options->get_Property(u"byWords") != nullptr;
+    if (!byWords && present)
+        options->Remove(u"byWords");
+    else if (byWords && !present)
+        options->Add(smart_ptr<I_Property>(new Prop_ByWords()));
+}
+
+void FldString_Imp::put_IndexByWords(bool byWords)
+{
+    if (byWords == get_IndexByWords())
+        return;
+    PrepareIndexStyle(byWords);
+    I_FieldEx* field = Field();
+    const smart_ptr<I_FldStorage> storage = field->get_Storage();
+    if (byWords)
+        storage->put_Flags(kFldIndexByWords);
+    else
+        storage->ClearFlags(kFldIndexByWords);
+    const I_SchemaStorable* self = static_cast<const I_SchemaStorable*>(QueryInterface(IID_I_SchemaStorable));
+    const smart_ptr<I_TableEx> table = field->get_TableEx();
+    if (self && self->get_Schema() && table && !table->get_IsTemporary())
+        self->get_Schema()->SetProperty(smart_ptr<I_SchemaStorable>(const_cast<I_SchemaStorable*>(self)),
+                                        kSysItem_ByWords, byWords ? 1 : 0);
+    storage->Reindex();
+}
+
+String FldString_Imp::SplitToWords(const String& text)
+{
+    const smart_ptr<I_FldStorage> storage = Field()->get_Storage();
+    const smart_ptr<I_Index> index = storage ? storage->get_IndexFile(true) : smart_ptr<I_Index>();
+    return index ? index->SplitToWords(String(text)) : String();
+}
+
+const Value_string* FldString_Imp::ConvertToStorageEncoding(const Value_string* value)
+{
+    const I_Localizable* localizable = static_cast<const I_Localizable*>(QueryInterface(IID_I_Localizable));
+    I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
+    if (!converter || !mConvertValue)
+        return value;
+    Value_string& converted = *mConvertValue;
+    if (value->get_IsNull())
+    {
+        converted.put_IsNull(true);
+        return mConvertValue.get();
+    }
+    const UChar* units = reinterpret_cast<const UChar*>(value->begin());
+    const int32_t length = static_cast<int32_t>(value->get_Length());
+    const int32_t room = static_cast<int32_t>(converted.get_StorageSize());
+    char* const bytes = reinterpret_cast<char*>(converted.begin());
+    const int32_t capacity = static_cast<int32_t>(converted.get_Allocated());
+    converted.put_IsNull(false);
+    int32_t status = 0;
+    int32_t produced = converter->fromUChars(bytes, capacity, units, length, &status);
+    if (produced > room)
+    {
+        // The longest prefix of whole characters whose bytes fit the slot: the size
+        // of a prefix never shrinks as it grows, so a binary search over the unit
+        // count finds it; a prefix never ends between the two units of a surrogate
+        // pair.
+        int32_t low = 0;
+        int32_t high = length;
+        while (low < high)
+        {
+            const int32_t middle = low + (high - low + 1) / 2;
+            if (ConvertedSize(*converter, units, middle) <= room)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        if (low > 0 && (units[low - 1] & 0xFC00) == 0xD800)
+            --low;
+        status = 0;
+        produced = converter->fromUChars(bytes, capacity, units, low, &status);
+    }
+    converted.put_ByteLength(static_cast<uint32_t>(produced > 0 ? produced : 0));
+    return mConvertValue.get();
+}
+
+smart_ptr<BitSet> FldString_Imp::FindStartsWith(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("FldString_Imp::FindStartsWith");
+}
+
+smart_ptr<BitSet> FldString_Imp::FindEndsWith(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("FldString_Imp::FindEndsWith");
+}
+
+smart_ptr<BitSet> FldString_Imp::FindContains(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+{
+    NotYet("FldString_Imp::FindContains");
+}
+
+} // namespace qmx

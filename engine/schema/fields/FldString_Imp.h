@@ -1,0 +1,87 @@
+// qmx::FldString_Imp: the string side that the String, VarChar and Text fields mix in
+// beside the field base and the locale mix-in: indexing by words (flag 0x0008 of the
+// field's storage), the field's index style, and the conversion value, the work value
+// that holds the field's text in its storage encoding on its way to and from the
+// column.
+//
+// The mix-in reaches its field through its own QueryInterface (651 I_FieldEx, 1004
+// I_Localizable), which the concrete field class answers.
+//
+// The starts-with, ends-with and contains searches come with the field searches;
+// until then they throw xInternalError ERR_INTERNAL_ERROR (0x99000) with their name.
+#pragma once
+
+#include <cstdint>
+
+#include "base/io/Property.h"
+#include "base/object/I_TypedFields.h"
+#include "base/object/noncopyable.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_Converter;
+class I_FieldEx;
+class I_IndexStyle;
+class Value_string;
+
+// The index-style option of indexing by words: "bywords", true.
+class Prop_ByWords : public PropertyBoolean
+{
+public:
+    Prop_ByWords();
+};
+
+// The conversion value of `value` for a storage converter: none without a converter
+// (the field stores its UTF-16 units as they are); an empty clone of the value for
+// the UTF-16 big- and little-endian converters; otherwise an empty clone marked
+// single-byte with room for get_MaxChars + 1 bytes. Throws xFieldError
+// ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511) when that size does not fit in 32 bits.
+smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter);
+
+class FldString_Imp : public I_FldString, public noncopyable
+{
+public:
+    FldString_Imp() = default;
+    // The style goes before the conversion value.
+    ~FldString_Imp() override;
+
+    bool get_IndexByWords() const override;
+    // Prepares the style for the new setting, changes flag 0x0008, stores "ByWords"
+    // and rebuilds an indexed field's index.
+    void put_IndexByWords(bool byWords) override;
+    // Whether the field's value holds 8-bit text.
+    bool get_IsSingleByte() const override;
+    smart_ptr<BitSet> FindStartsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                     ESearch search) const override;
+    smart_ptr<BitSet> FindEndsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    smart_ptr<BitSet> FindContains(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override;
+    // The words of the text as the field's index splits them; empty without an index.
+    String SplitToWords(const String& text) override;
+
+    // The value to store for `value`: without a storage converter the value itself;
+    // otherwise the conversion value holding the value's text in the storage
+    // encoding, cut at the last whole character that fits the column's slot (a
+    // character is never stored in part). A NULL value gives a NULL conversion value.
+    const Value_string* ConvertToStorageEncoding(const Value_string* value);
+    // A field without a style of its own gets the temporary style "_tmp_<table
+    // ID>_<field ID>" of its database; the style then carries "bywords" exactly when
+    // `byWords`.
+    void PrepareIndexStyle(bool byWords);
+
+    const smart_ptr<I_IndexStyle>& get_StringIndexStyle() const { return mIndexStyle; }
+    void put_StringIndexStyle(const smart_ptr<I_IndexStyle>& style);
+    const smart_ptr<Value_string>& get_ConvertValue() const { return mConvertValue; }
+    void put_ConvertValue(const smart_ptr<Value_string>& value);
+
+private:
+    I_FieldEx* Field() const;
+
+    smart_ptr<Value_string> mConvertValue;
+    smart_ptr<I_IndexStyle> mIndexStyle;
+};
+
+} // namespace qmx
