@@ -228,7 +228,9 @@ TEST_F(TableTest, PutNameChecksTheNameAndMovesTheNameMapEntry)
         EXPECT_EQ(c.code, thrown.code);
         EXPECT_EQ(c.kind, thrown.kind);
         if (c.code != 0)
+        {
             EXPECT_EQ(Narrow(String(c.name)), thrown.param);
+        }
         EXPECT_EQ(c.after, Narrow(table->get_Name()));
     }
     EXPECT_EQ(static_cast<I_Table*>(table.get()), mDatabase->get_HashOfTables()->Find(String(u"sales")));
