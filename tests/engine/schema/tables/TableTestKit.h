@@ -6,12 +6,15 @@
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
 // - StubConstraint: a constraint of a kind over the fields it is given;
+// - RecordingTrigger: a trigger of a time, level and events that logs its runs as
+//   "<label> <RecID>" and notes its destruction;
 // - the text of the warnings log of this process.
 #pragma once
 
 #include <cstdint>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -19,14 +22,18 @@
 #include <vector>
 
 #include "base/object/I_Link.h"
+#include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "engine/database/Goods_Imp.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/sql/I_Trigger.h"
+#include "engine/startup/EngineErrors.h"
 #include "tests/support/FieldExStubs.h"
 #include "tests/support/FldStorageStubs.h"
 
@@ -238,6 +245,124 @@ private:
     EConstraintKind mKind;
     const I_Field* mField;
 };
+
+class RecordingTrigger : public I_Trigger, public Goods_Imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    RecordingTrigger(const char* label, uint32_t time, uint32_t events, bool forEachRow, CallLog& log)
+        : mName(label), mLabel(label), mLog(log), time(time), events(events), forEachRow(forEachRow)
+    {
+    }
+    ~RecordingTrigger() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Trigger, OffsetOf<I_Trigger>(this)},
+                                               {IID_I_Goods, OffsetOf<I_Goods>(this)},
+                                               {0, 0}};
+        return table;
+    }
+
+    const String& get_Name() const override { return mName; }
+    bool get_ForEachRow() const override { return forEachRow; }
+    uint32_t get_TriggerTime() const override { return time; }
+    uint32_t get_TriggerEvents() const override { return events; }
+    smart_ptr<I_Table> get_TriggeringTable() const override { UnexpectedCall("RecordingTrigger::get_TriggeringTable"); }
+    void EraseTree() override { UnexpectedCall("RecordingTrigger::EraseTree"); }
+    void Execute(uint32_t recId) override
+    {
+        mLog.push_back(mLabel + " " + std::to_string(recId));
+        if (onExecute)
+            onExecute(recId);
+    }
+
+    // What a run does after it is logged (a test's field change, a throw).
+    std::function<void(uint32_t)> onExecute;
+    bool* destroyed = nullptr;
+
+private:
+    String mName;
+    std::string mLabel;
+    CallLog& mLog;
+
+public:
+    uint32_t time;
+    uint32_t events;
+    bool forEachRow;
+};
+
+// The code, kind and parameters of what an action threw (code 0: nothing).
+struct Thrown
+{
+    uint32_t code = 0;
+    std::string kind;
+    std::string param;
+    std::string param2;
+    std::string param3;
+};
+
+// The text in UTF-8.
+inline std::string Narrow(const String& text)
+{
+    std::string result;
+    for (int32_t i = 0; i < text.length(); ++i)
+    {
+        const uint32_t unit = text.charAt(i);
+        if (unit < 0x80)
+        {
+            result += static_cast<char>(unit);
+        }
+        else if (unit < 0x800)
+        {
+            result += static_cast<char>(0xC0 | unit >> 6);
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            result += static_cast<char>(0xE0 | unit >> 12);
+            result += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return result;
+}
+
+inline Thrown ThrownBy(const std::function<void()>& action)
+{
+    Thrown thrown;
+    try
+    {
+        action();
+    }
+    catch (const xException& e)
+    {
+        thrown.code = e.get_ErrorCode();
+        thrown.param = Narrow(e.get_Param(1));
+        thrown.param2 = Narrow(e.get_Param(2));
+        thrown.param3 = Narrow(e.get_Param(3));
+        if (dynamic_cast<const xTableError*>(&e))
+            thrown.kind = "table";
+        else if (dynamic_cast<const xFieldError*>(&e))
+            thrown.kind = "field";
+        else if (dynamic_cast<const xConstraintError*>(&e))
+            thrown.kind = "constraint";
+        else if (dynamic_cast<const xDBError*>(&e))
+            thrown.kind = "database";
+        else if (dynamic_cast<const xTriggerError*>(&e))
+            thrown.kind = "trigger";
+        else if (dynamic_cast<const xLinkError*>(&e))
+            thrown.kind = "link";
+        else
+            thrown.kind = "other";
+    }
+    return thrown;
+}
 
 // The text of this process's warnings log (UTF-16 units narrowed), found among the
 // open files of the process; empty when no warning was logged yet.
