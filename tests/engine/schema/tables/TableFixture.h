@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/io/I_Property.h"
+#include "engine/schema/I_FldStorage.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/WarningLog.h"
@@ -52,10 +53,23 @@ protected:
         return smart_ptr<I_FieldEx>(static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx)));
     }
 
-    // A Long field of the table.
-    static smart_ptr<I_FieldEx> AddLong(Table& table, const char16_t* name, uint16_t flags = 0)
+    enum EIndexing
     {
-        return FieldEx(table.CreateField(String(name), 8, flags, nullptr));
+        kNoIndex,
+        kIndexed,
+        kUnique
+    };
+
+    // A Long field of the table. Its index is made through its storage: the table has
+    // no constraints of its own yet.
+    static smart_ptr<I_FieldEx> AddLong(Table& table, const char16_t* name, EIndexing indexing = kNoIndex)
+    {
+        const smart_ptr<I_FieldEx> field = FieldEx(table.CreateField(String(name), 8, 0, nullptr));
+        if (indexing == kIndexed)
+            field->get_Storage()->MakeIndexed();
+        else if (indexing == kUnique)
+            field->get_Storage()->MakeUnique();
+        return field;
     }
 
     static void Set(I_Field& field, int32_t value, EValueAccess access = kPlain)

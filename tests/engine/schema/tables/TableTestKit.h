@@ -6,6 +6,9 @@
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
 // - StubConstraint: a constraint of a kind over the fields it is given;
+// - IndexStubField and IndexStubStorage: a field whose index upkeep, rebuild and
+//   Diagnose are logged and can be made to fail, over a storage that logs its index
+//   being thrown out and hands out the index a test gives;
 // - RecordingTrigger: a trigger of a time, level and events that logs its runs as
 //   "<label> <RecID>" and notes its destruction;
 // - the text of the warnings log of this process.
@@ -244,6 +247,93 @@ private:
     String mName;
     EConstraintKind mKind;
     const I_Field* mField;
+};
+
+class IndexStubStorage : public FldStorageStubs
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    IndexStubStorage(const char* name, CallLog& log) : mName(name), mLog(log) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_FldStorage, OffsetOf<I_FldStorage>(this)}, {0, 0}};
+        return table;
+    }
+
+    smart_ptr<I_Index> index;
+
+    smart_ptr<I_Index> get_IndexFile(bool) const override { return index; }
+    // The field keeps no values.
+    void SetRecordCount(uint32_t) override {}
+    void ThrowOutIndexFile() override
+    {
+        mLog.push_back("ThrowOutIndexFile " + mName);
+        index = nullptr;
+    }
+
+private:
+    std::string mName;
+    CallLog& mLog;
+};
+
+class IndexStubField : public StubField
+{
+public:
+    IndexStubField(const char* name, CallLog& log, bool indexed, bool unique = false)
+        : StubField(name, 8, log), indexed(indexed), unique(unique), mName(name), mLog(log)
+    {
+        storage = mStorage = new IndexStubStorage(name, log);
+    }
+
+    bool indexed;
+    bool unique;
+    bool nullable = false;
+    bool diagnoseResult = true;
+    // Run after the call is logged: a test's throw.
+    std::function<void()> onAddToIndex;
+    std::function<void()> onDeleteFromIndex;
+    std::function<void()> onReindex;
+    std::function<void()> onWriteValue;
+    // What FindNotNulls answers.
+    smart_ptr<BitSet> notNulls;
+
+    IndexStubStorage& Storage() { return *mStorage; }
+
+    using StubField::Diagnose;
+    using StubField::WriteValue;
+
+    bool get_Indexed() const override { return indexed; }
+    bool get_Unique() const override { return unique; }
+    bool get_Nullable() const override { return nullable; }
+    uint32_t get_ValueMode() const override { return 2; }
+    bool CheckIfNewValueDiffer() const override { return true; }
+    void AddToIndex(uint32_t recId) override { Run("AddToIndex", recId, onAddToIndex); }
+    void DeleteFromIndex(uint32_t recId, bool previous) override
+    {
+        Run(previous ? "DeleteFromIndex previous" : "DeleteFromIndex current", recId, onDeleteFromIndex);
+    }
+    void Reindex() override { Run("Reindex", 0, onReindex); }
+    void WriteValue(uint32_t recId) override { Run("WriteValue", recId, onWriteValue); }
+    bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel level) override
+    {
+        mLog.push_back("Diagnose " + std::to_string(level) + " " + mName);
+        return diagnoseResult;
+    }
+    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet>, ESearch) const override { return notNulls; }
+
+private:
+    void Run(const char* call, uint32_t recId, const std::function<void()>& then)
+    {
+        mLog.push_back(std::string(call) + " " + std::to_string(recId) + " " + mName);
+        if (then)
+            then();
+    }
+
+    smart_ptr<IndexStubStorage> mStorage;
+    std::string mName;
+    CallLog& mLog;
 };
 
 class RecordingTrigger : public I_Trigger, public Goods_Imp

@@ -32,8 +32,9 @@ public:
 class FailingField : public StubField
 {
 public:
-    FailingField(CallLog& log) : StubField("bad", 8, log) {}
+    explicit FailingField(CallLog& log) : StubField("bad", 8, log) {}
     bool failing = true;
+    using StubField::WriteValue;
     void WriteValue(uint32_t recId) override
     {
         StubField::WriteValue(recId);
