@@ -6,9 +6,10 @@
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
 // - StubConstraint: a constraint of a kind over the fields it is given;
-// - IndexStubField and IndexStubStorage: a field whose index upkeep, rebuild and
-//   Diagnose are logged and can be made to fail, over a storage that logs its index
-//   being thrown out and hands out the index a test gives;
+// - IndexStubField and IndexStubStorage: a field whose index upkeep, Reindex,
+//   Diagnose, Compact, Defragment and Repair are logged and can be made to fail,
+//   over a storage that logs its index being thrown out and hands out the index a
+//   test gives;
 // - RecordingTrigger: a trigger of a time, level and events that logs its runs as
 //   "<label> <RecID>" and notes its destruction;
 // - the text of the warnings log of this process.
@@ -296,6 +297,7 @@ public:
     std::function<void()> onDeleteFromIndex;
     std::function<void()> onReindex;
     std::function<void()> onWriteValue;
+    std::function<void()> onRepair;
     // What FindNotNulls answers.
     smart_ptr<BitSet> notNulls;
 
@@ -315,6 +317,9 @@ public:
         Run(previous ? "DeleteFromIndex previous" : "DeleteFromIndex current", recId, onDeleteFromIndex);
     }
     void Reindex() override { Run("Reindex", 0, onReindex); }
+    void Compact() override { Run("Compact", 0, nullptr); }
+    void Defragment() override { Run("Defragment", 0, nullptr); }
+    void Repair() override { Run("Repair", 0, onRepair); }
     void WriteValue(uint32_t recId) override { Run("WriteValue", recId, onWriteValue); }
     bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel level) override
     {
