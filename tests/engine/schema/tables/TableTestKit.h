@@ -6,8 +6,8 @@
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
 // - StubConstraint: a constraint of a kind over the fields it is given;
-// - IndexStubField and IndexStubStorage: a field whose index upkeep, Reindex,
-//   Diagnose, Compact, Defragment and Repair are logged and can be made to fail,
+// - IndexStubField and IndexStubStorage: a field whose index upkeep, UndoDelete,
+//   Reindex, Diagnose, Compact, Defragment and Repair are logged and can be made to fail,
 //   over a storage that logs its index being thrown out and hands out the index a
 //   test gives;
 // - RecordingTrigger: a trigger of a time, level and events that logs its runs as
@@ -317,6 +317,7 @@ public:
         Run(previous ? "DeleteFromIndex previous" : "DeleteFromIndex current", recId, onDeleteFromIndex);
     }
     void Reindex() override { Run("Reindex", 0, onReindex); }
+    void UndoDelete(uint32_t recId) override { Run("UndoDelete", recId, nullptr); }
     void Compact() override { Run("Compact", 0, nullptr); }
     void Defragment() override { Run("Defragment", 0, nullptr); }
     void Repair() override { Run("Repair", 0, onRepair); }

@@ -5,6 +5,7 @@
 #include "base/sets/BitSet.h"
 #include "engine/database/Statistics.h"
 #include "tests/engine/schema/tables/TableFixture.h"
+#include "engine/schema/tables/TableStorage_Separate.h"
 #include "tests/support/TableStorageStubs.h"
 
 namespace qmx
@@ -41,6 +42,14 @@ public:
         if (failing)
             throw xFieldError(0x80505, "bad");
     }
+};
+
+// A disk table storage whose deletions fail.
+class FailingDeleteStorage : public TableStorage_Separate
+{
+public:
+    using TableStorage_Separate::TableStorage_Separate;
+    uint32_t OnDeleteRecord(uint32_t) override { throw xTableError(0x70500); }
 };
 
 using RecordChangesTest = TableFixture;
@@ -250,6 +259,25 @@ TEST_F(RecordChangesTest, DeletingWithoutACurrentRecordFailsAfterTheStatementTri
     EXPECT_EQ("Orders", thrown.param2);
     EXPECT_EQ((CallLog{"BDS 0"}), mLog);
     EXPECT_EQ(1u, table->get_RecordCount());
+    EXPECT_EQ(0, table->get_Statistics()->Get(Table_Statistics::kDeleteRecord));
+}
+
+TEST_F(RecordChangesTest, AFailedDeletionIsUndoneByEveryFieldAndPutsTheIndexEntriesBack)
+{
+    const smart_ptr<Table> table = MakeTable();
+    const smart_ptr<I_TableStorage> storage(new FailingDeleteStorage(table.get(), kTblPermanent, kStorage_RAM));
+    storage->Create();
+    table->put_Storage(storage);
+    const smart_ptr<IndexStubField> field(new IndexStubField("f", mLog, true));
+    table->get_Record()->AddField(field);
+    table->AddRecord();
+    table->AddRecord();
+    mLog.clear();
+
+    EXPECT_EQ(0x70500u, ThrownBy([&] { table->DeleteRecord(1); }).code);
+    EXPECT_EQ((CallLog{"ReadValue 1 f", "DeleteFromIndex current 1 f", "UndoDelete 1 f", "AddToIndex 1 f"}), mLog);
+    EXPECT_TRUE(table->get_RecordExists(1));
+    EXPECT_EQ(2u, table->get_RecordCount());
     EXPECT_EQ(0, table->get_Statistics()->Get(Table_Statistics::kDeleteRecord));
 }
 
