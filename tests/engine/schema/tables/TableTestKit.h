@@ -475,7 +475,8 @@ inline std::string WarningsLogText()
         const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
         if (length <= 0 || std::string(target).find("/Warnings_") == std::string::npos)
             continue;
-        std::ifstream in(target, std::ios::binary);
+        // Through the descriptor: another process may have made a new file of the same name.
+        std::ifstream in(link, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text += bytes[i];

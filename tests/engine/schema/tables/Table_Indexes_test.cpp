@@ -5,6 +5,7 @@
 #include "engine/index/xIndexError.h"
 #include "engine/schema/I_FldStorage.h"
 #include "tests/engine/schema/tables/TableFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qmx
 {
@@ -32,6 +33,10 @@ protected:
     }
 
     static std::string Message(uint32_t code) { return Narrow(xIndexError(code).get_ErrorString()); }
+
+    // A warnings log opened here is this process's own, whatever other test programs
+    // running at the same second do.
+    ScratchFolder mFolder{"zk_table_indexes_"};
 };
 
 TEST_F(TableIndexesTest, WithIndexChangesOffOnlyUniqueIndexesAreKeptUntilTheyAreOnAgain)

@@ -14,6 +14,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -353,6 +354,8 @@ TEST_F(TableTest, NoFieldIsMadeOnceTheFieldIDsAreUsedUp)
 
 TEST_F(TableTest, AFailedLookupIsLoggedWhileWarningsAreOn)
 {
+    // A warnings log opened here is this process's own.
+    const ScratchFolder folder("zk_table_lookups_");
     const smart_ptr<Table> table = MakeTable();
     struct Case
     {
