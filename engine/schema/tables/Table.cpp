@@ -52,14 +52,6 @@ constexpr uint16_t kLastFieldID = 0xFFFF;
     throw xInternalError(kErrInternalError, operation);
 }
 
-// A table without a current record (an unknown storage kind) has no field list.
-I_Record& RecordOf(const smart_ptr<I_Record>& record, const char* operation)
-{
-    if (!record)
-        throw xInternalError(kErrInternalError, operation);
-    return *record;
-}
-
 bool IsBuiltInType(uint32_t type)
 {
     return type == kTypeRecID || type == kTypeOID;
@@ -404,7 +396,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
 {
     if (!isWellFormedName(name.c_str()))
         throw xFieldError(kErrFieldBadName, name.c_str());
-    RecordOf(mRecord, "Table::CreateField");
+    RecordFor("Table::CreateField");
     // A field without an ID would name its column file like the delete map.
     if (mNextFieldID == kLastFieldID)
         throw xFieldError(kErrFieldCantBeCreated, name.c_str());
@@ -515,7 +507,7 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
         return smart_ptr<I_Field>();
     if (IsBuiltInType(type))
         return field;
-    I_Record& record = RecordOf(mRecord, "Table::ConvertField");
+    I_Record& record = RecordFor("Table::ConvertField");
     if (HasMethodProperty(properties) && !field->get_IsMethod())
         throw xFieldError(kErrFieldCantBeMethod, field->get_Name().c_str());
     const smart_ptr<I_FieldEx> oldField = AsFieldEx(field);
@@ -572,7 +564,7 @@ void Table::DropField(smart_ptr<I_Field> field)
         return;
     if (IsBuiltInType(field->get_Type()))
         throw xFieldError(kErrFieldCantBeDropped, field->get_Name().c_str());
-    I_Record& record = RecordOf(mRecord, "Table::DropField");
+    I_Record& record = RecordFor("Table::DropField");
     const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
     if (get_HasDependedMethods(fieldEx))
         throw xFieldError(kErrFieldMethodDepends, field->get_Name().c_str());

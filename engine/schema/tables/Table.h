@@ -29,8 +29,8 @@
 // names is never a freed one; UnRegisterTrigger empties exactly the slots holding it.
 //
 // Operations of the table that come with later parts of the table layer (navigation,
-// locks, many-record changes, catalogue) throw xInternalError ERR_INTERNAL_ERROR
-// (0x99000) with the operation's name.
+// locks, many-record changes, catalogue, text import and export) throw
+// xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
 #pragma once
 
 #include <cstdint>
@@ -376,7 +376,8 @@ private:
     // indexes, in increasing position.
     template <class Step> void ForEachIndexField(const smart_ptr<BitSet>& fields, Step step) const;
     // The record storage and the current record; xInternalError ERR_INTERNAL_ERROR
-    // (0x99000) with `operation` for a table that lacks them.
+    // (0x99000) with `operation` for a table that lacks them (no storage yet, or an
+    // unknown storage kind without a field list).
     I_TableStorage& StorageFor(const char* operation) const;
     I_Record& RecordFor(const char* operation) const;
 
