@@ -70,6 +70,23 @@ TEST_F(TableIndexesTest, WithIndexChangesOffOnlyUniqueIndexesAreKeptUntilTheyAre
     EXPECT_EQ(3u, IndexCount(*unique));
 }
 
+TEST_F(TableIndexesTest, AnUpdateMovesTheRecordsEntryFromItsOldValueToItsNewOne)
+{
+    const smart_ptr<Table> table = MakeTable();
+    const smart_ptr<I_FieldEx> field = AddLong(*table, u"f", kIndexed);
+    AddRecords(*table, *field, {10, 20});
+    ASSERT_TRUE(table->put_RecID(1));
+    Set(*field, 11, kForUpdate);
+    table->UpdateRecord(0);
+
+    const smart_ptr<I_Value> probe = field->get_Value()->Clone(false);
+    probe->put_Long(10);
+    EXPECT_FALSE(IndexOf(*field)->ValueExists(probe, nullptr));
+    probe->put_Long(11);
+    EXPECT_TRUE(IndexOf(*field)->ValueExists(probe, nullptr));
+    EXPECT_EQ(2u, IndexCount(*field));
+}
+
 TEST_F(TableIndexesTest, SettingIndexChangesToTheirValueAgainDoesNothing)
 {
     const smart_ptr<Table> table = MakeTable();
