@@ -1,5 +1,8 @@
 #include "engine/database/DiagnoseReporter.h"
 
+#include "base/io/Factories.h"
+#include "base/io/I_File.h"
+#include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 
 namespace qmx
@@ -101,6 +104,28 @@ void DiagnoseReporter::WriteVerdictAndFooter()
 {
     mStream->put("\n").put(mResult != 0 ? kSuccess : kFailure);
     WriteFooter();
+}
+
+bool DiagnoseIntoTextFile(const smart_ptr<I_Location>& location,
+                          const std::function<bool(const smart_ptr<I_OStream>&)>& diagnose)
+{
+    if (!location)
+        return diagnose(smart_ptr<I_OStream>());
+    const smart_ptr<I_File> file = CreateTextFile(location);
+    const smart_ptr<I_IStream> text(CreateTextStreamOnFile(file));
+    bool result = false;
+    try
+    {
+        // The text stream object is its own output side.
+        result = diagnose(smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(text.get())));
+    }
+    catch (...)
+    {
+        file->Close();
+        throw;
+    }
+    file->Close();
+    return result;
 }
 
 } // namespace qmx

@@ -9,10 +9,12 @@
 #include "base/text/String.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qmx
 {
 
+class I_Location;
 class I_OStream;
 
 // What a report section frames; each level has its own header form and verbosity.
@@ -59,5 +61,10 @@ private:
     EObjectLevel mObjectLevel;
     int32_t mState = kHeaderNotWritten;
 };
+
+// Runs `diagnose` with a text stream on a new text file at `location` (none without
+// a location) and closes the file on every exit; the result of `diagnose`.
+bool DiagnoseIntoTextFile(const smart_ptr<I_Location>& location,
+                          const std::function<bool(const smart_ptr<I_OStream>&)>& diagnose);
 
 } // namespace qmx

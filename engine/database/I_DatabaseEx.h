@@ -8,6 +8,7 @@
 #include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceIds.h"
+#include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
 
 namespace qmx
@@ -17,6 +18,7 @@ class FuncMap;
 class I_Index;
 class HashMap;
 class I_DatabaseStorage;
+class I_Location;
 class I_TableEx;
 
 using TableExArray = ArrayOfSmartPtrs<smart_ptr<I_TableEx>>;
@@ -41,6 +43,13 @@ public:
     virtual smart_ptr<I_DatabaseStorage> get_Storage() const = 0;
     // The database's tables by name; the database owns the map.
     virtual HashMap* get_HashOfTables() = 0;
+    // The RecID of the record added last, which get_LastInserted_RecID answers.
+    virtual void put_LastInserted_RecID(uint32_t recId) = 0;
+    // One table written to, or read from, a dump at the location (kind 2 XML).
+    virtual void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
+                           bool formatted, OS_Type lineEnds, const char* encoding) = 0;
+    virtual void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                               const char* encoding) = 0;
 };
 
 } // namespace qmx

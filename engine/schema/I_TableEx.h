@@ -8,6 +8,7 @@
 #include "base/object/Array.h"
 #include "base/object/I_Table.h"
 #include "base/object/InterfaceIds.h"
+#include "engine/sql/I_Trigger.h"
 
 namespace qmx
 {
@@ -16,6 +17,7 @@ class I_DatabaseEx;
 class I_FieldEx;
 class I_Link;
 class I_Record;
+class I_Trigger;
 class I_TableStorage;
 class LockConflict;
 class Node_Explain;
@@ -77,6 +79,27 @@ public:
     virtual void CopyEncryptorsTo(I_Field* field) = 0;
     // put_RecID reading only `fields` (all for null).
     virtual bool put_RecID_ex(uint32_t recId, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
+
+    // Trigger slots: one per event (insert, update, delete), action time (BEFORE,
+    // AFTER) and level (row, statement). CheckTrigger throws xTriggerError
+    // ERR_TRIGGER_EXISTS (0x91506) when a slot the trigger needs is taken and
+    // ERR_TRIGGER_TIME (0x91504) for a time without slots (none, INSTEAD OF).
+    virtual void CheckTrigger(smart_ptr<I_Trigger> trigger) = 0;
+    // The trigger takes the slots of its event bits, time and level.
+    virtual void RegisterTrigger(smart_ptr<I_Trigger> trigger) = 0;
+    // Every slot that holds the trigger is emptied.
+    virtual void UnRegisterTrigger(smart_ptr<I_Trigger> trigger) = 0;
+    // The trigger of a slot; null when it is empty or for an event or time without slots.
+    virtual smart_ptr<I_Trigger> get_Trigger(ETriggerEvent event, ETriggerActionTime time, bool forEachRow) const = 0;
+    // The number of filled slots (0 to 12).
+    virtual uint16_t get_TriggerCount() const = 0;
+
+    // The per-row parts of AddRecord and UpdateRecord, for a caller that fires the
+    // statement triggers itself; each checks only the read-only storage.
+    virtual uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() = 0;
+    virtual void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) = 0;
+    // AddRecord's own work without any trigger or guard.
+    virtual uint32_t AddRecord_WithOut_Triggers_ex() = 0;
 };
 
 } // namespace qmx

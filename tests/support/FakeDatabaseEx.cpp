@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text/String.h"
+
 namespace qmx
 {
 namespace test
@@ -28,6 +30,37 @@ void FakeDatabaseEx::OnDropIndex(const smart_ptr<I_Index>& index)
     const auto found = std::find(mIndexes.begin(), mIndexes.end(), index);
     if (found != mIndexes.end())
         mIndexes.erase(found);
+}
+
+namespace
+{
+
+std::string TableText(const smart_ptr<I_TableEx>& table)
+{
+    if (!table)
+        return "null";
+    const String& name = table->get_Name();
+    std::string text;
+    for (int32_t i = 0; i < name.length(); ++i)
+        text += static_cast<char>(name.charAt(i));
+    return text;
+}
+
+} // namespace
+
+void FakeDatabaseEx::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind,
+                               EDumpData data, bool formatted, OS_Type lineEnds, const char* encoding)
+{
+    mDumpCalls.push_back("DumpTable " + TableText(table) + (target ? " location " : " null ") +
+                         std::to_string(kind) + " " + std::to_string(data) + " " + std::to_string(formatted) + " " +
+                         std::to_string(lineEnds) + " " + (encoding ? encoding : "null"));
+}
+
+void FakeDatabaseEx::LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                                   const char* encoding)
+{
+    mDumpCalls.push_back("LoadDumpTable " + TableText(table) + (dump ? " location " : " null ") +
+                         std::to_string(kind) + " " + (encoding ? encoding : "null"));
 }
 
 } // namespace test

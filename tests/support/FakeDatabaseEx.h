@@ -5,6 +5,7 @@
 // empty and is filled by the test, as the database fills it when it makes a table.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/values/DTFormat.h"
@@ -53,6 +54,16 @@ public:
     smart_ptr<I_DatabaseStorage> get_Storage() const override { return mStorage; }
     void put_Storage(const smart_ptr<I_DatabaseStorage>& storage) { mStorage = storage; }
     HashMap* get_HashOfTables() override { return &mTableNames; }
+    void put_LastInserted_RecID(uint32_t recId) override { mLastInserted = recId; }
+    uint32_t get_LastInserted_RecID() const override { return mLastInserted; }
+    // Each dump hand-off is noted as one line of text, in order: "DumpTable <table>
+    // <location given> <kind> <data> <formatted> <line ends> <encoding>" and
+    // "LoadDumpTable <table> <location given> <kind> <encoding>".
+    void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
+                   bool formatted, OS_Type lineEnds, const char* encoding) override;
+    void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                       const char* encoding) override;
+    const std::vector<std::string>& get_DumpCalls() const { return mDumpCalls; }
 
 private:
     DTFormat mFormat;
@@ -63,6 +74,8 @@ private:
     uint32_t mDestroyedDomains = 0;
     smart_ptr<I_DatabaseStorage> mStorage;
     HashMap mTableNames;
+    uint32_t mLastInserted = 0;
+    std::vector<std::string> mDumpCalls;
 };
 
 } // namespace test

@@ -150,6 +150,23 @@ public:
     {
         UnexpectedCall("FakeTableEx::put_RecID_ex");
     }
+    void CheckTrigger(smart_ptr<I_Trigger>) override { UnexpectedCall("FakeTableEx::CheckTrigger"); }
+    void RegisterTrigger(smart_ptr<I_Trigger>) override { UnexpectedCall("FakeTableEx::RegisterTrigger"); }
+    void UnRegisterTrigger(smart_ptr<I_Trigger>) override { UnexpectedCall("FakeTableEx::UnRegisterTrigger"); }
+    smart_ptr<I_Trigger> get_Trigger(ETriggerEvent, ETriggerActionTime, bool) const override
+    {
+        UnexpectedCall("FakeTableEx::get_Trigger");
+    }
+    uint16_t get_TriggerCount() const override { UnexpectedCall("FakeTableEx::get_TriggerCount"); }
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override
+    {
+        UnexpectedCall("FakeTableEx::AddRecord_WithOut_OnEachStatement_Triggers_ex");
+    }
+    void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t) override
+    {
+        UnexpectedCall("FakeTableEx::UpdateRecord_WithOut_OnEachStatement_Triggers_ex");
+    }
+    uint32_t AddRecord_WithOut_Triggers_ex() override { UnexpectedCall("FakeTableEx::AddRecord_WithOut_Triggers_ex"); }
 
 private:
     String mName;

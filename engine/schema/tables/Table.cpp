@@ -52,14 +52,6 @@ constexpr uint16_t kLastFieldID = 0xFFFF;
     throw xInternalError(kErrInternalError, operation);
 }
 
-// A table without a current record (an unknown storage kind) has no field list.
-I_Record& RecordOf(const smart_ptr<I_Record>& record, const char* operation)
-{
-    if (!record)
-        throw xInternalError(kErrInternalError, operation);
-    return *record;
-}
-
 bool IsBuiltInType(uint32_t type)
 {
     return type == kTypeRecID || type == kTypeOID;
@@ -108,9 +100,11 @@ Table::Table(I_DatabaseEx* database, const String& name, int32_t id, ETableKind 
       I_SchemaStorable_Impl(SchemaPartOf(database), kItemTable),
       mDatabase(database),
       mMethodFields(new FieldExArray(10, true)),
+      mLinks(new LinkArray(10, true)),
       mName(name),
       mID(id)
 {
+    mLocker.put_Table(this);
     put_Parent(smart_ptr<I_Localizable>(
                    database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
                true);
@@ -122,8 +116,10 @@ Table::Table(I_DatabaseEx* database)
       I_SchemaStorable_Impl(SchemaPartOf(database), kItemTable),
       mDatabase(database),
       mMethodFields(new FieldExArray(10, true)),
+      mLinks(new LinkArray(10, true)),
       mID(0)
 {
+    mLocker.put_Table(this);
     put_Parent(smart_ptr<I_Localizable>(
                    database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
                true);
@@ -132,6 +128,9 @@ Table::Table(I_DatabaseEx* database)
 Table::~Table()
 {
     UnregisterFromAllGoods();
+    for (smart_ptr<I_Trigger>& slot : mTriggers)
+        slot = nullptr;
+    mLinks = nullptr;
     mConstraints = nullptr;
     mMethodFields = nullptr;
     mRecord = nullptr;
@@ -397,7 +396,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
 {
     if (!isWellFormedName(name.c_str()))
         throw xFieldError(kErrFieldBadName, name.c_str());
-    RecordOf(mRecord, "Table::CreateField");
+    RecordFor("Table::CreateField");
     // A field without an ID would name its column file like the delete map.
     if (mNextFieldID == kLastFieldID)
         throw xFieldError(kErrFieldCantBeCreated, name.c_str());
@@ -508,7 +507,7 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
         return smart_ptr<I_Field>();
     if (IsBuiltInType(type))
         return field;
-    I_Record& record = RecordOf(mRecord, "Table::ConvertField");
+    I_Record& record = RecordFor("Table::ConvertField");
     if (HasMethodProperty(properties) && !field->get_IsMethod())
         throw xFieldError(kErrFieldCantBeMethod, field->get_Name().c_str());
     const smart_ptr<I_FieldEx> oldField = AsFieldEx(field);
@@ -565,7 +564,7 @@ void Table::DropField(smart_ptr<I_Field> field)
         return;
     if (IsBuiltInType(field->get_Type()))
         throw xFieldError(kErrFieldCantBeDropped, field->get_Name().c_str());
-    I_Record& record = RecordOf(mRecord, "Table::DropField");
+    I_Record& record = RecordFor("Table::DropField");
     const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
     if (get_HasDependedMethods(fieldEx))
         throw xFieldError(kErrFieldMethodDepends, field->get_Name().c_str());
@@ -593,15 +592,11 @@ void Table::OnDatabaseDestroy()
     mStorage = nullptr;
     mDatabase = nullptr;
     put_Parent(smart_ptr<I_Localizable>(), true);
-    ForEachField(*this, [](I_Field& field) { field.OnDatabaseDestroy(); });
+    ForEachFieldEx(*this, [](I_FieldEx& field) { field.OnDatabaseDestroy(); });
 }
 
 // ---- Operations of later parts of the table layer ----
 
-void Table::put_IndexChanges(bool) { NotYet("Table::put_IndexChanges"); }
-uint32_t Table::AddRecord() { NotYet("Table::AddRecord"); }
-void Table::DeleteRecord(uint32_t) { NotYet("Table::DeleteRecord"); }
-void Table::UpdateRecord(uint32_t) { NotYet("Table::UpdateRecord"); }
 void Table::DeleteAllRecords(smart_ptr<Set>) { NotYet("Table::DeleteAllRecords"); }
 void Table::UpdateAllRecords(smart_ptr<Set>) { NotYet("Table::UpdateAllRecords"); }
 void Table::Flush() { NotYet("Table::Flush"); }
@@ -609,23 +604,8 @@ bool Table::FirstRecord() { NotYet("Table::FirstRecord"); }
 bool Table::LastRecord() { NotYet("Table::LastRecord"); }
 bool Table::NextRecord() { NotYet("Table::NextRecord"); }
 bool Table::PrevRecord() { NotYet("Table::PrevRecord"); }
-smart_ptr<BitSet> Table::SelectAllRecords() const { NotYet("Table::SelectAllRecords"); }
-smart_ptr<BitSet> Table::SelectNoneRecords() const { NotYet("Table::SelectNoneRecords"); }
-smart_ptr<BitSet> Table::InvertSelection(smart_ptr<BitSet>) const { NotYet("Table::InvertSelection"); }
 smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<I_Field>, bool) { NotYet("Table::Sort"); }
 smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<SortOrder>) { NotYet("Table::Sort"); }
-uint16_t Table::get_LinkCount() const { NotYet("Table::get_LinkCount"); }
-smart_ptr<I_Link> Table::get_Link(uint16_t) const { NotYet("Table::get_Link"); }
-smart_ptr<I_Link> Table::get_Link(const String&) const { NotYet("Table::get_Link"); }
-void Table::AddLink(const smart_ptr<I_Link>&) { NotYet("Table::AddLink"); }
-void Table::Defragment() { NotYet("Table::Defragment"); }
-bool Table::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Table::Diagnose"); }
-bool Table::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Table::Diagnose"); }
-void Table::Compact() { NotYet("Table::Compact"); }
-void Table::Reindex() { NotYet("Table::Reindex"); }
-void Table::Repair() { NotYet("Table::Repair"); }
-void Table::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*) { NotYet("Table::Dump"); }
-void Table::LoadDump(smart_ptr<I_Location>, uint8_t, const char*) { NotYet("Table::LoadDump"); }
 uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
 {
     NotYet("Table::Export");
@@ -633,10 +613,6 @@ uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_Proper
 uint32_t Table::Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>, uint32_t)
 {
     NotYet("Table::Import");
-}
-smart_ptr<BitSet> Table::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
-{
-    NotYet("Table::InvertSelection_WithExplain");
 }
 std::unique_ptr<LockConflict> Table::LockSet(const smart_ptr<Set>&, uint8_t, uint16_t, bool)
 {

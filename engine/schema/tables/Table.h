@@ -18,9 +18,19 @@
 // has no record storage or no current record, queries answer 0, false or null and
 // positioning fails.
 //
-// Operations of the table that come with later parts of the table layer (record
-// changes, navigation, locks, selections, maintenance, links, triggers, catalogue)
-// throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+// Record changes run in a fixed order that triggers, constraints, links and indexes
+// rely on: guards (encryption key, read-only storage), statement triggers, row
+// triggers, constraint and link checks, the write with undo on failure, calculated
+// fields, the delete map, the record locker, index entries. Index upkeep never
+// fails a record change: a failing index is logged and thrown out for a rebuild.
+//
+// Trigger slots: twelve, by event (insert, update, delete), time (BEFORE, AFTER) and
+// level (row, statement). Each filled slot holds a reference, so a trigger a slot
+// names is never a freed one; UnRegisterTrigger empties exactly the slots holding it.
+//
+// Operations of the table that come with later parts of the table layer (navigation,
+// locks, many-record changes, catalogue, text import and export) throw
+// xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +55,10 @@
 namespace qmx
 {
 
+class DiagnoseReporter;
+
 using ConstraintArray = ArrayOfSmartPtrs<smart_ptr<I_Constraint>>;
+using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
 
 class Table : public I_TableEx,
               public Goods_Imp,
@@ -111,6 +124,9 @@ public:
     uint32_t get_MaxRecordCount() const override { return 0xFFFFFFFF; }
     void put_MaxRecordCount(uint32_t) override {}
     bool get_IndexChanges() const override { return mIndexChanges; }
+    // Off: only the unique fields' indexes are kept, the other indexes are thrown
+    // out; on again: those are rebuilt. The same value again does nothing. A failing
+    // rebuild or throw-out is logged, never thrown.
     void put_IndexChanges(bool index) override;
     // ERR_FIELD_BAD_NAME (0x80502) for an ill-formed name; ERR_FIELD_CANT_BE_CREATED
     // (0x80508, the name) when the table has no field ID left; the errors of
@@ -131,8 +147,17 @@ public:
     smart_ptr<I_Field> ConvertField(smart_ptr<I_Field> field, uint32_t type, uint16_t flags,
                                     smart_ptr<const I_PropertyContainer> properties) override;
     void SetBlank(EValueAccess access) override;
+    // A record of the fields' current values; its RecID. xDBError ERR_DB_READ_ONLY
+    // (0x51503) on a read-only storage, before any trigger fires.
     uint32_t AddRecord() override;
+    // Record `recId` (0: the current record) goes; the next record (the new last one,
+    // 0 for an empty table) becomes current. ERR_TABLE_RECORD_NOT_FOUND (0x70504,
+    // "0" and the table's name) when there is no record to delete.
     void DeleteRecord(uint32_t recId) override;
+    // The dirty fields are written into record `recId` (0: the current record);
+    // nothing is written when no value differs from the stored one.
+    // ERR_TABLE_RECORD_NOT_FOUND (0x70504, the RecID and the table's name) for a
+    // record that does not exist.
     void UpdateRecord(uint32_t recId) override;
     void DeleteAllRecords(smart_ptr<Set> records) override;
     void UpdateAllRecords(smart_ptr<Set> records) override;
@@ -143,17 +168,25 @@ public:
     bool PrevRecord() override;
     void put_RecordBufferSize(uint32_t) override {}
     uint32_t get_RecordBufferSize() const override { return 0; }
+    // Every existing RecID; null when there is none.
     smart_ptr<BitSet> SelectAllRecords() const override;
+    // An empty set sized for the physical record count.
     smart_ptr<BitSet> SelectNoneRecords() const override;
     smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override;
     smart_ptr<ArraySet> Sort(smart_ptr<Set> records, smart_ptr<I_Field> field, bool ascending) override;
     smart_ptr<ArraySet> Sort(smart_ptr<Set> records, smart_ptr<SortOrder> order) override;
-    uint16_t get_LinkCount() const override;
+    uint16_t get_LinkCount() const override { return static_cast<uint16_t>(mLinks->get_Count()); }
+    // Null for 0 and beyond the count.
     smart_ptr<I_Link> get_Link(uint16_t position) const override;
+    // The first link of that name, letter case ignored; null when none.
     smart_ptr<I_Link> get_Link(const String& name) const override;
-    void AddLink(const smart_ptr<I_Link>& link) override;
+    // The maintenance walks call each user field in order (Repair then each link);
+    // a field's error ends the walk.
     void Defragment() override;
+    // True when no problem was found; a result table is always true. Without a report
+    // the first failing field ends the walk.
     bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    // The report goes to a new text file at the location (none without one).
     bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
     void Compact() override;
     void Reindex() override;
@@ -162,6 +195,7 @@ public:
     // locale parent, and every user field forgets its database-side objects (a
     // field's failure is swallowed).
     void OnDatabaseDestroy() override;
+    // Handed to the database's DumpTable and LoadDumpTable with this table.
     void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
               const char* encoding) override;
     void LoadDump(smart_ptr<I_Location> dump, uint8_t kind, const char* encoding) override;
@@ -198,6 +232,17 @@ public:
     // its encryption children.
     void CopyEncryptorsTo(I_Field* field) override;
     bool put_RecID_ex(uint32_t recId, smart_ptr<FieldExArray> fields) override { return _put_RecID(recId, fields); }
+    void CheckTrigger(smart_ptr<I_Trigger> trigger) override;
+    void RegisterTrigger(smart_ptr<I_Trigger> trigger) override;
+    void UnRegisterTrigger(smart_ptr<I_Trigger> trigger) override;
+    smart_ptr<I_Trigger> get_Trigger(ETriggerEvent event, ETriggerActionTime time, bool forEachRow) const override;
+    uint16_t get_TriggerCount() const override;
+    // AddRecord without the statement triggers; checks only the read-only storage.
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override;
+    // AddRecord without any trigger or guard.
+    uint32_t AddRecord_WithOut_Triggers_ex() override;
+    // UpdateRecord without the statement triggers; checks only the read-only storage.
+    void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) override;
 
     // ---- I_Consumer ----
     EConsumerKind get_ObjectKind() const override { return kConsumer_Table; }
@@ -211,6 +256,66 @@ public:
 
     // ---- I_SchemaStorable_Impl ----
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
+
+    // ---- Record changes: the steps behind AddRecord, UpdateRecord, DeleteRecord ----
+    // DeleteRecord without guards and statement triggers; the RecID made current.
+    uint32_t DeleteRecord_(uint32_t recId);
+    // Linked records, index entries, the delete map and the record locker; on a
+    // failure of the storage every field undoes its part and the index entries come
+    // back. The RecID to make current.
+    uint32_t DoDeleteRecord(uint32_t recId);
+    // The dependent constraints check and take the update of `recId`, then the links
+    // pass it on.
+    void CheckConstraintsAndUpdateLinkedRecords_RowByRow_(const smart_ptr<BitSet>& dirty,
+                                                          const smart_ptr<BitSet>& dependent, uint32_t recId);
+    // The calculated fields among `dirty` compute their value for `recId`; all of them
+    // when `dirty` counts at least as many fields as there are calculated fields.
+    void ReEvaluateMethods(uint32_t recId, const smart_ptr<BitSet>& dirty);
+    void ReEvaluateAllMethods(uint32_t recId);
+
+    // ---- Index entries of a record ----
+    // The fields named by `fields` (every user field for null) that take part (with
+    // index changes on: indexed ones; off: unique ones) add or remove the entries of
+    // `recId`. A failing field is logged and its index thrown out for a rebuild; the
+    // walk goes on.
+    void AddRecordToIndex(uint32_t recId, const smart_ptr<BitSet>& fields);
+    void DeleteRecordFromIndex(uint32_t recId, const smart_ptr<BitSet>& fields, bool previous);
+    // True when every index file of the table holds as many records as the table.
+    bool CheckTableIndexRecCount() const;
+    // The number of indexed user fields.
+    uint16_t get_IndexCount() const;
+
+    // ---- Trigger slots ----
+    // Fills (register) or empties the slots of the trigger: registering fills those of
+    // its event bits, time and level; unregistering empties every slot holding it.
+    void RegistryTrigger_(const smart_ptr<I_Trigger>& trigger, bool registering);
+
+    // ---- Constraint and link checks of a record change ----
+    void Check_OnAddRecord();
+    void Check_OnDeleteRecord(uint32_t recId);
+    void Check_OnUpdateRecord(uint32_t recId, const BitSet* dependent, const BitSet& dirty);
+    // The positions of the constraints that depend on one of the fields; null when none.
+    smart_ptr<BitSet> get_DependentConstraints(const BitSet& fields) const;
+    // The positions of the fields the constraints depend on; null for an empty set.
+    smart_ptr<BitSet> get_FieldsInConstraints(const BitSet& constraints) const;
+
+    // ---- Links registered to the table ----
+    // ERR_LINK_WRONG_TABLE (0x81505, table and link names) for a link of other tables;
+    // a link already registered is kept once.
+    void AddLink(const smart_ptr<I_Link>& link) override;
+    // Each link from the last registered to the first; ERR_LINK_RESTRICT_VIOLATION
+    // (0x81521, the link's name) from the first refusing one. A deletion of no record
+    // (0 without a current record) is refused by any link.
+    void Check_LinksAllowUpdateEx(uint32_t recId);
+    void Check_LinksAllowDeletionEx(uint32_t recId);
+    // Each link, last to first, applies its rule to the records linked to `recId`;
+    // the table's current record is put back on `recId` after each.
+    void DeleteLinkedRecords(uint32_t recId);
+    void UpdateLinkedRecords(uint32_t recId);
+
+    // ---- Maintenance steps of Diagnose ----
+    bool Diagnose_Indexes(const smart_ptr<I_OStream>& report, EVerboseLevel level, DiagnoseReporter& reporter);
+    bool Diagnose_Links(const smart_ptr<I_OStream>& report, EVerboseLevel level, DiagnoseReporter& reporter);
 
     // ---- Table's own operations ----
     // The current record reads `fields` (all for null), then the key check.
@@ -255,6 +360,26 @@ private:
     void MakeNewField_OID();
     // The user field at `position` without the miss warning.
     smart_ptr<I_FieldEx> UserField(uint16_t position) const;
+    // The encryption key, then the read-only storage (ERR_DB_READ_ONLY).
+    void CheckGuards() const;
+    void CheckReadOnly() const;
+    // The trigger of the slot, if any, runs for `recId`.
+    void Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, uint32_t recId);
+    // With index changes on, an indexed field takes part; off, a unique one.
+    bool TakesPartInIndexes(const I_FieldEx& field) const;
+    // The update of record `recId` past its BEFORE UPDATE row trigger.
+    void UpdateDirtyFields(uint32_t recId);
+    // The index of every field of `fields` that takes part is thrown out, to be built
+    // again from the stored values; a failure to throw one out is logged.
+    void ThrowOutIndexes(const smart_ptr<BitSet>& fields);
+    // The fields of `fields` (every user field for null) that take part in the
+    // indexes, in increasing position.
+    template <class Step> void ForEachIndexField(const smart_ptr<BitSet>& fields, Step step) const;
+    // The record storage and the current record; xInternalError ERR_INTERNAL_ERROR
+    // (0x99000) with `operation` for a table that lacks them (no storage yet, or an
+    // unknown storage kind without a field list).
+    I_TableStorage& StorageFor(const char* operation) const;
+    I_Record& RecordFor(const char* operation) const;
 
     smart_ptr<I_TableStorage> mStorage;
     smart_ptr<I_Record> mRecord;
@@ -263,6 +388,11 @@ private:
     I_DatabaseEx* mDatabase;
     uint16_t mInternalFieldCount = 0;
     smart_ptr<FieldExArray> mMethodFields;
+    smart_ptr<LinkArray> mLinks;
+    // Indexed by event (insert, update, delete) * 4 + (time - 1) * 2 + (statement ? 1 : 0).
+    static constexpr uint32_t kTriggerSlotCount = 12;
+    smart_ptr<I_Trigger> mTriggers[kTriggerSlotCount];
+    RecordLocker mLocker;
     String mName;
     int32_t mID;
     bool mForceRead = false;
@@ -272,16 +402,17 @@ private:
     Table_Statistics mStatistics;
 };
 
-// Applies `operation` to every user field of the table (the built-in fields are not
-// visited); an exception of one field is dropped and the walk goes on.
-template <class Operation> void ForEachField(const I_Table& table, Operation operation)
+// Applies `operation` to every user field of the table, positions 1 to
+// get_FieldCount (the built-in fields are not visited); an exception of one field
+// is dropped and the walk goes on.
+template <class Operation> void ForEachFieldEx(const I_TableEx& table, Operation operation)
 {
     const uint16_t count = table.get_FieldCount();
     for (uint16_t i = 1; i <= count; ++i)
     {
         try
         {
-            if (const smart_ptr<I_Field> field = table.get_Field(i))
+            if (const smart_ptr<I_FieldEx> field = table.get_FieldEx(i))
                 operation(*field);
         }
         catch (...)

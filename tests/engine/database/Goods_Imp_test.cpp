@@ -96,6 +96,7 @@ public:
     uint32_t get_TriggerTime() const override { test::UnexpectedCall("Trigger::get_TriggerTime"); }
     uint32_t get_TriggerEvents() const override { test::UnexpectedCall("Trigger::get_TriggerEvents"); }
     smart_ptr<I_Table> get_TriggeringTable() const override { test::UnexpectedCall("Trigger::get_TriggeringTable"); }
+    void Execute(uint32_t) override { test::UnexpectedCall("Trigger::Execute"); }
 
     int32_t mErased = 0;
 };

@@ -36,6 +36,16 @@ public:
     void DestroyApplicationDomain() override { test::UnexpectedCall("SchemaDatabase::DestroyApplicationDomain"); }
     smart_ptr<I_DatabaseStorage> get_Storage() const override { test::UnexpectedCall("SchemaDatabase::get_Storage"); }
     HashMap* get_HashOfTables() override { test::UnexpectedCall("SchemaDatabase::get_HashOfTables"); }
+    void put_LastInserted_RecID(uint32_t) override { test::UnexpectedCall("SchemaDatabase::put_LastInserted_RecID"); }
+    void DumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type,
+                   const char*) override
+    {
+        test::UnexpectedCall("SchemaDatabase::DumpTable");
+    }
+    void LoadDumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, const char*) override
+    {
+        test::UnexpectedCall("SchemaDatabase::LoadDumpTable");
+    }
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }

@@ -125,6 +125,7 @@ public:
     uint32_t get_TriggerEvents() const override { return mEvents; }
     smart_ptr<I_Table> get_TriggeringTable() const override { return mTable; }
     void EraseTree() override { test::UnexpectedCall("FakeTrigger::EraseTree"); }
+    void Execute(uint32_t) override { test::UnexpectedCall("FakeTrigger::Execute"); }
 
 private:
     String mName;

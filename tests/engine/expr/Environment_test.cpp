@@ -35,6 +35,7 @@ public:
     uint32_t get_TriggerEvents() const override { return 1; }
     smart_ptr<I_Table> get_TriggeringTable() const override { return nullptr; }
     void EraseTree() override { test::UnexpectedCall("CountedTrigger::EraseTree"); }
+    void Execute(uint32_t) override { test::UnexpectedCall("CountedTrigger::Execute"); }
 };
 
 class EnvironmentTest : public test::ExprTest

@@ -6,12 +6,19 @@
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
 // - StubConstraint: a constraint of a kind over the fields it is given;
+// - IndexStubField and IndexStubStorage: a field whose index upkeep, UndoDelete,
+//   Reindex, Diagnose, Compact, Defragment and Repair are logged and can be made to fail,
+//   over a storage that logs its index being thrown out and hands out the index a
+//   test gives;
+// - RecordingTrigger: a trigger of a time, level and events that logs its runs as
+//   "<label> <RecID>" and notes its destruction;
 // - the text of the warnings log of this process.
 #pragma once
 
 #include <cstdint>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -19,14 +26,18 @@
 #include <vector>
 
 #include "base/object/I_Link.h"
+#include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "engine/database/Goods_Imp.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/sql/I_Trigger.h"
+#include "engine/startup/EngineErrors.h"
 #include "tests/support/FieldExStubs.h"
 #include "tests/support/FldStorageStubs.h"
 
@@ -239,6 +250,216 @@ private:
     const I_Field* mField;
 };
 
+class IndexStubStorage : public FldStorageStubs
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    IndexStubStorage(const char* name, CallLog& log) : mName(name), mLog(log) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_FldStorage, OffsetOf<I_FldStorage>(this)}, {0, 0}};
+        return table;
+    }
+
+    smart_ptr<I_Index> index;
+
+    smart_ptr<I_Index> get_IndexFile(bool) const override { return index; }
+    // The field keeps no values.
+    void SetRecordCount(uint32_t) override {}
+    void ThrowOutIndexFile() override
+    {
+        mLog.push_back("ThrowOutIndexFile " + mName);
+        index = nullptr;
+    }
+
+private:
+    std::string mName;
+    CallLog& mLog;
+};
+
+class IndexStubField : public StubField
+{
+public:
+    IndexStubField(const char* name, CallLog& log, bool indexed, bool unique = false)
+        : StubField(name, 8, log), indexed(indexed), unique(unique), mName(name), mLog(log)
+    {
+        storage = mStorage = new IndexStubStorage(name, log);
+    }
+
+    bool indexed;
+    bool unique;
+    bool nullable = false;
+    bool diagnoseResult = true;
+    // Run after the call is logged: a test's throw.
+    std::function<void()> onAddToIndex;
+    std::function<void()> onDeleteFromIndex;
+    std::function<void()> onReindex;
+    std::function<void()> onWriteValue;
+    std::function<void()> onRepair;
+    // What FindNotNulls answers.
+    smart_ptr<BitSet> notNulls;
+
+    IndexStubStorage& Storage() { return *mStorage; }
+
+    using StubField::Diagnose;
+    using StubField::WriteValue;
+
+    bool get_Indexed() const override { return indexed; }
+    bool get_Unique() const override { return unique; }
+    bool get_Nullable() const override { return nullable; }
+    uint32_t get_ValueMode() const override { return 2; }
+    bool CheckIfNewValueDiffer() const override { return true; }
+    void AddToIndex(uint32_t recId) override { Run("AddToIndex", recId, onAddToIndex); }
+    void DeleteFromIndex(uint32_t recId, bool previous) override
+    {
+        Run(previous ? "DeleteFromIndex previous" : "DeleteFromIndex current", recId, onDeleteFromIndex);
+    }
+    void Reindex() override { Run("Reindex", 0, onReindex); }
+    void UndoDelete(uint32_t recId) override { Run("UndoDelete", recId, nullptr); }
+    void Compact() override { Run("Compact", 0, nullptr); }
+    void Defragment() override { Run("Defragment", 0, nullptr); }
+    void Repair() override { Run("Repair", 0, onRepair); }
+    void WriteValue(uint32_t recId) override { Run("WriteValue", recId, onWriteValue); }
+    bool Diagnose(smart_ptr<I_OStream>, EVerboseLevel level) override
+    {
+        mLog.push_back("Diagnose " + std::to_string(level) + " " + mName);
+        return diagnoseResult;
+    }
+    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet>, ESearch) const override { return notNulls; }
+
+private:
+    void Run(const char* call, uint32_t recId, const std::function<void()>& then)
+    {
+        mLog.push_back(std::string(call) + " " + std::to_string(recId) + " " + mName);
+        if (then)
+            then();
+    }
+
+    smart_ptr<IndexStubStorage> mStorage;
+    std::string mName;
+    CallLog& mLog;
+};
+
+class RecordingTrigger : public I_Trigger, public Goods_Imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    RecordingTrigger(const char* label, uint32_t time, uint32_t events, bool forEachRow, CallLog& log)
+        : mName(label), mLabel(label), mLog(log), time(time), events(events), forEachRow(forEachRow)
+    {
+    }
+    ~RecordingTrigger() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Trigger, OffsetOf<I_Trigger>(this)},
+                                               {IID_I_Goods, OffsetOf<I_Goods>(this)},
+                                               {0, 0}};
+        return table;
+    }
+
+    const String& get_Name() const override { return mName; }
+    bool get_ForEachRow() const override { return forEachRow; }
+    uint32_t get_TriggerTime() const override { return time; }
+    uint32_t get_TriggerEvents() const override { return events; }
+    smart_ptr<I_Table> get_TriggeringTable() const override { UnexpectedCall("RecordingTrigger::get_TriggeringTable"); }
+    void EraseTree() override { UnexpectedCall("RecordingTrigger::EraseTree"); }
+    void Execute(uint32_t recId) override
+    {
+        mLog.push_back(mLabel + " " + std::to_string(recId));
+        if (onExecute)
+            onExecute(recId);
+    }
+
+    // What a run does after it is logged (a test's field change, a throw).
+    std::function<void(uint32_t)> onExecute;
+    bool* destroyed = nullptr;
+
+private:
+    String mName;
+    std::string mLabel;
+    CallLog& mLog;
+
+public:
+    uint32_t time;
+    uint32_t events;
+    bool forEachRow;
+};
+
+// The code, kind and parameters of what an action threw (code 0: nothing).
+struct Thrown
+{
+    uint32_t code = 0;
+    std::string kind;
+    std::string param;
+    std::string param2;
+    std::string param3;
+};
+
+// The text in UTF-8.
+inline std::string Narrow(const String& text)
+{
+    std::string result;
+    for (int32_t i = 0; i < text.length(); ++i)
+    {
+        const uint32_t unit = text.charAt(i);
+        if (unit < 0x80)
+        {
+            result += static_cast<char>(unit);
+        }
+        else if (unit < 0x800)
+        {
+            result += static_cast<char>(0xC0 | unit >> 6);
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            result += static_cast<char>(0xE0 | unit >> 12);
+            result += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return result;
+}
+
+inline Thrown ThrownBy(const std::function<void()>& action)
+{
+    Thrown thrown;
+    try
+    {
+        action();
+    }
+    catch (const xException& e)
+    {
+        thrown.code = e.get_ErrorCode();
+        thrown.param = Narrow(e.get_Param(1));
+        thrown.param2 = Narrow(e.get_Param(2));
+        thrown.param3 = Narrow(e.get_Param(3));
+        if (dynamic_cast<const xTableError*>(&e))
+            thrown.kind = "table";
+        else if (dynamic_cast<const xFieldError*>(&e))
+            thrown.kind = "field";
+        else if (dynamic_cast<const xConstraintError*>(&e))
+            thrown.kind = "constraint";
+        else if (dynamic_cast<const xDBError*>(&e))
+            thrown.kind = "database";
+        else if (dynamic_cast<const xTriggerError*>(&e))
+            thrown.kind = "trigger";
+        else if (dynamic_cast<const xLinkError*>(&e))
+            thrown.kind = "link";
+        else
+            thrown.kind = "other";
+    }
+    return thrown;
+}
+
 // The text of this process's warnings log (UTF-16 units narrowed), found among the
 // open files of the process; empty when no warning was logged yet.
 inline std::string WarningsLogText()
@@ -254,7 +475,8 @@ inline std::string WarningsLogText()
         const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
         if (length <= 0 || std::string(target).find("/Warnings_") == std::string::npos)
             continue;
-        std::ifstream in(target, std::ios::binary);
+        // Through the descriptor: another process may have made a new file of the same name.
+        std::ifstream in(link, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text += bytes[i];

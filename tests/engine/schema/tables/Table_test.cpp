@@ -14,6 +14,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -24,62 +25,6 @@ namespace
 {
 
 constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
-
-struct Thrown
-{
-    uint32_t code = 0;
-    std::string kind;
-    std::string param;
-};
-
-// The text in UTF-8.
-std::string Narrow(const String& text)
-{
-    std::string result;
-    for (int32_t i = 0; i < text.length(); ++i)
-    {
-        const uint32_t unit = text.charAt(i);
-        if (unit < 0x80)
-        {
-            result += static_cast<char>(unit);
-        }
-        else if (unit < 0x800)
-        {
-            result += static_cast<char>(0xC0 | unit >> 6);
-            result += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-        else
-        {
-            result += static_cast<char>(0xE0 | unit >> 12);
-            result += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return result;
-}
-
-Thrown ErrorOf(const std::function<void()>& action)
-{
-    Thrown thrown;
-    try
-    {
-        action();
-    }
-    catch (const xException& e)
-    {
-        thrown.code = e.get_ErrorCode();
-        thrown.param = Narrow(e.get_Param(1));
-        if (dynamic_cast<const xTableError*>(&e))
-            thrown.kind = "table";
-        else if (dynamic_cast<const xFieldError*>(&e))
-            thrown.kind = "field";
-        else if (dynamic_cast<const xConstraintError*>(&e))
-            thrown.kind = "constraint";
-        else
-            thrown.kind = "other";
-    }
-    return thrown;
-}
 
 // Tables over RAM files in an open database double, with the warnings off.
 class TableTest : public ::testing::Test
@@ -224,7 +169,7 @@ TEST_F(TableTest, PutNameChecksTheNameAndMovesTheNameMapEntry)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(Narrow(String(c.name)));
-        const Thrown thrown = ErrorOf([&] { table->put_Name(String(c.name)); });
+        const Thrown thrown = ThrownBy([&] { table->put_Name(String(c.name)); });
         EXPECT_EQ(c.code, thrown.code);
         EXPECT_EQ(c.kind, thrown.kind);
         if (c.code != 0)
@@ -294,7 +239,7 @@ TEST_F(TableTest, FieldOperationsRefuseWithTheirErrors)
         SCOPED_TRACE(c.name);
         const smart_ptr<Table> table = MakeTable();
         const smart_ptr<I_Field> a = table->CreateField(String(u"a"), 8, 0, nullptr);
-        const Thrown thrown = ErrorOf([&] { c.action(*table, a); });
+        const Thrown thrown = ThrownBy([&] { c.action(*table, a); });
         EXPECT_EQ(c.code, thrown.code);
         EXPECT_EQ(c.kind, thrown.kind);
         EXPECT_EQ(c.param, thrown.param);
@@ -356,7 +301,7 @@ TEST_F(TableTest, ConvertingKeepsNameIDPositionAndValuesAndRecompilesDependentMe
     table->AddMethodField(method);
 
     smart_ptr<I_Field> converted;
-    const Thrown thrown = ErrorOf([&] { converted = table->ConvertField(a, 10, 0, Properties(new Prop_MaxLen(0))); });
+    const Thrown thrown = ThrownBy([&] { converted = table->ConvertField(a, 10, 0, Properties(new Prop_MaxLen(0))); });
     ASSERT_EQ(0u, thrown.code);
     ASSERT_TRUE(converted);
     EXPECT_NE(a.get(), converted.get());
@@ -400,7 +345,7 @@ TEST_F(TableTest, NoFieldIsMadeOnceTheFieldIDsAreUsedUp)
     {
     }
     EXPECT_EQ(0u, table->GetNextFieldID());
-    const Thrown thrown = ErrorOf([&] { table->CreateField(String(u"late"), 8, 0, nullptr); });
+    const Thrown thrown = ThrownBy([&] { table->CreateField(String(u"late"), 8, 0, nullptr); });
     EXPECT_EQ(0x80508u, thrown.code);
     EXPECT_EQ("field", thrown.kind);
     EXPECT_EQ(0u, table->get_FieldCount());
@@ -409,6 +354,8 @@ TEST_F(TableTest, NoFieldIsMadeOnceTheFieldIDsAreUsedUp)
 
 TEST_F(TableTest, AFailedLookupIsLoggedWhileWarningsAreOn)
 {
+    // A warnings log opened here is this process's own.
+    const ScratchFolder folder("zk_table_lookups_");
     const smart_ptr<Table> table = MakeTable();
     struct Case
     {
@@ -485,9 +432,9 @@ TEST_F(TableTest, ATableWithoutRecordStorageAnswersEmpty)
     EXPECT_FALSE(unknown->get_Field(String(u"RecID")));
     const smart_ptr<Table> other = MakeTable();
     const smart_ptr<I_Field> a = other->CreateField(String(u"a"), 8, 0, nullptr);
-    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->CreateField(String(u"a"), 8, 0, nullptr); }).code);
-    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->ConvertField(a, 10, 0, nullptr); }).code);
-    EXPECT_EQ(0x99000u, ErrorOf([&] { unknown->DropField(a); }).code);
+    EXPECT_EQ(0x99000u, ThrownBy([&] { unknown->CreateField(String(u"a"), 8, 0, nullptr); }).code);
+    EXPECT_EQ(0x99000u, ThrownBy([&] { unknown->ConvertField(a, 10, 0, nullptr); }).code);
+    EXPECT_EQ(0x99000u, ThrownBy([&] { unknown->DropField(a); }).code);
     EXPECT_EQ(a.get(), other->get_Field(1).get()) << "the other table's field is untouched";
 }
 

@@ -1,0 +1,188 @@
+// What a qmx::Table asks its constraints and its registered links before a record
+// changes, and how it passes a change on to the linked records. Links are asked from
+// the last registered to the first; constraints in the order of their array.
+#include "engine/schema/tables/Table.h"
+
+#include "base/errors/xException.h"
+#include "base/object/Enumerations.h"
+#include "base/object/I_Link.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/FieldValueMoves.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrLinkWrongTable = 0x81505;        // ERR_LINK_WRONG_TABLE
+constexpr uint32_t kErrLinkRestrictViolation = 0x81521; // ERR_LINK_RESTRICT_VIOLATION
+
+template <class Step> void ForEachMember(const BitSet& set, Step step)
+{
+    const smart_ptr<SetIterator> members = set.get_Iterator();
+    for (bool more = members->First(); more; more = members->Next())
+        step(**members);
+}
+
+} // namespace
+
+// ---- Constraints ----
+
+void Table::Check_OnAddRecord()
+{
+    for (uint32_t i = 1; i <= mConstraints->get_Count(); ++i)
+        mConstraints->get_ItemAt(i)->Check_OnAddRecord();
+    Check_LinksAllowUpdateEx(0);
+}
+
+void Table::Check_OnDeleteRecord(uint32_t recId)
+{
+    for (uint32_t i = 1; i <= mConstraints->get_Count(); ++i)
+        mConstraints->get_ItemAt(i)->Check_OnDeleteRecord(recId);
+    Check_LinksAllowDeletionEx(recId);
+}
+
+void Table::Check_OnUpdateRecord(uint32_t recId, const BitSet* dependent, const BitSet& dirty)
+{
+    if (dependent && recId != get_RecID())
+    {
+        // The constraints see record recId: new values in the dirty fields, stored
+        // values in the others they read.
+        if (const smart_ptr<BitSet> toRead = get_FieldsInConstraints(*dependent))
+        {
+            toRead->Difference(dirty);
+            if (!toRead->get_IsEmpty())
+                ReadValues(recId, *toRead, *this);
+        }
+    }
+    if (dependent && !dependent->get_IsEmpty())
+        ForEachMember(*dependent, [&](uint32_t position) {
+            if (const smart_ptr<I_Constraint> constraint = get_Constraint(static_cast<uint16_t>(position)))
+                constraint->Check_OnUpdateRecord(recId);
+        });
+    Check_LinksAllowUpdateEx(recId);
+}
+
+smart_ptr<BitSet> Table::get_DependentConstraints(const BitSet& fields) const
+{
+    smart_ptr<BitSet> dependent;
+    const uint32_t count = mConstraints->get_Count();
+    for (uint32_t j = 1; j <= count; ++j)
+    {
+        const smart_ptr<I_Constraint>& constraint = mConstraints->get_ItemAt(j);
+        bool depends = false;
+        ForEachMember(fields, [&](uint32_t position) {
+            const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(position));
+            depends = depends || (field && constraint->get_DependOn(smart_ptr<const I_FieldEx>(field.get())));
+        });
+        if (!depends)
+            continue;
+        if (!dependent)
+            dependent = new BitSet(count);
+        dependent->Append(j);
+    }
+    return dependent;
+}
+
+smart_ptr<BitSet> Table::get_FieldsInConstraints(const BitSet& constraints) const
+{
+    if (constraints.get_IsEmpty())
+        return smart_ptr<BitSet>();
+    const uint16_t count = get_FieldCount();
+    smart_ptr<BitSet> fields(new BitSet(count));
+    ForEachMember(constraints, [&](uint32_t position) {
+        const smart_ptr<I_Constraint> constraint = get_Constraint(static_cast<uint16_t>(position));
+        for (uint16_t i = 1; constraint && i <= count; ++i)
+        {
+            const smart_ptr<I_FieldEx> field = UserField(i);
+            if (field && constraint->get_DependOn(smart_ptr<const I_FieldEx>(field.get())))
+                fields->Append(i);
+        }
+    });
+    return fields;
+}
+
+// ---- Links ----
+
+void Table::AddLink(const smart_ptr<I_Link>& link)
+{
+    if (!link)
+        return;
+    const I_Table* self = this;
+    if (link->get_Table(1).get() != self && link->get_Table(2).get() != self)
+        throw xLinkError(kErrLinkWrongTable, mName.c_str(), link->get_LinkName().c_str());
+    if (mLinks->FindIndex(link) == 0)
+        mLinks->AddItem(link);
+}
+
+smart_ptr<I_Link> Table::get_Link(uint16_t position) const
+{
+    if (position == 0 || position > mLinks->get_Count())
+        return smart_ptr<I_Link>();
+    return mLinks->get_ItemAt(position);
+}
+
+smart_ptr<I_Link> Table::get_Link(const String& name) const
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count(); ++i)
+        if (mLinks->get_ItemAt(i)->get_LinkName().caseCompare(name) == 0)
+            return mLinks->get_ItemAt(i);
+    return smart_ptr<I_Link>();
+}
+
+void Table::Check_LinksAllowUpdateEx(uint32_t recId)
+{
+    const smart_ptr<const I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+    {
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        if (!link->IsUpdateAllowedFor(self, recId, kToChild))
+            throw xLinkError(kErrLinkRestrictViolation, link->get_LinkName().c_str());
+    }
+}
+
+void Table::Check_LinksAllowDeletionEx(uint32_t recId)
+{
+    if (recId == 0)
+        recId = get_RecID();
+    const smart_ptr<const I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+    {
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        if (recId == 0 || !link->IsDeletionAllowedFor(self, recId, kToChild))
+            throw xLinkError(kErrLinkRestrictViolation, link->get_LinkName().c_str());
+    }
+}
+
+void Table::DeleteLinkedRecords(uint32_t recId)
+{
+    const smart_ptr<const I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+    {
+        // A cascade may have taken links away.
+        if (i > mLinks->get_Count())
+            continue;
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        link->DeleteLinkedRecords(recId, self, true, kToChild);
+        // A cascade may have moved this table's current record.
+        if (get_RecID() != recId)
+            put_RecID(recId);
+    }
+}
+
+void Table::UpdateLinkedRecords(uint32_t recId)
+{
+    const smart_ptr<I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+    {
+        if (i > mLinks->get_Count())
+            continue;
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        link->UpdateLinkedRecords(recId, self, true, kToChild);
+    }
+}
+
+} // namespace qmx

@@ -1,0 +1,269 @@
+// Adding, updating and deleting one record of a qmx::Table, with the calculated
+// fields. The order of the steps is what triggers, constraints, links and indexes
+// see, and is kept exactly.
+#include "engine/schema/tables/Table.h"
+
+#include "base/errors/xException.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "base/text/String.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/FieldValueMoves.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrDbReadOnly = 0x51503;           // ERR_DB_READ_ONLY
+constexpr uint32_t kErrTableRecordNotFound = 0x70504;  // ERR_TABLE_RECORD_NOT_FOUND
+
+[[noreturn]] void ThrowRecordNotFound(uint32_t recId, const String& table)
+{
+    String text;
+    text.addUInt(recId);
+    throw xTableError(kErrTableRecordNotFound, text.c_str(), table.c_str());
+}
+
+} // namespace
+
+// ---- Guards and helpers ----
+
+I_TableStorage& Table::StorageFor(const char* operation) const
+{
+    if (!mStorage)
+        throw xInternalError(kErrInternalError, operation);
+    return *mStorage;
+}
+
+I_Record& Table::RecordFor(const char* operation) const
+{
+    if (!mRecord)
+        throw xInternalError(kErrInternalError, operation);
+    return *mRecord;
+}
+
+void Table::CheckReadOnly() const
+{
+    if (mStorage && mStorage->get_IsReadOnly())
+        throw xDBError(kErrDbReadOnly);
+}
+
+void Table::CheckGuards() const
+{
+    CheckEncryptionKey_();
+    CheckReadOnly();
+}
+
+void Table::Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, uint32_t recId)
+{
+    // The reference keeps the trigger alive should it unregister itself while it runs.
+    if (const smart_ptr<I_Trigger> trigger = get_Trigger(event, time, forEachRow))
+        trigger->Execute(recId);
+}
+
+// ---- Adding ----
+
+uint32_t Table::AddRecord()
+{
+    CheckGuards();
+    Fire(kTriggerEvent_Insert, kTriggerTime_Before, false, 0);
+    const uint32_t recId = AddRecord_WithOut_OnEachStatement_Triggers_ex();
+    Fire(kTriggerEvent_Insert, kTriggerTime_After, false, 0);
+    mStatistics.Increment(Table_Statistics::kAddRecord);
+    return recId;
+}
+
+uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex()
+{
+    CheckReadOnly();
+    // The RecID is not known before the record is written.
+    Fire(kTriggerEvent_Insert, kTriggerTime_Before, true, 0);
+    const uint32_t recId = AddRecord_WithOut_Triggers_ex();
+    Fire(kTriggerEvent_Insert, kTriggerTime_After, true, recId);
+    return recId;
+}
+
+uint32_t Table::AddRecord_WithOut_Triggers_ex()
+{
+    I_TableStorage& storage = StorageFor("Table::AddRecord");
+    I_Record& record = RecordFor("Table::AddRecord");
+    Check_OnAddRecord();
+    // Not marked used until OnAddRecord: a failed write leaves it free for the next one.
+    const uint32_t recId = storage.AllocateFreeRecord();
+    record.put_RecID(recId);
+    try
+    {
+        record.WriteRecord();
+    }
+    catch (...)
+    {
+        record.UndoInsert();
+        throw;
+    }
+    if (mMethodFields->get_Count() > 0)
+        ReEvaluateAllMethods(recId);
+    storage.OnAddRecord(recId);
+    mLocker.OnAddRecord(recId);
+    AddRecordToIndex(recId, smart_ptr<BitSet>());
+    if (mDatabase)
+        mDatabase->put_LastInserted_RecID(recId);
+    return recId;
+}
+
+// ---- Updating ----
+
+void Table::UpdateRecord(uint32_t recId)
+{
+    CheckGuards();
+    Fire(kTriggerEvent_Update, kTriggerTime_Before, false, 0);
+    UpdateRecord_WithOut_OnEachStatement_Triggers_ex(recId);
+    Fire(kTriggerEvent_Update, kTriggerTime_After, false, 0);
+    mStatistics.Increment(Table_Statistics::kUpdateRecord);
+}
+
+void Table::UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId)
+{
+    CheckReadOnly();
+    const I_TableStorage& storage = StorageFor("Table::UpdateRecord");
+    if (recId == 0)
+        recId = get_RecID();
+    // Writing into a record that does not exist would fill a hole, or for RecID 0
+    // address the slot before the first one.
+    if (recId == 0 || !storage.get_RecordExists(recId))
+        ThrowRecordNotFound(recId, mName);
+    // The trigger may still set field values; they count below.
+    Fire(kTriggerEvent_Update, kTriggerTime_Before, true, recId);
+    UpdateDirtyFields(recId);
+}
+
+void Table::UpdateDirtyFields(uint32_t recId)
+{
+    const smart_ptr<BitSet> dirty = GetDirtyFields(*this, false);
+    if (!dirty)
+        return;
+    const smart_ptr<BitSet> dependent = get_DependentConstraints(*dirty);
+    CheckConstraintsAndUpdateLinkedRecords_RowByRow_(dirty, dependent, recId);
+    // The fields' current values are the new ones: the old entries go by the previous values.
+    DeleteRecordFromIndex(recId, dirty, true);
+    try
+    {
+        WriteValues(recId, *this, *dirty);
+    }
+    catch (...)
+    {
+        // The entries of the dirty fields are gone while some of their values were not
+        // written: their indexes are rebuilt from what is stored rather than left short.
+        ThrowOutIndexes(dirty);
+        throw;
+    }
+    ReEvaluateMethods(recId, dirty);
+    AddRecordToIndex(recId, dirty);
+    Fire(kTriggerEvent_Update, kTriggerTime_After, true, recId);
+}
+
+void Table::CheckConstraintsAndUpdateLinkedRecords_RowByRow_(const smart_ptr<BitSet>& dirty,
+                                                              const smart_ptr<BitSet>& dependent, uint32_t recId)
+{
+    if (dependent)
+    {
+        Check_OnUpdateRecord(recId, dependent.get(), *dirty);
+        // Each dependent constraint takes the update, in increasing position.
+        const smart_ptr<SetIterator> positions = dependent->get_Iterator();
+        for (bool more = positions->First(); more; more = positions->Next())
+            if (const smart_ptr<I_Constraint> constraint = get_Constraint(static_cast<uint16_t>(**positions)))
+                constraint->OnUpdateRecord(recId);
+    }
+    UpdateLinkedRecords(recId);
+}
+
+// ---- Deleting ----
+
+void Table::DeleteRecord(uint32_t recId)
+{
+    CheckGuards();
+    const bool rowTriggers = get_Trigger(kTriggerEvent_Delete, kTriggerTime_Before, true) ||
+                             get_Trigger(kTriggerEvent_Delete, kTriggerTime_After, true);
+    if (rowTriggers && mStorage && mRecord && mStorage->get_RecordExists(recId))
+    {
+        // The row triggers see the record being deleted as the previous values.
+        mRecord->put_RecID(recId);
+        mRecord->ReadRecord_Into_PrevValues(smart_ptr<FieldExArray>());
+    }
+    Fire(kTriggerEvent_Delete, kTriggerTime_Before, false, 0);
+    DeleteRecord_(recId);
+    Fire(kTriggerEvent_Delete, kTriggerTime_After, false, 0);
+    mStatistics.Increment(Table_Statistics::kDeleteRecord);
+}
+
+uint32_t Table::DeleteRecord_(uint32_t recId)
+{
+    I_Record& record = RecordFor("Table::DeleteRecord");
+    if (recId == 0)
+        recId = get_RecID();
+    if (recId == 0)
+        ThrowRecordNotFound(0, mName);
+    Fire(kTriggerEvent_Delete, kTriggerTime_Before, true, recId);
+    Check_OnDeleteRecord(recId);
+    const uint32_t next = DoDeleteRecord(recId);
+    // The deleted record is gone: the trigger gets the record that becomes current.
+    Fire(kTriggerEvent_Delete, kTriggerTime_After, true, next);
+    record.put_RecID(next);
+    if (next != 0)
+        ReadRecord(smart_ptr<FieldExArray>());
+    return next;
+}
+
+uint32_t Table::DoDeleteRecord(uint32_t recId)
+{
+    I_TableStorage& storage = StorageFor("Table::DeleteRecord");
+    put_RecID(recId);
+    DeleteLinkedRecords(recId);
+    DeleteRecordFromIndex(recId, smart_ptr<BitSet>(), false);
+    uint32_t next = 0;
+    try
+    {
+        if (storage.get_RecordExists(recId))
+            next = storage.OnDeleteRecord(recId);
+    }
+    catch (...)
+    {
+        // What the links did to other tables stays; this table's record comes back.
+        ForEachFieldEx(*this, [recId](I_FieldEx& field) { field.UndoDelete(recId); });
+        AddRecordToIndex(recId, smart_ptr<BitSet>());
+        throw;
+    }
+    mLocker.OnDeleteRecord(recId);
+    return next;
+}
+
+// ---- Calculated fields ----
+
+void Table::ReEvaluateAllMethods(uint32_t recId)
+{
+    for (uint32_t i = 1; i <= mMethodFields->get_Count(); ++i)
+        mMethodFields->get_ItemAt(i)->ReadValue(recId);
+}
+
+void Table::ReEvaluateMethods(uint32_t recId, const smart_ptr<BitSet>& dirty)
+{
+    const uint32_t methods = mMethodFields->get_Count();
+    if (methods == 0 || !dirty)
+        return;
+    if (dirty->get_Count() >= methods)
+    {
+        ReEvaluateAllMethods(recId);
+        return;
+    }
+    const smart_ptr<SetIterator> positions = dirty->get_Iterator();
+    for (bool more = positions->First(); more; more = positions->Next())
+    {
+        const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(**positions));
+        if (field && mMethodFields->FindIndex(field) != 0)
+            field->ReadValue(recId);
+    }
+}
+
+} // namespace qmx
