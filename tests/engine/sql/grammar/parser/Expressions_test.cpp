@@ -3,12 +3,15 @@
 #include <antlr/RecognitionException.hpp>
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Concat.h"
+#include "engine/expr/functions/ENode_Func_Neg.h"
+#include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/sql/ENode_QExpr.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
@@ -158,6 +161,8 @@ TEST_F(ExpressionsTest, WalkedOperatorsKeepTheirGroupingAndTruthValuesAreInteger
     } cases[] = {
         {"T - F - T", 0}, {"T + T * T", 2}, {"(T + T) * (T + T)", 4}, {"T + T % T", 1},
         {"T", 1},         {"F", 0},         {"unknown", 0},           {"T + unknown", 1},
+        {"T << T + T", 4}, {"(T << T) + T", 3}, {"T + T << T", 4}, {"(T + T) >> T", 1},
+        {"-T * -T", 1},   {"T - -T", 2},     {"-(T + T)", -2},         {"T + -F", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, ValueOf(c.text)) << c.text;
@@ -181,29 +186,31 @@ TEST_F(ExpressionsTest, EachOperatorAsksTheFactoryForItsCodeWithTheLeftOperandFi
     EXPECT_TRUE(dynamic_cast<ENode_Func_Div*>(BuildExpression("TRUE / TRUE").get()));
     EXPECT_TRUE(dynamic_cast<ENode_Func_Mod*>(BuildExpression("TRUE % TRUE").get()));
 
-    // The rest are refused by the factory by name until their classes exist; the
-    // system's exception passes the walk unchanged.
-    struct Case
+    EXPECT_TRUE(dynamic_cast<ENode_Func_ShiftLeft*>(BuildExpression("TRUE << TRUE").get()));
+    EXPECT_TRUE(dynamic_cast<ENode_Func_ShiftRight*>(BuildExpression("TRUE >> TRUE").get()));
+    smart_ptr<I_ENode> concat = BuildExpression("TRUE || FALSE");
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Concat*>(concat.get()));
+    const std::unique_ptr<String> joined(concat->str_val(0, -1));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ("10", Narrow(*joined));
+
+    // The left operand is built first and stays first: in T - F the 1 is the first child.
+    smart_ptr<I_ENode> minus = BuildExpression("TRUE - FALSE");
+    EXPECT_EQ(1, minus->get_Child(1)->long_val(0));
+    EXPECT_EQ(0, minus->get_Child(2)->long_val(0));
+    smart_ptr<I_ENode> shift = BuildExpression("FALSE << TRUE");
+    EXPECT_EQ(0, shift->get_Child(1)->long_val(0));
+    EXPECT_EQ(1, shift->get_Child(2)->long_val(0));
+
+    // A sign is a negation node over the primary, a parenthesised one included.
+    for (const char* text : {"-TRUE", "-(TRUE)", "-((TRUE))"})
     {
-        const char* text;
-        const char* operatorName;
-    } cases[] = {
-        {"TRUE << TRUE", "ShiftLeft"}, {"TRUE >> TRUE", "ShiftRight"}, {"TRUE || TRUE", "Concat"},
-        {"-TRUE", "Neg"},              {"-(TRUE)", "Neg"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        try
-        {
-            BuildExpression(c.text);
-            ADD_FAILURE() << "built";
-        }
-        catch (const xFeatureError& error)
-        {
-            EXPECT_EQ(0xA000u, error.get_ErrorCode());
-            EXPECT_EQ(c.operatorName, Narrow(error.get_Param(1)));
-        }
+        SCOPED_TRACE(text);
+        smart_ptr<I_ENode> negation = BuildExpression(text);
+        ASSERT_TRUE(dynamic_cast<ENode_Func_Neg*>(negation.get()));
+        ASSERT_EQ(1u, negation->get_ChildCount());
+        EXPECT_TRUE(dynamic_cast<ENode_Int*>(negation->get_Child(1).get()));
+        EXPECT_EQ(-1, negation->llong_val(0));
     }
 }
 
