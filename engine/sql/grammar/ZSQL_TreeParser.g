@@ -26,9 +26,12 @@ class I_OStream;
 // objects; nothing inside the system does.
 extern bool gProduceTreeParserLog;
 
+class I_XNode;
+
 namespace zsql
 {
 class Node_QueryExpr;
+class SelectList_Elem;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -37,17 +40,22 @@ using StatementArrayPtr = smart_ptr<StatementArray>;
 using SqlNodePtr = smart_ptr<SqlNode>;
 using ENodePtr = smart_ptr<I_ENode>;
 using QueryPtr = smart_ptr<Node_QueryExpr>;
+// The elements of the select list being built, and its XML output node.
+using SelectListPtr = smart_ptr<ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>>;
+using XNodePtr = smart_ptr<I_XNode>;
 } // namespace zsql
 }
 }
 
 header "post_include_cpp"
 {
+#include "engine/exchange/I_XNode.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Truth_Value.h"
 #include "engine/sql/ENode_QExpr.h"
 #include "engine/sql/Node_QueryExpr.h"
+#include "engine/sql/SelectList_Elem.h"
 }
 
 options

@@ -228,10 +228,21 @@ TEST_F(ExpressionsTest, TheWalkRefusesNodesNoOperatorOrPrimaryTakes)
     antlr::ASTFactory& factory = *recognisers.Parser().getASTFactory();
     ZSQL_TreeParser& walker = recognisers.TreeParser();
     antlr::RefAST notExpr = factory.create(ZSQLTokenTypes::SEARCH_CONDITION, "SEARCH_CONDITION");
-    EXPECT_THROW(walker.expr(notExpr), antlr::MismatchedTokenException);
+    EXPECT_THROW(walker.expr(notExpr, nullptr, nullptr), antlr::MismatchedTokenException);
     antlr::RefAST negative = factory.create(ZSQLTokenTypes::EXPR, "EXPR");
     negative->addChild(factory.create(ZSQLTokenTypes::CONST_NEG_UINT, "5"));
-    EXPECT_THROW(walker.expr(negative), antlr::NoViableAltException);
+    EXPECT_THROW(walker.expr(negative, nullptr, nullptr), antlr::NoViableAltException);
+}
+
+TEST_F(ExpressionsTest, TheSelectListTravelsDownTheWalkWithoutBeingTouched)
+{
+    // Only the XML value functions add to the select list; no other operand does.
+    TextRecognisers recognisers("TRUE + (FALSE)");
+    const antlr::RefAST tree = recognisers.ParseExpression();
+    const SelectListPtr selectList(new ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>(10, true));
+    smart_ptr<I_ENode> node = recognisers.TreeParser().expr(tree, selectList, nullptr);
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Plus*>(node.get()));
+    EXPECT_EQ(0u, selectList->get_Count());
 }
 
 TEST_F(ExpressionsTest, NestingDeeperThanTheLimitIsARecognitionError)
