@@ -9,6 +9,8 @@ header "post_include_hpp"
 {
 #include <string>
 
+#include <antlr/BitSet.hpp>
+
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
@@ -74,6 +76,9 @@ options
     importVocab = ZSQL;
     exportVocab = ZSQL_TreeParser;
     defaultErrorHandler = false;
+    // Decisions test node types one by one, so the generator makes no node-type sets
+    // of its own: the class's sets are the seven below, which rules test by name.
+    codeGenBitsetTestThreshold = 1000;
 }
 
 {
@@ -95,6 +100,23 @@ public:
     // null for the built-in functions alone.
     void put_Database(qmx::I_DatabaseEx* database) { mDatabase = database; }
     qmx::I_DatabaseEx* get_Database() const { return mDatabase; }
+
+    // The node-type sets that rules test the current node's type against
+    // (TreeParserTokenSets.cpp):
+    // the parameter nodes after a data type's type node;
+    static const antlr::BitSet _tokenSet_0;
+    // the actions of ALTER TABLE;
+    static const antlr::BitSet _tokenSet_1;
+    // what begins a procedure parameter;
+    static const antlr::BitSet _tokenSet_2;
+    // the statements of a compound statement;
+    static const antlr::BitSet _tokenSet_3;
+    // the words of SET TRANSACTION;
+    static const antlr::BitSet _tokenSet_4;
+    // the value operands of the XML functions;
+    static const antlr::BitSet _tokenSet_5;
+    // the constants of a values list.
+    static const antlr::BitSet _tokenSet_6;
 
     bool get_InTrigger() const { return mInTrigger; }
     const std::string& get_NewAlias() const { return mNewAlias; }
