@@ -52,12 +52,18 @@ using XNodePtr = smart_ptr<I_XNode>;
 header "post_include_cpp"
 {
 #include "engine/exchange/I_XNode.h"
+#include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
+#include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_KeywordConst.h"
+#include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Truth_Value.h"
 #include "engine/sql/ENode_QExpr.h"
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/SelectList_Elem.h"
+#include "engine/sql/grammar/LiteralNumbers.h"
 }
 
 options

@@ -44,7 +44,8 @@ primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] con
 
 value_expression_primary returns [ ENodePtr node ]
     { QueryPtr query; ENodePtr truth; }
-    : node=expr[nullptr, nullptr]
+    : node=unsigned_value_specification
+    | node=expr[nullptr, nullptr]
     | query=query_expression { node = ENodePtr(new ENode_QExpr(query)); }
     | truth=truth_value { node = TruthAsInteger(*truth); }
     ;
