@@ -27,6 +27,13 @@ int64_t ReadSaturatedInteger(const std::string& digits)
     return value;
 }
 
+uint32_t ReadParameterNumber(const std::string& digits)
+{
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    const int64_t number = ReadSaturatedInteger(digits);
+    return static_cast<uint32_t>(number > kMax ? kMax : number);
+}
+
 double ReadDecimalDouble(const std::string& text)
 {
     // Made once and kept for the life of the process.
