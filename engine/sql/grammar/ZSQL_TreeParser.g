@@ -45,6 +45,8 @@ using QueryPtr = smart_ptr<Node_QueryExpr>;
 // The elements of the select list being built, and its XML output node.
 using SelectListPtr = smart_ptr<ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>>;
 using XNodePtr = smart_ptr<I_XNode>;
+// The link path of a column reference.
+using PathNames = ArrayOfClasses<std::string>;
 } // namespace zsql
 }
 }
@@ -55,6 +57,7 @@ header "post_include_cpp"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_KeywordConst.h"
 #include "engine/expr/ENode_Str.h"
@@ -142,6 +145,11 @@ private:
     // The integer that a truth value stands for in a value expression: its value for
     // record 0, so TRUE is 1 and FALSE and UNKNOWN are a non-null 0.
     static ENodePtr TruthAsInteger(qmx::I_ENode& truth);
+
+    // t.c, t.c->path, or inside a trigger the NEW or OLD form when t is one of its
+    // aliases (a qualified reference with a path is never a trigger row).
+    ENodePtr QualifiedColumn(const std::string& qualifier, const std::string& column,
+                             const smart_ptr<PathNames>& path) const;
 
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& operand);
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right);

@@ -34,7 +34,8 @@ primary
 // that trial fails is the text a parenthesised expression, whose tree is the inner
 // EXPR. So (price) is a query over the table price, (price + 0) an expression.
 value_expression_primary
-    : unsigned_value_specification
+    : column_reference
+    | unsigned_value_specification
     | ( subquery )=> subquery
     | LPAREN! expr RPAREN!
     | truth_value

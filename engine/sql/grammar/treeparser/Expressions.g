@@ -45,6 +45,7 @@ primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] con
 value_expression_primary returns [ ENodePtr node ]
     { QueryPtr query; ENodePtr truth; }
     : node=unsigned_value_specification
+    | node=column_reference
     | node=expr[nullptr, nullptr]
     | query=query_expression { node = ENodePtr(new ENode_QExpr(query)); }
     | truth=truth_value { node = TruthAsInteger(*truth); }

@@ -100,8 +100,9 @@ TEST_F(ExpressionsTest, PrimariesTrySubqueriesBeforeParenthesisedExpressions)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.tree, TreeOf(c.text));
     }
-    // An operator inside makes the trial fail: the text is an expression.
-    EXPECT_THROW(TreeOf("(price + TRUE)"), antlr::NoViableAltException);
+    // An operator inside makes the trial fail: the text is an expression over the column.
+    EXPECT_EQ("41:EXPR(41:EXPR(99:+(12:COLUMN_REFERENCE(95:price) 250:TRUE)))", TreeOf("(price + TRUE)"));
+    EXPECT_EQ("41:EXPR(12:COLUMN_REFERENCE(95:price))", TreeOf("price"));
 }
 
 TEST_F(ExpressionsTest, WhatCanBeginNoOperandIsASyntaxError)
