@@ -164,6 +164,7 @@ TEST_F(ExpressionsTest, WalkedOperatorsKeepTheirGroupingAndTruthValuesAreInteger
         {"T", 1},         {"F", 0},         {"unknown", 0},           {"T + unknown", 1},
         {"T << T + T", 4}, {"(T << T) + T", 3}, {"T + T << T", 4}, {"(T + T) >> T", 1},
         {"-T * -T", 1},   {"T - -T", 2},     {"-(T + T)", -2},         {"T + -F", 1},
+        {"1 << 2 + 3", 32}, {"2 - -3", 5},   {"-5", -5},               {"7 / 2 * 2", 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, ValueOf(c.text)) << c.text;
