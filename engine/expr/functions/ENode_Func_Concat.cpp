@@ -1,6 +1,9 @@
 #include "engine/expr/functions/ENode_Func_Concat.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "base/text/String.h"
 #include "engine/expr/functions/ArgumentLengths.h"
@@ -45,7 +48,7 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
         if (room == 1)
             break;
         I_ENode* text = ChildAt(i);
-        UChar* written = text ? text->str_val(recId, end, room) : nullptr;
+        UChar* written = text ? WriteArgument(*text, recId, end, room) : nullptr;
         if (!written || text->is_null())
         {
             mIsNull = true;
@@ -55,6 +58,25 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
         end = written;
     }
     return end;
+}
+
+UChar* ENode_Func_Concat::WriteArgument(I_ENode& text, uint32_t recId, UChar* at, int32_t room)
+{
+    // Straight into the caller's buffer when the argument surely fits. Otherwise
+    // through scratch room one unit larger than the room: an argument whose buffer
+    // form puts its terminating zero after `room` characters stays inside it, and
+    // only what the caller's room holds is copied.
+    const int32_t maximum = room < 0 ? -1 : text.max_length(recId);
+    if (room < 0 || (maximum >= 0 && maximum < room))
+        return text.str_val(recId, at, room);
+    std::vector<UChar> scratch(static_cast<size_t>(room) + 1, 0);
+    const UChar* written = text.str_val(recId, scratch.data(), room);
+    if (!written)
+        return nullptr;
+    const ptrdiff_t units = std::clamp<ptrdiff_t>(written - scratch.data(), 0, room - 1);
+    std::copy(scratch.data(), scratch.data() + units, at);
+    at[units] = 0;
+    return at + units;
 }
 
 String* ENode_Func_Concat::str_val(uint32_t recId, int32_t limit)

@@ -36,6 +36,9 @@ public:
 
 private:
     void InitInfo();
+    // Writes the argument's text at `at`, into `room` units (zero unit included; a
+    // negative room does not cut); gives the position of the zero unit, or null.
+    static UChar* WriteArgument(I_ENode& text, uint32_t recId, UChar* at, int32_t room);
 };
 
 } // namespace qmx

@@ -121,6 +121,18 @@ TEST_F(ConcatTest, NoArgumentIsReadOnceTheRoomIsUsedUp)
     }
 }
 
+TEST_F(ConcatTest, ATightRoomIsNeverOverrunWhateverZeroUnitConventionTheArgumentsKeep)
+{
+    // Text constants put their zero unit after as many characters as the room
+    // allows; the join still ends inside the caller's room.
+    for (int32_t room = 1; room <= 8; ++room)
+    {
+        SCOPED_TRACE(room);
+        const smart_ptr<I_ENode> node = ConcatOf({Str("ab"), Str("cd"), Str("ef")});
+        EXPECT_EQ(std::string("abcdef").substr(0, static_cast<size_t>(room - 1)), TextOf(*node, room));
+    }
+}
+
 TEST_F(ConcatTest, TheLengthIsVariableWhenAnyArgumentsIsAndTheMaximumIsTheSum)
 {
     const smart_ptr<I_ENode> fixed =
