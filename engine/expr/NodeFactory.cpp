@@ -11,6 +11,9 @@
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Concat.h"
+#include "engine/expr/functions/ENode_Func_Neg.h"
+#include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/search/ENode_Pred_Expr.h"
 #include "engine/search/ENode_Pred_IsNull.h"
@@ -57,11 +60,15 @@ bool TakesOperands(int32_t code, uint32_t operands)
         return false;
     switch (code)
     {
+    case kENode_ShiftLeft:
+    case kENode_ShiftRight:
     case kENode_Plus:
     case kENode_Minus:
+    case kENode_Concat:
     case kENode_Mult:
     case kENode_Div:
     case kENode_Mod:
+    case kENode_Neg:
         return true;
     default:
         ThrowClassMissing(info.name);
@@ -87,11 +94,12 @@ I_ENode* MakeEmptyText(const smart_ptr<ENode_TypeDef>& declaredType)
 
 } // namespace
 
-I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&)
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& operand)
 {
-    // Every operator of one operand is still to come: a matching code throws.
-    TakesOperands(code, 1);
-    return nullptr;
+    // Of the other operators of one operand none is there yet: a matching code throws.
+    if (!TakesOperands(code, 1))
+        return nullptr;
+    return new ENode_Func_Neg(operand);
 }
 
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
@@ -100,6 +108,12 @@ I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_pt
         return nullptr;
     switch (code)
     {
+    case kENode_ShiftLeft:
+        return new ENode_Func_ShiftLeft(left, right);
+    case kENode_ShiftRight:
+        return new ENode_Func_ShiftRight(left, right);
+    case kENode_Concat:
+        return new ENode_Func_Concat(left, right);
     case kENode_Plus:
         return new ENode_Func_Plus(left, right);
     case kENode_Minus:

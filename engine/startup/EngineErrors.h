@@ -142,6 +142,14 @@ public:
     void DummyCall() const override {}
 };
 
+// Bound parameters that name no bound value, or a statement run without any (0x700x).
+class xDynamicSQLError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
 // Statements whose form or use of aggregates the SQL layer refuses (0x42xxx).
 class xSyntaxOrAccessSQLError : public xZSQLException
 {

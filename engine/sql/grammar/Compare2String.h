@@ -21,8 +21,4 @@ bool Compare2String(const char* text, const char* word);
 // UTF-8 whatever the host's locale. `text` must not be null.
 std::string myToLower(const char* text);
 
-namespace zsql
-{
-
-} // namespace zsql
 } // namespace qmx

@@ -1,8 +1,10 @@
 // The hand-written members of ZSQL_TreeParser.
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
 
+#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/sql/grammar/Compare2String.h"
 
 namespace qmx
 {
@@ -18,6 +20,21 @@ ENodePtr ZSQL_TreeParser::TruthAsInteger(I_ENode& truth)
 {
     const int64_t value = truth.long_val(0);
     return ENodePtr(new ENode_Int(value));
+}
+
+ENodePtr ZSQL_TreeParser::QualifiedColumn(const std::string& qualifier, const std::string& column,
+                                          const smart_ptr<PathNames>& path) const
+{
+    if (path->get_Count() > 0)
+        return ENodePtr(make_field(qualifier, column, path));
+    if (mInTrigger)
+    {
+        if (!mNewAlias.empty() && Compare2String(qualifier.c_str(), mNewAlias.c_str()))
+            return ENodePtr(make_field(column, true));
+        if (!mOldAlias.empty() && Compare2String(qualifier.c_str(), mOldAlias.c_str()))
+            return ENodePtr(make_field(column, false));
+    }
+    return ENodePtr(make_field(qualifier, column));
 }
 
 ENodePtr ZSQL_TreeParser::MakeOperator(int32_t code, const ENodePtr& operand)

@@ -23,6 +23,8 @@ class I_OStream;
 
 header "post_include_cpp"
 {
+#include <string>
+
 #include "base/values/TypeCodes.h"
 }
 

@@ -9,6 +9,8 @@ header "post_include_hpp"
 {
 #include <string>
 
+#include <antlr/BitSet.hpp>
+
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
@@ -26,9 +28,12 @@ class I_OStream;
 // objects; nothing inside the system does.
 extern bool gProduceTreeParserLog;
 
+class I_XNode;
+
 namespace zsql
 {
 class Node_QueryExpr;
+class SelectList_Elem;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -37,17 +42,32 @@ using StatementArrayPtr = smart_ptr<StatementArray>;
 using SqlNodePtr = smart_ptr<SqlNode>;
 using ENodePtr = smart_ptr<I_ENode>;
 using QueryPtr = smart_ptr<Node_QueryExpr>;
+// The elements of the select list being built, and its XML output node.
+using SelectListPtr = smart_ptr<ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>>;
+using XNodePtr = smart_ptr<I_XNode>;
+// The link path of a column reference.
+using PathNames = ArrayOfClasses<std::string>;
 } // namespace zsql
 }
 }
 
 header "post_include_cpp"
 {
+#include "engine/exchange/I_XNode.h"
+#include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
+#include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_KeywordConst.h"
+#include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Truth_Value.h"
+#include "engine/sql/ENode_Const_Bind.h"
 #include "engine/sql/ENode_QExpr.h"
 #include "engine/sql/Node_QueryExpr.h"
+#include "engine/sql/SelectList_Elem.h"
+#include "engine/sql/grammar/LiteralNumbers.h"
 }
 
 options
@@ -66,6 +86,9 @@ options
     importVocab = ZSQL;
     exportVocab = ZSQL_TreeParser;
     defaultErrorHandler = false;
+    // Decisions test node types one by one, so the generator makes no node-type sets
+    // of its own: the class's sets are the seven below, which rules test by name.
+    codeGenBitsetTestThreshold = 1000;
 }
 
 {
@@ -88,6 +111,23 @@ public:
     void put_Database(qmx::I_DatabaseEx* database) { mDatabase = database; }
     qmx::I_DatabaseEx* get_Database() const { return mDatabase; }
 
+    // The node-type sets that rules test the current node's type against
+    // (TreeParserTokenSets.cpp):
+    // the parameter nodes after a data type's type node;
+    static const antlr::BitSet _tokenSet_0;
+    // the actions of ALTER TABLE;
+    static const antlr::BitSet _tokenSet_1;
+    // what begins a procedure parameter;
+    static const antlr::BitSet _tokenSet_2;
+    // the statements of a compound statement;
+    static const antlr::BitSet _tokenSet_3;
+    // the words of SET TRANSACTION;
+    static const antlr::BitSet _tokenSet_4;
+    // the value operands of the XML functions;
+    static const antlr::BitSet _tokenSet_5;
+    // the constants of a values list.
+    static const antlr::BitSet _tokenSet_6;
+
     bool get_InTrigger() const { return mInTrigger; }
     const std::string& get_NewAlias() const { return mNewAlias; }
     const std::string& get_OldAlias() const { return mOldAlias; }
@@ -105,6 +145,11 @@ private:
     // The integer that a truth value stands for in a value expression: its value for
     // record 0, so TRUE is 1 and FALSE and UNKNOWN are a non-null 0.
     static ENodePtr TruthAsInteger(qmx::I_ENode& truth);
+
+    // t.c, t.c->path, or inside a trigger the NEW or OLD form when t is one of its
+    // aliases (a qualified reference with a path is never a trigger row).
+    ENodePtr QualifiedColumn(const std::string& qualifier, const std::string& column,
+                             const smart_ptr<PathNames>& path) const;
 
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& operand);
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right);

@@ -14,7 +14,10 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/functions/ENode_Func_Concat.h"
+#include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Oper.h"
+#include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
@@ -73,8 +76,9 @@ TEST_F(NodeFactoryTest, OperatorCodeMustMatchTheOperandCount)
     }
 }
 
-// The operator classes are not part of the engine yet: a matching code reaches
-// its class's factory, which refuses with the operator's name.
+// The string-function classes of the codes 10 to 19 are not part of the engine
+// yet: a matching code reaches its class's factory, which refuses with the
+// operator's name.
 TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
 {
     const smart_ptr<I_ENode> a = Leaf(), b = Leaf(), c = Leaf();
@@ -84,7 +88,7 @@ TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
         uint32_t operands;
         const char* name;
     };
-    for (const Case& item : {Case{9, 1, "Neg"}, Case{5, 2, "Concat"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
+    for (const Case& item : {Case{11, 1, "Length"}, Case{10, 2, "Locate"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
     {
         try
         {
@@ -125,6 +129,37 @@ TEST_F(NodeFactoryTest, ArithmeticCodesMakeTheirOperatorOverTheOperandsInOrder)
         EXPECT_EQ(a.get(), node->get_Child(1).get());
         EXPECT_EQ(b.get(), node->get_Child(2).get());
     }
+}
+
+TEST_F(NodeFactoryTest, ShiftConcatAndNegationCodesMakeTheirClassesOverTheOperandsInOrder)
+{
+    const smart_ptr<I_ENode> a = Leaf(), b = Leaf();
+    struct Case
+    {
+        int32_t code;
+        const char* name;
+        bool (*isClass)(const I_ENode*);
+    };
+    const Case cases[] = {
+        {1, "ShiftLeft", [](const I_ENode* n) { return dynamic_cast<const ENode_Func_ShiftLeft*>(n) != nullptr; }},
+        {2, "ShiftRight", [](const I_ENode* n) { return dynamic_cast<const ENode_Func_ShiftRight*>(n) != nullptr; }},
+        {5, "CONCAT", [](const I_ENode* n) { return dynamic_cast<const ENode_Func_Concat*>(n) != nullptr; }},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        const smart_ptr<I_ENode> node(make_enode(item.code, a, b));
+        ASSERT_TRUE(item.isClass(node.get()));
+        EXPECT_STREQ(item.name, static_cast<ENode_Func*>(node.get())->get_NodeName());
+        ASSERT_EQ(2u, node->get_ChildCount());
+        EXPECT_EQ(a.get(), node->get_Child(1).get());
+        EXPECT_EQ(b.get(), node->get_Child(2).get());
+    }
+    const smart_ptr<I_ENode> negation(make_enode(9, a));
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Neg*>(negation.get()));
+    EXPECT_STREQ("UNARY MINUS", static_cast<ENode_Func*>(negation.get())->get_NodeName());
+    ASSERT_EQ(1u, negation->get_ChildCount());
+    EXPECT_EQ(a.get(), negation->get_Child(1).get());
 }
 
 TEST_F(NodeFactoryTest, NumericConstantsReadTheStoredBytes)

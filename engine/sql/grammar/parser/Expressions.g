@@ -34,7 +34,9 @@ primary
 // that trial fails is the text a parenthesised expression, whose tree is the inner
 // EXPR. So (price) is a query over the table price, (price + 0) an expression.
 value_expression_primary
-    : ( subquery )=> subquery
+    : column_reference
+    | unsigned_value_specification
+    | ( subquery )=> subquery
     | LPAREN! expr RPAREN!
     | truth_value
     ;

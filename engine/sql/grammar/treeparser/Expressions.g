@@ -2,33 +2,51 @@
 // The walk of value expressions: EXPR over an operator tree whose leaves are
 // primaries. Each operator node is made by make_enode from its code, the left
 // operand built first; nothing is folded.
-expr returns [ ENodePtr node ]
-    : #( EXPR node=mExpr )
+//
+// The select list being built and its XML output node travel down to the XML value
+// functions, which add their columns there; they reach them only when the operand
+// is the whole expression (directly under EXPR). Below a sign or an operator, and
+// inside parentheses, both are null. Every caller but the select-list item rule of
+// queries passes null for both.
+expr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePtr node ]
+    : #( EXPR node=mExpr[selectList, xml] )
     ;
 
-mExpr returns [ ENodePtr node ]
+mExpr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePtr node ]
     { ENodePtr left, right; }
-    : node=primary
-    | #( UNARY_MINUS left=primary ) { node = MakeOperator(kENode_Neg, left); }
-    | #( SHIFT_LEFT left=mExpr right=mExpr ) { node = MakeOperator(kENode_ShiftLeft, left, right); }
-    | #( SHIFT_RIGHT left=mExpr right=mExpr ) { node = MakeOperator(kENode_ShiftRight, left, right); }
-    | #( PLUS left=mExpr right=mExpr ) { node = MakeOperator(kENode_Plus, left, right); }
-    | #( MINUS left=mExpr right=mExpr ) { node = MakeOperator(kENode_Minus, left, right); }
-    | #( CONCAT left=mExpr right=mExpr ) { node = MakeOperator(kENode_Concat, left, right); }
-    | #( ASTERISK left=mExpr right=mExpr ) { node = MakeOperator(kENode_Mult, left, right); }
-    | #( SOLIDUS left=mExpr right=mExpr ) { node = MakeOperator(kENode_Div, left, right); }
-    | #( PERCENT left=mExpr right=mExpr ) { node = MakeOperator(kENode_Mod, left, right); }
+    : node=primary[selectList, xml]
+    | #( UNARY_MINUS left=primary[nullptr, nullptr] ) { node = MakeOperator(kENode_Neg, left); }
+    | #( SHIFT_LEFT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_ShiftLeft, left, right); }
+    | #( SHIFT_RIGHT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_ShiftRight, left, right); }
+    | #( PLUS left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Plus, left, right); }
+    | #( MINUS left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Minus, left, right); }
+    | #( CONCAT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Concat, left, right); }
+    | #( ASTERISK left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Mult, left, right); }
+    | #( SOLIDUS left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Div, left, right); }
+    | #( PERCENT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
+      { node = MakeOperator(kENode_Mod, left, right); }
     ;
 
 // The keyword forms of the built-in functions and calls by name join here as their
-// rules are written.
-primary returns [ ENodePtr node ]
+// rules are written. Only xml_value_function takes the select list and the XML
+// node; every other branch drops them.
+primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] const XNodePtr& xml ]
+    returns [ ENodePtr node ]
     : node=value_expression_primary
     ;
 
 value_expression_primary returns [ ENodePtr node ]
     { QueryPtr query; ENodePtr truth; }
-    : node=expr
+    : node=unsigned_value_specification
+    | node=column_reference
+    | node=expr[nullptr, nullptr]
     | query=query_expression { node = ENodePtr(new ENode_QExpr(query)); }
     | truth=truth_value { node = TruthAsInteger(*truth); }
     ;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/exchange/I_XNode.h"
+#include "engine/sql/SelectList_Elem.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
@@ -57,7 +59,7 @@ inline smart_ptr<I_ENode> BuildExpression(const std::string& text)
 {
     TextRecognisers recognisers(text);
     antlr::RefAST tree = recognisers.ParseExpression();
-    return recognisers.TreeParser().expr(tree);
+    return recognisers.TreeParser().expr(tree, nullptr, nullptr);
 }
 
 } // namespace test

@@ -3,12 +3,15 @@
 #include <antlr/RecognitionException.hpp>
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Concat.h"
+#include "engine/expr/functions/ENode_Func_Neg.h"
+#include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/sql/ENode_QExpr.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
@@ -97,8 +100,9 @@ TEST_F(ExpressionsTest, PrimariesTrySubqueriesBeforeParenthesisedExpressions)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.tree, TreeOf(c.text));
     }
-    // An operator inside makes the trial fail: the text is an expression.
-    EXPECT_THROW(TreeOf("(price + TRUE)"), antlr::NoViableAltException);
+    // An operator inside makes the trial fail: the text is an expression over the column.
+    EXPECT_EQ("41:EXPR(41:EXPR(99:+(12:COLUMN_REFERENCE(95:price) 250:TRUE)))", TreeOf("(price + TRUE)"));
+    EXPECT_EQ("41:EXPR(12:COLUMN_REFERENCE(95:price))", TreeOf("price"));
 }
 
 TEST_F(ExpressionsTest, WhatCanBeginNoOperandIsASyntaxError)
@@ -158,6 +162,9 @@ TEST_F(ExpressionsTest, WalkedOperatorsKeepTheirGroupingAndTruthValuesAreInteger
     } cases[] = {
         {"T - F - T", 0}, {"T + T * T", 2}, {"(T + T) * (T + T)", 4}, {"T + T % T", 1},
         {"T", 1},         {"F", 0},         {"unknown", 0},           {"T + unknown", 1},
+        {"T << T + T", 4}, {"(T << T) + T", 3}, {"T + T << T", 4}, {"(T + T) >> T", 1},
+        {"-T * -T", 1},   {"T - -T", 2},     {"-(T + T)", -2},         {"T + -F", 1},
+        {"1 << 2 + 3", 32}, {"2 - -3", 5},   {"-5", -5},               {"7 / 2 * 2", 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, ValueOf(c.text)) << c.text;
@@ -181,29 +188,31 @@ TEST_F(ExpressionsTest, EachOperatorAsksTheFactoryForItsCodeWithTheLeftOperandFi
     EXPECT_TRUE(dynamic_cast<ENode_Func_Div*>(BuildExpression("TRUE / TRUE").get()));
     EXPECT_TRUE(dynamic_cast<ENode_Func_Mod*>(BuildExpression("TRUE % TRUE").get()));
 
-    // The rest are refused by the factory by name until their classes exist; the
-    // system's exception passes the walk unchanged.
-    struct Case
+    EXPECT_TRUE(dynamic_cast<ENode_Func_ShiftLeft*>(BuildExpression("TRUE << TRUE").get()));
+    EXPECT_TRUE(dynamic_cast<ENode_Func_ShiftRight*>(BuildExpression("TRUE >> TRUE").get()));
+    smart_ptr<I_ENode> concat = BuildExpression("TRUE || FALSE");
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Concat*>(concat.get()));
+    const std::unique_ptr<String> joined(concat->str_val(0, -1));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ("10", Narrow(*joined));
+
+    // The left operand is built first and stays first: in T - F the 1 is the first child.
+    smart_ptr<I_ENode> minus = BuildExpression("TRUE - FALSE");
+    EXPECT_EQ(1, minus->get_Child(1)->long_val(0));
+    EXPECT_EQ(0, minus->get_Child(2)->long_val(0));
+    smart_ptr<I_ENode> shift = BuildExpression("FALSE << TRUE");
+    EXPECT_EQ(0, shift->get_Child(1)->long_val(0));
+    EXPECT_EQ(1, shift->get_Child(2)->long_val(0));
+
+    // A sign is a negation node over the primary, a parenthesised one included.
+    for (const char* text : {"-TRUE", "-(TRUE)", "-((TRUE))"})
     {
-        const char* text;
-        const char* operatorName;
-    } cases[] = {
-        {"TRUE << TRUE", "ShiftLeft"}, {"TRUE >> TRUE", "ShiftRight"}, {"TRUE || TRUE", "Concat"},
-        {"-TRUE", "Neg"},              {"-(TRUE)", "Neg"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        try
-        {
-            BuildExpression(c.text);
-            ADD_FAILURE() << "built";
-        }
-        catch (const xFeatureError& error)
-        {
-            EXPECT_EQ(0xA000u, error.get_ErrorCode());
-            EXPECT_EQ(c.operatorName, Narrow(error.get_Param(1)));
-        }
+        SCOPED_TRACE(text);
+        smart_ptr<I_ENode> negation = BuildExpression(text);
+        ASSERT_TRUE(dynamic_cast<ENode_Func_Neg*>(negation.get()));
+        ASSERT_EQ(1u, negation->get_ChildCount());
+        EXPECT_TRUE(dynamic_cast<ENode_Int*>(negation->get_Child(1).get()));
+        EXPECT_EQ(-1, negation->llong_val(0));
     }
 }
 
@@ -221,10 +230,21 @@ TEST_F(ExpressionsTest, TheWalkRefusesNodesNoOperatorOrPrimaryTakes)
     antlr::ASTFactory& factory = *recognisers.Parser().getASTFactory();
     ZSQL_TreeParser& walker = recognisers.TreeParser();
     antlr::RefAST notExpr = factory.create(ZSQLTokenTypes::SEARCH_CONDITION, "SEARCH_CONDITION");
-    EXPECT_THROW(walker.expr(notExpr), antlr::MismatchedTokenException);
+    EXPECT_THROW(walker.expr(notExpr, nullptr, nullptr), antlr::MismatchedTokenException);
     antlr::RefAST negative = factory.create(ZSQLTokenTypes::EXPR, "EXPR");
     negative->addChild(factory.create(ZSQLTokenTypes::CONST_NEG_UINT, "5"));
-    EXPECT_THROW(walker.expr(negative), antlr::NoViableAltException);
+    EXPECT_THROW(walker.expr(negative, nullptr, nullptr), antlr::NoViableAltException);
+}
+
+TEST_F(ExpressionsTest, TheSelectListTravelsDownTheWalkWithoutBeingTouched)
+{
+    // Only the XML value functions add to the select list; no other operand does.
+    TextRecognisers recognisers("TRUE + (FALSE)");
+    const antlr::RefAST tree = recognisers.ParseExpression();
+    const SelectListPtr selectList(new ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>(10, true));
+    smart_ptr<I_ENode> node = recognisers.TreeParser().expr(tree, selectList, nullptr);
+    ASSERT_TRUE(dynamic_cast<ENode_Func_Plus*>(node.get()));
+    EXPECT_EQ(0u, selectList->get_Count());
 }
 
 TEST_F(ExpressionsTest, NestingDeeperThanTheLimitIsARecognitionError)

@@ -1,0 +1,22 @@
+#include "engine/expr/functions/ArgumentLengths.h"
+
+#include "engine/expr/ENode_Func.h"
+
+namespace qmx
+{
+
+int32_t SumOfArgumentLengths(const ENode_Func& node, uint32_t recId)
+{
+    int32_t sum = 0;
+    for (uint32_t i = 1; i <= node.get_ChildCount(); ++i)
+    {
+        const smart_ptr<I_ENode> argument = node.get_Child(i);
+        const int32_t length = argument ? argument->max_length(recId) : 0;
+        if (length < 0)
+            return -1;
+        sum += length;
+    }
+    return sum;
+}
+
+} // namespace qmx

@@ -1,0 +1,124 @@
+#include "engine/expr/functions/ENode_Func_Concat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "base/text/String.h"
+#include "engine/expr/functions/ArgumentLengths.h"
+
+namespace qmx
+{
+
+ENode_Func_Concat::ENode_Func_Concat()
+{
+    InitInfo();
+}
+
+ENode_Func_Concat::ENode_Func_Concat(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
+    : ENode_Func_String(left, right)
+{
+    InitInfo();
+}
+
+ENode_Func_Concat::ENode_Func_Concat(const smart_ptr<ArgArray>& texts) : ENode_Func_String(texts)
+{
+    InitInfo();
+}
+
+void ENode_Func_Concat::InitInfo()
+{
+    ENode_Func::InitInfo("CONCAT", 1, kNoMaxArgs);
+}
+
+UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
+{
+    if (!buffer)
+        return nullptr;
+    mIsNull = false;
+    if (limit == 0)
+        return buffer;
+    *buffer = 0;
+    UChar* end = buffer;
+    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+    {
+        // A negative limit does not cut; a room of 1 holds only the zero unit.
+        const int32_t room = limit < 0 ? -1 : limit - static_cast<int32_t>(end - buffer);
+        if (room == 1)
+            break;
+        I_ENode* text = ChildAt(i);
+        UChar* written = text ? WriteArgument(*text, recId, end, room) : nullptr;
+        if (!written || text->is_null())
+        {
+            mIsNull = true;
+            *buffer = 0;
+            return buffer;
+        }
+        end = written;
+    }
+    return end;
+}
+
+UChar* ENode_Func_Concat::WriteArgument(I_ENode& text, uint32_t recId, UChar* at, int32_t room)
+{
+    // Straight into the caller's buffer when the argument surely fits. Otherwise
+    // through scratch room one unit larger than the room: an argument whose buffer
+    // form puts its terminating zero after `room` characters stays inside it, and
+    // only what the caller's room holds is copied.
+    const int32_t maximum = room < 0 ? -1 : text.max_length(recId);
+    if (room < 0 || (maximum >= 0 && maximum < room))
+        return text.str_val(recId, at, room);
+    std::vector<UChar> scratch(static_cast<size_t>(room) + 1, 0);
+    const UChar* written = text.str_val(recId, scratch.data(), room);
+    if (!written)
+        return nullptr;
+    const ptrdiff_t units = std::clamp<ptrdiff_t>(written - scratch.data(), 0, room - 1);
+    std::copy(scratch.data(), scratch.data() + units, at);
+    at[units] = 0;
+    return at + units;
+}
+
+String* ENode_Func_Concat::str_val(uint32_t recId, int32_t limit)
+{
+    mIsNull = false;
+    auto joined = std::make_unique<String>();
+    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+    {
+        I_ENode* text = ChildAt(i);
+        const std::unique_ptr<String> part(text ? text->str_val(recId, limit) : nullptr);
+        if (!text || text->is_null())
+        {
+            mIsNull = true;
+            return nullptr;
+        }
+        if (part)
+            *joined += *part;
+        if (limit >= 0 && joined->length() > limit)
+            break;
+    }
+    if (limit >= 0 && joined->length() > limit)
+        joined->truncate(limit);
+    return joined.release();
+}
+
+int32_t ENode_Func_Concat::define_length(uint32_t recId)
+{
+    return SumOfArgumentLengths(*this, recId);
+}
+
+void ENode_Func_Concat::setup_length_type()
+{
+    mLengthType = kLength_Fixed;
+    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+    {
+        I_ENode* text = ChildAt(i);
+        if (text && text->GetLengthType() == kLength_Variable)
+        {
+            mLengthType = kLength_Variable;
+            return;
+        }
+    }
+}
+
+} // namespace qmx
