@@ -14,6 +14,7 @@
 #include "base/object/I_Table.h"
 #include "base/text/Converters.h"
 #include "base/values/I_Value.h"
+#include "engine/exchange/I_XNode.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/I_Node.h"
@@ -21,6 +22,7 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/search/ENode_Pred_Expr.h"
+#include "engine/sql/SelectList_Elem.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
@@ -218,7 +220,7 @@ smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text)
         zsql::ZSQL_TreeParser treeParser;
         treeParser.put_Database(database);
         treeParser.put_ErrorLog(log.get());
-        node = treeParser.expr(parser.getAST());
+        node = treeParser.expr(parser.getAST(), nullptr, nullptr);
         if (log)
             LogTree(*log, source, node.get());
     }
