@@ -40,6 +40,12 @@ constexpr uint32_t kHexColumnWidth = 3 * kBytesPerLine;
 
 // Value of one hexadecimal digit; other characters give what the arithmetic gives,
 // kept to 8 bits by the caller.
+template <class Ch> bool IsHexDigit(Ch digit)
+{
+    const uint32_t code = static_cast<uint32_t>(digit);
+    return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
+}
+
 template <class Ch> uint32_t DigitValue(Ch digit)
 {
     const uint32_t code = static_cast<uint32_t>(digit);
@@ -50,24 +56,21 @@ template <class Ch> uint32_t DigitValue(Ch digit)
     return code - 'A' + 10;
 }
 
-template <class Ch, class IsSpace> uint8_t* Decode(const Ch* text, uint32_t& length, IsSpace isSpace)
+// Walks the text as the decoder reads it, handing each pair of characters to
+// `pair`; answers whether the text was whole pairs of hexadecimal digits, each
+// followed (in the spaced form) by white space or the end.
+template <class Ch, class IsSpace, class OnPair>
+bool WalkPairs(const Ch* text, uint32_t end, IsSpace isSpace, OnPair pair)
 {
-    if (!text)
-        return nullptr;
-    uint32_t end = 0;
-    while (end < length && text[end] != 0)
-        ++end;
-
     const bool spaced = end > 2 && isSpace(text[2]);
-    // Every spaced step consumes at least three characters, every packed one two.
-    uint8_t* const bytes = new uint8_t[spaced ? end / 3 + 1 : end / 2 + 1];
-    uint32_t count = 0;
+    bool wellFormed = true;
     uint32_t pos = 0;
     while (pos < end && isSpace(text[pos]))
         ++pos;
     while (end - pos >= 2)
     {
-        bytes[count++] = static_cast<uint8_t>(16 * DigitValue(text[pos]) + DigitValue(text[pos + 1]));
+        wellFormed = wellFormed && IsHexDigit(text[pos]) && IsHexDigit(text[pos + 1]);
+        pair(text[pos], text[pos + 1]);
         if (!spaced)
         {
             pos += 2;
@@ -75,12 +78,41 @@ template <class Ch, class IsSpace> uint8_t* Decode(const Ch* text, uint32_t& len
         }
         // The pair, the one separator after it (which may lie past the end), then
         // any further white space.
+        wellFormed = wellFormed && (end - pos == 2 || isSpace(text[pos + 2]));
         pos = end - pos > 3 ? pos + 3 : end;
         while (pos < end && isSpace(text[pos]))
             ++pos;
     }
+    // A last digit without partner.
+    return wellFormed && pos == end;
+}
+
+template <class Ch> uint32_t TextEnd(const Ch* text, uint32_t length)
+{
+    uint32_t end = 0;
+    while (end < length && text[end] != 0)
+        ++end;
+    return end;
+}
+
+template <class Ch, class IsSpace> uint8_t* Decode(const Ch* text, uint32_t& length, IsSpace isSpace)
+{
+    if (!text)
+        return nullptr;
+    const uint32_t end = TextEnd(text, length);
+    const bool spaced = end > 2 && isSpace(text[2]);
+    // Every spaced step consumes at least three characters, every packed one two.
+    uint8_t* const bytes = new uint8_t[spaced ? end / 3 + 1 : end / 2 + 1];
+    uint32_t count = 0;
+    WalkPairs(text, end, isSpace,
+              [&](Ch high, Ch low) { bytes[count++] = static_cast<uint8_t>(16 * DigitValue(high) + DigitValue(low)); });
     length = count;
     return bytes;
+}
+
+bool IsSpaceA(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 } // namespace
@@ -126,7 +158,12 @@ String DataToHexString(const uint8_t* data, uint32_t length, bool withText, uint
 
 uint8_t* DataFromHexString(const char* text, uint32_t& length)
 {
-    return Decode(text, length, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    return Decode(text, length, IsSpaceA);
+}
+
+bool IsWellFormedHexString(const char* text, uint32_t length)
+{
+    return !text || WalkPairs(text, TextEnd(text, length), IsSpaceA, [](char, char) {});
 }
 
 uint8_t* DataFromHexString(const UChar* text, uint32_t& length)

@@ -39,4 +39,9 @@ String DataToHexString(const uint8_t* data, uint32_t length, bool withText, uint
 uint8_t* DataFromHexString(const char* text, uint32_t& length);
 uint8_t* DataFromHexString(const UChar* text, uint32_t& length);
 
+// Whether DataFromHexString reads the text as whole pairs of hexadecimal digits
+// (and, in the spaced form, white space after each pair) with nothing dropped or
+// guessed. A null text is well formed: it decodes to nothing.
+bool IsWellFormedHexString(const char* text, uint32_t length);
+
 } // namespace qmx

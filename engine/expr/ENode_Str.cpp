@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/errors/xException.h"
 #include "base/text/HexDump.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
@@ -15,6 +16,13 @@
 
 namespace qmx
 {
+
+namespace
+{
+
+constexpr uint32_t kErrValueInvalid = 0x62000; // ERR_VALUE_INVALID
+
+} // namespace
 
 ENode_Str::ENode_Str(const UChar* text, int32_t count) : ENode_Const(kNode_StrConst), mText(text, count)
 {
@@ -33,10 +41,19 @@ ENode_Str::ENode_Str(const char* text, bool hex)
     {
         mIsBinary = true;
         uint32_t length = text ? static_cast<uint32_t>(std::strlen(text)) : 0;
+        if (!IsWellFormedHexString(text, length))
+            mMalformedHex = String(text, -1, GetConverter_UTF8());
         mBytes.reset(DataFromHexString(text, length));
         mByteCount = mBytes ? length : 0;
     }
     SetMetrics();
+}
+
+smart_ptr<I_ENode> ENode_Str::Preprocess(Environment*)
+{
+    if (!mMalformedHex.isEmpty())
+        throw xValueError(kErrValueInvalid, mMalformedHex.c_str());
+    return nullptr;
 }
 
 ENode_Str::ENode_Str(int32_t room) : ENode_Const(kNode_StrConst), mText(std::max(room, 0), UChar(0), 0)

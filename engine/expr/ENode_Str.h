@@ -21,6 +21,8 @@ public:
     explicit ENode_Str(const String& text);
     // hex false: the text read as UTF-8. hex true: a binary constant whose bytes are
     // the hexadecimal digits of the text decoded (DataFromHexString); its text is empty.
+    // A hexadecimal text that is not whole pairs of digits is refused when the
+    // constant is prepared.
     ENode_Str(const char* text, bool hex);
     // An empty text with room for `room` characters.
     explicit ENode_Str(int32_t room);
@@ -40,6 +42,9 @@ public:
     // The text becomes the source's text when it gives one; the defined length becomes
     // the text's length. The bytes are not touched.
     void Assign(const smart_ptr<I_ENode>& source) override;
+    // ERR_VALUE_INVALID (0x62000, the hexadecimal text) for a malformed binary
+    // constant; nothing else to prepare.
+    smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     // A String (type 19) value with the text's length as maximum and no locale, or a
     // VarBinary (type 22) value of the bytes.
     smart_ptr<I_Value> toValue() override;
@@ -60,6 +65,8 @@ private:
     bool mIsBinary = false;
     std::unique_ptr<uint8_t[]> mBytes;
     uint32_t mByteCount = 0;
+    // The text of a binary constant that is not whole pairs of digits; empty otherwise.
+    String mMalformedHex;
 };
 
 // "@@LastErrorMessage" and "@@LastErrorQuery" after a failed statement: each value

@@ -1,5 +1,6 @@
 #include "base/text/HexDump.h"
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -152,6 +153,29 @@ TEST_F(HexDump, ByteTableHoldsUpperCaseDigits)
     EXPECT_STREQ(gHexByteTexts[0x00], "00");
     EXPECT_STREQ(gHexByteTexts[0x9C], "9C");
     EXPECT_STREQ(gHexByteTexts[0xFF], "FF");
+}
+
+// Well formed means the decoder reads whole pairs of digits, nothing dropped and
+// no other character read as a digit.
+TEST_F(HexDump, WellFormedTextsAreWholePairsOfDigits)
+{
+    struct Case
+    {
+        const char* text;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"", true},           {"0a", true},        {"0aFF", true},     {"0a ff 10", true}, {"  0A1B", true},
+        {"0a ff  10 ", true}, {"a", false},        {"0aF", false},     {"zz", false},      {"0g", false},
+        {"0a f", false},      {"0a ffx10", false}, {"0aff 10", false}, {"0a-ff", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.wellFormed, IsWellFormedHexString(c.text, static_cast<uint32_t>(std::strlen(c.text))));
+    }
+    EXPECT_TRUE(IsWellFormedHexString(nullptr, 5));
+    EXPECT_TRUE(IsWellFormedHexString("0a1", 2)) << "only the first two characters are read";
 }
 
 } // namespace

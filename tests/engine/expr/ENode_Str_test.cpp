@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/errors/xException.h"
 #include "base/values/I_Value.h"
 #include "base/values/I_ValueBinary.h"
 #include "base/values/TypeCodes.h"
@@ -88,6 +89,31 @@ TEST_F(ENodeStrTest, HexadecimalLiteralIsABinaryConstant)
     ASSERT_EQ(2u, binary->get_Data(bytes, 4));
     EXPECT_EQ(0x0A, bytes[0]);
     EXPECT_EQ(0xFF, bytes[1]);
+}
+
+TEST_F(ENodeStrTest, MalformedHexadecimalTextIsRefusedWhenPrepared)
+{
+    for (const char* text : {"zz", "a", "0aF", "0a-ff"})
+    {
+        SCOPED_TRACE(text);
+        smart_ptr<ENode_Str> node(new ENode_Str(text, true));
+        try
+        {
+            node->Preprocess(nullptr);
+            ADD_FAILURE() << "prepared";
+        }
+        catch (const xValueError& error)
+        {
+            EXPECT_EQ(0x62000u, error.get_ErrorCode());
+            EXPECT_EQ(text, test::Narrow(error.get_Param(1)));
+        }
+    }
+    for (const char* text : {"", "0aFF", "0a ff 10"})
+    {
+        smart_ptr<ENode_Str> node(new ENode_Str(text, true));
+        EXPECT_EQ(nullptr, node->Preprocess(nullptr)) << text;
+    }
+    EXPECT_EQ(nullptr, smart_ptr<ENode_Str>(new ENode_Str("zz", false))->Preprocess(nullptr)) << "a text constant";
 }
 
 TEST_F(ENodeStrTest, BinaryBufferFormCopiesBytesWithoutTerminator)
