@@ -17,8 +17,8 @@
 #include "engine/schema/I_TableStorage.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/storage/Cache.h"
-#include "engine/storage/I_File_Embedded.h"
 #include "engine/storage/FileRecord.h"
+#include "engine/storage/I_File_Embedded.h"
 #include "engine/storage/I_Volume.h"
 #include "engine/storage/RBTree_Node.h"
 #include "tests/base/io/IoTestSupport.h"
@@ -343,18 +343,20 @@ TEST_F(DbStorageTest, TemporaryIndexVolumeOnlyForAReadOnlyStorage)
     storage->Close();
     for (const char* file : {"ro.zdb", "ro.dat", "ro.blb", "ro.ind"})
         ASSERT_EQ(0, chmod(PathOf(file).c_str(), 0444));
-    const std::string failure = test::RunAsUnprivileged([this]() -> std::string {
-        smart_ptr<DbStorage> readOnly = MakeStorage("ro");
-        readOnly->Open();
-        if (!readOnly->get_IsReadOnly())
-            return "opened writable";
-        if (readOnly->get_Volume(3, true) != readOnly->get_Volume(4, false))
-            return "temporary index not in the temporary volume";
-        if (readOnly->get_Volume(3, false) == readOnly->get_Volume(4, false))
-            return "index volume replaced";
-        readOnly->Close();
-        return "";
-    });
+    const std::string failure = test::RunAsUnprivileged(
+        [this]() -> std::string
+        {
+            smart_ptr<DbStorage> readOnly = MakeStorage("ro");
+            readOnly->Open();
+            if (!readOnly->get_IsReadOnly())
+                return "opened writable";
+            if (readOnly->get_Volume(3, true) != readOnly->get_Volume(4, false))
+                return "temporary index not in the temporary volume";
+            if (readOnly->get_Volume(3, false) == readOnly->get_Volume(4, false))
+                return "index volume replaced";
+            readOnly->Close();
+            return "";
+        });
     EXPECT_EQ("", failure);
 }
 
