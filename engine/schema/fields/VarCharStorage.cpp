@@ -25,14 +25,6 @@ I_AspectHost* HostOf(const smart_ptr<I_File>& file)
     return file ? static_cast<I_AspectHost*>(file->QueryInterface(IID_I_AspectHost)) : nullptr;
 }
 
-// Takes the byte-swapping aspect off a column whose VarChar file goes away.
-void DropAspect(const smart_ptr<I_File>& column)
-{
-    I_AspectHost* host = HostOf(column);
-    if (host && host->get_Aspect(File_Aspect_ByteSwapped::kAspectID))
-        host->RemoveAspect(File_Aspect_ByteSwapped::kAspectID);
-}
-
 void CloseWhenOpen(I_Storage& file)
 {
     if (file.get_IsOpen())
@@ -41,9 +33,56 @@ void CloseWhenOpen(I_Storage& file)
 
 } // namespace
 
+VarCharStorage::~VarCharStorage()
+{
+    VarCharFile* file = get_VarCharFile();
+    if (!file)
+        return;
+    try
+    {
+        if (file->get_IsOpen())
+            file->Flush();
+    }
+    catch (...)
+    {
+        // A destructor throws nothing; the column's pages are lost as they would be
+        // on any failed flush.
+    }
+    DetachColumn(file->get_FileStorage());
+}
+
+void VarCharStorage::DetachColumn(const smart_ptr<I_File>& column)
+{
+    if (!column)
+        return;
+    try
+    {
+        if (column->get_IsOpen())
+            column->Flush();
+    }
+    catch (...)
+    {
+        // As in the destructor: the aspect must go in any case, or a later page
+        // write would reach a VarChar file that no longer exists.
+    }
+    DropByteSwapAspect(column);
+}
+
+smart_ptr<I_File> VarCharStorage::get_VarCharColumn() const
+{
+    return get_VarCharFile() ? get_File()->get_FileStorage() : smart_ptr<I_File>();
+}
+
 VarCharFile* VarCharStorage::get_VarCharFile() const
 {
     return dynamic_cast<VarCharFile*>(get_File().get());
+}
+
+void VarCharStorage::DropByteSwapAspect(const smart_ptr<I_File>& column)
+{
+    I_AspectHost* host = HostOf(column);
+    if (host && host->get_Aspect(File_Aspect_ByteSwapped::kAspectID))
+        host->RemoveAspect(File_Aspect_ByteSwapped::kAspectID);
 }
 
 uint32_t VarCharStorage::get_MaxBytes() const
@@ -100,14 +139,21 @@ void VarCharStorage::SetRecordCount(uint32_t count)
 
 void VarCharStorage::Close()
 {
-    const smart_ptr<I_File> column = get_VarCharFile() ? get_File()->get_FileStorage() : smart_ptr<I_File>();
+    const smart_ptr<I_File> column = get_VarCharColumn();
     FldStorage::Close();
-    DropAspect(column);
+    DetachColumn(column);
+}
+
+void VarCharStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
+{
+    const smart_ptr<I_File> column = get_VarCharColumn();
+    FldStorage::put_ConvertedFiles(other);
+    DetachColumn(column);
 }
 
 void VarCharStorage::put_Converted_20_23(const smart_ptr<VarCharFile>& file)
 {
-    const bool columnIsVarChar = get_VarCharFile() != nullptr;
+    const smart_ptr<I_File> column = get_VarCharColumn();
     for (const smart_ptr<I_LogicalFile>& old : {get_File(), get_File2()})
     {
         if (!old)
@@ -115,8 +161,7 @@ void VarCharStorage::put_Converted_20_23(const smart_ptr<VarCharFile>& file)
         CloseWhenOpen(*old);
         old->ThrowOut();
     }
-    if (columnIsVarChar)
-        DropAspect(get_File()->get_FileStorage());
+    DetachColumn(column);
     put_File(smart_ptr<I_LogicalFile>(file.get()));
     put_File2(file->get_RefFile());
     RenameFile();

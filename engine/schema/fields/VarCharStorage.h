@@ -7,8 +7,9 @@
 //
 // The column's embedded file carries a byte-swapping aspect over the VarChar file, with
 // which the page cache converts the data pages of a volume of the other byte order.
-// The aspect goes when the storage closes: it refers to the VarChar file, which goes
-// with it.
+// The aspect refers to the VarChar file without counting it, so it goes whenever the
+// VarChar file does (Close, the storage's end, a column taken over or replaced),
+// after the file's pages went through it to the volume.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class VarCharStorage : public FldStorage
 {
 public:
     using FldStorage::FldStorage;
+    ~VarCharStorage() override;
 
     // The column as a VarChar file; null while none is held.
     VarCharFile* get_VarCharFile() const;
@@ -36,8 +38,8 @@ public:
     // The VarChar file holds `count` records (new ones empty); the null-bit file
     // follows, the records it gains NULL.
     void SetRecordCount(uint32_t count) override;
-    // Takes the byte-swapping aspect off the column before the base closes.
     void Close() override;
+    void put_ConvertedFiles(const smart_ptr<I_FldStorage>& other) override;
 
     // Installs a VarChar file built by a format upgrade: the column and second files
     // are closed and thrown out; `file` becomes the column and its page-reference
@@ -49,6 +51,13 @@ public:
     static smart_ptr<VarCharFile> MakeVarCharFile(const smart_ptr<I_File>& column, uint32_t maxBytes);
     // The maximum bytes a value of the field takes.
     uint32_t get_MaxBytes() const;
+
+private:
+    // Takes the byte-swapping aspect off a column, when it has one.
+    static void DropByteSwapAspect(const smart_ptr<I_File>& column);
+    // The column's pages written through the aspect, then the aspect taken off.
+    static void DetachColumn(const smart_ptr<I_File>& column);
+    smart_ptr<I_File> get_VarCharColumn() const;
 };
 
 } // namespace qmx
