@@ -19,6 +19,7 @@
 #include "engine/storage/VarCharFile.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
+#include "tests/support/RecordingTextStream.h"
 
 namespace qmx
 {
@@ -164,6 +165,16 @@ TEST_F(ZVarCharTest, NullIsABitOfTheNullFileAndRecordsPastItAreNotNull)
     // A null-bit file that ends before record 2: the VarChar file decides.
     Storage(field).get_NullFile()->Truncate(0);
     EXPECT_EQ("abc", Read(field, 2));
+
+    // A field made nullable later keeps its texts and takes NULL from then on.
+    ZVarChar& later = NewField(10, 0, "later");
+    table->put_RecordCount(3);
+    Write(later, 1, u"kept");
+    later.put_Nullable(true);
+    EXPECT_TRUE(later.get_Nullable());
+    EXPECT_EQ("kept", Read(later, 1));
+    Write(later, 2, nullptr);
+    EXPECT_EQ("<NULL>", Read(later, 2));
 }
 
 TEST_F(ZVarCharTest, UndoingAnInsertionShortensTheStorageOrWritesNull)
@@ -188,6 +199,23 @@ TEST_F(ZVarCharTest, UndoingAnInsertionShortensTheStorageOrWritesNull)
 
     field.OnDeleteRecord(1);
     EXPECT_EQ("", Record(*field.get_VarCharFile(), 1));
+}
+
+TEST_F(ZVarCharTest, DiagnosisChecksTheVarCharFileAgainstTheTable)
+{
+    ZVarChar& field = NewField(10, kFldNullable, "Note");
+    table->put_RecordCount(3);
+    Write(field, 2, u"abc");
+    const smart_ptr<test::RecordingTextStream> report(new test::RecordingTextStream());
+    EXPECT_TRUE(field.Diagnose(smart_ptr<I_OStream>(report), kVerbose_Normal));
+    EXPECT_NE(std::string::npos, report->get_Text().find("==========> Field: Note , type VarChar\n"))
+        << report->get_Text();
+
+    // The table claims more records than the file holds.
+    table->get_TestStorage().put_PhysicalRecordCount(5);
+    report->Clear();
+    EXPECT_FALSE(field.Diagnose(smart_ptr<I_OStream>(report), kVerbose_Normal));
+    EXPECT_NE(std::string::npos, report->get_Text().find("VarCharFile")) << report->get_Text();
 }
 
 // An old VarChar file: the page map entries (physical pages) at 4092 + 4N and data
