@@ -79,6 +79,14 @@ void FileOfBits::MoveTo(uint32_t item)
     mCursor = static_cast<uint8_t>((item - 1) & 7);
 }
 
+bool FileOfBits::Get(uint32_t item)
+{
+    if (item == 0 || (item - 1) / 8 >= get_DataLength())
+        return false;
+    MoveTo(item);
+    return (mByte & sMasks[mCursor]) != 0;
+}
+
 uint32_t FileOfBits::First()
 {
     LocByte(0);

@@ -49,6 +49,9 @@ public:
     // Puts the cursor on item `item` and caches its byte; nothing is written. Item 0
     // is ignored.
     void MoveTo(uint32_t item);
+    // Whether item `item` is set, through the cached byte (neighbouring items cost no
+    // further read); false for item 0 and for items past the data.
+    bool Get(uint32_t item);
     // Each returns an item number, 0 for none. Next and Prev continue from the cursor
     // and give 0 before any First, Last or Set. Prev that finds nothing leaves the
     // cursor where it was.

@@ -192,9 +192,13 @@ void Field_Imp::MakeNewStorage(uint16_t flags)
 {
     if (mStorage)
         return;
+    mStorage = smart_ptr<FldStorage>(new FldStorage(this, get_OwnerTableStorage().get(), flags));
+}
+
+smart_ptr<I_TableStorage> Field_Imp::get_OwnerTableStorage() const
+{
     I_TableEx* table = mRecord ? mRecord->get_Table().get() : nullptr;
-    const smart_ptr<I_TableStorage> tableStorage = table ? table->get_Storage() : smart_ptr<I_TableStorage>();
-    mStorage = smart_ptr<FldStorage>(new FldStorage(this, tableStorage.get(), flags));
+    return table ? table->get_Storage() : smart_ptr<I_TableStorage>();
 }
 
 void Field_Imp::MakeNewStorageMaster()
@@ -414,6 +418,13 @@ void Field_Imp::Assign(const I_Field& source)
     put_Value(source.get_Value());
 }
 
+void Field_Imp::put_DefaultValue(smart_ptr<const I_Value> value)
+{
+    mDefaultValue = value ? value->Clone(true) : smart_ptr<I_Value>();
+    if (CanWriteItems())
+        WriteDefaultValueProperty();
+}
+
 void Field_Imp::AssignDefault()
 {
     if (mDefaultValue)
@@ -609,7 +620,6 @@ bool CanBe_Optimized_To_StartWith(I_Value& value, I_Localizable* localizable)
 
 // ---- Operations of later parts of the field layer ----
 
-void Field_Imp::put_DefaultValue(smart_ptr<const I_Value>) { NotYet("Field_Imp::put_DefaultValue"); }
 bool Field_Imp::put_MaxLength(uint32_t) { NotYet("Field_Imp::put_MaxLength"); }
 smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const
 {

@@ -70,6 +70,8 @@ public:
     // Shares the source's storage, copies its join column index and becomes a clone.
     void InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table) override;
     smart_ptr<I_Value> get_DefaultValue() const override { return mDefaultValue; }
+    // A full copy of the value, or none; then "DefaultValue" is written (an empty
+    // text for none).
     void put_DefaultValue(smart_ptr<const I_Value> value) override;
     uint16_t get_ID() const override { return mID; }
     void put_ID(uint16_t id) override;
@@ -282,6 +284,10 @@ protected:
         mColumnIndex = columnIndex;
     }
     const smart_ptr<FldStorage>& get_FldStorage() const { return mStorage; }
+    // A typed field's own storage, made by its MakeNewStorage.
+    void put_Storage(const smart_ptr<FldStorage>& storage) { mStorage = storage; }
+    // The storage of the table whose record holds the field; null outside a table.
+    smart_ptr<I_TableStorage> get_OwnerTableStorage() const;
     const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
     // A typed field's own value and previous value, made by its MakeValue.
     void put_Values(const smart_ptr<I_Value>& value, const smart_ptr<I_Value>& previous)
@@ -290,6 +296,8 @@ protected:
         mPrevValue = previous;
     }
     void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
+    // The default value itself, not a copy, and no catalogue item written.
+    void KeepDefaultValue(const smart_ptr<I_Value>& value) { mDefaultValue = value; }
     void put_ValueMode(uint32_t mode) { mValueMode = mode; }
     // A catalogue item is written only with a schema attached and a table that is
     // not temporary.

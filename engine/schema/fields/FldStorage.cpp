@@ -464,8 +464,7 @@ void FldStorage::Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind)
     const smart_ptr<I_File_Embedded> embedded(file->get_FileStorage());
     if (!embedded)
         return;
-    const uint32_t tableId = static_cast<uint32_t>(mField->get_Table()->get_ID());
-    const uint64_t name = uint64_t(tableId) | uint64_t(uint16_t(kind)) << 32 | uint64_t(mField->get_ID()) << 48;
+    const uint64_t name = FieldFileName(mField->get_Table()->get_ID(), kind, mField->get_ID());
     const bool open = file->get_IsOpen();
     if (open)
         file->Close();
@@ -497,6 +496,11 @@ void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
     mIndex = source.get_IndexFile(true);
     RenameFile();
     RenameNullFile();
+}
+
+uint64_t FieldFileName(int32_t tableId, int16_t kind, uint16_t number)
+{
+    return uint64_t(static_cast<uint32_t>(tableId)) | uint64_t(uint16_t(kind)) << 32 | uint64_t(number) << 48;
 }
 
 // ---- Index build of a new field ----

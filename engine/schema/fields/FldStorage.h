@@ -141,10 +141,21 @@ public:
     // index, in that order, skipping those not held.
     template <class Operation> void ForEachFileDo(Operation operation) const;
 
-private:
+protected:
+    // For the storages of the typed fields, whose column and second files are of
+    // their own kinds.
     bool Has(uint16_t bit) const { return (mFlags & bit) != 0; }
+    I_FieldEx* get_FieldObject() const { return mField; }
+    I_TableStorage* get_TableStorage() const { return mTableStorage; }
+    void put_File(const smart_ptr<I_LogicalFile>& file) { mFile = file; }
+    void put_File2(const smart_ptr<I_LogicalFile>& file) { mFile2 = file; }
     // The table storage's embedded file of that kind for this field, or null.
     smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
+    // Gives the embedded file under `file` the numeric name of `kind` for the current
+    // table and field IDs.
+    void Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind);
+
+private:
     // A new index of the field's kind over `file`.
     smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const char* prefix,
                                 const smart_ptr<I_IndexStyle>& style) const;
@@ -158,9 +169,6 @@ private:
     void RegisterIndex(const smart_ptr<I_Index>& index, bool created) const;
     // Closes the index when open and deletes its file.
     void DeleteIndexFile();
-    // Gives the embedded file under `file` the numeric name of `kind` for the current
-    // table and field IDs.
-    void Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind);
 
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
@@ -181,6 +189,10 @@ template <class Operation> void FldStorage::ForEachFileDo(Operation operation) c
             std::invoke(operation, *file);
     }
 }
+
+// The numeric name of a field's embedded file: the table ID's 32-bit pattern, the
+// kind in bits 32-47 and the field ID (or another number) in bits 48-63.
+uint64_t FieldFileName(int32_t tableId, int16_t kind, uint16_t number);
 
 // Fill a new field's index right after the field was made: every record of a new
 // stored field holds the same value, so the first record's value is read once and

@@ -10,6 +10,7 @@
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/fields/FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
+#include "engine/storage/VarCharFile.h"
 
 namespace qmx
 {
@@ -46,12 +47,18 @@ enum class ESlot
     kNone,
     kFixed,
     kString,
-    kLength2
+    kLength2,
+    kBit,
+    kVarChar
 };
 
 ESlot SlotOf(uint32_t type)
 {
-    if ((type >= 2 && type <= 13) || (type >= 16 && type <= 18) || type == 20 || (type >= 22 && type <= 25) ||
+    if (type == 2)
+        return ESlot::kBit;
+    if (type == 20)
+        return ESlot::kVarChar;
+    if ((type >= 3 && type <= 13) || (type >= 16 && type <= 18) || type == 20 || (type >= 22 && type <= 25) ||
         type == 30 || type == 31)
         return ESlot::kFixed;
     if (type == 19)
@@ -80,6 +87,10 @@ template <class NullPolicy> I_FldStorageMaster* StoredMaster(uint32_t type, FldS
         return new FldStorageMaster_T<policyFileYes_Str, NullPolicy, policyMethodNo>(storage);
     case ESlot::kLength2:
         return new FldStorageMaster_T<policyFileYes_Len2, NullPolicy, policyMethodNo>(storage);
+    case ESlot::kBit:
+        return new FldStorageMaster_T<policyFileYes_Bit, NullPolicy, policyMethodNo>(storage);
+    case ESlot::kVarChar:
+        return new FldStorageMaster_T<policyFileYes_VarChar, NullPolicy, policyMethodNo>(storage);
     case ESlot::kNone:
         break;
     }
@@ -173,6 +184,37 @@ uint32_t policyFileYes_Len2::Write(FldStorage& storage, uint32_t recId, const I_
     if (w > kLengthBytes)
         column.Write(reinterpret_cast<const char*>(value.begin()), w - kLengthBytes);
     return w;
+}
+
+uint32_t policyFileYes_Bit::Read(FldStorage& storage, uint32_t recId, I_Value& value)
+{
+    FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get());
+    value.put_Boolean(bits && bits->Get(recId));
+    return 1;
+}
+
+uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    if (FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get()))
+        bits->Set(recId, !value.get_IsNull() && value.get_Boolean());
+    return 1;
+}
+
+uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
+{
+    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
+    const uint32_t terminator = static_cast<Value_string&>(value).get_IsSingleByte() ? 1 : 2;
+    const uint32_t allocated = value.get_Allocated();
+    const uint32_t room = allocated > terminator ? allocated - terminator : 0;
+    const uint32_t bytes = file && room != 0 ? file->ReadRecord(recId, reinterpret_cast<char*>(value.begin()), room) : 0;
+    value.put_ByteLength(bytes);
+    return bytes;
+}
+
+uint32_t policyFileYes_VarChar::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
+{
+    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
+    return file ? file->WriteRecord(recId, reinterpret_cast<const char*>(value.begin()), value.get_ByteLength()) : 0;
 }
 
 uint32_t policyFileNo::Write(FldStorage&, uint32_t, const I_Value& value)

@@ -6,13 +6,16 @@
 //   String slot       the characters from the slot's start, never swapped; a shorter
 //                     text ends with a zero unit and the rest of the slot is zero
 //   Fixed Binary slot a u16 data length (never swapped), then w - 2 data bytes
+//   VarChar record    the text's bytes as one record of the VarChar file
+//   bit               Boolean: bit (r - 1) mod 8 of byte (r - 1) div 8, set = true
 //   null bit          bit (r - 1) mod 8 of byte (r - 1) div 8 of the null-bit file;
 //                     set = NULL; a record past its end is not NULL. A NULL value's
 //                     slot is written too.
 // A calculated field's master computes on read and writes nothing.
 //
 // The masters are qmx::FldStorageMaster_T over three policies: where the value lies
-// (policyFileYes, policyFileYes_Str, policyFileYes_Len2, policyFileNo), whether null
+// (policyFileYes, policyFileYes_Str, policyFileYes_Len2, policyFileYes_Bit,
+// policyFileYes_VarChar, policyFileNo), whether null
 // bits are kept (policyNullYes, policyNullNo) and whether the value is computed
 // (policyMethodYes, policyMethodNo). The per-value code has no switch on the type.
 #pragma once
@@ -62,6 +65,24 @@ struct policyFileYes_Str
 struct policyFileYes_Len2
 {
     static uint32_t Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value);
+    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+// The Boolean column, one bit per record in a bit file without header (true = set).
+// A record past the file reads false; a write past it grows the file with zero
+// bytes; a NULL value writes false. Without a bit file nothing is read or written.
+struct policyFileYes_Bit
+{
+    static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
+};
+
+// The VarChar column: a record's text bytes in the field's VarChar file, as many as
+// the text holds (at most the value's room, short of its terminating zero). Without
+// a VarChar file a read gives an empty text and a write stores nothing.
+struct policyFileYes_VarChar
+{
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };

@@ -158,6 +158,23 @@ TEST_F(FileOfBitsTest, ResizingDropsTheCachedByte)
     EXPECT_EQ("\xFE", Bytes());
 }
 
+TEST_F(FileOfBitsTest, GetReadsItemsAfterTheHeaderAndNothingPastTheData)
+{
+    smart_ptr<FileOfBits> bits = Make(std::string("\xFF\x05\x80", 3), 1);
+    const struct
+    {
+        uint32_t item;
+        bool set;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {8, false}, {16, true}, {17, false}, {0xFFFFFFFF, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.set, bits->Get(c.item)) << c.item;
+    // Neighbours come from the cached byte: a failing file is not read again.
+    EXPECT_TRUE(bits->Get(1));
+    file->failReads = true;
+    EXPECT_TRUE(bits->Get(3));
+    EXPECT_FALSE(bits->Get(2));
+}
+
 TEST_F(FileOfBitsTest, GetBitSetCopiesTheDataBytes)
 {
     EXPECT_FALSE(Make("")->GetBitSet());

@@ -1,0 +1,112 @@
+#include "engine/schema/fields/FldDateTime_Imp.h"
+
+#include "base/object/I_Database.h"
+#include "base/object/I_Table.h"
+#include "base/sets/Range.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/I_Schema.h"
+
+namespace qmx
+{
+
+const INTERFACE_ITEM* FldDateTime_Imp::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)},
+                                           {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)},
+                                           {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
+                                           {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
+                                           {0, 0}};
+    return table;
+}
+
+void FldDateTime_Imp::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const I_PropertyContainer>&)
+{
+    const smart_ptr<I_Table> table = get_Table();
+    const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
+    const DTFormat* format = database ? database->get_DTFormat() : nullptr;
+    const smart_ptr<I_Value> value(internal::CreateValue(get_TypeCode(), flags, format));
+    put_Values(value, value->Clone(false));
+}
+
+void FldDateTime_Imp::WriteDefaultValueProperty()
+{
+    const smart_ptr<I_Value> defaultValue = get_DefaultValue();
+    WriteItem(kSysItem_DefaultValue, defaultValue ? EncodedText(*defaultValue) : String());
+}
+
+void FldDateTime_Imp::ReadDefaultValueProperty()
+{
+    const String text = get_Schema()->GetProperty(AsStorable(), kSysItem_DefaultValue, nullptr);
+    if (text.isEmpty())
+        return;
+    smart_ptr<I_Value> defaultValue = get_DefaultValue();
+    if (!defaultValue)
+        defaultValue = get_Value()->Clone(false);
+    PutEncodedText(*defaultValue, text);
+    KeepDefaultValue(defaultValue);
+}
+
+smart_ptr<I_Value> FldDateTime_Imp::CastValueType(const smart_ptr<const I_Value>& value) const
+{
+    if (value->get_Type() == get_Type())
+        return value->Clone(true);
+    const smart_ptr<I_Value> cast = get_Value()->Clone(false);
+    if (value->get_IsNull())
+        cast->put_IsNull(true);
+    else if (value->get_Category() == kCategoryString)
+        cast->put_String(value->get_String(-1));
+    else
+        cast->Assign(*value);
+    return cast;
+}
+
+smart_ptr<Range> FldDateTime_Imp::CastRangeType(const smart_ptr<Range>& range) const
+{
+    const auto castEnd = [this](const smart_ptr<const I_Value>& end) {
+        return end ? smart_ptr<const I_Value>(CastValueType(end).get()) : smart_ptr<const I_Value>();
+    };
+    return smart_ptr<Range>(
+        new Range(range->LeftIncluded, castEnd(range->LeftValue), castEnd(range->RightValue), range->RightIncluded));
+}
+
+// ---- The encoded integers ----
+
+String ZDate::EncodedText(const I_Value& value) const
+{
+    String text;
+    text.addInt(value.get_Long());
+    return text;
+}
+
+void ZDate::PutEncodedText(I_Value& value, const String& text) const
+{
+    value.put_Long(text.parseInt());
+}
+
+String ZTime::EncodedText(const I_Value& value) const
+{
+    String text;
+    text.addUInt(value.get_ULong());
+    return text;
+}
+
+void ZTime::PutEncodedText(I_Value& value, const String& text) const
+{
+    value.put_ULong(text.parseUInt());
+}
+
+String ZDateTime::EncodedText(const I_Value& value) const
+{
+    String text;
+    text.addLLong(value.get_LLong());
+    return text;
+}
+
+void ZDateTime::PutEncodedText(I_Value& value, const String& text) const
+{
+    value.put_LLong(text.parseLLong());
+}
+
+} // namespace qmx

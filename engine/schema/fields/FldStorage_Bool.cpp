@@ -1,0 +1,36 @@
+#include "engine/schema/fields/FldStorage_Bool.h"
+
+#include "base/io/I_File.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/Field_Imp.h"
+#include "engine/storage/FilesTableEmb.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// File-iterator kind of every field file: read-write.
+constexpr uint32_t kReadWriteIterator = 1;
+
+} // namespace
+
+smart_ptr<FileOfBits> FldStorage_Bool::get_BitFile() const
+{
+    return smart_ptr<FileOfBits>(dynamic_cast<FileOfBits*>(get_File().get()));
+}
+
+void FldStorage_Bool::MakeNewFile()
+{
+    if (Has(kFldMethod) || get_File() || !get_TableStorage())
+        return;
+    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Table, false, Has(kFldTemporary));
+    if (!file)
+        return;
+    if (Field_Imp* field = dynamic_cast<Field_Imp*>(get_FieldObject()))
+        field->OnAfterMakeNewFileStorage(file);
+    put_File(smart_ptr<I_LogicalFile>(new FileOfBits(file, kReadWriteIterator, 0)));
+}
+
+} // namespace qmx

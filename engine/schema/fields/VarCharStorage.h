@@ -1,0 +1,63 @@
+// qmx::VarCharStorage: the storage of VarChar and VarBinary fields (types 20, 22). The
+// column (kind 3) is a VarChar file, a paged file packing values of varying length,
+// made with the field's maximum length in bytes (the characters, doubled for a string
+// field that is not single-byte); its second file (kind 12) holds the first record id
+// of each page, the VarChar file's page-reference file. A nullable field has the
+// null-bit file beside them.
+//
+// The column's embedded file carries a byte-swapping aspect over the VarChar file, with
+// which the page cache converts the data pages of a volume of the other byte order.
+// The aspect refers to the VarChar file without counting it, so it goes whenever the
+// VarChar file does (Close, the storage's end, a column taken over or replaced),
+// after the file's pages went through it to the volume.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/schema/fields/FldStorage.h"
+
+namespace qmx
+{
+
+class VarCharFile;
+
+class VarCharStorage : public FldStorage
+{
+public:
+    using FldStorage::FldStorage;
+    ~VarCharStorage() override;
+
+    // The column as a VarChar file; null while none is held.
+    VarCharFile* get_VarCharFile() const;
+
+    // The base's column file, then, unless the field is calculated, that file seen
+    // as a VarChar file with its aspect and page-reference file.
+    void MakeNewFile() override;
+    // The base, then the page-reference file.
+    void RenameFile() override;
+    // The VarChar file holds `count` records (new ones empty); the null-bit file
+    // follows, the records it gains NULL.
+    void SetRecordCount(uint32_t count) override;
+    void Close() override;
+    void put_ConvertedFiles(const smart_ptr<I_FldStorage>& other) override;
+
+    // Installs a VarChar file built by a format upgrade: the column and second files
+    // are closed and thrown out; `file` becomes the column and its page-reference
+    // file the second file; both get this field's names.
+    void put_Converted_20_23(const smart_ptr<VarCharFile>& file);
+
+    // A VarChar file over `column` of at most `maxBytes` bytes a value, with the
+    // byte-swapping aspect on the column (replacing one left there).
+    static smart_ptr<VarCharFile> MakeVarCharFile(const smart_ptr<I_File>& column, uint32_t maxBytes);
+    // The maximum bytes a value of the field takes.
+    uint32_t get_MaxBytes() const;
+
+private:
+    // Takes the byte-swapping aspect off a column, when it has one.
+    static void DropByteSwapAspect(const smart_ptr<I_File>& column);
+    // The column's pages written through the aspect, then the aspect taken off.
+    static void DetachColumn(const smart_ptr<I_File>& column);
+    smart_ptr<I_File> get_VarCharColumn() const;
+};
+
+} // namespace qmx
