@@ -15,14 +15,13 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
-#include "base/sets/SetIterator.h"
 #include "base/values/Value_string.h"
-#include "engine/database/IndexStyle.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/fields/FieldAggregates.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "tests/engine/database/IcuTestBinding.h"
+#include "tests/engine/schema/fields/FieldSearchKit.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx
@@ -37,30 +36,8 @@ constexpr uint32_t kUShort = 5;
 constexpr uint32_t kString = 19;
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
-// A database that makes the temporary index styles the string fields ask for.
-class StyleDatabase : public test::FakeDatabaseEx
-{
-public:
-    smart_ptr<I_IndexStyle> CreateIndexStyle(const String& name, bool temporary) override
-    {
-        const smart_ptr<IndexStyle> style(new IndexStyle(nullptr, name, temporary, 0));
-        styles.push_back(style);
-        return smart_ptr<I_IndexStyle>(style.get());
-    }
-
-    std::vector<smart_ptr<IndexStyle>> styles;
-};
-
-std::string Ids(const smart_ptr<Set>& set)
-{
-    if (!set)
-        return "null";
-    std::string text = "{";
-    const smart_ptr<SetIterator> it = set->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-        text += (text.size() > 1 ? "," : "") + std::to_string(id);
-    return text + "}";
-}
+using test::Ids;
+using test::StyleDatabase;
 
 class FieldSearchTest : public test::TableFixture
 {
