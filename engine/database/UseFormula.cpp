@@ -94,4 +94,12 @@ double UseFormula::get_Completion() const
     return mTotal == 0 ? 1.0 : static_cast<double>(mProcessed) / mTotal;
 }
 
+void RunUseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
+                   const smart_ptr<const Set>& set, uint32_t limit)
+{
+    const smart_ptr<UseFormula> task(new UseFormula(field, formula, set, limit, nullptr, String(u"UseFormula")));
+    task->Run();
+    task->Destroy();
+}
+
 } // namespace qmx

@@ -87,4 +87,9 @@ private:
     smart_ptr<I_Value> mValue;
 };
 
+// A task named "UseFormula" over the set with no value object given: made, run and
+// ended. Errors of the walk pass to the caller.
+void RunUseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
+                   const smart_ptr<const Set>& set, uint32_t limit);
+
 } // namespace qmx

@@ -23,11 +23,8 @@ constexpr uint32_t kTypeDouble = 13;
 void Walk(const smart_ptr<const I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
           const smart_ptr<BitSet>& selection)
 {
-    smart_ptr<I_FieldEx> walked(const_cast<I_FieldEx*>(field.get()));
     const smart_ptr<const Set> set(selection ? selection : field->get_TableEx()->SelectAllRecords());
-    const smart_ptr<UseFormula> task(new UseFormula(walked, formula, set, kNoLimit, nullptr, String(u"UseFormula")));
-    task->Run();
-    task->Destroy();
+    RunUseFormula(smart_ptr<I_FieldEx>(const_cast<I_FieldEx*>(field.get())), formula, set, kNoLimit);
 }
 
 template <class Extreme>

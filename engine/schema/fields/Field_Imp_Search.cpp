@@ -21,6 +21,7 @@
 #include "engine/index/TableSorter.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Predicate_Field_Like.h"
 #include "engine/schema/fields/Predicate_Field_Range.h"
 #include "engine/schema/fields/Predicate_Field_RegEx.h"
@@ -39,8 +40,6 @@ constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr uint32_t kErrNoConversion = 0x62000;
 // Fields longer than this answer LIKE and regular expressions by scanning.
 constexpr uint32_t kMaxPatternIndexedLength = 255;
-constexpr uint16_t kFlagIndexByWords = 0x0008;
-constexpr const char16_t* kTaskName = u"UseFormula";
 
 smart_ptr<BitSet> NullIfEmpty(const smart_ptr<BitSet>& set)
 {
@@ -84,14 +83,10 @@ smart_ptr<const BitSet> Visited(const Field_Imp& field, const smart_ptr<const Bi
     return selection ? selection : smart_ptr<const BitSet>(TableOf(field)->SelectAllRecords());
 }
 
-// Runs a walk of the formula over the set and ends it.
 void Walk(const Field_Imp& field, const smart_ptr<ConstFormula>& formula, const smart_ptr<const BitSet>& set,
           uint32_t limit)
 {
-    const smart_ptr<UseFormula> task(
-        new UseFormula(Self(field), formula, smart_ptr<const Set>(set.get()), limit, nullptr, String(kTaskName)));
-    task->Run();
-    task->Destroy();
+    RunUseFormula(Self(field), formula, smart_ptr<const Set>(set.get()), limit);
 }
 
 // The explain child of a _WithExplain search: started at once, finished by Finish.
@@ -332,7 +327,7 @@ smart_ptr<BitSet> Field_Imp::FindRegEx(smart_ptr<const I_Value> pattern, smart_p
 {
     const smart_ptr<Predicate_Field> predicate(new Predicate_Field_RegEx_Value(pattern));
     // A by-words index holds words, not the values a pattern is matched against.
-    if (!CheckFlags(kFlagIndexByWords) && get_MaxLength() <= kMaxPatternIndexedLength && SearchIndex(*this, search))
+    if (!CheckFlags(kFldIndexByWords) && get_MaxLength() <= kMaxPatternIndexedLength && SearchIndex(*this, search))
         return KeepSelected(DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(),
                                                            &I_Index::FindRegEx),
                             selection);
