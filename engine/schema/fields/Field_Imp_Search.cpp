@@ -341,7 +341,17 @@ bool Field_Imp::ValueExists(smart_ptr<const I_Value> value, smart_ptr<BitSet> se
     if (ExceedsFieldValues(*cast, *mValue))
         return false;
     if (SearchIndex(*this, search))
-        return DoIndexFind<bool>(cast, count, &I_Index::ValueExists);
+    {
+        if (!selection)
+            return DoIndexFind<bool>(cast, count, &I_Index::ValueExists);
+        // The index knows every record's value; only those of the selection count.
+        const smart_ptr<BitSet> found = KeepSelected(
+            DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
+            selection);
+        if (count)
+            *count = found ? found->get_Count() : 0;
+        return found != nullptr;
+    }
     const bool counting = count != nullptr;
     const smart_ptr<ValueExistsCount> formula(
         new ValueExistsCount(smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(cast)), counting));

@@ -232,6 +232,11 @@ TEST_F(FieldSearchTest, ValueExistsRefusesTooLongValuesAndCountsEveryMatchWhenAs
     name->get_Storage()->MakeIndexed();
     EXPECT_TRUE(name->ValueExists(Text(u"ab", 5), nullptr, &count, kByIndex));
     EXPECT_EQ(3u, count);
+    // The index road keeps to the selection too.
+    EXPECT_TRUE(name->ValueExists(Text(u"ab", 5), Selection({2, 3}), &count, kByIndex));
+    EXPECT_EQ(1u, count);
+    EXPECT_FALSE(name->ValueExists(Text(u"ab", 5), Selection({2}), &count, kByIndex));
+    EXPECT_EQ(0u, count);
 }
 
 TEST_F(FieldSearchTest, ArraySetSearchesHonourTheirLimitOnlyWhereTheyCan)
