@@ -417,7 +417,9 @@ smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet> selec
     if (get_IsMethod())
     {
         ExplainStep step(explain, *this, u"Method");
-        if (!get_Indexed() || search == kSearchScan)
+        const smart_ptr<I_Index> index =
+            get_Indexed() && search != kSearchScan ? mStorage->get_IndexFile(true) : smart_ptr<I_Index>();
+        if (!index)
         {
             const smart_ptr<I_Value> null = mValue->Clone(true);
             null->put_IsNull(true);
@@ -432,8 +434,7 @@ smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet> selec
             // A calculated field's index holds no NULLs: the records without an entry
             // are the NULL ones.
             const smart_ptr<const Range> everything(new Range(false, nullptr, nullptr, false));
-            const smart_ptr<BitSet> indexed =
-                mStorage->get_IndexFile(true)->FindAsBitSet(everything, table->get_PhysicalRecordCount());
+            const smart_ptr<BitSet> indexed = index->FindAsBitSet(everything, table->get_PhysicalRecordCount());
             found = table->SelectAllRecords();
             if (indexed)
                 found->Difference(*indexed);

@@ -289,6 +289,20 @@ TEST_F(FieldSearchTest, LikeTakesTheStartsWithRoadOnlyForAPlainPrefix)
     EXPECT_EQ("{2,3}", Ids(name->FindLike(Text(u"%abc%"), u'\\', Selection({2, 3, 4}), kByIndex)));
 }
 
+TEST_F(FieldSearchTest, AFieldOfAnotherTypeMatchesPatternsAgainstItsText)
+{
+    const smart_ptr<I_FieldEx> field = Add(u"n", kLong, kFldNullable);
+    AddValues(*field, {12, 21, 13, kNull});
+    for (const ESearch mode : {kByIndex, kByScan})
+    {
+        EXPECT_EQ("{1,3}", Ids(field->FindLike(Text(u"1%"), 0, nullptr, mode)));
+        EXPECT_EQ("{2}", Ids(field->FindRegEx(Text(u"1$"), nullptr, mode)));
+    }
+    field->get_Storage()->MakeIndexed();
+    EXPECT_EQ("{1,3}", Ids(field->FindLike(Text(u"1%"), 0, nullptr, kByIndex)));
+    EXPECT_EQ("{3}", Ids(field->FindLike(Text(u"1_"), 0, Selection({2, 3, 4}), kByIndex)));
+}
+
 TEST_F(FieldSearchTest, PatternSearchesUseTheIndexUpTo255Characters)
 {
     const struct
