@@ -418,6 +418,24 @@ TEST_F(FieldSearchTest, NullSearchesExplainWhatTheyDid)
         // The not-NULL search shows its NULL search as a grandchild.
         EXPECT_EQ(c.notNulls, child.mChildren && child.mChildren->get_Count() == 1);
     }
+
+    method->get_Storage()->MakeIndexed();
+    const smart_ptr<Node_Explain> byIndex(new Node_Explain());
+    EXPECT_EQ("{2}", Ids(method->FindNulls_WithExplain(nullptr, kByIndex, byIndex.get())));
+    const Node_Explain& indexChild = static_cast<const Node_Explain&>(*byIndex->mChildren->get_ItemAt(1));
+    EXPECT_EQ(String(u"Method"), indexChild.mKind);
+    EXPECT_EQ(String(u"FindNulls using index of method"), indexChild.mAction);
+    EXPECT_FALSE(indexChild.mRowsToScanShown);
+
+    const smart_ptr<Node_Explain> inversion(new Node_Explain());
+    EXPECT_EQ("{3}", Ids(stored->InvertSelection_WithExplain(Selection({1}), inversion.get())));
+    const Node_Explain& invertChild = static_cast<const Node_Explain&>(*inversion->mChildren->get_ItemAt(1));
+    EXPECT_EQ(String(u"Field"), invertChild.mKind);
+    EXPECT_EQ(String(u"InvertSelection"), invertChild.mAction);
+    EXPECT_EQ(1u, invertChild.mRows);
+    // The table's inversion, then the not-NULL search.
+    ASSERT_TRUE(invertChild.mChildren);
+    EXPECT_EQ(2u, invertChild.mChildren->get_Count());
 }
 
 TEST_F(FieldSearchTest, DistinctKeepsTheFirstRecordOfEachValue)
