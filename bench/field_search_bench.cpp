@@ -44,7 +44,8 @@ smart_ptr<qmx::I_FieldEx> NewField(qmx::Table& table, const char* name)
 
 const Bench& TheBench()
 {
-    static const Bench bench = [] {
+    static const Bench bench = []
+    {
         InitBackpointers();
         qmx::internal::RegisterStandardValues();
         Bench made;

@@ -36,7 +36,8 @@ const INTERFACE_ITEM* Task::GetInterfaceTable() const
 }
 
 UseFormula::UseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
-                       const smart_ptr<const Set>& set, uint32_t limit, const smart_ptr<I_Value>& value, const String& name)
+                       const smart_ptr<const Set>& set, uint32_t limit, const smart_ptr<I_Value>& value,
+                       const String& name)
     : Task(name), mField(field), mFormula(formula), mSet(set ? InRecordOrder(*field, set) : set), mLimit(limit),
       mValue(value)
 {

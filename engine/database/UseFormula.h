@@ -62,8 +62,8 @@ public:
     // value is read into; it must be of the field's own value class. Without one, a
     // clone of the field's current value is used. The formula's task pointer is set
     // to this task.
-    UseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula, const smart_ptr<const Set>& set,
-               uint32_t limit, const smart_ptr<I_Value>& value, const String& name);
+    UseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
+               const smart_ptr<const Set>& set, uint32_t limit, const smart_ptr<I_Value>& value, const String& name);
     // The formula keeps no pointer to a task that is gone.
     ~UseFormula() override;
 

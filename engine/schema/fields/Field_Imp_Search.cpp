@@ -182,11 +182,10 @@ smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr
 {
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
-        return KeepSelected(DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(),
-                                                           &I_Index::FindAsBitSet),
-                            selection);
-    return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(cast)), true,
-                           nullptr);
+        return KeepSelected(
+            DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
+            selection);
+    return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(cast)), true, nullptr);
 }
 
 smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
@@ -194,8 +193,8 @@ smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_
 {
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (!SearchIndex(*this, search))
-        return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Not_Equal_Value(cast)),
-                               true, nullptr);
+        return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Not_Equal_Value(cast)), true,
+                               nullptr);
     // The values below and the values above, both ends excluded.
     const uint32_t size = TableOf(*this)->get_PhysicalRecordCount();
     const smart_ptr<const Range> below(new Range(false, nullptr, cast, false));
@@ -214,9 +213,9 @@ smart_ptr<BitSet> Field_Imp::FindRange(smart_ptr<const Range> range, smart_ptr<c
 {
     const smart_ptr<const Range> cast(CastRangeType(smart_ptr<Range>(const_cast<Range*>(range.get()))));
     if (SearchIndex(*this, search))
-        return KeepSelected(DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(),
-                                                           &I_Index::FindAsBitSet),
-                            selection);
+        return KeepSelected(
+            DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
+            selection);
     return Find_NotIndexed(selection, MakeRangePredicate(cast), true, nullptr);
 }
 
@@ -224,8 +223,7 @@ namespace
 {
 
 // Replaces each element of the caller's array by its cast form, in place.
-template <class Item, class Cast>
-void CastInPlace(ArrayOfSmartPtrs<smart_ptr<Item>>* items, Cast cast)
+template <class Item, class Cast> void CastInPlace(ArrayOfSmartPtrs<smart_ptr<Item>>* items, Cast cast)
 {
     if (!items)
         return;
@@ -263,11 +261,10 @@ smart_ptr<BitSet> Field_Imp::FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Ran
     CastInPlace(ranges.get(), [this](const smart_ptr<Range>& r) { return CastRangeType(r); });
     const smart_ptr<I_Index> index = SearchIndex(*this, search);
     if (index)
-        return KeepSelected(index->FindAsBitSet(smart_ptr<const RangeList>(ranges.get()),
-                                                TableOf(*this)->get_PhysicalRecordCount()),
-                            selection);
-    return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Ranges(ranges)), true,
-                           nullptr);
+        return KeepSelected(
+            index->FindAsBitSet(smart_ptr<const RangeList>(ranges.get()), TableOf(*this)->get_PhysicalRecordCount()),
+            selection);
+    return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Ranges(ranges)), true, nullptr);
 }
 
 smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
@@ -282,9 +279,8 @@ smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smar
                                                 smart_ptr<const RangeList>(ranges.get()),
                                                 TableOf(*this)->get_PhysicalRecordCount()),
                             selection);
-    return Find_NotIndexed(selection,
-                           smart_ptr<Predicate_Field>(new Predicate_Field_ValuesAndRanges(values, ranges)), true,
-                           nullptr);
+    return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_ValuesAndRanges(values, ranges)),
+                           true, nullptr);
 }
 
 smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value> pattern, uint16_t escape,
@@ -316,9 +312,9 @@ smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value> pattern, uint16_t
         text ? static_cast<Predicate_Field*>(new Predicate_Field_Like_Value_String(pattern, escape, collator))
              : new Predicate_Field_Like_Value(pattern, escape, collator));
     if (get_MaxLength() <= kMaxPatternIndexedLength && SearchIndex(*this, search))
-        return KeepSelected(DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(),
-                                                           &I_Index::FindLike),
-                            selection);
+        return KeepSelected(
+            DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindLike),
+            selection);
     return Find_NotIndexed(selection, predicate, true, nullptr);
 }
 
@@ -328,9 +324,9 @@ smart_ptr<BitSet> Field_Imp::FindRegEx(smart_ptr<const I_Value> pattern, smart_p
     const smart_ptr<Predicate_Field> predicate(new Predicate_Field_RegEx_Value(pattern));
     // A by-words index holds words, not the values a pattern is matched against.
     if (!CheckFlags(kFldIndexByWords) && get_MaxLength() <= kMaxPatternIndexedLength && SearchIndex(*this, search))
-        return KeepSelected(DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(),
-                                                           &I_Index::FindRegEx),
-                            selection);
+        return KeepSelected(
+            DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindRegEx),
+            selection);
     return Find_NotIndexed(selection, predicate, true, nullptr);
 }
 
@@ -385,8 +381,7 @@ smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value> valu
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
         return KeepSelected(
-            DoIndexFind<smart_ptr<ArraySet>>(cast, selection ? kNoLimit : limit, &I_Index::FindAsArraySet),
-            selection);
+            DoIndexFind<smart_ptr<ArraySet>>(cast, selection ? kNoLimit : limit, &I_Index::FindAsArraySet), selection);
     const smart_ptr<SearchByFormulaArraySet> formula(new SearchByFormulaArraySet(
         smart_ptr<ArraySet>(new ArraySet(10)), smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(cast))));
     Walk(*this, formula, Visited(*this, selection), limit);
@@ -400,8 +395,7 @@ smart_ptr<ArraySet> Field_Imp::FindRangeAsArraySet(smart_ptr<const Range> range,
     const smart_ptr<const Range> cast(CastRangeType(smart_ptr<Range>(const_cast<Range*>(range.get()))));
     if (SearchIndex(*this, search))
         return KeepSelected(
-            DoIndexFind<smart_ptr<ArraySet>>(cast, selection ? kNoLimit : limit, &I_Index::FindAsArraySet),
-            selection);
+            DoIndexFind<smart_ptr<ArraySet>>(cast, selection ? kNoLimit : limit, &I_Index::FindAsArraySet), selection);
     const smart_ptr<SearchByFormulaArraySet> formula(
         new SearchByFormulaArraySet(smart_ptr<ArraySet>(new ArraySet(10)), MakeRangePredicate(cast)));
     Walk(*this, formula, Visited(*this, selection), limit);
@@ -424,8 +418,8 @@ smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet> selec
             const smart_ptr<I_Value> null = mValue->Clone(true);
             null->put_IsNull(true);
             uint32_t rows = 0;
-            found = Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(null)),
-                                    false, &rows);
+            found = Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(null)), false,
+                                    &rows);
             step.put_RowsToScan(rows);
             step.Finish(u"FindNulls using SCAN BY COLUMNS", found);
         }
@@ -496,9 +490,8 @@ smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet> selection, ESe
     const smart_ptr<SortOrder> order(new SortOrder(2));
     order->AddItem(new SortItem(const_cast<Field_Imp*>(this), 0, kOrderAscending));
     const smart_ptr<const BitSet> visited = Visited(*this, selection);
-    const smart_ptr<I_TableSorter> sorter(
-        CreateSorter(smart_ptr<I_Table>(table.get()), smart_ptr<Set>(const_cast<BitSet*>(visited.get())), order,
-                     false));
+    const smart_ptr<I_TableSorter> sorter(CreateSorter(
+        smart_ptr<I_Table>(table.get()), smart_ptr<Set>(const_cast<BitSet*>(visited.get())), order, false));
     sorter->Sort();
     const smart_ptr<ArraySet> sorted = sorter->MakeResult();
     const smart_ptr<BitSet> groups = sorter->MakeGroupMap();

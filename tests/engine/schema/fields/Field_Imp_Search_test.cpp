@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/io/NamedProperties.h"
-#include "base/object/I_TypedFields.h"
 #include "base/io/PropertyContainer.h"
+#include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
@@ -159,19 +159,25 @@ TEST_F(FieldSearchTest, ValueSearchesOnBothRoadsSkipDeletedUnselectedAndNullReco
         {"value held only by a deleted record",
          [](I_FieldEx& f, ESearch m) { return f.FindValue(LongValue(1), nullptr, m); }, "null"},
         {"value held only outside the selection",
-         [&](I_FieldEx& f, ESearch m) { return f.FindValue(LongValue(2), Selection({3, 4}), m); }, "null"},
+         [&](I_FieldEx& f, ESearch m) {
+             return f.FindValue(LongValue(2), Selection({3, 4}), m);
+         },
+         "null"},
         {"value in the selection",
-         [&](I_FieldEx& f, ESearch m) { return f.FindValue(LongValue(2), Selection({2, 3}), m); }, "{2}"},
+         [&](I_FieldEx& f, ESearch m) {
+             return f.FindValue(LongValue(2), Selection({2, 3}), m);
+         },
+         "{2}"},
         {"value", [](I_FieldEx& f, ESearch m) { return f.FindValue(LongValue(2), nullptr, m); }, "{2,5}"},
         {"NULL value", [](I_FieldEx& f, ESearch m) { return f.FindValue(LongValue(kNull), nullptr, m); }, "null"},
         {"not value", [](I_FieldEx& f, ESearch m) { return f.FindNotValue(LongValue(2), nullptr, m); }, "{4}"},
         {"range [2, 3]",
-         [](I_FieldEx& f, ESearch m) {
-             return f.FindRange(smart_ptr<const Range>(new Range(true, LongValue(2), LongValue(3), true)), nullptr, m);
-         },
+         [](I_FieldEx& f, ESearch m)
+         { return f.FindRange(smart_ptr<const Range>(new Range(true, LongValue(2), LongValue(3), true)), nullptr, m); },
          "{2,4,5}"},
         {"values 3 and 1",
-         [](I_FieldEx& f, ESearch m) {
+         [](I_FieldEx& f, ESearch m)
+         {
              smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values(new ArrayOfSmartPtrs<smart_ptr<I_Value>>(10, true));
              values->AddItem(LongValue(1));
              values->AddItem(LongValue(3));
@@ -179,7 +185,8 @@ TEST_F(FieldSearchTest, ValueSearchesOnBothRoadsSkipDeletedUnselectedAndNullReco
          },
          "{4}"},
         {"ranges (, 2) and (2, )",
-         [](I_FieldEx& f, ESearch m) {
+         [](I_FieldEx& f, ESearch m)
+         {
              smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges(new ArrayOfSmartPtrs<smart_ptr<Range>>(10, true));
              ranges->AddItem(smart_ptr<Range>(new Range(false, nullptr, LongValue(2), false)));
              ranges->AddItem(smart_ptr<Range>(new Range(false, LongValue(2), nullptr, false)));

@@ -138,15 +138,12 @@ TEST_F(FldStringTest, TextSearchesAnswerAlikeOnBothRoads)
         table->AddRecord();
     }
     using Search = std::function<smart_ptr<BitSet>(I_FldString&, const smart_ptr<I_Value>&, ESearch)>;
-    const Search startsWith = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m) {
-        return f.FindStartsWith(p, nullptr, m);
-    };
-    const Search endsWith = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m) {
-        return f.FindEndsWith(p, nullptr, m);
-    };
-    const Search contains = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m) {
-        return f.FindContains(p, nullptr, m);
-    };
+    const Search startsWith = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m)
+    { return f.FindStartsWith(p, nullptr, m); };
+    const Search endsWith = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m)
+    { return f.FindEndsWith(p, nullptr, m); };
+    const Search contains = [](I_FldString& f, const smart_ptr<I_Value>& p, ESearch m)
+    { return f.FindContains(p, nullptr, m); };
     const struct
     {
         const char* name;

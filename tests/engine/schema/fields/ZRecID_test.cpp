@@ -98,9 +98,9 @@ TEST_F(BuiltInFieldTest, FlagRequestsAreIgnoredAndSearchesScan)
     const int64_t scans = recId->get_Statistics()->Get(Field_Statistics::kFindNotIndexed);
     EXPECT_EQ("{12}", Ids(recId->FindValue(twelve, nullptr, kByIndex)));
     EXPECT_EQ(scans + 1, recId->get_Statistics()->Get(Field_Statistics::kFindNotIndexed));
-    EXPECT_EQ("{2,3,4}", Ids(recId->FindRange(smart_ptr<const Range>(new Range(true, Number(kLong, 2), Number(kLong, 4),
-                                                                               true)),
-                                              nullptr, kByIndex)));
+    EXPECT_EQ("{2,3,4}",
+              Ids(recId->FindRange(smart_ptr<const Range>(new Range(true, Number(kLong, 2), Number(kLong, 4), true)),
+                                   nullptr, kByIndex)));
     EXPECT_EQ("{7}", Ids(oid->FindValue(Number(10, 12884901895LL), nullptr, kByIndex)));
     EXPECT_EQ("null", Ids(oid->FindValue(Number(10, (int64_t(4) << 32) + 7), nullptr, kByIndex)))
         << "another table's object";
