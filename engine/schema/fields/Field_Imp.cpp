@@ -562,8 +562,7 @@ void Field_Imp::Reindex()
 uint32_t Field_Imp::FindSingleValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                     ESearch search) const
 {
-    // No record can hold a value longer than the field's.
-    if (value->get_MaxChars() > mValue->get_MaxChars())
+    if (ExceedsFieldValues(*value, *mValue))
         return 0;
     const smart_ptr<ArraySet> found = FindValueAsArraySet(value, selection, 1, search);
     return found && !found->get_IsEmpty() ? found->get_Begin()[0] : 0;
@@ -586,7 +585,8 @@ smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet> selection) const
 
 smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>& range) const
 {
-    return range->get_Type() == get_Type() ? range : range->ConvertToType(get_Type());
+    const uint32_t type = mValue->get_Type();
+    return range->get_Type() == type ? range : range->ConvertToType(type);
 }
 
 bool IsCustomerMethod(const I_Field* field)
@@ -621,81 +621,6 @@ bool CanBe_Optimized_To_StartWith(I_Value& value, I_Localizable* localizable)
 // ---- Operations of later parts of the field layer ----
 
 bool Field_Imp::put_MaxLength(uint32_t) { NotYet("Field_Imp::put_MaxLength"); }
-smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value>, uint16_t, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindLike");
-}
-smart_ptr<BitSet> Field_Imp::FindRegEx(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindRegEx");
-}
-bool Field_Imp::ValueExists(smart_ptr<const I_Value>, smart_ptr<BitSet>, uint32_t*, ESearch) const
-{
-    NotYet("Field_Imp::ValueExists");
-}
-smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindValue");
-}
-smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindNotValue");
-}
-smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value>, smart_ptr<const BitSet>, uint32_t,
-                                                   ESearch) const
-{
-    NotYet("Field_Imp::FindValueAsArraySet");
-}
-smart_ptr<BitSet> Field_Imp::FindRange(smart_ptr<const Range>, smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindRange");
-}
-smart_ptr<ArraySet> Field_Imp::FindRangeAsArraySet(smart_ptr<const Range>, smart_ptr<const BitSet>, uint32_t,
-                                                   ESearch) const
-{
-    NotYet("Field_Imp::FindRangeAsArraySet");
-}
-smart_ptr<BitSet> Field_Imp::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>, smart_ptr<const BitSet>,
-                                        ESearch) const
-{
-    NotYet("Field_Imp::FindValues");
-}
-smart_ptr<BitSet> Field_Imp::FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>, smart_ptr<const BitSet>,
-                                        ESearch) const
-{
-    NotYet("Field_Imp::FindRanges");
-}
-smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>,
-                                                 smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>,
-                                                 smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindValuesAndRanges");
-}
-smart_ptr<BitSet> Field_Imp::FindDistinct(smart_ptr<const BitSet>, ESearch) const
-{
-    NotYet("Field_Imp::FindDistinct");
-}
-smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
-{
-    NotYet("Field_Imp::FindNulls_WithExplain");
-}
-smart_ptr<BitSet> Field_Imp::FindNotNulls_WithExplain(smart_ptr<const BitSet>, ESearch, Node_Explain*) const
-{
-    NotYet("Field_Imp::FindNotNulls_WithExplain");
-}
-smart_ptr<BitSet> Field_Imp::InvertSelection_WithExplain(smart_ptr<BitSet>, Node_Explain*) const
-{
-    NotYet("Field_Imp::InvertSelection_WithExplain");
-}
-smart_ptr<I_Value> Field_Imp::CastValueType(const smart_ptr<const I_Value>&) const
-{
-    NotYet("Field_Imp::CastValueType");
-}
 void Field_Imp::InitClonedValues(const Field_Imp&) { NotYet("Field_Imp::InitClonedValues"); }
-smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>&, const smart_ptr<Predicate_Field>&, bool,
-                                             uint32_t*) const
-{
-    NotYet("Field_Imp::Find_NotIndexed");
-}
 
 } // namespace qmx

@@ -15,6 +15,11 @@
 // QueryInterface from its own table (601, 651, 502, 554, 1952, 608 and its own ids).
 // Operations of the class that are not built yet throw xInternalError
 // ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+//
+// Searches (Field_Imp_Search.cpp): each takes the field's index when the mode is 0
+// and the storage has one, and otherwise scans the records through a UseFormula
+// task. A null selection means every existing record of the table; a search that
+// finds nothing gives null, not an empty set, unless it says otherwise.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,7 @@ namespace qmx
 
 class I_Constraint;
 class I_File;
+class I_Index;
 class I_Localizable;
 class Range;
 class Predicate_Field;
@@ -228,7 +234,14 @@ public:
     // The checks of Diagnose: a field that is not indexed is good; an indexed one is
     // its index's diagnosis (the index built when missing).
     virtual bool DiagnoseCommon(const smart_ptr<I_OStream>& report, EVerboseLevel level);
+    // The range itself when its ends are of the type of the field's value, else a
+    // new range with both ends converted to it (Range::ConvertToType, whose errors
+    // pass through).
     virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
+    // The value itself when it is of the type of the field's value, else a new value
+    // of that type converted from it. Throws xValueError 0x62000 (the value's text,
+    // the type's name) when no conversion exists; the converters' errors pass
+    // through.
     virtual smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const;
     virtual void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties);
     virtual void Check_AllFlags_Presented_In_Schema();
@@ -239,9 +252,17 @@ public:
     // when the field has no ID and the table has none left.
     virtual void ConnectToTable(const smart_ptr<I_Table>& table);
     virtual void InitClonedValues(const Field_Imp& source);
+    // The scan: every record of the selection (all existing records without one),
+    // in ascending order, whose value the predicate accepts; NULL values never match
+    // when `skipNulls`. `count`, when given, receives the number of records scanned.
+    // Null when nothing matched. Adds 1 to "FIND NOT INDEXED".
     virtual smart_ptr<BitSet> Find_NotIndexed(const smart_ptr<const BitSet>& selection,
                                               const smart_ptr<Predicate_Field>& predicate, bool skipNulls,
                                               uint32_t* count) const;
+    // What the operation `find` of the field's index (built when missing) gives for
+    // (argument, parameter). Only for a field whose storage has an index.
+    template <class Result, class Arg, class Param>
+    Result DoIndexFind(const Arg& argument, Param parameter, Result (I_Index::*find)(const Arg&, Param)) const;
     // The value of that type for those flags, and the previous value as its clone.
     virtual void MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties);
     // A storage over the table's storage with those flags, unless the field has one.
@@ -351,6 +372,11 @@ bool IsCustomerMethod(const I_Field* field);
 
 // True when both fields work on the same storage, as a field and its clones do.
 bool AreBrothers(const I_FieldEx* first, const I_FieldEx* second);
+
+// True when no value of the field can equal, start with, end with or contain the
+// value: a text longer than the field's values can be. A value's room (its
+// allocation) is not what it holds, so only its text counts; other values always fit.
+bool ExceedsFieldValues(const I_Value& value, const I_Value& fieldValue);
 
 // True when the LIKE pattern that the value holds is a plain prefix search: no "_",
 // and one "%" as its last character after at least one other. Then the value takes

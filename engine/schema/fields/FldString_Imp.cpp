@@ -9,13 +9,17 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
 #include "base/object/I_Database.h"
+#include "base/sets/BitSet.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable.h"
 #include "engine/schema/I_TableEx.h"
+#include "engine/database/Statistics.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/Predicate_Field_Text.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -24,17 +28,14 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;   // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
 
 // ICU's converter types of UTF-16 with a fixed byte order.
 constexpr int32_t kConverterUTF16BigEndian = 5;
 constexpr int32_t kConverterUTF16LittleEndian = 6;
 
-[[noreturn]] void NotYet(const char* operation)
-{
-    throw xInternalError(kErrInternalError, operation);
-}
+constexpr ESearch kSearchIndexed = static_cast<ESearch>(0);
+constexpr uint32_t kTypeText = 24;
 
 // The bytes the first `units` units of the text take in the converter's encoding.
 int32_t ConvertedSize(I_Converter& converter, const UChar* text, int32_t units)
@@ -200,19 +201,57 @@ const Value_string* FldString_Imp::ConvertToStorageEncoding(const Value_string* 
     return mConvertValue.get();
 }
 
-smart_ptr<BitSet> FldString_Imp::FindStartsWith(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+template <class Predicate>
+smart_ptr<BitSet> FldString_Imp::FindText(const smart_ptr<const I_Value>& pattern,
+                                          const smart_ptr<const BitSet>& selection, ESearch search,
+                                          IndexTextSearch find) const
 {
-    NotYet("FldString_Imp::FindStartsWith");
+    I_FieldEx* field = Field();
+    const smart_ptr<I_Value> value = field->get_Value();
+    // A pattern longer than the field's values matches none of them; a Text field's
+    // values have no such bound.
+    if (field->get_Type() != kTypeText && ExceedsFieldValues(*pattern, *value))
+        return nullptr;
+    const smart_ptr<I_FldStorage> storage = field->get_Storage();
+    const smart_ptr<I_Index> index = storage ? storage->get_IndexFile(true) : smart_ptr<I_Index>();
+    const smart_ptr<I_TableEx> table = field->get_TableEx();
+    if (index && search == kSearchIndexed)
+    {
+        smart_ptr<BitSet> found = ((*index).*find)(pattern, table->get_PhysicalRecordCount());
+        if (found && selection)
+            found->Intersection(*selection);
+        field->get_Statistics()->Increment(Field_Statistics::kFindIndexed);
+        return found && !found->get_IsEmpty() ? found : smart_ptr<BitSet>();
+    }
+    const Value_string* text = dynamic_cast<const Value_string*>(pattern.get());
+    if (!text)
+        return nullptr;
+    // The pattern compares under the field's locale and collation; the caller's
+    // pattern is left as it was.
+    const smart_ptr<I_Value> copy = text->Clone(true);
+    const Value_string* fieldText = dynamic_cast<const Value_string*>(value.get());
+    if (fieldText)
+        static_cast<Value_string&>(*copy).put_Localizable(fieldText->get_Localizable());
+    const smart_ptr<Predicate_Field> predicate(new Predicate(*copy));
+    return dynamic_cast<const Field_Imp&>(*field).Find_NotIndexed(selection, predicate, true, nullptr);
 }
 
-smart_ptr<BitSet> FldString_Imp::FindEndsWith(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+smart_ptr<BitSet> FldString_Imp::FindStartsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                                ESearch search) const
 {
-    NotYet("FldString_Imp::FindEndsWith");
+    return FindText<Predicate_Field_StartsWith_Value>(pattern, selection, search, &I_Index::FindStartsWith);
 }
 
-smart_ptr<BitSet> FldString_Imp::FindContains(smart_ptr<const I_Value>, smart_ptr<const BitSet>, ESearch) const
+smart_ptr<BitSet> FldString_Imp::FindEndsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                              ESearch search) const
 {
-    NotYet("FldString_Imp::FindContains");
+    return FindText<Predicate_Field_EndsWith_Value>(pattern, selection, search, &I_Index::FindEndsWith);
+}
+
+smart_ptr<BitSet> FldString_Imp::FindContains(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                              ESearch search) const
+{
+    return FindText<Predicate_Field_Contains_Value>(pattern, selection, search, &I_Index::FindContains);
 }
 
 } // namespace qmx

@@ -6,9 +6,6 @@
 //
 // The mix-in reaches its field through its own QueryInterface (651 I_FieldEx, 1004
 // I_Localizable), which the concrete field class answers.
-//
-// The starts-with, ends-with and contains searches come with the field searches;
-// until then they throw xInternalError ERR_INTERNAL_ERROR (0x99000) with their name.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +20,7 @@ namespace qmx
 
 class I_Converter;
 class I_FieldEx;
+class I_Index;
 class I_IndexStyle;
 class Value_string;
 
@@ -53,6 +51,9 @@ public:
     void put_IndexByWords(bool byWords) override;
     // Whether the field's value holds 8-bit text.
     bool get_IsSingleByte() const override;
+    // The starts-with, ends-with and contains searches: through the index in mode 0
+    // ("FIND INDEXED" + 1), else by a scan under the field's collation. Null when
+    // nothing matched, and at once for a pattern longer than a String field's values.
     smart_ptr<BitSet> FindStartsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
                                      ESearch search) const override;
     smart_ptr<BitSet> FindEndsWith(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
@@ -78,7 +79,12 @@ public:
     void put_ConvertValue(const smart_ptr<Value_string>& value);
 
 private:
+    using IndexTextSearch = smart_ptr<BitSet> (I_Index::*)(const smart_ptr<const I_Value>&, uint32_t);
+
     I_FieldEx* Field() const;
+    template <class Predicate>
+    smart_ptr<BitSet> FindText(const smart_ptr<const I_Value>& pattern, const smart_ptr<const BitSet>& selection,
+                               ESearch search, IndexTextSearch find) const;
 
     smart_ptr<Value_string> mConvertValue;
     smart_ptr<I_IndexStyle> mIndexStyle;
