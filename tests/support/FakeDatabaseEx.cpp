@@ -18,6 +18,11 @@ const INTERFACE_ITEM* FakeDatabaseEx::GetInterfaceTable() const
     return table;
 }
 
+smart_ptr<I_TableEx> FakeDatabaseEx::get_TableEx(uint32_t index) const
+{
+    return smart_ptr<I_TableEx>(get_Table(index));
+}
+
 void FakeDatabaseEx::OnCreateIndex(const smart_ptr<I_Index>& index)
 {
     mIndexes.push_back(index);

@@ -3,8 +3,10 @@
 // and I_Localizable (a TestLocalizable, whose collator the environments take). Its
 // storage is the one the test gives (none at first); its table-name map starts
 // empty and is filled by the test, as the database fills it when it makes a table.
+// Views, triggers and stored procedures are the named objects the test adds.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "base/values/DTFormat.h"
@@ -14,6 +16,9 @@
 #include "engine/database/I_DatabaseStorage.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_View.h"
+#include "engine/sql/I_StoredProcedure.h"
+#include "engine/sql/I_Trigger.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/TestLocalizable.h"
 
@@ -53,8 +58,35 @@ public:
     smart_ptr<I_DatabaseStorage> get_Storage() const override { return mStorage; }
     void put_Storage(const smart_ptr<I_DatabaseStorage>& storage) { mStorage = storage; }
     HashMap* get_HashOfTables() override { return &mTableNames; }
+    // The tables given with AddTable, seen as I_TableEx.
+    smart_ptr<I_TableEx> get_TableEx(uint32_t index) const override;
+    smart_ptr<I_View> get_View(const String& name) const override { return Find(mViews, name); }
+    smart_ptr<I_Trigger> get_Trigger(const String& name) const override { return Find(mTriggers, name); }
+    smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const override
+    {
+        return Find(mProcedures, name);
+    }
+    void AddView(const String& name, smart_ptr<I_View> view) { mViews.emplace_back(name, view); }
+    void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
+    void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
+    {
+        mProcedures.emplace_back(name, procedure);
+    }
 
 private:
+    template <class T> using Named = std::vector<std::pair<String, smart_ptr<T>>>;
+
+    template <class T> static smart_ptr<T> Find(const Named<T>& objects, const String& name)
+    {
+        for (const auto& object : objects)
+            if (object.first.caseCompare(name) == 0)
+                return object.second;
+        return smart_ptr<T>();
+    }
+
+    Named<I_View> mViews;
+    Named<I_Trigger> mTriggers;
+    Named<I_StoredProcedure> mProcedures;
     DTFormat mFormat;
     bool mHasFormat = true;
     FuncMap mFuncs;
