@@ -78,8 +78,11 @@ smart_ptr<I_Disk_Location> I_Disk_Location::GetTempFile(const char*)
 {
     struct tms ticks;
     const uint32_t now = static_cast<uint32_t>(times(&ticks));
-    char name[48];
-    std::snprintf(name, sizeof name, "/tmp/zel_tmp_%" PRIu32 "%" PRIu32, now, ++sTempFileCounter);
+    // The process id keeps engines running side by side apart (they start their
+    // counters alike), and the separators keep the numbers from running together.
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmp/zel_tmp_%ld_%" PRIu32 "_%" PRIu32, static_cast<long>(getpid()), now,
+                  ++sTempFileCounter);
     return smart_ptr<I_Disk_Location>(CreateDiskLocation(name));
 }
 

@@ -183,6 +183,10 @@ TEST_F(LocationTest, TemporaryNamesAreUniqueAndNotCreated)
     EXPECT_EQ(first.rfind(u"/tmp/zel_tmp_", 0), 0u);
     EXPECT_EQ(second.rfind(u"/tmp/zel_tmp_", 0), 0u);
     EXPECT_NE(first, second);
+    std::u16string pid;
+    for (char c : std::to_string(getpid()) + "_")
+        pid += char16_t(c);
+    EXPECT_EQ(first.rfind(u"/tmp/zel_tmp_" + pid, 0), 0u) << "engines side by side never share a name";
     EXPECT_FALSE(a->get_Exists());
     EXPECT_EQ(PathOf(*I_Disk_Location::GetTempDir()), u"/tmp/");
 }

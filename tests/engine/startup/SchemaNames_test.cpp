@@ -147,6 +147,7 @@ public:
         static const INTERFACE_ITEM table[] = {{IID_I_StoredProcedure, OffsetOf<I_StoredProcedure>(this)}, {0, 0}};
         return table;
     }
+    const String& get_Name() const override { test::UnexpectedCall("NamedProcedure::get_Name"); }
     void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("NamedProcedure::put_Query"); }
 };
 
