@@ -15,6 +15,7 @@
 #include "engine/database/DbStorage.h"
 #include "engine/database/WarningLog.h"
 #include "engine/index/I_Index.h"
+#include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/startup/EngineErrors.h"
@@ -323,6 +324,13 @@ void Database_imp::CreateStaticObjectsFiles()
         const smart_ptr<I_TableEx> table = get_TableEx(i);
         if (const smart_ptr<I_TableStorage> storage = table->get_Storage())
             storage->Create();
+        // Constraints defined before the files existed build their indexes now.
+        if (const smart_ptr<I_Constrainable> constraints = smart_ptr<I_Constrainable>(table))
+        {
+            const uint16_t count = constraints->get_ConstraintCount();
+            for (uint16_t c = 1; c <= count; ++c)
+                constraints->AddConstraint(constraints->get_Constraint(c));
+        }
     }
     const uint32_t links = get_LinkCount();
     for (uint32_t i = 1; i <= links; ++i)
@@ -612,6 +620,26 @@ smart_ptr<I_StoredProcedure> Database_imp::get_StoredProcedure(uint32_t index) c
     return procedure;
 }
 
+void Database_imp::AddLink(const smart_ptr<I_Link>& link)
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count(); ++i)
+        if (mLinks->get_ItemAt(i) == link)
+            return;
+    mLinks->AddItem(link);
+}
+
+void Database_imp::SetSysProperty(SysItemKind kind, int32_t value)
+{
+    if (get_IsOpen() && get_Schema())
+        get_Schema()->SetProperty(AsSchemaStorable(), kind, value);
+}
+
+void Database_imp::SetSysProperty(SysItemKind kind, const UChar* text)
+{
+    if (get_IsOpen() && get_Schema())
+        get_Schema()->SetProperty(AsSchemaStorable(), kind, text);
+}
+
 void Database_imp::AddView(const smart_ptr<I_View>& view, const String& name)
 {
     mViews->AddItem(view);
@@ -743,6 +771,8 @@ void Database_imp::WriteElements()
 
 void Database_imp::ReadProperties()
 {
+    // The settings read reach the tables through the setters, which hand every
+    // change down to the children that borrow it.
     Localizable_Imp::ReadProperties();
 }
 
@@ -818,10 +848,23 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
         return smart_ptr<I_SchemaStorable>(trigger);
     }
     case kSysItem_Link:
+    {
+        const String name = schema->GetProperty(itemId, kSysItem_LinkName, nullptr);
+        smart_ptr<I_Link> link;
+        {
+            const WarningsOff silence;
+            link = get_Link(name);
+        }
+        I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        if (!part)
+            NotYet("Database_imp::CreateElementInstance (links of the file)");
+        part->put_IsStatic(true);
+        return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part));
+    }
     case kSysItem_Procedure:
     case kSysItem_View:
     case kSysItem_IndexStyle:
-        NotYet("Database_imp::CreateElementInstance (links, procedures, views, index styles)");
+        NotYet("Database_imp::CreateElementInstance (procedures, views, index styles)");
     default:
         return nullptr;
     }

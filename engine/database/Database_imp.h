@@ -226,6 +226,9 @@ public:
     smart_ptr<DbStorage> get_DbStorage() const { return mStorage; }
     smart_ptr<I_TableEx> get_TableEx(const String& name) const;
     void put_LastInserted_RecID(uint32_t recId) { mLastInsertedRecID = recId; }
+    // The catalogue's property of the database itself; nothing unless open.
+    void SetSysProperty(SysItemKind kind, int32_t value);
+    void SetSysProperty(SysItemKind kind, const UChar* text);
     // Both structure ciphers present.
     bool get_IsStructureEncrypted() const override;
     // The description volume holds the other byte order.
@@ -239,6 +242,8 @@ public:
     uint32_t get_TriggerCount() const { return mTriggers->get_Count(); }
     uint32_t get_StoredProcedureCount() const { return mProcedures->get_Count(); }
     smart_ptr<I_StoredProcedure> get_StoredProcedure(uint32_t index) const;
+    // Appended to the link list unless it is there already.
+    void AddLink(const smart_ptr<I_Link>& link);
     // Appended to their list and name map.
     void AddView(const smart_ptr<I_View>& view, const String& name);
     void AddTrigger(const smart_ptr<I_Trigger>& trigger);

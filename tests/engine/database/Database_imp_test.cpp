@@ -26,6 +26,7 @@
 #include "engine/startup/SchemaNames.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/support/FakeLink.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/UnexpectedCall.h"
 
@@ -93,6 +94,30 @@ public:
 
 private:
     String mName;
+};
+
+// A static link the host defines: a schema object whose files need nothing.
+class SchemaLink : public test::FakeLink, public I_SchemaStorable_Impl
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    explicit SchemaLink(const char16_t* name) : FakeLink(name), I_SchemaStorable_Impl(nullptr, kSysItem_Link)
+    {
+        put_IsStatic(true);
+    }
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)},
+                                               {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
+                                               {0, 0}};
+        return table;
+    }
+    void Open() override {}
+    void Close() override {}
+    void Flush() override {}
+    int32_t get_ID() const override { return 1; }
+    smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind, uint32_t) override { return nullptr; }
 };
 
 smart_ptr<I_Trigger> MakeTrigger(smart_ptr<I_DatabaseEx>, int32_t id, const String& name)
@@ -272,6 +297,21 @@ TEST_F(DatabaseTest, CreateOpenAndCloseKeepTheOpenDatabasesList)
     EXPECT_FALSE(Listed(database.get())) << "a closed database only leaves the list";
     EXPECT_TRUE(database->get_FuncFactory()->empty());
     EXPECT_EQ(mSchema->mCloses, closes);
+}
+
+TEST_F(DatabaseTest, ADatabaseWithoutACatalogueKeepsItsStructureInMemory)
+{
+    const smart_ptr<I_DatabaseEx> ex = CreateDatabaseEx(kStorage_Disk);
+    const smart_ptr<I_Database> database(ex);
+    database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("bare").c_str())));
+    database->Create();
+    EXPECT_TRUE(Listed(database.get()));
+    database->Close();
+    database->Open();
+    EXPECT_TRUE(database->get_IsOpen());
+    EXPECT_EQ(database->get_TableCount(), 0u);
+    database->Close();
+    EXPECT_FALSE(Listed(database.get()));
 }
 
 TEST_F(DatabaseTest, CreateWithoutALocationFailsAndListsNothing)
@@ -467,6 +507,48 @@ TEST_F(DatabaseTest, AStaticTableMissingFromTheFileStopsTheOpenAndLeavesTheFiles
         }
         EXPECT_FALSE(database->get_IsOpen());
         EXPECT_FALSE(Listed(database.get()));
+    }
+}
+
+TEST_F(DatabaseTest, EveryStaticLinkMustBeInTheFileWhateverTheNumberOfLinksFound)
+{
+    const struct
+    {
+        std::vector<const char16_t*> inFile;
+        const char* missing;
+    } cases[] = {{{u"Owns", u"Sells"}, nullptr}, {{u"owns"}, "Sells"}, {{}, "Owns"}};
+    int32_t round = 0;
+    for (const auto& c : cases)
+    {
+        const std::string name = "links" + std::to_string(round++);
+        {
+            const smart_ptr<Database> database = MakeDatabase(name.c_str());
+            database->Create();
+            for (const char16_t* link : c.inFile)
+                mSchema->AddItem(1, kSysItem_Link, {{kSysItem_LinkName, link}});
+            database->Close();
+        }
+        const smart_ptr<Database> database = MakeDatabase(name.c_str());
+        const smart_ptr<SchemaLink> owns(new SchemaLink(u"Owns"));
+        database->AddLink(smart_ptr<I_Link>(static_cast<I_Link*>(owns.get())));
+        database->AddLink(smart_ptr<I_Link>(static_cast<I_Link*>(owns.get())));
+        database->AddLink(smart_ptr<I_Link>(new SchemaLink(u"Sells")));
+        EXPECT_EQ(database->get_LinkCount(), 2u) << "a link is listed once";
+        try
+        {
+            database->Open();
+            EXPECT_EQ(c.missing, nullptr) << "opened";
+            EXPECT_NE(owns->get_SchemaObjectID(), 0u) << "matched by name";
+            database->Close();
+            EXPECT_EQ(database->get_LinkCount(), 2u) << "static links survive Close";
+        }
+        catch (const xLinkError& e)
+        {
+            ASSERT_NE(c.missing, nullptr) << "refused";
+            EXPECT_EQ(e.get_ErrorCode(), 0x81502u);
+            EXPECT_TRUE(e.get_Param(1) == String(c.missing));
+            EXPECT_FALSE(Listed(database.get()));
+        }
     }
 }
 
