@@ -276,6 +276,10 @@ TEST_F(DatabaseTest, CreateOpenAndCloseKeepTheOpenDatabasesList)
     EXPECT_FALSE(database->get_IsStatic());
     EXPECT_EQ(mSchema->mCreates, 1);
     EXPECT_EQ(database->get_SchemaObjectID(), 1u) << "the database's own item";
+    ASSERT_FALSE(mSchema->Items().empty());
+    EXPECT_EQ(mSchema->Items()[0].kind, kSysItem_Database);
+    EXPECT_EQ(mSchema->Items()[0].properties.count(kSysItem_DbIsEncrypted), 0u) << "plain data store no key flag";
+    EXPECT_EQ(mSchema->Items()[0].properties.count(kSysItem_DbEncryptedExample), 0u);
     database->Close();
     EXPECT_FALSE(database->get_IsOpen());
     EXPECT_FALSE(Listed(database.get()));
@@ -481,6 +485,25 @@ TEST_F(DatabaseTest, StaticTablesAreMatchedByNameAndTheOthersAreReadFromTheFile)
     database->Close();
     EXPECT_EQ(database->get_TableCount(), 1u) << "only the static table survives Close";
     EXPECT_EQ(database->get_TableEx(1).get(), orders.get());
+}
+
+TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
+{
+    {
+        const smart_ptr<Database> database = MakeDatabase("skip");
+        database->Create();
+        mSchema->AddItem(1, kSysItem_View, {{kSysItem_ViewName, u"V"}});
+        PlantTable(u"T");
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("skip");
+    gWarningsMode = 1;
+    const int64_t before = Warnings();
+    EXPECT_NO_THROW(database->Open());
+    EXPECT_EQ(Warnings(), before + 1) << "Exception catched during read of system tables.";
+    EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
+    EXPECT_EQ(database->get_ViewCount(), 0u);
+    database->Close();
 }
 
 TEST_F(DatabaseTest, AStaticTableMissingFromTheFileStopsTheOpenAndLeavesTheFilesFree)
