@@ -71,12 +71,6 @@ template <class List> auto At(const List& list, uint32_t index) -> std::decay_t<
     return list->get_ItemAt(index);
 }
 
-template <class T> smart_ptr<T> Named(const HashMap& names, const String& name)
-{
-    const WarningsOff silence;
-    return smart_ptr<T>(static_cast<T*>(names.Find(name)));
-}
-
 // Logs "<text><number>" under `topic` while warnings are on.
 void WarnMissing(const char* topic, const char* text, int64_t number)
 {
