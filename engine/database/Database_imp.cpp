@@ -634,12 +634,6 @@ void Database_imp::SetSysProperty(SysItemKind kind, const UChar* text)
         get_Schema()->SetProperty(AsSchemaStorable(), kind, text);
 }
 
-void Database_imp::AddView(const smart_ptr<I_View>& view, const String& name)
-{
-    mViews->AddItem(view);
-    mViewNames.Add(name, view.get());
-}
-
 void Database_imp::AddTrigger(const smart_ptr<I_Trigger>& trigger)
 {
     mTriggers->AddItem(trigger);
@@ -719,7 +713,8 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
     if (kind != kTblSystem)
         AdoptTable(*table);
     mTables->AddItem(table);
-    mTableNames.Add(name, table.get());
+    // The map keeps a pointer to the name: it must be the table's own.
+    mTableNames.Add(table->get_Name(), table.get());
     return table;
 }
 

@@ -244,8 +244,8 @@ public:
     smart_ptr<I_StoredProcedure> get_StoredProcedure(uint32_t index) const;
     // Appended to the link list unless it is there already.
     void AddLink(const smart_ptr<I_Link>& link);
-    // Appended to their list and name map.
-    void AddView(const smart_ptr<I_View>& view, const String& name);
+    // Appended to their list and name map (under the object's own name, which the
+    // map points to).
     void AddTrigger(const smart_ptr<I_Trigger>& trigger);
     void AddStoredProcedure(const smart_ptr<I_StoredProcedure>& procedure);
     // An empty table of the database appended to the table list; its name, ID and

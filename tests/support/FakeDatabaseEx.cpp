@@ -9,6 +9,12 @@ namespace test
 
 FakeDatabaseEx::FakeDatabaseEx() : FakeDatabase(u"expr.zdb") {}
 
+FakeDatabaseEx::~FakeDatabaseEx()
+{
+    mTables = nullptr;
+    ReleaseObjects();
+}
+
 const INTERFACE_ITEM* FakeDatabaseEx::GetInterfaceTable() const
 {
     static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},

@@ -34,6 +34,9 @@ class FakeDatabaseEx : public FakeDatabase, public I_DatabaseEx, public TestLoca
 public:
     // The format starts as the defaults of a new DTFormat.
     FakeDatabaseEx();
+    // The tables given (their locale parent is this object's localizable side) go
+    // before that side does.
+    ~FakeDatabaseEx() override;
 
     // 401 I_Database, 451 I_DatabaseEx, 1004 I_Localizable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
