@@ -19,7 +19,11 @@ class I_Index;
 class HashMap;
 class I_DatabaseStorage;
 class I_Location;
+class I_StoredProcedure;
 class I_TableEx;
+class I_Trigger;
+class I_View;
+class String;
 
 using TableExArray = ArrayOfSmartPtrs<smart_ptr<I_TableEx>>;
 
@@ -50,6 +54,14 @@ public:
                            bool formatted, OS_Type lineEnds, const char* encoding) = 0;
     virtual void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                                const char* encoding) = 0;
+    // The user table at the 1-based `index` (the schema's system tables come before
+    // the first one and are not reached), counted; null for 0 and beyond the count.
+    virtual smart_ptr<I_TableEx> get_TableEx(uint32_t index) const = 0;
+    // Views, triggers and stored procedures by name, letter case ignored; null when
+    // the database has none of that name.
+    virtual smart_ptr<I_View> get_View(const String& name) const = 0;
+    virtual smart_ptr<I_Trigger> get_Trigger(const String& name) const = 0;
+    virtual smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const = 0;
 };
 
 } // namespace qmx

@@ -90,6 +90,12 @@ public:
                                                           Node_Explain* explain) const = 0;
     // The field's own counters; not counted, lives as long as the field.
     virtual Field_Statistics* get_Statistics() = 0;
+
+    // While record ids are converted (clone, load), the temporary pointer field of an
+    // ObjectPtr field is paired with the temporary key field of the target table;
+    // null for every other field.
+    virtual smart_ptr<I_FieldEx> get_TmpKeyPartner() const = 0;
+    virtual void put_TmpKeyPartner(smart_ptr<I_FieldEx> keyField) = 0;
 };
 
 } // namespace qmx

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
@@ -14,6 +15,7 @@
 namespace qmx
 {
 
+class I_Encryptor;
 class I_SchemaStorable;
 
 // The position of a row in the catalogue's vocabulary; the numbers are stored in
@@ -22,9 +24,18 @@ enum SysItemKind : int32_t
 {
     kSysItem_None = -1,
     // Object kinds of the catalogue's items.
+    kSysItem_Database = 0,
+    kSysItem_Table = 1,
     kSysItem_Field = 3,
     kSysItem_Link = 4,
+    kSysItem_Procedure = 9,
+    kSysItem_Trigger = 14,
+    kSysItem_View = 15,
     kSysItem_IndexStyle = 16,
+    kSysItem_Property = 17,
+    // The properties of the database.
+    kSysItem_DbIsEncrypted = 35,
+    kSysItem_DbEncryptedExample = 36,
     kSysItem_LocaleName = 39,
     kSysItem_StorageEncoding = 40,
     kSysItem_IOEncoding = 41,
@@ -37,6 +48,8 @@ enum SysItemKind : int32_t
     kSysItem_Strength = 47,
     kSysItem_Hiragana = 48,
     kSysItem_NumericCollation = 49,
+    // The name of a table.
+    kSysItem_TableName = 50,
     // The items of a field (catalogue codes -301 to -327).
     kSysItem_FieldName = 59,
     kSysItem_FieldType = 60,
@@ -79,12 +92,18 @@ enum SysItemKind : int32_t
     kSysItem_LinkOwner = 96,
     kSysItem_DeletionControl = 97,
     kSysItem_UpdateControl = 98,
+    kSysItem_ProcedureName = 111,
     // The properties of an index style.
     kSysItem_IndexStyleID = 126,
     kSysItem_IndexStyleName = 127,
     kSysItem_IgnoreLength = 128,
-    kSysItem_IgnoreWords = 129
+    kSysItem_IgnoreWords = 129,
+    kSysItem_ViewName = 131,
+    kSysItem_TriggerID = 133,
+    kSysItem_TriggerName = 136
 };
+
+using ItemIdArray = ArrayOfSimples<uint32_t>;
 
 class I_Schema : public I_Unknown
 {
@@ -105,6 +124,31 @@ public:
     // nothing is stored there.
     virtual String GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found) = 0;
     virtual void SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text) = 0;
+
+    // The catalogue's life with its database: its system tables made, opened,
+    // closed, written out.
+    virtual void Create() = 0;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void Flush() = 0;
+    virtual uint64_t get_Size() const = 0;
+    // The catalogue's own objects among the database's: 2 tables, 0 links, 5 indexes.
+    virtual uint32_t get_SysTablesCount() const = 0;
+    virtual uint32_t get_SysLinksCount() const = 0;
+    virtual uint32_t get_SysIndexesCount() const = 0;
+    // A new item of `kind` under the item `parentItem` (0: none); answers its id.
+    virtual uint32_t CreateElement(smart_ptr<I_SchemaStorable> object, uint32_t parentItem, SysItemKind kind) = 0;
+    // Removes the object's item with every item below it.
+    virtual void DropElement(smart_ptr<I_SchemaStorable> object) = 0;
+    // The ids of the items of `kind` directly under `item`, in item order; never null.
+    virtual smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) = 0;
+    // A property of the item `item`, as GetProperty and GetPropertyAsLong of objects.
+    virtual String GetProperty(uint32_t item, SysItemKind kind, bool* found) = 0;
+    virtual int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) = 0;
+    // The structure ciphers the system tables' files go through, taken without
+    // rewriting anything.
+    virtual void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                          const smart_ptr<I_Encryptor>& decryptor) = 0;
 };
 
 } // namespace qmx

@@ -39,6 +39,23 @@ public:
     // Hooks of writing and reading; nothing in the base.
     virtual void WriteProperties() {}
     virtual void ReadProperties() {}
+    virtual void WriteElements() {}
+    virtual void ReadElements() {}
+    virtual void FinishReadFromSchema() {}
+
+    // Nothing without a schema or for a skipped object. An object without an item
+    // gets one under its parent's; then WriteProperties and WriteElements, and the
+    // schema's Flush when `flush`.
+    void WriteToSchema(bool flush);
+    // With a schema and not skipped: ReadProperties, ReadElements and
+    // FinishReadFromSchema with the opening flag set, cleared again on every exit.
+    void ReadFromSchema();
+    // Makes and reads the object's child items of `kind`: each child made by
+    // CreateElementInstance gets this object as parent and its item id, and reads
+    // itself. An xException while one child is made or read is logged ("Exception
+    // catched during read of system tables.") and the next item is taken. Answers the
+    // number of items found.
+    uint32_t Create_ChildElements_Instances(SysItemKind kind);
 
 private:
     smart_ptr<I_Schema> mSchema;

@@ -12,11 +12,14 @@ namespace qmx
 {
 
 class I_Node;
+class String;
 
 class I_StoredProcedure : public I_Unknown
 {
 public:
     static constexpr uint32_t kIID = IID_I_StoredProcedure;
+
+    virtual const String& get_Name() const = 0;
 
     // Replaces the compiled query; a null query makes the procedure compile again on
     // its next use and tells the procedure's own consumers.

@@ -1,15 +1,20 @@
 #include "engine/startup/MakeNewField.h"
 
+#include <memory>
+#include <string>
+
 #include "base/errors/xException.h"
 #include "base/text/String.h"
 #include "engine/schema/fields/FldDateTime_Imp.h"
 #include "engine/schema/fields/ZApproximate.h"
 #include "engine/schema/fields/ZBoolean.h"
+#include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZVarChar.h"
 #include "engine/startup/EngineErrors.h"
+#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {
@@ -17,17 +22,29 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrFieldBadName = 0x80502;   // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
 constexpr uint32_t kErrInternalError = 0x99000;  // ERR_INTERNAL_ERROR
+
+String CodeText(uint32_t type)
+{
+    String code;
+    code.addUInt(type);
+    return code;
+}
 
 } // namespace
 
 Field_Imp* MakeNewField(const String& name, uint32_t type)
 {
+    if (!isWellFormedName(name.c_str()))
+        throw xFieldError(kErrFieldBadName, name.c_str());
     switch (type)
     {
     case 2:
         return new ZBoolean(name);
+    case 3:
+        return new ZByte(name);
     case 4:
     case 5:
     case 6:
@@ -36,6 +53,8 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
     case 10:
     case 11:
         return new ZField_Numeric_imp(name);
+    case 9:
+        return new ZULong(name);
     case 12:
         return new ZFloat(name);
     case 13:
@@ -54,15 +73,28 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZRecID(name);
     case 29:
         return new ZOID(name);
-    case 31:
-    {
-        String code;
-        code.addUInt(type);
-        throw xFieldError(kErrFieldWrongType, name.c_str(), code.c_str());
-    }
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 30:
+        throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:
-        throw xInternalError(kErrInternalError, "MakeNewField");
+        throw xFieldError(kErrFieldWrongType, name.c_str(), CodeText(type).c_str());
     }
+}
+
+Field_Imp* CloneField(smart_ptr<const I_Field> source, smart_ptr<I_Table> table)
+{
+    uint32_t type = source->get_Type();
+    if (type == 28 || type == 30)
+        type = 9;
+    else if (type == 29)
+        type = 10;
+    std::unique_ptr<Field_Imp> field(MakeNewField(source->get_Name(), type));
+    field->InitCloned(source, table);
+    return field.release();
 }
 
 } // namespace qmx

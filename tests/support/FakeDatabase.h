@@ -36,6 +36,14 @@ public:
     uint32_t Register();
     void AddTable(smart_ptr<I_Table> table) { mTables.push_back(table); }
     void AddLink(smart_ptr<I_Link> link) { mLinks.push_back(link); }
+    // Releases the tables, links and index styles given (a derived double whose
+    // children point back to one of its other parts lets them go first).
+    void ReleaseObjects()
+    {
+        mTables.clear();
+        mLinks.clear();
+        mStyles.clear();
+    }
     void AddIndexStyle(smart_ptr<I_IndexStyle> style) { mStyles.push_back(style); }
     // Close throws xInternalError 0x99000 before it changes anything.
     void set_CloseThrows(bool throws) { mCloseThrows = throws; }

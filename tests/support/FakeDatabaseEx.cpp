@@ -11,6 +11,12 @@ namespace test
 
 FakeDatabaseEx::FakeDatabaseEx() : FakeDatabase(u"expr.zdb") {}
 
+FakeDatabaseEx::~FakeDatabaseEx()
+{
+    mTables = nullptr;
+    ReleaseObjects();
+}
+
 const INTERFACE_ITEM* FakeDatabaseEx::GetInterfaceTable() const
 {
     static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
@@ -18,6 +24,11 @@ const INTERFACE_ITEM* FakeDatabaseEx::GetInterfaceTable() const
                                            {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
                                            {0, 0}};
     return table;
+}
+
+smart_ptr<I_TableEx> FakeDatabaseEx::get_TableEx(uint32_t index) const
+{
+    return smart_ptr<I_TableEx>(get_Table(index));
 }
 
 void FakeDatabaseEx::OnCreateIndex(const smart_ptr<I_Index>& index)

@@ -3,9 +3,11 @@
 // and I_Localizable (a TestLocalizable, whose collator the environments take). Its
 // storage is the one the test gives (none at first); its table-name map starts
 // empty and is filled by the test, as the database fills it when it makes a table.
+// Views, triggers and stored procedures are the named objects the test adds.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/values/DTFormat.h"
@@ -15,6 +17,9 @@
 #include "engine/database/I_DatabaseStorage.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_View.h"
+#include "engine/sql/I_StoredProcedure.h"
+#include "engine/sql/I_Trigger.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/TestLocalizable.h"
 
@@ -30,6 +35,9 @@ class FakeDatabaseEx : public FakeDatabase, public I_DatabaseEx, public TestLoca
 public:
     // The format starts as the defaults of a new DTFormat.
     FakeDatabaseEx();
+    // The tables given (their locale parent is this object's localizable side) go
+    // before that side does.
+    ~FakeDatabaseEx() override;
 
     // 401 I_Database, 451 I_DatabaseEx, 1004 I_Localizable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
@@ -64,8 +72,35 @@ public:
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                        const char* encoding) override;
     const std::vector<std::string>& get_DumpCalls() const { return mDumpCalls; }
+    // The tables given with AddTable, seen as I_TableEx.
+    smart_ptr<I_TableEx> get_TableEx(uint32_t index) const override;
+    smart_ptr<I_View> get_View(const String& name) const override { return Find(mViews, name); }
+    smart_ptr<I_Trigger> get_Trigger(const String& name) const override { return Find(mTriggers, name); }
+    smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const override
+    {
+        return Find(mProcedures, name);
+    }
+    void AddView(const String& name, smart_ptr<I_View> view) { mViews.emplace_back(name, view); }
+    void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
+    void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
+    {
+        mProcedures.emplace_back(name, procedure);
+    }
 
 private:
+    template <class T> using Named = std::vector<std::pair<String, smart_ptr<T>>>;
+
+    template <class T> static smart_ptr<T> Find(const Named<T>& objects, const String& name)
+    {
+        for (const auto& object : objects)
+            if (object.first.caseCompare(name) == 0)
+                return object.second;
+        return smart_ptr<T>();
+    }
+
+    Named<I_View> mViews;
+    Named<I_Trigger> mTriggers;
+    Named<I_StoredProcedure> mProcedures;
     DTFormat mFormat;
     bool mHasFormat = true;
     FuncMap mFuncs;

@@ -64,6 +64,12 @@ public:
         UnexpectedCall("I_FieldEx::InvertSelection_WithExplain");
     }
     Field_Statistics* get_Statistics() override { UnexpectedCall("I_FieldEx::get_Statistics"); }
+    // Kept as the engine's fields keep it.
+    smart_ptr<I_FieldEx> get_TmpKeyPartner() const override { return mTmpKeyPartner; }
+    void put_TmpKeyPartner(smart_ptr<I_FieldEx> keyField) override { mTmpKeyPartner = keyField; }
+
+private:
+    smart_ptr<I_FieldEx> mTmpKeyPartner;
 };
 
 } // namespace test

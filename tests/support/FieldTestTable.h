@@ -36,6 +36,7 @@
 #include "engine/storage/I_Volume.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeTableEx.h"
+#include "tests/support/SchemaStubs.h"
 #include "tests/support/TableStorageStubs.h"
 
 namespace qmx
@@ -97,7 +98,7 @@ private:
     bool mReadOnly = false;
 };
 
-class FieldTestSchema : public I_Schema
+class FieldTestSchema : public SchemaStubs<I_Schema>
 {
     QMX_IMPLEMENT_UNKNOWN
 

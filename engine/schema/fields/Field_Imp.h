@@ -173,6 +173,8 @@ public:
     void put_StorageUnique(bool unique) override;
     void put_JoinColumnIndex(uint32_t index) override { mJoinColumnIndex = index; }
     uint32_t get_JoinColumnIndex() const override { return mJoinColumnIndex; }
+    smart_ptr<I_FieldEx> get_TmpKeyPartner() const override { return mTmpKeyPartner; }
+    void put_TmpKeyPartner(smart_ptr<I_FieldEx> keyField) override { mTmpKeyPartner = keyField; }
     void put_ColumnIndex(uint16_t index) override;
     uint16_t get_ColumnIndex() const override { return mColumnIndex; }
     void AddToIndex(uint32_t recId) override;
@@ -354,6 +356,7 @@ private:
     uint32_t mValueMode = 0;
     bool mDirty = false;
     uint32_t mJoinColumnIndex = 0;
+    smart_ptr<I_FieldEx> mTmpKeyPartner;
     bool mIsClone = false;
     Field_Statistics mStatistics;
     uint16_t mID = 0;

@@ -12,6 +12,7 @@
 #include "engine/database/Localizable_Imp.h"
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable.h"
+#include "tests/support/SchemaStubs.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx
@@ -19,7 +20,7 @@ namespace qmx
 namespace test
 {
 
-class FakeSchema : public I_Schema
+class FakeSchema : public SchemaStubs<I_Schema>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -70,7 +70,14 @@ public:
 };
 
 using View = Compiled<I_View, kConsumer_View>;
-using Procedure = Compiled<I_StoredProcedure, kConsumer_StoredProcedure>;
+class Procedure : public Compiled<I_StoredProcedure, kConsumer_StoredProcedure>
+{
+public:
+    const String& get_Name() const override { return mName; }
+
+private:
+    String mName;
+};
 
 class Trigger : public Dependent, public I_Trigger
 {

@@ -46,6 +46,16 @@ public:
     {
         test::UnexpectedCall("SchemaDatabase::LoadDumpTable");
     }
+    smart_ptr<I_TableEx> get_TableEx(uint32_t) const override { test::UnexpectedCall("SchemaDatabase::get_TableEx"); }
+    smart_ptr<I_View> get_View(const String&) const override { test::UnexpectedCall("SchemaDatabase::get_View"); }
+    smart_ptr<I_Trigger> get_Trigger(const String&) const override
+    {
+        test::UnexpectedCall("SchemaDatabase::get_Trigger");
+    }
+    smart_ptr<I_StoredProcedure> get_StoredProcedure(const String&) const override
+    {
+        test::UnexpectedCall("SchemaDatabase::get_StoredProcedure");
+    }
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }

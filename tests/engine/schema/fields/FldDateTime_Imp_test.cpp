@@ -152,7 +152,7 @@ TEST_F(FldDateTimeTest, TheFamilyAnswersItsInterfacesOnly)
 {
     for (const uint32_t type : {kDate, kTime, kDateTime})
     {
-        FldDateTime_Imp& field = NewField(type, std::to_string(type).c_str());
+        FldDateTime_Imp& field = NewField(type, ("f" + std::to_string(type)).c_str());
         EXPECT_EQ(type, field.get_Type());
         EXPECT_EQ(static_cast<I_Field*>(&field), field.QueryInterface(IID_I_Field)) << type;
         EXPECT_TRUE(field.QueryInterface(IID_I_Encryptable)) << type;

@@ -1,0 +1,1005 @@
+#include "engine/database/Database_imp.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Location.h"
+#include "base/loader/DatabaseManager.h"
+#include "base/object/I_IndexStyle.h"
+#include "base/object/I_Table.h"
+#include "base/sets/Set.h"
+#include "base/text/DateTimeHelpers.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/database/DbStorage.h"
+#include "engine/database/WarningLog.h"
+#include "engine/index/I_Index.h"
+#include "engine/schema/I_Constraint.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/schema/tables/Table.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/storage/Encryptor.h"
+#include "engine/storage/I_Encryptor.h"
+#include "engine/storage/I_Volume.h"
+
+namespace qmx
+{
+
+I_ClientHandler* gpCurrentClientHandler = nullptr;
+TriggerFactoryFunc pCreateTriggerFactory = nullptr;
+UDF_PrepareFunc pUDF_Prepare = nullptr;
+
+namespace
+{
+
+constexpr uint32_t kErrInternalError = 0x99000;         // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrNotEncrypted = 0x61501;          // ERR_ENCRYPTION_NOT_ENCRYPTED
+constexpr uint32_t kErrWrongEncryptionKey = 0x61502;    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
+constexpr uint32_t kErrTableNotFound = 0x70503;         // ERR_TABLE_NOT_FOUND
+constexpr uint32_t kErrLinkNotFound = 0x81502;          // ERR_LINK_NOT_FOUND
+
+[[noreturn]] void NotYet(const char* operation)
+{
+    throw xInternalError(kErrInternalError, operation);
+}
+
+// A locale whose date format names no order leaves it unset; a new database starts
+// with month, day, year then.
+DTFormat LocaleFormat()
+{
+    DTFormat format;
+    format.DateFormat = kMDY;
+    GetCurrentDateTimeFormat(format);
+    format.CenturyBound = 20;
+    format.Century1 = 1900;
+    format.Century2 = 2000;
+    return format;
+}
+
+I_SchemaStorable_Impl* SchemaPart(const I_Unknown* object)
+{
+    return dynamic_cast<I_SchemaStorable_Impl*>(
+        object ? static_cast<I_SchemaStorable*>(object->QueryInterface(IID_I_SchemaStorable)) : nullptr);
+}
+
+// Position `index` of a list, counted; null outside 1 to the count.
+template <class List> auto At(const List& list, uint32_t index) -> std::decay_t<decltype(list->get_ItemAt(1))>
+{
+    if (index == 0 || index > list->get_Count())
+        return nullptr;
+    return list->get_ItemAt(index);
+}
+
+// Logs "<text><number>" under `topic` while warnings are on.
+void WarnMissing(const char* topic, const char* text, int64_t number)
+{
+    if (gWarningsMode == 1)
+    {
+        const std::string message = text + std::to_string(number);
+        LogWarning(topic, message.c_str(), false);
+    }
+}
+
+void WarnMissing(const char* topic, const char* text, const String& name)
+{
+    if (gWarningsMode == 1)
+    {
+        String message(text);
+        message += name;
+        LogWarning(topic, message.c_str(), false);
+    }
+}
+
+template <class List> int32_t MaxID(const List& list, int32_t counter)
+{
+    int32_t max = counter;
+    for (uint32_t i = 1; i <= list->get_Count(); ++i)
+    {
+        const int32_t id = static_cast<int32_t>(list->get_ItemAt(i)->get_ID());
+        if (id > max)
+            max = id;
+    }
+    return max;
+}
+
+template <class List> void RemoveAll(const List& list, HashMap& names)
+{
+    while (list->get_Count() > 0)
+        list->RemoveItemAt(list->get_Count());
+    while (names.get_Count() > 0)
+        names.RemoveItemAt(names.get_Count());
+}
+
+} // namespace
+
+EStorageType Alg_CorrectStorageTypeOfSubObject(EStorageType parent, EStorageType child)
+{
+    if (child == kStorage_Default)
+        return parent;
+    if (parent == kStorage_RAM)
+        return kStorage_RAM;
+    return child;
+}
+
+// ---- Construction and destruction ----
+
+Database_imp::Database_imp(EStorageType storage)
+    : Localizable_Imp(true, false),
+      I_SchemaStorable_Impl(nullptr, kSysItem_Database),
+      mFormat(LocaleFormat()),
+      mTables(new TableExArray(8, true)),
+      mLinks(new LinkArray(16, true)),
+      mViews(new ViewArray(8, true)),
+      mTriggers(new TriggerArray(8, true)),
+      mProcedures(new StoredProcedureArray(8, true)),
+      mIndexes(new IndexArray(16, true)),
+      mIndexStyles(new IndexStyleArray(3, true))
+{
+    put_IsStatic(true);
+    mStorage = new DbStorage(this, storage);
+    pCreateTriggerFactory = nullptr;
+}
+
+Database_imp::~Database_imp()
+{
+    try
+    {
+        if (get_IsOpen())
+            Database_imp::Close();
+        else
+            DestroyApplicationDomain();
+    }
+    catch (const xException&)
+    {
+        // Destruction cannot report; the files are closed by the storage's own end.
+    }
+    mFuncs.clear();
+    mStructureEncryptor = nullptr;
+    mStructureDecryptor = nullptr;
+}
+
+void Database_imp::FinishConstruction()
+{
+    MakeNewSchema();
+}
+
+void Database_imp::MakeNewSchema()
+{
+    if (get_Schema())
+        return;
+    mNextTableID = 1;
+    mNextTmpTableID = -1;
+    mNextViewID = 1;
+    mNextTriggerID = 1;
+    mNextProcedureID = 1;
+    mNextIndStyleID = 1;
+}
+
+smart_ptr<I_SchemaStorable> Database_imp::AsSchemaStorable()
+{
+    return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(this));
+}
+
+// ---- Properties ----
+
+const String& Database_imp::get_Name() const
+{
+    const smart_ptr<I_Location> location = mStorage->get_Location();
+    const I_Disk_Location* onDisk = dynamic_cast<const I_Disk_Location*>(location.get());
+    mName = onDisk ? onDisk->get_FileName() : String();
+    return mName;
+}
+
+uint16_t Database_imp::get_SchemaVersion() const
+{
+    return mStorage->get_Header().get_SchemaVersion();
+}
+
+void Database_imp::put_SchemaVersion(uint16_t version)
+{
+    mStorage->get_Header().put_SchemaVersion(version);
+}
+
+uint64_t Database_imp::get_Size() const
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    return mStorage->get_Size() + (schema ? schema->get_Size() : 0);
+}
+
+void Database_imp::OnDateTimeFormatChanged()
+{
+    if (gpCurrentClientHandler)
+        gpCurrentClientHandler->OnDateTimeFormatChanged(smart_ptr<I_Database>(static_cast<I_Database*>(this)));
+}
+
+void Database_imp::put_DateFormat(EDateFormat format)
+{
+    mFormat.DateFormat = format;
+    OnDateTimeFormatChanged();
+}
+
+void Database_imp::put_DateSep(uint16_t separator)
+{
+    mFormat.DateSep = separator;
+    OnDateTimeFormatChanged();
+}
+
+void Database_imp::put_TimeSep(uint16_t separator)
+{
+    mFormat.TimeSep = separator;
+    OnDateTimeFormatChanged();
+}
+
+void Database_imp::put_CenturyBound(uint16_t bound)
+{
+    mFormat.CenturyBound = bound;
+    OnDateTimeFormatChanged();
+}
+
+void Database_imp::put_Century1(uint32_t century)
+{
+    mFormat.Century1 = static_cast<int32_t>(century);
+    OnDateTimeFormatChanged();
+}
+
+void Database_imp::put_Century2(uint32_t century)
+{
+    mFormat.Century2 = static_cast<int32_t>(century);
+    OnDateTimeFormatChanged();
+}
+
+bool Database_imp::get_BigEndian() const { return mStorage->get_BigEndian(); }
+void Database_imp::put_BigEndian(bool bigEndian) { mStorage->put_BigEndian(bigEndian); }
+bool Database_imp::get_Exists() const { return mStorage->get_Exists(); }
+bool Database_imp::get_IsOpen() const { return mStorage->get_IsOpen(); }
+bool Database_imp::get_IsReadOnly() const { return mStorage->get_IsReadOnly(); }
+smart_ptr<I_Location> Database_imp::get_Location() const { return mStorage->get_Location(); }
+void Database_imp::put_Location(smart_ptr<I_Location> location) { mStorage->put_Location(location); }
+DbMode Database_imp::get_Mode() const { return mStorage->get_Mode(); }
+void Database_imp::put_Mode(DbMode mode) { mStorage->put_Mode(mode); }
+uint32_t Database_imp::get_SegmentSize() const { return mStorage->get_SegmentSize(); }
+void Database_imp::put_SegmentSize(uint32_t size) { mStorage->put_SegmentSize(size); }
+
+void Database_imp::SetMacTypes(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth)
+{
+    mStorage->SetMacTypes(first, second, third, fourth);
+}
+
+smart_ptr<I_DatabaseStorage> Database_imp::get_Storage() const
+{
+    return smart_ptr<I_DatabaseStorage>(mStorage.get());
+}
+
+smart_ptr<I_Value> Database_imp::CreateValue(uint32_t typeCode, uint16_t flags, void* parameter)
+{
+    return smart_ptr<I_Value>(internal::CreateValue(typeCode, flags, parameter));
+}
+
+bool Database_imp::get_IsStructureEncrypted() const
+{
+    return mStructureEncryptor && mStructureDecryptor;
+}
+
+bool Database_imp::get_NeedSwap() const
+{
+    const smart_ptr<I_Volume> volume = mStorage->get_Volume(0, false);
+    return volume && volume->get_NeedSwap();
+}
+
+void Database_imp::UseStructureEncryptionKey(smart_ptr<EncryptionKey> key)
+{
+    mStructureEncryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt) : nullptr;
+    mStructureDecryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt) : nullptr;
+    if (const smart_ptr<I_Schema> schema = get_Schema())
+        schema->KeepEncryptionAttributes(mStructureEncryptor, mStructureDecryptor);
+}
+
+// ---- Lifecycle ----
+
+void Database_imp::Create()
+{
+    mStorage->Create();
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema)
+        schema->Create();
+    put_IsStatic(false);
+    WriteToSchema(false);
+    CreateStaticObjectsFiles();
+    Flush();
+    DatabaseManager::get_DatabaseManager()->RegisterDatabase(this);
+}
+
+void Database_imp::CreateStaticObjectsFiles()
+{
+    const uint32_t tables = get_TableCount();
+    for (uint32_t i = 1; i <= tables; ++i)
+    {
+        const smart_ptr<I_TableEx> table = get_TableEx(i);
+        if (const smart_ptr<I_TableStorage> storage = table->get_Storage())
+            storage->Create();
+        // Constraints defined before the files existed build their indexes now.
+        if (const smart_ptr<I_Constrainable> constraints = smart_ptr<I_Constrainable>(table))
+        {
+            const uint16_t count = constraints->get_ConstraintCount();
+            for (uint16_t c = 1; c <= count; ++c)
+                constraints->AddConstraint(constraints->get_Constraint(c));
+        }
+    }
+    const uint32_t links = get_LinkCount();
+    for (uint32_t i = 1; i <= links; ++i)
+        get_Link(i)->Create();
+}
+
+void Database_imp::Open()
+{
+    mStorage->Open();
+    put_IsStatic(false);
+    try
+    {
+        if (mStorage->get_StorageType() != kStorage_RAM)
+            ReadStructure();
+    }
+    catch (...)
+    {
+        // Whatever failed, the files opened above are closed again, so that the next
+        // Open finds them free; the database was never listed.
+        try
+        {
+            CloseNonStatic();
+        }
+        catch (const xException&)
+        {
+            // The original failure is the one to report.
+        }
+        throw;
+    }
+    DatabaseManager::get_DatabaseManager()->RegisterDatabase(this);
+}
+
+void Database_imp::ReadStructure()
+{
+    OpenSchema();
+    put_SchemaObjectID(1);
+    if (get_Schema())
+        ReadFromSchema();
+}
+
+void Database_imp::OpenSchema()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    const DatabaseHeader& header = mStorage->get_Header();
+    bool keyFits = true;
+    if (header.get_IsStructureEncrypted() != 0)
+    {
+        // The stored key-check text has a fixed capacity; a longer example never fits.
+        const uint32_t length = mStructureEncryptor ? mStructureEncryptor->GetExampleLength() : 0;
+        keyFits = mStructureEncryptor && length <= DatabaseHeader::kKeyCheckSize &&
+                  std::memcmp(mStructureEncryptor->GetExampleString(), header.get_EncryptionString(), length) == 0;
+        if (!keyFits)
+            throw xEncryptionError(kErrWrongEncryptionKey);
+    }
+    else if (get_IsStructureEncrypted())
+    {
+        throw xEncryptionError(kErrNotEncrypted);
+    }
+    if (schema)
+        schema->Open();
+}
+
+void Database_imp::Close()
+{
+    DatabaseManager::get_DatabaseManager()->UnRegisterDatabase(this);
+    mFuncs.clear();
+    if (!get_IsOpen())
+        return;
+    DropSchemaOnlyObjects();
+    Flush();
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && mStorage->get_StorageType() != kStorage_RAM)
+        schema->Close();
+    put_SchemaObjectID(0);
+    mStorage->Close();
+    put_IsStatic(true);
+}
+
+void Database_imp::CloseNonStatic()
+{
+    if (!get_IsOpen())
+        return;
+    Flush();
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && mStorage->get_StorageType() != kStorage_RAM)
+        schema->Close();
+    mStorage->CloseNonStatic();
+    put_IsStatic(true);
+}
+
+void Database_imp::Flush()
+{
+    if (get_IsReadOnly())
+        return;
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && mStorage->get_StorageType() != kStorage_RAM)
+        schema->Flush();
+    mStorage->Flush();
+    mStatistics.Increment(Db_Statistics::kFlush);
+}
+
+void Database_imp::ThrowOut()
+{
+    mStorage->ThrowOut();
+}
+
+void Database_imp::DropSchemaOnlyObjects()
+{
+    RemoveAll(mViews, mViewNames);
+    RemoveAll(mTriggers, mTriggerNames);
+    RemoveAll(mProcedures, mProcedureNames);
+}
+
+void Database_imp::DestroyApplicationDomain()
+{
+    DestroyLinks();
+    DestroyStandaloneIndexes();
+    DestroyNonStaticTables();
+}
+
+void Database_imp::DestroyLinks()
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count();)
+    {
+        const I_SchemaStorable_Impl* part = SchemaPart(mLinks->get_ItemAt(i).get());
+        if (part && !part->get_IsStatic())
+            mLinks->RemoveItemAt(i);
+        else
+            ++i;
+    }
+}
+
+void Database_imp::DestroyStandaloneIndexes()
+{
+    for (uint32_t i = 1; i <= mIndexes->get_Count();)
+    {
+        if (mIndexes->get_ItemAt(i)->get_IsStandalone())
+            mIndexes->RemoveItemAt(i);
+        else
+            ++i;
+    }
+}
+
+void Database_imp::DestroyNonStaticTables()
+{
+    for (uint32_t position = SysTables() + 1; position <= mTables->get_Count();)
+    {
+        const smart_ptr<I_TableEx> table = mTables->get_ItemAt(position);
+        if (table->get_IsStatic())
+        {
+            ++position;
+            continue;
+        }
+        mTableNames.Remove(table->get_Name(), table.get());
+        mTables->RemoveItemAt(position);
+        table->OnDatabaseDestroy();
+    }
+}
+
+// ---- Registry ----
+
+uint32_t Database_imp::SysTables() const
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    return schema ? schema->get_SysTablesCount() : 0;
+}
+
+uint32_t Database_imp::get_TableCount() const
+{
+    const uint32_t system = SysTables();
+    return mTables->get_Count() > system ? mTables->get_Count() - system : 0;
+}
+
+uint32_t Database_imp::get_LinkCount() const
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    const uint32_t system = schema ? schema->get_SysLinksCount() : 0;
+    return mLinks->get_Count() > system ? mLinks->get_Count() - system : 0;
+}
+
+uint32_t Database_imp::get_IndexCount() const
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    const uint32_t system = schema ? schema->get_SysIndexesCount() : 0;
+    return mIndexes->get_Count() > system ? mIndexes->get_Count() - system : 0;
+}
+
+smart_ptr<I_TableEx> Database_imp::get_TableEx(uint32_t index) const
+{
+    const uint32_t position = index + SysTables();
+    if (position == 0 || position > mTables->get_Count())
+    {
+        WarnMissing("Get Table", "No table with index ", position);
+        return nullptr;
+    }
+    return mTables->get_ItemAt(position);
+}
+
+smart_ptr<I_Table> Database_imp::get_Table(uint32_t index) const
+{
+    return smart_ptr<I_Table>(get_TableEx(index));
+}
+
+smart_ptr<I_Table> Database_imp::get_Table(const String& name) const
+{
+    for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
+    {
+        const smart_ptr<I_TableEx>& table = mTables->get_ItemAt(i);
+        if (table->get_Name().caseCompare(name) == 0)
+            return smart_ptr<I_Table>(table);
+    }
+    WarnMissing("Get Table", "No table with name ", name);
+    return nullptr;
+}
+
+smart_ptr<I_TableEx> Database_imp::get_TableEx(const String& name) const
+{
+    smart_ptr<I_TableEx> table(static_cast<I_TableEx*>(mTableNames.Find(name)));
+    if (!table)
+        WarnMissing("Get Table", "No table with name ", name);
+    return table;
+}
+
+smart_ptr<I_Table> Database_imp::GetTableByID(int32_t id) const
+{
+    for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
+        if (mTables->get_ItemAt(i)->get_ID() == id)
+            return smart_ptr<I_Table>(mTables->get_ItemAt(i));
+    return nullptr;
+}
+
+smart_ptr<I_Link> Database_imp::get_Link(uint32_t index) const
+{
+    smart_ptr<I_Link> link = At(mLinks, index);
+    if (!link)
+        WarnMissing("Get Link", "No link at ", index);
+    return link;
+}
+
+smart_ptr<I_Link> Database_imp::get_Link(const String& name) const
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count(); ++i)
+        if (mLinks->get_ItemAt(i)->get_LinkName().caseCompare(name) == 0)
+            return mLinks->get_ItemAt(i);
+    WarnMissing("Get Link", "No link with name ", name);
+    return nullptr;
+}
+
+smart_ptr<I_Link> Database_imp::GetLinkByID(int32_t id) const
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count(); ++i)
+        if (mLinks->get_ItemAt(i)->get_ID() == id)
+            return mLinks->get_ItemAt(i);
+    WarnMissing("Get Link", "No link with ID ", id);
+    return nullptr;
+}
+
+smart_ptr<I_View> Database_imp::get_View(const String& name) const
+{
+    smart_ptr<I_View> view(static_cast<I_View*>(mViewNames.Find(name)));
+    if (!view)
+        WarnMissing("Get View", "No view with name ", name);
+    return view;
+}
+
+smart_ptr<I_Trigger> Database_imp::get_Trigger(const String& name) const
+{
+    smart_ptr<I_Trigger> trigger(static_cast<I_Trigger*>(mTriggerNames.Find(name)));
+    if (!trigger)
+        WarnMissing("Get Trigger", "No trigger with name ", name);
+    return trigger;
+}
+
+smart_ptr<I_StoredProcedure> Database_imp::get_StoredProcedure(const String& name) const
+{
+    smart_ptr<I_StoredProcedure> procedure(static_cast<I_StoredProcedure*>(mProcedureNames.Find(name)));
+    if (!procedure)
+        WarnMissing("Get SP", "No SP with name ", name);
+    return procedure;
+}
+
+smart_ptr<I_StoredProcedure> Database_imp::get_StoredProcedure(uint32_t index) const
+{
+    smart_ptr<I_StoredProcedure> procedure = At(mProcedures, index);
+    if (!procedure)
+        WarnMissing("Get SP", "No SP with index ", index);
+    return procedure;
+}
+
+void Database_imp::AddLink(const smart_ptr<I_Link>& link)
+{
+    for (uint32_t i = 1; i <= mLinks->get_Count(); ++i)
+        if (mLinks->get_ItemAt(i) == link)
+            return;
+    mLinks->AddItem(link);
+}
+
+void Database_imp::SetSysProperty(SysItemKind kind, int32_t value)
+{
+    if (get_IsOpen() && get_Schema())
+        get_Schema()->SetProperty(AsSchemaStorable(), kind, value);
+}
+
+void Database_imp::SetSysProperty(SysItemKind kind, const UChar* text)
+{
+    if (get_IsOpen() && get_Schema())
+        get_Schema()->SetProperty(AsSchemaStorable(), kind, text);
+}
+
+void Database_imp::AddTrigger(const smart_ptr<I_Trigger>& trigger)
+{
+    mTriggers->AddItem(trigger);
+    mTriggerNames.Add(trigger->get_Name(), trigger.get());
+}
+
+void Database_imp::AddStoredProcedure(const smart_ptr<I_StoredProcedure>& procedure)
+{
+    mProcedures->AddItem(procedure);
+    mProcedureNames.Add(procedure->get_Name(), procedure.get());
+}
+
+void Database_imp::OnCreateIndex(const smart_ptr<I_Index>& index)
+{
+    mIndexes->AddItem(index);
+}
+
+void Database_imp::OnDropIndex(const smart_ptr<I_Index>& index)
+{
+    for (uint32_t i = 1; i <= mIndexes->get_Count(); ++i)
+    {
+        if (mIndexes->get_ItemAt(i) == index)
+        {
+            mIndexes->RemoveItemAt(i);
+            return;
+        }
+    }
+}
+
+int32_t Database_imp::GetNextTableID(bool temporary)
+{
+    return temporary ? mNextTmpTableID-- : mNextTableID++;
+}
+
+int32_t Database_imp::GetNextLinkID(bool temporary)
+{
+    return temporary ? mNextTmpLinkID-- : mNextLinkID++;
+}
+
+uint32_t Database_imp::GetNextIndStyleID(bool temporary)
+{
+    return temporary ? 0 : static_cast<uint32_t>(mNextIndStyleID++);
+}
+
+int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableID); }
+int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
+// Views, triggers and stored procedures are not built from the catalogue yet (their
+// classes belong to the SQL layer), so their lists hold no IDs above the counters.
+int32_t Database_imp::get_MaxViewID() const { return mNextViewID; }
+int32_t Database_imp::get_MaxTriggerID() const { return mNextTriggerID; }
+int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
+int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
+
+void Database_imp::AdoptTable(I_TableEx& table)
+{
+    if (Encryptable_Imp* ciphers = dynamic_cast<Encryptable_Imp*>(&table))
+        ciphers->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
+}
+
+smart_ptr<I_TableEx> Database_imp::CreateTableInstance()
+{
+    const smart_ptr<I_TableEx> table(new Table(this));
+    AdoptTable(*table);
+    mTables->AddItem(table);
+    return table;
+}
+
+smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETableKind kind, EStorageType storage,
+                                                       uint32_t storageKind)
+{
+    const EStorageType corrected = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), storage);
+    const bool temporary = kind == ETableKind(1) || kind == kTblResultTable || corrected == kStorage_RAM;
+    const int32_t id = GetNextTableID(temporary);
+    if (storageKind == 5 || storageKind == 6)
+        NotYet("Database_imp::CreateTableInstance (join table)");
+    const smart_ptr<I_TableEx> table(new Table(this, name, id, kind, corrected, storageKind));
+    if (kind != kTblSystem)
+        AdoptTable(*table);
+    mTables->AddItem(table);
+    // The map keeps a pointer to the name: it must be the table's own.
+    mTableNames.Add(table->get_Name(), table.get());
+    return table;
+}
+
+// ---- Schema elements ----
+
+void Database_imp::WriteProperties()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    Localizable_Imp::WriteProperties();
+    if (get_IsEncrypted())
+    {
+        schema->SetProperty(AsSchemaStorable(), kSysItem_DbIsEncrypted, 1);
+        const I_Encryptor& encryptor = *get_Encryptor();
+        schema->SetProperty(AsSchemaStorable(), kSysItem_DbEncryptedExample,
+                            String().setTo(encryptor.GetExampleString(),
+                                           static_cast<int32_t>(encryptor.GetExampleLength())));
+    }
+}
+
+void Database_imp::WriteElements()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    for (uint32_t i = 1; i <= mIndexStyles->get_Count(); ++i)
+    {
+        if (I_SchemaStorable_Impl* style = SchemaPart(mIndexStyles->get_ItemAt(i).get()))
+        {
+            style->put_Schema(schema);
+            style->WriteToSchema(false);
+        }
+    }
+    const uint32_t tables = get_TableCount();
+    for (uint32_t i = 1; i <= tables; ++i)
+    {
+        if (I_SchemaStorable_Impl* table = SchemaPart(get_TableEx(i).get()))
+        {
+            table->put_Schema(schema);
+            table->WriteToSchema(false);
+        }
+    }
+    if (get_LinkCount() > 0)
+        NotYet("Database_imp::WriteElements (links)");
+}
+
+void Database_imp::ReadProperties()
+{
+    // The settings read reach the tables through the setters, which hand every
+    // change down to the children that borrow it.
+    Localizable_Imp::ReadProperties();
+}
+
+void Database_imp::ReadElements()
+{
+    mIndexStyles = new IndexStyleArray(3, true);
+    Create_ChildElements_Instances(kSysItem_IndexStyle);
+    mNextIndStyleID = get_MaxIndStyleID() + 1;
+
+    const uint32_t tables = Create_ChildElements_Instances(kSysItem_Table);
+    mNextTableID = get_MaxTableID() + 1;
+    Check_AllTables_Presented_In_Schema(tables);
+
+    RemoveAll(mViews, mViewNames);
+    Create_ChildElements_Instances(kSysItem_View);
+    mNextViewID = get_MaxViewID() + 1;
+
+    const uint32_t links = Create_ChildElements_Instances(kSysItem_Link);
+    mNextLinkID = get_MaxLinkID() + 1;
+    Check_AllLinks_Presented_In_Schema(links);
+
+    RemoveAll(mProcedures, mProcedureNames);
+    Create_ChildElements_Instances(kSysItem_Procedure);
+    mNextProcedureID = get_MaxStoredProcedureID() + 1;
+
+    RemoveAll(mTriggers, mTriggerNames);
+    Create_ChildElements_Instances(kSysItem_Trigger);
+    mNextTriggerID = get_MaxTriggerID() + 1;
+}
+
+smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind, uint32_t itemId)
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    switch (kind)
+    {
+    case kSysItem_Table:
+    {
+        const String name = schema->GetProperty(itemId, kSysItem_TableName, nullptr);
+        smart_ptr<I_TableEx> table;
+        {
+            const WarningsOff silence;
+            table = smart_ptr<I_TableEx>(get_Table(name));
+        }
+        if (table)
+        {
+            if (Localizable_Imp* settings = dynamic_cast<Localizable_Imp*>(table.get()))
+                settings->put_Parent(smart_ptr<I_Localizable>(static_cast<I_Localizable*>(this)), false);
+            AdoptTable(*table);
+        }
+        else
+        {
+            if (get_IsStatic() && gWarningsMode == 1)
+            {
+                String text(get_Name());
+                text += ".";
+                text += name;
+                text += " was missed in static-way definitions.";
+                LogWarning("Static model", text.c_str(), false);
+            }
+            table = CreateTableInstance();
+        }
+        return smart_ptr<I_SchemaStorable>(table);
+    }
+    case kSysItem_Trigger:
+    {
+        if (!pCreateTriggerFactory)
+            return nullptr;
+        const int32_t id = schema->GetPropertyAsLong(itemId, kSysItem_TriggerID, nullptr);
+        const smart_ptr<I_Trigger> trigger =
+            pCreateTriggerFactory(AsDatabaseEx(), id, schema->GetProperty(itemId, kSysItem_TriggerName, nullptr));
+        if (trigger)
+            AddTrigger(trigger);
+        return smart_ptr<I_SchemaStorable>(trigger);
+    }
+    case kSysItem_Link:
+    {
+        const String name = schema->GetProperty(itemId, kSysItem_LinkName, nullptr);
+        smart_ptr<I_Link> link;
+        {
+            const WarningsOff silence;
+            link = get_Link(name);
+        }
+        I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        if (!part)
+            NotYet("Database_imp::CreateElementInstance (links of the file)");
+        part->put_IsStatic(true);
+        return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part));
+    }
+    case kSysItem_Procedure:
+    case kSysItem_View:
+    case kSysItem_IndexStyle:
+        NotYet("Database_imp::CreateElementInstance (procedures, views, index styles)");
+    default:
+        return nullptr;
+    }
+}
+
+void Database_imp::FinishReadFromSchema()
+{
+    if (!pUDF_Prepare)
+        return;
+    for (uint32_t i = 1; i <= mProcedures->get_Count(); ++i)
+    {
+        const smart_ptr<I_StoredProcedure> procedure = mProcedures->get_ItemAt(i);
+        try
+        {
+            pUDF_Prepare(AsDatabaseEx(), procedure);
+        }
+        catch (...)
+        {
+            // A procedure that no longer compiles stays in the database; its next
+            // use reports the fault.
+            String text(procedure->get_Name());
+            text += " - not valid.";
+            LogWarning("Stored procedure", text.c_str(), false);
+        }
+    }
+}
+
+void Database_imp::Check_AllTables_Presented_In_Schema(uint32_t found) const
+{
+    const uint32_t count = get_TableCount();
+    if (found == count || count == 0)
+        return;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_TableEx> table = get_TableEx(i);
+        const I_SchemaStorable_Impl* part = SchemaPart(table.get());
+        if (part && part->get_SchemaObjectID() == 0)
+            throw xTableError(kErrTableNotFound, table->get_Name().c_str());
+    }
+}
+
+void Database_imp::Check_AllLinks_Presented_In_Schema(uint32_t found) const
+{
+    // Every link is examined whenever the counts differ: a static link that the file
+    // lacks would otherwise be used without files or a catalogue entry.
+    const uint32_t count = get_LinkCount();
+    if (found == count)
+        return;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        const I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        if (part && part->get_SchemaObjectID() == 0)
+            throw xLinkError(kErrLinkNotFound, link->get_LinkName().c_str());
+    }
+}
+
+smart_ptr<I_TableEx> Database_imp::FindTableWithSchemaID(uint32_t schemaId) const
+{
+    for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
+    {
+        const I_SchemaStorable_Impl* part = SchemaPart(mTables->get_ItemAt(i).get());
+        if (part && part->get_SchemaObjectID() == schemaId)
+            return mTables->get_ItemAt(i);
+    }
+    return nullptr;
+}
+
+// ---- Operations of later parts ----
+
+void Database_imp::CloneDB(smart_ptr<I_Database>, bool) { NotYet("Database_imp::CloneDB"); }
+void Database_imp::CloneDB(smart_ptr<I_Location>, bool) { NotYet("Database_imp::CloneDB"); }
+smart_ptr<I_Table> Database_imp::CreateTable(const String&, ETableKind, EStorageType, uint32_t)
+{
+    NotYet("Database_imp::CreateTable");
+}
+void Database_imp::DropTable(smart_ptr<I_Table>) { NotYet("Database_imp::DropTable"); }
+smart_ptr<I_Link> Database_imp::CreateLink(const String&, ELinkKind, smart_ptr<const I_PropertyContainer>, bool,
+                                           bool)
+{
+    NotYet("Database_imp::CreateLink");
+}
+void Database_imp::DropLink(smart_ptr<I_Link>) { NotYet("Database_imp::DropLink"); }
+smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
+{
+    smart_ptr<I_IndexStyle> style = At(mIndexStyles, index);
+    if (!style)
+        WarnMissing("Get Index style", "No index style with index ", index);
+    return style;
+}
+smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle(uint32_t id) const
+{
+    for (uint32_t i = 1; i <= mIndexStyles->get_Count(); ++i)
+        if (mIndexStyles->get_ItemAt(i)->get_ID() == id)
+            return mIndexStyles->get_ItemAt(i);
+    WarnMissing("Get Index style", "No index style with ID ", id);
+    return nullptr;
+}
+smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle(const String& name) const
+{
+    for (uint32_t i = 1; i <= mIndexStyles->get_Count(); ++i)
+        if (mIndexStyles->get_ItemAt(i)->get_Name() == name)
+            return mIndexStyles->get_ItemAt(i);
+    WarnMissing("Get Index style", "No index style with name ", name);
+    return nullptr;
+}
+smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String&, bool)
+{
+    NotYet("Database_imp::CreateIndexStyle");
+}
+void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle>) { NotYet("Database_imp::DropIndexStyle"); }
+void Database_imp::Compact() { NotYet("Database_imp::Compact"); }
+void Database_imp::Defragment() { NotYet("Database_imp::Defragment"); }
+bool Database_imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Database_imp::Diagnose"); }
+bool Database_imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Database_imp::Diagnose"); }
+void Database_imp::Reindex() { NotYet("Database_imp::Reindex"); }
+void Database_imp::Repair() { NotYet("Database_imp::Repair"); }
+void Database_imp::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
+{
+    NotYet("Database_imp::Dump");
+}
+void Database_imp::LoadDump(smart_ptr<I_Location>, smart_ptr<I_Location>, uint8_t, const char*)
+{
+    NotYet("Database_imp::LoadDump");
+}
+void Database_imp::DumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
+{
+    NotYet("Database_imp::DumpTable");
+}
+void Database_imp::LoadDumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, const char*)
+{
+    NotYet("Database_imp::LoadDumpTable");
+}
+
+// ---- Database ----
+
+const INTERFACE_ITEM* Database::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
+                                           {IID_I_DatabaseEx, OffsetOf<I_DatabaseEx>(this)},
+                                           {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
+                                           {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
+                                           {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
+                                           {0, 0}};
+    return table;
+}
+
+} // namespace qmx

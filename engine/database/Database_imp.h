@@ -1,0 +1,367 @@
+// qmx::Database_imp: the local database. It owns its storage (the volume files), its
+// schema catalogue, the registry of its tables, links, views, triggers, stored
+// procedures, indexes and index styles with their ID counters, its date and time
+// format, a lock manager, clocks and statistics, and the map of SQL functions.
+// qmx::Database is the plain database over it; the SQL database is the other.
+//
+// Lifecycle:
+//   made    (construction and FinishConstruction: the schema catalogue exists)
+//   open    (Create or Open succeeded; listed in the DatabaseManager)
+//   closed  (Close, or an Open that failed after the files were opened: every file
+//            is closed again, nothing is listed)
+// Static objects: the tables and links the host defines on a closed database belong
+// to the object and survive Close; everything read from the file while the database
+// opens is dropped when it closes. The database's own static flag is false while it
+// is open and true otherwise.
+//
+// Table positions: the schema's system tables come first in the table list and are
+// not counted; user table i is list position i + get_SysTablesCount.
+//
+// IDs: permanent objects count up from 1; temporary tables and links (and every table
+// and link of a database in RAM) count down from -1. After the schema has been read
+// each counter is one more than the greatest ID of its objects.
+//
+// Operations of later parts of the database (table, link, view, trigger and
+// procedure creation and dropping, index styles, maintenance, dumps and clones,
+// data encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
+// operation's name.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/Array.h"
+#include "base/object/ForeignPlugin.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Link.h"
+#include "base/object/noncopyable.h"
+#include "base/sets/Set.h"
+#include "base/text/String.h"
+#include "base/values/DTFormat.h"
+#include "engine/database/Clocks.h"
+#include "engine/database/DbStorage.h"
+#include "engine/database/Encryptable_Imp.h"
+#include "engine/database/HashMap.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/Localizable_Imp.h"
+#include "engine/database/Statistics.h"
+#include "engine/expr/FuncFactory.h"
+#include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_View.h"
+#include "engine/sql/I_StoredProcedure.h"
+#include "engine/sql/I_Trigger.h"
+#include "engine/storage/LockManager.h"
+
+namespace qmx
+{
+
+class I_Encryptor;
+class I_IndexStyle;
+
+using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
+using ViewArray = ArrayOfSmartPtrs<smart_ptr<I_View>>;
+using TriggerArray = ArrayOfSmartPtrs<smart_ptr<I_Trigger>>;
+using StoredProcedureArray = ArrayOfSmartPtrs<smart_ptr<I_StoredProcedure>>;
+using IndexArray = ArrayOfSmartPtrs<smart_ptr<I_Index>>;
+using IndexStyleArray = ArrayOfSmartPtrs<smart_ptr<I_IndexStyle>>;
+
+// A hosting server's view of the databases it serves; nothing in the engine installs
+// one. Slot order is the host's contract: the first operation hears of every change
+// of a database's date and time format, the second of an encryption key check.
+class I_ClientHandler
+{
+public:
+    virtual void OnDateTimeFormatChanged(smart_ptr<I_Database> database) = 0;
+    virtual void OnCheckEncryptionKey(smart_ptr<I_Encryptable> object) = 0;
+
+protected:
+    ~I_ClientHandler() = default;
+};
+
+extern I_ClientHandler* gpCurrentClientHandler;
+
+// Hooks the SQL database installs: the maker of trigger objects (database, trigger
+// ID, name) and the preparation of each stored procedure once the schema is read.
+// Every plain database constructor resets the trigger factory.
+using TriggerFactoryFunc = smart_ptr<I_Trigger> (*)(smart_ptr<I_DatabaseEx> database, int32_t id,
+                                                    const String& name);
+using UDF_PrepareFunc = void (*)(smart_ptr<I_DatabaseEx> database, smart_ptr<I_StoredProcedure> procedure);
+extern TriggerFactoryFunc pCreateTriggerFactory;
+extern UDF_PrepareFunc pUDF_Prepare;
+
+// The storage type of a table or link of a database: a child kStorage_Default takes
+// the parent's type; under a parent in RAM every child is in RAM; otherwise the
+// child's own type.
+EStorageType Alg_CorrectStorageTypeOfSubObject(EStorageType parent, EStorageType child);
+
+class Database_imp : public I_Database,
+                     public I_DatabaseEx,
+                     public Localizable_Imp,
+                     public Encryptable_Imp,
+                     public I_SchemaStorable_Impl,
+                     public ForeignPlugin_imp,
+                     public noncopyable
+{
+public:
+    // kStorage_Default is kept as the storage's kStorage_Disk.
+    explicit Database_imp(EStorageType storage);
+    // Close when open, else DestroyApplicationDomain; errors are dropped.
+    ~Database_imp() override;
+
+    // ---- I_Database ----
+    // The description file's name ("db.zdb") of a database on disk, else "".
+    const String& get_Name() const override;
+    uint32_t get_TableCount() const override;
+    uint32_t get_LinkCount() const override;
+    uint32_t get_Error() const override { return 0; }
+    uint16_t get_SchemaVersion() const override;
+    void put_SchemaVersion(uint16_t version) override;
+    uint64_t get_Size() const override;
+    uint32_t get_IndexCount() const override;
+    // The setters tell the client handler, when one is installed; nothing is stored
+    // in the file.
+    EDateFormat get_DateFormat() const override { return mFormat.DateFormat; }
+    void put_DateFormat(EDateFormat format) override;
+    uint16_t get_DateSep() const override { return mFormat.DateSep; }
+    void put_DateSep(uint16_t separator) override;
+    uint16_t get_TimeSep() const override { return mFormat.TimeSep; }
+    void put_TimeSep(uint16_t separator) override;
+    uint16_t get_CenturyBound() const override { return mFormat.CenturyBound; }
+    void put_CenturyBound(uint16_t bound) override;
+    uint32_t get_Century1() const override { return static_cast<uint32_t>(mFormat.Century1); }
+    void put_Century1(uint32_t century) override;
+    uint32_t get_Century2() const override { return static_cast<uint32_t>(mFormat.Century2); }
+    void put_Century2(uint32_t century) override;
+    const DTFormat* get_DTFormat() const override { return &mFormat; }
+    bool get_BigEndian() const override;
+    void put_BigEndian(bool bigEndian) override;
+    bool get_Exists() const override;
+    bool get_IsOpen() const override;
+    bool get_IsReadOnly() const override;
+    bool get_IsRemote() const override { return mIsRemote; }
+    smart_ptr<I_Location> get_Location() const override;
+    void put_Location(smart_ptr<I_Location> location) override;
+    DbMode get_Mode() const override;
+    void put_Mode(DbMode mode) override;
+    uint32_t get_SegmentSize() const override;
+    void put_SegmentSize(uint32_t size) override;
+    // Files, catalogue, the database's own properties and every static object's
+    // files; then Flush and registration. ERR_DB_LOCATION (0x51501) without a
+    // location.
+    void Create() override;
+    // Files, structure-key check, schema (not for a database in RAM), registration.
+    // A failure after the files opened closes them again before it passes on.
+    void Open() override;
+    // Unregisters and empties the function map in any state; an open database drops
+    // what it read from the file, flushes and closes its files.
+    void Close() override;
+    // Nothing on a read-only database; else catalogue and storage, and counter 16.
+    void Flush() override;
+    // Deletes the files; ERR_INTERNAL_EMBFILE_IS_OPENED (0x99516) while open.
+    void ThrowOut() override;
+    void CloneDB(smart_ptr<I_Database> target, bool withData) override;
+    void CloneDB(smart_ptr<I_Location> target, bool withData) override;
+    // Null (warning "Get Table" while warnings are on) beyond the user tables.
+    smart_ptr<I_Table> get_Table(uint32_t index) const override;
+    // Any table, system tables included, letter case ignored.
+    smart_ptr<I_Table> get_Table(const String& name) const override;
+    smart_ptr<I_Table> GetTableByID(int32_t id) const override;
+    smart_ptr<I_Link> get_Link(uint32_t index) const override;
+    smart_ptr<I_Link> get_Link(const String& name) const override;
+    smart_ptr<I_Link> GetLinkByID(int32_t id) const override;
+    // A new value of the type (nullable when bit 0 of `flags` is set) with its one
+    // type-specific argument; null for a code without a value class.
+    smart_ptr<I_Value> CreateValue(uint32_t typeCode, uint16_t flags, void* parameter) override;
+    smart_ptr<I_Table> CreateTable(const String& name, ETableKind kind, EStorageType storage,
+                                   uint32_t storageKind) override;
+    void DropTable(smart_ptr<I_Table> table) override;
+    smart_ptr<I_Link> CreateLink(const String& name, ELinkKind kind, smart_ptr<const I_PropertyContainer> properties,
+                                 bool temporary, bool addToTables) override;
+    void DropLink(smart_ptr<I_Link> link) override;
+    uint32_t GetNextIndStyleID(bool temporary) override;
+    smart_ptr<I_IndexStyle> get_IndexStyle_ByIndex(uint32_t index) const override;
+    smart_ptr<I_IndexStyle> get_IndexStyle(uint32_t id) const override;
+    smart_ptr<I_IndexStyle> get_IndexStyle(const String& name) const override;
+    uint32_t get_IndexStyleCount() const override { return mIndexStyles->get_Count(); }
+    smart_ptr<I_IndexStyle> CreateIndexStyle(const String& name, bool temporary) override;
+    void DropIndexStyle(smart_ptr<I_IndexStyle> style) override;
+    void Compact() override;
+    void Defragment() override;
+    bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
+    bool Diagnose(smart_ptr<I_Location> report, EVerboseLevel level) override;
+    void Reindex() override;
+    void Repair() override;
+    void SetMacTypes(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth) override;
+    void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
+              const char* encoding) override;
+    void LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
+                  const char* encoding) override;
+    uint32_t get_LastInserted_RecID() const override { return mLastInsertedRecID; }
+
+    // ---- I_DatabaseEx ----
+    FuncMap* get_FuncFactory() override { return &mFuncs; }
+    smart_ptr<TableExArray> get_Tables() const override { return mTables; }
+    void OnCreateIndex(const smart_ptr<I_Index>& index) override;
+    void OnDropIndex(const smart_ptr<I_Index>& index) override;
+    // Forgets the encryption children, drops the links, standalone indexes and tables
+    // that are not static.
+    void DestroyApplicationDomain() override;
+    smart_ptr<I_DatabaseStorage> get_Storage() const override;
+    HashMap* get_HashOfTables() override { return &mTableNames; }
+    smart_ptr<I_TableEx> get_TableEx(uint32_t index) const override;
+    smart_ptr<I_View> get_View(const String& name) const override;
+    smart_ptr<I_Trigger> get_Trigger(const String& name) const override;
+    smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const override;
+    void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
+    // Dumps of one table come with the dump formats of the exchange layer.
+    void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
+                   bool formatted, OS_Type lineEnds, const char* encoding) override;
+    void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                       const char* encoding) override;
+
+    // ---- Construction, members ----
+    // MakeNewSchema.
+    void FinishConstruction();
+    // Nothing when the database has a catalogue; else the counters are set for a new
+    // one. The catalogue over the system tables is not part of this library yet: a
+    // database without one keeps its structure in memory only.
+    void MakeNewSchema();
+    Clocks* get_Clocks() { return &mClocks; }
+    LockManager* get_LockManager() { return &mLockManager; }
+    Db_Statistics* get_Statistics() { return &mStatistics; }
+    smart_ptr<DbStorage> get_DbStorage() const { return mStorage; }
+    smart_ptr<I_TableEx> get_TableEx(const String& name) const;
+    // The catalogue's property of the database itself; nothing unless open.
+    void SetSysProperty(SysItemKind kind, int32_t value);
+    void SetSysProperty(SysItemKind kind, const UChar* text);
+    // Both structure ciphers present.
+    bool get_IsStructureEncrypted() const override;
+    // The description volume holds the other byte order.
+    bool get_NeedSwap() const override;
+    // The structure pair made from the key (dropped without one); the catalogue keeps
+    // it.
+    void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override;
+
+    // ---- Registry ----
+    uint32_t get_ViewCount() const { return mViews->get_Count(); }
+    uint32_t get_TriggerCount() const { return mTriggers->get_Count(); }
+    uint32_t get_StoredProcedureCount() const { return mProcedures->get_Count(); }
+    smart_ptr<I_StoredProcedure> get_StoredProcedure(uint32_t index) const;
+    // Appended to the link list unless it is there already.
+    void AddLink(const smart_ptr<I_Link>& link);
+    // Appended to their list and name map (under the object's own name, which the
+    // map points to).
+    void AddTrigger(const smart_ptr<I_Trigger>& trigger);
+    void AddStoredProcedure(const smart_ptr<I_StoredProcedure>& procedure);
+    // An empty table of the database appended to the table list; its name, ID and
+    // storage come from its catalogue items.
+    smart_ptr<I_TableEx> CreateTableInstance();
+    // A new registered table with an ID: temporary (counting down) for kinds 1 and 3
+    // and for tables in RAM; a join table for storage kinds 5 and 6. No checks, no
+    // files.
+    smart_ptr<I_TableEx> CreateTableInstance(const String& name, ETableKind kind, EStorageType storage,
+                                             uint32_t storageKind);
+    int32_t GetNextTableID(bool temporary);
+    int32_t PeekNextTableID(bool temporary) const { return temporary ? mNextTmpTableID : mNextTableID; }
+    int32_t GetNextLinkID(bool temporary);
+    int32_t GetNextViewID() { return mNextViewID++; }
+    int32_t GetNextTriggerID() { return mNextTriggerID++; }
+    int32_t GetNextStoredProcedureID() { return mNextProcedureID++; }
+    // The greatest of the counter and the IDs of the objects.
+    int32_t get_MaxTableID() const;
+    int32_t get_MaxLinkID() const;
+    int32_t get_MaxViewID() const;
+    int32_t get_MaxTriggerID() const;
+    int32_t get_MaxStoredProcedureID() const;
+    int32_t get_MaxIndStyleID() const;
+
+    // ---- Schema ----
+    // Whether the catalogue may be read with the structure key given; closes the
+    // files again before it refuses (xEncryptionError 0x61502 for a missing or wrong
+    // key, 0x61501 for a key on a plain structure).
+    void OpenSchema();
+    // Close for a failed opening: flush, catalogue and storage closed (static objects
+    // keep their files until the volumes close); nothing is unregistered.
+    void CloseNonStatic();
+    smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
+    void WriteProperties() override;
+    void WriteElements() override;
+    void ReadProperties() override;
+    void ReadElements() override;
+    // Each stored procedure through pUDF_Prepare, when installed; a failure is logged
+    // ("Stored procedure : <name> - not valid.") and the next one prepared.
+    void FinishReadFromSchema() override;
+    // ERR_TABLE_NOT_FOUND (0x70503, the name) for the first static table the file
+    // lacks, unless `found` is the table count or there are no tables.
+    void Check_AllTables_Presented_In_Schema(uint32_t found) const;
+    // ERR_LINK_NOT_FOUND (0x81502, the name) for the first static link the file lacks;
+    // every link is examined whenever `found` differs from the link count.
+    void Check_AllLinks_Presented_In_Schema(uint32_t found) const;
+    // The first table of the whole list with that schema ID; null when none.
+    smart_ptr<I_TableEx> FindTableWithSchemaID(uint32_t schemaId) const;
+
+protected:
+    // The table count of the schema's system tables (0 without a schema).
+    uint32_t SysTables() const;
+
+private:
+    void OnDateTimeFormatChanged();
+    // Open's steps after the files are open; a failure is handled by Open.
+    void ReadStructure();
+    void CreateStaticObjectsFiles();
+    void DestroyLinks();
+    void DestroyStandaloneIndexes();
+    void DestroyNonStaticTables();
+    // Empties the views, triggers and stored procedures with their name maps.
+    void DropSchemaOnlyObjects();
+    // Gives a table the database's ciphers and makes it an encryption child.
+    void AdoptTable(I_TableEx& table);
+    smart_ptr<I_SchemaStorable> AsSchemaStorable();
+    smart_ptr<I_DatabaseEx> AsDatabaseEx() { return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(this)); }
+
+    smart_ptr<DbStorage> mStorage;
+    DTFormat mFormat;
+    int32_t mNextTableID = 1;
+    int32_t mNextTmpTableID = -1;
+    int32_t mNextLinkID = 1;
+    int32_t mNextTmpLinkID = -1;
+    int32_t mNextViewID = 1;
+    int32_t mNextProcedureID = 1;
+    int32_t mNextTriggerID = 1;
+    int32_t mNextIndStyleID = 1;
+    smart_ptr<TableExArray> mTables;
+    HashMap mTableNames;
+    smart_ptr<LinkArray> mLinks;
+    smart_ptr<ViewArray> mViews;
+    HashMap mViewNames;
+    smart_ptr<TriggerArray> mTriggers;
+    HashMap mTriggerNames;
+    smart_ptr<StoredProcedureArray> mProcedures;
+    HashMap mProcedureNames;
+    smart_ptr<IndexArray> mIndexes;
+    smart_ptr<IndexStyleArray> mIndexStyles;
+    LockManager mLockManager;
+    Clocks mClocks;
+    Db_Statistics mStatistics;
+    FuncMap mFuncs;
+    smart_ptr<I_Encryptor> mStructureEncryptor;
+    smart_ptr<I_Encryptor> mStructureDecryptor;
+    bool mIsRemote = false;
+    uint32_t mLastInsertedRecID = 0;
+    mutable String mName;
+};
+
+// The plain database: reference counting and the interface table 401 I_Database,
+// 451 I_DatabaseEx, 502 I_Encryptable, 1004 I_Localizable, 1952 I_SchemaStorable,
+// 608 I_ForeignPlugin.
+class Database : public Database_imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    using Database_imp::Database_imp;
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+};
+
+} // namespace qmx

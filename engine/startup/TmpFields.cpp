@@ -1,0 +1,82 @@
+#include "engine/startup/TmpFields.h"
+
+#include "base/io/I_Property.h"
+#include "base/object/I_Table.h"
+#include "base/object/I_TypedFields.h"
+#include "engine/database/WarningLog.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr const char* kTmpKeyName = "_TMP_KEY_FIELD_ZELKOVA2";
+constexpr const char* kTmpPtrPrefix = "_TMP_PTR_FIELD_ZELKOVA2_";
+constexpr uint32_t kTypeULong = 9;
+constexpr uint16_t kFlagUnique = 0x0004;
+constexpr uint16_t kFlagTemporary = 0x0100;
+constexpr uint32_t kKeyFieldMark = 0xFFFFFFFF;
+
+smart_ptr<I_FieldEx> FindKeyField(const smart_ptr<I_TableEx>& table)
+{
+    return table->get_FieldEx(String(kTmpKeyName));
+}
+
+} // namespace
+
+smart_ptr<I_FieldEx> Get_TMPKey_Field(smart_ptr<I_TableEx> table)
+{
+    if (!table)
+        return nullptr;
+    const WarningsOff silence;
+    return FindKeyField(table);
+}
+
+smart_ptr<I_FieldEx> Create_TMP_KEY_Field(smart_ptr<I_TableEx> table)
+{
+    if (!table)
+        return nullptr;
+    const WarningsOff silence;
+    smart_ptr<I_FieldEx> key = FindKeyField(table);
+    if (!key)
+    {
+        key = table->CreateFieldEx(String(kTmpKeyName), kTypeULong, kFlagTemporary, nullptr);
+        key->put_JoinColumnIndex(kKeyFieldMark);
+    }
+    return key;
+}
+
+String GetTmpPtrName(smart_ptr<I_FieldEx> pointerField)
+{
+    String name(kTmpPtrPrefix);
+    name.addInt(pointerField->get_Table()->get_ID());
+    name += "_";
+    name.addUInt(pointerField->get_ID());
+    return name;
+}
+
+smart_ptr<I_FieldEx> Create_TMP_PTR_Field(smart_ptr<I_FieldEx> pointerField, smart_ptr<I_FieldEx> keyField)
+{
+    if (!pointerField || !keyField)
+        return nullptr;
+    const smart_ptr<I_TableEx> table = pointerField->get_TableEx();
+    const bool unique = pointerField->get_Unique();
+    const uint16_t flags = unique ? (kFlagTemporary | kFlagUnique) : kFlagTemporary;
+    const smart_ptr<I_FieldEx> pointers = table->CreateFieldEx(GetTmpPtrName(pointerField), kTypeULong, flags, nullptr);
+    if (unique)
+        pointerField->put_Unique(false);
+    pointers->put_TmpKeyPartner(keyField);
+    return pointers;
+}
+
+smart_ptr<I_FieldEx> Create_TMPFields_For_ConvertRecIDs(smart_ptr<I_FieldEx> pointerField)
+{
+    const smart_ptr<I_FldObjectPtr> objectPtr(pointerField);
+    const smart_ptr<I_TableEx> target(objectPtr ? objectPtr->get_Target() : nullptr);
+    if (!target)
+        return nullptr;
+    return Create_TMP_PTR_Field(pointerField, Create_TMP_KEY_Field(target));
+}
+
+} // namespace qmx

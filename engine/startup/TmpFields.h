@@ -1,0 +1,46 @@
+// The temporary fields that carry former record ids while the records of a database
+// are copied (cloning, XML loading), so that ObjectPtr values can be turned into the
+// record ids of the copy afterwards. Both kinds are Unsigned Long fields (type 9)
+// made with the Temporary flag (0x0100):
+//
+//   "_TMP_KEY_FIELD_ZELKOVA2"              at most one per table: each record's id in
+//                                          its source; join-column attribute
+//                                          0xFFFFFFFF marks it
+//   "_TMP_PTR_FIELD_ZELKOVA2_<table>_<field>"  per ObjectPtr field (its table's ID and
+//                                          its own ID): the source record id the
+//                                          pointer held; paired with the key field of
+//                                          the pointer's target table
+//                                          (get_TmpKeyPartner)
+#pragma once
+
+#include "base/object/smart_ptr.h"
+#include "base/text/String.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_TableEx.h"
+
+namespace qmx
+{
+
+// The table's temporary key field, null when it has none (or for a null table); the
+// search logs no warning.
+smart_ptr<I_FieldEx> Get_TMPKey_Field(smart_ptr<I_TableEx> table);
+
+// The table's temporary key field, made when it has none; null for a null table.
+// The search and the creation log no warning.
+smart_ptr<I_FieldEx> Create_TMP_KEY_Field(smart_ptr<I_TableEx> table);
+
+// The name of the temporary pointer field of an ObjectPtr field.
+String GetTmpPtrName(smart_ptr<I_FieldEx> pointerField);
+
+// Makes the temporary pointer field of `pointerField` in its table, paired with
+// `keyField`; null when either is null. A unique pointer field hands its uniqueness
+// to the temporary field (flags 0x0104) and is unique no longer, since the pointers
+// are cleared while the copy is made.
+smart_ptr<I_FieldEx> Create_TMP_PTR_Field(smart_ptr<I_FieldEx> pointerField, smart_ptr<I_FieldEx> keyField);
+
+// The pair for an ObjectPtr field: the key field of its target table (made when
+// missing) and the new temporary pointer field, which is returned. Null for a field
+// that is not an ObjectPtr field or has no target.
+smart_ptr<I_FieldEx> Create_TMPFields_For_ConvertRecIDs(smart_ptr<I_FieldEx> pointerField);
+
+} // namespace qmx
