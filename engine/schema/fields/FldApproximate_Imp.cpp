@@ -5,12 +5,15 @@
 #include "base/values/I_ValueApproximate.h"
 #include "base/values/ValueFactory.h"
 #include "engine/schema/I_Schema.h"
+#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
 
 namespace
 {
+
+constexpr uint32_t kErrFieldWrongAttribute = 0x8050F; // ERR_FIELD_WRONG_ATTRIBUTE
 
 // The number of the named property cut to 16 bits, else `fallback`.
 uint16_t NumberOr(const smart_ptr<const I_PropertyContainer>& properties, const char* name, uint16_t fallback)
@@ -59,20 +62,20 @@ uint16_t FldApproximate_Imp::get_Scale() const
 
 void FldApproximate_Imp::put_Precision(uint16_t precision)
 {
-    if (!mApproximate)
+    if (!mApproximate || mApproximate->get_Precision() == precision)
         return;
     mApproximate->put_Precision(precision);
     put_PrevValue(get_Value()->Clone(false));
-    WriteItem(kSysItem_Precision, precision);
+    WriteUnlessDefault(kSysItem_Precision, precision, get_DefaultPrecision());
 }
 
 void FldApproximate_Imp::put_Scale(uint16_t scale)
 {
-    if (!mApproximate)
+    if (!mApproximate || mApproximate->get_Scale() == scale)
         return;
     mApproximate->put_Scale(scale);
     put_PrevValue(get_Value()->Clone(false));
-    WriteItem(kSysItem_Scale, scale);
+    WriteUnlessDefault(kSysItem_Scale, scale, get_DefaultScale());
 }
 
 smart_ptr<I_PropertyContainer> FldApproximate_Imp::get_Properties() const
@@ -83,32 +86,65 @@ smart_ptr<I_PropertyContainer> FldApproximate_Imp::get_Properties() const
     return properties;
 }
 
-void FldApproximate_Imp::WriteProperties()
+bool FldApproximate_Imp::ReadStoredItem(SysItemKind kind, int32_t& number) const
+{
+    bool found = false;
+    number = get_Schema()->GetPropertyAsLong(AsStorable(), kind, &found);
+    return found;
+}
+
+// A number equal to the default is left out of a catalogue that holds no item for it,
+// so that a field made with the defaults stores none. An item stored earlier is
+// always overwritten: left with its old number it would make the reopened field take
+// that number, or fail its check on open.
+void FldApproximate_Imp::WriteUnlessDefault(SysItemKind kind, uint16_t number, uint16_t defaultNumber)
 {
     if (!CanWriteItems())
         return;
-    ZField_Numeric_imp::WriteProperties();
-    WriteItem(kSysItem_Precision, get_Precision());
-    WriteItem(kSysItem_Scale, get_Scale());
+    int32_t stored = 0;
+    if (number != defaultNumber || ReadStoredItem(kind, stored))
+        WriteItem(kind, number);
 }
 
-void FldApproximate_Imp::ReadProperties()
+void FldApproximate_Imp::WriteProperties_Flags()
 {
-    const smart_ptr<I_Schema> schema = get_Schema();
-    if (!schema)
+    if (!CanWriteItems())
         return;
-    ZField_Numeric_imp::ReadProperties();
-    if (!mApproximate)
-        return;
-    const smart_ptr<I_SchemaStorable> self = AsStorable();
-    bool found = false;
-    const int32_t precision = schema->GetPropertyAsLong(self, kSysItem_Precision, &found);
-    if (found)
-        mApproximate->put_Precision(static_cast<uint16_t>(precision));
-    const int32_t scale = schema->GetPropertyAsLong(self, kSysItem_Scale, &found);
-    if (found)
-        mApproximate->put_Scale(static_cast<uint16_t>(scale));
-    put_PrevValue(get_Value()->Clone(false));
+    ZField_Numeric_imp::WriteProperties_Flags();
+    WriteUnlessDefault(kSysItem_Precision, get_Precision(), get_DefaultPrecision());
+    WriteUnlessDefault(kSysItem_Scale, get_Scale(), get_DefaultScale());
+}
+
+void FldApproximate_Imp::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+{
+    ZField_Numeric_imp::CollectProperties(flags, properties);
+    int32_t number = 0;
+    if (ReadStoredItem(kSysItem_Precision, number))
+        properties->Add(smart_ptr<I_Property>(new Prop_Precision(static_cast<uint16_t>(number))));
+    if (ReadStoredItem(kSysItem_Scale, number))
+        properties->Add(smart_ptr<I_Property>(new Prop_Scale(static_cast<uint16_t>(number))));
+}
+
+void FldApproximate_Imp::CheckStoredItem(SysItemKind kind, uint16_t number, uint16_t defaultNumber,
+                                         const char16_t* name) const
+{
+    int32_t stored = 0;
+    const int32_t expected = ReadStoredItem(kind, stored) ? stored : defaultNumber;
+    if (expected != number)
+        throw xFieldError(kErrFieldWrongAttribute, get_Name().c_str(), name);
+}
+
+void FldApproximate_Imp::Check_AllFlags_Presented_In_Schema()
+{
+    ZField_Numeric_imp::Check_AllFlags_Presented_In_Schema();
+    CheckStoredItem(kSysItem_Precision, get_Precision(), get_DefaultPrecision(), u"Precision");
+    CheckStoredItem(kSysItem_Scale, get_Scale(), get_DefaultScale(), u"Scale");
+}
+
+void FldApproximate_Imp::InitClonedValues(const Field_Imp& source)
+{
+    ZField_Numeric_imp::InitClonedValues(source);
+    mApproximate = ApproximateOf(get_Value());
 }
 
 } // namespace qmx

@@ -51,7 +51,7 @@ void FldDateTime_Imp::ReadDefaultValueProperty()
 smart_ptr<I_Value> FldDateTime_Imp::CastValueType(const smart_ptr<const I_Value>& value) const
 {
     if (value->get_Type() == get_Type())
-        return value->Clone(true);
+        return smart_ptr<I_Value>(const_cast<I_Value*>(value.get()));
     const smart_ptr<I_Value> cast = get_Value()->Clone(false);
     if (value->get_IsNull())
         cast->put_IsNull(true);
@@ -64,9 +64,13 @@ smart_ptr<I_Value> FldDateTime_Imp::CastValueType(const smart_ptr<const I_Value>
 
 smart_ptr<Range> FldDateTime_Imp::CastRangeType(const smart_ptr<Range>& range) const
 {
-    const auto castEnd = [this](const smart_ptr<const I_Value>& end) {
-        return end ? smart_ptr<const I_Value>(CastValueType(end).get()) : smart_ptr<const I_Value>();
-    };
+    // Both ends are looked at: a range whose ends differ in type is cast too.
+    const auto ofFieldType = [this](const smart_ptr<const I_Value>& end)
+    { return !end || end->get_Type() == get_Type(); };
+    if (ofFieldType(range->LeftValue) && ofFieldType(range->RightValue))
+        return range;
+    const auto castEnd = [this](const smart_ptr<const I_Value>& end)
+    { return end ? smart_ptr<const I_Value>(CastValueType(end).get()) : smart_ptr<const I_Value>(); };
     return smart_ptr<Range>(
         new Range(range->LeftIncluded, castEnd(range->LeftValue), castEnd(range->RightValue), range->RightIncluded));
 }

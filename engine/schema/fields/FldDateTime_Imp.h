@@ -38,10 +38,12 @@ public:
     void WriteDefaultValueProperty() override;
     // A text that does not parse puts what the integer parse gives.
     void ReadDefaultValueProperty() override;
-    // A value of the field's type: the same type is cloned, a text is parsed with the
-    // field value's format, any other type goes through the value conversions.
+    // A value of the field's type: one of that type is itself, a text is parsed with
+    // the field value's format into a clone of the field's value, any other type is
+    // assigned into such a clone.
     smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const override;
-    // Both ends cast as CastValueType does; open ends stay open.
+    // A range of the field's type is itself; otherwise a new range whose ends are
+    // cast as CastValueType does; open ends stay open.
     smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const override;
 
 protected:

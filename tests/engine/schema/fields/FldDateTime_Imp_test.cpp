@@ -1,6 +1,7 @@
 // The Date, Time and DateTime fields over the RAM table fixture: default values in the
 // catalogue as the decimal text of their encodings, read back under another date
-// format, and values that follow the database's format.
+// format, values that follow the database's format, and search values and ranges of
+// other types cast to the field's type.
 #include "engine/schema/fields/FldDateTime_Imp.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ protected:
         const smart_ptr<test::FieldTestSchema> schema(&table->get_TestSchema());
         reopened = new test::FieldTestTable(schema);
         reopened->get_TestDatabase().get_Format().DateFormat = order;
-        smart_ptr<FldDateTime_Imp> read(dynamic_cast<FldDateTime_Imp*>(MakeNewField(field.get_Name(), field.get_Type())));
+        smart_ptr<FldDateTime_Imp> read(
+            dynamic_cast<FldDateTime_Imp*>(MakeNewField(field.get_Name(), field.get_Type())));
         read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
         schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
         read->ReadProperties();
@@ -146,6 +148,70 @@ TEST_F(FldDateTimeTest, ValuesFollowTheDatabasesDateFormatAndSearchTextsAreParse
     ASSERT_TRUE(castRange->LeftValue);
     EXPECT_EQ(1026663, castRange->LeftValue->get_Long());
     EXPECT_FALSE(castRange->RightValue);
+}
+
+TEST_F(FldDateTimeTest, SearchValuesOfOtherTypesAreCastTextsParsedWithTheFieldsDateFormat)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t type;
+        EDateFormat order;
+        const char16_t* text; // a String search value, or null for the ULong below
+        int64_t encoded;
+    } cases[] = {
+        {"day first", kDate, kDMY, u"07/03/2005", 2005 * 512 + 3 * 32 + 7},
+        {"month first", kDate, kMDY, u"07/03/2005", 2005 * 512 + 7 * 32 + 3},
+        {"a time", kTime, kMDY, u"10:20:30:400", (10ll << 27) + (20 << 21) + (30 << 15) + 400},
+        {"a number is assigned", kDate, kDMY, nullptr, 1026663},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Restart();
+        table->get_TestDatabase().get_Format().DateFormat = c.order;
+        FldDateTime_Imp& field = NewField(c.type);
+        smart_ptr<I_Value> search;
+        if (c.text)
+        {
+            search = internal::CreateValue_String(0, 30, nullptr);
+            search->put_String(String(c.text));
+        }
+        else
+        {
+            search = internal::CreateValue(9, 0);
+            search->put_ULong(static_cast<uint32_t>(c.encoded));
+        }
+        const smart_ptr<I_Value> cast = field.CastValueType(smart_ptr<const I_Value>(search.get()));
+        EXPECT_EQ(c.type, cast->get_Type());
+        EXPECT_EQ(c.encoded, cast->get_LLong());
+        // The field's own value is not the one changed.
+        EXPECT_NE(field.get_Value().get(), cast.get());
+    }
+}
+
+TEST_F(FldDateTimeTest, ValuesAndRangesOfTheFieldsTypeAreUsedAsTheyAre)
+{
+    FldDateTime_Imp& field = NewField(kDate);
+    const smart_ptr<I_Value> date = field.get_Value()->Clone(false);
+    date->put_String(String(u"03/07/2005"));
+    const smart_ptr<const I_Value> same(date.get());
+    EXPECT_EQ(date.get(), field.CastValueType(same).get());
+
+    const smart_ptr<Range> range(new Range(true, same, nullptr, false));
+    EXPECT_EQ(range.get(), field.CastRangeType(range).get());
+
+    // An upper end of another type gets both ends cast, however the lower one is.
+    const smart_ptr<I_Value> text(internal::CreateValue_String(0, 20, nullptr));
+    text->put_String(String(u"03/09/2005"));
+    const smart_ptr<Range> mixed(new Range(false, same, smart_ptr<const I_Value>(text.get()), true));
+    const smart_ptr<Range> cast = field.CastRangeType(mixed);
+    ASSERT_NE(mixed.get(), cast.get());
+    EXPECT_FALSE(cast->LeftIncluded);
+    EXPECT_TRUE(cast->RightIncluded);
+    EXPECT_EQ(1026663, cast->LeftValue->get_Long());
+    ASSERT_EQ(kDate, cast->RightValue->get_Type());
+    EXPECT_EQ(2005 * 512 + 3 * 32 + 9, cast->RightValue->get_Long());
 }
 
 TEST_F(FldDateTimeTest, TheFamilyAnswersItsInterfacesOnly)

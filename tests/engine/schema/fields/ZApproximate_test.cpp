@@ -1,11 +1,14 @@
 // The Float and Double fields over the RAM table fixture: precision and scale from the
 // creation properties and the defaults, the approximate interface, the column bytes
-// of a value, and precision and scale through the catalogue.
+// of a value, precision and scale through the catalogue (items only where they differ
+// from the defaults, a change back to a default kept), and the check on open of a
+// static field against the stored numbers.
 #include "engine/schema/fields/ZApproximate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/io/NamedProperties.h"
@@ -13,6 +16,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/values/I_ValueApproximate.h"
 #include "engine/schema/I_Schema.h"
+#include "engine/startup/EngineErrors.h"
 #include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
@@ -45,7 +49,41 @@ protected:
         return *field;
     }
 
+    static smart_ptr<I_SchemaStorable> Storable(FldApproximate_Imp& field)
+    {
+        return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(&field));
+    }
+
+    // The stored text of the field's item, or "<none>".
+    std::string Item(FldApproximate_Imp& field, SysItemKind kind)
+    {
+        bool found = false;
+        const String text = table->get_TestSchema().GetProperty(Storable(field), kind, &found);
+        if (!found)
+            return "<none>";
+        std::string bytes;
+        for (int32_t i = 0; i < text.length(); ++i)
+            bytes += static_cast<char>(text.c_str()[i]);
+        return bytes;
+    }
+
+    // The field as a reopened database reads it from the catalogue: a new field of
+    // that type, made with what the catalogue holds.
+    smart_ptr<FldApproximate_Imp> Reopen(FldApproximate_Imp& field)
+    {
+        const smart_ptr<test::FieldTestSchema> schema(&table->get_TestSchema());
+        reopened = new test::FieldTestTable(schema);
+        const smart_ptr<FldApproximate_Imp> read(
+            dynamic_cast<FldApproximate_Imp*>(MakeNewField(field.get_Name(), field.get_Type())));
+        read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+        schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
+        read->ReadProperties();
+        reopened->get_Record()->RemoveField(smart_ptr<I_FieldEx>(read.get()));
+        return read;
+    }
+
     std::vector<smart_ptr<FldApproximate_Imp>> fields;
+    smart_ptr<test::FieldTestTable> reopened;
 };
 
 TEST_F(ZApproximateTest, PrecisionAndScaleComeFromThePropertiesElseTheClassDefaults)
@@ -122,6 +160,129 @@ TEST_F(ZApproximateTest, PrecisionAndScaleGoThroughTheCatalogueAndSurviveANullab
     EXPECT_EQ(3u, read->get_Scale());
     EXPECT_TRUE(read->get_Nullable());
     reopened->get_Record()->RemoveField(smart_ptr<I_FieldEx>(read.get()));
+}
+
+TEST_F(ZApproximateTest, OnlyNumbersThatDifferFromTheClassDefaultsAreWritten)
+{
+    const struct
+    {
+        uint32_t type;
+        int32_t precision;
+        int32_t scale;
+        const char* precisionItem;
+        const char* scaleItem;
+    } cases[] = {
+        {kDouble, 15, 6, "<none>", "<none>"}, {kDouble, kNone, kNone, "<none>", "<none>"},
+        {kDouble, 10, 6, "10", "<none>"},     {kDouble, 15, 2, "<none>", "2"},
+        {kFloat, 6, 5, "<none>", "<none>"},   {kFloat, 15, 6, "15", "6"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.precision << "/" << c.scale);
+        Restart();
+        FldApproximate_Imp& field = NewField(c.type, c.precision, c.scale);
+        field.WriteProperties();
+        EXPECT_EQ(c.precisionItem, Item(field, kSysItem_Precision));
+        EXPECT_EQ(c.scaleItem, Item(field, kSysItem_Scale));
+        // The field's other items are written all the same.
+        EXPECT_EQ(std::to_string(c.type), Item(field, kSysItem_FieldType));
+
+        const smart_ptr<FldApproximate_Imp> read = Reopen(field);
+        EXPECT_EQ(field.get_Precision(), read->get_Precision());
+        EXPECT_EQ(field.get_Scale(), read->get_Scale());
+    }
+}
+
+TEST_F(ZApproximateTest, PuttingTheNumbersWritesRealChangesAndAChangeBackToTheDefaultSurvivesAReopen)
+{
+    const struct
+    {
+        const char* what;
+        int32_t created;            // precision at creation
+        std::vector<uint16_t> puts; // put_Precision in turn, after WriteProperties
+        uint32_t writes;            // "Precision" writes made by the puts
+        const char* item;
+        uint16_t reopened;
+    } cases[] = {
+        {"the current number", 10, {10}, 0, "10", 10},
+        {"the default, no item stored", 15, {15}, 0, "<none>", 15},
+        {"a new number", 15, {12}, 1, "12", 12},
+        {"back to the default over a stored item", 10, {15}, 1, "15", 15},
+        {"away and back", 15, {9, 15}, 2, "15", 15},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Restart();
+        FldApproximate_Imp& field = NewField(kDouble, c.created, kNone, "Price");
+        field.WriteProperties();
+        const uint32_t before = table->get_TestSchema().get_WriteCount();
+        for (const uint16_t precision : c.puts)
+            field.put_Precision(precision);
+        EXPECT_EQ(c.writes, table->get_TestSchema().get_WriteCount() - before);
+        EXPECT_EQ(c.puts.back(), field.get_Precision());
+        EXPECT_EQ(c.item, Item(field, kSysItem_Precision));
+        EXPECT_EQ(c.reopened, Reopen(field)->get_Precision());
+    }
+
+    // The scale goes the same way.
+    Restart();
+    FldApproximate_Imp& field = NewField(kFloat, kNone, 2, "Rate");
+    field.WriteProperties();
+    field.put_Scale(5);
+    EXPECT_EQ("5", Item(field, kSysItem_Scale));
+    EXPECT_EQ(5u, Reopen(field)->get_Scale());
+}
+
+TEST_F(ZApproximateTest, AStaticFieldMustMatchTheStoredNumbersOrTheDefaults)
+{
+    const struct
+    {
+        const char* what;
+        int32_t storedPrecision; // the field written before, kNone: the default
+        int32_t storedScale;
+        bool changedBack;   // its precision put back to the default after writing
+        uint16_t precision; // the static field as the application makes it
+        uint16_t scale;
+        const char16_t* wrong; // the attribute refused, or null
+    } cases[] = {
+        {"no items, the defaults", kNone, kNone, false, 15, 6, nullptr},
+        {"no item, another precision", kNone, kNone, false, 10, 6, u"Precision"},
+        {"no item, another scale", kNone, kNone, false, 15, 2, u"Scale"},
+        {"stored numbers matched", 10, 2, false, 10, 2, nullptr},
+        {"stored precision, the default made", 10, kNone, false, 15, 6, u"Precision"},
+        {"both differ, precision first", 10, 2, false, 12, 3, u"Precision"},
+        {"a default stored after a change back", 10, kNone, true, 15, 6, nullptr},
+        {"the old number after a change back", 10, kNone, true, 10, 6, u"Precision"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Restart();
+        FldApproximate_Imp& stored = NewField(kDouble, c.storedPrecision, c.storedScale, "Before");
+        stored.WriteProperties();
+        if (c.changedBack)
+            stored.put_Precision(stored.get_DefaultPrecision());
+        FldApproximate_Imp& field = NewField(kDouble, c.precision, c.scale, "Amount");
+        field.put_IsStatic(true);
+        table->get_TestSchema().MoveItems(static_cast<I_SchemaStorable*>(&stored),
+                                          static_cast<I_SchemaStorable*>(&field));
+        try
+        {
+            field.ReadProperties();
+            EXPECT_FALSE(c.wrong) << "accepted";
+        }
+        catch (const xFieldError& e)
+        {
+            ASSERT_TRUE(c.wrong) << "refused";
+            EXPECT_EQ(0x8050Fu, e.get_ErrorCode());
+            EXPECT_TRUE(e.get_Param(1) == String("Amount"));
+            EXPECT_TRUE(e.get_Param(2) == String(c.wrong));
+        }
+        // The check changes nothing.
+        EXPECT_EQ(c.precision, field.get_Precision());
+        EXPECT_EQ(c.scale, field.get_Scale());
+    }
 }
 
 } // namespace
