@@ -32,6 +32,7 @@ namespace
 constexpr ESearch kByIndex = static_cast<ESearch>(0);
 constexpr ESearch kByScan = static_cast<ESearch>(1);
 constexpr uint32_t kLong = 8;
+constexpr uint32_t kByte = 3;
 constexpr uint32_t kUShort = 5;
 constexpr uint32_t kString = 19;
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
@@ -459,17 +460,20 @@ TEST_F(FieldSearchTest, AggregatesSkipNulls)
 {
     const smart_ptr<I_FieldEx> n = Add(u"n", kLong, kFldNullable);
     const smart_ptr<I_FieldEx> u = Add(u"u", kUShort, kFldNullable);
+    const smart_ptr<I_FieldEx> b = Add(u"b", kByte, kFldNullable);
     for (const int32_t value : {1, kNull, 2, 9})
     {
         if (value == kNull)
         {
             n->put_IsNull(true, kPlain);
             u->put_IsNull(true, kPlain);
+            b->put_IsNull(true, kPlain);
         }
         else
         {
             Set(*n, value);
             Set(*u, value);
+            Set(*b, value);
         }
         table->AddRecord();
     }
@@ -482,6 +486,10 @@ TEST_F(FieldSearchTest, AggregatesSkipNulls)
     const smart_ptr<I_Value> unsignedSum = FindValue_Sum(u, firstThree);
     EXPECT_EQ(11u, unsignedSum->get_Type());
     EXPECT_EQ(3, unsignedSum->get_Long());
+    const smart_ptr<I_Value> byteSum = FindValue_Sum(b, nullptr);
+    ASSERT_TRUE(byteSum);
+    EXPECT_EQ(11u, byteSum->get_Type()) << "Byte values sum as Unsigned Long Long";
+    EXPECT_EQ(12, byteSum->get_Long());
     EXPECT_FALSE(FindValue_Sum(n, Selection({2})));
     EXPECT_FALSE(FindValue_Avg(n, Selection({2})));
     EXPECT_EQ(1, FindValue_Min(n, nullptr)->get_Long());
