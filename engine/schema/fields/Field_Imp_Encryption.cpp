@@ -9,7 +9,6 @@
 #include "engine/schema/fields/Field_Imp.h"
 
 #include "base/errors/xException.h"
-#include "base/io/Factories.h"
 #include "base/io/I_File.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
@@ -154,23 +153,7 @@ bool Field_Imp::Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level)
 
 bool Field_Imp::Diagnose(smart_ptr<I_Location> report, EVerboseLevel level)
 {
-    if (!report)
-        return Diagnose(smart_ptr<I_OStream>(), level);
-    const smart_ptr<I_File> file = CreateTextFile(report);
-    const smart_ptr<I_IStream> text(CreateTextStreamOnFile(file));
-    bool result = false;
-    try
-    {
-        // The text stream object is its own output side.
-        result = Diagnose(smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(text.get())), level);
-    }
-    catch (...)
-    {
-        file->Close();
-        throw;
-    }
-    file->Close();
-    return result;
+    return DiagnoseIntoTextFile(report, [&](const smart_ptr<I_OStream>& stream) { return Diagnose(stream, level); });
 }
 
 void Field_Imp::Compact()

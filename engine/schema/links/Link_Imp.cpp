@@ -1,7 +1,5 @@
 #include "engine/schema/links/Link_Imp.h"
 
-#include "base/io/Factories.h"
-#include "base/io/I_File.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
@@ -117,23 +115,7 @@ bool Link_Imp::Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level)
 
 bool Link_Imp::Diagnose(smart_ptr<I_Location> report, EVerboseLevel level)
 {
-    if (!report)
-        return Diagnose(smart_ptr<I_OStream>(), level);
-    const smart_ptr<I_File> file = CreateTextFile(report);
-    const smart_ptr<I_IStream> text(CreateTextStreamOnFile(file));
-    bool result = false;
-    try
-    {
-        // The text stream object is its own output side.
-        result = Diagnose(smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(text.get())), level);
-    }
-    catch (...)
-    {
-        file->Close();
-        throw;
-    }
-    file->Close();
-    return result;
+    return DiagnoseIntoTextFile(report, [&](const smart_ptr<I_OStream>& stream) { return Diagnose(stream, level); });
 }
 
 smart_ptr<I_SchemaStorable> Link_Imp::CreateElementInstance(SysItemKind, uint32_t)
