@@ -79,6 +79,16 @@ private:
     bool IsTransactionStart();
     bool IsExtensionStart();
 
+    // The token tests of boolean_primary and in_predicate_value (PredicateStart.cpp):
+    // a token that can begin a value expression, or a row (also NULL and DEFAULT);
+    // one that may follow a predicate; the next two tokens admit the row trial or the
+    // value trial.
+    static bool IsValueStart(int type);
+    static bool IsRowStart(int type);
+    static bool IsPredicateEnd(int type);
+    bool IsRowPredicateStart();
+    bool IsValuePredicateStart();
+
     // Value expressions nest through parentheses, subqueries and the rules that take
     // operands; each nesting rule holds one of these for its whole run, trial parses
     // included, so that a text nested deeper than kMaxNesting levels is refused with

@@ -1,0 +1,39 @@
+// qmx::ENode_Pred_In: e [NOT] IN (item, item, ...) over a list of value
+// expressions. The items are the children in list order; the tested expression is
+// held beside them, not as a child.
+//
+// The comparison domain is the first item's result type: doubles, texts (UTF-16
+// equality, no collation) or 64-bit integers; any other type matches nothing. A
+// NULL tested value gives 0 for IN and NOT IN alike, NULL items are skipped, and the
+// null flag is never set.
+//
+// Display name "IN", one item or more.
+#pragma once
+
+#include "engine/search/ENode_Pred_CmpOp.h"
+
+namespace qmx
+{
+
+class ENode_Pred_In : public ENode_Pred_CmpOp
+{
+public:
+    ENode_Pred_In(const smart_ptr<I_ENode>& tested, const smart_ptr<ArgArray>& items, bool isNot);
+    ~ENode_Pred_In() override;
+
+    int32_t long_val(uint32_t recId) override;
+    // The base's preparation (at least one item), then the tested expression's,
+    // which takes its place when it answers a replacement. No replacement.
+    smart_ptr<I_ENode> Preprocess(Environment* environment) override;
+    bool is_const() const override;
+    EPredType get_PredType() const override { return kPred_In; }
+
+    const smart_ptr<I_ENode>& get_Tested() const { return mTested; }
+    bool get_NotFlag() const { return mIsNot; }
+
+private:
+    smart_ptr<I_ENode> mTested;
+    const bool mIsNot;
+};
+
+} // namespace qmx
