@@ -129,6 +129,23 @@ TEST_F(PredicateGrammar, AConditionAloneLeavesWhatFollowsItUnread)
     EXPECT_EQ(7, outcome.tokenColumn);
 }
 
+// Parenthesised conditions nest like expressions: up to the limit they parse, each
+// failed trial found once; beyond it the whole parse ends with the nesting error,
+// which no trial takes for a failed alternative.
+TEST_F(PredicateGrammar, NestedConditionsParseUpToTheLimit)
+{
+    for (const size_t depth : {25, 150})
+    {
+        SCOPED_TRACE(depth);
+        const std::string text = std::string(depth, '(') + "a = 1" + std::string(depth, ')') + " OR b";
+        const RuleOutcome outcome = ParseWith(&ZSQL_Parser::search_condition, text);
+        EXPECT_EQ(Ending::kReturned, outcome.ending);
+        EXPECT_EQ(antlr::Token::EOF_TYPE, outcome.tokenType);
+    }
+    EXPECT_THROW(ParseWith(&ZSQL_Parser::search_condition, std::string(100000, '(') + "a = 1"),
+                 NestingLimitException);
+}
+
 // While guessing the rules read the same tokens and build nothing.
 TEST_F(PredicateGrammar, WhileGuessingNothingIsBuilt)
 {
