@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "base/io/I_Stream.h"
 #include "base/text/String.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/schema/I_FieldEx.h"
 
 namespace qmx
 {
@@ -90,6 +93,40 @@ smart_ptr<I_ENode> ENode_Pred_In::Preprocess(Environment* environment)
 bool ENode_Pred_In::is_const() const
 {
     return mTested && mTested->is_const() && ENode_Pred_CmpOp::is_const();
+}
+
+uint32_t ENode_Pred_In::get_JoinColumnIndex() const
+{
+    return mTested ? mTested->get_JoinColumnIndex() : 0;
+}
+
+I_FieldEx* ENode_Pred_In::DefineUsedField()
+{
+    mUsedField = mTested ? mTested->DefineUsedField() : nullptr;
+    for (uint32_t i = 1; i <= get_ChildCount() && mUsedField; ++i)
+        if (!ChildAt(i)->is_const())
+            mUsedField = nullptr;
+    return mUsedField;
+}
+
+I_Field* ENode_Pred_In::GetSingleField()
+{
+    return mUsedField;
+}
+
+void ENode_Pred_In::DumpSelf(I_OStream& stream)
+{
+    ENode_Pred_CmpOp::DumpSelf(stream);
+    stream.IndentRight();
+    print(stream, mIsNot ? 1 : 0, "mIsNot");
+    print(stream, "[Left Expression]");
+    stream.IndentRight();
+    if (const smart_ptr<I_Node> tested{mTested})
+        print(stream, tested);
+    else
+        print(stream, "NUL");
+    stream.IndentLeft();
+    stream.IndentLeft();
 }
 
 } // namespace qmx

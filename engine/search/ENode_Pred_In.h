@@ -26,6 +26,15 @@ public:
     // which takes its place when it answers a replacement. No replacement.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     bool is_const() const override;
+    // The tested expression's.
+    uint32_t get_JoinColumnIndex() const override;
+    // The tested expression's field, none when an item is not constant; kept for
+    // GetSingleField.
+    I_FieldEx* DefineUsedField() override;
+    I_Field* GetSingleField() override;
+    // The base's line, then one level deeper "mIsNot = 0|1" and "[Left Expression]",
+    // and one more level deeper the tested expression's dump ("NUL" without one).
+    void DumpSelf(I_OStream& stream) override;
     EPredType get_PredType() const override { return kPred_In; }
 
     const smart_ptr<I_ENode>& get_Tested() const { return mTested; }
@@ -34,6 +43,7 @@ public:
 private:
     smart_ptr<I_ENode> mTested;
     const bool mIsNot;
+    I_FieldEx* mUsedField = nullptr; // not counted: the table owns its fields
 };
 
 } // namespace qmx

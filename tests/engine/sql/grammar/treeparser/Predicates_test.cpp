@@ -224,6 +224,34 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
     }
 }
 
+// The NOT flag shows in the node names; IN dumps its flag and its tested
+// expression, which is no child of it.
+TEST_F(PredicateWalk, NamesAndDumpsShowTheFlags)
+{
+    const struct
+    {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"a LIKE b", "LIKE"},       {"a NOT LIKE b", "NOT LIKE"},       {"a REGEX b", "REGEX"},
+        {"a NOT REGEX b", "NOT REGEX"}, {"a BETWEEN b AND c", "BETWEEN"}, {"a NOT BETWEEN b AND c", "NOT BETWEEN"},
+        {"a IN (b)", "IN"},          {"EXISTS (SELECT 1)", "EXISTS"},    {"a IN (SELECT 1)", "Pred_In_Subq"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const smart_ptr<ENode_Pred> node = BuildCondition(c.text);
+        EXPECT_STREQ(c.name, node->get_NodeName());
+    }
+    const smart_ptr<ENode_Pred> in = BuildCondition("5 NOT IN (7)");
+    EXPECT_EQ("IN {join_index = 0}\n"
+              "  mIsNot = 1\n"
+              "  [Left Expression]\n"
+              "    ENode_Int( 5 )\n"
+              "  ENode_Int( 7 )\n",
+              DumpOf(*in));
+}
+
 } // namespace
 } // namespace zsql
 } // namespace qmx
