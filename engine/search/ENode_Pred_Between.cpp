@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "base/text/String.h"
+#include "engine/expr/ENode_Int.h"
+#include "engine/search/DomainOrder.h"
 
 namespace qmx
 {
@@ -77,6 +79,48 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
     if (inside < 0)
         return 0;
     return (inside == 1) != mIsNot ? 1 : 0;
+}
+
+smart_ptr<I_ENode> ENode_Pred_Between::OptimiseSelf()
+{
+    smart_ptr<I_ENode> answer;
+    if (SameFieldLeaves(ChildAt(1), ChildAt(2)) && SameFieldLeaves(ChildAt(1), ChildAt(3)))
+        answer = new ENode_Int(mIsNot ? 0 : 1);
+    else
+    {
+        for (uint32_t i = 1; i <= 3; ++i)
+            if (smart_ptr<I_ENode> replacement = ChildAt(i)->OptimiseSelf())
+                ReplaceChild(i, replacement);
+        const bool value = ChildAt(1)->is_const();
+        const bool low = ChildAt(2)->is_const();
+        const bool high = ChildAt(3)->is_const();
+        if (!value && low && high)
+            answer = FoldConstantBounds();
+        else if (value && low && !high)
+            answer = FoldOutside(*ChildAt(2), *ChildAt(1));
+        else if (value && high && !low)
+            answer = FoldOutside(*ChildAt(1), *ChildAt(3));
+    }
+    if (is_const())
+        answer = new ENode_Int(llong_val(0));
+    return answer;
+}
+
+smart_ptr<I_ENode> ENode_Pred_Between::FoldConstantBounds()
+{
+    const std::optional<int> order = OrderInDomain(*ChildAt(2), *ChildAt(3), 0, ChildAt(1)->get_ResultType(), false);
+    if (order == 0)
+        return ENode_Pred_CmpOp::New_Pred_CmpOp(get_Child(1), get_Child(2), mIsNot ? kPred_NotEqual : kPred_Equal);
+    if (order == 1)
+        return new ENode_Int(mIsNot ? 1 : 0);
+    return nullptr;
+}
+
+smart_ptr<I_ENode> ENode_Pred_Between::FoldOutside(I_ENode& first, I_ENode& second)
+{
+    if (OrderInDomain(first, second, 0, ChildAt(1)->get_ResultType(), false) == 1)
+        return new ENode_Int(mIsNot ? 1 : 0);
+    return nullptr;
 }
 
 const char* ENode_Pred_Between::get_NodeName() const

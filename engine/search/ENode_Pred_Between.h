@@ -21,12 +21,25 @@ public:
     ~ENode_Pred_Between() override;
 
     int32_t long_val(uint32_t recId) override;
+    // Folds what the constants decide: three leaves of one field give the constant
+    // of the flag's opposite (1 for BETWEEN); otherwise the operands are optimised in
+    // order, then constant bounds that are equal give = (<> for NOT BETWEEN), bounds
+    // in the wrong order and a constant value beyond a constant bound give the
+    // constant of the flag (0 for BETWEEN), and a node that is all constant gives
+    // the integer constant of its value. None when nothing folds.
+    smart_ptr<I_ENode> OptimiseSelf() override;
     const char* get_NodeName() const override;
     EPredType get_PredType() const override { return kPred_Between; }
 
     bool get_NotFlag() const { return mIsNot; }
 
 private:
+    // Both bounds constant, the value not.
+    smart_ptr<I_ENode> FoldConstantBounds();
+    // The value and one bound constant: `first` above `second` leaves the value
+    // outside whatever the other bound is.
+    smart_ptr<I_ENode> FoldOutside(I_ENode& first, I_ENode& second);
+
     const bool mIsNot;
 };
 

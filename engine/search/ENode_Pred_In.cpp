@@ -4,7 +4,9 @@
 
 #include "base/io/I_Stream.h"
 #include "base/text/String.h"
+#include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/search/DomainOrder.h"
 #include "engine/schema/I_FieldEx.h"
 
 namespace qmx
@@ -93,6 +95,51 @@ smart_ptr<I_ENode> ENode_Pred_In::Preprocess(Environment* environment)
 bool ENode_Pred_In::is_const() const
 {
     return mTested && mTested->is_const() && ENode_Pred_CmpOp::is_const();
+}
+
+namespace
+{
+
+// The item a repeats b, or a is known to equal b.
+bool KnownEqual(I_ENode& a, I_ENode& b)
+{
+    if (a.get_Type() == I_ENode::kNode_Field)
+        return SameFieldLeaves(&a, &b);
+    return a.is_const() && b.is_const() && OrderInDomain(a, b, 0, a.get_ResultType(), false) == 0;
+}
+
+} // namespace
+
+smart_ptr<I_ENode> ENode_Pred_In::OptimiseSelf()
+{
+    if (smart_ptr<I_ENode> folded = FoldFound())
+        return folded;
+    RemoveDuplicates();
+    return nullptr;
+}
+
+smart_ptr<I_ENode> ENode_Pred_In::FoldFound()
+{
+    if (!mTested)
+        return nullptr;
+    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+    {
+        if (KnownEqual(*ChildAt(i), *mTested))
+            return smart_ptr<I_ENode>(new ENode_Int(mIsNot ? 0 : 1));
+    }
+    return nullptr;
+}
+
+void ENode_Pred_In::RemoveDuplicates()
+{
+    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+        for (uint32_t j = i + 1; j <= get_ChildCount();)
+        {
+            if (KnownEqual(*ChildAt(i), *ChildAt(j)))
+                RemoveChild(j);
+            else
+                ++j;
+        }
 }
 
 uint32_t ENode_Pred_In::get_JoinColumnIndex() const

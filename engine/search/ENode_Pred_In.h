@@ -26,6 +26,15 @@ public:
     // which takes its place when it answers a replacement. No replacement.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     bool is_const() const override;
+    // The constant that FoldFound answers; otherwise RemoveDuplicates and none.
+    smart_ptr<I_ENode> OptimiseSelf() override;
+    // A new integer constant (1 for IN, 0 for NOT IN) when an item is known to
+    // equal the tested expression: both constant and equal for RecID 0 in the item's
+    // domain, or both leaves of one field; none otherwise.
+    smart_ptr<I_ENode> FoldFound();
+    // Removes every item that repeats an earlier one (constants equal in the earlier
+    // item's domain, or leaves of one field); first occurrences keep their places.
+    void RemoveDuplicates();
     // The tested expression's.
     uint32_t get_JoinColumnIndex() const override;
     // The tested expression's field, none when an item is not constant; kept for
