@@ -88,9 +88,7 @@ smart_ptr<I_ENode> ENode_Pred_Between::OptimiseSelf()
         answer = new ENode_Int(mIsNot ? 0 : 1);
     else
     {
-        for (uint32_t i = 1; i <= 3; ++i)
-            if (smart_ptr<I_ENode> replacement = ChildAt(i)->OptimiseSelf())
-                ReplaceChild(i, replacement);
+        OptimiseOperands();
         const bool value = ChildAt(1)->is_const();
         const bool low = ChildAt(2)->is_const();
         const bool high = ChildAt(3)->is_const();

@@ -71,6 +71,7 @@ int32_t ENode_Pred_Like::long_val(uint32_t recId)
 
 smart_ptr<I_ENode> ENode_Pred_Like::OptimiseSelf()
 {
+    OptimiseOperands();
     if (!is_const())
         return nullptr;
     return smart_ptr<I_ENode>(new ENode_Int(long_val(0)));

@@ -31,7 +31,8 @@ public:
     // preparation, and the text's collator is kept. No replacement.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     int32_t long_val(uint32_t recId) override;
-    // A new integer constant of the value for RecID 0 when the node is constant.
+    // The operands optimised in order; then a new integer constant of the value for
+    // RecID 0 when the node is constant.
     smart_ptr<I_ENode> OptimiseSelf() override;
     const char* get_NodeName() const override;
     EPredType get_PredType() const override { return kPred_Like; }

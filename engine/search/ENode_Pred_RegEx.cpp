@@ -36,6 +36,7 @@ int32_t ENode_Pred_RegEx::long_val(uint32_t recId)
 
 smart_ptr<I_ENode> ENode_Pred_RegEx::OptimiseSelf()
 {
+    OptimiseOperands();
     if (!is_const())
         return nullptr;
     return smart_ptr<I_ENode>(new ENode_Int(long_val(0)));

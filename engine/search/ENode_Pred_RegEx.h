@@ -21,7 +21,8 @@ public:
     ~ENode_Pred_RegEx() override;
 
     int32_t long_val(uint32_t recId) override;
-    // A new integer constant of the value for RecID 0 when both operands are constant.
+    // The operands optimised in order; then a new integer constant of the value for
+    // RecID 0 when both are constant.
     smart_ptr<I_ENode> OptimiseSelf() override;
     const char* get_NodeName() const override;
     EPredType get_PredType() const override { return kPred_RegEx; }

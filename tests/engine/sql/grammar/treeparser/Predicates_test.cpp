@@ -192,6 +192,17 @@ TEST_F(PredicateWalk, PredicatesOverConstantsEvaluate)
         ASSERT_NE(nullptr, node.get());
         EXPECT_EQ(c.value, node->long_val(0));
         EXPECT_FALSE(node->is_null());
+        // Over constants LIKE, REGEX and BETWEEN fold to their value; IN only when
+        // the value is found (IN true, NOT IN false).
+        const std::string text = c.text;
+        const bool isIn = text.find(" IN ") != std::string::npos;
+        const bool isNot = text.find(" NOT ") != std::string::npos;
+        const smart_ptr<I_ENode> folded = node->OptimiseSelf();
+        if (!isIn || (c.value == 1) != isNot)
+        {
+            ASSERT_NE(nullptr, dynamic_cast<ENode_Int*>(folded.get()));
+            EXPECT_EQ(c.value, folded->llong_val(0));
+        }
     }
 }
 
