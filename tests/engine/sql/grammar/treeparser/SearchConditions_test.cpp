@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/text/String.h"
+#include "base/values/TypeCodes.h"
+#include "base/values/ValueFactory.h"
+#include "engine/expr/Environment.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/search/ENode_Pred_Expr.h"
 #include "engine/search/ENode_Pred_Test.h"
@@ -80,27 +83,36 @@ TEST_F(SearchConditionWalk, TruthValuesAndPlainValuesAsConditions)
     });
 }
 
-// The IS tests over constant predicates give the standard answers: never UNKNOWN,
-// IS NOT the negation of IS.
-TEST_F(SearchConditionWalk, IsTestsEvaluateToTheStandardAnswers)
+// End to end, the IS tests give the standard answers: p IS UNKNOWN is true exactly
+// where p is UNKNOWN (here a comparison of a NULL bound value), IS NOT x is the
+// negation of IS x, and no IS test is ever UNKNOWN itself.
+TEST_F(SearchConditionWalk, IsTestsGiveTheStandardAnswersForUnknownPredicates)
 {
     const struct
     {
         const char* text;
-        int32_t value;
+        int32_t forNull;
+        int32_t forOne;
     } cases[] = {
-        {"1 = 1 IS TRUE", 1},     {"1 = 1 IS NOT TRUE", 0}, {"1 = 2 IS FALSE", 1},
-        {"1 = 2 IS NOT FALSE", 0}, {"1 = 1 IS UNKNOWN", 0}, {"1 = 1 IS NOT UNKNOWN", 1},
+        {"? = 1 IS UNKNOWN", 1, 0}, {"? = 1 IS NOT UNKNOWN", 0, 1}, {"? = 1 IS TRUE", 0, 1},
+        {"? = 1 IS NOT TRUE", 1, 0}, {"? = 1 IS FALSE", 0, 0},      {"? = 1 IS NOT FALSE", 1, 1},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        const smart_ptr<ENode_Pred> node = BuildCondition(c.text);
-        ASSERT_NE(nullptr, node.get());
-        node->Preprocess(nullptr);
-        EXPECT_EQ(c.value, node->long_val(0));
-        EXPECT_FALSE(node->is_null());
-    }
+        for (const bool isNull : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.text) + (isNull ? " with NULL" : " with 1"));
+            smart_ptr<I_Value> bound(internal::CreateValue(kTypeLong, 1));
+            bound->put_Long(1);
+            bound->put_IsNull(isNull);
+            const smart_ptr<Environment::ValueList> values(new Environment::ValueList(1, true));
+            values->AddItem(bound);
+            Environment environment(nullptr, values);
+            const smart_ptr<ENode_Pred> node = BuildCondition(c.text);
+            ASSERT_NE(nullptr, node.get());
+            node->Preprocess(&environment);
+            EXPECT_EQ(isNull ? c.forNull : c.forOne, node->long_val(0));
+            EXPECT_FALSE(node->is_null());
+        }
 }
 
 // Calculated-field formulas are read as search conditions: a comparison is a
