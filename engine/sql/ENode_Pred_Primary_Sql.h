@@ -53,6 +53,9 @@ public:
     // by what its preparation answers. No bound is checked and no query prepared.
     // No replacement.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
+    // Never constant, also without children: its operands are fields of its own and
+    // a subquery's answer is known only when the query runs.
+    bool is_const() const override { return false; }
 
 protected:
     // A copy of the row, element by element; an empty row for none.

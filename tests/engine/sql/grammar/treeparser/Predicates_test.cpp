@@ -235,6 +235,22 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
     }
 }
 
+// The predicates over subqueries and over rows of several elements are never
+// constant, so no optimisation folds them away, and they read UNKNOWN for every
+// record until they can be evaluated: such a condition selects no record.
+TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndReadUnknown)
+{
+    for (const char* text : {"EXISTS (SELECT 1)", "UNIQUE (SELECT 1)", "1 IN (SELECT 1)", "(1, 2) = (1, 2)",
+                             "(1, 2) IS NOT NULL", "1 MATCH (SELECT 1)", "1 = ALL (SELECT 1)"})
+    {
+        SCOPED_TRACE(text);
+        const smart_ptr<ENode_Pred> node = BuildCondition(text);
+        EXPECT_FALSE(node->is_const());
+        EXPECT_EQ(0, node->long_val(1));
+        EXPECT_TRUE(node->is_null());
+    }
+}
+
 // The NOT flag shows in the node names; IN dumps its flag and its tested
 // expression, which is no child of it.
 TEST_F(PredicateWalk, NamesAndDumpsShowTheFlags)
