@@ -83,6 +83,17 @@ TEST_F(SearchConditionWalk, TruthValuesAndPlainValuesAsConditions)
     });
 }
 
+// Called on its own, search_condition leaves what follows the condition unread,
+// and the walk of what it read is the condition's predicate.
+TEST_F(SearchConditionWalk, AConditionAloneIsReadUpToWhatFollowsIt)
+{
+    test::TextRecognisers recognisers("a = 1 ) x");
+    recognisers.Parser().search_condition();
+    EXPECT_EQ(ZSQLTokenTypes::RPAREN, recognisers.Parser().LA(1));
+    const smart_ptr<ENode_Pred> node = recognisers.TreeParser().search_condition(recognisers.Parser().getAST());
+    EXPECT_EQ("Cmp6(a,1)", DescribePredicate(node.get()));
+}
+
 // End to end, the IS tests give the standard answers: p IS UNKNOWN is true exactly
 // where p is UNKNOWN (here a comparison of a NULL bound value), IS NOT x is the
 // negation of IS x, and no IS test is ever UNKNOWN itself.
