@@ -70,7 +70,8 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<double>{e.double_val(recId)}; });
         break;
     case kResult_String:
-        inside = Inside(value, low, high, [recId](I_ENode& e) { return Text{std::unique_ptr<String>(e.str_val(recId, -1))}; });
+        inside = Inside(value, low, high,
+                        [recId](I_ENode& e) { return Text{std::unique_ptr<String>(e.str_val(recId, -1))}; });
         break;
     default:
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<int64_t>{e.llong_val(recId)}; });

@@ -6,8 +6,8 @@
 #include "base/text/String.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodePrint.h"
-#include "engine/search/DomainOrder.h"
 #include "engine/schema/I_FieldEx.h"
+#include "engine/search/DomainOrder.h"
 
 namespace qmx
 {

@@ -57,8 +57,7 @@ I_ENode* make_enode_pred_isnull(const PredicateRow& row, bool isNot)
     return new ENode_Pred_Row_IsNull(row, isNot);
 }
 
-I_ENode* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high,
-                                 bool isNot)
+I_ENode* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high, bool isNot)
 {
     if (HasOneElement(low))
         return qmx::make_enode_pred_between(First(row), First(low), First(high), isNot);

@@ -49,7 +49,8 @@ std::vector<qmx::fuzz::Bytes> Seeds()
     std::vector<qmx::fuzz::Bytes> seeds;
     for (const char* text :
          {"a = 1 AND NOT (b <> 2 OR c *=* d) IS NOT UNKNOWN", "(a, b) NOT BETWEEN (1, 2) AND (3, ?)",
-          "a NOT IN (1, 2, (SELECT x FROM t)) OR b = ANY (SELECT y FROM u)", "x NOT LIKE 'a!%' ESCAPE '!' AND y REGEXP '^z'",
+          "a NOT IN (1, 2, (SELECT x FROM t)) OR b = ANY (SELECT y FROM u)",
+          "x NOT LIKE 'a!%' ESCAPE '!' AND y REGEXP '^z'",
           "EXISTS (SELECT 1) AND UNIQUE (SELECT 2) OR a MATCH UNIQUE FULL (SELECT 3)", "FALSE OR (a) OR TRUE"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;

@@ -42,8 +42,8 @@ TEST_F(PredicateGrammar, EachFormBuildsItsTree)
          "255:OVERLAPS(81:ROW_EXPR(82:ROW_ELEM_LIST(" + a + " 41:EXPR(12:COLUMN_REFERENCE(95:b)))) " +
              "81:ROW_EXPR(82:ROW_ELEM_LIST(41:EXPR(12:COLUMN_REFERENCE(95:c)) 41:EXPR(12:COLUMN_REFERENCE(95:d)))))"},
         {"a MATCH UNIQUE PARTIAL (SELECT x)", "256:MATCH(" + rowA + " 254:UNIQUE 258:PARTIAL " + query + ")"},
-        {"a NOT BETWEEN 1 AND 2", "257:BETWEEN(" + rowA + " 210:NOT " + row("41:EXPR(17:1)") + " " +
-                                      row("41:EXPR(17:2)") + ")"},
+        {"a NOT BETWEEN 1 AND 2",
+         "257:BETWEEN(" + rowA + " 210:NOT " + row("41:EXPR(17:1)") + " " + row("41:EXPR(17:2)") + ")"},
         {"a IN (1, 2)", "175:IN(" + rowA + " 48:IN_PREDICATE(41:EXPR(17:1) 41:EXPR(17:2)))"},
         {"a NOT IN (SELECT x)", "175:IN(" + rowA + " 210:NOT 48:IN_PREDICATE(" + query + "))"},
         {"EXISTS (SELECT x)", "253:EXISTS(" + query + ")"},
@@ -142,8 +142,7 @@ TEST_F(PredicateGrammar, NestedConditionsParseUpToTheLimit)
         EXPECT_EQ(Ending::kReturned, outcome.ending);
         EXPECT_EQ(antlr::Token::EOF_TYPE, outcome.tokenType);
     }
-    EXPECT_THROW(ParseWith(&ZSQL_Parser::search_condition, std::string(100000, '(') + "a = 1"),
-                 NestingLimitException);
+    EXPECT_THROW(ParseWith(&ZSQL_Parser::search_condition, std::string(100000, '(') + "a = 1"), NestingLimitException);
 }
 
 // While guessing the rules read the same tokens and build nothing.

@@ -96,8 +96,8 @@ inline std::string DescribePredicate(I_ENode* node)
     if (auto* p = dynamic_cast<ENode_Pred_Between*>(node))
         return Negated(p->get_NotFlag(), "Between") + "(" + DescribeList(*p) + ")";
     if (auto* p = dynamic_cast<ENode_Pred_In*>(node))
-        return Negated(p->get_NotFlag(), "In") + "(" + DescribeOperand(p->get_Tested().get()) + ";" +
-               DescribeList(*p) + ")";
+        return Negated(p->get_NotFlag(), "In") + "(" + DescribeOperand(p->get_Tested().get()) + ";" + DescribeList(*p) +
+               ")";
     if (auto* p = dynamic_cast<ENode_Pred_IsNull*>(node))
         return Negated(p->get_NotFlag(), "IsNull") + "(" + DescribeOperand(p->get_Child(1).get()) + ")";
     if (auto* p = dynamic_cast<ENode_Pred_Like*>(node))

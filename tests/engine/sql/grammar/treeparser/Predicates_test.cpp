@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/startup/EngineErrors.h"
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
+#include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
@@ -32,9 +32,15 @@ TEST_F(PredicateWalk, OperatorsAndQuantifiersGiveTheirCodes)
         int type;
         int32_t code;
     } operators[] = {
-        {"<", T::LESS, 1},        {"<=", T::LESS_EQ, 2},         {"<>", T::NE, 3},
-        {"!=", T::NOT_EQ, 3},     {">=", T::GREATER_EQ, 4},      {">", T::GREATER, 5},
-        {"=", T::EQ, 6},          {"*=", T::LEFT_OUTER_EQ, 7},   {"=*", T::RIGHT_OUTER_EQ, 8},
+        {"<", T::LESS, 1},
+        {"<=", T::LESS_EQ, 2},
+        {"<>", T::NE, 3},
+        {"!=", T::NOT_EQ, 3},
+        {">=", T::GREATER_EQ, 4},
+        {">", T::GREATER, 5},
+        {"=", T::EQ, 6},
+        {"*=", T::LEFT_OUTER_EQ, 7},
+        {"=*", T::RIGHT_OUTER_EQ, 8},
         {"*=*", T::FULL_OUTER_EQ, 9},
     };
     for (const auto& o : operators)
@@ -260,9 +266,15 @@ TEST_F(PredicateWalk, NamesAndDumpsShowTheFlags)
         const char* text;
         const char* name;
     } cases[] = {
-        {"a LIKE b", "LIKE"},       {"a NOT LIKE b", "NOT LIKE"},       {"a REGEX b", "REGEX"},
-        {"a NOT REGEX b", "NOT REGEX"}, {"a BETWEEN b AND c", "BETWEEN"}, {"a NOT BETWEEN b AND c", "NOT BETWEEN"},
-        {"a IN (b)", "IN"},          {"EXISTS (SELECT 1)", "EXISTS"},    {"a IN (SELECT 1)", "Pred_In_Subq"},
+        {"a LIKE b", "LIKE"},
+        {"a NOT LIKE b", "NOT LIKE"},
+        {"a REGEX b", "REGEX"},
+        {"a NOT REGEX b", "NOT REGEX"},
+        {"a BETWEEN b AND c", "BETWEEN"},
+        {"a NOT BETWEEN b AND c", "NOT BETWEEN"},
+        {"a IN (b)", "IN"},
+        {"EXISTS (SELECT 1)", "EXISTS"},
+        {"a IN (SELECT 1)", "Pred_In_Subq"},
     };
     for (const auto& c : cases)
     {

@@ -105,8 +105,8 @@ TEST_F(SearchConditionWalk, IsTestsGiveTheStandardAnswersForUnknownPredicates)
         int32_t forNull;
         int32_t forOne;
     } cases[] = {
-        {"? = 1 IS UNKNOWN", 1, 0}, {"? = 1 IS NOT UNKNOWN", 0, 1}, {"? = 1 IS TRUE", 0, 1},
-        {"? = 1 IS NOT TRUE", 1, 0}, {"? = 1 IS FALSE", 0, 0},      {"? = 1 IS NOT FALSE", 1, 1},
+        {"? = 1 IS UNKNOWN", 1, 0},  {"? = 1 IS NOT UNKNOWN", 0, 1}, {"? = 1 IS TRUE", 0, 1},
+        {"? = 1 IS NOT TRUE", 1, 0}, {"? = 1 IS FALSE", 0, 0},       {"? = 1 IS NOT FALSE", 1, 1},
     };
     for (const auto& c : cases)
         for (const bool isNull : {true, false})
