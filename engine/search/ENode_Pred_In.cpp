@@ -161,6 +161,18 @@ I_Field* ENode_Pred_In::GetSingleField()
     return mUsedField;
 }
 
+I_Collator* ENode_Pred_In::DefineUsedCollator()
+{
+    if (mUsedCollator || !mTested)
+        return mUsedCollator;
+    I_Collator* collator = mTested->DefineUsedCollator();
+    for (uint32_t i = 1; i <= get_ChildCount() && collator; ++i)
+        if (!ChildAt(i)->is_const())
+            collator = nullptr;
+    mUsedCollator = collator;
+    return mUsedCollator;
+}
+
 void ENode_Pred_In::DumpSelf(I_OStream& stream)
 {
     ENode_Pred_CmpOp::DumpSelf(stream);

@@ -41,6 +41,9 @@ public:
     // GetSingleField.
     I_FieldEx* DefineUsedField() override;
     I_Field* GetSingleField() override;
+    // The tested expression's collator, none when an item is not constant; kept
+    // once found.
+    I_Collator* DefineUsedCollator() override;
     // The base's line, then one level deeper "mIsNot = 0|1" and "[Left Expression]",
     // and one more level deeper the tested expression's dump ("NUL" without one).
     void DumpSelf(I_OStream& stream) override;
@@ -53,6 +56,7 @@ private:
     smart_ptr<I_ENode> mTested;
     const bool mIsNot;
     I_FieldEx* mUsedField = nullptr; // not counted: the table owns its fields
+    I_Collator* mUsedCollator = nullptr; // not owned
 };
 
 } // namespace qmx

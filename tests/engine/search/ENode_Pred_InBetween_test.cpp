@@ -7,7 +7,9 @@
 #include "engine/search/ENode_Pred_Between.h"
 #include "engine/search/ENode_Pred_CmpOp_Desc.h"
 #include "engine/search/ENode_Pred_In.h"
+#include "engine/search/Query.h"
 #include "tests/engine/search/PredTestKit.h"
+#include "tests/engine/search/TableSearchKit.h"
 
 namespace qmx
 {
@@ -102,6 +104,45 @@ TEST_F(RangeFolding, BetweenFoldsWhatItsConstantsDecide)
         ASSERT_NE(nullptr, comparison);
         EXPECT_EQ(isNot ? kPred_NotEqual : kPred_Equal, comparison->get_PredType());
     }
+}
+
+// Over the fields of table T: f (1, NULL, 1, 2, NULL) and g (1, 1, 0, 1, 0).
+class RangeOverFields : public test::TableSearchFixture
+{
+protected:
+    std::vector<uint32_t> Selected(I_ENode* where)
+    {
+        const smart_ptr<Query> query(new Query(TableEx(), smart_ptr<I_ENode>(where), false));
+        return test::IdsOf(query->Execute(nullptr));
+    }
+};
+
+// A scan selects the records the predicates are true for; a NULL value selects
+// none, for IN and NOT IN, BETWEEN and NOT BETWEEN alike.
+TEST_F(RangeOverFields, ScansSelectWhereTheValueIsKnownAndInRange)
+{
+    using Ids = std::vector<uint32_t>;
+    EXPECT_EQ((Ids{1, 3, 4}), Selected(new ENode_Pred_In(Leaf(mF), List({Int(1), Int(2)}), false)));
+    EXPECT_EQ((Ids{4}), Selected(new ENode_Pred_In(Leaf(mF), List({Int(1)}), true)));
+    EXPECT_EQ((Ids{4}), Selected(new ENode_Pred_Between(Leaf(mF), Int(2), Int(5), false)));
+    EXPECT_EQ((Ids{1, 3}), Selected(new ENode_Pred_Between(Leaf(mF), Int(2), Int(5), true)));
+    EXPECT_EQ((Ids{1, 3, 4}), Selected(new ENode_Pred_Between(Leaf(mF), Leaf(mG), Int(2), false)));
+}
+
+// The field an IN is about is its tested expression's, only while every item is
+// constant; leaves of one field fold as known equal.
+TEST_F(RangeOverFields, InAnswersItsTestedFieldAndFoldsLeavesOfOneField)
+{
+    ENode_Pred_In constants(Leaf(mF), List({Int(1), Int(2)}), false);
+    EXPECT_EQ(static_cast<I_FieldEx*>(mF.get()), constants.DefineUsedField());
+    EXPECT_EQ(static_cast<I_Field*>(mF.get()), constants.GetSingleField());
+    ENode_Pred_In mixed(Leaf(mF), List({Int(1), Leaf(mG)}), false);
+    EXPECT_EQ(nullptr, mixed.DefineUsedField());
+
+    EXPECT_EQ(1, Folded(ENode_Pred_In(Leaf(mF), List({Leaf(mG), Leaf(mF)}), false).OptimiseSelf()));
+    EXPECT_EQ(-2, Folded(ENode_Pred_In(Leaf(mF), List({Leaf(mG)}), false).OptimiseSelf()));
+    EXPECT_EQ(1, Folded(ENode_Pred_Between(Leaf(mF), Leaf(mF), Leaf(mF), false).OptimiseSelf()));
+    EXPECT_EQ(0, Folded(ENode_Pred_Between(Leaf(mF), Leaf(mF), Leaf(mF), true).OptimiseSelf()));
 }
 
 } // namespace
