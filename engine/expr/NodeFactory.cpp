@@ -14,8 +14,10 @@
 #include "engine/expr/functions/ENode_Func_Concat.h"
 #include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Shift.h"
+#include "engine/search/ENode_Pred_Between.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/search/ENode_Pred_Expr.h"
+#include "engine/search/ENode_Pred_In.h"
 #include "engine/search/ENode_Pred_IsNull.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -199,13 +201,13 @@ I_ENode* make_enode_const(const smart_ptr<const I_Value>& value)
     return make_enode_const_helper(value->get_Type(), value, nullptr);
 }
 
-I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool)
+I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot)
 {
     if (!operand)
         throw xMethodError(kErrLeftOperandMissing, "In");
     if (!values)
         throw xMethodError(kErrRightOperandMissing, "In");
-    ThrowClassMissing("In");
+    return new ENode_Pred_In(operand, values, isNot);
 }
 
 smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand)
@@ -223,10 +225,10 @@ I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot)
     return new ENode_Pred_IsNull(operand, isNot);
 }
 
-I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&,
-                                 bool)
+I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
+                                 const smart_ptr<I_ENode>& high, bool isNot)
 {
-    ThrowClassMissing("Between");
+    return new ENode_Pred_Between(operand, low, high, isNot);
 }
 
 namespace

@@ -20,6 +20,15 @@ public:
     // Called on every primary predicate of a tree rebound to a join result table;
     // nothing here (IN rebinds its tested expression).
     virtual void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>&) {}
+
+protected:
+    // Each operand in order replaced by its OptimiseSelf answer, when it gives one.
+    void OptimiseOperands()
+    {
+        for (uint32_t i = 1; i <= get_ChildCount(); ++i)
+            if (smart_ptr<I_ENode> replacement = ChildAt(i)->OptimiseSelf())
+                ReplaceChild(i, replacement);
+    }
 };
 
 } // namespace qmx

@@ -33,6 +33,10 @@ public:
     // The base's line, then the tested predicate and the truth node one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
+    // The tested predicate and the truth node, as they were given or prepared.
+    const smart_ptr<I_ENode>& get_Tested() const { return mTested; }
+    const smart_ptr<I_ENode>& get_Truth() const { return mTruth; }
+
 private:
     // The truth constant of the node the test compares with: for IS NOT the
     // operand of the NOT, for IS the truth node itself.

@@ -213,14 +213,14 @@ smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text)
         parser.initializeASTFactory(factory);
         parser.setASTFactory(&factory);
         parser.put_ErrorLog(log.get());
-        parser.expr();
-        // A text with anything after its expression is not one expression.
+        parser.search_condition();
+        // A text with anything after its condition is not one formula.
         if (parser.LA(1) != antlr::Token::EOF_TYPE)
             return nullptr;
         zsql::ZSQL_TreeParser treeParser;
         treeParser.put_Database(database);
         treeParser.put_ErrorLog(log.get());
-        node = treeParser.expr(parser.getAST(), nullptr, nullptr);
+        node = treeParser.search_condition(parser.getAST());
         if (log)
             LogTree(*log, source, node.get());
     }

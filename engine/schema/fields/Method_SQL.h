@@ -88,8 +88,10 @@ smart_ptr<I_Method> CreateMethod_SQL(const smart_ptr<I_Table>& table, const Stri
 // 1 (a qmx::Prop_Method of kind 1, or a plain text property), null for any other.
 smart_ptr<I_Method> CreateMethod(const smart_ptr<I_Table>& table, const smart_ptr<I_Property>& property);
 
-// Parses one expression of the text into an expression tree (not yet bound to any
-// table); null when the text does not parse as a whole. No error escapes.
+// Parses the text as one search condition into an expression tree (not yet bound
+// to any table): a plain value comes back as the value predicate over it, which
+// the method unwraps. Null when the text does not parse as a whole. No error
+// escapes.
 smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text);
 
 // The tree log, opened on first use and kept until the process ends; null when it

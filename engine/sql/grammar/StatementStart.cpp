@@ -3,8 +3,6 @@
 // each family can begin.
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 
-#include <antlr/RecognitionException.hpp>
-
 #include <string>
 
 namespace qmx
@@ -109,8 +107,8 @@ ZSQL_Parser::NestingGuard::NestingGuard(ZSQL_Parser& parser) : mParser(parser)
     {
         --mParser.mNesting;
         const antlr::RefToken at = mParser.LT(1);
-        throw antlr::RecognitionException("expression nested deeper than " + std::to_string(kMaxNesting) + " levels",
-                                          mParser.getFilename(), at->getLine(), at->getColumn());
+        throw NestingLimitException("line " + std::to_string(at->getLine()) + ":" + std::to_string(at->getColumn()) +
+                                    ": expression nested deeper than " + std::to_string(kMaxNesting) + " levels");
     }
 }
 

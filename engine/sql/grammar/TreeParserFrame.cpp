@@ -5,6 +5,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/sql/grammar/Compare2String.h"
+#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
@@ -15,6 +16,14 @@ bool gProduceTreeParserLog = false;
 
 namespace zsql
 {
+
+namespace
+{
+
+constexpr uint32_t kErrCardinalityViolation = 0x21000; // ERR_CARDINALITY_VIOLATION
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;   // ERR_FEATURE_NOT_SUPPORTED
+
+} // namespace
 
 ENodePtr ZSQL_TreeParser::TruthAsInteger(I_ENode& truth)
 {
@@ -45,6 +54,27 @@ ENodePtr ZSQL_TreeParser::MakeOperator(int32_t code, const ENodePtr& operand)
 ENodePtr ZSQL_TreeParser::MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right)
 {
     return ENodePtr(make_enode(code, left, right));
+}
+
+PredPtr ZSQL_TreeParser::Predicate(I_ENode* node)
+{
+    return Predicate(ENodePtr(node));
+}
+
+PredPtr ZSQL_TreeParser::Predicate(const ENodePtr& node)
+{
+    return PredPtr(dynamic_cast<ENode_Pred*>(node.get()));
+}
+
+void ZSQL_TreeParser::CheckSameLength(const ENodeArray& left, const ENodeArray& right)
+{
+    if (left.get_Count() != right.get_Count())
+        throw xCardinalitySQLError(kErrCardinalityViolation);
+}
+
+void ZSQL_TreeParser::RefuseOverlaps()
+{
+    throw xFeatureError(kErrFeatureNotSupported, "OVERLAPS");
 }
 
 } // namespace zsql

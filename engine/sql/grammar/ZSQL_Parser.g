@@ -12,12 +12,30 @@ header "post_include_hpp"
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_set>
+#include <vector>
+
+#include <antlr/ANTLRException.hpp>
 
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 
 namespace qmx
 {
 class I_OStream;
+
+namespace zsql
+{
+
+// A text nested deeper than the parser's limit. It is no recognition error, so no
+// trial parse takes it for a failed alternative: the first rule that reaches the
+// limit ends the whole parse, whatever alternatives are still open around it.
+class NestingLimitException : public antlr::ANTLRException
+{
+public:
+    using antlr::ANTLRException::ANTLRException;
+};
+
+} // namespace zsql
 }
 }
 
@@ -79,10 +97,21 @@ private:
     bool IsTransactionStart();
     bool IsExtensionStart();
 
-    // Value expressions nest through parentheses, subqueries and the rules that take
-    // operands; each nesting rule holds one of these for its whole run, trial parses
-    // included, so that a text nested deeper than kMaxNesting levels is refused with
-    // a recognition error instead of exhausting the stack.
+    // The token tests of boolean_primary and in_predicate_value (PredicateStart.cpp):
+    // a token that can begin a value expression, or a row (also NULL and DEFAULT);
+    // one that may follow a predicate; the next two tokens admit the row trial or the
+    // value trial.
+    static bool IsValueStart(int type);
+    static bool IsRowStart(int type);
+    static bool IsPredicateEnd(int type);
+    bool IsRowPredicateStart();
+    bool IsValuePredicateStart();
+
+    // Value expressions and conditions nest through parentheses, subqueries and the
+    // rules that take operands; each nesting rule holds one of these for its whole
+    // run, trial parses included, so that a text nested deeper than kMaxNesting
+    // levels is refused with a NestingLimitException instead of exhausting the stack
+    // or re-reading its levels in trial after trial.
     static constexpr int kMaxNesting = 200;
 
     class NestingGuard
@@ -98,6 +127,71 @@ private:
     };
 
     int mNesting = 0;
+
+    // Trial parses re-read the same text from the same token again and again: every
+    // level of nested parentheses tries a subquery and a value before it settles,
+    // from inside the trials of the levels around it. A rule that holds a TrialMemo
+    // fails at once, while guessing, where a trial of it has failed before at that
+    // token: whether it fails there depends on the tokens alone (the nesting limit
+    // ends the whole parse and is never a failure of the rule). So each failure is
+    // found once, and conditions and expressions nested up to the limit parse in
+    // time that grows with the square of the depth, not with its cube or worse.
+    enum ETrialRule : uint64_t
+    {
+        kTrial_Expr = 0,
+        kTrial_Subquery = 1,
+        kTrialRules = 2
+    };
+
+    class TrialMemo
+    {
+    public:
+        TrialMemo(ZSQL_Parser& parser, ETrialRule rule);
+        ~TrialMemo();
+        TrialMemo(const TrialMemo&) = delete;
+        TrialMemo& operator=(const TrialMemo&) = delete;
+
+    private:
+        ZSQL_Parser& mParser;
+        uint64_t mKey = 0;
+        int mExceptions = 0;
+        bool mActive = false;
+    };
+
+    // The tokens consumed since the parser was made; mark and rewind keep it at the
+    // token under the input's position, so that it names one token of the text.
+    void consume() override
+    {
+        ++mPosition;
+        LLkParser::consume();
+    }
+
+    unsigned int mark() override
+    {
+        mMarkedPositions.push_back(mPosition);
+        return LLkParser::mark();
+    }
+
+    void rewind(unsigned int marker) override
+    {
+        LLkParser::rewind(marker);
+        if (!mMarkedPositions.empty())
+        {
+            mPosition = mMarkedPositions.back();
+            mMarkedPositions.pop_back();
+        }
+    }
+
+    // A new text: what was remembered of the last one goes.
+    void ForgetTrials()
+    {
+        mFailedTrials.clear();
+        mMarkedPositions.clear();
+    }
+
+    uint64_t mPosition = 0;
+    std::vector<uint64_t> mMarkedPositions;
+    std::unordered_set<uint64_t> mFailedTrials;
 
     // The tree of a data type: DATA_TYPE ("DATA_TYPE") over the type-code node, whose
     // node type is the engine type code itself (text "TypeValue").

@@ -14,6 +14,8 @@ header "post_include_hpp"
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/search/ENode_Pred.h"
+#include "engine/sql/PredicateCodes.h"
 #include "engine/sql/I_SqlNode.h"
 #include "engine/sql/SqlNode.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
@@ -41,6 +43,9 @@ using StatementArray = ArrayOfSmartPtrs<smart_ptr<I_SqlNode>>;
 using StatementArrayPtr = smart_ptr<StatementArray>;
 using SqlNodePtr = smart_ptr<SqlNode>;
 using ENodePtr = smart_ptr<I_ENode>;
+using PredPtr = smart_ptr<ENode_Pred>;
+// The elements of a row, the values of an IN list, the terms of a chain.
+using ENodeArray = ArrayOfSmartPtrs<ENodePtr>;
 using QueryPtr = smart_ptr<Node_QueryExpr>;
 // The elements of the select list being built, and its XML output node.
 using SelectListPtr = smart_ptr<ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>>;
@@ -62,7 +67,14 @@ header "post_include_cpp"
 #include "engine/expr/ENode_KeywordConst.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/ENode_Pred_AndOr.h"
+#include "engine/search/ENode_Pred_Like.h"
+#include "engine/search/ENode_Pred_Not.h"
+#include "engine/search/ENode_Pred_RegEx.h"
+#include "engine/search/ENode_Pred_Test.h"
 #include "engine/search/ENode_Truth_Value.h"
+#include "engine/sql/ENode_Pred_Primary_Sql.h"
+#include "engine/sql/PredicateFactory.h"
 #include "engine/sql/ENode_Const_Bind.h"
 #include "engine/sql/ENode_QExpr.h"
 #include "engine/sql/Node_QueryExpr.h"
@@ -153,6 +165,18 @@ private:
 
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& operand);
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right);
+
+    // The predicate that a factory made, held; an empty pointer when the node is
+    // no predicate (no factory makes one).
+    static PredPtr Predicate(I_ENode* node);
+    static PredPtr Predicate(const ENodePtr& node);
+    // The rows compared, or tested and bounded, pair their elements by position:
+    // rows of different lengths throw xCardinalitySQLError ERR_CARDINALITY_VIOLATION
+    // (0x21000) without parameters.
+    static void CheckSameLength(const ENodeArray& left, const ENodeArray& right);
+    // OVERLAPS builds no predicate: throws xFeatureError ERR_FEATURE_NOT_SUPPORTED
+    // (0xA000) with "OVERLAPS".
+    [[noreturn]] static void RefuseOverlaps();
 
 protected:
     // True while a CREATE TRIGGER tree is walked: column qualifiers are then matched

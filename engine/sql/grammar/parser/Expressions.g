@@ -5,7 +5,7 @@
 // expression stands under one EXPR node. Nothing is folded: -5 stays a UNARY_MINUS
 // over the unsigned 5.
 expr
-    { NestingGuard nesting(*this); }
+    { TrialMemo memo(*this, kTrial_Expr); NestingGuard nesting(*this); }
     : expr2 ( ( SHIFT_LEFT^ | SHIFT_RIGHT^ ) expr2 )*
       { #expr = #(#[EXPR, "EXPR"], #expr); }
     ;

@@ -64,6 +64,6 @@ query_block_remainder!
     ;
 
 subquery
-    { NestingGuard nesting(*this); }
+    { TrialMemo memo(*this, kTrial_Subquery); NestingGuard nesting(*this); }
     : LPAREN! query_expression RPAREN!
     ;

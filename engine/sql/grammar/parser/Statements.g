@@ -4,6 +4,7 @@
 // text without a statement gives no tree at all. There is no recovery: the first
 // syntax error ends the whole text, so no statement of it is ever walked.
 sql
+    { ForgetTrials(); }
     : EOF!
     | sql_single ( SEMI! ( sql_single | /* an empty statement */ ) )* EOF!
     ;

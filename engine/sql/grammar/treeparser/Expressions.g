@@ -43,7 +43,7 @@ primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] con
     ;
 
 value_expression_primary returns [ ENodePtr node ]
-    { QueryPtr query; ENodePtr truth; }
+    { QueryPtr query; PredPtr truth; }
     : node=unsigned_value_specification
     | node=column_reference
     | node=expr[nullptr, nullptr]
@@ -51,8 +51,8 @@ value_expression_primary returns [ ENodePtr node ]
     | truth=truth_value { node = TruthAsInteger(*truth); }
     ;
 
-truth_value returns [ ENodePtr node ]
-    : "true" { node = ENodePtr(new ENode_Truth_Value(kTruth_True)); }
-    | "false" { node = ENodePtr(new ENode_Truth_Value(kTruth_False)); }
-    | "unknown" { node = ENodePtr(new ENode_Truth_Value(kTruth_Unknown)); }
+truth_value returns [ PredPtr node ]
+    : "true" { node = PredPtr(new ENode_Truth_Value(kTruth_True)); }
+    | "false" { node = PredPtr(new ENode_Truth_Value(kTruth_False)); }
+    | "unknown" { node = PredPtr(new ENode_Truth_Value(kTruth_Unknown)); }
     ;

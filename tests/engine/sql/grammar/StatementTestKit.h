@@ -1,5 +1,6 @@
 // Runs both passes over a text: ZSQL_Parser::sql() and then ZSQL_TreeParser::sql,
-// or a value expression through ZSQL_Parser::expr() and ZSQL_TreeParser::expr.
+// a value expression through ZSQL_Parser::expr() and ZSQL_TreeParser::expr, or a
+// search condition through both search_condition rules.
 #pragma once
 
 #include <antlr/ASTFactory.hpp>
@@ -43,6 +44,14 @@ public:
         return mParser.getAST();
     }
 
+    // The tree of one search condition; the text must end with it.
+    antlr::RefAST ParseCondition()
+    {
+        mParser.search_condition();
+        mParser.match(antlr::Token::EOF_TYPE);
+        return mParser.getAST();
+    }
+
     zsql::ZSQL_Parser& Parser() { return mParser; }
     zsql::ZSQL_TreeParser& TreeParser() { return mTreeParser; }
 
@@ -60,6 +69,14 @@ inline smart_ptr<I_ENode> BuildExpression(const std::string& text)
     TextRecognisers recognisers(text);
     antlr::RefAST tree = recognisers.ParseExpression();
     return recognisers.TreeParser().expr(tree, nullptr, nullptr);
+}
+
+// The predicate of a search condition, built from its text.
+inline smart_ptr<ENode_Pred> BuildCondition(const std::string& text)
+{
+    TextRecognisers recognisers(text);
+    antlr::RefAST tree = recognisers.ParseCondition();
+    return recognisers.TreeParser().search_condition(tree);
 }
 
 } // namespace test

@@ -247,10 +247,10 @@ TEST_F(ExpressionsTest, TheSelectListTravelsDownTheWalkWithoutBeingTouched)
     EXPECT_EQ(0u, selectList->get_Count());
 }
 
-TEST_F(ExpressionsTest, NestingDeeperThanTheLimitIsARecognitionError)
+TEST_F(ExpressionsTest, NestingDeeperThanTheLimitEndsTheParse)
 {
     const std::string deep(100000, '(');
-    EXPECT_THROW(TreeOf(deep + "TRUE"), antlr::RecognitionException);
+    EXPECT_THROW(TreeOf(deep + "TRUE"), NestingLimitException);
 
     const std::string text = std::string(25, '(') + "TRUE" + std::string(25, ')');
     EXPECT_EQ(1, ValueOf(text.c_str()));

@@ -1,0 +1,44 @@
+// Search conditions into one predicate node. A level over a single operand gives
+// that operand's node itself; a chain of two or more terms or factors gives one OR or
+// AND node over all of them in written order, never nested binary nodes. A nested
+// parenthesised condition stays a node of its own: (a OR b) OR c is an OR whose first
+// child is an OR. The negation of IS NOT applies to the truth value, never to the
+// tested predicate.
+
+search_condition returns [ PredPtr node ]
+    {
+        const smart_ptr<ENodeArray> terms(new ENodeArray(10, true));
+        PredPtr term;
+    }
+    : #( SEARCH_CONDITION ( term=boolean_term { terms->AddItem(ENodePtr(term)); } )+ )
+      { node = terms->get_Count() == 1 ? term : PredPtr(new ENode_Pred_Or(terms)); }
+    ;
+
+boolean_term returns [ PredPtr node ]
+    {
+        const smart_ptr<ENodeArray> factors(new ENodeArray(10, true));
+        PredPtr factor;
+    }
+    : #( PRED_BOOL_TERM ( factor=boolean_factor { factors->AddItem(ENodePtr(factor)); } )+ )
+      { node = factors->get_Count() == 1 ? factor : PredPtr(new ENode_Pred_And(factors)); }
+    ;
+
+boolean_factor returns [ PredPtr node ]
+    : #( PRED_BOOL_FACTOR
+         ( node=boolean_test
+         | "not" node=boolean_test { node = PredPtr(new ENode_Pred_Not(node)); }
+         )
+       )
+    ;
+
+boolean_test returns [ PredPtr node ]
+    { PredPtr truth; }
+    : #( PRED_BOOL_TEST node=boolean_primary
+         ( "is"
+           ( "not" truth=truth_value { truth = PredPtr(new ENode_Pred_Not(truth)); }
+           | truth=truth_value
+           )
+           { node = PredPtr(new ENode_Pred_Test(node, truth)); }
+         )?
+       )
+    ;
