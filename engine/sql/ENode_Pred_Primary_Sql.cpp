@@ -1,5 +1,7 @@
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
 
+#include "engine/startup/EngineErrors.h"
+
 namespace qmx
 {
 namespace zsql
@@ -7,6 +9,8 @@ namespace zsql
 
 namespace
 {
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 // A row of the one element.
 RowPtr RowOf(const smart_ptr<I_ENode>& element)
@@ -40,7 +44,9 @@ smart_ptr<I_ENode> ENode_Pred_Primary_Sql::Preprocess(Environment* environment)
                     row.InsertAfterAt(replacement, i - 1);
                 }
     }
-    return nullptr;
+    // These predicates do not evaluate yet: a condition holding one is refused
+    // rather than quietly selecting no record.
+    throw xFeatureError(kErrFeatureNotSupported, mDisplayName);
 }
 
 RowPtr ENode_Pred_Primary_Sql::CopyRow(const RowPtr& row)

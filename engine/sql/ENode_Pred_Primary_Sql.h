@@ -5,9 +5,10 @@
 // own (copied element by element, so a later change to the caller's array does not
 // reach the node), the tested value, the subquery's query node and its flags.
 //
-// None of them evaluates yet: every record reads UNKNOWN (the base predicate's
-// answer), so such a condition selects no record, and their queries are neither
-// prepared nor run. Preparation prepares the expressions they hold.
+// None of them evaluates yet: preparation prepares the expressions they hold and
+// then refuses the node with ERR_FEATURE_NOT_SUPPORTED (0xA000, its display name),
+// so a condition holding one never runs; their queries are neither prepared nor
+// run.
 //
 // Display names and operand bounds:
 //   ENode_Pred_In_Subq     "Pred_In_Subq"                     0..0
@@ -50,8 +51,8 @@ public:
     ~ENode_Pred_Primary_Sql() override;
 
     // Prepares the children and every expression held in the fields, each replaced
-    // by what its preparation answers. No bound is checked and no query prepared.
-    // No replacement.
+    // by what its preparation answers, then throws xFeatureError 0xA000 with the
+    // display name. No bound is checked and no query prepared.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     // Never constant, also without children: its operands are fields of its own and
     // a subquery's answer is known only when the query runs.

@@ -242,9 +242,10 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
 }
 
 // The predicates over subqueries and over rows of several elements are never
-// constant, so no optimisation folds them away, and they read UNKNOWN for every
-// record until they can be evaluated: such a condition selects no record.
-TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndReadUnknown)
+// constant, so no optimisation folds them away; they do not evaluate yet, so their
+// preparation refuses them (with their display name) instead of letting a
+// condition quietly select no record.
+TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndAreRefusedWhenPrepared)
 {
     for (const char* text : {"EXISTS (SELECT 1)", "UNIQUE (SELECT 1)", "1 IN (SELECT 1)", "(1, 2) = (1, 2)",
                              "(1, 2) IS NOT NULL", "1 MATCH (SELECT 1)", "1 = ALL (SELECT 1)"})
@@ -252,8 +253,16 @@ TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndReadUnknown)
         SCOPED_TRACE(text);
         const smart_ptr<ENode_Pred> node = BuildCondition(text);
         EXPECT_FALSE(node->is_const());
-        EXPECT_EQ(0, node->long_val(1));
-        EXPECT_TRUE(node->is_null());
+        try
+        {
+            node->Preprocess(nullptr);
+            ADD_FAILURE() << "prepared";
+        }
+        catch (const xFeatureError& error)
+        {
+            EXPECT_EQ(0xA000u, error.get_ErrorCode());
+            EXPECT_EQ(node->get_NodeName(), test::Narrow(error.get_Param(1)));
+        }
     }
 }
 
