@@ -42,8 +42,13 @@ protected:
                 table->get_Storage()->Close();
         mTables.clear();
         for (smart_ptr<I_Volume>& volume : mDbStorage->volumes)
+        {
             if (volume)
                 volume->Close();
+            // A volume's files give their cached pages back to the caches as they
+            // go, so they go before the caches.
+            volume = nullptr;
+        }
         VolumeFixture::TearDown();
     }
 
