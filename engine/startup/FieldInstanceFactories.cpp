@@ -53,8 +53,7 @@ smart_ptr<I_Field> CreateVarCharFieldInstance(smart_ptr<I_Table> table, const St
 smart_ptr<I_Field> CreateTextFieldInstance(smart_ptr<I_Table> table, const String& name, uint32_t segmentSize,
                                            uint16_t flags, const UChar* method)
 {
-    return Make(table, name, kTypeText, flags,
-                WithMethod(With(nullptr, new Prop_SegmentSize(segmentSize)), method));
+    return Make(table, name, kTypeText, flags, WithMethod(With(nullptr, new Prop_SegmentSize(segmentSize)), method));
 }
 
 smart_ptr<I_Field> CreateObjectPtrInstance(smart_ptr<I_Table> table, const String& name, smart_ptr<I_Table> target,

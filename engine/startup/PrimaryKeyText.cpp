@@ -55,8 +55,7 @@ bool IsPrimaryKey(smart_ptr<I_Field> field)
         return false;
     const smart_ptr<I_Table> table = field->get_Table();
     const smart_ptr<I_Constraint> key = PrimaryKeyOf(table.get());
-    return key && key->get_FieldCount() == 1 &&
-           static_cast<I_Field*>(key->get_Field(1).get()) == field.get();
+    return key && key->get_FieldCount() == 1 && static_cast<I_Field*>(key->get_Field(1).get()) == field.get();
 }
 
 } // namespace qmx
