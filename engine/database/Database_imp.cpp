@@ -832,10 +832,7 @@ void Database_imp::UndoTableCreation(const smart_ptr<I_TableEx>& table)
 {
     try
     {
-        I_SchemaStorable_Impl* part = SchemaPart(table.get());
-        const smart_ptr<I_Schema> schema = get_Schema();
-        if (schema && part && part->get_SchemaObjectID() != 0)
-            schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
+        DropCatalogueItems(table);
     }
     catch (const xException&)
     {
@@ -851,6 +848,16 @@ void Database_imp::UndoTableCreation(const smart_ptr<I_TableEx>& table)
         // Files that were never made cannot be removed.
     }
     UnregisterTable(table);
+}
+
+void Database_imp::DropCatalogueItems(const smart_ptr<I_TableEx>& table)
+{
+    // A table that never got an item (one defined on a closed database) has nothing
+    // to drop; item 0 would name the catalogue's root.
+    I_SchemaStorable_Impl* part = SchemaPart(table.get());
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && part && part->get_SchemaObjectID() != 0)
+        schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
 }
 
 void Database_imp::UnregisterTable(const smart_ptr<I_TableEx>& table)
@@ -900,9 +907,8 @@ void Database_imp::DropTable(smart_ptr<I_Table> plain)
     for (uint16_t i = table->get_LinkCount(); i > 0; --i)
         DropLink(table->get_Link(i));
 
-    const smart_ptr<I_Schema> schema = get_Schema();
-    if (schema && !table->get_IsTemporary())
-        schema->DropElement(smart_ptr<I_SchemaStorable>(table));
+    if (!table->get_IsTemporary())
+        DropCatalogueItems(table);
     if (const smart_ptr<I_TableStorage> files = table->get_Storage())
         files->ThrowOut();
     UnregisterTable(table);

@@ -354,6 +354,8 @@ private:
     void CreateStaticObjectsFiles();
     void DestroyLinks();
     void DestroyNonStaticTables();
+    // Removes the table's catalogue item with everything below it, when it has one.
+    void DropCatalogueItems(const smart_ptr<I_TableEx>& table);
     // Takes a table out of the table list and name map.
     void UnregisterTable(const smart_ptr<I_TableEx>& table);
     // A new table's failed files or catalogue entry: its items and files go and the

@@ -375,6 +375,19 @@ TEST_F(DatabaseTablesTest, OnAClosedDatabaseATableIsOnlyRegistered)
     EXPECT_EQ(database->get_Statistics()->Get(Db_Statistics::kCreateTable), 0);
 }
 
+TEST_F(DatabaseTablesTest, DroppingATableThatNeverGotAnItemLeavesTheCatalogueAlone)
+{
+    const smart_ptr<Database> database = MakeDatabase("static");
+    database->Create();
+    database->Close();
+    const size_t items = mSchema->Items().size();
+    ASSERT_GT(items, 0u);
+    const smart_ptr<I_TableEx> table = Create(*database, "Static");
+    database->DropTable(smart_ptr<I_Table>(table));
+    EXPECT_EQ(mSchema->Items().size(), items) << "the database's own item stays";
+    EXPECT_FALSE(database->get_TableEx(String("Static")));
+}
+
 TEST_F(DatabaseTablesTest, ATableInUseOrWithAConsumerIsNotDropped)
 {
     const smart_ptr<Database> database = MakeDatabase("refused");
