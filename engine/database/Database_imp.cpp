@@ -13,12 +13,14 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/DbStorage.h"
+#include "engine/database/I_Goods.h"
 #include "engine/database/WarningLog.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/startup/EngineErrors.h"
+#include "engine/startup/SchemaNames.h"
 #include "engine/storage/Encryptor.h"
 #include "engine/storage/I_Encryptor.h"
 #include "engine/storage/I_Volume.h"
@@ -36,8 +38,15 @@ namespace
 constexpr uint32_t kErrInternalError = 0x99000;         // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrNotEncrypted = 0x61501;          // ERR_ENCRYPTION_NOT_ENCRYPTED
 constexpr uint32_t kErrWrongEncryptionKey = 0x61502;    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
+constexpr uint32_t kErrTableBadName = 0x70502;          // ERR_TABLE_BAD_NAME
 constexpr uint32_t kErrTableNotFound = 0x70503;         // ERR_TABLE_NOT_FOUND
+constexpr uint32_t kErrTableInUse = 0x70508;            // ERR_TABLE_IN_USE
 constexpr uint32_t kErrLinkNotFound = 0x81502;          // ERR_LINK_NOT_FOUND
+
+// Table kinds by their stored numbers: 0 permanent, 1 temporary (the base library's
+// enumeration names 0 and 1 kTblDefault and kTblPermanent), 2 system, 3 result.
+constexpr ETableKind kKindPermanent = ETableKind(0);
+constexpr ETableKind kKindTemporary = ETableKind(1);
 
 [[noreturn]] void NotYet(const char* operation)
 {
@@ -512,10 +521,64 @@ uint32_t Database_imp::get_IndexCount() const
     return mIndexes->get_Count() > system ? mIndexes->get_Count() - system : 0;
 }
 
+uint32_t Database_imp::get_CustomSysTablesCount() const
+{
+    uint32_t system = 0;
+    for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
+        if (mTables->get_ItemAt(i)->get_IsSystem())
+            ++system;
+    const uint32_t own = SysTables();
+    return system > own ? system - own : 0;
+}
+
+int32_t Database_imp::ItemKindFromCode(ItemCode code) const
+{
+    switch (code)
+    {
+    case kItemIsEncrypted:
+        return kSysItem_DbIsEncrypted;
+    case kItemEncryptedExample:
+        return kSysItem_DbEncryptedExample;
+    }
+    throw xInternalError(kErrInternalError, "Invalid enum value specified in Database_imp::ItemKindFromCode()");
+}
+
+smart_ptr<I_Index> Database_imp::get_Index(uint32_t position) const
+{
+    return At(mIndexes, position);
+}
+
+smart_ptr<I_Index> Database_imp::get_Index(const UChar* name) const
+{
+    const String wanted(name);
+    for (uint32_t i = 1; i <= mIndexes->get_Count(); ++i)
+        if (mIndexes->get_ItemAt(i)->get_Name() == wanted)
+            return mIndexes->get_ItemAt(i);
+    WarnMissing("Get Index", "No index with name ", wanted);
+    return nullptr;
+}
+
+smart_ptr<I_View> Database_imp::get_View(uint32_t index) const
+{
+    smart_ptr<I_View> view = At(mViews, index);
+    if (!view)
+        WarnMissing("Get View", "No view with index ", index);
+    return view;
+}
+
+smart_ptr<I_Trigger> Database_imp::get_Trigger(uint32_t index) const
+{
+    smart_ptr<I_Trigger> trigger = At(mTriggers, index);
+    if (!trigger)
+        WarnMissing("Get Trigger", "No trigger with index ", index);
+    return trigger;
+}
+
 smart_ptr<I_TableEx> Database_imp::get_TableEx(uint32_t index) const
 {
+    // Index 0 would name the last system table: user tables start at 1.
     const uint32_t position = index + SysTables();
-    if (position == 0 || position > mTables->get_Count())
+    if (index == 0 || position > mTables->get_Count())
     {
         WarnMissing("Get Table", "No table with index ", position);
         return nullptr;
@@ -705,7 +768,7 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
                                                        uint32_t storageKind)
 {
     const EStorageType corrected = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), storage);
-    const bool temporary = kind == ETableKind(1) || kind == kTblResultTable || corrected == kStorage_RAM;
+    const bool temporary = kind == kKindTemporary || kind == kTblResultTable || corrected == kStorage_RAM;
     const int32_t id = GetNextTableID(temporary);
     if (storageKind == 5 || storageKind == 6)
         NotYet("Database_imp::CreateTableInstance (join table)");
@@ -716,6 +779,140 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
     // The map keeps a pointer to the name: it must be the table's own.
     mTableNames.Add(table->get_Name(), table.get());
     return table;
+}
+
+// ---- Creating and dropping tables ----
+
+smart_ptr<I_Table> Database_imp::CreateTable(const String& name, ETableKind kind, EStorageType storage,
+                                             uint32_t storageKind)
+{
+    if (storage == kStorage_RAM && kind == kKindPermanent)
+        kind = kKindTemporary;
+    const bool temporaryKind = kind == kKindTemporary || kind == kTblResultTable;
+    String chosen(name);
+    if (chosen.isEmpty())
+        chosen = temporaryKind ? ChooseUniqueTmpTableName(AsDatabaseEx(), -mNextTmpTableID)
+                               : ChooseUniqueTableName(AsDatabaseEx(), mNextTableID);
+    if (!isWellFormedName(chosen.c_str()))
+        throw xTableError(kErrTableBadName, chosen.c_str());
+    CheckTableNameIsUnique(AsDatabaseEx(), chosen);
+
+    const smart_ptr<I_TableEx> table = CreateTableInstance(chosen, kind, storage, storageKind);
+    if (get_IsOpen())
+    {
+        try
+        {
+            if (const smart_ptr<I_TableStorage> files = table->get_Storage())
+                files->Create();
+            if (kind == kKindPermanent || kind == kTblSystem)
+                if (I_SchemaStorable_Impl* part = SchemaPart(table.get()))
+                    part->WriteToSchema(false);
+        }
+        catch (...)
+        {
+            // A table without files or without its catalogue entry must not stay
+            // listed: the next opening would not find it, or find it without data.
+            UndoTableCreation(table);
+            throw;
+        }
+        mStatistics.Increment(temporaryKind        ? Db_Statistics::kCreateTableTmp
+                              : kind == kTblSystem ? Db_Statistics::kCreateTableSystem
+                                                   : Db_Statistics::kCreateTable);
+    }
+    return smart_ptr<I_Table>(table);
+}
+
+smart_ptr<I_TableEx> Database_imp::CreateTableEx(const String& name, ETableKind kind, EStorageType storage,
+                                                 uint32_t storageKind)
+{
+    return smart_ptr<I_TableEx>(CreateTable(name, kind, storage, storageKind));
+}
+
+void Database_imp::UndoTableCreation(const smart_ptr<I_TableEx>& table)
+{
+    try
+    {
+        DropCatalogueItems(table);
+    }
+    catch (const xException&)
+    {
+        // The table goes from the lists whatever its items' state.
+    }
+    try
+    {
+        if (const smart_ptr<I_TableStorage> files = table->get_Storage())
+            files->ThrowOut();
+    }
+    catch (const xException&)
+    {
+        // Files that were never made cannot be removed.
+    }
+    UnregisterTable(table);
+}
+
+void Database_imp::DropCatalogueItems(const smart_ptr<I_TableEx>& table)
+{
+    // A table that never got an item (one defined on a closed database) has nothing
+    // to drop; item 0 would name the catalogue's root.
+    I_SchemaStorable_Impl* part = SchemaPart(table.get());
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schema && part && part->get_SchemaObjectID() != 0)
+        schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
+}
+
+void Database_imp::UnregisterTable(const smart_ptr<I_TableEx>& table)
+{
+    mTableNames.Remove(table->get_Name(), table.get());
+    for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
+    {
+        if (mTables->get_ItemAt(i) == table)
+        {
+            mTables->RemoveItemAt(i);
+            return;
+        }
+    }
+}
+
+void Database_imp::DropTable(smart_ptr<I_Table> plain)
+{
+    if (!plain)
+        return;
+    const smart_ptr<I_TableEx> table(plain);
+    if (table->get_InUse())
+        throw xTableError(kErrTableInUse, table->get_Name().c_str());
+    const smart_ptr<I_Goods> goods(table);
+    if (goods && goods->get_ConsumerCount() > 0)
+        throw xTableError(kErrTableInUse, table->get_Name().c_str(),
+                          goods->get_Consumer(1)->DescribeSelf().c_str());
+
+    // Triggers register with the table as its goods and leave that list when dropped.
+    if (const smart_ptr<I_Consumer> consumer = smart_ptr<I_Consumer>(table))
+    {
+        const uint32_t count = consumer->get_GoodsCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            I_Goods* first = consumer->get_Goods(1);
+            const smart_ptr<I_Trigger> trigger(
+                first ? static_cast<I_Trigger*>(first->QueryInterface(IID_I_Trigger)) : nullptr);
+            if (trigger)
+                DropTrigger(trigger);
+        }
+    }
+    if (const smart_ptr<I_Constrainable> constraints = smart_ptr<I_Constrainable>(table))
+    {
+        const uint16_t count = constraints->get_ConstraintCount();
+        for (uint16_t i = 0; i < count; ++i)
+            constraints->DropConstraint(constraints->get_Constraint(1));
+    }
+    for (uint16_t i = table->get_LinkCount(); i > 0; --i)
+        DropLink(table->get_Link(i));
+
+    if (!table->get_IsTemporary())
+        DropCatalogueItems(table);
+    if (const smart_ptr<I_TableStorage> files = table->get_Storage())
+        files->ThrowOut();
+    UnregisterTable(table);
+    mStatistics.Increment(Db_Statistics::kDropTable);
 }
 
 // ---- Schema elements ----
@@ -926,17 +1123,13 @@ smart_ptr<I_TableEx> Database_imp::FindTableWithSchemaID(uint32_t schemaId) cons
 
 void Database_imp::CloneDB(smart_ptr<I_Database>, bool) { NotYet("Database_imp::CloneDB"); }
 void Database_imp::CloneDB(smart_ptr<I_Location>, bool) { NotYet("Database_imp::CloneDB"); }
-smart_ptr<I_Table> Database_imp::CreateTable(const String&, ETableKind, EStorageType, uint32_t)
-{
-    NotYet("Database_imp::CreateTable");
-}
-void Database_imp::DropTable(smart_ptr<I_Table>) { NotYet("Database_imp::DropTable"); }
 smart_ptr<I_Link> Database_imp::CreateLink(const String&, ELinkKind, smart_ptr<const I_PropertyContainer>, bool,
                                            bool)
 {
     NotYet("Database_imp::CreateLink");
 }
 void Database_imp::DropLink(smart_ptr<I_Link>) { NotYet("Database_imp::DropLink"); }
+void Database_imp::DropTrigger(smart_ptr<I_Trigger>) { NotYet("Database_imp::DropTrigger"); }
 smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
 {
     smart_ptr<I_IndexStyle> style = At(mIndexStyles, index);

@@ -21,9 +21,9 @@
 // and link of a database in RAM) count down from -1. After the schema has been read
 // each counter is one more than the greatest ID of its objects.
 //
-// Operations of later parts of the database (table, link, view, trigger and
-// procedure creation and dropping, index styles, maintenance, dumps and clones,
-// data encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
+// Operations of later parts of the database (link, view, trigger and procedure
+// creation and dropping, index styles, maintenance, dumps and clones, data
+// encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
 // operation's name.
 #pragma once
 
@@ -42,6 +42,7 @@
 #include "engine/database/Encryptable_Imp.h"
 #include "engine/database/HashMap.h"
 #include "engine/database/I_DatabaseEx.h"
+#include "engine/database/I_Transaction.h"
 #include "engine/database/Localizable_Imp.h"
 #include "engine/database/Statistics.h"
 #include "engine/expr/FuncFactory.h"
@@ -172,8 +173,18 @@ public:
     // A new value of the type (nullable when bit 0 of `flags` is set) with its one
     // type-specific argument; null for a code without a value class.
     smart_ptr<I_Value> CreateValue(uint32_t typeCode, uint16_t flags, void* parameter) override;
+    // An empty name is chosen free ("table_<n>", for kinds 1 and 3 "tmp_table_<n>");
+    // a permanent table in RAM becomes temporary. ERR_TABLE_BAD_NAME (0x70502, the
+    // name) for an ill-formed name, the uniqueness check's error for a taken one;
+    // nothing is registered then. On an open database the table's files are made and
+    // a permanent or system table is written into the catalogue; a failure there
+    // takes the table out again (items, files, list and name map) before it passes on.
     smart_ptr<I_Table> CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                    uint32_t storageKind) override;
+    // ERR_TABLE_IN_USE (0x70508, the name; with a consumer also its description)
+    // before anything changes. Then the table's triggers, constraints and links go,
+    // its catalogue items (a permanent table's) and files, its list and name map
+    // entries; counter 12. A null table does nothing.
     void DropTable(smart_ptr<I_Table> table) override;
     smart_ptr<I_Link> CreateLink(const String& name, ELinkKind kind, smart_ptr<const I_PropertyContainer> properties,
                                  bool temporary, bool addToTables) override;
@@ -242,7 +253,39 @@ public:
     // it.
     void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override;
 
+    // Trigger dropping comes with the routines of the SQL layer.
+    void DropTrigger(smart_ptr<I_Trigger> trigger);
+    // CreateTable answered on the table's I_TableEx side.
+    smart_ptr<I_TableEx> CreateTableEx(const String& name, ETableKind kind, EStorageType storage,
+                                       uint32_t storageKind);
+
     // ---- Registry ----
+    // Tables whose get_IsSystem is true, less the catalogue's own.
+    uint32_t get_CustomSysTablesCount() const;
+    uint32_t get_TransactionCount() const { return 0; }
+    // The engine has no transactions: null, and Commit and Cancel only count
+    // (counters 0 and 18).
+    smart_ptr<I_Transaction> StartTransaction() { return nullptr; }
+    void Commit() { mStatistics.Increment(Db_Statistics::kCommit); }
+    void Cancel() { mStatistics.Increment(Db_Statistics::kRollback); }
+    // Item code 0 is kept as kSysItem_DbIsEncrypted, 1 as kSysItem_DbEncryptedExample;
+    // any other code: xInternalError ERR_INTERNAL_ERROR (0x99000).
+    int32_t ItemKindFromCode(ItemCode code) const override;
+    // Every index of the list, system indexes included, by 1-based position (null
+    // outside the list, without a warning) or by name, letter case respected.
+    smart_ptr<I_Index> get_Index(uint32_t position) const;
+    smart_ptr<I_Index> get_Index(const UChar* name) const;
+    // Views and triggers by 1-based position; null (with a warning) outside the list.
+    smart_ptr<I_View> get_View(uint32_t index) const;
+    smart_ptr<I_Trigger> get_Trigger(uint32_t index) const;
+    // The database's own maps, used in place. Links are found by a scan of their
+    // list: their map stays empty.
+    HashMap* get_HashOfViews() { return &mViewNames; }
+    HashMap* get_HashOfTriggers() { return &mTriggerNames; }
+    HashMap* get_HashOfStoredProcedures() { return &mProcedureNames; }
+    HashMap* get_HashOfLinks() { return &mLinkNames; }
+    // Takes every standalone index out of the index list.
+    void DestroyStandaloneIndexes();
     uint32_t get_ViewCount() const { return mViews->get_Count(); }
     uint32_t get_TriggerCount() const { return mTriggers->get_Count(); }
     uint32_t get_StoredProcedureCount() const { return mProcedures->get_Count(); }
@@ -310,8 +353,14 @@ private:
     void ReadStructure();
     void CreateStaticObjectsFiles();
     void DestroyLinks();
-    void DestroyStandaloneIndexes();
     void DestroyNonStaticTables();
+    // Removes the table's catalogue item with everything below it, when it has one.
+    void DropCatalogueItems(const smart_ptr<I_TableEx>& table);
+    // Takes a table out of the table list and name map.
+    void UnregisterTable(const smart_ptr<I_TableEx>& table);
+    // A new table's failed files or catalogue entry: its items and files go and the
+    // table is unregistered; errors of this cleanup are dropped.
+    void UndoTableCreation(const smart_ptr<I_TableEx>& table);
     // Empties the views, triggers and stored procedures with their name maps.
     void DropSchemaOnlyObjects();
     // Gives a table the database's ciphers and makes it an encryption child.
@@ -332,6 +381,7 @@ private:
     smart_ptr<TableExArray> mTables;
     HashMap mTableNames;
     smart_ptr<LinkArray> mLinks;
+    HashMap mLinkNames;
     smart_ptr<ViewArray> mViews;
     HashMap mViewNames;
     smart_ptr<TriggerArray> mTriggers;

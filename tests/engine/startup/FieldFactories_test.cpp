@@ -20,6 +20,7 @@
 #include "engine/schema/tables/Table.h"
 #include "engine/startup/CreateFieldInstance.h"
 #include "engine/startup/EngineErrors.h"
+#include "engine/startup/FieldInstanceFactories.h"
 #include "engine/startup/MakeNewField.h"
 #include "engine/startup/TableFactories.h"
 #include "engine/startup/TmpFields.h"
@@ -252,6 +253,43 @@ TEST_F(FieldFactoriesTest, IdentityIsForUnsignedLongFieldsWithoutProperties)
         }
     }
     EXPECT_FALSE(table->get_Field(String("Id"))) << "nothing was made";
+}
+
+TEST_F(FieldFactoriesTest, TheTypedMakersPassAContainerOnlyWithSomethingInIt)
+{
+    const smart_ptr<Table> table = MakeTable("T", 3);
+    const smart_ptr<I_Table> asTable(table.get());
+    // An identity field refuses any container, so it shows whether one was passed.
+    for (const UChar* method : {static_cast<const UChar*>(nullptr), u""})
+    {
+        const smart_ptr<I_Field> id = CreateNumericFieldInstance(asTable, String("Id"), 9, 0x40, method);
+        ASSERT_TRUE(id);
+        EXPECT_EQ(table->get_Field(String("Id")).get(), id.get());
+        table->DropField(id);
+    }
+    try
+    {
+        CreateNumericFieldInstance(asTable, String("Id"), 9, 0x40, u"1");
+        ADD_FAILURE() << "a method text makes a container";
+    }
+    catch (const xFieldError& e)
+    {
+        EXPECT_EQ(e.get_ErrorCode(), 0x8050Du);
+    }
+
+    const smart_ptr<I_Field> text = CreateVarCharFieldInstance(asTable, String("Note"), 50, 0, nullptr);
+    EXPECT_EQ(text->get_Type(), 20u);
+    EXPECT_EQ(text->get_MaxLength(), 50u) << "\"maxlen\" is always passed";
+    EXPECT_FALSE(text->get_IsMethod());
+    try
+    {
+        CreateVarCharFieldInstance(asTable, String("Note"), 50, 0, nullptr);
+        ADD_FAILURE() << "a second Note";
+    }
+    catch (const xFieldError& e)
+    {
+        EXPECT_EQ(e.get_ErrorCode(), 0x80501u) << "the checks of CreateFieldInstance apply";
+    }
 }
 
 TEST_F(FieldFactoriesTest, RecordsAndStoragesByStorageKind)

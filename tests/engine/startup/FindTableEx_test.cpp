@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/database/Statistics.h"
+#include "engine/database/WarningLog.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/TestServices.h"
 
@@ -65,6 +67,36 @@ TEST_F(FindTableExTest, NoEntriesFindNothing)
     EXPECT_EQ(nullptr,
               FindTableEx(smart_ptr<TableOrAliasArray>(new TableOrAliasArray(0, true)), String(u"c"), place).get());
     EXPECT_EQ(0u, place);
+}
+
+TEST_F(FindTableExTest, TheOtherFormsFindTheEntrysTableOrItsPosition)
+{
+    EXPECT_EQ(mCustomers.get(), FindTable(mEntries, String(u"C")).get());
+    EXPECT_EQ(nullptr, FindTable(mEntries, String(u"Customers")).get()) << "hidden by its alias";
+    EXPECT_EQ(2u, FindTable(mEntries, smart_ptr<I_Table>(mOrders)));
+    EXPECT_EQ(1u, FindTable(mEntries, smart_ptr<I_Table>(mCustomers)));
+    EXPECT_EQ(0u, FindTable(mEntries, smart_ptr<I_Table>(new test::FakeTableEx(u"Orders")))) << "by identity only";
+    EXPECT_EQ(0u, FindTable(nullptr, smart_ptr<I_Table>(mOrders)));
+}
+
+TEST_F(FindTableExTest, TableArraysAreSearchedByNameAndAMissWarnsInModeOneOnly)
+{
+    smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Table>>> plain(new ArrayOfSmartPtrs<smart_ptr<I_Table>>(10, true));
+    plain->AddItem(smart_ptr<I_Table>(mCustomers));
+    smart_ptr<TableExArray> tables(new TableExArray(10, true));
+    tables->AddItem(mCustomers);
+    EXPECT_EQ(static_cast<I_Table*>(mCustomers.get()), FindTable(plain, String(u"CUSTOMERS")).get());
+    EXPECT_EQ(mCustomers.get(), FindTableEx(tables, String(u"customers")).get());
+    const int32_t saved = gWarningsMode;
+    for (int32_t mode : {0, 1})
+    {
+        gWarningsMode = mode;
+        const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+        EXPECT_EQ(nullptr, FindTable(plain, String(u"X")).get());
+        EXPECT_EQ(nullptr, FindTableEx(tables, String(u"X")).get());
+        EXPECT_EQ(before + 2 * mode, gKernelStatistics.Get(Kernel_Statistics::kWarnings)) << mode;
+    }
+    gWarningsMode = saved;
 }
 
 } // namespace

@@ -331,7 +331,8 @@ TEST_F(TableTest, ConvertingFromAnObjectPtrFillsZerosAndDropsTheOldFiles)
     newField->table = table.get();
 
     table->FinishConvert_Create(newField, oldField);
-    EXPECT_EQ((CallLog{"Create +", "WriteValue 1 p", "WriteValue 2 p", "OnDropField +"}), mLog);
+    EXPECT_EQ((CallLog{"Create +", "SetBlank 0 p", "WriteValue 1 p", "SetBlank 0 p", "WriteValue 2 p",
+                        "OnDropField +"}), mLog);
     ASSERT_EQ(2u, newField->get_Written().size());
     EXPECT_EQ("0", Narrow(newField->get_Written()[0]));
     EXPECT_EQ("0", Narrow(newField->get_Written()[1]));
