@@ -14,11 +14,11 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;            // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;       // ERR_FEATURE_NOT_SUPPORTED
-constexpr uint32_t kErrMethodWrongParamValue = 0x9050B;    // ERR_METHOD_WRONG_PARAM_VALUE
-constexpr uint32_t kErrExpectedRequiredProperty = 0x23507; // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
-constexpr uint32_t kErrWrongPropertyType = 0x2350D;        // ERR_CONSTRAINT_WRONG_PROPERTY_TYPE
+constexpr uint32_t kErrInternalError = 0x99000;              // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;         // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrMethodWrongParamValue = 0x9050B;      // ERR_METHOD_WRONG_PARAM_VALUE
+constexpr uint32_t kErrExpectedRequiredProperty = 0x23507;   // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
+constexpr uint32_t kErrWrongPropertyType = 0x2350D;          // ERR_CONSTRAINT_WRONG_PROPERTY_TYPE
 
 I_FieldEx* AsFieldEx(const I_Unknown* object)
 {

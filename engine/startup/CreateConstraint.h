@@ -15,8 +15,8 @@ namespace qmx
 {
 
 // Kinds 0 (primary key, property "PrimaryKey"), 1 (unique, property "Unique") and 4
-// (index, property "Index"), each over one
-// field given as the property's object, or as an array of exactly one field:
+// (index, property "Index"), each over one field given as the property's object, or
+// as an array of exactly one field:
 // - the property missing: xConstraintError ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
 //   (0x23507) with its name;
 // - an empty array: xMethodError ERR_METHOD_WRONG_PARAM_VALUE (0x9050B) with

@@ -138,6 +138,36 @@ public:
     void OnDropFromOwner() override {}
 };
 
+// A constraint of a kind the system does not know.
+class StrangeConstraint : public FailingConstraint
+{
+public:
+    using FailingConstraint::FailingConstraint;
+    EConstraintKind get_Kind() const override { return static_cast<EConstraintKind>(7); }
+};
+
+// An owner of constraints that is neither a table nor a field.
+class LoneOwner : public I_Constrainable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Constrainable, OffsetOf<I_Constrainable>(this)}, {0, 0}};
+        return table;
+    }
+    uint16_t get_ConstraintCount() const override { return 0; }
+    smart_ptr<I_Constraint> get_Constraint(uint16_t) const override { return nullptr; }
+    smart_ptr<I_Constraint> get_Constraint(const String&) const override { return nullptr; }
+    void Block_ConstraintsArray(bool) override { UnexpectedCall("LoneOwner::Block_ConstraintsArray"); }
+    void AddConstraint(smart_ptr<I_Constraint>) override { UnexpectedCall("LoneOwner::AddConstraint"); }
+    void AppendConstraint(smart_ptr<I_Constraint>) override { UnexpectedCall("LoneOwner::AppendConstraint"); }
+    void DropConstraint(const String&) override { UnexpectedCall("LoneOwner::DropConstraint"); }
+    void DropConstraint(smart_ptr<I_Constraint>) override { UnexpectedCall("LoneOwner::DropConstraint"); }
+    void Refresh() override { UnexpectedCall("LoneOwner::Refresh"); }
+};
+
 // Sets are counted objects (their iterators hold them): never on the stack.
 smart_ptr<BitSet> Members(uint32_t maxValue, std::initializer_list<uint32_t> ids)
 {
