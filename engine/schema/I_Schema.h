@@ -29,6 +29,7 @@ enum SysItemKind : int32_t
     kSysItem_Field = 3,
     kSysItem_Link = 4,
     kSysItem_Procedure = 9,
+    kSysItem_Constraint = 12,
     kSysItem_Trigger = 14,
     kSysItem_View = 15,
     kSysItem_IndexStyle = 16,
@@ -93,6 +94,12 @@ enum SysItemKind : int32_t
     kSysItem_DeletionControl = 97,
     kSysItem_UpdateControl = 98,
     kSysItem_ProcedureName = 111,
+    // The properties of a constraint.
+    kSysItem_ConstraintName = 121,
+    kSysItem_ConstraintKind = 122,
+    kSysItem_ConstraintLevel = 123,
+    kSysItem_ConstrExpression = 124,
+    kSysItem_ConstrFieldID = 125,
     // The properties of an index style.
     kSysItem_IndexStyleID = 126,
     kSysItem_IndexStyleName = 127,

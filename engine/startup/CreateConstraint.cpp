@@ -5,6 +5,7 @@
 #include "base/object/I_Field.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/constraints/Constraint_Index.h"
+#include "engine/schema/constraints/Constraint_Keys.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -44,26 +45,53 @@ I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, const
     throw xConstraintError(kErrWrongPropertyType, key, "I_FieldEx_Ptr or ArrayOfFields_Ptr");
 }
 
-} // namespace
-
-smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>&, const String& name, EConstraintKind kind,
-                                         EConstraintLevel level, bool temporary,
-                                         const smart_ptr<const I_PropertyContainer>& properties)
+// The constraint of the kind, not yet appended to any table.
+smart_ptr<I_Constraint> MakeConstraint(const String& name, EConstraintKind kind, EConstraintLevel level, bool temporary,
+                                       const smart_ptr<const I_PropertyContainer>& properties)
 {
     switch (kind)
     {
+    case kConstraint_PrimaryKey:
+        return smart_ptr<I_Constraint>(new Constraint_PrimaryKey_1(
+            name, level, FieldOf(properties, "PrimaryKey", "CreateConstraint_PrimaryKey"), temporary));
     case kConstraint_Unique:
-        return smart_ptr<I_Constraint>(new Constraint_Unique(
-            name, level, FieldOf(properties, "Unique", "CreateConstraint_Unique"), temporary));
+        return smart_ptr<I_Constraint>(
+            new Constraint_Unique(name, level, FieldOf(properties, "Unique", "CreateConstraint_Unique"), temporary));
     case kConstraint_Index:
         return smart_ptr<I_Constraint>(
             new Constraint_Index(name, level, FieldOf(properties, "Index", "CreateConstraint_Index"), temporary));
-    case kConstraint_PrimaryKey:
     case kConstraint_Check:
     case kConstraint_ForeignKey:
         throw xInternalError(kErrInternalError, "CreateConstraint");
     }
     return smart_ptr<I_Constraint>();
+}
+
+} // namespace
+
+smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
+                                         EConstraintLevel level, bool temporary,
+                                         const smart_ptr<const I_PropertyContainer>& properties)
+{
+    I_Constrainable* constraints =
+        table ? static_cast<I_Constrainable*>(table->QueryInterface(IID_I_Constrainable)) : nullptr;
+    if (!constraints)
+        return MakeConstraint(name, kind, level, temporary, properties);
+    // The array takes nothing while the instance is built.
+    struct Block
+    {
+        explicit Block(I_Constrainable& c) : mConstraints(c) { mConstraints.Block_ConstraintsArray(true); }
+        ~Block() { mConstraints.Block_ConstraintsArray(false); }
+        I_Constrainable& mConstraints;
+    };
+    smart_ptr<I_Constraint> constraint;
+    {
+        const Block block(*constraints);
+        constraint = MakeConstraint(name, kind, level, temporary, properties);
+    }
+    if (constraint)
+        constraints->AppendConstraint(constraint);
+    return constraint;
 }
 
 } // namespace qmx

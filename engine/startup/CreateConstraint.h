@@ -1,6 +1,8 @@
 // qmx::CreateConstraint: the constraint factory. It builds a constraint of a kind
-// over the field or fields its creation properties name; the caller adds it to the
-// table (AddConstraint of the table's I_Constrainable).
+// over the field or fields its creation properties name. A table that keeps
+// constraints (I_Constrainable) has its array blocked while the instance is built
+// and then gets it appended (AppendConstraint); the caller makes it take effect
+// (AddConstraint).
 #pragma once
 
 #include "base/io/I_Property.h"
@@ -12,17 +14,19 @@
 namespace qmx
 {
 
-// Kinds 1 (unique, property "Unique") and 4 (index, property "Index"), each over one
-// field given as the property's object, or as an array of exactly one field:
+// Kinds 0 (primary key, property "PrimaryKey"), 1 (unique, property "Unique") and 4
+// (index, property "Index"), each over one field given as the property's object, or
+// as an array of exactly one field:
 // - the property missing: xConstraintError ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
 //   (0x23507) with its name;
 // - an empty array: xMethodError ERR_METHOD_WRONG_PARAM_VALUE (0x9050B) with
-//   "CreateConstraint_Unique" or "CreateConstraint_Index" and "inProperties";
+//   "CreateConstraint_PrimaryKey", "CreateConstraint_Unique" or
+//   "CreateConstraint_Index" and "inProperties";
 // - several fields: xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000), "Multiple field
 //   based constraint";
 // - another object: xConstraintError ERR_CONSTRAINT_WRONG_PROPERTY_TYPE (0x2350D) with
 //   the name and "I_FieldEx_Ptr or ArrayOfFields_Ptr".
-// Kinds 0, 2 and 3 throw xInternalError ERR_INTERNAL_ERROR (0x99000): their classes
+// Kinds 2 and 3 throw xInternalError ERR_INTERNAL_ERROR (0x99000): their classes
 // are not built yet. Any other kind gives null.
 smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
                                          EConstraintLevel level, bool temporary,

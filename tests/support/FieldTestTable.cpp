@@ -210,6 +210,8 @@ smart_ptr<I_Constraint> FieldTestTable::get_Constraint(const String& name) const
 
 void FieldTestTable::AppendConstraint(smart_ptr<I_Constraint> constraint)
 {
+    if (mConstraintsBlocked)
+        return;
     uint32_t position = mConstraints.get_Count();
     while (position > 0 && mConstraints.get_ItemAt(position)->get_Kind() > constraint->get_Kind())
         --position;
@@ -218,7 +220,6 @@ void FieldTestTable::AppendConstraint(smart_ptr<I_Constraint> constraint)
 
 void FieldTestTable::AddConstraint(smart_ptr<I_Constraint> constraint)
 {
-    AppendConstraint(constraint);
     try
     {
         constraint->OnAddToOwner();

@@ -184,9 +184,10 @@ public:
     uint16_t get_ConstraintCount() const override { return static_cast<uint16_t>(mConstraints.get_Count()); }
     smart_ptr<I_Constraint> get_Constraint(uint16_t index) const override;
     smart_ptr<I_Constraint> get_Constraint(const String& name) const override;
-    void Block_ConstraintsArray(bool) override { UnexpectedCall("FieldTestTable::Block_ConstraintsArray"); }
+    void Block_ConstraintsArray(bool block) override { mConstraintsBlocked = block; }
+    // The appended constraint takes effect; one that cannot leaves the array again.
     void AddConstraint(smart_ptr<I_Constraint> constraint) override;
-    // Appends in kind order without telling the constraint.
+    // Appends in kind order without telling the constraint (nothing while blocked).
     void AppendConstraint(smart_ptr<I_Constraint> constraint) override;
     void DropConstraint(const String& name) override { DropConstraint(get_Constraint(name)); }
     void DropConstraint(smart_ptr<I_Constraint> constraint) override;
@@ -198,6 +199,7 @@ private:
     smart_ptr<FieldTestSchema> mSchema;
     smart_ptr<Record_Separate> mRecord;
     uint16_t mNextFieldID = 1;
+    bool mConstraintsBlocked = false;
     uint32_t mExistingCount = 0xFFFFFFFF;
     bool mIndexChanges = true;
     bool mTemporary = false;

@@ -15,14 +15,4 @@ void Constraint_Index::OnDropFromOwner()
     get_OwnField()->put_StorageIndexed(false);
 }
 
-void Constraint_Unique::OnAddToOwner()
-{
-    get_OwnField()->put_StorageUnique(true);
-}
-
-void Constraint_Unique::OnDropFromOwner()
-{
-    get_OwnField()->put_StorageUnique(false);
-}
-
 } // namespace qmx

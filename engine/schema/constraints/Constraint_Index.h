@@ -1,10 +1,8 @@
-// qmx::Constraint_Index and qmx::Constraint_Unique: the one-field constraints that a
-// field makes for its own Indexed and Unique flags. Joining the table gives the
-// field's storage its index (unique: a unique one); leaving it takes that away again
-// (unique: the index stays, no longer unique).
+// qmx::Constraint_Index: the constraint that keeps its field indexed while it
+// exists (fields make one for their own Indexed flag). It refuses no record.
 #pragma once
 
-#include "engine/schema/constraints/Constraint_Imp_1.h"
+#include "engine/schema/constraints/Constraint_Imp.h"
 
 namespace qmx
 {
@@ -15,16 +13,11 @@ public:
     using Constraint_Imp_1::Constraint_Imp_1;
 
     EConstraintKind get_Kind() const override { return kConstraint_Index; }
-    void OnAddToOwner() override;
-    void OnDropFromOwner() override;
-};
-
-class Constraint_Unique : public Constraint_Imp_1
-{
-public:
-    using Constraint_Imp_1::Constraint_Imp_1;
-
-    EConstraintKind get_Kind() const override { return kConstraint_Unique; }
+    void Check_OnAddRecord() override {}
+    void Check_OnUpdateRecord(uint32_t) override {}
+    void Check_OnUpdateAllRecords(const BitSet&) override {}
+    void Check_OnDeleteRecord(uint32_t) override {}
+    // The field's storage is made indexed, or its index dropped.
     void OnAddToOwner() override;
     void OnDropFromOwner() override;
 };

@@ -5,6 +5,7 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
+#include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
 #include "engine/database/HashMap.h"
 #include "engine/database/I_DatabaseEx.h"
@@ -104,6 +105,7 @@ Table::Table(I_DatabaseEx* database, const String& name, int32_t id, ETableKind 
       mName(name),
       mID(id)
 {
+    AllocateConstrMaps();
     mLocker.put_Table(this);
     put_Parent(smart_ptr<I_Localizable>(
                    database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
@@ -119,6 +121,7 @@ Table::Table(I_DatabaseEx* database)
       mLinks(new LinkArray(10, true)),
       mID(0)
 {
+    AllocateConstrMaps();
     mLocker.put_Table(this);
     put_Parent(smart_ptr<I_Localizable>(
                    database ? static_cast<I_Localizable*>(database->QueryInterface(IID_I_Localizable)) : nullptr),
@@ -131,7 +134,7 @@ Table::~Table()
     for (smart_ptr<I_Trigger>& slot : mTriggers)
         slot = nullptr;
     mLinks = nullptr;
-    mConstraints = nullptr;
+    DeallocateConstrMaps();
     mMethodFields = nullptr;
     mRecord = nullptr;
     mStorage = nullptr;
@@ -147,6 +150,7 @@ const INTERFACE_ITEM* Table::GetInterfaceTable() const
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_Constrainable, OffsetOf<I_Constrainable>(this)},
                                            {0, 0}};
     return table;
 }
@@ -166,7 +170,6 @@ void Table::CommonInit(ETableKind kind, EStorageType storage, uint32_t storageKi
     put_IsStatic(!(database && database->get_IsOpen()));
     mForceRead = false;
     mIndexChanges = true;
-    mConstraints = new ConstraintArray(10, true);
     MakeNewStorage(kind, storage, storageKind);
     MakeNewRecord(storageKind);
     if (kind != kTblResultTable && mRecord)
@@ -418,6 +421,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
             storage->Create();
         mStatistics.Increment(Table_Statistics::kCreateField);
     }
+    RefreshConstraintMapsOnCreateField();
     // Only an indexed or unique field has constraints to make.
     if (field->get_Indexed() || field->get_Unique())
         fieldEx->OnCreate_AddConstraints(smart_ptr<I_Table>(this));
@@ -454,20 +458,6 @@ bool Table::get_HasDependedMethods(const smart_ptr<I_FieldEx>& field) const
 }
 
 // ---- Constraints ----
-
-smart_ptr<I_Constraint> Table::get_Constraint(uint16_t position) const
-{
-    if (position == 0 || position > mConstraints->get_Count())
-        return smart_ptr<I_Constraint>();
-    return mConstraints->get_ItemAt(position);
-}
-
-void Table::DropConstraint(const smart_ptr<I_Constraint>& constraint)
-{
-    const uint32_t position = mConstraints->FindIndex(constraint);
-    if (position != 0)
-        mConstraints->RemoveItemAt(position);
-}
 
 void Table::Check_OnModifyStructure(const smart_ptr<I_FieldEx>& field)
 {
@@ -577,7 +567,10 @@ void Table::DropField(smart_ptr<I_Field> field)
     if (I_Link* link = static_cast<I_Link*>(field->QueryInterface(IID_I_Link)))
         if (const smart_ptr<I_Database> database = get_Database())
             database->DropLink(smart_ptr<I_Link>(link));
+    const uint16_t position = fieldEx->get_ColumnIndex();
     record.RemoveField(fieldEx);
+    RefreshConstraintMapsOnDropField(position);
+    RefreshConstraintDependencies();
     if (IsCustomerMethod(field.get()))
         mMethodFields->RemoveItemAt(mMethodFields->FindIndex(fieldEx));
     if (get_FieldCount() == 0 && mStorage)

@@ -40,8 +40,8 @@
 #include "base/object/noncopyable.h"
 #include "base/text/String.h"
 #include "engine/database/Encryptable_Imp.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/database/Goods_Imp.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/database/Localizable_Imp.h"
 #include "engine/database/Statistics.h"
 #include "engine/schema/I_Constraint.h"
@@ -50,6 +50,7 @@
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
+#include "engine/schema/constraints/ConstraintArray.h"
 #include "engine/storage/RecordLocker.h"
 
 namespace qmx
@@ -57,7 +58,6 @@ namespace qmx
 
 class DiagnoseReporter;
 
-using ConstraintArray = ArrayOfSmartPtrs<smart_ptr<I_Constraint>>;
 using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
 
 class Table : public I_TableEx,
@@ -67,6 +67,7 @@ class Table : public I_TableEx,
               public Encryptable_Imp,
               public I_SchemaStorable_Impl,
               public ForeignPlugin_imp,
+              public I_Constrainable,
               public noncopyable
 {
     QMX_IMPLEMENT_UNKNOWN
@@ -82,7 +83,7 @@ public:
     ~Table() override;
 
     // 2001 I_Table, 2051 I_TableEx, 751 I_Goods, 353 I_Consumer, 1004 I_Localizable,
-    // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 502 I_Encryptable.
+    // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 502 I_Encryptable, 351 I_Constrainable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     // The steps both constructors share once kind and storage kind are known.
@@ -291,9 +292,17 @@ public:
     void RegistryTrigger_(const smart_ptr<I_Trigger>& trigger, bool registering);
 
     // ---- Constraint and link checks of a record change ----
+    // Every constraint in array order, then the registered links.
     void Check_OnAddRecord();
     void Check_OnDeleteRecord(uint32_t recId);
+    // The constraints of `dependent` (positions; may be null) see record `recId` with
+    // the new values of the `dirty` fields and the stored values of the other fields
+    // they read, and check it; then the links.
     void Check_OnUpdateRecord(uint32_t recId, const BitSet* dependent, const BitSet& dirty);
+    // An update giving every record of `records` the same new values: each dependent
+    // constraint checks the whole set, then each record as above. Answers the fields
+    // read for each record (null when none).
+    smart_ptr<BitSet> Check_OnUpdateRecords(const BitSet& records, const BitSet& dependent, const BitSet& dirty);
     // The positions of the constraints that depend on one of the fields; null when none.
     smart_ptr<BitSet> get_DependentConstraints(const BitSet& fields) const;
     // The positions of the fields the constraints depend on; null for an empty set.
@@ -336,13 +345,72 @@ public:
     // A calculated field read from the catalogue joins the method fields.
     void AddMethodField(const smart_ptr<I_FieldEx>& field) { mMethodFields->AddItem(field); }
 
-    // Constraints, kept in the order they were appended.
-    uint16_t get_ConstraintCount() const { return static_cast<uint16_t>(mConstraints->get_Count()); }
+    // ---- I_Constrainable ----
+    // The constraints in ascending order of kind, 1-based; a primary key is first.
+    uint16_t get_ConstraintCount() const override { return static_cast<uint16_t>(mConstraints->get_Count()); }
     // Null for 0 and beyond the count.
-    smart_ptr<I_Constraint> get_Constraint(uint16_t position) const;
-    void AppendConstraint(const smart_ptr<I_Constraint>& constraint) { mConstraints->AddItem(constraint); }
-    void DropConstraint(const smart_ptr<I_Constraint>& constraint);
-    void Block_ConstraintsArray(bool block) { mConstraintsUsable = !block; }
+    smart_ptr<I_Constraint> get_Constraint(uint16_t position) const override;
+    // The first of that name (exact); null when none.
+    smart_ptr<I_Constraint> get_Constraint(const String& name) const override;
+    // While blocked, AppendConstraint only checks and AddConstraint writes nothing.
+    void Block_ConstraintsArray(bool block) override { mConstraintsUsable = !block; }
+    // With the database open: the appended constraint takes effect on the records
+    // (not while the database opens) and, unless temporary, is written to the
+    // catalogue. A constraint that cannot take effect is taken out of the array
+    // again and its error thrown on.
+    void AddConstraint(smart_ptr<I_Constraint> constraint) override;
+    // CheckConstraintForAppend, then (unblocked) the constraint joins the array in
+    // kind order, the maps follow and it finishes its own set-up.
+    void AppendConstraint(smart_ptr<I_Constraint> constraint) override;
+    // xConstraintError ERR_CONSTRAINT_BAD_NAME (0x2350B, table and constraint names)
+    // for a constraint the table does not have; a null one does nothing. The
+    // constraint's OnDropFromOwner may refuse; its link is dropped from the database.
+    void DropConstraint(const String& name) override;
+    void DropConstraint(smart_ptr<I_Constraint> constraint) override;
+    void Refresh() override;
+
+    // ---- Constraints ----
+    // The first constraint when it is a primary key, else null.
+    smart_ptr<I_Constraint> get_PrimaryKey() const;
+    bool get_IsConstraintNameUnique(const String& name) const { return !get_Constraint(name); }
+    // A table constraint (level 1) made by the constraint factory, appended and added.
+    smart_ptr<I_Constraint> CreateConstraint(const UChar* name, EConstraintKind kind, bool temporary,
+                                             smart_ptr<const I_PropertyContainer> properties);
+    // The constraint of a catalogue item ("Kind", "Level", "ConstrFieldID"), appended;
+    // null for a check or a foreign key, which are not rebuilt here (a check is
+    // logged as a warning: it is not enforced until something rebuilds it).
+    smart_ptr<I_Constraint> CreateConstraintInstance(uint32_t itemId, String& name);
+    // CheckPrimaryKey, then CheckConstraintName.
+    void CheckConstraintForAppend(I_Constraint& constraint);
+    // xConstraintError ERR_CONSTRAINT_PRIMARY_KEY_ALREADY_DEFINED (0x23509: table,
+    // new and existing key names) for a second primary key.
+    void CheckPrimaryKey(I_Constraint& constraint);
+    // An empty name becomes MakeUniqueConstraintName's; a name in use throws
+    // xConstraintError ERR_CONSTRAINT_NAME_NOT_UNIQUE (0x2350A, the name).
+    void CheckConstraintName(I_Constraint& constraint);
+    // The drop at `position`, then the constraint's link dropped from the database.
+    void DropConstraint(uint16_t position, const smart_ptr<I_Constraint>& constraint);
+    // The constraint leaves: its OnDropFromOwner, the array and the maps, its
+    // catalogue item (not for a temporary one or a foreign key). An unknown name does
+    // nothing.
+    void DropConstraint_Light(const String& name);
+    void DropConstraint_Light(uint16_t position, const smart_ptr<I_Constraint>& constraint);
+
+    // ---- Constraint maps ----
+    // The field map has one entry per user field position: the constraints that depend
+    // on it; the constraint map one per constraint position: the fields it depends on.
+    // Every change of the fields or the constraints recomputes their bits.
+    void AllocateConstrMaps();
+    void DeallocateConstrMaps();
+    void RefreshConstraintMapsOnOpen();
+    void RefreshConstraintMapsOnCreateField();
+    // `position` is the dropped field's place in the record's field list.
+    void RefreshConstraintMapsOnDropField(uint32_t position);
+    void RefreshConstraintMapsOnCreateConstr();
+    void RefreshConstraintMapsOnDropConstr(uint32_t index);
+    // Sets the bits of every pair (field, constraint) where the constraint depends on
+    // the field.
+    void RefreshConstraintDependencies();
 
 protected:
     bool _put_RecID(uint32_t recId, const smart_ptr<FieldExArray>& fields);
@@ -383,7 +451,13 @@ private:
 
     smart_ptr<I_TableStorage> mStorage;
     smart_ptr<I_Record> mRecord;
+    using BitSetMap = ArrayOfSmartPtrs<smart_ptr<BitSet>>;
+    // Clears every bit of both maps: positions have moved.
+    void ClearConstraintMaps();
+
     smart_ptr<ConstraintArray> mConstraints;
+    smart_ptr<BitSetMap> mFieldMap;
+    smart_ptr<BitSetMap> mConstraintMap;
     bool mConstraintsUsable = true;
     I_DatabaseEx* mDatabase;
     uint16_t mInternalFieldCount = 0;

@@ -8,6 +8,7 @@
 #include "base/object/I_Link.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
+#include "engine/schema/constraints/ConstraintArray.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/FieldValueMoves.h"
 
@@ -58,50 +59,56 @@ void Table::Check_OnUpdateRecord(uint32_t recId, const BitSet* dependent, const 
                 ReadValues(recId, *toRead, *this);
         }
     }
-    if (dependent && !dependent->get_IsEmpty())
-        ForEachMember(*dependent, [&](uint32_t position) {
-            if (const smart_ptr<I_Constraint> constraint = get_Constraint(static_cast<uint16_t>(position)))
-                constraint->Check_OnUpdateRecord(recId);
-        });
+    if (dependent)
+        CheckOnUpdateConstraints(recId, *dependent, *mConstraints);
     Check_LinksAllowUpdateEx(recId);
+}
+
+smart_ptr<BitSet> Table::Check_OnUpdateRecords(const BitSet& records, const BitSet& dependent, const BitSet& dirty)
+{
+    smart_ptr<BitSet> toRead = get_FieldsInConstraints(dependent);
+    if (toRead)
+    {
+        toRead->Difference(dirty);
+        if (toRead->get_IsEmpty())
+            toRead = nullptr;
+    }
+    if (dependent.get_Count() != 0)
+        CheckOnUpdateAllConstraints(records, *dependent.get_Iterator(), *mConstraints);
+    ForEachMember(records,
+                  [&](uint32_t recId)
+                  {
+                      if (toRead)
+                          ReadValues(recId, *toRead, *this);
+                      CheckOnUpdateConstraints(recId, dependent, *mConstraints);
+                      Check_LinksAllowUpdateEx(recId);
+                  });
+    return toRead;
 }
 
 smart_ptr<BitSet> Table::get_DependentConstraints(const BitSet& fields) const
 {
-    smart_ptr<BitSet> dependent;
-    const uint32_t count = mConstraints->get_Count();
-    for (uint32_t j = 1; j <= count; ++j)
-    {
-        const smart_ptr<I_Constraint>& constraint = mConstraints->get_ItemAt(j);
-        bool depends = false;
-        ForEachMember(fields, [&](uint32_t position) {
-            const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(position));
-            depends = depends || (field && constraint->get_DependOn(smart_ptr<const I_FieldEx>(field.get())));
-        });
-        if (!depends)
-            continue;
-        if (!dependent)
-            dependent = new BitSet(count);
-        dependent->Append(j);
-    }
-    return dependent;
+    smart_ptr<BitSet> dependent(new BitSet(mConstraints->get_Count()));
+    ForEachMember(fields,
+                  [&](uint32_t position)
+                  {
+                      if (position <= mFieldMap->get_Count())
+                          dependent->Union(*mFieldMap->get_ItemAt(position));
+                  });
+    return dependent->get_IsEmpty() ? smart_ptr<BitSet>() : dependent;
 }
 
 smart_ptr<BitSet> Table::get_FieldsInConstraints(const BitSet& constraints) const
 {
     if (constraints.get_IsEmpty())
         return smart_ptr<BitSet>();
-    const uint16_t count = get_FieldCount();
-    smart_ptr<BitSet> fields(new BitSet(count));
-    ForEachMember(constraints, [&](uint32_t position) {
-        const smart_ptr<I_Constraint> constraint = get_Constraint(static_cast<uint16_t>(position));
-        for (uint16_t i = 1; constraint && i <= count; ++i)
-        {
-            const smart_ptr<I_FieldEx> field = UserField(i);
-            if (field && constraint->get_DependOn(smart_ptr<const I_FieldEx>(field.get())))
-                fields->Append(i);
-        }
-    });
+    smart_ptr<BitSet> fields(new BitSet(get_FieldCount()));
+    ForEachMember(constraints,
+                  [&](uint32_t position)
+                  {
+                      if (position <= mConstraintMap->get_Count())
+                          fields->Union(*mConstraintMap->get_ItemAt(position));
+                  });
     return fields;
 }
 

@@ -58,6 +58,8 @@ TEST_F(CreateConstraintTest, AFieldOrAnArrayOfOneFieldMakesTheConstraintOverIt)
         EConstraintKind kind;
         smart_ptr<I_Property> property;
     } cases[] = {
+        {kConstraint_PrimaryKey, smart_ptr<I_Property>(new Prop_PrimaryKey(smart_ptr<I_Field>(field.get())))},
+        {kConstraint_PrimaryKey, smart_ptr<I_Property>(new Prop_PrimaryKey(Fields(1)))},
         {kConstraint_Unique, smart_ptr<I_Property>(new Prop_Unique(smart_ptr<I_Field>(field.get())))},
         {kConstraint_Unique, smart_ptr<I_Property>(new Prop_Unique(Fields(1)))},
         {kConstraint_Index, smart_ptr<I_Property>(new Prop_Indexed(smart_ptr<I_Field>(field.get())))},

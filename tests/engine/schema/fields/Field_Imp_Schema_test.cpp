@@ -13,7 +13,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_Record.h"
-#include "engine/schema/constraints/Constraint_Imp_1.h"
+#include "engine/schema/constraints/Constraint_Imp.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/startup/EngineErrors.h"
@@ -39,6 +39,10 @@ public:
     explicit PrimaryKeyOf(I_FieldEx* field) : Constraint_Imp_1(String("PK_T1"), kConstraintLevel_Table, field, false) {}
 
     EConstraintKind get_Kind() const override { return kConstraint_PrimaryKey; }
+    void Check_OnAddRecord() override {}
+    void Check_OnUpdateRecord(uint32_t) override {}
+    void Check_OnUpdateAllRecords(const BitSet&) override {}
+    void Check_OnDeleteRecord(uint32_t) override {}
     void OnAddToOwner() override {}
     void OnDropFromOwner() override {}
 };
@@ -414,7 +418,7 @@ TEST_F(FieldSchemaTest, UniquenessOverDuplicateValuesIsRefusedAndChangesNothing)
         }
         catch (const xException& e)
         {
-            EXPECT_EQ(e.get_ErrorCode(), 0x83504u);
+            EXPECT_EQ(e.get_ErrorCode(), 0x23503u);
         }
         EXPECT_FALSE(field->get_Unique());
         EXPECT_EQ(field->get_Indexed(), indexed);

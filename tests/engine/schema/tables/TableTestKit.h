@@ -5,7 +5,8 @@
 // - StubField: a field with a name, type, ID, column index, join column index and
 //   calculated flag, that logs the record operations on it;
 // - StubMethod: a method that reads the fields it is given and counts its compiles;
-// - StubConstraint: a constraint of a kind over the fields it is given;
+// - StubConstraint: a temporary constraint of a kind over the field it is given, without
+//   a link, that needs nothing when it joins or leaves its table;
 // - IndexStubField and IndexStubStorage: a field whose index upkeep, UndoDelete,
 //   Reindex, Diagnose, Compact, Defragment and Repair are logged and can be made to fail,
 //   over a storage that logs its index being thrown out and hands out the index a
@@ -233,16 +234,16 @@ public:
     void OnUpdateRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnUpdateRecord"); }
     void OnDeleteRecord(uint32_t) override { UnexpectedCall("StubConstraint::OnDeleteRecord"); }
     EConstraintLevel get_Level() const override { UnexpectedCall("StubConstraint::get_Level"); }
-    bool get_IsTemporary() const override { UnexpectedCall("StubConstraint::get_IsTemporary"); }
+    bool get_IsTemporary() const override { return true; }
     void put_Name(const UChar*) override { UnexpectedCall("StubConstraint::put_Name"); }
     void put_Name(const String&) override { UnexpectedCall("StubConstraint::put_Name"); }
     smart_ptr<I_FieldEx> get_Field(uint16_t) const override { UnexpectedCall("StubConstraint::get_Field"); }
     uint16_t get_FieldCount() const override { UnexpectedCall("StubConstraint::get_FieldCount"); }
     bool get_DependOnLink(smart_ptr<I_Link>) const override { UnexpectedCall("StubConstraint::get_DependOnLink"); }
-    smart_ptr<I_Link> get_Link() const override { UnexpectedCall("StubConstraint::get_Link"); }
+    smart_ptr<I_Link> get_Link() const override { return nullptr; }
     void OnAddToOwner() override { UnexpectedCall("StubConstraint::OnAddToOwner"); }
-    void OnDropFromOwner() override { UnexpectedCall("StubConstraint::OnDropFromOwner"); }
-    void FinishInitSelf() override { UnexpectedCall("StubConstraint::FinishInitSelf"); }
+    void OnDropFromOwner() override {}
+    void FinishInitSelf() override {}
 
 private:
     String mName;

@@ -1,0 +1,335 @@
+// How a qmx::Table keeps its constraints: the array sorted by kind, their making,
+// appending, adding to the catalogue and dropping, and the two maps between user
+// field positions and constraint positions that tell an update which constraints it
+// concerns.
+#include "engine/schema/tables/Table.h"
+
+#include "base/errors/xException.h"
+#include "base/io/NamedProperties.h"
+#include "base/io/PropertyContainer.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Link.h"
+#include "base/sets/BitSet.h"
+#include "engine/database/WarningLog.h"
+#include "engine/startup/CreateConstraint.h"
+#include "engine/startup/EngineErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrPrimaryKeyAlreadyDefined = 0x23509; // ERR_CONSTRAINT_PRIMARY_KEY_ALREADY_DEFINED
+constexpr uint32_t kErrConstraintNameNotUnique = 0x2350A;  // ERR_CONSTRAINT_NAME_NOT_UNIQUE
+constexpr uint32_t kErrConstraintBadName = 0x2350B;        // ERR_CONSTRAINT_BAD_NAME
+constexpr uint32_t kConstraintCapacity = 16;
+// Entries made at open or replaced for being too small keep room for this many more.
+constexpr uint32_t kMapSpare = 15;
+
+I_SchemaStorable_Impl* SchemaPartOf(I_Constraint& constraint)
+{
+    return dynamic_cast<I_SchemaStorable_Impl*>(&constraint);
+}
+
+// The container of one property naming `field`, as the factory reads it for `kind`.
+smart_ptr<PropertyContainer> PropertiesNaming(EConstraintKind kind, const smart_ptr<I_Field>& field)
+{
+    const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+    if (kind == kConstraint_PrimaryKey)
+        properties->Add(smart_ptr<I_Property>(new Prop_PrimaryKey(field)));
+    else if (kind == kConstraint_Unique)
+        properties->Add(smart_ptr<I_Property>(new Prop_Unique(field)));
+    else
+        properties->Add(smart_ptr<I_Property>(new Prop_Indexed(field)));
+    return properties;
+}
+
+} // namespace
+
+// ---- The array ----
+
+smart_ptr<I_Constraint> Table::get_Constraint(uint16_t position) const
+{
+    if (position == 0 || position > mConstraints->get_Count())
+        return smart_ptr<I_Constraint>();
+    return mConstraints->get_ItemAt(position);
+}
+
+smart_ptr<I_Constraint> Table::get_Constraint(const String& name) const
+{
+    return FindConstraintByName(*mConstraints, name, nullptr);
+}
+
+smart_ptr<I_Constraint> Table::get_PrimaryKey() const
+{
+    const smart_ptr<I_Constraint> first = get_Constraint(1);
+    return first && first->get_Kind() == kConstraint_PrimaryKey ? first : smart_ptr<I_Constraint>();
+}
+
+smart_ptr<I_Constraint> Table::CreateConstraint(const UChar* name, EConstraintKind kind, bool temporary,
+                                                smart_ptr<const I_PropertyContainer> properties)
+{
+    const smart_ptr<I_Constraint> constraint = qmx::CreateConstraint(smart_ptr<I_Table>(this), String(name), kind,
+                                                                     kConstraintLevel_Table, temporary, properties);
+    AddConstraint(constraint);
+    mStatistics.Increment(Table_Statistics::kCreateConstraint);
+    return constraint;
+}
+
+smart_ptr<I_Constraint> Table::CreateConstraintInstance(uint32_t itemId, String& name)
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (!schema)
+        return smart_ptr<I_Constraint>();
+    const EConstraintKind kind =
+        static_cast<EConstraintKind>(schema->GetPropertyAsLong(itemId, kSysItem_ConstraintKind, nullptr));
+    const EConstraintLevel level =
+        static_cast<EConstraintLevel>(schema->GetPropertyAsLong(itemId, kSysItem_ConstraintLevel, nullptr));
+    if (kind == kConstraint_Check)
+    {
+        // Its condition is not in the catalogue: until something rebuilds it, the
+        // check is not enforced.
+        String text(u"Check constraint '");
+        text << name << String(u"' of table '") << mName << String(u"' is not rebuilt and not enforced.");
+        LogWarning("Constraint", text.c_str(), true);
+    }
+    if (kind != kConstraint_PrimaryKey && kind != kConstraint_Unique && kind != kConstraint_Index)
+        return smart_ptr<I_Constraint>();
+    const uint16_t fieldId = static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, kSysItem_ConstrFieldID, nullptr));
+    const smart_ptr<I_FieldEx> field = GetFieldByID(fieldId);
+    return qmx::CreateConstraint(smart_ptr<I_Table>(this), name, kind, level, get_IsTemporary(),
+                                 PropertiesNaming(kind, smart_ptr<I_Field>(field.get())));
+}
+
+void Table::AppendConstraint(smart_ptr<I_Constraint> constraint)
+{
+    CheckConstraintForAppend(*constraint);
+    if (!mConstraintsUsable)
+        return;
+    AddConstraintSorted(*mConstraints, constraint);
+    if (!get_DbOpening())
+    {
+        RefreshConstraintMapsOnCreateConstr();
+        RefreshConstraintDependencies();
+    }
+    constraint->FinishInitSelf();
+}
+
+void Table::CheckConstraintForAppend(I_Constraint& constraint)
+{
+    CheckPrimaryKey(constraint);
+    CheckConstraintName(constraint);
+}
+
+void Table::CheckPrimaryKey(I_Constraint& constraint)
+{
+    const smart_ptr<I_Constraint> existing = get_PrimaryKey();
+    if (existing && constraint.get_Kind() == kConstraint_PrimaryKey)
+        throw xConstraintError(kErrPrimaryKeyAlreadyDefined, mName.c_str(), constraint.get_Name().c_str(),
+                               existing->get_Name().c_str());
+}
+
+void Table::CheckConstraintName(I_Constraint& constraint)
+{
+    if (constraint.get_Name().isEmpty())
+        constraint.put_Name(MakeUniqueConstraintName(*this, constraint));
+    if (!get_IsConstraintNameUnique(constraint.get_Name()))
+        throw xConstraintError(kErrConstraintNameNotUnique, constraint.get_Name().c_str());
+}
+
+void Table::AddConstraint(smart_ptr<I_Constraint> constraint)
+{
+    const smart_ptr<I_Database> database = get_Database();
+    if (!constraint || !database || !database->get_IsOpen())
+        return;
+    if (!get_DbOpening())
+    {
+        try
+        {
+            constraint->OnAddToOwner();
+        }
+        catch (...)
+        {
+            // Whatever stopped it, a constraint that did not take effect must not stay.
+            const uint32_t position = mConstraints->FindIndex(constraint);
+            if (position != 0)
+            {
+                mConstraints->RemoveItemAt(position);
+                RefreshConstraintMapsOnDropConstr(position);
+                RefreshConstraintDependencies();
+            }
+            throw;
+        }
+    }
+    if (constraint->get_IsTemporary() || !mConstraintsUsable)
+        return;
+    I_SchemaStorable_Impl* schemaPart = SchemaPartOf(*constraint);
+    if (!schemaPart)
+        return;
+    // A foreign key stores its link rather than an item of its own.
+    if (constraint->get_Kind() == kConstraint_ForeignKey)
+    {
+        schemaPart->WriteProperties();
+        return;
+    }
+    schemaPart->put_ParentObject(this);
+    schemaPart->WriteToSchema(false);
+}
+
+void Table::DropConstraint(const String& name)
+{
+    uint16_t position = 0;
+    const smart_ptr<I_Constraint> constraint = FindConstraintByName(*mConstraints, name, &position);
+    if (!constraint)
+        throw xConstraintError(kErrConstraintBadName, mName.c_str(), name.c_str());
+    DropConstraint(position, constraint);
+}
+
+void Table::DropConstraint(smart_ptr<I_Constraint> constraint)
+{
+    if (!constraint)
+        return;
+    const uint32_t position = mConstraints->FindIndex(constraint);
+    if (position == 0)
+        throw xConstraintError(kErrConstraintBadName, mName.c_str(), constraint->get_Name().c_str());
+    DropConstraint(static_cast<uint16_t>(position), constraint);
+}
+
+void Table::DropConstraint(uint16_t position, const smart_ptr<I_Constraint>& constraint)
+{
+    DropConstraint_Light(position, constraint);
+    if (const smart_ptr<I_Link> link = constraint->get_Link())
+        if (const smart_ptr<I_Database> database = get_Database())
+            database->DropLink(link);
+    mStatistics.Increment(Table_Statistics::kDropConstraint);
+}
+
+void Table::DropConstraint_Light(const String& name)
+{
+    uint16_t position = 0;
+    if (const smart_ptr<I_Constraint> constraint = FindConstraintByName(*mConstraints, name, &position))
+        DropConstraint_Light(position, constraint);
+}
+
+void Table::DropConstraint_Light(uint16_t position, const smart_ptr<I_Constraint>& constraint)
+{
+    // A key that foreign keys refer to refuses here and stays.
+    constraint->OnDropFromOwner();
+    mConstraints->RemoveItemAt(position);
+    RefreshConstraintMapsOnDropConstr(position);
+    RefreshConstraintDependencies();
+    I_SchemaStorable_Impl* schemaPart = SchemaPartOf(*constraint);
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (schemaPart && schema && schemaPart->get_SchemaObjectID() != 0 && !constraint->get_IsTemporary() &&
+        constraint->get_Kind() != kConstraint_ForeignKey)
+        schema->DropElement(smart_ptr<I_SchemaStorable>(schemaPart));
+}
+
+void Table::Refresh()
+{
+    RefreshConstraintMapsOnCreateConstr();
+    RefreshConstraintDependencies();
+}
+
+// ---- The maps ----
+
+void Table::AllocateConstrMaps()
+{
+    mConstraints = new ConstraintArray(kConstraintCapacity, true);
+    const uint16_t fields = mRecord ? get_FieldCount() : 0;
+    mFieldMap = new BitSetMap(fields != 0 ? fields : kConstraintCapacity, true);
+    mConstraintMap = new BitSetMap(kConstraintCapacity, true);
+}
+
+void Table::DeallocateConstrMaps()
+{
+    mFieldMap = nullptr;
+    mConstraintMap = nullptr;
+    if (mConstraints)
+        mConstraints->SetItemsCount(0);
+}
+
+void Table::RefreshConstraintMapsOnOpen()
+{
+    const uint32_t constraints = mConstraints->get_Count();
+    const uint32_t fields = get_FieldCount();
+    mFieldMap->SetItemsCount(0);
+    for (uint32_t i = 1; i <= fields; ++i)
+        mFieldMap->AddItem(smart_ptr<BitSet>(new BitSet(constraints + kMapSpare)));
+    mConstraintMap->SetItemsCount(0);
+    for (uint32_t j = 1; j <= constraints; ++j)
+        mConstraintMap->AddItem(smart_ptr<BitSet>(new BitSet(fields + kMapSpare)));
+    RefreshConstraintDependencies();
+}
+
+void Table::RefreshConstraintMapsOnCreateField()
+{
+    const uint32_t fields = get_FieldCount();
+    if (fields == 0)
+        return;
+    mFieldMap->AddItem(smart_ptr<BitSet>(new BitSet(mConstraints->get_Count())));
+    for (uint32_t j = 1; j <= mConstraintMap->get_Count(); ++j)
+        if (mConstraintMap->get_ItemAt(j)->get_MaxValue() < fields)
+        {
+            mConstraintMap->RemoveItemAt(j);
+            mConstraintMap->InsertAfterAt(smart_ptr<BitSet>(new BitSet(fields + kMapSpare)), j - 1);
+        }
+    RefreshConstraintDependencies();
+}
+
+void Table::RefreshConstraintMapsOnDropField(uint32_t position)
+{
+    if (position > get_InternalFieldCount())
+        mFieldMap->RemoveItemAt(position - get_InternalFieldCount());
+    ClearConstraintMaps();
+}
+
+void Table::RefreshConstraintMapsOnCreateConstr()
+{
+    const uint32_t constraints = mConstraints->get_Count();
+    mConstraintMap->AddItem(smart_ptr<BitSet>(new BitSet(get_FieldCount())));
+    for (uint32_t i = 1; i <= mFieldMap->get_Count(); ++i)
+        if (mFieldMap->get_ItemAt(i)->get_MaxValue() < constraints)
+        {
+            mFieldMap->RemoveItemAt(i);
+            mFieldMap->InsertAfterAt(smart_ptr<BitSet>(new BitSet(constraints + kMapSpare)), i - 1);
+        }
+    // The new constraint may stand before others: their positions moved.
+    ClearConstraintMaps();
+}
+
+void Table::RefreshConstraintMapsOnDropConstr(uint32_t index)
+{
+    mConstraintMap->RemoveItemAt(index);
+    ClearConstraintMaps();
+}
+
+void Table::ClearConstraintMaps()
+{
+    for (uint32_t i = 1; i <= mFieldMap->get_Count(); ++i)
+        mFieldMap->get_ItemAt(i)->ClearAll();
+    for (uint32_t j = 1; j <= mConstraintMap->get_Count(); ++j)
+        mConstraintMap->get_ItemAt(j)->ClearAll();
+}
+
+void Table::RefreshConstraintDependencies()
+{
+    const uint32_t fields = std::min<uint32_t>(get_FieldCount(), mFieldMap->get_Count());
+    const uint32_t constraints = std::min(mConstraints->get_Count(), mConstraintMap->get_Count());
+    for (uint32_t i = 1; i <= fields; ++i)
+    {
+        const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(i));
+        if (!field)
+            continue;
+        const smart_ptr<const I_FieldEx> used(field.get());
+        for (uint32_t j = 1; j <= constraints; ++j)
+            if (mConstraints->get_ItemAt(j)->get_DependOn(used))
+            {
+                mFieldMap->get_ItemAt(i)->Append(j);
+                mConstraintMap->get_ItemAt(j)->Append(i);
+            }
+    }
+}
+
+} // namespace qmx
