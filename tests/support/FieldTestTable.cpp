@@ -39,6 +39,8 @@ smart_ptr<I_File> FieldTestStorage::MakeNewFile(EEmbeddedFileKind kind, uint16_t
                                                 bool inTemporaryVolume, bool forceTemporary)
 {
     mRequests.push_back({kind, number, inTemporaryVolume, forceTemporary});
+    if (kind == mRefusedKind)
+        return nullptr;
     smart_ptr<I_File>& file = mFiles[{kind, number}];
     if (mData)
     {
@@ -146,6 +148,7 @@ FieldTestTable::FieldTestTable(const smart_ptr<FieldTestSchema>& schema)
     : FakeTableEx(u"T1"), I_SchemaStorable_Impl(nullptr, kSysItem_Table), mDatabase(new FakeDatabaseEx()),
       mStorage(new FieldTestStorage()), mSchema(schema), mRecord(new Record_Separate(this))
 {
+    mStorage->put_Table(this);
     put_Schema(mSchema);
 }
 

@@ -2,7 +2,8 @@
 // record, its table storage and a catalogue, in a database double that is open.
 //
 // - FieldTestStorage makes each field file as a RAM file, once per (kind, number),
-//   and keeps them for the test to look at; its record count is what the test sets.
+//   and keeps them for the test to look at; its record count is what the test sets,
+//   and its table is the FieldTestTable that made it.
 //   Given volumes, it makes the files as a disk table does instead: a new embedded
 //   file per request, named table ID (its 32-bit pattern) | kind << 32 | number << 48,
 //   in the volume the disk table picks: the temporary volume for a lock file, a
@@ -26,8 +27,8 @@
 #include <vector>
 
 #include "base/io/I_File.h"
-#include "base/text/String.h"
 #include "base/object/Array.h"
+#include "base/text/String.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
@@ -63,12 +64,17 @@ public:
     uint32_t get_PhysicalRecordCount() const override { return mRecordCount; }
     bool get_IsReadOnly() const override { return mReadOnly; }
     EStorageType get_StorageType() const override { return mData ? kStorage_Disk : kStorage_RAM; }
-    smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType storage,
-                                  bool inTemporaryVolume, bool forceTemporary) override;
+    smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind kind, uint16_t number, EStorageType storage, bool inTemporaryVolume,
+                                  bool forceTemporary) override;
+    // The table that owns the storage, without a reference.
+    smart_ptr<I_TableEx> get_Table() const override { return smart_ptr<I_TableEx>(mTable); }
 
     void put_PhysicalRecordCount(uint32_t count) { mRecordCount = count; }
     void put_Exists(bool exists) { mExists = exists; }
     void put_ReadOnly(bool readOnly) { mReadOnly = readOnly; }
+    void put_Table(I_TableEx* table) { mTable = table; }
+    // Requests for that kind get no file from now on, as without a volume for it.
+    void put_RefusedKind(int16_t kind) { mRefusedKind = kind; }
     int32_t get_TableID() const { return mTableID; }
     void put_TableID(int32_t id) { mTableID = id; }
     // From now on files are embedded files of these volumes; a null BLOB volume
@@ -92,6 +98,8 @@ private:
     smart_ptr<I_Volume> mIndex;
     smart_ptr<I_Volume> mTemporary;
     smart_ptr<I_Volume> mBlob;
+    I_TableEx* mTable = nullptr;
+    int16_t mRefusedKind = 0;
     uint32_t mRecordCount = 0;
     int32_t mTableID = 1;
     bool mExists = true;
@@ -161,7 +169,10 @@ public:
     void put_IsTemporary(bool temporary) { mTemporary = temporary; }
     smart_ptr<I_FieldEx> get_FieldEx(const String& name) const override { return mRecord->get_Field(name); }
     uint16_t get_FieldCount() const override { return mRecord->get_FieldCount(); }
-    bool get_RecordExists(uint32_t recId) override { return recId != 0 && recId <= mStorage->get_PhysicalRecordCount(); }
+    bool get_RecordExists(uint32_t recId) override
+    {
+        return recId != 0 && recId <= mStorage->get_PhysicalRecordCount();
+    }
     uint32_t get_RecordCount() const override;
     bool get_IndexChanges() const override { return mIndexChanges; }
     // Every RecID from 1 to the record count.

@@ -1,9 +1,10 @@
 // A field double for the per-field storage and storage master tests, for value
 // classes whose engine field is not needed: it holds a value object of any type, an
-// ID, and a FldStorage with the flags given over a FieldTestTable's storage, plus the
-// master that CreateStorageMaster gives for its type and flags (null when none). The
-// type code can be set apart from the value's to reach codes that no value class has.
-// It is not in the table's record.
+// ID, a maximum length, and a storage of the given class (a FldStorage or one of its
+// subclasses) with the flags given over a FieldTestTable's storage, plus the master
+// that CreateStorageMaster gives for its type and flags (null when none). The type
+// code can be set apart from the value's to reach codes that no value class has. It
+// is not in the table's record.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,18 @@ namespace qmx
 namespace test
 {
 
-class StorageTestField : public FieldExStubs<I_FieldEx>
+template <class StorageClass> class StorageTestField_T : public FieldExStubs<I_FieldEx>
 {
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    StorageTestField(FieldTestTable& table, const smart_ptr<I_Value>& value, uint16_t flags, uint16_t id = 2)
+    StorageTestField_T(FieldTestTable& table, const smart_ptr<I_Value>& value, uint16_t flags, uint16_t id = 2)
         : mTable(&table), mValue(value), mType(value->get_Type()), mID(id), mName("f"),
-          mStorage(new FldStorage(this, &table.get_TestStorage(), flags))
+          mStorage(new StorageClass(this, &table.get_TestStorage(), flags))
     {
         MakeMaster();
     }
-    ~StorageTestField() override { mStorage->put_Field(nullptr); }
+    ~StorageTestField_T() override { mStorage->put_Field(nullptr); }
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
@@ -41,20 +42,22 @@ public:
         return table;
     }
 
-    FldStorage& Storage() const { return *mStorage; }
+    StorageClass& Storage() const { return *mStorage; }
     const smart_ptr<I_FldStorageMaster>& Master() const { return mMaster; }
     void put_TypeCode(uint32_t type) { mType = type; }
+    void put_MaxLengthOfField(uint32_t length) { mMaxLength = length; }
     // The master for the current type and flags.
     void MakeMaster()
     {
         const uint16_t flags = mStorage->get_Flags();
-        mMaster = smart_ptr<I_FldStorageMaster>(
-            CreateStorageMaster(mType, (flags & kFldNullable) != 0, (flags & kFldMethod) != 0, mStorage));
+        mMaster = smart_ptr<I_FldStorageMaster>(CreateStorageMaster(
+            mType, (flags & kFldNullable) != 0, (flags & kFldMethod) != 0, smart_ptr<FldStorage>(mStorage.get())));
     }
 
     uint16_t get_ID() const override { return mID; }
     const String& get_Name() const override { return mName; }
     uint32_t get_Type() const override { return mType; }
+    uint32_t get_MaxLength() const override { return mMaxLength; }
     smart_ptr<I_Value> get_Value() const override { return mValue; }
     smart_ptr<I_Table> get_Table() const override { return smart_ptr<I_Table>(mTable); }
     smart_ptr<I_TableEx> get_TableEx() const override { return smart_ptr<I_TableEx>(mTable); }
@@ -68,10 +71,7 @@ public:
         mStorage->MakeNewNullFile();
         mStorage->MakeNewIndexFile(creating);
     }
-    void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override
-    {
-        mMaster->ReadValue(recId, value);
-    }
+    void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override { mMaster->ReadValue(recId, value); }
 
 private:
     FieldTestTable* mTable;
@@ -79,9 +79,12 @@ private:
     uint32_t mType;
     uint16_t mID;
     String mName;
-    smart_ptr<FldStorage> mStorage;
+    uint32_t mMaxLength = 0;
+    smart_ptr<StorageClass> mStorage;
     smart_ptr<I_FldStorageMaster> mMaster;
 };
+
+using StorageTestField = StorageTestField_T<FldStorage>;
 
 } // namespace test
 } // namespace qmx

@@ -173,23 +173,26 @@ void FldStorage::SetRecordCount(uint32_t count)
         const uint64_t wanted = uint64_t(count) * slot->get_StorageSize();
         if (length == wanted)
             return;
-        if (length < wanted)
-        {
-            for (uint64_t at = length; at < wanted;)
-            {
-                const uint32_t chunk =
-                    wanted - at > kLargestFill ? kLargestFill : static_cast<uint32_t>(wanted - at);
-                mFile->FillBy(at, chunk, 0);
-                at += chunk;
-            }
-        }
-        else
-        {
-            mFile->put_Length(wanted, true);
-        }
+        ResizeColumn(wanted);
     }
     if (mNullFile)
         mNullFile->SetItemsCount(count, true);
+}
+
+void FldStorage::ResizeColumn(uint64_t wanted)
+{
+    const uint64_t length = mFile->get_Length();
+    if (length > wanted)
+    {
+        mFile->put_Length(wanted, true);
+        return;
+    }
+    for (uint64_t at = length; at < wanted;)
+    {
+        const uint32_t chunk = wanted - at > kLargestFill ? kLargestFill : static_cast<uint32_t>(wanted - at);
+        mFile->FillBy(at, chunk, 0);
+        at += chunk;
+    }
 }
 
 // ---- Files ----

@@ -154,6 +154,12 @@ protected:
     // Gives the embedded file under `file` the numeric name of `kind` for the current
     // table and field IDs.
     void Rename(const smart_ptr<I_LogicalFile>& file, int16_t kind);
+    // For storages whose values need their second file as well: the column and the
+    // second file are both held and open.
+    bool get_ColumnAndSecondFileExist() const { return mFile2 && mFile2->get_IsOpen() && FldStorage::get_Exists(); }
+    // The held column grows by zero bytes or is cut to `length` bytes; nothing when it
+    // has that length already.
+    void ResizeColumn(uint64_t length);
 
 private:
     // A new index of the field's kind over `file`.

@@ -3,9 +3,11 @@
 #include "base/io/I_File.h"
 #include "base/object/AddOnSlots.h"
 #include "base/object/I_TypedFields.h"
+#include "base/values/Value_string.h"
 #include "engine/schema/ByteSwappedFileAddOn.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/FldString_Imp.h"
 #include "engine/storage/FilesTableEmb.h"
 #include "engine/storage/LogicalFile_Imp.h"
 #include "engine/storage/VarCharFile.h"
@@ -90,7 +92,13 @@ uint32_t VarCharStorage::get_MaxBytes() const
     I_FieldEx* field = get_FieldObject();
     const uint32_t length = field->get_MaxLength();
     const I_FldString* text = static_cast<const I_FldString*>(field->QueryInterface(IID_I_FldString));
-    return text && !text->get_IsSingleByte() ? 2 * length : length;
+    if (!text || text->get_IsSingleByte())
+        return length;
+    // The values go to the file in the storage encoding: through an 8-bit form when
+    // the field has one, one byte for each character the field can hold.
+    const FldString_Imp* strings = dynamic_cast<const FldString_Imp*>(text);
+    const smart_ptr<Value_string>& stored = strings ? strings->get_ConvertValue() : smart_ptr<Value_string>();
+    return stored && stored->get_IsSingleByte() ? length : 2 * length;
 }
 
 smart_ptr<VarCharFile> VarCharStorage::MakeVarCharFile(const smart_ptr<I_File>& column, uint32_t maxBytes)

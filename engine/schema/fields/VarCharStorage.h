@@ -30,6 +30,9 @@ public:
     // The column as a VarChar file; null while none is held.
     VarCharFile* get_VarCharFile() const;
 
+    // The column and the page-reference file are both held and open.
+    bool get_Exists() const override { return get_ColumnAndSecondFileExist(); }
+
     // The base's column file, then, unless the field is calculated, that file seen
     // as a VarChar file with its aspect and page-reference file.
     void MakeNewFile() override;

@@ -12,6 +12,7 @@
 #include "base/object/I_Link.h"
 #include "base/object/I_Task.h"
 #include "base/object/I_TypedFields.h"
+#include "tests/support/FldBlobStubs.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx
@@ -93,23 +94,8 @@ public:
     void put_Scale(uint16_t) override { UnexpectedCall("put_Scale"); }
 };
 
-class FakeFldBlob : public Fake<I_FldBlob>
+class FakeFldBlob : public FldBlobStubs<Fake<I_FldBlob>>
 {
-public:
-    uint32_t get_SegmentSize() const override { UnexpectedCall("get_SegmentSize"); }
-    void put_SegmentSize(uint32_t) override { UnexpectedCall("put_SegmentSize"); }
-    bool get_Compressed() const override { UnexpectedCall("get_Compressed"); }
-    void put_Compressed(bool) override { UnexpectedCall("put_Compressed"); }
-    uint32_t get_DataSize() const override { UnexpectedCall("get_DataSize"); }
-    void put_DataSize(uint32_t) override { UnexpectedCall("put_DataSize"); }
-    uint32_t get_FirstSegment() const override { UnexpectedCall("get_FirstSegment"); }
-    void DeleteData() override { UnexpectedCall("DeleteData"); }
-    uint32_t ReadData(char*, uint32_t) const override { UnexpectedCall("ReadData"); }
-    void WriteData(const char*, uint32_t) override { UnexpectedCall("WriteData"); }
-    void ToFile(smart_ptr<I_Disk_Location>) override { UnexpectedCall("ToFile"); }
-    void FromFile(smart_ptr<I_Disk_Location>) override { UnexpectedCall("FromFile"); }
-    bool Compact(uint32_t) override { UnexpectedCall("Compact"); }
-    void Defragment() override { UnexpectedCall("Defragment"); }
 };
 
 class FakeFldObjectPtr : public Fake<I_FldObjectPtr>
