@@ -248,25 +248,27 @@ void TableStorage_Separate::put_RecordCount(uint32_t count)
     FileOfBits& deleteMap = DeleteMap("TableStorage_Separate::put_RecordCount");
     if (mPhysicalCount == 0 || mPhysicalCount < count)
         return;
+    // The field storages are cut first, while the records past the count still show
+    // in the delete map: a BLOB storage frees their segment chains through it.
+    uint32_t last = count;
+    while (last != 0 && !Exists(last))
+        --last;
+    ForEachFieldStorage([last](I_FldStorage& storage) { storage.SetRecordCount(last); });
     deleteMap.SetItemsCount(count, false);
     // The last kept byte keeps its bits past the count: they go too.
     for (uint32_t recId = count + 1; recId % 8 != 1; ++recId)
         deleteMap.Set(recId, false);
-    uint32_t last = 0;
+    mPhysicalCount = last;
     if (count != 0)
     {
-        last = deleteMap.Last();
-        mPhysicalCount = last;
         const smart_ptr<BitSet> existing = deleteMap.GetBitSet();
         mRecordCount = existing ? existing->get_Bits_1_Count() : 0;
     }
     else
     {
-        mPhysicalCount = 0;
         mRecordCount = 0;
     }
     WriteHeader();
-    ForEachFieldStorage([last](I_FldStorage& storage) { storage.SetRecordCount(last); });
 }
 
 // ---- Navigation ----

@@ -7,8 +7,8 @@
 #include "engine/database/Statistics.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/schema/tables/TableStorage_Solid.h"
-#include "engine/storage/Lock_File.h"
 #include "engine/startup/TableFactories.h"
+#include "engine/storage/Lock_File.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
@@ -55,8 +55,7 @@ protected:
     void MakeVolumes(bool bigEndian = false)
     {
         for (int slot = 0; slot < 5; ++slot)
-            mDbStorage->volumes[slot] =
-                NewVolume(PathOf(("v" + std::to_string(slot)).c_str()), 0x8000, bigEndian);
+            mDbStorage->volumes[slot] = NewVolume(PathOf(("v" + std::to_string(slot)).c_str()), 0x8000, bigEndian);
     }
 
     Table& MakeTable(int32_t id = 7, ETableKind kind = kTblPermanent, EStorageType storage = kStorage_Disk,
@@ -131,18 +130,47 @@ TEST_F(TableStorageTest, DeleteMapBytesFollowTheRecords)
     const std::vector<DeleteMapCase> cases = {
         {"created", 0, {}, kZeroHeader, "", 0, 1, {}},
         {"one added", 1, {}, Bytes({1, 0, 0, 0, 1, 0, 0, 0}) + std::string(8, '\0'), "\x01", 0, 2, {}},
-        {"3 of 1-5 deleted", 5, {3}, Bytes({4, 0, 0, 0, 5, 0, 0, 0}) + std::string(8, '\0'), "\x1B", 4, 3,
+        {"3 of 1-5 deleted",
+         5,
+         {3},
+         Bytes({4, 0, 0, 0, 5, 0, 0, 0}) + std::string(8, '\0'),
+         "\x1B",
+         4,
+         3,
          {"OnDeleteRecord 3 f1", "OnDeleteRecord 3 f2"}},
-        {"2 of 1-5 deleted", 5, {2}, Bytes({4, 0, 0, 0, 5, 0, 0, 0}) + std::string(8, '\0'), "\x1D", 3, 2,
+        {"2 of 1-5 deleted",
+         5,
+         {2},
+         Bytes({4, 0, 0, 0, 5, 0, 0, 0}) + std::string(8, '\0'),
+         "\x1D",
+         3,
+         2,
          {"OnDeleteRecord 2 f1", "OnDeleteRecord 2 f2"}},
-        {"5 of 1-5 deleted", 5, {5}, Bytes({4, 0, 0, 0, 4, 0, 0, 0}) + std::string(8, '\0'), "\x0F", 4, 5,
-         {"OnDeleteRecord 5 f1", "OnDeleteRecord 5 f2", "SetRecordCount 4", "SetRecordCount 4"}},
-        {"5 of 1-5 deleted after 4", 5, {4, 5}, Bytes({3, 0, 0, 0, 3, 0, 0, 0}) + std::string(8, '\0'), "\x07",
-         3, 4,
+        {"5 of 1-5 deleted",
+         5,
+         {5},
+         Bytes({4, 0, 0, 0, 4, 0, 0, 0}) + std::string(8, '\0'),
+         "\x0F",
+         4,
+         5,
+         {"OnDeleteRecord 5 f1", "OnDeleteRecord 5 f2", "SetRecordCount 4 of 5", "SetRecordCount 4 of 5"}},
+        {"5 of 1-5 deleted after 4",
+         5,
+         {4, 5},
+         Bytes({3, 0, 0, 0, 3, 0, 0, 0}) + std::string(8, '\0'),
+         "\x07",
+         3,
+         4,
          {"OnDeleteRecord 4 f1", "OnDeleteRecord 4 f2", "OnDeleteRecord 5 f1", "OnDeleteRecord 5 f2",
-          "SetRecordCount 3", "SetRecordCount 3"}},
-        {"the only record deleted", 1, {1}, kZeroHeader, "", 0, 1,
-         {"OnDeleteRecord 1 f1", "OnDeleteRecord 1 f2", "SetRecordCount 0", "SetRecordCount 0"}},
+          "SetRecordCount 3 of 5", "SetRecordCount 3 of 5"}},
+        {"the only record deleted",
+         1,
+         {1},
+         kZeroHeader,
+         "",
+         0,
+         1,
+         {"OnDeleteRecord 1 f1", "OnDeleteRecord 1 f2", "SetRecordCount 0 of 1", "SetRecordCount 0 of 1"}},
     };
     MakeVolumes();
     int32_t id = 100;
@@ -221,7 +249,8 @@ TEST_F(TableStorageTest, AHeaderClaimingMoreThanTheBitAreaIsTakenFromTheBits)
     table.get_Storage()->Create();
     AddRecords(table, 2);
     table.get_Storage()->Close();
-    smart_ptr<I_File> file = mDbStorage->volumes[1]->MakeEmbeddedFile(TableStorage_Imp::EmbeddedName(7, kEmbFile_Table, 0));
+    smart_ptr<I_File> file =
+        mDbStorage->volumes[1]->MakeEmbeddedFile(TableStorage_Imp::EmbeddedName(7, kEmbFile_Table, 0));
     file->Open();
     file->Write(Bytes({0x84, 3, 0, 0, 0xE8, 3, 0, 0}).data(), 0, 8); // 900 of 1000
     file->Close();
@@ -275,7 +304,9 @@ TEST_F(TableStorageTest, PutRecordCountCutsTheTableOrDoesNothingAboveIt)
     table.get_Storage()->put_RecordCount(3);
     EXPECT_EQ(2u, table.get_RecordCount());
     EXPECT_EQ(3u, table.get_PhysicalRecordCount());
-    EXPECT_EQ(CallLog{"SetRecordCount 3"}, mLog);
+    // The field storages are cut while records 4 and 5 still exist, so a BLOB
+    // storage can free their chains.
+    EXPECT_EQ(CallLog{"SetRecordCount 3 of 5"}, mLog);
 
     table.get_Storage()->put_RecordCount(0);
     EXPECT_EQ(0u, table.get_RecordCount());

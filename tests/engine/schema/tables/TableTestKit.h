@@ -26,8 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/object/I_Link.h"
 #include "base/errors/xException.h"
+#include "base/object/I_Link.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
@@ -71,7 +71,12 @@ public:
     void Close() override { Note("Close"); }
     void Flush() override { Note("Flush"); }
     void ThrowOut() override { Note("ThrowOut"); }
-    void SetRecordCount(uint32_t count) override { mLog.push_back("SetRecordCount " + std::to_string(count)); }
+    // Also notes how many records the table still had then.
+    void SetRecordCount(uint32_t count) override
+    {
+        mLog.push_back("SetRecordCount " + std::to_string(count) + " of " +
+                       std::to_string(mTable->get_PhysicalRecordCount()));
+    }
     void OnDropField() override { Note("OnDropField"); }
 
 private:
@@ -87,16 +92,15 @@ class StubField : public FieldExStubs<I_FieldEx>
 
 public:
     StubField(const char* name, uint32_t type, CallLog& log, uint16_t id = 0)
-        : mName(name), mType(type), mID(id), mLog(log),
-          mValue(internal::CreateValue(8, 1)), mPrevious(internal::CreateValue(8, 1))
+        : mName(name), mType(type), mID(id), mLog(log), mValue(internal::CreateValue(8, 1)),
+          mPrevious(internal::CreateValue(8, 1))
     {
     }
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
-        static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)},
-                                               {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)},
-                                               {0, 0}};
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_Field, OffsetOf<I_Field>(this)}, {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)}, {0, 0}};
         return table;
     }
 
@@ -160,7 +164,8 @@ public:
 private:
     void Note(const char* call, uint32_t argument)
     {
-        mLog.push_back(std::string(call) + " " + std::to_string(argument) + " " + std::string(mName.begin(), mName.end()));
+        mLog.push_back(std::string(call) + " " + std::to_string(argument) + " " +
+                       std::string(mName.begin(), mName.end()));
     }
 
     String mName;
@@ -360,9 +365,8 @@ public:
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
-        static const INTERFACE_ITEM table[] = {{IID_I_Trigger, OffsetOf<I_Trigger>(this)},
-                                               {IID_I_Goods, OffsetOf<I_Goods>(this)},
-                                               {0, 0}};
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_Trigger, OffsetOf<I_Trigger>(this)}, {IID_I_Goods, OffsetOf<I_Goods>(this)}, {0, 0}};
         return table;
     }
 
