@@ -2,15 +2,13 @@
 
 #include "engine/search/ENode_Pred_CmpOp_Desc.h"
 #include "engine/search/ENode_Pred_Compare.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/search/ENode_Pred_OuterJoin.h"
 
 namespace qmx
 {
 
 namespace
 {
-
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 I_ENode::ResultType ResultTypeOf(const smart_ptr<I_ENode>& operand)
 {
@@ -51,6 +49,19 @@ ENode_Pred* MakeTyped(I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left, c
 ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right,
                                              EPredType type)
 {
+    // The outer-join comparisons are made whatever their operand types: they are
+    // read by the join construction, not evaluated.
+    switch (type)
+    {
+    case kPred_StarEqual:
+        return new ENode_Pred_StarEqual(left, right);
+    case kPred_EqualStar:
+        return new ENode_Pred_EqualStar(left, right);
+    case kPred_StarEqualStar:
+        return new ENode_Pred_StarEqualStar(left, right);
+    default:
+        break;
+    }
     const ResultType cmp = CmpType(ResultTypeOf(left), ResultTypeOf(right));
     if (cmp == kResult_Unknown)
         return new ENode_Pred_CmpOp_Desc(left, right, type);
@@ -62,12 +73,6 @@ ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, con
         QMX_TYPED_CMP_CASE(kPred_GreaterEqual, GreaterEqual)
         QMX_TYPED_CMP_CASE(kPred_Greater, Greater)
         QMX_TYPED_CMP_CASE(kPred_Equal, Equal)
-    case kPred_StarEqual:
-        throw xFeatureError(kErrFeatureNotSupported, "StarEqual");
-    case kPred_EqualStar:
-        throw xFeatureError(kErrFeatureNotSupported, "EqualStar");
-    case kPred_StarEqualStar:
-        throw xFeatureError(kErrFeatureNotSupported, "StarEqualStar");
     default:
         return new ENode_Pred();
     }

@@ -23,11 +23,9 @@ public:
     // whatever the type; otherwise types 1-6 give the comparison of that type over
     // integers (CmpType 1), doubles (2) or strings (3). Strings are read into fixed
     // buffers (_Str) when both operands have a fixed length whose GetBytes is at
-    // least 2, else as Strings (_Text). Types 7-9 are the outer-join comparisons;
-    // any other type gives a bare ENode_Pred without operands (UNKNOWN).
-    // Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with the class's
-    // name for the outer-join comparisons, whose classes are not part of the
-    // engine yet.
+    // least 2, else as Strings (_Text). Types 7-9 give the outer-join comparisons
+    // whatever the operand types; any other type gives a bare ENode_Pred without
+    // operands (UNKNOWN).
     static ENode_Pred* New_Pred_CmpOp(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right, EPredType type);
     // A bare ENode_Pred without operands; the operand's result type is asked and
     // not used.

@@ -33,7 +33,6 @@ using test::FakeFieldEx;
 using test::ScriptedOperand;
 
 constexpr uint32_t kErrWarningNullCompare = 0x1501;
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;
 
 // A column reference not resolved yet: result type 0 until Preprocess answers the
 // leaf it stands for.
@@ -132,19 +131,29 @@ TEST_F(CmpOpFactoryTest, TextWithoutAUsableFixedSizeIsComparedAsText)
     }
 }
 
-TEST_F(CmpOpFactoryTest, OuterJoinComparisonsAreNotPartOfTheEngineYet)
+// The outer-join comparisons are made for their types whatever the operand types,
+// keep both operands for the join construction and select no record.
+TEST_F(CmpOpFactoryTest, OuterJoinComparisonsKeepTheirTypeAndSelectNothing)
 {
-    for (const EPredType type : {kPred_StarEqual, kPred_EqualStar, kPred_StarEqualStar})
+    const struct
     {
-        try
-        {
-            Make(FieldLeaf(kTypeLong), new ENode_Int(1), type);
-            FAIL() << type;
-        }
-        catch (const xFeatureError& error)
-        {
-            EXPECT_EQ(kErrFeatureNotSupported, error.get_ErrorCode());
-        }
+        EPredType type;
+        const char* name;
+    } cases[] = {{kPred_StarEqual, "*="}, {kPred_EqualStar, "=*"}, {kPred_StarEqualStar, "*=*"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<I_ENode> left = FieldLeaf(kTypeLong);
+        const smart_ptr<I_ENode> right(new ScriptedOperand(I_ENode::kResult_Unknown));
+        const smart_ptr<ENode_Pred> node = Make(left, right, c.type);
+        EXPECT_NE(nullptr, dynamic_cast<ENode_Pred_CmpOp*>(node.get()));
+        EXPECT_EQ(c.type, node->get_PredType());
+        EXPECT_STREQ(c.name, node->get_NodeName());
+        ASSERT_EQ(2u, node->get_ChildCount());
+        EXPECT_EQ(left.get(), node->get_Child(1).get());
+        EXPECT_EQ(right.get(), node->get_Child(2).get());
+        EXPECT_EQ(0, node->long_val(1));
+        EXPECT_EQ(0, Make(FieldLeaf(kTypeLong), new ENode_Int(1), c.type)->long_val(1)) << "typed operands";
     }
 }
 
