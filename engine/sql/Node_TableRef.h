@@ -1,5 +1,5 @@
 // qmx::zsql::Node_TableRef: the base of every item of a FROM clause (a named table or
-// view, a derived table, a WITH reference, a joined table, a join specification, a
+// view, a derived table, a WITH reference, a joined table, the join condition of a join, a
 // PIVOT). It holds the table the item yields once preparation has bound it.
 //
 // Slot order: those of SqlNode; it adds none.

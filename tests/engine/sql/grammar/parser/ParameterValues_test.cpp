@@ -20,9 +20,9 @@ using test::Ending;
 using test::ParseWith;
 using T = ZSQLTokenTypes;
 
-using ValueSpecificationTest = test::ExprTest;
+using ParameterValuesTest = test::ExprTest;
 
-TEST_F(ValueSpecificationTest, QuestionMarksCountFromOneInTextOrderAndColonNumbersAreTakenAsWritten)
+TEST_F(ParameterValuesTest, QuestionMarksCountFromOneInTextOrderAndColonNumbersAreTakenAsWritten)
 {
     struct Case
     {
@@ -47,7 +47,7 @@ TEST_F(ValueSpecificationTest, QuestionMarksCountFromOneInTextOrderAndColonNumbe
     }
 }
 
-TEST_F(ValueSpecificationTest, AColonMustBeFollowedByAnUnsignedInteger)
+TEST_F(ParameterValuesTest, AColonMustBeFollowedByAnUnsignedInteger)
 {
     struct Case
     {
@@ -63,7 +63,7 @@ TEST_F(ValueSpecificationTest, AColonMustBeFollowedByAnUnsignedInteger)
     }
 }
 
-TEST_F(ValueSpecificationTest, TheUserAndValueWordsGiveOneConstantOfTheirOwnClassInAnyCase)
+TEST_F(ParameterValuesTest, TheUserAndValueWordsGiveOneConstantOfTheirOwnClassInAnyCase)
 {
     struct Case
     {
