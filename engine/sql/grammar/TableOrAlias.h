@@ -1,6 +1,11 @@
 // qmx::TableOrAlias: one table that a statement names, with the correlation name it
 // was given. A statement environment keeps its entries in the order its preparation
 // added them; names are resolved against them with qmx::FindTableEx.
+//
+// The table condition is the part of a join's ON clause that reads this table
+// alone; the join specification merges it in before the join, and whether there is
+// one decides which NULL-extended rows an outer join adds. Entries are compared by
+// identity: one table joined under two aliases is two entries.
 #pragma once
 
 #include <utility>
@@ -8,6 +13,7 @@
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/expr/I_ENode.h"
 #include "engine/schema/I_TableEx.h"
 
 namespace qmx
@@ -33,9 +39,14 @@ public:
     // The name statements use for this entry: the alias when there is one, else the table's name.
     const String& get_Name() const;
 
+    // Null when the ON clauses name no condition on this table alone.
+    const smart_ptr<I_ENode>& get_TableCondition() const { return mTableCondition; }
+    void put_TableCondition(const smart_ptr<I_ENode>& condition) { mTableCondition = condition; }
+
 private:
     smart_ptr<I_TableEx> mTable;
     String mAlias;
+    smart_ptr<I_ENode> mTableCondition;
 };
 
 } // namespace qmx
