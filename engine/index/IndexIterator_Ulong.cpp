@@ -7,7 +7,10 @@
 namespace qmx
 {
 
-IndexIterator_Ulong::IndexIterator_Ulong(const smart_ptr<I_LogicalFile>& file) : mFile(file) {}
+IndexIterator_Ulong::IndexIterator_Ulong(const smart_ptr<I_LogicalFile>& file, bool keyedByPosition)
+    : mFile(file), mKeyedByPosition(keyedByPosition)
+{
+}
 
 IndexIterator_Ulong::~IndexIterator_Ulong() = default;
 
@@ -18,7 +21,14 @@ smart_ptr<I_Value> IndexIterator_Ulong::get_BaseValue() const
 
 void IndexIterator_Ulong::get_Value(I_Value& value)
 {
-    value.put_ULong(mValue);
+    value.put_ULong(mKeyedByPosition ? mPosition : mValue);
+}
+
+uint32_t IndexIterator_Ulong::get_RecID() const
+{
+    if (mPosition == 0)
+        return 0;
+    return mKeyedByPosition ? mValue : mPosition;
 }
 
 uint32_t IndexIterator_Ulong::Step(bool forward)
@@ -40,7 +50,7 @@ uint32_t IndexIterator_Ulong::Step(bool forward)
         mFile->put_Pos(uint64_t(mPosition - 1) * 4);
         mValue = mFile->Read_ulong();
     } while (mValue == 0);
-    return mPosition;
+    return get_RecID();
 }
 
 uint32_t IndexIterator_Ulong::FirstPair()
@@ -65,7 +75,7 @@ uint32_t IndexIterator_Ulong::PrevPair(bool* newValue)
 
 smart_ptr<I_IndexIterator> IndexIterator_Ulong::Clone() const
 {
-    smart_ptr<IndexIterator_Ulong> copy(new IndexIterator_Ulong(mFile));
+    smart_ptr<IndexIterator_Ulong> copy(new IndexIterator_Ulong(mFile, mKeyedByPosition));
     copy->mPosition = mPosition;
     copy->mValue = mValue;
     return smart_ptr<I_IndexIterator>(copy.get());
@@ -74,6 +84,11 @@ smart_ptr<I_IndexIterator> IndexIterator_Ulong::Clone() const
 smart_ptr<I_IndexIterator> MakeNewIndexIterator_Ulong(const smart_ptr<I_LogicalFile>& file)
 {
     return file ? smart_ptr<I_IndexIterator>(new IndexIterator_Ulong(file)) : nullptr;
+}
+
+smart_ptr<I_IndexIterator> MakeNewIndexIterator_UlongByPosition(const smart_ptr<I_LogicalFile>& file)
+{
+    return file ? smart_ptr<I_IndexIterator>(new IndexIterator_Ulong(file, true)) : nullptr;
 }
 
 } // namespace qmx

@@ -293,8 +293,11 @@ void Binary_Link_11::DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool
 smart_ptr<I_IndexIterator> Binary_Link_11::get_IndexIterator(smart_ptr<const I_Table> table, uint16_t side) const
 {
     const bool leftSide = get_LeftTable() == get_RightTable() ? side == kLeftSide : IsLeft(table.get());
+    // The right side offers (left record, right record) pairs in ascending order of
+    // the left record: the left column read by position. The right column would give
+    // them in right-record order, which a merge over ascending keys cannot use.
     if (!leftSide)
-        return MakeNewIndexIterator_Ulong(mRightColumn);
+        return MakeNewIndexIterator_UlongByPosition(mLeftColumn);
     const smart_ptr<I_FieldEx> recIDField = get_LeftTable()->get_Record()->get_Field(1);
     return MakeNewIndexIterator_RecID(recIDField.get());
 }

@@ -78,9 +78,10 @@ public:
     smart_ptr<BitSet> FindAllLinkedInManyTable() const override;
     smart_ptr<BitSet> FindAllLinkedIn1Table() const override;
 
-    // Link2Ex_Imp: the left table offers its RecIDs in order, the right table its
-    // linked records from the right column. For a link of a table to itself `side`
-    // chooses: 1 the left side, 0 the right side.
+    // Link2Ex_Imp: the left table offers its RecIDs in order, each its own key; the
+    // right table its linked records keyed by their left partners, in ascending key
+    // order. For a link of a table to itself `side` chooses: 1 the left side, 0 the
+    // right side.
     smart_ptr<I_IndexIterator> get_IndexIterator(smart_ptr<const I_Table> table, uint16_t side) const override;
 
     // Binary_Link_Imp

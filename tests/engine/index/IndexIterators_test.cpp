@@ -344,6 +344,27 @@ TEST_F(NumberFileIterator, SkipsRecordsWithoutAValue)
     EXPECT_EQ(4u, it->get_RecID());
 }
 
+TEST_F(NumberFileIterator, KeyedByPositionTheNumbersAreTheRecIDs)
+{
+    Over({0, 7, 0, 3});
+    const smart_ptr<I_IndexIterator> it = MakeNewIndexIterator_UlongByPosition(smart_ptr<I_LogicalFile>(logical.get()));
+    const smart_ptr<I_Value> value = it->get_BaseValue();
+    EXPECT_EQ(0u, it->get_RecID());
+    EXPECT_EQ(7u, it->FirstPair());
+    it->get_Value(*value);
+    EXPECT_EQ(2u, value->get_ULong());
+    EXPECT_EQ(7u, it->get_RecID());
+    EXPECT_EQ(3u, it->Clone()->NextPair(nullptr));
+
+    const smart_ptr<I_Value> four(CreateValueULong());
+    four->put_ULong(4);
+    bool end = false;
+    EXPECT_EQ(3u, it->FindForward(*four, &end));
+    EXPECT_EQ(0u, it->NextPair(nullptr));
+    EXPECT_EQ(0u, it->get_RecID());
+    EXPECT_FALSE(MakeNewIndexIterator_UlongByPosition(nullptr));
+}
+
 TEST_F(NumberFileIterator, AShortOrEmptyFileHasNoRecord)
 {
     EXPECT_EQ(0u, Over({}, 3)->FirstPair());

@@ -466,13 +466,16 @@ TEST_F(BinaryLink11Test, IndexIteratorsGiveLeftRecIDsAndLinkedRightRecords)
     ASSERT_TRUE(left);
     EXPECT_EQ(1u, left->FirstPair());
     EXPECT_EQ(2u, left->NextPair(nullptr));
+    // The right records come keyed by their left partners, in ascending key order.
     const smart_ptr<I_IndexIterator> right = link->get_IndexIterator(Table(mRight), 1);
     ASSERT_TRUE(right);
-    EXPECT_EQ(2u, right->FirstPair());
     smart_ptr<I_Value> value = right->get_BaseValue();
+    EXPECT_EQ(7u, right->FirstPair());
+    right->get_Value(*value);
+    EXPECT_EQ(3u, value->get_ULong());
+    EXPECT_EQ(2u, right->NextPair(nullptr));
     right->get_Value(*value);
     EXPECT_EQ(5u, value->get_ULong());
-    EXPECT_EQ(7u, right->NextPair(nullptr));
     EXPECT_EQ(0u, right->NextPair(nullptr));
 
     // A link of a table to itself chooses by the side: 1 left, 0 right.
