@@ -8,6 +8,7 @@
 #include "base/sets/Set.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/I_ENode.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/index/I_IndexIterator.h"
 #include "engine/schema/I_TableEx.h"

@@ -1,7 +1,15 @@
 #include "engine/sql/grammar/TableOrAlias.h"
 
+#include <utility>
+
+#include "engine/expr/I_ENode.h"
+
 namespace qmx
 {
+
+TableOrAlias::TableOrAlias(smart_ptr<I_TableEx> table, const String& alias) : mTable(std::move(table)), mAlias(alias) {}
+
+TableOrAlias::~TableOrAlias() = default;
 
 const INTERFACE_ITEM* TableOrAlias::GetInterfaceTable() const
 {
@@ -14,6 +22,11 @@ const String& TableOrAlias::get_Name() const
     if (!mAlias.isEmpty() || !mTable)
         return mAlias;
     return mTable->get_Name();
+}
+
+void TableOrAlias::put_TableCondition(const smart_ptr<I_ENode>& condition)
+{
+    mTableCondition = condition;
 }
 
 } // namespace qmx

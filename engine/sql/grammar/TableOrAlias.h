@@ -8,16 +8,15 @@
 // identity: one table joined under two aliases is two entries.
 #pragma once
 
-#include <utility>
-
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/expr/I_ENode.h"
 #include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {
+
+class I_ENode;
 
 class TableOrAlias : public I_Unknown
 {
@@ -25,10 +24,8 @@ class TableOrAlias : public I_Unknown
 
 public:
     // An empty alias stands for "no correlation name": the entry is known by its table's name.
-    explicit TableOrAlias(smart_ptr<I_TableEx> table, const String& alias = String())
-        : mTable(std::move(table)), mAlias(alias)
-    {
-    }
+    explicit TableOrAlias(smart_ptr<I_TableEx> table, const String& alias = String());
+    ~TableOrAlias() override;
 
     // Answers only I_Unknown (id 1).
     const INTERFACE_ITEM* GetInterfaceTable() const;
@@ -41,7 +38,7 @@ public:
 
     // Null when the ON clauses name no condition on this table alone.
     const smart_ptr<I_ENode>& get_TableCondition() const { return mTableCondition; }
-    void put_TableCondition(const smart_ptr<I_ENode>& condition) { mTableCondition = condition; }
+    void put_TableCondition(const smart_ptr<I_ENode>& condition);
 
 private:
     smart_ptr<I_TableEx> mTable;

@@ -28,7 +28,6 @@ namespace
 
 using test::IteratedPairsLink;
 using test::LinkRuleTable;
-using test::PairsLink;
 using Row = std::pair<uint32_t, uint32_t>;
 using Rows = std::vector<Row>;
 using Keys = std::map<uint32_t, uint32_t>;
