@@ -62,7 +62,8 @@ void TableStorage_Join_Array::AddPair(uint32_t first, uint32_t second)
 
 void TableStorage_Join_Array::Read(uint32_t* row) const
 {
-    if (mCurrentRow == 0)
+    // Reductions keep the current row number, which may then lie past the rows.
+    if (!get_RecordExists(mCurrentRow))
         return;
     const auto start = mRows.begin() + static_cast<ptrdiff_t>(mCurrentRow - 1) * mColumnCount;
     std::copy(start, start + mColumnCount, row);

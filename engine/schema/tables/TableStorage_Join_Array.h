@@ -52,7 +52,8 @@ public:
 
     // I_TableStorage_Join
     uint32_t get_ColumnCount() const override { return mColumnCount; }
-    // The row under the cursor; nothing without a current row.
+    // The row under the cursor; nothing without a current row or when the current
+    // row number lies past the rows (reductions keep it).
     void Read(uint32_t* row) const override;
     uint32_t GetRowColumn(uint32_t row, uint32_t column) const override;
 

@@ -74,6 +74,14 @@ TEST(TableStorageJoinArrayTest, RowsKeepTheirOrderAndAreReadAtTheCursor)
     EXPECT_FALSE(storage->get_RecordExists(4));
     EXPECT_EQ(3u, storage->SelectAllRecords()->get_Count());
     EXPECT_TRUE(storage->SelectAllRecords()->Include(3));
+
+    // A reduction keeps the current row number, past the rows left: nothing is read.
+    EXPECT_EQ(3u, storage->Last());
+    storage->ReduceSelection(1, 1);
+    row[0] = row[1] = 99;
+    storage->Read(row);
+    EXPECT_EQ(99u, row[0]);
+    EXPECT_EQ(0u, storage->Next());
 }
 
 TEST(TableStorageJoinArrayTest, OriginalTablesAreFoundByIdentity)
