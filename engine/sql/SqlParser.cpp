@@ -30,7 +30,8 @@ namespace
 constexpr uint32_t kErrSqlParserError = 0x71000;    // ERR_SQL_PARSER_ERROR
 constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
 
-const char kTreeLogSeparator[] = "=====================================================\n";
+// Each print writes one line.
+const char kTreeLogSeparator[] = "=====================================================";
 
 } // namespace
 
@@ -138,12 +139,11 @@ void SqlParser::Debug_PrintTree(const String& text, SqlEnvironment& environment)
         return;
     print(*log, kTreeLogSeparator);
     print(*log, text);
-    print(*log, "\n");
     const smart_ptr<I_Node> tree(environment.mNode);
     if (tree)
         tree->Dump(*log);
     else
-        print(*log, "No tree produced\n");
+        print(*log, "No tree produced");
     log->Flush();
 }
 
