@@ -15,15 +15,18 @@
 namespace
 {
 
-using qmx::String;
 using qmx::smart_ptr;
+using qmx::String;
 namespace zsql = qmx::zsql;
 
 const bool gBound = (InitBackpointers(), qmx::internal::RegisterStandardValues(), true);
 
 const char kBatch[] = "COMMIT; ROLLBACK; COMMIT";
 
-smart_ptr<zsql::I_SqlDatabase> NewDatabase() { return zsql::CreateSqlDatabase(qmx::kStorage_RAM); }
+smart_ptr<zsql::I_SqlDatabase> NewDatabase()
+{
+    return zsql::CreateSqlDatabase(qmx::kStorage_RAM);
+}
 
 void BM_ExecuteParsedEveryTime(benchmark::State& state)
 {

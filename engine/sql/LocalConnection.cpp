@@ -4,8 +4,8 @@
 #include "base/io/Compressor.h"
 #include "base/io/I_Stream.h"
 #include "base/object/Array.h"
-#include "base/values/I_Value.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
 
 namespace qmx
 {
@@ -28,23 +28,50 @@ const INTERFACE_ITEM* LocalConnection::GetInterfaceTable() const
     return table;
 }
 
-smart_ptr<I_IStream> LocalConnection::get_IStream() { return nullptr; }
+smart_ptr<I_IStream> LocalConnection::get_IStream()
+{
+    return nullptr;
+}
 
-smart_ptr<I_OStream> LocalConnection::get_OStream() { return nullptr; }
+smart_ptr<I_OStream> LocalConnection::get_OStream()
+{
+    return nullptr;
+}
 
-String LocalConnection::get_HostName() const { return String(); }
+String LocalConnection::get_HostName() const
+{
+    return String();
+}
 
-String LocalConnection::get_UserName() const { return String(); }
+String LocalConnection::get_UserName() const
+{
+    return String();
+}
 
-String LocalConnection::get_Password() const { return String(); }
+String LocalConnection::get_Password() const
+{
+    return String();
+}
 
-String LocalConnection::get_ErrorDescription() const { return String(); }
+String LocalConnection::get_ErrorDescription() const
+{
+    return String();
+}
 
-String LocalConnection::get_FinalMessage() const { return String(); }
+String LocalConnection::get_FinalMessage() const
+{
+    return String();
+}
 
-EStateVariableValue LocalConnection::get_StateVariable(EStateVariable) const { return kStateVariableValue; }
+EStateVariableValue LocalConnection::get_StateVariable(EStateVariable) const
+{
+    return kStateVariableValue;
+}
 
-smart_ptr<I_Compressor> LocalConnection::get_Compressor() { return nullptr; }
+smart_ptr<I_Compressor> LocalConnection::get_Compressor()
+{
+    return nullptr;
+}
 
 smart_ptr<I_Cursor> LocalConnection::SqlSelect(const String& query, ECursorLocation location, ELockType lock,
                                                ECursorDirection direction, smart_ptr<ValueList> values)
@@ -66,9 +93,15 @@ smart_ptr<QueryResult> LocalConnection::SqlQuery(const String& query, ECursorLoc
     return database ? database->SqlQuery(query, location, lock, direction, values) : nullptr;
 }
 
-void LocalConnection::put_ActiveDatabase(smart_ptr<I_SqlDatabase> database) { mActiveDatabase = database.get(); }
+void LocalConnection::put_ActiveDatabase(smart_ptr<I_SqlDatabase> database)
+{
+    mActiveDatabase = database.get();
+}
 
-smart_ptr<I_SqlDatabase> LocalConnection::get_ActiveDatabase() { return smart_ptr<I_SqlDatabase>(mActiveDatabase); }
+smart_ptr<I_SqlDatabase> LocalConnection::get_ActiveDatabase()
+{
+    return smart_ptr<I_SqlDatabase>(mActiveDatabase);
+}
 
 void LocalConnection::OnDatabaseDestroy(I_SqlDatabase* database)
 {

@@ -25,7 +25,10 @@ constexpr uint32_t kCursorListRoom = 20;
 constexpr uint32_t kRowRoom = 10;
 constexpr uint32_t kErrCursorException = 0x56000; // ERR_CURSOR_EXCEPTION
 
-SqlParser& Parser() { return SqlParserPool::GetSqlParserPool()->get_Parser(); }
+SqlParser& Parser()
+{
+    return SqlParserPool::GetSqlParserPool()->get_Parser();
+}
 
 } // namespace
 
@@ -111,7 +114,10 @@ uint32_t SqlDatabase::AddCursor(I_Cursor& cursor)
     return mCursors->get_Count();
 }
 
-void SqlDatabase::RemoveCursor(I_Cursor& cursor) { mCursors->RemoveItemAt(mCursors->FindIndex(&cursor)); }
+void SqlDatabase::RemoveCursor(I_Cursor& cursor)
+{
+    mCursors->RemoveItemAt(mCursors->FindIndex(&cursor));
+}
 
 uint16_t SqlDatabase::GetNextCursorID()
 {
@@ -134,7 +140,10 @@ uint16_t SqlDatabase::GetNextCursorID()
     throw xCursorError(kErrCursorException);
 }
 
-void SqlDatabase::FreeCursorID(uint16_t id) { mCursorIDs.Remove(id); }
+void SqlDatabase::FreeCursorID(uint16_t id)
+{
+    mCursorIDs.Remove(id);
+}
 
 I_Cursor* SqlDatabase::get_Cursor(uint32_t position) const
 {
@@ -204,9 +213,15 @@ smart_ptr<I_DatabaseEx> CreateSqlDatabaseEx(EStorageType storage)
     return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(database.get()));
 }
 
-void SetServer(I_Server* server) { gpServer = server; }
+void SetServer(I_Server* server)
+{
+    gpServer = server;
+}
 
-smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table>) { return nullptr; }
+smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table>)
+{
+    return nullptr;
+}
 
 void SetErrorInfo(SqlEnvironment& environment, const xException& error)
 {

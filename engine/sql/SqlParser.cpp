@@ -5,9 +5,9 @@
 #include "base/errors/QueryResult.h"
 #include "base/errors/xZSQLException.h"
 #include "base/io/I_Stream.h"
-#include "base/values/I_Value.h"
 #include "base/text/Converters.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
 #include "engine/database/WarningLog.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
@@ -148,8 +148,7 @@ void SqlParser::Debug_PrintTree(const String& text, SqlEnvironment& environment)
 }
 
 smart_ptr<I_Cursor> SqlParser::SqlSelect(I_SqlDatabaseEx& database, const String& text, ECursorLocation location,
-                                         ELockType lock, ECursorDirection direction,
-                                         const smart_ptr<ValueList>& values)
+                                         ELockType lock, ECursorDirection direction, const smart_ptr<ValueList>& values)
 {
     const CursorOptions options{location, lock, direction};
     RunResult result;

@@ -44,18 +44,14 @@ protected:
         SqlRunTest::SetUp();
         mTable = mDatabase->CreateTable(String("u"), kTblPermanent, kStorage_RAM, 0);
         mDatabase->CreateTable(String("t"), kTblPermanent, kStorage_RAM, 0);
-        mEnvironment.reset(
-            new SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("x"), nullptr));
+        mEnvironment.reset(new SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("x"), nullptr));
         mEnvironment->mViews = &mViews;
         mSavedMode = gWarningsMode;
     }
 
     void TearDown() override { gWarningsMode = mSavedMode; }
 
-    void Look(const char* name)
-    {
-        zsql::GetTableOrView(*mEnvironment, String(name), mFoundTable, mFoundView);
-    }
+    void Look(const char* name) { zsql::GetTableOrView(*mEnvironment, String(name), mFoundTable, mFoundView); }
 
     smart_ptr<I_Table> mTable;
     TwoViews mViews;

@@ -140,10 +140,12 @@ TEST_F(SqlDatabaseTest, BatchColumnsRunTheTextOncePerRow)
         SCOPED_TRACE(c.name);
         StatementLog log;
         std::vector<int32_t> seconds;
-        test::CachePlan(*mDatabase, "COMMIT", log, {[&](SqlEnvironment& environment) {
-                            environment.mAffectedRecords = 2;
-                            seconds.push_back(environment.mBoundValues->get_ItemAt(2)->get_Long());
-                        }});
+        test::CachePlan(*mDatabase, "COMMIT", log,
+                        {[&](SqlEnvironment& environment)
+                         {
+                             environment.mAffectedRecords = 2;
+                             seconds.push_back(environment.mBoundValues->get_ItemAt(2)->get_Long());
+                         }});
         smart_ptr<zsql::ValueLists> columns;
         if (!c.nullColumns)
         {
@@ -169,10 +171,12 @@ TEST_F(SqlDatabaseTest, BatchColumnsRunTheTextOncePerRow)
 TEST_F(SqlDatabaseTest, AFailingRowEndsTheBatchAndEarlierRowsStayDone)
 {
     StatementLog log;
-    test::CachePlan(*mDatabase, "COMMIT", log, {[](SqlEnvironment& environment) {
-                        if (environment.mBoundValues->get_ItemAt(1)->get_Long() == 2)
-                            throw xDBError(0x51508);
-                    }});
+    test::CachePlan(*mDatabase, "COMMIT", log,
+                    {[](SqlEnvironment& environment)
+                     {
+                         if (environment.mBoundValues->get_ItemAt(1)->get_Long() == 2)
+                             throw xDBError(0x51508);
+                     }});
     const smart_ptr<zsql::ValueLists> columns(new zsql::ValueLists(10, true));
     const smart_ptr<zsql::ValueList> column(new zsql::ValueList(10, true));
     for (int32_t n : {1, 2, 3})

@@ -91,11 +91,13 @@ TEST_F(SqlParserRunsTest, QueryAnswersTheLastCursorOrTheSumAndCountsEachStatemen
 {
     smart_ptr<zsql::I_Cursor> cursor(new test::FakeCursor(u"c"));
     bool lastMakesCursor = true;
-    Use([&](uint32_t n, SqlEnvironment& environment) {
-        environment.mAffectedRecords = n;
-        if (n == 2 && lastMakesCursor)
-            environment.mCursor = cursor;
-    });
+    Use(
+        [&](uint32_t n, SqlEnvironment& environment)
+        {
+            environment.mAffectedRecords = n;
+            if (n == 2 && lastMakesCursor)
+                environment.mCursor = cursor;
+        });
     const int64_t selects = test::Counter(*mDatabase, Db_Statistics::kSelect);
     const int64_t executes = test::Counter(*mDatabase, Db_Statistics::kExecute);
 
@@ -146,10 +148,12 @@ TEST_F(SqlParserRunsTest, ASyntaxErrorRunsNothingSetsNoErrorVariableAndCachesNot
 
 TEST_F(SqlParserRunsTest, AnErrorInTheSecondStatementSetsTheErrorVariablesAndStopsTheBatch)
 {
-    Use([](uint32_t n, SqlEnvironment&) {
-        if (n == 2)
-            throw xDBError(0x51508, "t");
-    });
+    Use(
+        [](uint32_t n, SqlEnvironment&)
+        {
+            if (n == 2)
+                throw xDBError(0x51508, "t");
+        });
     const char* text = "COMMIT; ROLLBACK; COMMIT";
     try
     {
@@ -253,10 +257,12 @@ TEST_F(SqlParserRunsTest, ThePoolKeepsTenTextsFirstInFirstOutAndComparesThemExac
 TEST_F(SqlParserRunsTest, AFailedRunCachesNothingAndAFailureOnACachedPlanEmptiesThePool)
 {
     bool fail = true;
-    Use([&](uint32_t, SqlEnvironment&) {
-        if (fail)
-            throw xDBError(0x51508);
-    });
+    Use(
+        [&](uint32_t, SqlEnvironment&)
+        {
+            if (fail)
+                throw xDBError(0x51508);
+        });
     const smart_ptr<zsql::ValueList> values = test::Longs(*mDatabase, {1});
     EXPECT_THROW(Execute("COMMIT", values), xDBError);
     EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
@@ -268,6 +274,18 @@ TEST_F(SqlParserRunsTest, AFailedRunCachesNothingAndAFailureOnACachedPlanEmpties
     fail = true;
     EXPECT_THROW(Execute("COMMIT", values), xDBError);
     EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
+}
+
+TEST_F(SqlParserRunsTest, APooledRunOutlivesItsPlanWhenAStatementEmptiesThePool)
+{
+    // As a nested run that fails on a cached plan would do.
+    test::CachePlan(*mDatabase, "COMMIT; ROLLBACK", mLog,
+                    {[&](SqlEnvironment&) { mDatabase->get_PlansPool()->InvalidateAllPlans(); },
+                     [](SqlEnvironment& environment) { environment.mAffectedRecords = 4; }});
+    EXPECT_EQ(4u, Execute("COMMIT; ROLLBACK", test::Longs(*mDatabase, {5})));
+    EXPECT_EQ((std::vector<std::string>{"execute 1 5", "execute 2 5"}), mLog.events);
+    EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
+    EXPECT_EQ(0, Parser().mTreeWalks);
 }
 
 TEST_F(SqlParserRunsTest, AStatementThatChangesTheSchemaEmptiesOnlyItsDatabasesPool)
@@ -287,14 +305,16 @@ TEST_F(SqlParserRunsTest, UseMovesTheRestOfTheBatchToTheNewActiveDatabase)
 {
     const smart_ptr<zsql::SqlDatabase> other = test::NewSqlDatabase();
     std::vector<I_DatabaseEx*> ranOn;
-    Use([&](uint32_t n, SqlEnvironment& environment) {
-        if (n == 1)
+    Use(
+        [&](uint32_t n, SqlEnvironment& environment)
         {
-            zsql::GetLocalConnection()->put_ActiveDatabase(smart_ptr<zsql::I_SqlDatabase>(other.get()));
-            environment.mDatabaseSwitched = true;
-        }
-        ranOn.push_back(environment.mDatabase);
-    });
+            if (n == 1)
+            {
+                zsql::GetLocalConnection()->put_ActiveDatabase(smart_ptr<zsql::I_SqlDatabase>(other.get()));
+                environment.mDatabaseSwitched = true;
+            }
+            ranOn.push_back(environment.mDatabase);
+        });
     Execute("COMMIT; ROLLBACK; COMMIT");
 
     I_DatabaseEx* const a = static_cast<I_DatabaseEx*>(mDatabase.get());

@@ -52,10 +52,7 @@ public:
     {
     }
 
-    void PreprocessSql(zsql::SqlEnvironment&) override
-    {
-        mLog.events.push_back("prepare " + std::to_string(mNumber));
-    }
+    void PreprocessSql(zsql::SqlEnvironment&) override { mLog.events.push_back("prepare " + std::to_string(mNumber)); }
 
     void ExecuteSql(zsql::SqlEnvironment& environment, smart_ptr<Node_Explain>) override
     {
@@ -94,11 +91,13 @@ protected:
         for (uint32_t i = 1; i <= parsed->get_Count(); ++i)
         {
             Script script = mScript;
-            scripted->AddItem(smart_ptr<zsql::I_SqlNode>(new ScriptedStatement(
-                mLog, i, [script, i](zsql::SqlEnvironment& environment) {
-                    if (script)
-                        script(i, environment);
-                })));
+            scripted->AddItem(
+                smart_ptr<zsql::I_SqlNode>(new ScriptedStatement(mLog, i,
+                                                                 [script, i](zsql::SqlEnvironment& environment)
+                                                                 {
+                                                                     if (script)
+                                                                         script(i, environment);
+                                                                 })));
         }
         return scripted;
     }
@@ -142,8 +141,8 @@ inline void CachePlan(zsql::SqlDatabase& database, const char* text, StatementLo
     uint32_t n = 0;
     for (ScriptedStatement::Action& action : actions)
     {
-        auto* environment = new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(&database), String(text),
-                                                     nullptr);
+        auto* environment =
+            new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(&database), String(text), nullptr);
         environment->mNode = smart_ptr<zsql::I_SqlNode>(new ScriptedStatement(log, ++n, std::move(action)));
         environments->AddItem(environment);
     }
