@@ -12,6 +12,7 @@ namespace qmx
 {
 
 int32_t gWarningsMode = 1;
+int32_t gTunesMode = 0;
 
 namespace
 {

@@ -15,6 +15,8 @@ class I_OStream;
 // 1: warnings are written to the warnings log; 0: they are only counted. Code that
 // wants silence for a while saves it, sets 0 and restores it.
 extern int32_t gWarningsMode;
+// Non-zero: each SQL statement's execution is timed into the tuning log.
+extern int32_t gTunesMode;
 
 // Sets the warnings mode to 0 for its lifetime, for look-ups expected to miss; the
 // mode in force before is back on every exit.

@@ -24,8 +24,11 @@ public:
 };
 
 // The table (letter case ignored) and the view's query of that name, each null when
-// there is none; warnings are off for the lookup. Throws xDBError
-// ERR_DATABASE_AMBIGUOUS_IDENTIFIER (0x51508) with the name for a name that is both.
+// there is none; warnings are off for the lookup and back as they were on every
+// exit. Throws xDBError ERR_DATABASE_AMBIGUOUS_IDENTIFIER (0x51508) with the name
+// for a name that is both. The object found joins the environment's used objects
+// (once); a name that is neither logs "Table ( or view) is not found: <name>" while
+// warnings are on.
 void GetTableOrView(SqlEnvironment& environment, const String& name, smart_ptr<I_TableEx>& table,
                     smart_ptr<Node_QueryExpr>& viewQuery);
 

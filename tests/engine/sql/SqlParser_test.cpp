@@ -5,9 +5,13 @@
 #include <string>
 
 #include "base/errors/xZSQLException.h"
+#include "base/io/I_Location.h"
+#include "base/io/I_Stream.h"
 #include "base/text/String.h"
+#include "engine/schema/fields/Method_SQL.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qmx
 {
@@ -65,8 +69,12 @@ TEST_F(SqlParserTest, OneParserServesTextAfterTextFailedOnesIncluded)
     EXPECT_FALSE(parser.get_Parser().getAST());
 }
 
-TEST_F(SqlParserTest, TheConsoleSwitchFollowsTheTreeLogSwitchAtConstruction)
+TEST_F(SqlParserTest, TheErrorReportsFollowTheTreeLogSwitchAtConstruction)
 {
+    const test::ScratchFolder folder("zk_parserlog_");
+    ASSERT_TRUE(folder.ok());
+    const smart_ptr<I_Disk_Location> previous = I_Disk_Location::GetAppLocation();
+    I_Disk_Location::SetAppLocation(smart_ptr<I_Location>(CreateDiskLocation((folder.get_Path() + "/").c_str())));
     const bool saved = gProduceTreeParserLog;
     for (bool produce : {true, false})
     {
@@ -74,8 +82,11 @@ TEST_F(SqlParserTest, TheConsoleSwitchFollowsTheTreeLogSwitchAtConstruction)
         SqlParser parser;
         EXPECT_EQ(produce, ZSQL_Parser::print_error_to_console);
         EXPECT_EQ(produce, ZSQL_TreeParser::print_error_to_console);
-        EXPECT_EQ(nullptr, parser.get_TreeParser().get_ErrorLog());
+        I_OStream* const log = produce ? GetSqlTreeLog().get() : nullptr;
+        EXPECT_EQ(log, parser.get_Parser().get_ErrorLog());
+        EXPECT_EQ(log, parser.get_TreeParser().get_ErrorLog());
     }
+    I_Disk_Location::SetAppLocation(smart_ptr<I_Location>(previous.get()));
     gProduceTreeParserLog = saved;
     ZSQL_Parser::print_error_to_console = false;
     ZSQL_TreeParser::print_error_to_console = false;

@@ -1,0 +1,55 @@
+#include "engine/sql/SqlPlan.h"
+
+#include "engine/sql/SqlEnvironment.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)) {}
+
+SqlPlanPool::~SqlPlanPool() = default;
+
+SqlPlan* SqlPlanPool::get_SqlPlan(const String& text) const
+{
+    for (uint32_t i = 1; i <= mPlans->get_Count(); ++i)
+    {
+        SqlPlan* plan = mPlans->get_ItemAt(i);
+        if (IsPlanCorrespondToQuery(*plan, text))
+            return plan;
+    }
+    return nullptr;
+}
+
+uint32_t SqlPlanPool::put_SqlPlan(SqlPlan* plan)
+{
+    if (mPlans->get_Count() == kCapacity)
+        mPlans->RemoveItemAt(1);
+    mPlans->AddItem(plan);
+    return mPlans->get_Count();
+}
+
+void SqlPlanPool::InvalidateAllPlans()
+{
+    while (mPlans->get_Count() > 0)
+        mPlans->RemoveItemAt(mPlans->get_Count());
+}
+
+bool SqlPlanPool::IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text)
+{
+    const int32_t length = text.length();
+    if (plan.mText.length() != length)
+        return false;
+    const UChar* a = plan.mText.c_str();
+    const UChar* b = text.c_str();
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace zsql
+} // namespace qmx
