@@ -74,7 +74,9 @@ smart_ptr<I_Value> ENode_Func_Cast::Converted(uint32_t recId)
     const smart_ptr<I_Value> source = operand ? ValueOfNode(*operand, recId) : nullptr;
     if (!source || source->get_IsNull())
         return nullptr;
-    smart_ptr<I_Value> target = MakeTarget();
+    if (!mConverted)
+        mConverted = MakeTarget();
+    const smart_ptr<I_Value>& target = mConverted;
     if (!target)
         return nullptr;
     // A nullable value starts NULL, and the conversions write only the data.
@@ -143,7 +145,8 @@ int32_t ENode_Func_Cast::define_length(uint32_t recId)
 smart_ptr<I_ENode> ENode_Func_Cast::Preprocess(Environment* environment)
 {
     ENode_Func::Preprocess(environment);
-    if (!MakeTarget())
+    mConverted = MakeTarget();
+    if (!mConverted)
         throw xMethodError(kErrWrongParamValue, get_NodeName(), std::to_string(mTargetType).c_str());
     SetResultType();
     return nullptr;

@@ -46,12 +46,14 @@ public:
 private:
     // An empty nullable value of the target type, or none without a value class.
     smart_ptr<I_Value> MakeTarget() const;
-    // The operand's value for the record in the target type; none for NULL (the
-    // null flag is set either way).
+    // The operand's value for the record in the target type, held by the node until
+    // the next evaluation; none for NULL (the null flag is set either way).
     smart_ptr<I_Value> Converted(uint32_t recId);
 
     smart_ptr<ENode_TypeDef> mTarget;
     uint32_t mTargetType;
+    // The value each evaluation converts into, made once.
+    smart_ptr<I_Value> mConverted;
 };
 
 } // namespace qmx

@@ -73,9 +73,14 @@ TEST_F(CastWalk, CastsConvertTheOperandsValue)
     EXPECT_EQ(13, sum->llong_val(0));
     EXPECT_FALSE(sum->is_null());
 
-    const smart_ptr<I_ENode> number = Prepared("CAST('2.5' AS DOUBLE)");
-    EXPECT_EQ(I_ENode::kResult_Double, number->get_ResultType());
-    EXPECT_DOUBLE_EQ(2.5, number->double_val(0));
+    for (const char* text : {"CAST('2.5' AS DOUBLE)", "CAST('2.5' AS DECIMAL(10,2))"})
+    {
+        SCOPED_TRACE(text);
+        const smart_ptr<I_ENode> number = Prepared(text);
+        EXPECT_EQ(I_ENode::kResult_Double, number->get_ResultType());
+        EXPECT_DOUBLE_EQ(2.5, number->double_val(0));
+        EXPECT_DOUBLE_EQ(2.5, number->double_val(1));
+    }
 
     const smart_ptr<I_ENode> text = Prepared("CAST(12 AS VARCHAR(20))");
     EXPECT_EQ(I_ENode::kResult_String, text->get_ResultType());
