@@ -133,13 +133,24 @@ String* ENode_Func_Cast::str_val(uint32_t recId, int32_t limit)
     return text;
 }
 
+bool ENode_Func_Cast::HasDeclaredLength() const
+{
+    return mTarget && mTarget->mLength > 0 && (mTargetType == kTypeString || mTargetType == kTypeVarChar);
+}
+
 int32_t ENode_Func_Cast::define_length(uint32_t recId)
 {
-    if (get_ResultType() == kResult_String && mTarget && mTarget->mLength > 0 &&
-        (mTargetType == kTypeString || mTargetType == kTypeVarChar))
+    if (get_ResultType() != kResult_String)
+        return 0;
+    if (HasDeclaredLength())
         return static_cast<int32_t>(std::min<uint32_t>(mTarget->mLength, std::numeric_limits<int32_t>::max()));
     const smart_ptr<I_Value> value = Converted(recId);
     return value ? value->get_String(-1).length() : 0;
+}
+
+void ENode_Func_Cast::setup_length_type()
+{
+    mLengthType = get_ResultType() != kResult_String || HasDeclaredLength() ? kLength_Fixed : kLength_Variable;
 }
 
 smart_ptr<I_ENode> ENode_Func_Cast::Preprocess(Environment* environment)

@@ -8,8 +8,9 @@
 //
 // Result type by the target value's category: integers, Boolean and object
 // pointers integer; Float and Double double; texts and binaries string; dates,
-// times and date-times their own. Length: fixed, the declared length for a text
-// target, else that of the converted text form.
+// times and date-times their own. Length: fixed, the declared length, for a String
+// or VarChar target with one; per record, that of the converted text, for the other
+// text and binary targets; none otherwise.
 //
 // Display name "CAST"; exactly 1 argument. Preprocess refuses a type without a
 // value class with xMethodError ERR_METHOD_WRONG_PARAM_VALUE (0x9050B), "CAST" and
@@ -35,7 +36,7 @@ public:
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     String* str_val(uint32_t recId, int32_t limit) override;
     int32_t define_length(uint32_t recId) override;
-    void setup_length_type() override { mLengthType = kLength_Fixed; }
+    void setup_length_type() override;
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     void SetResultType() override;
     // The display line and, one step in, the target type.
@@ -44,6 +45,8 @@ public:
     uint32_t get_TargetType() const { return mTargetType; }
 
 private:
+    // A String or VarChar target with a length: the text's room is known.
+    bool HasDeclaredLength() const;
     // An empty nullable value of the target type, or none without a value class.
     smart_ptr<I_Value> MakeTarget() const;
     // The operand's value for the record in the target type, held by the node until
