@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/String.h"
+#include "engine/expr/BuiltinFuncs.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
@@ -58,6 +59,21 @@ TEST_F(ConditionalNodes, IfReadsOnlyTheChosenValue)
     const smart_ptr<ENode_Func_If> texts(new ENode_Func_If(Int(1), Str("abc"), Str("de")));
     EXPECT_EQ("abc", TextOf(*texts, 10));
     EXPECT_EQ(3, texts->max_length(0));
+}
+
+// The factory without arguments makes an IF that takes its three by AssignArgs.
+TEST_F(ConditionalNodes, IfFactoryMakesAnEmptyIf)
+{
+    const smart_ptr<ENode_Func> node(make_if());
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Func_If*>(node.get()));
+    EXPECT_STREQ("IF", node->get_NodeName());
+    EXPECT_EQ(3, node->get_MinArgs());
+    EXPECT_EQ(3, node->get_MaxArgs());
+    const smart_ptr<ENode_Func::ArgArray> args(new ENode_Func::ArgArray(3, true));
+    for (const smart_ptr<I_ENode>& argument : {Int(0), Int(1), Int(2)})
+        args->AddItem(argument);
+    node->AssignArgs(args);
+    EXPECT_EQ(2, node->llong_val(0));
 }
 
 TEST_F(ConditionalNodes, NullIfAndCoalesceCompareAndChooseInTheAccessorType)
