@@ -114,6 +114,18 @@ TEST_F(ConditionalWalk, IfStandsAsFourSiblingsBeforeTheNextOperand)
     EXPECT_EQ(3u, sum->get_Child(1)->get_ChildCount());
 }
 
+// The conditional forms are values wherever a condition compares values.
+TEST_F(ConditionalWalk, ConditionalValuesStandInConditions)
+{
+    for (const char* text : {"CASE WHEN a > 0 THEN 1 ELSE 0 END = 1", "IF(a > 0, 1, 2) > 1",
+                             "CAST(a AS INTEGER) IN (1, 2)", "COALESCE(a, 0) BETWEEN 1 AND 2",
+                             "NULLIF(a, 0) IS NULL", "(CASE a WHEN 1 THEN 2 END, b) = (2, 3)"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE(nullptr, test::BuildCondition(text).get());
+    }
+}
+
 TEST_F(ConditionalWalk, NullOnlyStandsAsAResult)
 {
     for (const char* text : {"COALESCE(a, NULL)", "NULLIF(NULL, 1)", "IF(c > 0, NULL, 1)",
