@@ -41,7 +41,8 @@ smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId)
     case I_ENode::kResult_Double:
     {
         const double number = node.double_val(recId);
-        smart_ptr<I_Value> value = MakeValue(kTypeDouble, node.is_null(), &gDoubleDefaultPrecision, &gDoubleDefaultScale);
+        smart_ptr<I_Value> value =
+            MakeValue(kTypeDouble, node.is_null(), &gDoubleDefaultPrecision, &gDoubleDefaultScale);
         if (value && !node.is_null())
             value->put_Double(number);
         return value;

@@ -27,8 +27,7 @@ constexpr uint16_t kNullable = 1;
 } // namespace
 
 ENode_Func_Cast::ENode_Func_Cast(const smart_ptr<I_ENode>& operand, const smart_ptr<ENode_TypeDef>& target)
-    : ENode_Func(operand), mTarget(target),
-      mTargetType(target ? static_cast<uint32_t>(target->mType) : 0)
+    : ENode_Func(operand), mTarget(target), mTargetType(target ? static_cast<uint32_t>(target->mType) : 0)
 {
     // Decimal has no value class; a Double with the same precision and scale is
     // the nearest the conversions offer.

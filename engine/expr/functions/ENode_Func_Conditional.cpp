@@ -179,17 +179,20 @@ template <class Value, class Read> Value ENode_Func_NullIf::Answer(uint32_t recI
 
 int32_t ENode_Func_NullIf::long_val(uint32_t recId)
 {
-    return Answer(recId, [](I_ENode& node, uint32_t id) { return node.long_val(id); }, int32_t(0));
+    return Answer(
+        recId, [](I_ENode& node, uint32_t id) { return node.long_val(id); }, int32_t(0));
 }
 
 int64_t ENode_Func_NullIf::llong_val(uint32_t recId)
 {
-    return Answer(recId, [](I_ENode& node, uint32_t id) { return node.llong_val(id); }, int64_t(0));
+    return Answer(
+        recId, [](I_ENode& node, uint32_t id) { return node.llong_val(id); }, int64_t(0));
 }
 
 double ENode_Func_NullIf::double_val(uint32_t recId)
 {
-    return Answer(recId, [](I_ENode& node, uint32_t id) { return node.double_val(id); }, 0.0);
+    return Answer(
+        recId, [](I_ENode& node, uint32_t id) { return node.double_val(id); }, 0.0);
 }
 
 UChar* ENode_Func_NullIf::str_val(uint32_t recId, UChar* buffer, int32_t limit)
@@ -256,17 +259,20 @@ template <class Value, class Read> Value ENode_Func_Coalesce::FirstNotNull(uint3
 
 int32_t ENode_Func_Coalesce::long_val(uint32_t recId)
 {
-    return FirstNotNull(recId, [](I_ENode& node, uint32_t id) { return node.long_val(id); }, int32_t(0));
+    return FirstNotNull(
+        recId, [](I_ENode& node, uint32_t id) { return node.long_val(id); }, int32_t(0));
 }
 
 int64_t ENode_Func_Coalesce::llong_val(uint32_t recId)
 {
-    return FirstNotNull(recId, [](I_ENode& node, uint32_t id) { return node.llong_val(id); }, int64_t(0));
+    return FirstNotNull(
+        recId, [](I_ENode& node, uint32_t id) { return node.llong_val(id); }, int64_t(0));
 }
 
 double ENode_Func_Coalesce::double_val(uint32_t recId)
 {
-    return FirstNotNull(recId, [](I_ENode& node, uint32_t id) { return node.double_val(id); }, 0.0);
+    return FirstNotNull(
+        recId, [](I_ENode& node, uint32_t id) { return node.double_val(id); }, 0.0);
 }
 
 UChar* ENode_Func_Coalesce::str_val(uint32_t recId, UChar* buffer, int32_t limit)

@@ -52,7 +52,7 @@ TEST_F(NameListTest, EachKindDumpsItsOwnTitle)
 TEST_F(NameListTest, AddDecodesUtf8Names)
 {
     smart_ptr<ColumnName_List> list(new ColumnName_List());
-    list->Add(std::string("Stra\xC3\x9F" "e"));
+    list->Add(std::string("Stra\xC3\x9F") + "e");
     list->Add("\xE5\x90\x8D");
     const smart_ptr<NameArray>& names = list->get_Names();
     ASSERT_EQ(2u, names->get_Count());

@@ -74,7 +74,7 @@ TEST_F(CaseNodes, SimpleCaseComparesInTheWhenValuesType)
         smart_ptr<I_ENode> when;
         bool matches;
     } cases[] = {
-        {Dbl(1.5), Dbl(1.5), true}, {Int(1), Dbl(1.5), false},     {Str("ab"), Str("ab"), true},
+        {Dbl(1.5), Dbl(1.5), true},    {Int(1), Dbl(1.5), false}, {Str("ab"), Str("ab"), true},
         {Str("ab"), Str("AB"), false}, {Int(2), Int(2), true},
     };
     for (const auto& c : cases)

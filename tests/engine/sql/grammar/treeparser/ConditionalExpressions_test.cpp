@@ -117,9 +117,9 @@ TEST_F(ConditionalWalk, IfStandsAsFourSiblingsBeforeTheNextOperand)
 // The conditional forms are values wherever a condition compares values.
 TEST_F(ConditionalWalk, ConditionalValuesStandInConditions)
 {
-    for (const char* text : {"CASE WHEN a > 0 THEN 1 ELSE 0 END = 1", "IF(a > 0, 1, 2) > 1",
-                             "CAST(a AS INTEGER) IN (1, 2)", "COALESCE(a, 0) BETWEEN 1 AND 2",
-                             "NULLIF(a, 0) IS NULL", "(CASE a WHEN 1 THEN 2 END, b) = (2, 3)"})
+    for (const char* text :
+         {"CASE WHEN a > 0 THEN 1 ELSE 0 END = 1", "IF(a > 0, 1, 2) > 1", "CAST(a AS INTEGER) IN (1, 2)",
+          "COALESCE(a, 0) BETWEEN 1 AND 2", "NULLIF(a, 0) IS NULL", "(CASE a WHEN 1 THEN 2 END, b) = (2, 3)"})
     {
         SCOPED_TRACE(text);
         EXPECT_NE(nullptr, test::BuildCondition(text).get());
@@ -128,10 +128,10 @@ TEST_F(ConditionalWalk, ConditionalValuesStandInConditions)
 
 TEST_F(ConditionalWalk, NullOnlyStandsAsAResult)
 {
-    for (const char* text : {"COALESCE(a, NULL)", "NULLIF(NULL, 1)", "IF(c > 0, NULL, 1)",
-                             "CASE NULL WHEN 1 THEN 2 END", "CASE END", "CASE WHEN a > 0 THEN 1",
-                             "CASE WHEN a > 0 1 END", "CASE a WHEN b > 1 THEN 2 END", "IF(a, 1)",
-                             "COALESCE()", "NULLIF(a)", "CASE WHEN a > 0 THEN 1 ELSE 2 ELSE 3 END"})
+    for (const char* text :
+         {"COALESCE(a, NULL)", "NULLIF(NULL, 1)", "IF(c > 0, NULL, 1)", "CASE NULL WHEN 1 THEN 2 END", "CASE END",
+          "CASE WHEN a > 0 THEN 1", "CASE WHEN a > 0 1 END", "CASE a WHEN b > 1 THEN 2 END", "IF(a, 1)", "COALESCE()",
+          "NULLIF(a)", "CASE WHEN a > 0 THEN 1 ELSE 2 ELSE 3 END"})
     {
         SCOPED_TRACE(text);
         test::TextRecognisers recognisers(text);

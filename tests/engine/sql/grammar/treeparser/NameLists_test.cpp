@@ -67,16 +67,28 @@ TEST_F(NameListWalk, ListsKeepEveryNameAsWrittenInOrder)
         int next;
     } cases[] = {
         {&ZSQL_Parser::column_name_list, "a", "11:COLUMN_NAME_LIST(95:a)", {"a"}, antlr::Token::EOF_TYPE},
-        {&ZSQL_Parser::column_name_list, "a, b, a", "11:COLUMN_NAME_LIST(95:a 95:b 95:a)", {"a", "b", "a"},
+        {&ZSQL_Parser::column_name_list,
+         "a, b, a",
+         "11:COLUMN_NAME_LIST(95:a 95:b 95:a)",
+         {"a", "b", "a"},
          antlr::Token::EOF_TYPE},
-        {&ZSQL_Parser::column_name_list, "Name, NAME", "11:COLUMN_NAME_LIST(95:Name 95:NAME)", {"Name", "NAME"},
+        {&ZSQL_Parser::column_name_list,
+         "Name, NAME",
+         "11:COLUMN_NAME_LIST(95:Name 95:NAME)",
+         {"Name", "NAME"},
          antlr::Token::EOF_TYPE},
         // A ',' before something other than a name ends a column list and stays unread.
         {&ZSQL_Parser::column_name_list, "a, b, 5", "11:COLUMN_NAME_LIST(95:a 95:b)", {"a", "b"}, T::COMMA},
-        {&ZSQL_Parser::table_name_list, "t1, [Order]", "55:TABLE_NAME_LIST(95:t1 95:Order)", {"t1", "Order"},
+        {&ZSQL_Parser::table_name_list,
+         "t1, [Order]",
+         "55:TABLE_NAME_LIST(95:t1 95:Order)",
+         {"t1", "Order"},
          antlr::Token::EOF_TYPE},
         {&ZSQL_Parser::view_name_list, "v", "47:VIEW_NAME_LIST(95:v)", {"v"}, antlr::Token::EOF_TYPE},
-        {&ZSQL_Parser::variable_name_list, "x, y", "60:VARIABLE_NAME_LIST(95:x 95:y)", {"x", "y"},
+        {&ZSQL_Parser::variable_name_list,
+         "x, y",
+         "60:VARIABLE_NAME_LIST(95:x 95:y)",
+         {"x", "y"},
          antlr::Token::EOF_TYPE},
     };
     for (const auto& c : cases)
@@ -114,7 +126,8 @@ TEST_F(NameListWalk, ListsKeepEveryNameAsWrittenInOrder)
 // A name reaches its list as the characters written, also beyond ASCII.
 TEST_F(NameListWalk, NamesBeyondAsciiKeepTheirCharacters)
 {
-    test::TextRecognisers recognisers("\"Stra\xC3\x9F" "e\", b");
+    test::TextRecognisers recognisers("\"Stra\xC3\x9F"
+                                      "e\", b");
     const smart_ptr<ColumnName_List> list =
         recognisers.TreeParser().column_name_list(ParseList(recognisers, &ZSQL_Parser::column_name_list));
     ASSERT_EQ(2u, list->get_Names()->get_Count());
@@ -130,9 +143,9 @@ TEST_F(NameListWalk, AMissingItemIsASyntaxError)
         void (ZSQL_Parser::*rule)();
         const char* text;
     } cases[] = {
-        {&ZSQL_Parser::table_name_list, "a, b,"},        {&ZSQL_Parser::view_name_list, "v,"},
-        {&ZSQL_Parser::variable_name_list, "x, 1"},      {&ZSQL_Parser::column_name_list, "5"},
-        {&ZSQL_Parser::table_dot_column, "t1."},         {&ZSQL_Parser::table_dot_column, "t1 a"},
+        {&ZSQL_Parser::table_name_list, "a, b,"},       {&ZSQL_Parser::view_name_list, "v,"},
+        {&ZSQL_Parser::variable_name_list, "x, 1"},     {&ZSQL_Parser::column_name_list, "5"},
+        {&ZSQL_Parser::table_dot_column, "t1."},        {&ZSQL_Parser::table_dot_column, "t1 a"},
         {&ZSQL_Parser::table_dot_column_list, "t1.a,"},
     };
     for (const auto& c : cases)
