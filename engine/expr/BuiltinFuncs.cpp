@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -35,6 +36,11 @@ ENode_Func* make_mod()
     }
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DEFINE_BUILTIN_FACTORY)
 #undef QMX_DEFINE_BUILTIN_FACTORY
+
+ENode_Func* make_if()
+{
+    return new ENode_Func_If;
+}
 
 ENode_Func* make_not()
 {

@@ -113,12 +113,15 @@ ENode_Func* make_mod();
     X(make_sum_linked, "sum_linked")                                                                                   \
     X(make_max_linked, "max_linked")                                                                                   \
     X(make_min_linked, "min_linked")                                                                                   \
-    X(make_avg_linked, "avg_linked")                                                                                   \
-    X(make_if, "if")
+    X(make_avg_linked, "avg_linked")
 
 #define QMX_DECLARE_BUILTIN_FACTORY(factory, name) ENode_Func* factory();
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DECLARE_BUILTIN_FACTORY)
 #undef QMX_DECLARE_BUILTIN_FACTORY
+
+// ENode_Func_If without arguments; registered under no name, since the parser
+// builds the IF nodes itself.
+ENode_Func* make_if();
 
 // "not": a new ENode_Pred_Not without operand; the function-call machinery assigns
 // the argument.

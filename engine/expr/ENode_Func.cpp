@@ -10,14 +10,13 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
-#include "base/values/ValueFactory.h"
-#include "base/values/Value_approximate.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/expr/NodeValue.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/startup/EngineErrors.h"
@@ -30,7 +29,6 @@ namespace
 
 constexpr uint32_t kErrParamsTooFew = 0x9050C;  // ERR_METHOD_PARAMS_TOO_FEW
 constexpr uint32_t kErrParamsTooMuch = 0x9050D; // ERR_METHOD_PARAMS_TOO_MUCH
-constexpr uint16_t kNullable = 1;
 
 smart_ptr<I_ENode> OrBareNode(const smart_ptr<I_ENode>& node)
 {
@@ -76,13 +74,6 @@ Reshape ReshapeOf(const I_ENode* node)
         }
     }
     return Reshape::kNone;
-}
-
-// A nullable value of the type, NULL, or a plain one (no first argument: the
-// factory's defaults).
-smart_ptr<I_Value> MakeValue(uint32_t type, bool isNull, const void* first = nullptr, const void* second = nullptr)
-{
-    return smart_ptr<I_Value>(internal::CreateValue(type, isNull ? kNullable : 0, first, second));
 }
 
 } // namespace
@@ -465,62 +456,7 @@ void ENode_Func::AddChild(const smart_ptr<I_ENode>& child)
 
 smart_ptr<I_Value> ENode_Func::toValue()
 {
-    switch (get_ResultType())
-    {
-    case kResult_Int:
-    {
-        const int64_t number = llong_val(0);
-        smart_ptr<I_Value> value = MakeValue(kTypeLLong, mIsNull);
-        if (value && !mIsNull)
-            value->put_LLong(number);
-        return value;
-    }
-    case kResult_Double:
-    {
-        const double number = double_val(0);
-        smart_ptr<I_Value> value = MakeValue(kTypeDouble, mIsNull, &gDoubleDefaultPrecision, &gDoubleDefaultScale);
-        if (value && !mIsNull)
-            value->put_Double(number);
-        return value;
-    }
-    case kResult_String:
-    {
-        const std::unique_ptr<String> text(str_val(0, -1));
-        if (mIsNull)
-            return MakeValue(kTypeString, true);
-        const int32_t length = text ? text->length() : 0;
-        smart_ptr<I_Value> value = MakeValue(kTypeString, false, &length);
-        if (value && text)
-            value->put_String(*text);
-        return value;
-    }
-    case kResult_DateTime:
-    {
-        const int64_t encoded = llong_val(0);
-        smart_ptr<I_Value> value = MakeValue(kTypeDateTime, mIsNull);
-        if (value && !mIsNull)
-            value->put_LLong(encoded);
-        return value;
-    }
-    case kResult_Date:
-    {
-        const int32_t encoded = long_val(0);
-        smart_ptr<I_Value> value = MakeValue(kTypeDate, mIsNull);
-        if (value && !mIsNull)
-            value->put_Long(encoded);
-        return value;
-    }
-    case kResult_Time:
-    {
-        const int32_t encoded = long_val(0);
-        smart_ptr<I_Value> value = MakeValue(kTypeTime, mIsNull);
-        if (value && !mIsNull)
-            value->put_ULong(static_cast<uint32_t>(encoded));
-        return value;
-    }
-    default:
-        return nullptr;
-    }
+    return ValueOfNode(*this, 0);
 }
 
 void ENode_Func::put_NodeName(const String& name)

@@ -37,6 +37,26 @@ void ColumnName_List::DumpOn(I_OStream& stream)
     print(stream, "FieldName_List");
 }
 
+void TableName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "TableName_List");
+}
+
+void VariableName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "VariableName_List");
+}
+
+void ViewName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "ViewName_List");
+}
+
+void PropertyName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "Property_List");
+}
+
 ErrorCodeName_List::ErrorCodeName_List() : mCodes(new CodeArray(kInitialRoom, true)) {}
 
 void ErrorCodeName_List::DumpOn(I_OStream& stream)

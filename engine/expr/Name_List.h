@@ -1,6 +1,9 @@
 // Name lists that the SQL tree parser fills: a list of names with a title line of
 // its kind. ColumnName_List holds the column names of a view, a WITH query or a
-// column list; ErrorCodeName_List is the condition list of an exception handler.
+// column list; TableName_List, VariableName_List and ViewName_List the tables of
+// the maintenance statements, the targets of FETCH INTO and SELECT INTO and the
+// views of DROP VIEW; PropertyName_List the names of the property statements;
+// ErrorCodeName_List is the condition list of an exception handler.
 //
 // Slot order: those of Node, then 8 DumpOn.
 #pragma once
@@ -41,6 +44,38 @@ class ColumnName_List : public Name_List
 {
 public:
     // The line "FieldName_List".
+    void DumpOn(I_OStream& stream) override;
+};
+
+// Table names as written, in written order.
+class TableName_List : public Name_List
+{
+public:
+    // The line "TableName_List".
+    void DumpOn(I_OStream& stream) override;
+};
+
+// Variable names as written, in written order.
+class VariableName_List : public Name_List
+{
+public:
+    // The line "VariableName_List".
+    void DumpOn(I_OStream& stream) override;
+};
+
+// View names as written, in written order.
+class ViewName_List : public Name_List
+{
+public:
+    // The line "ViewName_List".
+    void DumpOn(I_OStream& stream) override;
+};
+
+// Property names as written, in written order.
+class PropertyName_List : public Name_List
+{
+public:
+    // The line "Property_List".
     void DumpOn(I_OStream& stream) override;
 };
 

@@ -1,22 +1,11 @@
 #include "engine/expr/Node.h"
 
-#include <cstring>
-#include <memory>
-
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
 #include "engine/expr/NodePrint.h"
 
 namespace qmx
 {
-
-namespace
-{
-
-// Texts shorter than this are widened on the stack.
-constexpr size_t kInlineUnits = 256;
-
-} // namespace
 
 const INTERFACE_ITEM* Node::GetInterfaceTable() const
 {
@@ -33,19 +22,12 @@ void Node::Add(const String&) {}
 
 void Node::Add(const char* name)
 {
-    const size_t length = name ? std::strlen(name) : 0;
-    UChar inlineUnits[kInlineUnits];
-    std::unique_ptr<UChar[]> heapUnits;
-    UChar* units = inlineUnits;
-    if (length >= kInlineUnits)
-    {
-        heapUnits.reset(new UChar[length + 1]);
-        units = heapUnits.get();
-    }
-    units[0] = 0;
-    if (length > 0)
-        pzu_a2u(name, units, static_cast<int32_t>(length), true);
-    Add(String(units, static_cast<int32_t>(length)));
+    Add(name ? String(name, -1, GetConverter_UTF8()) : String());
+}
+
+void Node::Add(const std::string& name)
+{
+    Add(String(name.c_str(), static_cast<int32_t>(name.size()), GetConverter_UTF8()));
 }
 
 } // namespace qmx

@@ -5,6 +5,8 @@
 // QueryInterface, Dump), then 7 Add(String).
 #pragma once
 
+#include <string>
+
 #include "base/object/I_Unknown.h"
 #include "engine/expr/I_Node.h"
 
@@ -31,9 +33,12 @@ public:
 
     // Hands a name to the node; the base ignores it.
     virtual void Add(const String& name);
-    // The 8-bit text (up to its zero) widened unit by unit to UTF-16 and passed to
-    // Add(String). A null text is passed on as the empty name.
+    // The UTF-8 text (up to its zero) decoded to UTF-16 and passed to Add(String),
+    // so that a name reaches the node as the same characters that its column or
+    // table was given. A null text is passed on as the empty name.
     void Add(const char* name);
+    // The same for the whole text.
+    void Add(const std::string& name);
 };
 
 } // namespace qmx

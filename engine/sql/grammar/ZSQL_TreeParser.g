@@ -31,6 +31,15 @@ class I_OStream;
 extern bool gProduceTreeParserLog;
 
 class I_XNode;
+class ENode_Field;
+class ENode_Func_SearchedCase;
+class ENode_Func_SimpleCase;
+class ENode_TypeDef;
+class ColumnName_List;
+class Name_List;
+class TableName_List;
+class VariableName_List;
+class ViewName_List;
 
 namespace zsql
 {
@@ -52,6 +61,8 @@ using SelectListPtr = smart_ptr<ArrayOfSmartPtrs<smart_ptr<SelectList_Elem>>>;
 using XNodePtr = smart_ptr<I_XNode>;
 // The link path of a column reference.
 using PathNames = ArrayOfClasses<std::string>;
+// The field expressions of a column list or of table.column pairs.
+using ColumnFieldArray = ArrayOfSmartPtrs<smart_ptr<ENode_Field>>;
 } // namespace zsql
 }
 }
@@ -80,6 +91,12 @@ header "post_include_cpp"
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/SelectList_Elem.h"
 #include "engine/sql/grammar/LiteralNumbers.h"
+#include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/Name_List.h"
+#include "engine/expr/functions/ENode_Func_Case.h"
+#include "engine/expr/functions/ENode_Func_Cast.h"
+#include "engine/expr/functions/ENode_Func_Conditional.h"
+#include "engine/sql/grammar/TypeParameters.h"
 }
 
 options

@@ -1,5 +1,7 @@
 #include "engine/expr/Name_List.h"
 
+#include <string>
+
 #include "base/text/String.h"
 #include "engine/expr/IndexColumn_List.h"
 #include "tests/engine/expr/ExprTestKit.h"
@@ -22,6 +24,42 @@ TEST_F(NameListTest, ListDumpsItsTitleThenItsNamesOneLevelDeeper)
     stream.IndentRight();
     list->Dump(stream);
     EXPECT_EQ("  FieldName_List\n    a\n    b\n", stream.get_Text());
+}
+
+// Every kind writes its own title over the same indented names.
+TEST_F(NameListTest, EachKindDumpsItsOwnTitle)
+{
+    const struct
+    {
+        smart_ptr<Name_List> list;
+        const char* title;
+    } kinds[] = {
+        {smart_ptr<Name_List>(new ColumnName_List()), "FieldName_List"},
+        {smart_ptr<Name_List>(new TableName_List()), "TableName_List"},
+        {smart_ptr<Name_List>(new VariableName_List()), "VariableName_List"},
+        {smart_ptr<Name_List>(new ViewName_List()), "ViewName_List"},
+        {smart_ptr<Name_List>(new PropertyName_List()), "Property_List"},
+    };
+    for (const auto& kind : kinds)
+    {
+        kind.list->Add(std::string("Name"));
+        kind.list->Add(std::string("City"));
+        EXPECT_EQ(std::string(kind.title) + "\n  Name\n  City\n", DumpOf(*kind.list));
+    }
+}
+
+// Names arrive as UTF-8: each character becomes one character of the list's name.
+TEST_F(NameListTest, AddDecodesUtf8Names)
+{
+    smart_ptr<ColumnName_List> list(new ColumnName_List());
+    list->Add(std::string("Stra\xC3\x9F") + "e");
+    list->Add("\xE5\x90\x8D");
+    const smart_ptr<NameArray>& names = list->get_Names();
+    ASSERT_EQ(2u, names->get_Count());
+    ASSERT_EQ(6, names->get_ItemAt(1)->length());
+    EXPECT_EQ(0xDF, names->get_ItemAt(1)->charAt(4));
+    ASSERT_EQ(1, names->get_ItemAt(2)->length());
+    EXPECT_EQ(0x540D, names->get_ItemAt(2)->charAt(0));
 }
 
 TEST_F(NameListTest, EmptyListDumpsOnlyItsTitleAndStillIndents)

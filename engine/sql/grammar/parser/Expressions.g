@@ -28,6 +28,9 @@ factor
 // rules are written; every other operand is a value_expression_primary.
 primary
     : value_expression_primary
+    | case_expression
+    | if_expression
+    | cast_specification
     ;
 
 // '(' before a name, '(' or a query keyword first tries a whole subquery; only when

@@ -40,6 +40,9 @@ mExpr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePt
 primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] const XNodePtr& xml ]
     returns [ ENodePtr node ]
     : node=value_expression_primary
+    | node=case_expression
+    | node=if_expression
+    | node=cast_specification
     ;
 
 value_expression_primary returns [ ENodePtr node ]
