@@ -562,6 +562,16 @@ TEST_F(SelfLinkTest, CascadeClearsTheChildrenAndDeletesThemDownTheTree)
     MakeSelfLink(kOnDelete_SetNull);
     mT->DeleteRecord(1);
     EXPECT_EQ("2:NULL 3:2", Stored(*mT, *mParent));
+
+    // The pointers are cleared before any child is deleted: a pointer that cannot
+    // hold NULL stops the cascade with every child still there.
+    mT = MakeTable(u"T");
+    mId = AddField(*mT, u"id", kNullable, kUnique);
+    mParent = AddField(*mT, u"parent", 0, kIndexed);
+    Fill(*mT, {{mId, {1, 2, 3}}, {mParent, {1, 1, 1}}});
+    MakeSelfLink(kOnDelete_Cascade);
+    EXPECT_EQ((Failure{0x23000, "constraint", {}}), FailureOf([&] { mT->DeleteRecord(1); }));
+    EXPECT_EQ("1:1 2:1 3:1", Stored(*mT, *mParent));
 }
 
 TEST_F(SelfLinkTest, TheParentsAreTheKeyRecordsThatThePointersName)
