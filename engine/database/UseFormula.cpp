@@ -11,7 +11,6 @@
 namespace qmx
 {
 
-
 smart_ptr<const Set> MakeSelection(const I_FieldEx& field, const smart_ptr<const Set>& set)
 {
     const ArraySet* ids = dynamic_cast<const ArraySet*>(set.get());

@@ -24,13 +24,13 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrFieldNotFound = 0x8050B;     // ERR_FIELD_NOT_FOUND
-constexpr uint32_t kErrLinkBadPtrType = 0x81508;    // ERR_LINK_BAD_PTR_TYPE
-constexpr uint32_t kErrLinkBadPtrSize = 0x81509;    // ERR_LINK_BAD_PTR_SIZE
+constexpr uint32_t kErrFieldNotFound = 0x8050B;      // ERR_FIELD_NOT_FOUND
+constexpr uint32_t kErrLinkBadPtrType = 0x81508;     // ERR_LINK_BAD_PTR_TYPE
+constexpr uint32_t kErrLinkBadPtrSize = 0x81509;     // ERR_LINK_BAD_PTR_SIZE
 constexpr uint32_t kErrLinkPtrNotNullable = 0x81510; // ERR_LINK_PTR_NOT_NULLABLE
-constexpr uint32_t kErrLinkKeyNotUnique = 0x81511;  // ERR_LINK_KEY_NOT_UNIQUE
-constexpr uint32_t kErrLinkKeyNotIndexed = 0x81512; // ERR_LINK_KEY_NOT_INDEXED
-constexpr uint32_t kErrLinkPtrNotIndexed = 0x81513; // ERR_LINK_PTR_NOT_INDEXED
+constexpr uint32_t kErrLinkKeyNotUnique = 0x81511;   // ERR_LINK_KEY_NOT_UNIQUE
+constexpr uint32_t kErrLinkKeyNotIndexed = 0x81512;  // ERR_LINK_KEY_NOT_INDEXED
+constexpr uint32_t kErrLinkPtrNotIndexed = 0x81513;  // ERR_LINK_PTR_NOT_INDEXED
 // ERR_LINK_NO_KEY_VALUE_FOUND_RECORDS_COULD_NOT_BE_LINKED
 constexpr uint32_t kErrLinkNoKeyValueFound = 0x81524;
 
@@ -68,8 +68,8 @@ I_Link* CreateLinkOnValues(const smart_ptr<I_DatabaseEx>& database, int32_t id, 
     if (!IsOpening(database))
     {
         CheckFieldsForLink(key, ptr, onDelete, onUpdate, temporary);
-        CheckLinkNameIsUnique(
-            smart_ptr<I_Database>(static_cast<I_Database*>(database->QueryInterface(IID_I_Database))), name);
+        CheckLinkNameIsUnique(smart_ptr<I_Database>(static_cast<I_Database*>(database->QueryInterface(IID_I_Database))),
+                              name);
     }
     return new Link_On_Values(database, id, name, key, ptr, onDelete, onUpdate, registerLink, temporary);
 }

@@ -471,8 +471,7 @@ bool Link_On_Values::IsUpdateAllowedFor(smart_ptr<const I_Table> table, uint32_t
     return false;
 }
 
-void Link_On_Values::UpdateLinkedRecords(uint32_t recID, smart_ptr<I_Table> table, bool allowed,
-                                         ERecursionDirection)
+void Link_On_Values::UpdateLinkedRecords(uint32_t recID, smart_ptr<I_Table> table, bool allowed, ERecursionDirection)
 {
     if (!mKeyField->get_IsDirty())
         return;
@@ -542,8 +541,7 @@ void Link_On_Values::ApplyDeletionRule(uint32_t recID, const smart_ptr<BitSet>& 
     }
 }
 
-void Link_On_Values::DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> table, bool flag,
-                                         ERecursionDirection)
+void Link_On_Values::DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> table, bool flag, ERecursionDirection)
 {
     if (!table)
         throw xInternalError(kErrInternalInvalidParameter, "Link_On_Values::DeleteLinkedRecords");
@@ -599,8 +597,7 @@ void Link_On_Values::WriteLinkProperties()
 void Link_On_Values::ReadLinkProperties()
 {
     Link_Imp::ReadLinkProperties();
-    if (I_Constrainable* constrainable =
-            static_cast<I_Constrainable*>(mPtrTable->QueryInterface(IID_I_Constrainable)))
+    if (I_Constrainable* constrainable = static_cast<I_Constrainable*>(mPtrTable->QueryInterface(IID_I_Constrainable)))
         constrainable->Refresh();
     if (get_Schema() && get_IsStatic())
         CheckLink_StaticWay();

@@ -89,7 +89,8 @@ protected:
     {
         const smart_ptr<I_Value> value = field->get_Value()->Clone(false);
         value->put_Long(number);
-        const smart_ptr<BitSet> found = field->get_Storage()->get_IndexFile(true)->FindAsBitSet(smart_ptr<const I_Value>(value), 100);
+        const smart_ptr<BitSet> found =
+            field->get_Storage()->get_IndexFile(true)->FindAsBitSet(smart_ptr<const I_Value>(value), 100);
         std::string text;
         if (!found)
             return text;

@@ -57,8 +57,8 @@ std::string FailureOf(const std::function<void()>& action)
 class LinkOnValuesFactoryTest : public test::TableFixture
 {
 protected:
-    smart_ptr<I_FieldEx> Field(Table& table, const char16_t* name, uint32_t type, uint16_t flags,
-                               EIndexing indexing, const std::vector<Value>& values)
+    smart_ptr<I_FieldEx> Field(Table& table, const char16_t* name, uint32_t type, uint16_t flags, EIndexing indexing,
+                               const std::vector<Value>& values)
     {
         const smart_ptr<I_FieldEx> field = FieldEx(table.CreateField(String(name), type, flags, nullptr));
         if (indexing == kIndexed)

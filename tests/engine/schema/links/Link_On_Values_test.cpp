@@ -304,10 +304,8 @@ TEST_F(LinkOnValuesTest, LinkRecordsRefusesBeforeItWrites)
         Value buffer;
         Failure failure;
     } cases[] = {
-        {1, 1, 10, {0x81518, "link", {"fk", "1", "1"}}},
-        {9, 1, 10, {0x70504, "table", {"9", "K"}}},
-        {1, 9, 10, {0x70504, "table", {"9", "P"}}},
-        {0, 9, 10, {0x70504, "table", {"9", "P"}}},
+        {1, 1, 10, {0x81518, "link", {"fk", "1", "1"}}},    {9, 1, 10, {0x70504, "table", {"9", "K"}}},
+        {1, 9, 10, {0x70504, "table", {"9", "P"}}},         {0, 9, 10, {0x70504, "table", {"9", "P"}}},
         {0, 3, kNull, {0x81520, "link", {"fk", "0", "3"}}},
     };
     for (const auto& c : cases)
@@ -348,8 +346,7 @@ TEST_F(LinkOnValuesTest, UnlinkingWritesNullIntoANullablePointerOnly)
     Fill(*strict, {{ptr, {10}}});
     const smart_ptr<Link_On_Values> strictLink = MakeLink(kOnDelete_Restrict, kOnUpdate_Restrict, mKey, ptr, u"q");
     EXPECT_EQ((Failure{0x23000, "constraint", {}}), FailureOf([&] { strictLink->UnlinkRecords(1, 1); }));
-    EXPECT_EQ((Failure{0x23000, "constraint", {}}),
-              FailureOf([&] { strictLink->UnlinkRecords(1, Of(mK), kToChild); }));
+    EXPECT_EQ((Failure{0x23000, "constraint", {}}), FailureOf([&] { strictLink->UnlinkRecords(1, Of(mK), kToChild); }));
     EXPECT_EQ("1:10", Stored(*strict, *ptr));
 }
 
@@ -658,7 +655,8 @@ TEST_F(LinkOnValuesTest, Refusals)
 {
     const smart_ptr<Link_On_Values> link = MakeLink();
     link->put_Owner(smart_ptr<I_Table>(mK.get()));
-    EXPECT_EQ((Failure{0x81506, "link", {"P", "fk"}}), FailureOf([&] { link->put_Owner(smart_ptr<I_Table>(mP.get())); }));
+    EXPECT_EQ((Failure{0x81506, "link", {"P", "fk"}}),
+              FailureOf([&] { link->put_Owner(smart_ptr<I_Table>(mP.get())); }));
 
     const smart_ptr<const I_Table> none;
     EXPECT_EQ((Failure{0x99513, "internal", {"Link_On_Values::DeleteLinkedRecords"}}),
@@ -679,10 +677,13 @@ TEST_F(LinkOnValuesTest, Refusals)
               FailureOf([&] { empty->CopyLinksFrom(smart_ptr<I_Link2>(link.get())); }));
     EXPECT_EQ((Failure{0x81529, "link", {"empty", "fk"}}),
               FailureOf([&] { link->CopyLinksFrom(smart_ptr<I_Link2>(empty.get())); }));
-    EXPECT_EQ((Failure{0x99513, "internal", {"Link_On_Values::Link_On_Values"}}), FailureOf([&] {
-                  Link_On_Values(mDatabase, 6, String(u"bad"), mKey, nullptr, kOnDelete_Restrict, kOnUpdate_Restrict,
-                                 false, false);
-              }));
+    EXPECT_EQ((Failure{0x99513, "internal", {"Link_On_Values::Link_On_Values"}}),
+              FailureOf(
+                  [&]
+                  {
+                      Link_On_Values(mDatabase, 6, String(u"bad"), mKey, nullptr, kOnDelete_Restrict,
+                                     kOnUpdate_Restrict, false, false);
+                  }));
 }
 
 TEST_F(LinkOnValuesTest, SchemaItemsAndFlags)
