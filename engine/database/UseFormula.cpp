@@ -11,11 +11,7 @@
 namespace qmx
 {
 
-namespace
-{
-
-// An ArraySet may list its records in any order: the walk takes them as bits.
-smart_ptr<const Set> InRecordOrder(const I_FieldEx& field, const smart_ptr<const Set>& set)
+smart_ptr<const Set> MakeSelection(const I_FieldEx& field, const smart_ptr<const Set>& set)
 {
     const ArraySet* ids = dynamic_cast<const ArraySet*>(set.get());
     if (!ids)
@@ -27,8 +23,6 @@ smart_ptr<const Set> InRecordOrder(const I_FieldEx& field, const smart_ptr<const
     return smart_ptr<const Set>(new BitSet(size, smart_ptr<const ArraySet>(ids)));
 }
 
-} // namespace
-
 const INTERFACE_ITEM* Task::GetInterfaceTable() const
 {
     static const INTERFACE_ITEM table[] = {{IID_I_Task, OffsetOf<I_Task>(this)}, {0, 0}};
@@ -38,7 +32,7 @@ const INTERFACE_ITEM* Task::GetInterfaceTable() const
 UseFormula::UseFormula(const smart_ptr<I_FieldEx>& field, const smart_ptr<ConstFormula>& formula,
                        const smart_ptr<const Set>& set, uint32_t limit, const smart_ptr<I_Value>& value,
                        const String& name)
-    : Task(name), mField(field), mFormula(formula), mSet(set ? InRecordOrder(*field, set) : set), mLimit(limit),
+    : Task(name), mField(field), mFormula(formula), mSet(set ? MakeSelection(*field, set) : set), mLimit(limit),
       mValue(value)
 {
     mFormula->put_Task(this);

@@ -26,6 +26,12 @@ class I_FieldEx;
 class I_Value;
 class Set;
 
+// The set a walk over the field steps: an ArraySet, which may list its records in
+// any order, becomes a BitSet sized by the physical record count of the field's
+// table (or its largest record id, when that is greater), so that the column is
+// read in ascending record order; any other set is answered as it is.
+smart_ptr<const Set> MakeSelection(const I_FieldEx& field, const smart_ptr<const Set>& set);
+
 class Task : public I_Task
 {
     QMX_IMPLEMENT_UNKNOWN

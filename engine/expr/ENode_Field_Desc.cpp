@@ -13,7 +13,7 @@
 #include "engine/expr/xInterruptError.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
-#include "engine/schema/Link_On_Values.h"
+#include "engine/schema/links/Link_On_Values.h"
 #include "engine/sql/I_Trigger.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/FindTableEx.h"

@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
+#include "base/errors/xException.h"
+#include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "engine/database/ApplyFormula.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/fields/ReplaceFormula.h"
+#include "engine/startup/Convert_Data.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -19,8 +26,12 @@ constexpr uint32_t kErrLinkConvert = 0x81525;                       // ERR_LINK_
 constexpr uint32_t kErrLinkConvertSourceLinkType = 0x81527;         // ERR_LINK_CONVERT_SOURCE_LINK_TYPE
 constexpr uint32_t kErrLinkConvertDifferentTables = 0x81528;        // ERR_LINK_CONVERT_DIFFERENT_TABLES
 constexpr uint32_t kErrLinkConvertTargetNotEmpty = 0x81529;         // ERR_LINK_CONVERT_TARGET_LINK_NOT_EMPTY
+constexpr uint32_t kErrLinkConvertTargetKeyMethod = 0x81530;        // ERR_LINK_CONVERT_TARGET_KEY_METHOD
+constexpr uint32_t kErrLinkConvertTargetPtrMethod = 0x81531;        // ERR_LINK_CONVERT_TARGET_PTR_METHOD
 constexpr uint32_t kErrLinkConvertTargetMustBeMM = 0x81532;         // ERR_LINK_CONVERT_TARGET_MUSTBE_MM
 constexpr uint32_t kErrLinkConvertSourcesNotCorresponded = 0x81535; // ERR_LINK_CONVERT_SOURCE_LINKS_NOT_CORRESPONDED
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;                // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513;          // ERR_INTERNAL_INVALID_PARAMETER
 
 constexpr uint16_t kSideOne = 1;
 constexpr uint16_t kSideMany = 0;
@@ -51,6 +62,21 @@ SideKinds KindsOf(const I_Link& link)
     sources += ", ";
     sources += second.get_LinkName();
     throw xLinkError(code, sources.c_str(), target.get_LinkName().c_str());
+}
+
+// Walks the source's first table record by record and hands each record a with its
+// linked records of the second table (when there are any) to the step.
+template <class Step> void ForEachLinked(const I_Link& source, Step step)
+{
+    const smart_ptr<I_Table> first = source.get_Table(1);
+    const smart_ptr<I_Table> second = source.get_Table(2);
+    for (bool more = first->FirstRecord(); more; more = first->NextRecord())
+    {
+        const uint32_t a = first->get_RecID();
+        const smart_ptr<ArraySet> partners = source.FindLinked(a, first, second, kToChild);
+        if (partners && partners->get_Count() != 0)
+            step(a, partners);
+    }
 }
 
 void LinkPair(const smart_ptr<I_Link>& target, uint32_t first, uint32_t second)
@@ -84,17 +110,51 @@ void ConvertLink_Checks(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>
 
 void Convert_LinkData_To_BinaryLink(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target)
 {
-    const smart_ptr<I_Table> first = source->get_Table(1);
-    const smart_ptr<I_Table> second = source->get_Table(2);
-    for (bool more = first->FirstRecord(); more; more = first->NextRecord())
+    ForEachLinked(*source,
+                  [&](uint32_t a, const smart_ptr<ArraySet>& partners)
+                  {
+                      for (const uint32_t* b = partners->get_Begin(); b != partners->get_End(); ++b)
+                          LinkPair(target, a, *b);
+                  });
+}
+
+void Convert_LinkOnRecIDsData_To_RDB(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target)
+{
+    const I_LinkOnValues* values = static_cast<const I_LinkOnValues*>(target->QueryInterface(IID_I_LinkOnValues));
+    if (!values)
+        throw xInternalError(kErrInternalInvalidParameter, "Convert_LinkOnRecIDsData_To_RDB");
+    const smart_ptr<I_Field> key = values->get_PrimaryKeyField(1);
+    const smart_ptr<I_Field> pointer = values->get_ForeignKeyField(1);
+    const smart_ptr<I_Field> recIDs = source->get_Table(1)->get_Field(String(u"RecID"));
+    const auto fail = [&](uint32_t code)
+    { throw xLinkError(code, source->get_LinkName().c_str(), target->get_LinkName().c_str()); };
+    if (key->get_IsMethod() && key.get() != recIDs.get())
+        fail(kErrLinkConvertTargetKeyMethod);
+    if (pointer->get_IsMethod())
+        fail(kErrLinkConvertTargetPtrMethod);
+    I_FieldEx* pointerEx = static_cast<I_FieldEx*>(pointer->QueryInterface(IID_I_FieldEx));
+    if (!pointerEx)
+        throw xInternalError(kErrInternalInvalidParameter, "Convert_LinkOnRecIDsData_To_RDB");
+    // The keys become the RecIDs of their records; the index is rebuilt once after.
+    if (key.get() != recIDs.get())
     {
-        const uint32_t a = first->get_RecID();
-        const smart_ptr<ArraySet> partners = source->FindLinked(a, first, second, kToChild);
-        if (!partners)
-            continue;
-        for (const uint32_t* b = partners->get_Begin(); b != partners->get_End(); ++b)
-            LinkPair(target, a, *b);
+        key->put_Indexed(false);
+        Convert_Data(key.get(), recIDs.get());
+        key->put_Indexed(true);
     }
+    const smart_ptr<I_Value> parent = pointer->get_Value()->Clone(false);
+    ForEachLinked(*source,
+                  [&](uint32_t a, const smart_ptr<ArraySet>& children)
+                  {
+                      parent->put_ULong(a);
+                      RunApplyFormula(smart_ptr<I_FieldEx>(pointerEx),
+                                      smart_ptr<ModifyFormula>(new ReplaceFormula(parent)), children);
+                  });
+}
+
+void Convert_RDBData_To_RDB(const smart_ptr<I_Link>&, const smart_ptr<I_Link>&)
+{
+    throw xFeatureError(kErrFeatureNotSupported, "Convert RDB to RDB");
 }
 
 void ConvertLinks_To_MM_Checks(const smart_ptr<I_Link>& first, const smart_ptr<I_Link>& second,

@@ -28,6 +28,20 @@ void ConvertLink_Checks(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>
 // in the target, first-table record first.
 void Convert_LinkData_To_BinaryLink(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
 
+// Fills a link on values from a link on record ids (a binary link or an ObjectPtr
+// field) over the same tables, through the target's first field pair: a key field
+// other than the first table's "RecID" field first takes the RecID of each of its
+// records (its index rebuilt after), then every child's pointer takes its parent's
+// RecID. A calculated key (other than "RecID") or pointer throws xLinkError
+// ERR_LINK_CONVERT_TARGET_KEY_METHOD (0x81530) or ERR_LINK_CONVERT_TARGET_PTR_METHOD
+// (0x81531) (source's name, target's name) before anything changes; a target that is
+// no link on values throws xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
+void Convert_LinkOnRecIDsData_To_RDB(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
+// Copying between two links on values is not supported: always throws xFeatureError
+// ERR_FEATURE_NOT_SUPPORTED (0xA000) "Convert RDB to RDB".
+void Convert_RDBData_To_RDB(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
 // Throws xLinkError, with the parameters (first's name ", " second's name; target's
 // name), in this order of checks:
 // - ERR_LINK_CONVERT_TARGET_MUSTBE_MM (0x81532) when the target is not Many/Many;

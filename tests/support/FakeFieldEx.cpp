@@ -1,6 +1,7 @@
 #include "tests/support/FakeFieldEx.h"
 
 #include "base/object/I_Table.h"
+#include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {
@@ -74,6 +75,11 @@ smart_ptr<I_Value> FakeFieldEx::LoadOldValue(uint32_t recId)
 smart_ptr<I_Table> FakeFieldEx::get_Table() const
 {
     return smart_ptr<I_Table>(mTable);
+}
+
+smart_ptr<I_TableEx> FakeFieldEx::get_TableEx() const
+{
+    return smart_ptr<I_TableEx>(mTable ? static_cast<I_TableEx*>(mTable->QueryInterface(IID_I_TableEx)) : nullptr);
 }
 
 void FakeFieldEx::OpenForChange(EValueAccess access)

@@ -51,6 +51,8 @@ public:
     const String& get_Name() const override { return mName; }
     void put_Name(const String& name) override { mName = name; }
     smart_ptr<I_Table> get_Table() const override;
+    // The table as I_TableEx; null without a table or for one that is not.
+    smart_ptr<I_TableEx> get_TableEx() const override;
     uint32_t get_Type() const override { return mType; }
     bool get_IsNull() const override { return mValue->get_IsNull(); }
     void put_IsNull(bool isNull, EValueAccess access) override;

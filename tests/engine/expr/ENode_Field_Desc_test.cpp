@@ -14,7 +14,7 @@
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/xInterruptError.h"
-#include "engine/schema/Link_On_Values.h"
+#include "engine/schema/links/Link_On_Values.h"
 #include "engine/sql/I_Trigger.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/EngineErrors.h"
@@ -80,28 +80,24 @@ private:
     smart_ptr<I_Table> mTarget;
 };
 
-// A value link: the pointer field of the referring table (table 2) holds a key of
-// the referred table (table 1). Neither table is held: the referring table holds
-// the link.
-class ValueLink : public test::FakeLinkOf<Link_On_Values>
+// A table whose links may be built over it: it is neither temporary nor static.
+class LinkableTable : public FakeTableEx
 {
 public:
-    ValueLink(const UChar* name, I_Table* target, I_Table* source, const smart_ptr<I_Field>& pointer)
-        : FakeLinkOf<Link_On_Values>(name), mTarget(target), mSource(source), mPointer(pointer.get())
-    {
-    }
+    using FakeTableEx::FakeTableEx;
 
-    smart_ptr<I_Field> get_PTRField() const override { return smart_ptr<I_Field>(mPointer); }
-    smart_ptr<I_Table> get_Table(uint32_t branch) const override
-    {
-        return smart_ptr<I_Table>(branch == 1 ? mTarget : branch == 2 ? mSource : nullptr);
-    }
-
-private:
-    I_Table* mTarget;
-    I_Table* mSource;
-    I_Field* mPointer;
+    bool get_IsTemporary() const override { return false; }
+    bool get_IsStatic() const override { return false; }
 };
+
+// A temporary value link from the key field of the referred table (table 1) to the
+// pointer field of the referring table (table 2), registered with neither table:
+// the referring table holds it.
+smart_ptr<I_Link> ValueLink(const UChar* name, const smart_ptr<I_Field>& key, const smart_ptr<I_Field>& pointer)
+{
+    return smart_ptr<I_Link>(new Link_On_Values(nullptr, 0, String(name), key, pointer, kOnDelete_Restrict,
+                                                kOnUpdate_Restrict, false, true));
+}
 
 class FakeTrigger : public I_Trigger
 {
@@ -145,16 +141,16 @@ protected:
     void SetUp() override
     {
         ExprTest::SetUp();
-        mT1 = new FakeTableEx(u"t1");
-        mT2 = new FakeTableEx(u"t2");
-        mT3 = new FakeTableEx(u"t3");
+        mT1 = new LinkableTable(u"t1");
+        mT2 = new LinkableTable(u"t2");
+        mT3 = new LinkableTable(u"t3");
         for (const char* name : {"a", "b", "owner", "qty", "cust_id"})
             Field(mT1, name);
         Field(mT2, "a");
         Field(mT2, "c");
         Field(mT3, "name");
         mT1->AddField(new PointerField(String("ptr"), mT1.get(), mT3));
-        mT1->AddLink(new ValueLink(u"by_key", mT3.get(), mT1.get(), mT1->get_Field(String("cust_id"))));
+        mT1->AddLink(ValueLink(u"by_key", mT3->get_Field(String("name")), mT1->get_Field(String("cust_id"))));
         mOwnerLink = new test::FakeLink(u"owner");
         mT2->AddLink(mOwnerLink);
 
@@ -425,9 +421,9 @@ TEST_F(FieldDescTest, PointerPathsOverPointerFieldsAndLinksGivePointedFields)
 TEST_F(FieldDescTest, ALinkNameGivesALinkNodeOrWithAPathAPointedField)
 {
     mOwnerLink = nullptr;
-    const smart_ptr<FakeTableEx> t5(new FakeTableEx(u"t5"));
+    const smart_ptr<FakeTableEx> t5(new LinkableTable(u"t5"));
     Field(t5, "name");
-    const smart_ptr<I_Link> link(new ValueLink(u"lnk", t5.get(), mT2.get(), nullptr));
+    const smart_ptr<I_Link> link = ValueLink(u"lnk", t5->get_Field(String("name")), mT2->get_Field(String("a")));
     mT2->AddLink(link);
 
     const smart_ptr<I_ENode> alone = Resolve(make_field(std::string("lnk")));
