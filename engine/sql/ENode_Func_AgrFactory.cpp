@@ -1,0 +1,30 @@
+#include "engine/sql/ENode_Func_AgrFactory.h"
+
+#include "engine/sql/ENode_Func_Count.h"
+#include "engine/sql/ENode_Func_MinMax.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all)
+{
+    const bool distinct = !all;
+    switch (kind)
+    {
+    case kAgr_CountStar:
+        return new ENode_Func_CountStar();
+    case kAgr_Count:
+        return new ENode_Func_Count(arg, distinct, kind);
+    case kAgr_Max:
+        return new ENode_Func_Max(arg, distinct, kind);
+    case kAgr_Min:
+        return new ENode_Func_Min(arg, distinct, kind);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace zsql
+} // namespace qmx
