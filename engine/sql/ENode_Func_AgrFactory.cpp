@@ -2,6 +2,7 @@
 
 #include "engine/sql/ENode_Func_Count.h"
 #include "engine/sql/ENode_Func_MinMax.h"
+#include "engine/sql/ENode_Func_Sum.h"
 
 namespace qmx
 {
@@ -21,6 +22,27 @@ I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all)
         return new ENode_Func_Max(arg, distinct, kind);
     case kAgr_Min:
         return new ENode_Func_Min(arg, distinct, kind);
+    case kAgr_Avg:
+        return new ENode_Func_Avg(arg, distinct, kind);
+    case kAgr_Sum:
+        return new ENode_Func_Sum(arg, distinct, kind);
+    default:
+        return nullptr;
+    }
+}
+
+I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2, bool distinct)
+{
+    switch (kind)
+    {
+    case kAgr_Avg:
+        return new ENode_Func_Avg(arg1, arg2, distinct);
+    case kAgr_Max:
+        return new ENode_Func_Max(arg1, arg2, distinct);
+    case kAgr_Min:
+        return new ENode_Func_Min(arg1, arg2, distinct);
+    case kAgr_Sum:
+        return new ENode_Func_Sum(arg1, arg2, distinct);
     default:
         return nullptr;
     }

@@ -18,6 +18,9 @@ namespace zsql
 
 // One argument (ignored by COUNT(*)).
 I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all);
+// Two arguments in order: AVG, MAX, MIN and SUM (the flag is the DISTINCT flag
+// itself; the second argument takes no part in the value).
+I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2, bool distinct);
 
 } // namespace zsql
 } // namespace qmx

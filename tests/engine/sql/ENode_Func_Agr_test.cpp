@@ -70,6 +70,8 @@ TEST_F(AggregateBaseTest, AnAggregateInsideAnArgumentIsRefusedAtAnyDepth)
     } refused[] = {
         {"MAX(MIN(x))", [&] { return Max(Arg(Min(Col("x")).get())); }},
         {"COUNT(x + MAX(y))", [&] { return Count(Oper(kOper_Plus, Col("x"), Arg(Max(Col("y")).get()))); }},
+        {"COUNT(x + SUM(y))",
+         [&] { return Count(Oper(kOper_Plus, Col("x"), Arg(make_enodeAgr(kAgr_Sum, Col("y"), true)))); }},
         {"MIN(1 + (x * COUNT(*)))",
          [&] { return Min(Oper(kOper_Plus, Int(1), Oper(kOper_Mult, Col("x"), Arg(CountStar().get())))); }},
     };
@@ -262,7 +264,13 @@ TEST_F(AggregateBaseTest, TheStatementOperationsDoNothing)
 
 TEST_F(AggregateBaseTest, AnAggregateRebuiltFromItsKindIsOfTheSameClass)
 {
-    const Agr built[] = {CountStar(), Count(Col("x")), Count(Col("x"), false), Max(Col("x")), Min(Col("x"))};
+    const Agr built[] = {CountStar(),
+                         Count(Col("x")),
+                         Count(Col("x"), false),
+                         Max(Col("x")),
+                         Min(Col("x")),
+                         AsAgr(make_enodeAgr(kAgr_Sum, Col("x"), true)),
+                         AsAgr(make_enodeAgr(kAgr_Avg, Col("x"), false))};
     for (const Agr& agr : built)
     {
         const Agr rebuilt = AsAgr(make_enodeAgr(agr->get_Kind(), Col("y"), true));
