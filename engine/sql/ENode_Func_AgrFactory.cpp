@@ -1,5 +1,6 @@
 #include "engine/sql/ENode_Func_AgrFactory.h"
 
+#include "engine/sql/ENode_Func_Bit.h"
 #include "engine/sql/ENode_Func_Count.h"
 #include "engine/sql/ENode_Func_MinMax.h"
 #include "engine/sql/ENode_Func_Sum.h"
@@ -26,6 +27,12 @@ I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all)
         return new ENode_Func_Avg(arg, distinct, kind);
     case kAgr_Sum:
         return new ENode_Func_Sum(arg, distinct, kind);
+    case kAgr_BitAnd:
+        return new ENode_Func_Bit_And(arg);
+    case kAgr_BitOr:
+        return new ENode_Func_Bit_Or(arg);
+    case kAgr_BitXor:
+        return new ENode_Func_Bit_Xor(arg);
     default:
         return nullptr;
     }

@@ -270,7 +270,10 @@ TEST_F(AggregateBaseTest, AnAggregateRebuiltFromItsKindIsOfTheSameClass)
                          Max(Col("x")),
                          Min(Col("x")),
                          AsAgr(make_enodeAgr(kAgr_Sum, Col("x"), true)),
-                         AsAgr(make_enodeAgr(kAgr_Avg, Col("x"), false))};
+                         AsAgr(make_enodeAgr(kAgr_Avg, Col("x"), false)),
+                         AsAgr(make_enodeAgr(kAgr_BitAnd, Col("x"), true)),
+                         AsAgr(make_enodeAgr(kAgr_BitOr, Col("x"), true)),
+                         AsAgr(make_enodeAgr(kAgr_BitXor, Col("x"), true))};
     for (const Agr& agr : built)
     {
         const Agr rebuilt = AsAgr(make_enodeAgr(agr->get_Kind(), Col("y"), true));
