@@ -16,11 +16,14 @@ class I_ENode;
 namespace zsql
 {
 
-// One argument (ignored by COUNT(*)).
+// One argument (ignored by COUNT(*)); STDDEV in its sample form.
 I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all);
 // Two arguments in order: AVG, MAX, MIN and SUM (the flag is the DISTINCT flag
-// itself; the second argument takes no part in the value).
+// itself; the second argument takes no part in the value), CORR and COVAR (the
+// flag not used).
 I_ENode* make_enodeAgr(ENode_Agr kind, const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2, bool distinct);
+// STDDEV_POP over the argument, whatever the kind.
+I_ENode* make_enodeAgrStdDev_Pop(ENode_Agr kind, const smart_ptr<I_ENode>& arg, bool all);
 
 } // namespace zsql
 } // namespace qmx

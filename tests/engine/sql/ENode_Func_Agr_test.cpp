@@ -273,7 +273,9 @@ TEST_F(AggregateBaseTest, AnAggregateRebuiltFromItsKindIsOfTheSameClass)
                          AsAgr(make_enodeAgr(kAgr_Avg, Col("x"), false)),
                          AsAgr(make_enodeAgr(kAgr_BitAnd, Col("x"), true)),
                          AsAgr(make_enodeAgr(kAgr_BitOr, Col("x"), true)),
-                         AsAgr(make_enodeAgr(kAgr_BitXor, Col("x"), true))};
+                         AsAgr(make_enodeAgr(kAgr_BitXor, Col("x"), true)),
+                         AsAgr(make_enodeAgr(kAgr_StdDev, Col("x"), true)),
+                         AsAgr(make_enodeAgrStdDev_Pop(kAgr_StdDev, Col("x"), false))};
     for (const Agr& agr : built)
     {
         const Agr rebuilt = AsAgr(make_enodeAgr(agr->get_Kind(), Col("y"), true));
