@@ -24,7 +24,7 @@ namespace zsql
 namespace
 {
 
-constexpr uint32_t kErrAggrWithAggrParam = 0x42509; // ERR_AGGR_FUNC_WITH_AGGR_PARAM
+constexpr uint32_t kErrAggrWithAggrParam = 0x42509;  // ERR_AGGR_FUNC_WITH_AGGR_PARAM
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 constexpr uint16_t kNullable = 1;
 constexpr uint32_t kRollupCapacity = 10;

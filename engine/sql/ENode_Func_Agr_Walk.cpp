@@ -91,12 +91,10 @@ const std::vector<smart_ptr<I_Value>>& DistinctValues::get_Values()
 {
     if (mSorted)
         return mValues;
-    const auto less = [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b) {
-        return a->Compare(*b, kCompareCollate) < 0;
-    };
-    const auto equal = [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b) {
-        return a->Compare(*b, kCompareCollate) == 0;
-    };
+    const auto less = [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b)
+    { return a->Compare(*b, kCompareCollate) < 0; };
+    const auto equal = [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b)
+    { return a->Compare(*b, kCompareCollate) == 0; };
     std::stable_sort(mValues.begin(), mValues.end(), less);
     mValues.erase(std::unique(mValues.begin(), mValues.end(), equal), mValues.end());
     mSorted = true;

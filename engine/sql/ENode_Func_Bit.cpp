@@ -54,11 +54,12 @@ uint64_t Combine(BitOperation operation, uint64_t accumulator, uint64_t value)
 }
 
 // The walk of every form: the set's positions, else the table's records.
-uint64_t CombineRecords(BitOperation operation, I_TableEx* table, ArraySet* set, AgrArgument argument,
-                        uint32_t first, uint32_t last)
+uint64_t CombineRecords(BitOperation operation, I_TableEx* table, ArraySet* set, AgrArgument argument, uint32_t first,
+                        uint32_t last)
 {
     uint64_t accumulator = StartValue(operation);
-    const auto take = [&](uint32_t id) {
+    const auto take = [&](uint32_t id)
+    {
         if (const I_Value* value = argument.Read(id))
             accumulator = Combine(operation, accumulator, value->get_ULLong());
     };
@@ -88,23 +89,22 @@ uint64_t CombineConstant(BitOperation operation, I_ENode& constant, uint32_t rec
 } // namespace
 
 #define ZK_BIT_FORMS(NAME, OPERATION)                                                                                  \
-    uint64_t NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, uint32_t first,               \
+    uint64_t NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last) \
+    {                                                                                                                  \
+        return CombineRecords(OPERATION, table.get(), nullptr, AgrArgument(field, nullptr), first, last);              \
+    }                                                                                                                  \
+    uint64_t NAME(ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last)                     \
+    {                                                                                                                  \
+        return CombineRecords(OPERATION, nullptr, set, AgrArgument(field, nullptr), first, last);                      \
+    }                                                                                                                  \
+    uint64_t NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression, uint32_t first,             \
                   uint32_t last)                                                                                       \
     {                                                                                                                  \
-        return CombineRecords(OPERATION, table.get(), nullptr, AgrArgument(field, nullptr), first, last);             \
+        return CombineRecords(OPERATION, table.get(), nullptr, AgrArgument(nullptr, expression), first, last);         \
     }                                                                                                                  \
-    uint64_t NAME(ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last)                    \
+    uint64_t NAME(ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last)                  \
     {                                                                                                                  \
-        return CombineRecords(OPERATION, nullptr, set, AgrArgument(field, nullptr), first, last);                     \
-    }                                                                                                                  \
-    uint64_t NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression, uint32_t first,            \
-                  uint32_t last)                                                                                       \
-    {                                                                                                                  \
-        return CombineRecords(OPERATION, table.get(), nullptr, AgrArgument(nullptr, expression), first, last);        \
-    }                                                                                                                  \
-    uint64_t NAME(ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last)                 \
-    {                                                                                                                  \
-        return CombineRecords(OPERATION, nullptr, set, AgrArgument(nullptr, expression), first, last);                \
+        return CombineRecords(OPERATION, nullptr, set, AgrArgument(nullptr, expression), first, last);                 \
     }
 
 ZK_BIT_FORMS(Bit_And_Records, BitOperation::kAnd)

@@ -41,8 +41,7 @@ uint32_t CountOf(const smart_ptr<BitSet>& set)
 
 // Visits the records of the range: positions of the set, else record ids of the
 // table (whole for 0, 0).
-template <class Visit>
-void ForEachRecord(I_TableEx& table, uint32_t first, uint32_t last, ArraySet* set, Visit&& visit)
+template <class Visit> void ForEachRecord(I_TableEx& table, uint32_t first, uint32_t last, ArraySet* set, Visit&& visit)
 {
     if (set)
     {
@@ -115,7 +114,8 @@ uint32_t CountRecordsDistinct(const smart_ptr<I_FieldEx>& field, uint32_t first,
     }
     AgrArgument argument(field, nullptr);
     DistinctValues distinct;
-    const auto take = [&](uint32_t id) {
+    const auto take = [&](uint32_t id)
+    {
         if (const I_Value* value = argument.Read(id))
             distinct.Add(*value);
     };
@@ -151,18 +151,19 @@ uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first
     return count;
 }
 
-uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last,
-                                    ArraySet* set)
+uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set)
 {
     const smart_ptr<I_TableEx> table = TableOfSingleField(*expression);
     if (!table)
         return CountRecords_ENode(expression, first, last, set);
     AgrArgument argument(nullptr, expression);
     DistinctValues distinct;
-    ForEachRecord(*table, first, last, set, [&](uint32_t id) {
-        if (const I_Value* value = argument.Read(id))
-            distinct.Add(*value);
-    });
+    ForEachRecord(*table, first, last, set,
+                  [&](uint32_t id)
+                  {
+                      if (const I_Value* value = argument.Read(id))
+                          distinct.Add(*value);
+                  });
     return distinct.get_Count();
 }
 

@@ -73,8 +73,7 @@ uint32_t CountRecordsDistinct(const smart_ptr<I_FieldEx>& field, uint32_t first,
 // An expression without a single field is not evaluated per record: the width of
 // the range when its value outside any record is not NULL, else 0.
 uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set);
-uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last,
-                                    ArraySet* set);
+uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set);
 // The records of the single field's whole table whose expression value is NULL; 0
 // for an expression without a single field.
 uint32_t CountNullRecords_ENode(const smart_ptr<I_ENode>& expression);

@@ -198,8 +198,8 @@ uint32_t ENode_Func_Max::DefineFieldParameters(uint16_t& flags, int32_t& length)
 
 void ENode_Func_Max::CalculateValue()
 {
-    const ExtremeCalculation calculation{
-        Extreme::kMax, mpField, get_Child(1), mpTable, mpSelection.get(), mGroupFirst, mGroupLast};
+    const ExtremeCalculation calculation{Extreme::kMax,     mpField,     get_Child(1), mpTable,
+                                         mpSelection.get(), mGroupFirst, mGroupLast};
     SetResult(calculation.Calculate());
 }
 
@@ -236,8 +236,8 @@ uint32_t ENode_Func_Min::DefineFieldParameters(uint16_t& flags, int32_t& length)
 
 void ENode_Func_Min::CalculateValue()
 {
-    const ExtremeCalculation calculation{
-        Extreme::kMin, mpField, get_Child(1), mpTable, mpSelection.get(), mGroupFirst, mGroupLast};
+    const ExtremeCalculation calculation{Extreme::kMin,     mpField,     get_Child(1), mpTable,
+                                         mpSelection.get(), mGroupFirst, mGroupLast};
     SetResult(calculation.Calculate());
 }
 

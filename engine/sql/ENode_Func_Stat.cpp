@@ -75,7 +75,8 @@ Moments SingleMoments(I_TableEx* table, ArraySet* set, AgrArgument argument, uin
 {
     Moments moments;
     DistinctValues values;
-    const auto take = [&](uint32_t id) {
+    const auto take = [&](uint32_t id)
+    {
         const I_Value* value = argument.Read(id);
         if (!value)
             return;
@@ -106,7 +107,8 @@ Moments PairMoments(I_TableEx* table, ArraySet* set, ArraySet* set2, AgrArgument
                     uint32_t from, uint32_t to)
 {
     Moments moments;
-    const auto take = [&](uint32_t idFirst, uint32_t idSecond) {
+    const auto take = [&](uint32_t idFirst, uint32_t idSecond)
+    {
         const I_Value* x = first.Read(idFirst);
         if (!x)
             return;
@@ -156,40 +158,39 @@ smart_ptr<I_Value> StatResult(uint32_t count, double number)
 AgrArgument ArgumentOf(const smart_ptr<I_ENode>& node)
 {
     I_Field* field = dynamic_cast<ENode_Field*>(node.get()) ? node->GetSingleField() : nullptr;
-    const smart_ptr<I_FieldEx> fieldEx(field ? static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx))
-                                             : nullptr);
+    const smart_ptr<I_FieldEx> fieldEx(field ? static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx)) : nullptr);
     return fieldEx ? AgrArgument(fieldEx, nullptr) : AgrArgument(nullptr, node);
 }
 
 } // namespace
 
 #define ZK_STDDEV_FORMS(NAME, DISTINCT)                                                                                \
-    double NAME(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field,               \
-                uint32_t first, uint32_t last, uint32_t* count)                                                        \
+    double NAME(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, uint32_t first, \
+                uint32_t last, uint32_t* count)                                                                        \
     {                                                                                                                  \
-        const Moments m = SingleMoments(table.get(), nullptr, AgrArgument(field, nullptr), first, last, DISTINCT);    \
+        const Moments m = SingleMoments(table.get(), nullptr, AgrArgument(field, nullptr), first, last, DISTINCT);     \
         Counted(m, count);                                                                                             \
         return StdDevOf(m, population);                                                                                \
     }                                                                                                                  \
-    double NAME(bool population, ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last,     \
+    double NAME(bool population, ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last,      \
                 uint32_t* count)                                                                                       \
     {                                                                                                                  \
-        const Moments m = SingleMoments(nullptr, set, AgrArgument(field, nullptr), first, last, DISTINCT);            \
+        const Moments m = SingleMoments(nullptr, set, AgrArgument(field, nullptr), first, last, DISTINCT);             \
         Counted(m, count);                                                                                             \
         return StdDevOf(m, population);                                                                                \
     }                                                                                                                  \
-    double NAME(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression,            \
+    double NAME(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression,              \
                 uint32_t first, uint32_t last, uint32_t* count)                                                        \
     {                                                                                                                  \
         const Moments m =                                                                                              \
-            SingleMoments(table.get(), nullptr, AgrArgument(nullptr, expression), first, last, DISTINCT);             \
+            SingleMoments(table.get(), nullptr, AgrArgument(nullptr, expression), first, last, DISTINCT);              \
         Counted(m, count);                                                                                             \
         return StdDevOf(m, population);                                                                                \
     }                                                                                                                  \
-    double NAME(bool population, ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last,  \
+    double NAME(bool population, ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last,   \
                 uint32_t* count)                                                                                       \
     {                                                                                                                  \
-        const Moments m = SingleMoments(nullptr, set, AgrArgument(nullptr, expression), first, last, DISTINCT);       \
+        const Moments m = SingleMoments(nullptr, set, AgrArgument(nullptr, expression), first, last, DISTINCT);        \
         Counted(m, count);                                                                                             \
         return StdDevOf(m, population);                                                                                \
     }
@@ -199,35 +200,35 @@ ZK_STDDEV_FORMS(StdDevDistinctRecords, true)
 #undef ZK_STDDEV_FORMS
 
 #define ZK_PAIR_FORMS(NAME, RESULT)                                                                                    \
-    double NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& first,                                \
-                const smart_ptr<I_FieldEx>& second, uint32_t from, uint32_t to, uint32_t* count)                      \
+    double NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& first,                                  \
+                const smart_ptr<I_FieldEx>& second, uint32_t from, uint32_t to, uint32_t* count)                       \
     {                                                                                                                  \
-        const Moments m = PairMoments(table.get(), nullptr, nullptr, AgrArgument(first, nullptr),                     \
+        const Moments m = PairMoments(table.get(), nullptr, nullptr, AgrArgument(first, nullptr),                      \
                                       AgrArgument(second, nullptr), from, to);                                         \
         Counted(m, count);                                                                                             \
         return RESULT(m);                                                                                              \
     }                                                                                                                  \
-    double NAME(ArraySet* set, ArraySet* set2, const smart_ptr<I_FieldEx>& first, const smart_ptr<I_FieldEx>& second, \
+    double NAME(ArraySet* set, ArraySet* set2, const smart_ptr<I_FieldEx>& first, const smart_ptr<I_FieldEx>& second,  \
                 uint32_t from, uint32_t to, uint32_t* count)                                                           \
     {                                                                                                                  \
         const Moments m =                                                                                              \
-            PairMoments(nullptr, set, set2, AgrArgument(first, nullptr), AgrArgument(second, nullptr), from, to);     \
+            PairMoments(nullptr, set, set2, AgrArgument(first, nullptr), AgrArgument(second, nullptr), from, to);      \
         Counted(m, count);                                                                                             \
         return RESULT(m);                                                                                              \
     }                                                                                                                  \
-    double NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second, \
+    double NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,  \
                 uint32_t from, uint32_t to, uint32_t* count)                                                           \
     {                                                                                                                  \
-        const Moments m = PairMoments(table.get(), nullptr, nullptr, AgrArgument(nullptr, first),                     \
+        const Moments m = PairMoments(table.get(), nullptr, nullptr, AgrArgument(nullptr, first),                      \
                                       AgrArgument(nullptr, second), from, to);                                         \
         Counted(m, count);                                                                                             \
         return RESULT(m);                                                                                              \
     }                                                                                                                  \
-    double NAME(ArraySet* set, ArraySet* set2, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,     \
+    double NAME(ArraySet* set, ArraySet* set2, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,      \
                 uint32_t from, uint32_t to, uint32_t* count)                                                           \
     {                                                                                                                  \
         const Moments m =                                                                                              \
-            PairMoments(nullptr, set, set2, AgrArgument(nullptr, first), AgrArgument(nullptr, second), from, to);     \
+            PairMoments(nullptr, set, set2, AgrArgument(nullptr, first), AgrArgument(nullptr, second), from, to);      \
         Counted(m, count);                                                                                             \
         return RESULT(m);                                                                                              \
     }
@@ -269,8 +270,7 @@ namespace
 {
 
 // The moments of a two-argument aggregate over its current set.
-Moments PairMomentsOf(ENode_Func_Agr& node, ArraySet* selection, ArraySet* selection2, uint32_t first,
-                      uint32_t last)
+Moments PairMomentsOf(ENode_Func_Agr& node, ArraySet* selection, ArraySet* selection2, uint32_t first, uint32_t last)
 {
     if (last == 0)
         return Moments();

@@ -81,8 +81,8 @@ protected:
 // receives the number of records that counted.
 double StdDevRecords(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field,
                      uint32_t first, uint32_t last, uint32_t* count);
-double StdDevRecords(bool population, ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first,
-                     uint32_t last, uint32_t* count);
+double StdDevRecords(bool population, ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last,
+                     uint32_t* count);
 double StdDevRecords(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression,
                      uint32_t first, uint32_t last, uint32_t* count);
 double StdDevRecords(bool population, ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first,
@@ -91,8 +91,8 @@ double StdDevDistinctRecords(bool population, const smart_ptr<I_TableEx>& table,
                              uint32_t first, uint32_t last, uint32_t* count);
 double StdDevDistinctRecords(bool population, ArraySet* set, const smart_ptr<I_FieldEx>& field, uint32_t first,
                              uint32_t last, uint32_t* count);
-double StdDevDistinctRecords(bool population, const smart_ptr<I_TableEx>& table,
-                             const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, uint32_t* count);
+double StdDevDistinctRecords(bool population, const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression,
+                             uint32_t first, uint32_t last, uint32_t* count);
 double StdDevDistinctRecords(bool population, ArraySet* set, const smart_ptr<I_ENode>& expression, uint32_t first,
                              uint32_t last, uint32_t* count);
 double CovarRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& first,
@@ -105,10 +105,10 @@ double CovarRecords(ArraySet* set, ArraySet* set2, const smart_ptr<I_ENode>& fir
                     uint32_t from, uint32_t to, uint32_t* count);
 double CorrRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& first,
                    const smart_ptr<I_FieldEx>& second, uint32_t from, uint32_t to, uint32_t* count);
-double CorrRecords(ArraySet* set, ArraySet* set2, const smart_ptr<I_FieldEx>& first,
-                   const smart_ptr<I_FieldEx>& second, uint32_t from, uint32_t to, uint32_t* count);
-double CorrRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& first,
-                   const smart_ptr<I_ENode>& second, uint32_t from, uint32_t to, uint32_t* count);
+double CorrRecords(ArraySet* set, ArraySet* set2, const smart_ptr<I_FieldEx>& first, const smart_ptr<I_FieldEx>& second,
+                   uint32_t from, uint32_t to, uint32_t* count);
+double CorrRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,
+                   uint32_t from, uint32_t to, uint32_t* count);
 double CorrRecords(ArraySet* set, ArraySet* set2, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,
                    uint32_t from, uint32_t to, uint32_t* count);
 

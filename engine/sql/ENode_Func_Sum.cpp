@@ -216,8 +216,8 @@ uint32_t SetWidth(uint32_t first, uint32_t last)
 
 #define ZK_SUM_FORMS(NAME, DISTINCT)                                                                                   \
     template <class T>                                                                                                 \
-    T NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get,                 \
-           uint32_t first, uint32_t last, uint32_t* count)                                                             \
+    T NAME(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get, uint32_t first, \
+           uint32_t last, uint32_t* count)                                                                             \
     {                                                                                                                  \
         return Sum<T>(table.get(), nullptr, AgrArgument(field, nullptr), get, first, last, count, DISTINCT);           \
     }                                                                                                                  \
@@ -245,10 +245,10 @@ ZK_SUM_FORMS(SumRecordsDistinct, true)
 #undef ZK_SUM_FORMS
 
 #define ZK_SUM_INSTANCES(NAME, T)                                                                                      \
-    template T NAME<T>(const smart_ptr<I_TableEx>&, const smart_ptr<I_FieldEx>&, ValueAccessor<T>, uint32_t,         \
-                       uint32_t, uint32_t*);                                                                           \
-    template T NAME<T>(ArraySet*, const smart_ptr<I_FieldEx>&, ValueAccessor<T>, uint32_t, uint32_t, uint32_t*);      \
-    template T NAME<T>(const smart_ptr<I_TableEx>&, const smart_ptr<I_ENode>&, ValueAccessor<T>, uint32_t, uint32_t,  \
+    template T NAME<T>(const smart_ptr<I_TableEx>&, const smart_ptr<I_FieldEx>&, ValueAccessor<T>, uint32_t, uint32_t, \
+                       uint32_t*);                                                                                     \
+    template T NAME<T>(ArraySet*, const smart_ptr<I_FieldEx>&, ValueAccessor<T>, uint32_t, uint32_t, uint32_t*);       \
+    template T NAME<T>(const smart_ptr<I_TableEx>&, const smart_ptr<I_ENode>&, ValueAccessor<T>, uint32_t, uint32_t,   \
                        uint32_t*);                                                                                     \
     template T NAME<T>(ArraySet*, const smart_ptr<I_ENode>&, ValueAccessor<T>, uint32_t, uint32_t, uint32_t*);
 

@@ -85,8 +85,8 @@ template <class T> using ValueAccessor = T (I_Value::*)() const;
 // when given, receives the number of values added. Instantiated for double,
 // long long and unsigned long long with get_Double, get_LLong and get_ULLong.
 template <class T>
-T SumRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get,
-             uint32_t first, uint32_t last, uint32_t* count);
+T SumRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get, uint32_t first,
+             uint32_t last, uint32_t* count);
 template <class T>
 T SumRecords(ArraySet* set, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get, uint32_t first, uint32_t last,
              uint32_t* count);
@@ -94,8 +94,8 @@ template <class T>
 T SumRecords(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& expression, ValueAccessor<T> get,
              uint32_t first, uint32_t last, uint32_t* count);
 template <class T>
-T SumRecords(ArraySet* set, const smart_ptr<I_ENode>& expression, ValueAccessor<T> get, uint32_t first,
-             uint32_t last, uint32_t* count);
+T SumRecords(ArraySet* set, const smart_ptr<I_ENode>& expression, ValueAccessor<T> get, uint32_t first, uint32_t last,
+             uint32_t* count);
 template <class T>
 T SumRecordsDistinct(const smart_ptr<I_TableEx>& table, const smart_ptr<I_FieldEx>& field, ValueAccessor<T> get,
                      uint32_t first, uint32_t last, uint32_t* count);

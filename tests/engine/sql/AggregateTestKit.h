@@ -139,10 +139,7 @@ protected:
     static Arg Col(const char* name) { return Arg(new ENode_Field_Desc(std::string(name))); }
     static Arg Int(int64_t value) { return Arg(new ENode_Int(value)); }
     static Arg Null() { return Arg(new ENode_Null()); }
-    static Arg Oper(EOperType code, const Arg& left, const Arg& right)
-    {
-        return Arg(make_enode(code, left, right));
-    }
+    static Arg Oper(EOperType code, const Arg& left, const Arg& right) { return Arg(make_enode(code, left, right)); }
 
     static Agr AsAgr(I_ENode* node) { return Agr(dynamic_cast<zsql::ENode_Func_Agr*>(node)); }
 

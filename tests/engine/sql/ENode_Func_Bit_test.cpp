@@ -46,9 +46,9 @@ TEST_F(BitTest, CombinesTheNonNullValues)
         std::vector<uint32_t> group;
         uint64_t expected;
     } cases[] = {
-        {kAgr_BitAnd, twelveTen, 8},     {kAgr_BitOr, twelveTen, 14}, {kAgr_BitXor, twelveTen, 6},
-        {kAgr_BitXor, fives, 3},         {kAgr_BitAnd, {}, kAllBits}, {kAgr_BitOr, {}, 0},
-        {kAgr_BitXor, {}, 0},            {kAgr_BitAnd, nulls, kAllBits}, {kAgr_BitOr, nulls, 0},
+        {kAgr_BitAnd, twelveTen, 8}, {kAgr_BitOr, twelveTen, 14},    {kAgr_BitXor, twelveTen, 6},
+        {kAgr_BitXor, fives, 3},     {kAgr_BitAnd, {}, kAllBits},    {kAgr_BitOr, {}, 0},
+        {kAgr_BitXor, {}, 0},        {kAgr_BitAnd, nulls, kAllBits}, {kAgr_BitOr, nulls, 0},
         {kAgr_BitXor, nulls, 0},
     };
     for (const auto& c : cases)
@@ -82,9 +82,9 @@ TEST_F(BitTest, AConstantIsCombinedOncePerRecordWithoutARead)
         std::vector<uint32_t> group;
         uint64_t expected;
     } cases[] = {
-        {kAgr_BitAnd, Int(5), {991, 992}, 5},  {kAgr_BitOr, Int(5), {991}, 5},
+        {kAgr_BitAnd, Int(5), {991, 992}, 5},      {kAgr_BitOr, Int(5), {991}, 5},
         {kAgr_BitXor, Int(5), {991, 992, 993}, 5}, {kAgr_BitXor, Int(5), {991, 992}, 0},
-        {kAgr_BitAnd, Null(), {991}, kAllBits}, {kAgr_BitAnd, Int(5), {}, kAllBits},
+        {kAgr_BitAnd, Null(), {991}, kAllBits},    {kAgr_BitAnd, Int(5), {}, kAllBits},
     };
     for (const auto& c : cases)
     {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sets/BitSet.h"
 #include "base/values/TypeCodes.h"
 #include "engine/sql/ENode_Func_AgrFactory.h"
 #include "engine/sql/ENode_Func_Agr_Walk.h"
-#include "base/sets/BitSet.h"
 #include "tests/engine/sql/AggregateTestKit.h"
 
 namespace qmx
@@ -52,7 +52,8 @@ TEST_F(CountTest, CountStarIsTheWidthOfTheGroup)
 TEST_F(CountTest, AnEmptySetCountsZero)
 {
     AddX({1, NUL});
-    for (const Agr& agr : {CountStar(), Count(Col("x")), Count(Col("x"), true), Count(Oper(kOper_Plus, Col("x"), Int(1)))})
+    for (const Agr& agr :
+         {CountStar(), Count(Col("x")), Count(Col("x"), true), Count(Oper(kOper_Plus, Col("x"), Int(1)))})
     {
         EXPECT_EQ(0u, CountOf(OverGroup(*agr, {}))) << agr->get_NodeName();
         EXPECT_FALSE(agr->is_null());
@@ -95,8 +96,8 @@ TEST_F(CountTest, DistinctCountsTheDifferentNonNullValues)
         uint32_t expected;
     } cases[] = {
         {"sorted 0 0 1 1 2", {0, 0, 1, 1, 2}, 3}, {"5 5 5", {5, 5, 5}, 1},
-        {"NULL NULL 1 1", {NUL, NUL, 1, 1}, 1},  {"all NULL", {NUL, NUL}, 0},
-        {"not sorted 1 2 1", {1, 2, 1}, 2},      {"not sorted 3 1 2 1 3", {3, 1, 2, 1, 3}, 3},
+        {"NULL NULL 1 1", {NUL, NUL, 1, 1}, 1},   {"all NULL", {NUL, NUL}, 0},
+        {"not sorted 1 2 1", {1, 2, 1}, 2},       {"not sorted 3 1 2 1 3", {3, 1, 2, 1, 3}, 3},
     };
     for (const auto& c : cases)
     {

@@ -44,7 +44,7 @@ TEST_F(MinMaxTest, TheGroupModeGivesTheExtremeNonNullValue)
         XS xs;
         const char* expected;
     } cases[] = {
-        {"MAX 5 NULL 7", true, {5, NUL, 7}, "7"},   {"MIN NULL 5 3", false, {NUL, 5, 3}, "3"},
+        {"MAX 5 NULL 7", true, {5, NUL, 7}, "7"},    {"MIN NULL 5 3", false, {NUL, 5, 3}, "3"},
         {"MAX NULL NULL", true, {NUL, NUL}, "NULL"}, {"MAX 2 9 9 4", true, {2, 9, 9, 4}, "9"},
         {"MIN 4 1 1", false, {4, 1, 1}, "1"},        {"MIN -3 8", false, {-3, 8}, "-3"},
     };

@@ -81,14 +81,10 @@ TEST_F(StatTest, OneValueAndEqualValuesGiveZero)
         Agr agr;
         std::vector<uint32_t> group;
     } cases[] = {
-        {"STDDEV of one", StdDev(Col("x")), one},
-        {"STDDEV_POP of one", StdDevPop(Col("x")), one},
-        {"COVAR of one", Covar(Col("x"), Col("y")), one},
-        {"CORR of one", Corr(Col("x"), Col("y")), one},
-        {"STDDEV 5 5 5", StdDev(Col("x")), fives},
-        {"STDDEV_POP 0.1 x3", StdDevPop(Col("f")), tenths},
-        {"STDDEV 0.1 x3", StdDev(Col("f")), tenths},
-        {"CORR with x constant", Corr(Col("x"), Col("y")), fives},
+        {"STDDEV of one", StdDev(Col("x")), one},         {"STDDEV_POP of one", StdDevPop(Col("x")), one},
+        {"COVAR of one", Covar(Col("x"), Col("y")), one}, {"CORR of one", Corr(Col("x"), Col("y")), one},
+        {"STDDEV 5 5 5", StdDev(Col("x")), fives},        {"STDDEV_POP 0.1 x3", StdDevPop(Col("f")), tenths},
+        {"STDDEV 0.1 x3", StdDev(Col("f")), tenths},      {"CORR with x constant", Corr(Col("x"), Col("y")), fives},
     };
     for (const auto& c : cases)
     {
@@ -135,10 +131,10 @@ TEST_F(StatTest, CovarianceAndCorrelation)
     EXPECT_NEAR(4.0 / 3.0, OverGroup(*Covar(Oper(kOper_Plus, Col("x"), Int(1)), Col("y")), doubled)->get_Double(),
                 kTolerance);
     EXPECT_NEAR(-1.0, OverGroup(*Corr(Col("x"), Col("y")), falling)->get_Double(), kTolerance);
-    EXPECT_NEAR(-1.0,
-                OverGroup(*Corr(Oper(kOper_Plus, Col("x"), Int(1)), Oper(kOper_Mult, Col("y"), Int(2))), falling)
-                    ->get_Double(),
-                kTolerance);
+    EXPECT_NEAR(
+        -1.0,
+        OverGroup(*Corr(Oper(kOper_Plus, Col("x"), Int(1)), Oper(kOper_Mult, Col("y"), Int(2))), falling)->get_Double(),
+        kTolerance);
     EXPECT_NEAR(1.0, OverGroup(*Corr(Col("x"), Col("y")), doubled)->get_Double(), kTolerance);
 }
 

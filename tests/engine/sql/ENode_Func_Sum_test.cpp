@@ -153,8 +153,8 @@ TEST_F(SumAvgTest, DistinctTakesEachValueOnce)
         std::optional<double> average;
     } cases[] = {
         {"1 1 2 2 2", {1, 1, 2, 2, 2}, 3, 1.5}, {"-1 -1 5", {-1, -1, 5}, 4, 2.0},
-        {"0 0 10", {0, 0, 10}, 10, 5.0},         {"NULL 2 2", {NUL, 2, 2}, 2, 2.0},
-        {"NULL NULL", {NUL, NUL}, 0, NUL},       {"not sorted 1 2 1", {1, 2, 1}, 3, 1.5},
+        {"0 0 10", {0, 0, 10}, 10, 5.0},        {"NULL 2 2", {NUL, 2, 2}, 2, 2.0},
+        {"NULL NULL", {NUL, NUL}, 0, NUL},      {"not sorted 1 2 1", {1, 2, 1}, 3, 1.5},
     };
     for (const auto& c : cases)
     {
