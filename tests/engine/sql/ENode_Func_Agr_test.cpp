@@ -52,6 +52,23 @@ private:
     uint32_t mFailOn;
 };
 
+// A dump stream whose writing of one text fails.
+class FailingStream : public test::RecordingTextStream
+{
+public:
+    explicit FailingStream(const char16_t* failOn) : mFailOn(failOn) {}
+    I_OStream& put(const UChar* text, int32_t count) override
+    {
+        if (text && std::u16string(text) == mFailOn)
+            throw xFieldError(0x80500);
+        return RecordingTextStream::put(text, count);
+    }
+    using RecordingTextStream::put;
+
+private:
+    std::u16string mFailOn;
+};
+
 class AggregateBaseTest : public test::AggregateTest
 {
 protected:
@@ -229,6 +246,10 @@ TEST_F(AggregateBaseTest, TheDumpShowsTheQuantifierOneLevelDeeper)
 
     const Agr all = Prepared(make_enodeAgr(kAgr_Count, Col("x"), true));
     EXPECT_NE(std::string::npos, DumpOf(*all).find("}\n  All\n"));
+
+    smart_ptr<FailingStream> failing(new FailingStream(u"All"));
+    EXPECT_THROW(all->DumpSelf(*failing), xFieldError);
+    EXPECT_EQ(0, failing->get_Level()) << "the level is given back when writing throws";
 }
 
 TEST_F(AggregateBaseTest, TheThreeFacesReachOneObject)
