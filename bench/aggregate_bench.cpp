@@ -1,0 +1,101 @@
+// The aggregates on their hot path: one calculation over a group of records, as
+// the aggregate-table builder asks for each group, on a RAM table with a nullable
+// Long field (every tenth record NULL). DISTINCT is measured over a group sorted by
+// the value (no sort needed) and over one in record-id order (the values sorted).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "base/io/I_Property.h"
+#include "base/sets/ArraySet.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/database/EngineBinding.h"
+#include "engine/expr/ENode_Field.h"
+#include "engine/expr/Environment.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_FldStorage.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/tables/Table.h"
+#include "engine/sql/ENode_Func_AgrFactory.h"
+
+namespace
+{
+
+using qmx::smart_ptr;
+
+constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+
+struct Bench
+{
+    smart_ptr<qmx::Table> table;
+    smart_ptr<qmx::I_FieldEx> x;
+    std::vector<uint32_t> byId;
+    std::vector<uint32_t> byValue;
+};
+
+// `count` records whose x cycles through 97 values.
+Bench NewBench(int64_t count)
+{
+    static const bool bound = (InitBackpointers(), qmx::internal::RegisterStandardValues(), true);
+    (void)bound;
+    Bench bench;
+    bench.table = new qmx::Table(nullptr, qmx::String("bench"), 7, qmx::kTblPermanent, qmx::kStorage_RAM, 1);
+    bench.table->get_Storage()->Create();
+    bench.x = bench.table->CreateFieldEx(qmx::String("x"), 8, qmx::kFldNullable, nullptr);
+    bench.x->get_Storage()->Create();
+    for (int64_t i = 0; i < count; ++i)
+    {
+        if (i % 10 == 9)
+            bench.x->put_IsNull(true, kPlain);
+        else
+            bench.x->get_Value(kPlain)->put_Long(static_cast<int32_t>(i % 97));
+        bench.byId.push_back(bench.table->AddRecord());
+    }
+    bench.byValue = bench.byId;
+    std::stable_sort(bench.byValue.begin(), bench.byValue.end(),
+                     [](uint32_t a, uint32_t b) { return (a - 1) % 97 < (b - 1) % 97; });
+    return bench;
+}
+
+smart_ptr<qmx::ArraySet> Selection(const std::vector<uint32_t>& ids)
+{
+    smart_ptr<qmx::ArraySet> set(new qmx::ArraySet(static_cast<uint32_t>(ids.size())));
+    for (const uint32_t id : ids)
+        set->Append(id);
+    return set;
+}
+
+// range(0): records; range(1): kind; range(2): 1 for DISTINCT; range(3): 1 for a
+// group sorted by x.
+void BM_AggregateOverGroup(benchmark::State& state)
+{
+    const Bench bench = NewBench(state.range(0));
+    const smart_ptr<qmx::I_ENode> x(qmx::ENode_Field::Factory(nullptr, bench.x, qmx::kTriggerRef_None));
+    const smart_ptr<qmx::I_ENode> agr(
+        qmx::zsql::make_enodeAgr(static_cast<qmx::ENode_Agr>(state.range(1)), x, state.range(2) == 0));
+    qmx::Environment environment{smart_ptr<qmx::I_DatabaseEx>()};
+    agr->Preprocess(&environment);
+    agr->SetSelection(Selection(state.range(3) != 0 ? bench.byValue : bench.byId));
+    const uint32_t last = static_cast<uint32_t>(bench.byId.size());
+    for (auto _ : state)
+    {
+        agr->SetGroup(1, last);
+        benchmark::DoNotOptimize(agr->llong_val(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AggregateOverGroup)
+    ->ArgNames({"records", "kind", "distinct", "sorted"})
+    ->Args({10000, qmx::kAgr_Count, 0, 0})
+    ->Args({10000, qmx::kAgr_Count, 1, 1})
+    ->Args({10000, qmx::kAgr_Count, 1, 0})
+    ->Args({10000, qmx::kAgr_Max, 0, 0})
+    ->Args({10000, qmx::kAgr_Sum, 0, 0})
+    ->Args({10000, qmx::kAgr_Sum, 1, 0})
+    ->Args({10000, qmx::kAgr_StdDev, 0, 0});
+
+} // namespace
