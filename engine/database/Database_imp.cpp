@@ -901,6 +901,14 @@ void Database_imp::DropTable(smart_ptr<I_Table> plain)
     }
     if (const smart_ptr<I_Constrainable> constraints = smart_ptr<I_Constrainable>(table))
     {
+        // The foreign keys first: a key of this table that one of them refers to (a
+        // link of the table to itself) can then go too.
+        for (uint16_t i = constraints->get_ConstraintCount(); i > 0; --i)
+        {
+            const smart_ptr<I_Constraint> constraint = constraints->get_Constraint(i);
+            if (constraint && constraint->get_Kind() == kConstraint_ForeignKey)
+                constraints->DropConstraint(constraint);
+        }
         const uint16_t count = constraints->get_ConstraintCount();
         for (uint16_t i = 0; i < count; ++i)
             constraints->DropConstraint(constraints->get_Constraint(1));

@@ -1,6 +1,9 @@
 // What a qmx::Table asks its constraints and its registered links before a record
-// changes, and how it passes a change on to the linked records. Links are asked from
-// the last registered to the first; constraints in the order of their array.
+// changes, how it passes a change on to the linked records, and how links join and
+// leave it. Links are asked from the last registered to the first; constraints in
+// the order of their array. A link on values leaves only after the foreign key
+// standing on it has left the table, which takes the link out of the key it refers
+// to: a key never names a link that is gone.
 #include "engine/schema/tables/Table.h"
 
 #include "base/errors/xException.h"

@@ -62,7 +62,8 @@ protected:
     // An open database with T1 (id, primary key, records 1 and 2) and T2 (ref,
     // nullable, one record referring to 1), and a link on values between them that
     // both tables and the database hold, under ON DELETE Restrict.
-    void MakeTables(const char* name)
+    // With `selfLink`, one table T1 holds both fields.
+    void MakeTables(const char* name, bool selfLink = false)
     {
         mDatabase = new Database(kStorage_Disk);
         mSchema = new test::MemorySchema(mDatabase.get());
@@ -71,8 +72,9 @@ protected:
         mDatabase->Create();
         mKeys = smart_ptr<Table>(dynamic_cast<Table*>(mDatabase->CreateTableEx(String("T1"), kTblPermanent,
                                                                               kStorage_Default, 1).get()));
-        mRefs = smart_ptr<Table>(dynamic_cast<Table*>(mDatabase->CreateTableEx(String("T2"), kTblPermanent,
-                                                                              kStorage_Default, 1).get()));
+        mRefs = selfLink ? mKeys
+                         : smart_ptr<Table>(dynamic_cast<Table*>(
+                               mDatabase->CreateTableEx(String("T2"), kTblPermanent, kStorage_Default, 1).get()));
         mId = smart_ptr<I_FieldEx>(mKeys->CreateField(String("id"), 8, 0, nullptr));
         mRef = smart_ptr<I_FieldEx>(mRefs->CreateField(String("ref"), 8, kFldNullable, nullptr));
         const smart_ptr<PropertyContainer> properties(new PropertyContainer());
@@ -83,6 +85,7 @@ protected:
             mId->get_Value(kPlain)->put_Long(id);
             mKeys->AddRecord();
         }
+        mId->get_Value(kPlain)->put_Long(3);
         mRef->get_Value(kPlain)->put_Long(1);
         mRefs->AddRecord();
         mLink = new test::KeyValueLink(u"FK_ref", *mId, *mRef);
@@ -173,6 +176,21 @@ TEST_F(DatabaseLinksTest, DroppingTheReferencingTableFreesTheKeyAndItsRecords)
     EXPECT_EQ(1u, mKeys->get_RecordCount());
     EXPECT_EQ(0u, CodeOf([&] { mKeys->DropConstraint(mKey); }));
     EXPECT_FALSE(mKeys->get_PrimaryKey());
+    CloseAll();
+}
+
+TEST_F(DatabaseLinksTest, ATableWhoseForeignKeyRefersToItsOwnKeyCanBeDropped)
+{
+    MakeTables("self", true);
+    AddForeignKey();
+    ASSERT_EQ(2u, mKeys->get_ConstraintCount());
+    EXPECT_EQ(0x2350Fu, CodeOf([&] { mKeys->DropConstraint(mKey); })) << "the key alone cannot go";
+
+    EXPECT_EQ(0u, CodeOf([&] { mDatabase->DropTable(smart_ptr<I_Table>(mKeys.get())); }));
+    EXPECT_FALSE(mDatabase->get_Table(String("T1")));
+    EXPECT_EQ(0u, mDatabase->get_LinkCount());
+    mLink = nullptr;
+    EXPECT_TRUE(mLinkDestroyed);
     CloseAll();
 }
 
