@@ -56,8 +56,7 @@ smart_ptr<I_Constraint> MakeCheck(const smart_ptr<I_Table>& table, const String&
     if (!property)
         throw xConstraintError(kErrExpectedRequiredProperty, "Check");
     const smart_ptr<I_Unknown> object = property->get_I_Unknown();
-    const smart_ptr<I_ENode> condition(
-        object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr);
+    const smart_ptr<I_ENode> condition(object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr);
     if (!condition)
         throw xConstraintError(kErrWrongPropertyType, "Check", "I_ENode_Ptr");
     const smart_ptr<FieldArray> fields = GetDependentFields(table, condition);

@@ -20,16 +20,15 @@ constexpr ESearch kIndexedSearch = static_cast<ESearch>(0);
 } // namespace
 
 KeyValueLink::KeyValueLink(const UChar* name, I_FieldEx& key, I_FieldEx& pointer)
-    : FakeLink(name, kLinkKind_OnValues), I_SchemaStorable_Impl(nullptr, kSysItem_Link), mKey(key), mPointer(pointer), mKeyTable(key.get_Table().get()),
-      mPointerTable(pointer.get_Table().get())
+    : FakeLink(name, kLinkKind_OnValues), I_SchemaStorable_Impl(nullptr, kSysItem_Link), mKey(key), mPointer(pointer),
+      mKeyTable(key.get_Table().get()), mPointerTable(pointer.get_Table().get())
 {
 }
 
 const INTERFACE_ITEM* KeyValueLink::GetInterfaceTable() const
 {
-    static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)},
-                                           {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
-                                           {0, 0}};
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_Link, OffsetOf<I_Link>(this)}, {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)}, {0, 0}};
     return table;
 }
 

@@ -70,8 +70,8 @@ protected:
         mDatabase->FinishConstruction();
         mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf(name).c_str())));
         mDatabase->Create();
-        mKeys = smart_ptr<Table>(dynamic_cast<Table*>(mDatabase->CreateTableEx(String("T1"), kTblPermanent,
-                                                                              kStorage_Default, 1).get()));
+        mKeys = smart_ptr<Table>(
+            dynamic_cast<Table*>(mDatabase->CreateTableEx(String("T1"), kTblPermanent, kStorage_Default, 1).get()));
         mRefs = selfLink ? mKeys
                          : smart_ptr<Table>(dynamic_cast<Table*>(
                                mDatabase->CreateTableEx(String("T2"), kTblPermanent, kStorage_Default, 1).get()));
@@ -97,8 +97,8 @@ protected:
 
     void AddForeignKey()
     {
-        const smart_ptr<I_Constraint> foreignKey(new Constraint_ForeignKey(
-            String(u"FK_ref"), kConstraintLevel_Table, mRef.get(), mLink, mKey.get(), false));
+        const smart_ptr<I_Constraint> foreignKey(
+            new Constraint_ForeignKey(String(u"FK_ref"), kConstraintLevel_Table, mRef.get(), mLink, mKey.get(), false));
         mRefs->AppendConstraint(foreignKey);
         mRefs->AddConstraint(foreignKey);
     }

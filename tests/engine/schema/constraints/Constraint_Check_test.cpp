@@ -49,7 +49,10 @@ protected:
         return FieldEx(table.CreateField(String(name), 8, kFldNullable, nullptr));
     }
 
-    static Thrown AddRecord(Table& table) { return ThrownBy([&] { table.AddRecord(); }); }
+    static Thrown AddRecord(Table& table)
+    {
+        return ThrownBy([&] { table.AddRecord(); });
+    }
 };
 
 TEST_F(ConstraintCheckTest, ACheckIsAddedOnlyOverPassingRecordsAndThenRefusesFailingOnes)
@@ -176,8 +179,8 @@ TEST_F(ConstraintCheckTest, TheFactoryTakesTheFieldsTheConditionReadsInTableOrde
         std::string p1, p2;
     } refusals[] = {
         {"no condition", smart_ptr<I_Property>(new Prop_Indexed(smart_ptr<I_Field>(a.get()))), 0x23507, "Check", ""},
-        {"a field for a condition", smart_ptr<I_Property>(new PropertyIUnknown(String(u"Check"), a)), 0x2350D,
-         "Check", "I_ENode_Ptr"},
+        {"a field for a condition", smart_ptr<I_Property>(new PropertyIUnknown(String(u"Check"), a)), 0x2350D, "Check",
+         "I_ENode_Ptr"},
     };
     for (const auto& r : refusals)
     {

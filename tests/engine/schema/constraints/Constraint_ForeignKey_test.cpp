@@ -137,8 +137,8 @@ TEST_F(ConstraintForeignKeyTest, AForeignKeyNeedsALinkAndAReferencingField)
         const Thrown thrown = ThrownBy(
             [&]
             {
-                const smart_ptr<I_Constraint> made(new Constraint_ForeignKey(
-                    String(u"FK_bad"), kConstraintLevel_Table, c.field, c.link, mKey.get(), true));
+                const smart_ptr<I_Constraint> made(new Constraint_ForeignKey(String(u"FK_bad"), kConstraintLevel_Table,
+                                                                             c.field, c.link, mKey.get(), true));
             });
         EXPECT_EQ(0x99513u, thrown.code);
     }

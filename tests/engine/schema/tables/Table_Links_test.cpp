@@ -30,8 +30,7 @@ namespace
 class ScriptedLink : public FakeLink
 {
 public:
-    ScriptedLink(const UChar* name, I_Table* left, I_Table* right, CallLog& log,
-                 ELinkKind kind = kLinkKind_Binary)
+    ScriptedLink(const UChar* name, I_Table* left, I_Table* right, CallLog& log, ELinkKind kind = kLinkKind_Binary)
         : FakeLink(name, kind), mLeft(left), mRight(right), mLog(log)
     {
     }
@@ -91,9 +90,8 @@ public:
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
-        static const INTERFACE_ITEM table[] = {{IID_I_Link, OffsetOf<I_Link>(this)},
-                                               {IID_I_FldObjectPtr, OffsetOf<I_FldObjectPtr>(this)},
-                                               {0, 0}};
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_Link, OffsetOf<I_Link>(this)}, {IID_I_FldObjectPtr, OffsetOf<I_FldObjectPtr>(this)}, {0, 0}};
         return table;
     }
 
@@ -126,7 +124,10 @@ public:
         : StubConstraint(name, kind, field), mLog(log)
     {
     }
-    void OnUpdateRecord(uint32_t recId) override { mLog.push_back(Narrow(get_Name()) + " key " + std::to_string(recId)); }
+    void OnUpdateRecord(uint32_t recId) override
+    {
+        mLog.push_back(Narrow(get_Name()) + " key " + std::to_string(recId));
+    }
 
 private:
     CallLog& mLog;
@@ -135,8 +136,7 @@ private:
 class TableLinksTest : public TableFixture
 {
 protected:
-    smart_ptr<ScriptedLink> Link(const UChar* name, Table& left, Table& right,
-                                 ELinkKind kind = kLinkKind_Binary)
+    smart_ptr<ScriptedLink> Link(const UChar* name, Table& left, Table& right, ELinkKind kind = kLinkKind_Binary)
     {
         return smart_ptr<ScriptedLink>(new ScriptedLink(name, &left, &right, mLog, kind));
     }
@@ -270,7 +270,8 @@ TEST_F(TableLinksTest, RemovingALinkOnValuesTakesItsForeignKeyAndItsRegistration
 {
     const smart_ptr<Table> keys = MakeTable(u"T1"), refs = MakeTable(u"T2");
     const smart_ptr<I_FieldEx> id = AddLong(*keys, u"id", kUnique), ref = AddLong(*refs, u"ref", kIndexed);
-    const smart_ptr<I_Constraint> key(new Constraint_PrimaryKey_1(String(u"PK"), kConstraintLevel_Table, id.get(), true));
+    const smart_ptr<I_Constraint> key(
+        new Constraint_PrimaryKey_1(String(u"PK"), kConstraintLevel_Table, id.get(), true));
     keys->AppendConstraint(key);
     const smart_ptr<KeyValueLink> link(new KeyValueLink(u"FK_ref", *id, *ref));
     keys->AddLink(link);
