@@ -22,6 +22,7 @@
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/KeyValueLink.h"
 #include "tests/support/MemorySchema.h"
+#include "tests/support/PairsLink.h"
 
 namespace qmx
 {
@@ -212,6 +213,29 @@ TEST_F(DatabaseLinksTest, DroppingTheLinkTakesTheForeignKeyOutOfItsTableAndTheKe
     mRef->get_Value(kPlain)->put_Long(9);
     EXPECT_EQ(0u, CodeOf([&] { mRefs->AddRecord(); })) << "nothing is referred to any more";
     EXPECT_EQ(0u, CodeOf([&] { mKeys->DeleteRecord(1); }));
+    CloseAll();
+}
+
+TEST_F(DatabaseLinksTest, ADroppedTableTakesItsLinksOutOfTheOtherTableAndAStoredOneOutOfTheCatalogue)
+{
+    MakeTables("binary");
+    const smart_ptr<test::PairsLink> binary(new test::PairsLink(smart_ptr<I_DatabaseEx>(mDatabase.get()), u"T1_T2",
+                                                                smart_ptr<I_Table>(mKeys.get()),
+                                                                smart_ptr<I_Table>(mRefs.get())));
+    binary->put_ParentObject(mDatabase.get());
+    binary->WriteToSchema(false);
+    const uint32_t database = ItemOf(*mDatabase);
+    ASSERT_EQ(1u, Items(kSysItem_Link, database));
+    mDatabase->AddLink(binary);
+    mKeys->AddLink(binary);
+    mRefs->AddLink(binary);
+
+    mDatabase->DropTable(smart_ptr<I_Table>(mRefs.get()));
+    EXPECT_EQ(0u, Items(kSysItem_Link, database)) << "its item is dropped";
+    EXPECT_FALSE(mKeys->get_Link(String(u"T1_T2")));
+    EXPECT_EQ(0u, mKeys->get_LinkCount());
+    EXPECT_EQ(0u, mDatabase->get_LinkCount()) << "the link on values of the table went too";
+    EXPECT_EQ(2, mDatabase->get_Statistics()->Get(Db_Statistics::kDropLink));
     CloseAll();
 }
 
