@@ -18,6 +18,7 @@
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_TableStorage.h"
+#include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -900,12 +901,19 @@ void Database_imp::DropTable(smart_ptr<I_Table> plain)
     }
     if (const smart_ptr<I_Constrainable> constraints = smart_ptr<I_Constrainable>(table))
     {
+        // The foreign keys first: a key of this table that one of them refers to (a
+        // link of the table to itself) can then go too.
+        for (uint16_t i = constraints->get_ConstraintCount(); i > 0; --i)
+        {
+            const smart_ptr<I_Constraint> constraint = constraints->get_Constraint(i);
+            if (constraint && constraint->get_Kind() == kConstraint_ForeignKey)
+                constraints->DropConstraint(constraint);
+        }
         const uint16_t count = constraints->get_ConstraintCount();
         for (uint16_t i = 0; i < count; ++i)
             constraints->DropConstraint(constraints->get_Constraint(1));
     }
-    for (uint16_t i = table->get_LinkCount(); i > 0; --i)
-        DropLink(table->get_Link(i));
+    table->RemoveAllLinks();
 
     if (!table->get_IsTemporary())
         DropCatalogueItems(table);
@@ -1128,7 +1136,27 @@ smart_ptr<I_Link> Database_imp::CreateLink(const String&, ELinkKind, smart_ptr<c
 {
     NotYet("Database_imp::CreateLink");
 }
-void Database_imp::DropLink(smart_ptr<I_Link>) { NotYet("Database_imp::DropLink"); }
+void Database_imp::DropLink(smart_ptr<I_Link> link)
+{
+    if (!link)
+        return;
+    if (const uint32_t position = mLinks->FindIndex(link))
+        mLinks->RemoveItemAt(position);
+    // Each table forgets the link; a foreign key standing on it leaves its table first,
+    // and with it the key's reference to the link.
+    for (uint32_t branch = 1; branch <= link->get_BranchCount(); ++branch)
+        if (const smart_ptr<I_TableEx> table = smart_ptr<I_TableEx>(link->get_Table(branch)))
+            table->RemoveLink(link);
+    // An object-pointer field is its own link: its items are the field's.
+    if (dynamic_cast<Link_Imp*>(link.get()) && !link->get_IsTemporary())
+    {
+        I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        const smart_ptr<I_Schema> schema = get_Schema();
+        if (schema && part && part->get_SchemaObjectID() != 0)
+            schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
+    }
+    mStatistics.Increment(Db_Statistics::kDropLink);
+}
 void Database_imp::DropTrigger(smart_ptr<I_Trigger>) { NotYet("Database_imp::DropTrigger"); }
 smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
 {

@@ -51,6 +51,11 @@ public:
     // Registers a link of the table, once however often it is given; the table then
     // applies it on every deletion and update of a record.
     virtual void AddLink(const smart_ptr<I_Link>& link) = 0;
+    // Unregisters a link of the table; a foreign key standing on it leaves the table
+    // first. A link not registered changes nothing.
+    virtual void RemoveLink(const smart_ptr<I_Link>& link) = 0;
+    // The table is being dropped: every link goes, last registered first.
+    virtual void RemoveAllLinks() = 0;
     // Every existing record not in `selection` (all of them for null), as a new set
     // that may be null when none is left. With an entry: a child entry of it with
     // FOR "Table", the table's name, the start and end times, DO "InvertSelection"

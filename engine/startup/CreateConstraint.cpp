@@ -3,7 +3,9 @@
 #include "base/io/NamedProperties.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
+#include "engine/expr/I_ENode.h"
 #include "engine/schema/I_FieldEx.h"
+#include "engine/schema/constraints/Constraint_Check.h"
 #include "engine/schema/constraints/Constraint_Index.h"
 #include "engine/schema/constraints/Constraint_Keys.h"
 #include "engine/startup/EngineErrors.h"
@@ -45,8 +47,28 @@ I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, const
     throw xConstraintError(kErrWrongPropertyType, key, "I_FieldEx_Ptr or ArrayOfFields_Ptr");
 }
 
+// A check over the fields its condition reads: none or one makes a one-field check,
+// more a several-field one.
+smart_ptr<I_Constraint> MakeCheck(const smart_ptr<I_Table>& table, const String& name, EConstraintLevel level,
+                                  bool temporary, const smart_ptr<const I_PropertyContainer>& properties)
+{
+    const smart_ptr<I_Property> property = properties ? properties->get_Property(String("Check")) : nullptr;
+    if (!property)
+        throw xConstraintError(kErrExpectedRequiredProperty, "Check");
+    const smart_ptr<I_Unknown> object = property->get_I_Unknown();
+    const smart_ptr<I_ENode> condition(object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr);
+    if (!condition)
+        throw xConstraintError(kErrWrongPropertyType, "Check", "I_ENode_Ptr");
+    const smart_ptr<FieldArray> fields = GetDependentFields(table, condition);
+    if (fields->get_Count() > 1)
+        return smart_ptr<I_Constraint>(new Constraint_Check_N(name, level, fields, condition, temporary));
+    I_FieldEx* field = fields->get_Count() == 1 ? AsFieldEx(fields->get_ItemAt(1).get()) : nullptr;
+    return smart_ptr<I_Constraint>(new Constraint_Check(name, level, field, condition, temporary));
+}
+
 // The constraint of the kind, not yet appended to any table.
-smart_ptr<I_Constraint> MakeConstraint(const String& name, EConstraintKind kind, EConstraintLevel level, bool temporary,
+smart_ptr<I_Constraint> MakeConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
+                                       EConstraintLevel level, bool temporary,
                                        const smart_ptr<const I_PropertyContainer>& properties)
 {
     switch (kind)
@@ -61,7 +83,9 @@ smart_ptr<I_Constraint> MakeConstraint(const String& name, EConstraintKind kind,
         return smart_ptr<I_Constraint>(
             new Constraint_Index(name, level, FieldOf(properties, "Index", "CreateConstraint_Index"), temporary));
     case kConstraint_Check:
+        return MakeCheck(table, name, level, temporary, properties);
     case kConstraint_ForeignKey:
+        // The link on values it stands on is made by the database's link factory.
         throw xInternalError(kErrInternalError, "CreateConstraint");
     }
     return smart_ptr<I_Constraint>();
@@ -76,7 +100,7 @@ smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const 
     I_Constrainable* constraints =
         table ? static_cast<I_Constrainable*>(table->QueryInterface(IID_I_Constrainable)) : nullptr;
     if (!constraints)
-        return MakeConstraint(name, kind, level, temporary, properties);
+        return MakeConstraint(table, name, kind, level, temporary, properties);
     // The array takes nothing while the instance is built.
     struct Block
     {
@@ -87,11 +111,24 @@ smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const 
     smart_ptr<I_Constraint> constraint;
     {
         const Block block(*constraints);
-        constraint = MakeConstraint(name, kind, level, temporary, properties);
+        constraint = MakeConstraint(table, name, kind, level, temporary, properties);
     }
     if (constraint)
         constraints->AppendConstraint(constraint);
     return constraint;
+}
+
+smart_ptr<FieldArray> GetDependentFields(const smart_ptr<const I_Table>& table, const smart_ptr<I_ENode>& condition)
+{
+    const smart_ptr<FieldArray> fields(new FieldArray(10, true));
+    const uint16_t count = table ? table->get_FieldCount() : 0;
+    for (uint16_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_Field> field = table->get_Field(i);
+        if (field && condition->DependOn(smart_ptr<const I_Field>(field.get())))
+            fields->AddItem(field);
+    }
+    return fields;
 }
 
 } // namespace qmx

@@ -14,6 +14,10 @@
 namespace qmx
 {
 
+class I_ENode;
+template <class T> class ArrayOfSmartPtrs;
+using FieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
+
 // Kinds 0 (primary key, property "PrimaryKey"), 1 (unique, property "Unique") and 4
 // (index, property "Index"), each over one field given as the property's object, or
 // as an array of exactly one field:
@@ -26,10 +30,19 @@ namespace qmx
 //   based constraint";
 // - another object: xConstraintError ERR_CONSTRAINT_WRONG_PROPERTY_TYPE (0x2350D) with
 //   the name and "I_FieldEx_Ptr or ArrayOfFields_Ptr".
-// Kinds 2 and 3 throw xInternalError ERR_INTERNAL_ERROR (0x99000): their classes
-// are not built yet. Any other kind gives null.
+// Kind 2 (check, property "Check" holding the condition, an I_ENode): a check over
+// the table's fields the condition reads (GetDependentFields): none or one makes a
+// Constraint_Check (without a field, or on it), two or more a Constraint_Check_N.
+// The property missing: ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY with "Check";
+// another object: ERR_CONSTRAINT_WRONG_PROPERTY_TYPE with "Check" and "I_ENode_Ptr".
+// Kind 3 throws xInternalError ERR_INTERNAL_ERROR (0x99000): the link on values a
+// foreign key stands on is not made here yet. Any other kind gives null.
 smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
                                          EConstraintLevel level, bool temporary,
                                          const smart_ptr<const I_PropertyContainer>& properties);
+
+// The fields of the table, in field order, that the condition reads; an empty array
+// when none (or without a table).
+smart_ptr<FieldArray> GetDependentFields(const smart_ptr<const I_Table>& table, const smart_ptr<I_ENode>& condition);
 
 } // namespace qmx

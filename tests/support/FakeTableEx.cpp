@@ -39,6 +39,16 @@ void FakeTableEx::AddLink(const smart_ptr<I_Link>& link)
     mLinks.AddItem(link);
 }
 
+void FakeTableEx::RemoveLink(const smart_ptr<I_Link>& link)
+{
+    for (uint32_t i = 1; i <= mLinks.get_Count(); ++i)
+        if (mLinks.get_ItemAt(i).get() == link.get())
+        {
+            mLinks.RemoveItemAt(i);
+            return;
+        }
+}
+
 smart_ptr<I_Link> FakeTableEx::get_Link(uint16_t position) const
 {
     if (position == 0 || position > mLinks.get_Count())

@@ -33,6 +33,9 @@ public:
     // The table holds the field and the link (a link given again is kept once).
     void AddField(const smart_ptr<I_FieldEx>& field) { mFields.AddItem(field); }
     void AddLink(const smart_ptr<I_Link>& link) override;
+    // Takes the link out when it is held.
+    void RemoveLink(const smart_ptr<I_Link>& link) override;
+    void RemoveAllLinks() override { UnexpectedCall("FakeTableEx::RemoveAllLinks"); }
     uint32_t get_FieldLookups() const { return mFieldLookups; }
     int32_t get_WarningsModeAtLookup() const { return mWarningsModeAtLookup; }
 

@@ -312,6 +312,20 @@ public:
     // ERR_LINK_WRONG_TABLE (0x81505, table and link names) for a link of other tables;
     // a link already registered is kept once.
     void AddLink(const smart_ptr<I_Link>& link) override;
+    // A link on values first takes the foreign key standing on it out of the table
+    // (lightly: the link itself is not dropped from here), so that the key it refers
+    // to no longer names the link; then the link leaves the array.
+    void RemoveLink(const smart_ptr<I_Link>& link) override;
+    // Last registered first: binary links and links on values leave the table and are
+    // dropped from the database; an object-pointer field of another table that points
+    // here loses its target and keeps its link; an object-pointer link of this table
+    // is dropped.
+    void RemoveAllLinks() override;
+    // Whether every link, last to first, allows the deletion (the update) of record
+    // `recId`. For the deletion 0 stands for the current record, and no record at all
+    // is never allowed; for the update 0 (pending values of a new record) is passed on.
+    bool LinksAllowDeletion(uint32_t recId);
+    bool LinksAllowUpdate(uint32_t recId);
     // Each link from the last registered to the first; ERR_LINK_RESTRICT_VIOLATION
     // (0x81521, the link's name) from the first refusing one. A deletion of no record
     // (0 without a current record) is refused by any link.
@@ -321,6 +335,11 @@ public:
     // the table's current record is put back on `recId` after each.
     void DeleteLinkedRecords(uint32_t recId);
     void UpdateLinkedRecords(uint32_t recId);
+    // After a field-by-field update of `records` passed its checks: only the keys among
+    // `dependent` are kept (the set is changed); with none left nothing happens.
+    // Otherwise each record in turn loads the stored values of `toRead` (when given),
+    // lets each key take its update and passes the update to the links.
+    void UpdateLinkedRecords(SetIterator& records, BitSet& dependent, const smart_ptr<BitSet>& toRead);
 
     // ---- Maintenance steps of Diagnose ----
     bool Diagnose_Indexes(const smart_ptr<I_OStream>& report, EVerboseLevel level, DiagnoseReporter& reporter);

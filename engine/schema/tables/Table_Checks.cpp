@@ -1,11 +1,16 @@
 // What a qmx::Table asks its constraints and its registered links before a record
-// changes, and how it passes a change on to the linked records. Links are asked from
-// the last registered to the first; constraints in the order of their array.
+// changes, how it passes a change on to the linked records, and how links join and
+// leave it. Links are asked from the last registered to the first; constraints in
+// the order of their array. A link on values leaves only after the foreign key
+// standing on it has left the table, which takes the link out of the key it refers
+// to: a key never names a link that is gone.
 #include "engine/schema/tables/Table.h"
 
 #include "base/errors/xException.h"
 #include "base/object/Enumerations.h"
+#include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
+#include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "engine/schema/constraints/ConstraintArray.h"
@@ -125,6 +130,85 @@ void Table::AddLink(const smart_ptr<I_Link>& link)
         mLinks->AddItem(link);
 }
 
+void Table::RemoveLink(const smart_ptr<I_Link>& link)
+{
+    if (!link)
+        return;
+    if (link->get_Kind() == kLinkKind_OnValues)
+    {
+        // The foreign key of this table that stands on the link, found by the link
+        // itself: a constraint that merely shares its name (a key of the referenced
+        // table, say) is not the link's. Its OnDropFromOwner unregisters the link from
+        // the key it refers to before the link can go.
+        for (uint16_t i = 1; i <= mConstraints->get_Count(); ++i)
+        {
+            const smart_ptr<I_Constraint> constraint = mConstraints->get_ItemAt(i);
+            if (constraint->get_DependOnLink(link))
+            {
+                DropConstraint_Light(i, constraint);
+                break;
+            }
+        }
+    }
+    if (const uint32_t position = mLinks->FindIndex(link))
+        mLinks->RemoveItemAt(position);
+}
+
+void Table::RemoveAllLinks()
+{
+    const smart_ptr<I_Database> database = get_Database();
+    const I_Table* self = this;
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+    {
+        // Dropping one link can take others of the array with it.
+        if (i > mLinks->get_Count())
+            continue;
+        const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
+        const ELinkKind kind = link->get_Kind();
+        if (kind == kLinkKind_ObjectPtr)
+        {
+            const smart_ptr<I_FldObjectPtr> pointer(link);
+            const smart_ptr<I_Table> other = link->get_Table(2);
+            if (pointer && pointer->get_Target().get() == self && other && other.get() != self)
+            {
+                // The pointer field lives on in the other table, without a target.
+                pointer->put_Target(smart_ptr<I_Table>());
+                RemoveLink(link);
+                continue;
+            }
+        }
+        else if (kind != kLinkKind_Binary && kind != kLinkKind_OnValues)
+            continue;
+        // This table's side leaves first, so that no foreign key of it still names
+        // the link once the database has dropped it.
+        RemoveLink(link);
+        if (database)
+            database->DropLink(link);
+    }
+}
+
+bool Table::LinksAllowDeletion(uint32_t recId)
+{
+    if (recId == 0)
+        recId = get_RecID();
+    if (recId == 0)
+        return false;
+    const smart_ptr<const I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+        if (!mLinks->get_ItemAt(i)->IsDeletionAllowedFor(self, recId, kToChild))
+            return false;
+    return true;
+}
+
+bool Table::LinksAllowUpdate(uint32_t recId)
+{
+    const smart_ptr<const I_Table> self(this);
+    for (uint32_t i = mLinks->get_Count(); i > 0; --i)
+        if (!mLinks->get_ItemAt(i)->IsUpdateAllowedFor(self, recId, kToChild))
+            return false;
+    return true;
+}
+
 smart_ptr<I_Link> Table::get_Link(uint16_t position) const
 {
     if (position == 0 || position > mLinks->get_Count())
@@ -189,6 +273,20 @@ void Table::UpdateLinkedRecords(uint32_t recId)
             continue;
         const smart_ptr<I_Link> link = mLinks->get_ItemAt(i);
         link->UpdateLinkedRecords(recId, self, true, kToChild);
+    }
+}
+
+void Table::UpdateLinkedRecords(SetIterator& records, BitSet& dependent, const smart_ptr<BitSet>& toRead)
+{
+    ToLeaveForUpdate(dependent, *mConstraints);
+    if (dependent.get_IsEmpty())
+        return;
+    for (uint32_t recId = records.FirstItem(); recId != 0; recId = records.NextItem())
+    {
+        if (toRead)
+            ReadValues(recId, *toRead, *this);
+        UpdateConstraints(recId, dependent, *mConstraints);
+        UpdateLinkedRecords(recId);
     }
 }
 
