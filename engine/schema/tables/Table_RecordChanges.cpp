@@ -167,9 +167,12 @@ void Table::UpdateDirtyFields(uint32_t recId)
 void Table::CheckConstraintsAndUpdateLinkedRecords_RowByRow_(const smart_ptr<BitSet>& dirty,
                                                               const smart_ptr<BitSet>& dependent, uint32_t recId)
 {
+    // The registered links are asked whether or not a constraint depends on the dirty
+    // fields: a key change under Restrict, or a pointer set to a key that does not
+    // exist, is refused before anything is written.
+    Check_OnUpdateRecord(recId, dependent.get(), *dirty);
     if (dependent)
     {
-        Check_OnUpdateRecord(recId, dependent.get(), *dirty);
         // Each dependent constraint takes the update, in increasing position.
         const smart_ptr<SetIterator> positions = dependent->get_Iterator();
         for (bool more = positions->First(); more; more = positions->Next())

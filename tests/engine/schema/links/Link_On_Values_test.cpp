@@ -496,6 +496,36 @@ TEST_F(LinkOnValuesTest, UpdateChecksOfBothTables)
     EXPECT_FALSE(link->IsUpdateAllowedFor(Of(MakeTable(u"X")), 1, kToChild));
 }
 
+TEST_F(LinkOnValuesTest, ARecordUpdateAsksTheLinkWithoutAnyConstraint)
+{
+    const smart_ptr<Link_On_Values> link = MakeLink();
+    // Neither table has a constraint: the link alone refuses, before anything is written.
+    mK->put_RecID(1);
+    Put(*mKey, 11, kForUpdate);
+    EXPECT_EQ((Failure{0x81521, "link", {"fk"}}), FailureOf([&] { mK->UpdateRecord(1); }));
+    EXPECT_EQ("1:10 2:20", Stored(*mK, *mKey));
+    mP->put_RecID(3);
+    Put(*mPtr, 30, kForUpdate);
+    EXPECT_EQ((Failure{0x81521, "link", {"fk"}}), FailureOf([&] { mP->UpdateRecord(3); }));
+    EXPECT_EQ("1:10 2:10 3:NULL", Stored(*mP, *mPtr));
+    // A pointer to an existing key and a key without children may change.
+    Put(*mPtr, 20, kForUpdate);
+    mP->UpdateRecord(3);
+    mK->put_RecID(1);
+    Put(*mKey, 10, kPlain);
+    mK->put_RecID(2);
+    Put(*mKey, 21, kForUpdate);
+    EXPECT_EQ((Failure{0x81521, "link", {"fk"}}), FailureOf([&] { mK->UpdateRecord(2); }));
+    mP->put_RecID(3);
+    Put(*mPtr, kNull, kForUpdate);
+    mP->UpdateRecord(3);
+    mK->put_RecID(2);
+    Put(*mKey, 21, kForUpdate);
+    mK->UpdateRecord(2);
+    EXPECT_EQ("1:10 2:21", Stored(*mK, *mKey));
+    EXPECT_EQ("1:10 2:10 3:NULL", Stored(*mP, *mPtr));
+}
+
 TEST_F(LinkOnValuesTest, NullIntoAPointerThatCannotHoldItIsRefused)
 {
     const smart_ptr<Table> strict = MakeTable(u"Q");
