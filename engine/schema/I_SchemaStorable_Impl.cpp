@@ -18,6 +18,14 @@ void I_SchemaStorable_Impl::put_ParentObject(I_SchemaStorable* parent)
         mSchema = parent->get_Schema();
 }
 
+void I_SchemaStorable_Impl::put_DbOpening(bool opening)
+{
+    if (I_SchemaStorable_Impl* parent = dynamic_cast<I_SchemaStorable_Impl*>(mParent))
+        parent->put_DbOpening(opening);
+    else
+        mDbOpening = opening;
+}
+
 void I_SchemaStorable_Impl::WriteToSchema(bool flush)
 {
     if (!mSchema || mSkipMe)
@@ -73,7 +81,7 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
         }
         catch (const xException& e)
         {
-            LogWarning("Exception catched during read of system tables.\n", e.get_ErrorString().c_str(), false);
+            LogWarning("Exception catched during read of system tables.\n", e.get_ErrorString().c_str(), true);
         }
     }
     return count;

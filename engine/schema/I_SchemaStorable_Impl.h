@@ -30,7 +30,8 @@ public:
     void put_SkipMe(bool skip) { mSkipMe = skip; }
     // The parent's flag when there is a parent.
     bool get_DbOpening() const override { return mParent ? mParent->get_DbOpening() : mDbOpening; }
-    void put_DbOpening(bool opening) { mDbOpening = opening; }
+    // The parent's flag when there is a parent.
+    void put_DbOpening(bool opening);
     bool get_IsStatic() const override { return mIsStatic; }
     void put_IsStatic(bool isStatic) { mIsStatic = isStatic; }
 
