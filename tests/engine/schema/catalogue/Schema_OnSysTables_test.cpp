@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "base/sets/BitSet.h"
+#include "engine/database/Statistics.h"
+#include "engine/index/I_Index.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
@@ -96,6 +100,24 @@ TEST_F(SchemaOnSysTablesTest, AnOlderVocabularyGetsTheMissingRowsAndEveryOwnerRe
         EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), owner) << row.kind;
     }
     EXPECT_EQ(TextAt(table, vocabulary.FindDescription(-200), "ColumnName"), "TableName") << "kept as stored";
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
+{
+    const smart_ptr<Database> database = NewDatabase("damaged");
+    SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+    const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+    table->DeleteRecord(vocabulary.FindDescription(-1803));
+    // One pair too many: the index no longer counts the table's records.
+    const smart_ptr<I_Value> value(CreateValueULong());
+    value->put_ULong(1);
+    table->get_FieldEx(String("ParentPtr"))->get_Storage()->get_IndexFile(false)->AddPair(value, 1);
+    const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+    vocabulary.AddNewItems();
+    EXPECT_EQ(gKernelStatistics.Get(Kernel_Statistics::kWarnings), before + 1);
+    EXPECT_EQ(table->get_RecordCount(), 144u) << "nothing added";
+    EXPECT_EQ(vocabulary.FindDescription(-1803), 0u);
     database->Close();
 }
 

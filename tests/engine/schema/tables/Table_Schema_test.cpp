@@ -1,11 +1,16 @@
 // A table's own catalogue items and its reading back from them: the round trip
 // through closing and reopening, the kind and structure items, static tables
 // matched against the catalogue, missing files, and the encryption item codes.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/object/EncryptionKey.h"
 #include "engine/database/Statistics.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/storage/Encryptor.h"
+#include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -189,6 +194,36 @@ TEST_F(TableSchemaTest, ATableWhoseFilesWereDeletedIsReadBackEmpty)
     database->Close();
 }
 
+TEST_F(TableSchemaTest, MissingFilesOfAReadOnlyDatabaseAreReportedAndNotMade)
+{
+    {
+        const smart_ptr<Database> database = NewDatabase("lostro");
+        const smart_ptr<I_TableEx> table = NewTable(*database, "T");
+        table->CreateField(String("f"), 8, 0, nullptr);
+        table->get_Storage()->ThrowOut();
+        database->Close();
+    }
+    for (const char* file : {"lostro.zdb", "lostro.dat", "lostro.blb", "lostro.ind"})
+        ASSERT_EQ(0, chmod(PathOf(file).c_str(), 0444));
+    const std::string failure = test::RunAsUnprivileged(
+        [this]() -> std::string
+        {
+            const int64_t before = Warnings();
+            const smart_ptr<Database> database = Reopen("lostro");
+            if (!database->get_IsReadOnly())
+                return "opened writable";
+            // The missing files, then the refusal logged by the database's reading.
+            if (Warnings() != before + 2)
+                return "warnings: " + std::to_string(Warnings() - before);
+            const smart_ptr<I_TableEx> table = database->get_TableEx(String("T"));
+            if (!table || table->get_Storage()->get_Exists())
+                return "files were made";
+            database->Close();
+            return "";
+        });
+    EXPECT_EQ(failure, "");
+}
+
 TEST_F(TableSchemaTest, EncryptionItemCodesAreTheTablesOwnAndAnUnknownOneIsRefused)
 {
     const smart_ptr<Database> database = NewDatabase("codes");
@@ -205,6 +240,38 @@ TEST_F(TableSchemaTest, EncryptionItemCodesAreTheTablesOwnAndAnUnknownOneIsRefus
         EXPECT_EQ(e.get_ErrorCode(), 0x99000u);
         EXPECT_EQ(test::Utf8(e.get_Param(1)), "Invalid enum value specified in Table::ItemKindFromCode()");
     }
+    database->Close();
+}
+
+TEST_F(TableSchemaTest, ATableStoredAsEncryptedNeedsItsKeyAndAWrongKeyLeavesItOpen)
+{
+    const uint8_t right[] = {'r', 'i', 'g', 'h', 't'};
+    const uint8_t wrong[] = {'w', 'r', 'o', 'n', 'g'};
+    {
+        const smart_ptr<Database> database = NewDatabase("secret");
+        const smart_ptr<I_TableEx> table = NewTable(*database, "T");
+        table->CreateField(String("f"), 8, 0, nullptr);
+        table->AddRecord();
+        // The items an encryption with a key of the table's own leaves behind.
+        const smart_ptr<I_Encryptor> encryptor = CreateEncryptor(
+            kEncryptorBlowfish, smart_ptr<EncryptionKey>(new EncryptionKey(right, 5)), I_Encryptor::kEncrypt);
+        const smart_ptr<I_SchemaStorable> self(
+            static_cast<I_SchemaStorable*>(table->QueryInterface(IID_I_SchemaStorable)));
+        Catalogue(*database).SetProperty(self, kSysItem_TableIsEncrypted, 1);
+        Catalogue(*database).SetProperty(
+            self, kSysItem_TableEncryptedExample,
+            String().setTo(encryptor->GetExampleString(), static_cast<int32_t>(encryptor->GetExampleLength())));
+        database->Close();
+    }
+    const smart_ptr<Database> database = Reopen("secret");
+    Table& table = dynamic_cast<Table&>(*database->get_TableEx(String("T")));
+    EXPECT_TRUE(table.RequiresEncryptionKey()) << "an encryption root";
+    const test::ThrownError error =
+        test::ErrorOf([&] { table.UseEncryptionKey(smart_ptr<EncryptionKey>(new EncryptionKey(wrong, 5))); });
+    EXPECT_EQ(error.code, 0x61502u);
+    EXPECT_TRUE(table.get_Storage()->get_IsOpen()) << "opened again after the refusal";
+    EXPECT_EQ(table.get_RecordCount(), 1u);
+    EXPECT_FALSE(table.get_IsEncrypted());
     database->Close();
 }
 
