@@ -269,8 +269,8 @@ public:
     // ID and locale settings; a table that is not static also takes its name, kind
     // and storage kind (CommonInit). The table joins the database's name map.
     void ReadProperties() override;
-    // The fields, the next field ID above the largest, the method fields, then the
-    // constraints. xFieldError ERR_FIELD_NOT_FOUND (0x8050B, the field name) for a
+    // The stored properties, the fields, the next field ID above the largest, the
+    // method fields, then the constraints. xFieldError ERR_FIELD_NOT_FOUND (0x8050B, the field name) for a
     // declared field the catalogue lacks.
     void ReadElements() override;
     // Opens the table's files; missing ones are made empty (logged), except on a

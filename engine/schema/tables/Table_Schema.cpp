@@ -63,6 +63,7 @@ void Table::WriteElements()
 {
     if (!get_Schema())
         return;
+    WriteElements_CustomProperties();
     const uint16_t fields = get_FieldCount();
     for (uint16_t i = 1; i <= fields; ++i)
     {
@@ -141,6 +142,7 @@ void Table::ReadElements()
 {
     if (!get_Schema())
         return;
+    ReadElements_CustomProperties();
     const uint32_t found = Create_ChildElements_Instances(kSysItem_Field);
     mNextFieldID = static_cast<uint16_t>(get_MaxFieldID() + 1);
     Check_AllFields_Presented_In_Schema(static_cast<uint16_t>(found));

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/io/Property.h"
+#include "base/io/PropertyContainer.h"
 #include "engine/database/Statistics.h"
+#include "engine/schema/catalogue/StoredProperty.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
@@ -121,6 +124,43 @@ TEST_F(SchemaStorableTest, AChildWhoseReadingThrowsIsLoggedAndItsSiblingsAreStil
     EXPECT_EQ(read[1], failing + 1) << "the walk went on in item order";
     EXPECT_EQ(gKernelStatistics.Get(Kernel_Statistics::kWarnings), before + 1)
         << "Exception catched during read of system tables.";
+}
+
+TEST_F(SchemaStorableTest, StoredCustomPropertiesAreWrittenAsElementsAndAReadStartsFromAnEmptyContainer)
+{
+    const std::u16string longText(600, u'y');
+    const smart_ptr<StorableObject> owner(new StorableObject(Root(), kSysItem_View));
+    const smart_ptr<PropertyContainer> properties = owner->GetProperties();
+    const struct
+    {
+        const char16_t* name;
+        std::u16string value;
+    } stored[] = {{u"colour", u"red"}, {u"notes", longText}};
+    for (const auto& p : stored)
+    {
+        const smart_ptr<StoredProperty> property(new StoredProperty(String(p.name)));
+        property->put_String(String(p.value.c_str()));
+        properties->Add(smart_ptr<I_Property>(property.get()));
+    }
+    const smart_ptr<PropertyString> plain(new PropertyString(u"scratch"));
+    plain->put_String(String(u"kept in memory only"));
+    properties->Add(smart_ptr<I_Property>(plain.get()));
+    const uint32_t before = ItemCount();
+    owner->WriteToSchema(false);
+    // The owner's item, and an item with Name, Type and Value for each stored one.
+    EXPECT_EQ(ItemCount(), before + 1 + 2 * 4);
+
+    const smart_ptr<StorableObject> reread(new StorableObject(Root(), kSysItem_View));
+    reread->put_SchemaObjectID(owner->get_SchemaObjectID());
+    reread->GetProperties()->Add(smart_ptr<I_Property>(new PropertyString(u"unsaved")));
+    reread->ReadFromSchema();
+    const smart_ptr<PropertyContainer> read = reread->GetProperties();
+    ASSERT_EQ(read->get_Count(), 2u) << "the unsaved and the plain property are gone";
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(std::u16string(read->get_Property(i + 1)->get_Name().c_str()), stored[i].name);
+        EXPECT_EQ(std::u16string(read->get_Property(i + 1)->get_String().c_str()), stored[i].value);
+    }
 }
 
 } // namespace

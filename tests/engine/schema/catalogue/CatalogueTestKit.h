@@ -49,10 +49,13 @@ public:
         if (mOnRead)
             mOnRead(*this);
     }
+    // The children of one kind when a test names it, else the custom properties.
     void ReadElements() override
     {
         if (mChildKind != kSysItem_None)
             mChildrenFound = Create_ChildElements_Instances(mChildKind);
+        else
+            I_SchemaStorable_Impl::ReadElements();
     }
 
     std::function<smart_ptr<I_SchemaStorable>(SysItemKind, uint32_t)> mMakeChild;

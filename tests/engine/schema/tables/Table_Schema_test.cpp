@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/io/PropertyContainer.h"
 #include "base/object/EncryptionKey.h"
 #include "engine/database/Statistics.h"
+#include "engine/schema/catalogue/StoredProperty.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/storage/Encryptor.h"
 #include "tests/base/io/IoTestSupport.h"
@@ -69,6 +71,11 @@ TEST_F(TableSchemaTest, ATableWithItsFieldsSurvivesClosingAndReopening)
         table->DropField(dropped);
         table->get_Field(String("Age"))->get_Value(EValueAccess(2))->put_Long(41);
         table->AddRecord();
+        I_SchemaStorable_Impl& part = dynamic_cast<I_SchemaStorable_Impl&>(*table);
+        const smart_ptr<StoredProperty> owner(new StoredProperty(String("owner")));
+        owner->put_String(String("sales"));
+        part.GetProperties()->Add(smart_ptr<I_Property>(owner.get()));
+        part.WriteToSchema(false);
         database->Close();
     }
     const smart_ptr<Database> database = Reopen("roundtrip");
@@ -94,10 +101,14 @@ TEST_F(TableSchemaTest, ATableWithItsFieldsSurvivesClosingAndReopening)
     }
     EXPECT_TRUE(table->get_Field(String("Name"))->get_Nullable());
     EXPECT_TRUE(table->get_Field(String("Age"))->get_Indexed());
+    EXPECT_EQ(database->get_IndexCount(), 1u) << "the catalogue's own five indexes are left out";
     ASSERT_EQ(table->get_RecordCount(), 1u);
     ASSERT_TRUE(table->put_RecID(1));
     EXPECT_EQ(table->get_Field(String("Age"))->get_Value()->get_Long(), 41);
     EXPECT_EQ(table->CreateField(String("Added"), 8, 0, nullptr)->get_ID(), 7u) << "largest id + 1";
+    const smart_ptr<PropertyContainer> properties = dynamic_cast<I_SchemaStorable_Impl&>(*table).GetProperties();
+    ASSERT_EQ(properties->get_Count(), 1u);
+    EXPECT_EQ(test::Utf8(properties->get_Property(1)->get_String()), "sales");
     EXPECT_EQ(test::Utf8(database->get_TableEx(String("Other"))->get_Name()), "Other");
     database->Close();
 }
