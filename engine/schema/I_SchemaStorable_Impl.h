@@ -34,7 +34,7 @@ public:
     void put_SkipMe(bool skip) { mSkipMe = skip; }
     // The parent's flag when there is a parent.
     bool get_DbOpening() const override { return mParent ? mParent->get_DbOpening() : mDbOpening; }
-    // The parent's flag when there is a parent.
+    // Sets the parent's flag when there is a parent, else the object's own.
     void put_DbOpening(bool opening);
     bool get_IsStatic() const override { return mIsStatic; }
     void put_IsStatic(bool isStatic) { mIsStatic = isStatic; }
