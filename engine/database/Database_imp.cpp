@@ -14,12 +14,14 @@
 #include "base/values/ValueFactory.h"
 #include "engine/database/DbStorage.h"
 #include "engine/database/I_Goods.h"
+#include "engine/database/IndexStyle.h"
 #include "engine/database/WarningLog.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/I_Constraint.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/startup/CreateSchema.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
 #include "engine/storage/Encryptor.h"
@@ -43,6 +45,7 @@ constexpr uint32_t kErrTableBadName = 0x70502;          // ERR_TABLE_BAD_NAME
 constexpr uint32_t kErrTableNotFound = 0x70503;         // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrTableInUse = 0x70508;            // ERR_TABLE_IN_USE
 constexpr uint32_t kErrLinkNotFound = 0x81502;          // ERR_LINK_NOT_FOUND
+constexpr uint32_t kErrIndexStyleNameNotUnique = 0x84501; // ERR_INDEXPREFS_NAME_NOT_UNIQUE
 
 // Table kinds by their stored numbers: 0 permanent, 1 temporary (the base library's
 // enumeration names 0 and 1 kTblDefault and kTblPermanent), 2 system, 3 result.
@@ -184,6 +187,7 @@ void Database_imp::MakeNewSchema()
     mNextTriggerID = 1;
     mNextProcedureID = 1;
     mNextIndStyleID = 1;
+    put_Schema(smart_ptr<I_Schema>(CreateSchema(static_cast<I_DatabaseEx*>(this))));
 }
 
 smart_ptr<I_SchemaStorable> Database_imp::AsSchemaStorable()
@@ -1181,9 +1185,26 @@ smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle(const String& name) const
     WarnMissing("Get Index style", "No index style with name ", name);
     return nullptr;
 }
-smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String&, bool)
+smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String& name, bool temporary)
 {
-    NotYet("Database_imp::CreateIndexStyle");
+    smart_ptr<I_IndexStyle> existing;
+    {
+        const WarningsOff silence;
+        existing = get_IndexStyle(name);
+    }
+    if (existing)
+    {
+        if (get_DbOpening())
+            return existing;
+        throw xIndexStyleError(kErrIndexStyleNameNotUnique, name.c_str());
+    }
+    // The style object keeps no catalogue item id, so a lasting style is listed
+    // but has no item to write to.
+    const smart_ptr<I_IndexStyle> style(new IndexStyle(this, name, temporary, GetNextIndStyleID(temporary)));
+    if (!temporary)
+        mIndexStyles->AddItem(style);
+    mStatistics.Increment(Db_Statistics::kCreateIndexStyle);
+    return style;
 }
 void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle>) { NotYet("Database_imp::DropIndexStyle"); }
 void Database_imp::Compact() { NotYet("Database_imp::Compact"); }

@@ -68,6 +68,18 @@ void Encryptable_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
     PropagateEncryptionAttributes();
 }
 
+void Encryptable_Imp::WriteEncryptionSchemaEntries(const smart_ptr<I_SchemaStorable>& object) const
+{
+    const smart_ptr<I_Schema> schema = object ? object->get_Schema() : smart_ptr<I_Schema>();
+    if (!schema)
+        return;
+    schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemIsEncrypted)), mIsRoot ? 1 : 0);
+    if (mIsRoot && mEncryptor && mEncryptor->GetExampleString())
+        schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)),
+                            String().setTo(mEncryptor->GetExampleString(),
+                                           static_cast<int32_t>(mEncryptor->GetExampleLength())));
+}
+
 void Encryptable_Imp::Encrypt(smart_ptr<EncryptionKey>)
 {
     NotYet("Encryptable_Imp::Encrypt");

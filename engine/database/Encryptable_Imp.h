@@ -16,6 +16,8 @@
 namespace qmx
 {
 
+class I_SchemaStorable;
+
 class Encryptable_Imp : public I_Encryptable
 {
 public:
@@ -60,6 +62,9 @@ public:
     virtual void PropagateEncryptionAttributes();
     // The catalogue item kind of an item code.
     virtual int32_t ItemKindFromCode(ItemCode code) const;
+    // Writes, through the object's catalogue, IsEncrypted (whether the object is an
+    // encryption root) and, for a root with its pair, the key-check text.
+    void WriteEncryptionSchemaEntries(const smart_ptr<I_SchemaStorable>& object) const;
     virtual void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                          const smart_ptr<I_Encryptor>& decryptor);
 

@@ -49,8 +49,13 @@ enum SysItemKind : int32_t
     kSysItem_Strength = 47,
     kSysItem_Hiragana = 48,
     kSysItem_NumericCollation = 49,
-    // The name of a table.
+    // The properties of a table.
     kSysItem_TableName = 50,
+    kSysItem_TableID = 51,
+    kSysItem_TableStructure = 52,
+    kSysItem_TableIsEncrypted = 53,
+    kSysItem_TableEncryptedExample = 54,
+    kSysItem_LastAutoID = 55,
     // The items of a field (catalogue codes -301 to -327).
     kSysItem_FieldName = 59,
     kSysItem_FieldType = 60,
@@ -147,7 +152,8 @@ public:
     virtual uint32_t CreateElement(smart_ptr<I_SchemaStorable> object, uint32_t parentItem, SysItemKind kind) = 0;
     // Removes the object's item with every item below it.
     virtual void DropElement(smart_ptr<I_SchemaStorable> object) = 0;
-    // The ids of the items of `kind` directly under `item`, in item order; never null.
+    // The ids of the items of `kind` directly under `item`, in item order; null while
+    // the catalogue is closed.
     virtual smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) = 0;
     // A property of the item `item`, as GetProperty and GetPropertyAsLong of objects.
     virtual String GetProperty(uint32_t item, SysItemKind kind, bool* found) = 0;

@@ -1,14 +1,66 @@
 #include "engine/schema/I_SchemaStorable_Impl.h"
 
 #include "base/errors/xException.h"
+#include "base/io/PropertyContainer.h"
 #include "engine/database/WarningLog.h"
+#include "engine/schema/catalogue/StoredProperty.h"
 
 namespace qmx
 {
 
-I_SchemaStorable_Impl::I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind) : mParent(nullptr), mKind(kind)
+I_SchemaStorable_Impl::I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind)
+    : mParent(nullptr), mKind(kind), mCustomProperties(new PropertyContainer())
 {
     put_ParentObject(parent);
+}
+
+I_SchemaStorable_Impl::~I_SchemaStorable_Impl() = default;
+
+smart_ptr<PropertyContainer> I_SchemaStorable_Impl::GetProperties() const
+{
+    return mCustomProperties;
+}
+
+void I_SchemaStorable_Impl::WriteElements()
+{
+    if (mSchema)
+        WriteElements_CustomProperties();
+}
+
+void I_SchemaStorable_Impl::ReadElements()
+{
+    if (mSchema)
+        ReadElements_CustomProperties();
+}
+
+smart_ptr<I_SchemaStorable> I_SchemaStorable_Impl::CreateElementInstance_CustomProperties(uint32_t)
+{
+    const smart_ptr<StoredProperty> property(new StoredProperty());
+    mCustomProperties->Add(smart_ptr<I_Property>(property.get()));
+    return smart_ptr<I_SchemaStorable>(property.get());
+}
+
+uint32_t I_SchemaStorable_Impl::ReadElements_CustomProperties()
+{
+    mCustomProperties->Clear();
+    return Create_ChildElements_Instances(kSysItem_Property);
+}
+
+void I_SchemaStorable_Impl::WriteElements_CustomProperties()
+{
+    const uint32_t count = mCustomProperties->get_Count();
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_Property> property = mCustomProperties->get_Property(i);
+        I_SchemaStorable_Impl* stored = dynamic_cast<I_SchemaStorable_Impl*>(
+            static_cast<I_SchemaStorable*>(property->QueryInterface(IID_I_SchemaStorable)));
+        if (!stored)
+            continue;
+        if (!stored->get_ParentObject())
+            stored->put_ParentObject(this);
+        stored->put_Schema(mSchema);
+        stored->WriteToSchema(false);
+    }
 }
 
 void I_SchemaStorable_Impl::put_ParentObject(I_SchemaStorable* parent)
@@ -16,6 +68,14 @@ void I_SchemaStorable_Impl::put_ParentObject(I_SchemaStorable* parent)
     mParent = parent;
     if (parent)
         mSchema = parent->get_Schema();
+}
+
+void I_SchemaStorable_Impl::put_DbOpening(bool opening)
+{
+    if (I_SchemaStorable_Impl* parent = dynamic_cast<I_SchemaStorable_Impl*>(mParent))
+        parent->put_DbOpening(opening);
+    else
+        mDbOpening = opening;
 }
 
 void I_SchemaStorable_Impl::WriteToSchema(bool flush)
@@ -63,7 +123,9 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
     {
         try
         {
-            const smart_ptr<I_SchemaStorable> child = CreateElementInstance(kind, items->get_ItemAt(i));
+            const smart_ptr<I_SchemaStorable> child = kind == kSysItem_Property
+                                                          ? CreateElementInstance_CustomProperties(items->get_ItemAt(i))
+                                                          : CreateElementInstance(kind, items->get_ItemAt(i));
             I_SchemaStorable_Impl* part = dynamic_cast<I_SchemaStorable_Impl*>(child.get());
             if (!part)
                 continue;
@@ -73,7 +135,7 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
         }
         catch (const xException& e)
         {
-            LogWarning("Exception catched during read of system tables.\n", e.get_ErrorString().c_str(), false);
+            LogWarning("Exception catched during read of system tables.\n", e.get_ErrorString().c_str(), true);
         }
     }
     return count;

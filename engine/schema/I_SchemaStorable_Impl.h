@@ -1,7 +1,8 @@
 // qmx::I_SchemaStorable_Impl: the part of a schema object that remembers its place in
 // the catalogue: its schema, its parent object (whose schema and opening flag it
-// shares), its kind and the record id of its item. The concrete class supplies the
-// reference counting and its children (CreateElementInstance).
+// shares), its kind, the record id of its item and its custom properties. The
+// concrete class supplies the reference counting and its children
+// (CreateElementInstance).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,14 @@
 namespace qmx
 {
 
+class PropertyContainer;
+
 class I_SchemaStorable_Impl : public I_SchemaStorable
 {
 public:
     // With a parent the object takes the parent's schema.
     I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind);
+    ~I_SchemaStorable_Impl() override;
 
     SysItemKind get_Object_Kind() const { return mKind; }
     uint32_t get_SchemaObjectID() const { return mSchemaObjectID; }
@@ -30,17 +34,23 @@ public:
     void put_SkipMe(bool skip) { mSkipMe = skip; }
     // The parent's flag when there is a parent.
     bool get_DbOpening() const override { return mParent ? mParent->get_DbOpening() : mDbOpening; }
-    void put_DbOpening(bool opening) { mDbOpening = opening; }
+    // Sets the parent's flag when there is a parent, else the object's own.
+    void put_DbOpening(bool opening);
     bool get_IsStatic() const override { return mIsStatic; }
     void put_IsStatic(bool isStatic) { mIsStatic = isStatic; }
 
+    // The object's custom properties: its stored properties and whatever else was
+    // added; only the stored ones are written.
+    smart_ptr<PropertyContainer> GetProperties() const;
+
     // The child object of a catalogue item.
     virtual smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) = 0;
-    // Hooks of writing and reading; nothing in the base.
+    // Hooks of writing and reading. The base writes and reads the custom properties
+    // as the object's elements; the other hooks do nothing.
     virtual void WriteProperties() {}
     virtual void ReadProperties() {}
-    virtual void WriteElements() {}
-    virtual void ReadElements() {}
+    virtual void WriteElements();
+    virtual void ReadElements();
     virtual void FinishReadFromSchema() {}
 
     // Nothing without a schema or for a skipped object. An object without an item
@@ -56,6 +66,14 @@ public:
     // catched during read of system tables.") and the next item is taken. Answers the
     // number of items found.
     uint32_t Create_ChildElements_Instances(SysItemKind kind);
+    // A new stored property without a name, added to the custom properties.
+    smart_ptr<I_SchemaStorable> CreateElementInstance_CustomProperties(uint32_t itemId);
+    // Empties the custom properties and makes them again from the property items
+    // under the object's; answers the number of items found.
+    uint32_t ReadElements_CustomProperties();
+    // Writes every stored property of the container under the object's item (a
+    // property without a parent takes this object as its parent).
+    void WriteElements_CustomProperties();
 
 private:
     smart_ptr<I_Schema> mSchema;
@@ -65,6 +83,7 @@ private:
     SysItemKind mKind;
     bool mDbOpening = false;
     uint32_t mSchemaObjectID = 0;
+    smart_ptr<PropertyContainer> mCustomProperties;
 };
 
 } // namespace qmx

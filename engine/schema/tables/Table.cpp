@@ -419,6 +419,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
     {
         if (const smart_ptr<I_FldStorage> storage = fieldEx->get_Storage())
             storage->Create();
+        WriteFieldToSchema(*fieldEx);
         mStatistics.Increment(Table_Statistics::kCreateField);
     }
     RefreshConstraintMapsOnCreateField();
@@ -561,6 +562,7 @@ void Table::DropField(smart_ptr<I_Field> field)
 
     NotifyAllConsumers();
     DropConstraintsUsing(*fieldEx, kConstraint_PrimaryKey);
+    DropFieldFromSchema(*fieldEx);
 
     if (const smart_ptr<I_FldStorage> storage = fieldEx->get_Storage())
         storage->OnDropField();
@@ -612,9 +614,4 @@ std::unique_ptr<LockConflict> Table::LockSet(const smart_ptr<Set>&, uint8_t, uin
     NotYet("Table::LockSet");
 }
 bool Table::UnlockSet(const smart_ptr<Set>&, uint16_t, bool) { NotYet("Table::UnlockSet"); }
-smart_ptr<I_SchemaStorable> Table::CreateElementInstance(SysItemKind, uint32_t)
-{
-    NotYet("Table::CreateElementInstance");
-}
-
 } // namespace qmx

@@ -255,8 +255,51 @@ public:
     // without one.
     bool get_NeedSwap() const override;
 
-    // ---- I_SchemaStorable_Impl ----
+    // ---- Catalogue items (a temporary table has none of its own) ----
+    // Kind 3: the declared field of the item's name (a static table's), else a new
+    // field of the stored type; kind 12: the constraint of the item's name, else one
+    // made from the item; null for any other kind.
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
+    // TableID, Name, LastAutoID (2 for a system table, else 0), TableStructure (1),
+    // the encryption items and the locale settings.
+    void WriteProperties() override;
+    // The stored properties, then every user field (its item under the table's) and
+    // every constraint but foreign keys.
+    void WriteElements() override;
+    // ID and locale settings; a table that is not static also takes its name, kind
+    // and storage kind (CommonInit). The table joins the database's name map.
+    void ReadProperties() override;
+    // The stored properties, the fields, the next field ID above the largest, the
+    // method fields, then the constraints. xFieldError ERR_FIELD_NOT_FOUND (0x8050B, the field name) for a
+    // declared field the catalogue lacks.
+    void ReadElements() override;
+    // Opens the table's files; missing ones are made empty (logged), except on a
+    // read-only database: xDBError ERR_DB_READ_ONLY (0x51503), logged. Then the
+    // fields take their column positions and the constraint maps are rebuilt.
+    void FinishReadFromSchema() override;
+    // A table stored as encrypted is an encryption root.
+    void ProcessEncryptedProperty();
+    // With `found` field items and a different, non-zero field count: the first
+    // field without an item throws xFieldError ERR_FIELD_NOT_FOUND (0x8050B).
+    void Check_AllFields_Presented_In_Schema(uint16_t found);
+    // A field made on the open database writes its items under the table's
+    // (neither being temporary); a dropped one takes them away.
+    void WriteFieldToSchema(I_FieldEx& field);
+    void DropFieldFromSchema(I_FieldEx& field);
+
+    // ---- Encryption ----
+    // 0 IsEncrypted (53), 1 EncryptedExample (54); any other code: xInternalError
+    // ERR_INTERNAL_ERROR (0x99000).
+    int32_t ItemKindFromCode(ItemCode code) const override;
+    // The files are closed while the key is checked and handed on, and opened again
+    // whether it is accepted or not.
+    void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    // Nothing for a temporary or RAM table.
+    void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                 const smart_ptr<I_Encryptor>& decryptor) override;
+    // Nothing for a temporary or RAM table that has a record storage.
+    void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                  const smart_ptr<I_Encryptor>& decryptor) override;
 
     // ---- Record changes: the steps behind AddRecord, UpdateRecord, DeleteRecord ----
     // DeleteRecord without guards and statement triggers; the RecID made current.

@@ -11,6 +11,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/io/I_Property.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/object/EncryptionKey.h"
 #include "base/text/DateTimeHelpers.h"
@@ -187,7 +188,7 @@ protected:
     // Plants a table item named `name` under the database's item.
     uint32_t PlantTable(const char16_t* name)
     {
-        return mSchema->AddItem(1, kSysItem_Table, {{kSysItem_TableName, name}});
+        return mSchema->AddItem(1, kSysItem_Table, {{kSysItem_TableName, name}, {kSysItem_TableStructure, u"1"}});
     }
 
     // Writes `value` as a 16-bit little-endian number at `offset` of the file.
@@ -304,17 +305,22 @@ TEST_F(DatabaseTest, CreateOpenAndCloseKeepTheOpenDatabasesList)
     EXPECT_EQ(mSchema->mCloses, closes);
 }
 
-TEST_F(DatabaseTest, ADatabaseWithoutACatalogueKeepsItsStructureInMemory)
+TEST_F(DatabaseTest, ADatabaseOfTheFactoryKeepsItsTablesInItsCatalogue)
 {
     const smart_ptr<I_DatabaseEx> ex = CreateDatabaseEx(kStorage_Disk);
     const smart_ptr<I_Database> database(ex);
     database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("bare").c_str())));
     database->Create();
     EXPECT_TRUE(Listed(database.get()));
+    database->CreateTable(String("T"), kTblDefault, kStorage_Default, 1)->CreateField(String("f"), 8, 0, nullptr);
     database->Close();
     database->Open();
     EXPECT_TRUE(database->get_IsOpen());
-    EXPECT_EQ(database->get_TableCount(), 0u);
+    ASSERT_EQ(database->get_TableCount(), 1u);
+    const smart_ptr<I_Table> table = database->get_Table(1);
+    EXPECT_TRUE(table->get_Name() == String("T"));
+    ASSERT_EQ(table->get_FieldCount(), 1u);
+    EXPECT_TRUE(table->get_Field(1)->get_Name() == String("f"));
     database->Close();
     EXPECT_FALSE(Listed(database.get()));
 }
@@ -501,7 +507,9 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     gWarningsMode = 1;
     const int64_t before = Warnings();
     EXPECT_NO_THROW(database->Open());
-    EXPECT_EQ(Warnings(), before + 1) << "Exception catched during read of system tables.";
+    // "Exception catched during read of system tables." for the view, and the
+    // planted table's missing files, made empty.
+    EXPECT_EQ(Warnings(), before + 2);
     EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
     EXPECT_EQ(database->get_ViewCount(), 0u);
     database->Close();

@@ -307,9 +307,10 @@ TEST_F(TableConstraintsTest, AnEmptyNameGetsTheFirstFreeGeneratedOne)
 TEST_F(TableConstraintsTest, PersistentConstraintsAreWrittenToTheCatalogueAndTemporaryOnesNever)
 {
     const smart_ptr<Table> table = MakeTable();
+    const smart_ptr<I_FieldEx> a = AddLong(*table, u"a"), b = AddLong(*table, u"b");
+    // Given after the fields, whose own items are not looked at here.
     const smart_ptr<ConstraintSchema> schema(new ConstraintSchema());
     table->put_Schema(schema);
-    const smart_ptr<I_FieldEx> a = AddLong(*table, u"a"), b = AddLong(*table, u"b");
 
     const smart_ptr<I_Constraint> key = Make(*table, u"PK_a", kConstraint_PrimaryKey, a);
     ASSERT_EQ(1u, schema->mMade.size());

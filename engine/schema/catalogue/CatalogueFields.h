@@ -1,0 +1,54 @@
+// Helpers shared by the two wrappers of the catalogue's system tables: how their
+// tables and fields are made and the value access and search mode they use.
+#pragma once
+
+#include <initializer_list>
+
+#include "base/object/I_Field.h"
+#include "base/object/InterfaceTypes.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_DatabaseEx;
+class I_FieldEx;
+class I_Table;
+class I_TableEx;
+class String;
+
+// Values written into the record buffer of a catalogue table (a new or a
+// positioned record).
+constexpr EValueAccess kCatalogueWrite = static_cast<EValueAccess>(2);
+// Searches through the field's index.
+constexpr ESearch kSearchDefault = static_cast<ESearch>(0);
+
+// A system table of the database (table kind 2, default storage, storage kind 1)
+// made among its tables. xInternalError ERR_INTERNAL_ERROR for a database object
+// that cannot make tables.
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* name);
+
+// The engine side of a field made for a catalogue table; the table owns it.
+I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field);
+
+// An indexed column of RecIDs of a catalogue table ("ParentPtr", "ItemDescrPtr"):
+// 4 bytes a record, as an object-pointer column stores them. The catalogue carries
+// out the deletion rules of these columns itself (SysItem::DeleteElement).
+smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name);
+
+} // namespace qmx
+
+namespace qmx
+{
+
+class I_Encryptor;
+
+// The structure cipher pair taken by a catalogue table and handed to its fields,
+// without rewriting a file.
+void KeepCatalogueCiphers(I_TableEx& table, std::initializer_list<I_FieldEx*> fields,
+                          const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+// The pair applied to a catalogue table.
+void SetCatalogueCiphers(I_TableEx& table, const smart_ptr<I_Encryptor>& encryptor,
+                         const smart_ptr<I_Encryptor>& decryptor);
+
+} // namespace qmx

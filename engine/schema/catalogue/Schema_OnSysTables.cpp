@@ -1,0 +1,173 @@
+#include "engine/schema/catalogue/Schema_OnSysTables.h"
+
+#include "base/object/I_Database.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/catalogue/SysItem.h"
+#include "engine/schema/catalogue/SysItemDescription.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+uint32_t IdOf(const smart_ptr<I_SchemaStorable>& object)
+{
+    const I_SchemaStorable_Impl* part = dynamic_cast<const I_SchemaStorable_Impl*>(object.get());
+    return part ? part->get_SchemaObjectID() : 0;
+}
+
+} // namespace
+
+Schema_OnSysTables::Schema_OnSysTables(I_DatabaseEx* database) : mSysItem(SysItem::CreateInstance(database)) {}
+
+Schema_OnSysTables::~Schema_OnSysTables() = default;
+
+const INTERFACE_ITEM* Schema_OnSysTables::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Schema, OffsetOf<I_Schema>(this)}, {0, 0}};
+    return table;
+}
+
+int32_t Schema_OnSysTables::KindCode(SysItemKind kind)
+{
+    return kind >= 0 && static_cast<uint32_t>(kind) < SysItemDescription::kRowCount
+               ? SysItemDescription::sSysItemValues[kind].kind
+               : 0;
+}
+
+bool Schema_OnSysTables::get_IsReadOnly() const
+{
+    const smart_ptr<I_Database> database = mSysItem->get_Table()->get_Database();
+    return database && database->get_IsReadOnly();
+}
+
+uint64_t Schema_OnSysTables::get_Size() const
+{
+    return mSysItem->get_Size();
+}
+
+void Schema_OnSysTables::Create()
+{
+    mSysItem->Create();
+    mIsOpen = true;
+}
+
+void Schema_OnSysTables::Open()
+{
+    mSysItem->Open();
+    mIsOpen = true;
+}
+
+void Schema_OnSysTables::Close()
+{
+    mSysItem->Close();
+    mIsOpen = false;
+}
+
+void Schema_OnSysTables::Flush()
+{
+    mSysItem->Flush();
+}
+
+uint32_t Schema_OnSysTables::CreateElement(smart_ptr<I_SchemaStorable>, uint32_t parentItem, SysItemKind kind)
+{
+    if (get_IsReadOnly())
+        return 0;
+    return mSysItem->CreateElement(parentItem, KindCode(kind));
+}
+
+void Schema_OnSysTables::DropElement(smart_ptr<I_SchemaStorable> object)
+{
+    const uint32_t id = IdOf(object);
+    if (id == 0)
+        return;
+    mSysItem->DeleteElement(id);
+    if (I_SchemaStorable_Impl* part = dynamic_cast<I_SchemaStorable_Impl*>(object.get()))
+        part->put_SchemaObjectID(0);
+}
+
+smart_ptr<ItemIdArray> Schema_OnSysTables::FindSubItems(uint32_t item, SysItemKind kind)
+{
+    if (!mIsOpen)
+        return nullptr;
+    smart_ptr<ItemIdArray> ids(new ItemIdArray(10, false));
+    if (const smart_ptr<BitSet> items = mSysItem->FindSubItems(item, KindCode(kind)))
+    {
+        const smart_ptr<SetIterator> it = items->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+            ids->AddItem(id);
+    }
+    return ids;
+}
+
+String Schema_OnSysTables::GetProperty(uint32_t item, SysItemKind kind, bool* found)
+{
+    return mSysItem->GetProperty(item, KindCode(kind), found);
+}
+
+int32_t Schema_OnSysTables::GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found)
+{
+    return GetProperty(item, kind, found).parseInt();
+}
+
+String Schema_OnSysTables::GetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    const uint32_t id = IdOf(object);
+    return id != 0 ? GetProperty(id, kind, found) : String();
+}
+
+int32_t Schema_OnSysTables::GetPropertyAsLong(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    return GetProperty(object, kind, found).parseInt();
+}
+
+String Schema_OnSysTables::GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
+{
+    const uint32_t id = IdOf(object);
+    return id != 0 ? mSysItem->GetPropertyText(id, KindCode(kind), found) : String();
+}
+
+void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)
+{
+    SetProperty(object, kind, String().setInt(value));
+}
+
+void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text)
+{
+    if (get_IsWritable())
+        mSysItem->SetProperty(IdOf(object), KindCode(kind), text);
+}
+
+void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text)
+{
+    SetProperty(object, kind, text.c_str());
+}
+
+void Schema_OnSysTables::SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const UChar* text)
+{
+    if (get_IsWritable())
+        mSysItem->SetPropertyText(IdOf(object), KindCode(kind), text);
+}
+
+void Schema_OnSysTables::SetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, const String& text)
+{
+    SetPropertyText(object, kind, text.c_str());
+}
+
+void Schema_OnSysTables::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                                  const smart_ptr<I_Encryptor>& decryptor)
+{
+    mSysItem->KeepEncryptionAttributes(encryptor, decryptor);
+}
+
+void Schema_OnSysTables::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                                 const smart_ptr<I_Encryptor>& decryptor)
+{
+    mSysItem->SetEncryptionAttributes(encryptor, decryptor);
+}
+
+} // namespace qmx

@@ -1,0 +1,57 @@
+#include "engine/schema/catalogue/StoredProperty.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr SysItemKind kItemName = static_cast<SysItemKind>(142);
+constexpr SysItemKind kItemType = static_cast<SysItemKind>(143);
+constexpr SysItemKind kItemValue = static_cast<SysItemKind>(144);
+constexpr int32_t kTypeString = 19;
+// A text of this many characters or more goes into the long-text column.
+constexpr int32_t kLongText = 504;
+
+} // namespace
+
+StoredProperty::StoredProperty() : I_SchemaStorable_Impl(nullptr, kSysItem_Property) {}
+
+StoredProperty::StoredProperty(const String& name) : I_SchemaStorable_Impl(nullptr, kSysItem_Property), mName(name) {}
+
+StoredProperty::~StoredProperty() = default;
+
+const INTERFACE_ITEM* StoredProperty::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_Property, OffsetOf<I_Property>(this)}, {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)}, {0, 0}};
+    return table;
+}
+
+void StoredProperty::WriteProperties()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (!schema)
+        return;
+    const smart_ptr<I_SchemaStorable> self(static_cast<I_SchemaStorable*>(this));
+    schema->SetProperty(self, kItemName, mName);
+    schema->SetProperty(self, kItemType, kTypeString);
+    if (mValue.length() < kLongText)
+        schema->SetProperty(self, kItemValue, mValue);
+    else
+        schema->SetPropertyText(self, kItemValue, mValue);
+}
+
+void StoredProperty::ReadProperties()
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    if (!schema)
+        return;
+    const smart_ptr<I_SchemaStorable> self(static_cast<I_SchemaStorable*>(this));
+    mName = schema->GetProperty(self, kItemName, nullptr);
+    mValue = schema->GetProperty(self, kItemValue, nullptr);
+    if (mValue.isEmpty())
+        mValue = schema->GetPropertyText(self, kItemValue, nullptr);
+}
+
+} // namespace qmx

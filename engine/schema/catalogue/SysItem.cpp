@@ -1,0 +1,247 @@
+#include "engine/schema/catalogue/SysItem.h"
+
+#include <vector>
+
+#include "base/errors/xException.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "base/text/I_Localizable.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
+#include "engine/schema/catalogue/CatalogueFields.h"
+#include "engine/schema/catalogue/SysItemDescription.h"
+#include "engine/schema/fields/ZVarChar.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/FieldInstanceFactories.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
+constexpr uint32_t kValueLength = 504;
+// The long-text column is kept in a VarChar file of the longest VarChar length.
+constexpr uint32_t kTextValueLength = ZVarChar::kLongest;
+
+smart_ptr<I_Value> RecIDValue(uint32_t recId)
+{
+    const smart_ptr<I_Value> value(CreateValueULong());
+    value->put_ULong(recId);
+    return value;
+}
+
+} // namespace
+
+SysItem* SysItem::CreateInstance(I_DatabaseEx* database)
+{
+    const smart_ptr<SysItemDescription> description(SysItemDescription::CreateInstance(database));
+    return new SysItem(CreateCatalogueTable(database, "sysItem"), description.get());
+}
+
+SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* description)
+    : mTable(table), mDescription(description)
+{
+    if (I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable)))
+        settings->put_StorageEncoding("UTF-16");
+    const smart_ptr<I_Table> plain(table);
+    mItemDescrPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ItemDescrPtr")));
+    mValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("Value"), kValueLength, 1, nullptr));
+    mTextValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("TextValue"), kTextValueLength, 1, nullptr));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr")));
+}
+
+SysItem::~SysItem() = default;
+
+const INTERFACE_ITEM* SysItem::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Unknown, OffsetOf<I_Unknown>(this)}, {0, 0}};
+    return table;
+}
+
+uint64_t SysItem::get_Size() const
+{
+    return mTable->get_Size() + mDescription->get_Size();
+}
+
+void SysItem::Create()
+{
+    UA_AssignStorageEncoding(mTable);
+    mDescription->Create();
+    mTable->get_Storage()->Create();
+}
+
+void SysItem::Open()
+{
+    UA_AssignStorageEncoding(mTable);
+    mDescription->Open();
+    mTable->get_Storage()->Open();
+}
+
+void SysItem::Close()
+{
+    mDescription->Close();
+    mTable->get_Storage()->Close();
+}
+
+void SysItem::Flush()
+{
+    mDescription->Flush();
+    mTable->get_Storage()->Flush();
+}
+
+uint32_t SysItem::CreateElement(uint32_t parent, int32_t kind)
+{
+    const uint32_t description = mDescription->FindDescription(kind);
+    if (description == 0)
+        return 0;
+    mTable->SetBlank(kCatalogueWrite);
+    mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
+    mParentPtr->get_Value(kCatalogueWrite)->put_ULong(parent);
+    return mTable->AddRecord();
+}
+
+bool SysItem::DeleteElement(uint32_t id)
+{
+    if (id == 0 || !mTable->get_RecordExists(id))
+        return false;
+    // The item's subtree, parents before children; deleted children first, so that
+    // a failure leaves no item whose parent is gone.
+    std::vector<uint32_t> subtree{id};
+    for (size_t i = 0; i < subtree.size(); ++i)
+    {
+        const smart_ptr<BitSet> children = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(subtree[i])),
+                                                                 smart_ptr<const BitSet>(), kSearchDefault);
+        if (!children)
+            continue;
+        const smart_ptr<SetIterator> it = children->get_Iterator();
+        for (uint32_t child = it->FirstItem(); child != 0; child = it->NextItem())
+            subtree.push_back(child);
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        mTable->DeleteRecord(*it);
+    return true;
+}
+
+smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
+{
+    const smart_ptr<BitSet> ofKind =
+        mItemDescrPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(mDescription->FindDescription(kind))),
+                                 smart_ptr<const BitSet>(), kSearchDefault);
+    if (!ofKind)
+        return nullptr;
+    const smart_ptr<BitSet> underParent =
+        mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)), smart_ptr<const BitSet>(), kSearchDefault);
+    if (!underParent)
+        return nullptr;
+    ofKind->Intersection(*underParent);
+    return ofKind;
+}
+
+uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
+{
+    const smart_ptr<BitSet> items = FindSubItems(id, kind);
+    return items ? items->get_Iterator()->FirstItem() : 0;
+}
+
+String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
+{
+    const uint32_t recId = FindProperty(id, kind);
+    if (found)
+        *found = recId != 0;
+    return recId != 0 ? GetProperty(recId) : String();
+}
+
+String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
+{
+    const uint32_t recId = FindProperty(id, kind);
+    if (found)
+        *found = recId != 0;
+    return recId != 0 ? GetPropertyText(recId) : String();
+}
+
+String SysItem::GetProperty(uint32_t recId) const
+{
+    return ReadColumn(recId, mValue);
+}
+
+String SysItem::GetPropertyText(uint32_t recId) const
+{
+    return ReadColumn(recId, mTextValue);
+}
+
+String SysItem::ReadColumn(uint32_t recId, I_FieldEx* column) const
+{
+    if (!mTable->put_RecID(recId))
+        return String();
+    const smart_ptr<I_Value> value = column->get_Value();
+    return value && !value->get_IsNull() ? value->get_String(-1) : String();
+}
+
+uint32_t SysItem::SetProperty(uint32_t id, int32_t kind, const UChar* text)
+{
+    return WriteProperty(id, kind, mValue, mTextValue, text);
+}
+
+uint32_t SysItem::SetProperty(uint32_t id, int32_t kind, int32_t value)
+{
+    const String text = String().setInt(value);
+    return SetProperty(id, kind, text.c_str());
+}
+
+uint32_t SysItem::SetPropertyText(uint32_t id, int32_t kind, const UChar* text)
+{
+    if (text && String(text).length() > static_cast<int32_t>(kTextValueLength))
+        throw xFieldError(kErrMaxLengthTooBig, u"TextValue");
+    return WriteProperty(id, kind, mTextValue, mValue, text);
+}
+
+uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text)
+{
+    if (id == 0)
+        return 0;
+    const uint32_t existing = FindProperty(id, kind);
+    if (existing != 0)
+    {
+        mTable->put_RecID(existing);
+    }
+    else
+    {
+        mTable->SetBlank(kCatalogueWrite);
+        mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(mDescription->FindDescription(kind));
+        mParentPtr->get_Value(kCatalogueWrite)->put_ULong(id);
+    }
+    const smart_ptr<I_Value> value = column->get_Value(kCatalogueWrite);
+    if (text)
+    {
+        value->put_IsNull(false);
+        value->put_String(String(text));
+    }
+    else
+    {
+        value->put_IsNull(true);
+    }
+    other->get_Value(kCatalogueWrite)->put_IsNull(true);
+    if (existing == 0)
+        return mTable->AddRecord();
+    mTable->UpdateRecord(existing);
+    return existing;
+}
+
+void SysItem::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor)
+{
+    KeepCatalogueCiphers(*mTable, {mItemDescrPtr, mValue, mTextValue, mParentPtr}, encryptor, decryptor);
+    mDescription->KeepEncryptionAttributes(encryptor, decryptor);
+}
+
+void SysItem::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor)
+{
+    SetCatalogueCiphers(*mTable, encryptor, decryptor);
+    mDescription->SetEncryptionAttributes(encryptor, decryptor);
+}
+
+} // namespace qmx

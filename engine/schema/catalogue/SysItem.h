@@ -1,0 +1,105 @@
+// qmx::SysItem: the system table "sysItem" of the schema catalogue, one record per
+// schema object (its item) and one per stored property value of an object.
+//
+// Fields of "sysItem", in field-id order (the database's volume format):
+//   "ItemDescrPtr"  4-byte RecID, indexed        the description record of the kind
+//   "Value"         VarChar (20) of 504, nullable the value of a property item as
+//                                                text; NULL for an object item
+//   "TextValue"     long text, nullable          a property text of 504 characters
+//                                                or more; NULL otherwise
+//   "ParentPtr"     4-byte RecID, indexed        the item of the owning object; 0 for
+//                                                the database's item
+// Deleting an item deletes every item below it. Of a property record at most one of
+// "Value" and "TextValue" is not NULL: writing one column empties the other, so a
+// reader that takes "Value" first never sees an older text there.
+//
+// Kinds here are kind codes of the vocabulary (SysItemDescription), ids are item
+// RecIDs.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Unknown.h"
+#include "base/object/smart_ptr.h"
+#include "base/text/String.h"
+#include "base/text/UChar.h"
+
+namespace qmx
+{
+
+class BitSet;
+class I_DatabaseEx;
+class I_Encryptor;
+class I_FieldEx;
+class I_TableEx;
+class SysItemDescription;
+
+class SysItem : public I_Unknown
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    // The description first, then the table "sysItem" (system, default storage,
+    // storage kind 1) among the database's tables, and the wrapper over both.
+    static SysItem* CreateInstance(I_DatabaseEx* database);
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    // Both tables.
+    virtual uint64_t get_Size() const;
+    virtual void Create();
+    virtual void Open();
+    virtual void Close();
+    virtual void Flush();
+
+    // A new item of `kind` under `parent`; 0, adding nothing, when the vocabulary
+    // has no such kind.
+    uint32_t CreateElement(uint32_t parent, int32_t kind);
+    // The item and every item below it; false when `id` is no record.
+    bool DeleteElement(uint32_t id);
+    // The items of `kind` directly under `parent`; null when no item has that kind
+    // or that parent.
+    smart_ptr<BitSet> FindSubItems(uint32_t parent, int32_t kind) const;
+    // The first property item of `kind` of the item `id`; 0 when there is none.
+    uint32_t FindProperty(uint32_t id, int32_t kind) const;
+
+    // The "Value" ("TextValue") text of the property; found (may be null) tells
+    // whether the property item exists. Empty when it does not.
+    String GetProperty(uint32_t id, int32_t kind, bool* found) const;
+    String GetPropertyText(uint32_t id, int32_t kind, bool* found) const;
+    // The text of a property record; empty for no record.
+    String GetProperty(uint32_t recId) const;
+    String GetPropertyText(uint32_t recId) const;
+
+    // Stores the text (NULL for a null text) in "Value" ("TextValue") of the
+    // property, made when the item has none, and empties the other column. Answers
+    // the property's RecID; 0, writing nothing, for item 0. SetPropertyText throws
+    // xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511, "TextValue") for a text
+    // longer than the column holds, writing nothing.
+    uint32_t SetProperty(uint32_t id, int32_t kind, const UChar* text);
+    uint32_t SetProperty(uint32_t id, int32_t kind, int32_t value);
+    uint32_t SetPropertyText(uint32_t id, int32_t kind, const UChar* text);
+
+    void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+    void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+
+    const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
+    SysItemDescription& get_Description() const { return *mDescription; }
+
+private:
+    SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* description);
+    ~SysItem() override;
+
+    // The text into `column` of the property, the other text column NULL.
+    uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
+    String ReadColumn(uint32_t recId, I_FieldEx* column) const;
+
+    I_FieldEx* mItemDescrPtr;
+    I_FieldEx* mValue;
+    I_FieldEx* mTextValue;
+    I_FieldEx* mParentPtr;
+    smart_ptr<I_TableEx> mTable;
+    smart_ptr<SysItemDescription> mDescription;
+};
+
+} // namespace qmx

@@ -1,0 +1,93 @@
+// qmx::SysItemDescription: the vocabulary of the schema catalogue and its system
+// table "sysItemDescription", one record per object kind and per property kind.
+//
+// Fields of "sysItemDescription", in field-id order (the database's volume format):
+//   "Kind"        Long (8), indexed, unique   the row's kind code
+//   "ColumnName"  VarChar (20) of 504, indexed the row's name
+//   "ColumnType"  Byte (3)                    the value type code of a property kind
+//   "ParentPtr"   4-byte RecID, indexed       a property row: the RecID of its owner
+//                                             kind's record; 0 for an object kind
+// A qmx::SysItemKind is the 0-based position of a row in sSysItemValues; the kind
+// codes are what the files keep and never change. Rows 0-17 are object kinds (code
+// -(position + 1), owner 0); the other rows are property kinds whose owner is the
+// owning object kind's position + 1.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/I_Unknown.h"
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_DatabaseEx;
+class I_Encryptor;
+class I_FieldEx;
+class I_TableEx;
+class String;
+
+// The storage encoding of a catalogue table: "UTF-16BE" when the database's
+// description volume keeps the other byte order than the machine's, else "UTF-16".
+void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table);
+
+class SysItemDescription : public I_Unknown
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    struct Row
+    {
+        int32_t kind;
+        const char* name;
+        uint8_t valueType;
+        uint32_t owner;
+    };
+    static constexpr uint32_t kRowCount = 145;
+    static const Row sSysItemValues[kRowCount];
+
+    // Makes the table "sysItemDescription" (system, default storage, storage kind 1)
+    // among the database's tables and the wrapper over it.
+    static SysItemDescription* CreateInstance(I_DatabaseEx* database);
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    virtual uint64_t get_Size() const;
+    // New files filled with the whole vocabulary.
+    virtual void Create();
+    // The files opened; rows the file lacks are added unless the database is
+    // read-only.
+    virtual void Open();
+    virtual void Close();
+    virtual void Flush();
+
+    // Appends one record.
+    void CreateDescription(int32_t kind, uint32_t owner, const String& name, uint8_t valueType);
+    // One record per vocabulary row, in row order: the object kinds take RecIDs 1-18,
+    // so each owner number is its owner's RecID.
+    void AddAllSystemItems();
+    // Adds the vocabulary rows whose kind code the file lacks, then points every
+    // property row's "ParentPtr" at its owner kind's record. A description table that
+    // fails its diagnosis gets nothing added (a warning is logged). Records already
+    // there keep their names and value types.
+    void AddNewItems();
+    // The RecID of the record of that kind code; 0 when there is none.
+    uint32_t FindDescription(int32_t kind) const;
+
+    void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+    void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+
+    const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
+
+private:
+    explicit SysItemDescription(const smart_ptr<I_TableEx>& table);
+    ~SysItemDescription() override;
+
+    smart_ptr<I_TableEx> mTable;
+    I_FieldEx* mKind;
+    I_FieldEx* mParentPtr;
+    I_FieldEx* mColumnName;
+    I_FieldEx* mColumnType;
+};
+
+} // namespace qmx

@@ -1,0 +1,167 @@
+// The writing and reading protocol of schema objects over the real catalogue: items
+// made once, the opening flag seen below the object being read, and children whose
+// reading fails.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/errors/xException.h"
+#include "base/io/Property.h"
+#include "base/io/PropertyContainer.h"
+#include "engine/database/Statistics.h"
+#include "engine/schema/catalogue/StoredProperty.h"
+#include "engine/startup/EngineErrors.h"
+#include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::StorableObject;
+
+class SchemaStorableTest : public test::CatalogueFixture
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueFixture::SetUp();
+        mDatabase = NewDatabase("storable");
+    }
+    void TearDown() override
+    {
+        mDatabase->Close();
+        mDatabase = nullptr;
+        CatalogueFixture::TearDown();
+    }
+
+    uint32_t ItemCount() const { return Catalogue(*mDatabase).get_SysItem().get_Table()->get_RecordCount(); }
+
+    I_SchemaStorable* Root() const { return static_cast<I_SchemaStorable*>(mDatabase.get()); }
+
+    smart_ptr<Database> mDatabase;
+};
+
+TEST_F(SchemaStorableTest, TheFirstWriteMakesTheItemAndLaterWritesReuseIt)
+{
+    const smart_ptr<StorableObject> object(new StorableObject(Root(), kSysItem_View));
+    EXPECT_EQ(object->get_SchemaObjectID(), 0u);
+    EXPECT_EQ(object->get_Schema().get(), mDatabase->get_Schema().get()) << "taken from the parent";
+    const uint32_t before = ItemCount();
+    object->WriteToSchema(false);
+    const uint32_t id = object->get_SchemaObjectID();
+    EXPECT_EQ(id, before + 1);
+    EXPECT_EQ(ULongAt(Catalogue(*mDatabase).get_SysItem().get_Table(), id, "ParentPtr"), 1u);
+    object->WriteToSchema(true);
+    EXPECT_EQ(object->get_SchemaObjectID(), id);
+    EXPECT_EQ(ItemCount(), before + 1);
+
+    object->put_ParentObject(nullptr);
+    EXPECT_TRUE(object->get_Schema()) << "a null parent keeps the schema";
+}
+
+TEST_F(SchemaStorableTest, ObjectsBelowTheOneBeingReadSeeTheOpeningFlagUntilItEndsEvenOnAThrow)
+{
+    const smart_ptr<StorableObject> root(new StorableObject(nullptr, kSysItem_Database));
+    root->put_Schema(mDatabase->get_Schema());
+    const smart_ptr<StorableObject> child(new StorableObject(root.get(), kSysItem_Table));
+    const smart_ptr<StorableObject> grandchild(new StorableObject(child.get(), kSysItem_Field));
+    for (const bool hookThrows : {false, true})
+    {
+        bool seen = false;
+        root->mOnRead = [&](StorableObject&)
+        {
+            seen = grandchild->get_DbOpening();
+            if (hookThrows)
+                throw xInternalError(0x99000, "hook");
+        };
+        bool thrown = false;
+        try
+        {
+            root->ReadFromSchema();
+        }
+        catch (const xException&)
+        {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, hookThrows);
+        EXPECT_TRUE(seen) << hookThrows;
+        EXPECT_FALSE(grandchild->get_DbOpening()) << hookThrows;
+        EXPECT_FALSE(root->get_DbOpening()) << hookThrows;
+    }
+}
+
+TEST_F(SchemaStorableTest, AChildWhoseReadingThrowsIsLoggedAndItsSiblingsAreStillMade)
+{
+    const smart_ptr<StorableObject> owner(new StorableObject(Root(), kSysItem_Table));
+    owner->WriteToSchema(false);
+    for (int i = 0; i < 3; ++i)
+    {
+        const smart_ptr<StorableObject> child(new StorableObject(owner.get(), kSysItem_Field));
+        child->WriteToSchema(false);
+    }
+    std::vector<uint32_t> read;
+    uint32_t failing = 0;
+    owner->mChildKind = kSysItem_Field;
+    owner->mMakeChild = [&](SysItemKind, uint32_t itemId)
+    {
+        smart_ptr<StorableObject> child(new StorableObject(nullptr, kSysItem_Field));
+        if (failing == 0)
+            failing = itemId + 1;
+        child->mOnRead = [&read, failing](StorableObject& self)
+        {
+            if (self.get_SchemaObjectID() == failing)
+                throw xTableError(0x70504, "T");
+            read.push_back(self.get_SchemaObjectID());
+        };
+        return smart_ptr<I_SchemaStorable>(child.get());
+    };
+    const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+    owner->ReadFromSchema();
+    EXPECT_EQ(owner->mChildrenFound, 3u) << "every item counts";
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], failing - 1);
+    EXPECT_EQ(read[1], failing + 1) << "the walk went on in item order";
+    EXPECT_EQ(gKernelStatistics.Get(Kernel_Statistics::kWarnings), before + 1)
+        << "Exception catched during read of system tables.";
+}
+
+TEST_F(SchemaStorableTest, StoredCustomPropertiesAreWrittenAsElementsAndAReadStartsFromAnEmptyContainer)
+{
+    const std::u16string longText(600, u'y');
+    const smart_ptr<StorableObject> owner(new StorableObject(Root(), kSysItem_View));
+    const smart_ptr<PropertyContainer> properties = owner->GetProperties();
+    const struct
+    {
+        const char16_t* name;
+        std::u16string value;
+    } stored[] = {{u"colour", u"red"}, {u"notes", longText}};
+    for (const auto& p : stored)
+    {
+        const smart_ptr<StoredProperty> property(new StoredProperty(String(p.name)));
+        property->put_String(String(p.value.c_str()));
+        properties->Add(smart_ptr<I_Property>(property.get()));
+    }
+    const smart_ptr<PropertyString> plain(new PropertyString(u"scratch"));
+    plain->put_String(String(u"kept in memory only"));
+    properties->Add(smart_ptr<I_Property>(plain.get()));
+    const uint32_t before = ItemCount();
+    owner->WriteToSchema(false);
+    // The owner's item, and an item with Name, Type and Value for each stored one.
+    EXPECT_EQ(ItemCount(), before + 1 + 2 * 4);
+
+    const smart_ptr<StorableObject> reread(new StorableObject(Root(), kSysItem_View));
+    reread->put_SchemaObjectID(owner->get_SchemaObjectID());
+    reread->GetProperties()->Add(smart_ptr<I_Property>(new PropertyString(u"unsaved")));
+    reread->ReadFromSchema();
+    const smart_ptr<PropertyContainer> read = reread->GetProperties();
+    ASSERT_EQ(read->get_Count(), 2u) << "the unsaved and the plain property are gone";
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(std::u16string(read->get_Property(i + 1)->get_Name().c_str()), stored[i].name);
+        EXPECT_EQ(std::u16string(read->get_Property(i + 1)->get_String().c_str()), stored[i].value);
+    }
+}
+
+} // namespace
+} // namespace qmx

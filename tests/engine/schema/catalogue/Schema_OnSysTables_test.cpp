@@ -1,0 +1,301 @@
+// The schema catalogue over "sysItemDescription" and "sysItem": the vocabulary of
+// a new catalogue and its update of an older file, property items, the deletion of
+// an item's subtree, the open flag, read-only databases and storage encodings.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "base/sets/BitSet.h"
+#include "engine/database/Statistics.h"
+#include "engine/index/I_Index.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_FldStorage.h"
+#include "tests/base/io/IoTestSupport.h"
+#include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::StorableObject;
+
+class SchemaOnSysTablesTest : public test::CatalogueFixture
+{
+protected:
+    // An object of kind Table with an item under the database's.
+    smart_ptr<StorableObject> NewItem(Database& database)
+    {
+        smart_ptr<StorableObject> object(new StorableObject(static_cast<I_SchemaStorable*>(&database), kSysItem_Table));
+        object->WriteToSchema(false);
+        EXPECT_NE(object->get_SchemaObjectID(), 0u);
+        return object;
+    }
+};
+
+TEST_F(SchemaOnSysTablesTest, ANewCatalogueHoldsTheWholeVocabularyAndTheDatabaseItem)
+{
+    const smart_ptr<Database> database = NewDatabase("vocabulary");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const smart_ptr<I_TableEx> descriptions = items.get_Description().get_Table();
+    ASSERT_EQ(descriptions->get_RecordCount(), 145u);
+    for (uint32_t i = 0; i < SysItemDescription::kRowCount; ++i)
+    {
+        const SysItemDescription::Row& row = SysItemDescription::sSysItemValues[i];
+        EXPECT_EQ(ValueAt(descriptions, i + 1, "Kind")->get_Long(), row.kind) << i;
+        EXPECT_EQ(TextAt(descriptions, i + 1, "ColumnName"), row.name) << i;
+        EXPECT_EQ(ULongAt(descriptions, i + 1, "ColumnType"), row.valueType) << i;
+        EXPECT_EQ(ULongAt(descriptions, i + 1, "ParentPtr"), row.owner) << i;
+    }
+    const struct
+    {
+        uint32_t recId;
+        int32_t kind;
+        const char* name;
+        uint32_t type;
+        uint32_t parent;
+    } samples[] = {{85, -326, "Precision", 9, 4},
+                   {127, -1301, "ID", 9, 17},
+                   {1, -1, "Database", 0, 0},
+                   {145, -1803, "Value", 20, 18}};
+    for (const auto& s : samples)
+    {
+        EXPECT_EQ(ValueAt(descriptions, s.recId, "Kind")->get_Long(), s.kind) << s.recId;
+        EXPECT_EQ(TextAt(descriptions, s.recId, "ColumnName"), s.name) << s.recId;
+        EXPECT_EQ(ULongAt(descriptions, s.recId, "ColumnType"), s.type) << s.recId;
+        EXPECT_EQ(ULongAt(descriptions, s.recId, "ParentPtr"), s.parent) << s.recId;
+    }
+    EXPECT_EQ(items.get_Description().FindDescription(-1509), 142u);
+    EXPECT_EQ(items.get_Description().FindDescription(-99), 0u);
+
+    EXPECT_EQ(database->get_SchemaObjectID(), 1u);
+    EXPECT_EQ(ULongAt(items.get_Table(), 1, "ItemDescrPtr"), 1u);
+    EXPECT_EQ(ULongAt(items.get_Table(), 1, "ParentPtr"), 0u);
+    EXPECT_TRUE(ValueAt(items.get_Table(), 1, "Value")->get_IsNull()) << "an object item has no value";
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, AnOlderVocabularyGetsTheMissingRowsAndEveryOwnerRelinked)
+{
+    const smart_ptr<Database> database = NewDatabase("older");
+    SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+    const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+    // An older file: without the Field kind (the owner of 27 rows), two property
+    // rows, and one row whose name differs from today's.
+    for (int32_t kind : {-4, -326, -1301})
+        table->DeleteRecord(vocabulary.FindDescription(kind));
+    ASSERT_TRUE(table->put_RecID(vocabulary.FindDescription(-200)));
+    table->get_Field(String("ColumnName"))->get_Value(EValueAccess(2))->put_String(String("TableName"));
+    table->UpdateRecord(0);
+    ASSERT_EQ(table->get_RecordCount(), 142u);
+
+    vocabulary.AddNewItems();
+    EXPECT_EQ(table->get_RecordCount(), 145u);
+    for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+    {
+        const uint32_t recId = vocabulary.FindDescription(row.kind);
+        ASSERT_NE(recId, 0u) << row.kind;
+        const uint32_t owner =
+            row.owner ? vocabulary.FindDescription(SysItemDescription::sSysItemValues[row.owner - 1].kind) : 0;
+        EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), owner) << row.kind;
+    }
+    EXPECT_EQ(TextAt(table, vocabulary.FindDescription(-200), "ColumnName"), "TableName") << "kept as stored";
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
+{
+    const smart_ptr<Database> database = NewDatabase("damaged");
+    SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+    const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+    table->DeleteRecord(vocabulary.FindDescription(-1803));
+    // One pair too many: the index no longer counts the table's records.
+    const smart_ptr<I_Value> value(CreateValueULong());
+    value->put_ULong(1);
+    table->get_FieldEx(String("ParentPtr"))->get_Storage()->get_IndexFile(false)->AddPair(value, 1);
+    const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+    vocabulary.AddNewItems();
+    EXPECT_EQ(gKernelStatistics.Get(Kernel_Statistics::kWarnings), before + 1);
+    EXPECT_EQ(table->get_RecordCount(), 144u) << "nothing added";
+    EXPECT_EQ(vocabulary.FindDescription(-1803), 0u);
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
+{
+    const smart_ptr<Database> database = NewDatabase("properties");
+    Schema_OnSysTables& schema = Catalogue(*database);
+    const smart_ptr<StorableObject> object = NewItem(*database);
+    const smart_ptr<I_SchemaStorable> self(object.get());
+    const SysItemKind kind = static_cast<SysItemKind>(56);
+    const smart_ptr<I_TableEx> items = schema.get_SysItem().get_Table();
+
+    schema.SetProperty(self, kind, String("first"));
+    const uint32_t records = items->get_RecordCount();
+    schema.SetProperty(self, kind, String("second"));
+    EXPECT_EQ(items->get_RecordCount(), records) << "the second write updates the record";
+    bool found = false;
+    EXPECT_EQ(test::Utf8(schema.GetProperty(self, kind, &found)), "second");
+    EXPECT_TRUE(found);
+
+    schema.SetProperty(self, kind, static_cast<const UChar*>(nullptr));
+    const uint32_t property = schema.get_SysItem().FindProperty(object->get_SchemaObjectID(), -251);
+    ASSERT_NE(property, 0u) << "the record stays";
+    EXPECT_TRUE(ValueAt(items, property, "Value")->get_IsNull());
+    found = false;
+    EXPECT_TRUE(schema.GetProperty(self, kind, &found).isEmpty());
+    EXPECT_TRUE(found);
+
+    const struct
+    {
+        const char16_t* stored;
+        int32_t number;
+    } numbers[] = {{nullptr, -7}, {u"abc", 0}, {u"", 0}};
+    for (const auto& n : numbers)
+    {
+        if (n.stored)
+            schema.SetProperty(self, kind, String(n.stored));
+        else
+            schema.SetProperty(self, kind, n.number);
+        EXPECT_EQ(schema.GetPropertyAsLong(self, kind, nullptr), n.number);
+    }
+    schema.SetProperty(self, kind, -7);
+    EXPECT_EQ(TextAt(items, property, "Value"), "-7");
+
+    found = true;
+    EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(57), &found).isEmpty());
+    EXPECT_FALSE(found) << "a property the object lacks";
+    const smart_ptr<I_SchemaStorable> unwritten(new StorableObject(nullptr, kSysItem_Table));
+    schema.SetProperty(unwritten, kind, String("x"));
+    EXPECT_EQ(items->get_RecordCount(), records) << "an object without an item writes nothing";
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterReopening)
+{
+    const std::u16string long600(600, u'x');
+    {
+        const smart_ptr<Database> database = NewDatabase("texts");
+        Schema_OnSysTables& schema = Catalogue(*database);
+        const smart_ptr<I_SchemaStorable> self(NewItem(*database).get());
+        schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"ten chars!"));
+        schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(long600.c_str()));
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("texts");
+    database->Open();
+    Schema_OnSysTables& schema = Catalogue(*database);
+    const smart_ptr<StorableObject> object(new StorableObject(nullptr, kSysItem_Table));
+    const smart_ptr<ItemIdArray> tables = schema.FindSubItems(1, kSysItem_Table);
+    ASSERT_EQ(tables->get_Count(), 1u);
+    object->put_SchemaObjectID(tables->get_ItemAt(1));
+    const smart_ptr<I_SchemaStorable> self(object.get());
+    EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr).isEmpty())
+        << "the short text does not shadow the long one";
+    EXPECT_EQ(std::u16string(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).c_str()), long600);
+
+    schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"short again"));
+    EXPECT_TRUE(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).isEmpty());
+
+    // Longer than the long-text column holds: refused whole, nothing cut.
+    const std::u16string tooLong(2045, u'z');
+    const test::ThrownError error = test::ErrorOf(
+        [&] { schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(tooLong.c_str())); });
+    EXPECT_EQ(error.code, 0x80511u);
+    EXPECT_EQ(error.param, "TextValue");
+    EXPECT_EQ(test::Utf8(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr)), "short again");
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, DroppingATableItemTakesItsSubtreeAndLeavesTheVocabulary)
+{
+    const smart_ptr<Database> database = NewDatabase("drop");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t before = items.get_Table()->get_RecordCount();
+    const smart_ptr<I_TableEx> table = database->CreateTableEx(String("T"), kTblDefault, kStorage_Default, 1);
+    table->CreateField(String("a"), 8, 0, nullptr);
+    table->CreateField(String("b"), 20, 0x0006, nullptr);
+    const uint32_t id = dynamic_cast<I_SchemaStorable_Impl&>(*table).get_SchemaObjectID();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(items.FindSubItems(id, -4)->get_Count(), 2u) << "two field items";
+    ASSERT_GT(items.get_Table()->get_RecordCount(), before + 10);
+
+    database->DropTable(smart_ptr<I_Table>(table));
+    EXPECT_EQ(items.get_Table()->get_RecordCount(), before) << "no property, field or constraint item is left";
+    EXPECT_EQ(items.get_Description().get_Table()->get_RecordCount(), 145u);
+    EXPECT_FALSE(items.DeleteElement(id)) << "gone";
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, AClosedCatalogueFindsNoSubItemsAndSkipsWritesButStillReads)
+{
+    const smart_ptr<Database> database = NewDatabase("closed");
+    Schema_OnSysTables& schema = Catalogue(*database);
+    const smart_ptr<StorableObject> object = NewItem(*database);
+    const smart_ptr<I_SchemaStorable> self(object.get());
+    schema.SetProperty(self, static_cast<SysItemKind>(56), String("kept"));
+    schema.Close();
+    EXPECT_FALSE(schema.get_IsOpen());
+    // The tables are opened behind the catalogue's back: only its flag is down.
+    const smart_ptr<I_TableStorage> storages[] = {schema.get_SysItem().get_Description().get_Table()->get_Storage(),
+                                                  schema.get_SysItem().get_Table()->get_Storage()};
+    for (const smart_ptr<I_TableStorage>& storage : storages)
+        storage->Open();
+    EXPECT_FALSE(schema.FindSubItems(1, kSysItem_Table));
+    schema.SetProperty(self, static_cast<SysItemKind>(56), String("changed"));
+    EXPECT_EQ(test::Utf8(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr)), "kept");
+    for (const smart_ptr<I_TableStorage>& storage : storages)
+        storage->Close();
+    schema.Open();
+    EXPECT_TRUE(schema.FindSubItems(1, kSysItem_Table));
+    database->Close();
+}
+
+TEST_F(SchemaOnSysTablesTest, OnAReadOnlyDatabaseNothingIsWritten)
+{
+    NewDatabase("ro")->Close();
+    for (const char* file : {"ro.zdb", "ro.dat", "ro.blb", "ro.ind"})
+        ASSERT_EQ(0, chmod(PathOf(file).c_str(), 0444));
+    const std::string failure = test::RunAsUnprivileged(
+        [this]() -> std::string
+        {
+            const smart_ptr<Database> database = MakeDatabase("ro");
+            database->Open();
+            if (!database->get_IsReadOnly())
+                return "opened writable";
+            Schema_OnSysTables& schema = Catalogue(*database);
+            const smart_ptr<StorableObject> object(
+                new StorableObject(static_cast<I_SchemaStorable*>(database.get()), kSysItem_Table));
+            object->WriteToSchema(false);
+            if (object->get_SchemaObjectID() != 0)
+                return "an item was made";
+            schema.SetProperty(smart_ptr<I_SchemaStorable>(database.get()), static_cast<SysItemKind>(18), 5);
+            if (schema.GetProperty(1, static_cast<SysItemKind>(18), nullptr).length() != 0)
+                return "a property was written";
+            database->Close();
+            return "";
+        });
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrder)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        const smart_ptr<Database> database = MakeDatabase(bigEndian ? "swapped" : "native");
+        database->put_BigEndian(bigEndian);
+        database->Create();
+        SysItem& items = Catalogue(*database).get_SysItem();
+        for (const smart_ptr<I_TableEx>& table : {items.get_Table(), items.get_Description().get_Table()})
+        {
+            const I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable));
+            EXPECT_EQ(test::Utf8(settings->get_StorageEncoding()), bigEndian ? "UTF-16BE" : "UTF-16")
+                << test::Utf8(table->get_Name());
+        }
+        EXPECT_EQ(TextAt(items.get_Description().get_Table(), 85, "ColumnName"), "Precision");
+        database->Close();
+    }
+}
+
+} // namespace
+} // namespace qmx
