@@ -37,6 +37,11 @@ void ColumnName_List::DumpOn(I_OStream& stream)
     print(stream, "FieldName_List");
 }
 
+void VariableName_List::DumpOn(I_OStream& stream)
+{
+    print(stream, "VariableName_List");
+}
+
 ErrorCodeName_List::ErrorCodeName_List() : mCodes(new CodeArray(kInitialRoom, true)) {}
 
 void ErrorCodeName_List::DumpOn(I_OStream& stream)

@@ -44,6 +44,14 @@ public:
     void DumpOn(I_OStream& stream) override;
 };
 
+// Variable names as written, in written order: the targets of SELECT ... INTO.
+class VariableName_List : public Name_List
+{
+public:
+    // The line "VariableName_List".
+    void DumpOn(I_OStream& stream) override;
+};
+
 // The WHEN conditions of an SQL exception handler: the SQLSTATE texts as written
 // (the names) and, once the handler is prepared, their error codes in the same order.
 class ErrorCodeName_List : public Name_List
