@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xZSQLException.h"
+#include "base/text/String.h"
+#include "engine/sql/SqlParser.h"
 #include "tests/engine/sql/grammar/QueryGrammarKit.h"
 
 namespace qmx
@@ -103,6 +106,26 @@ TEST_F(QueryGrammar, SelectListErrorsAreNoViableAlternatives)
         {"SELECT FROM t", Ending::kNoViableAlt, T::LITERAL_from},
         {"SELECT a AS 1", Ending::kNoViableAlt, T::UINT},
     });
+}
+
+// Whole statements: the front end reports each of these as its parser error.
+TEST_F(QueryGrammar, TheFrontEndReportsSelectListErrorsAsParserErrors)
+{
+    SqlParser parser;
+    for (const char* text : {"SELECT NULL + 1", "SELECT a, FROM t", "SELECT FROM t", "SELECT a FROM t INTO v"})
+    {
+        SCOPED_TRACE(text);
+        try
+        {
+            parser.Parse_(nullptr, String(text));
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const xZSQLException& error)
+        {
+            EXPECT_EQ(0x71000u, error.get_ErrorCode());
+        }
+    }
+    parser.Parse_(nullptr, String("SELECT a FROM t WHERE a > 1 ORDER BY a; SELECT 1 UNION SELECT 2"));
 }
 
 TEST_F(QueryGrammar, GroupByPutsRollupFirstAndTakesColumnsOnly)
