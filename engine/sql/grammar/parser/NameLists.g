@@ -7,10 +7,6 @@ column_name_list
       { #column_name_list = #(#[COLUMN_NAME_LIST, "COLUMN_NAME_LIST"], #column_name_list); }
     ;
 
-reference_column_list
-    : column_name_list
-    ;
-
 // Variable names under one VARIABLE_NAME_LIST node, in written order.
 variable_name_list
     : variable_name ( options { greedy = true; } : COMMA! variable_name )*

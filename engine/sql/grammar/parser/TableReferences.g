@@ -72,3 +72,8 @@ join_specification
 pivot_clause
     : LPAREN! general_set_function "for"! column_name "in"! LPAREN! reference_column_list RPAREN! RPAREN!
     ;
+
+// The IN list of a PIVOT: the same tree as a column-name list.
+reference_column_list
+    : column_name_list
+    ;

@@ -231,6 +231,10 @@ TEST_F(QueryGrammar, JoinsPutNaturalAndTheirTypeAfterTheOperands)
         {"SELECT * FROM a JOIN b USING (k)", from + "( JOIN " + ab + " ( USING ( COLUMN_NAME_LIST k ) ) ) ) )"},
         {"SELECT * FROM a JOIN b JOIN c", from + "( JOIN ( JOIN " + ab + " ) " + Table("c") + " ) ) )"},
         {"SELECT * FROM a CROSS JOIN b", from + "( JOIN " + Table("a CROSS") + " " + Table("b") + " ) ) )"},
+        // A parenthesised join on the right is a derived table over that join.
+        {"SELECT * FROM a JOIN (b JOIN c ON p) ON q",
+         from + "( JOIN " + Table("a") + " " +
+             Table("( QUERY_EXPRESSION ( JOIN " + Table("b") + " " + Table("c") + " ( ON p ) ) )") + " ( ON q ) ) ) )"},
     });
     ExpectErrors({
         {"SELECT * FROM a INNER OUTER JOIN b", Ending::kMismatched, T::LITERAL_outer},
