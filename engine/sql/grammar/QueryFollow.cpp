@@ -1,9 +1,10 @@
-// The follow tests of the query grammar: which tokens may stand where a query rule
-// leaves an optional part out. A query ends before EOF, ';', ')', WITH (a view's
+// The follow tests of the query grammar, which tokens may stand where a query rule
+// leaves an optional part out, and the length limit of its left-deep chains. A query ends before EOF, ';', ')', WITH (a view's
 // WITH CHECK OPTION), a set operator, or the ORDER BY and LIMIT of the statement.
 #include <antlr/NoViableAltException.hpp>
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 
@@ -46,6 +47,20 @@ bool ZSQL_Parser::IsJoinEnd(int type)
            IsAnyOf(type, {T::COMMA, T::LITERAL_left, T::LITERAL_right, T::LITERAL_natural, T::LITERAL_join,
                           T::LITERAL_pivot, T::LITERAL_full, T::LITERAL_inner, T::LITERAL_where, T::LITERAL_group,
                           T::LITERAL_having});
+}
+
+bool ZSQL_Parser::ChainLinks::Add()
+{
+    if (mParser.mNesting + 1 > kMaxNesting)
+    {
+        const antlr::RefToken at = mParser.LT(1);
+        throw NestingLimitException("line " + std::to_string(at->getLine()) + ":" + std::to_string(at->getColumn()) +
+                                    ": joins or set operations nested and chained deeper than " +
+                                    std::to_string(kMaxNesting) + " levels");
+    }
+    ++mParser.mNesting;
+    ++mLinks;
+    return true;
 }
 
 bool ZSQL_Parser::ExpectNext(EQueryFollow follow)

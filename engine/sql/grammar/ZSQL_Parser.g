@@ -123,6 +123,26 @@ private:
         kFollow_Nothing        // where nothing may follow: always raises
     };
     bool ExpectNext(EQueryFollow follow);
+    // Joins, PIVOTs and set operations chain to the left, so each link of a chain is
+    // one more level of the tree that the tree parser walks and that is freed
+    // recursively. A chaining rule holds one of these: each link counts as one more
+    // level of nesting until the rule ends, so that links and nesting together stay
+    // within kMaxNesting (NestingLimitException beyond).
+    class ChainLinks
+    {
+    public:
+        explicit ChainLinks(ZSQL_Parser& parser) : mParser(parser) {}
+        ~ChainLinks() { mParser.mNesting -= mLinks; }
+        ChainLinks(const ChainLinks&) = delete;
+        ChainLinks& operator=(const ChainLinks&) = delete;
+
+        // Counts one link; holds, or throws the NestingLimitException.
+        bool Add();
+
+    private:
+        ZSQL_Parser& mParser;
+        int mLinks = 0;
+    };
     // Sets the flag and holds: a predicate that records a fact in trial parses too,
     // where actions do not run.
     static bool Note(bool& flag)

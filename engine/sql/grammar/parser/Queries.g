@@ -4,13 +4,18 @@
 // operand, its ALL node when written, and the right operand. The whole expression
 // stands under one QUERY_EXPRESSION node.
 query_expression
+    { ChainLinks links(*this); }
     : query_term
-      ( options { greedy = true; } : ( "union"^ | "except"^ ) ( "all" )? query_term )*
+      ( options { greedy = true; } :
+        ( "union"^ | "except"^ ) { links.Add() }? ( "all" )? query_term
+      )*
       { #query_expression = #(#[QUERY_EXPRESSION, "QUERY_EXPRESSION"], #query_expression); }
     ;
 
 query_term
-    : query_primary ( options { greedy = true; } : "intersect"^ ( "all" )? query_primary )*
+    { ChainLinks links(*this); }
+    : query_primary
+      ( options { greedy = true; } : "intersect"^ { links.Add() }? ( "all" )? query_primary )*
     ;
 
 // A table reference stands as a primary only when it is a join or begins with a

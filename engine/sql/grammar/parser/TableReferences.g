@@ -19,12 +19,13 @@ table_reference [ bool primary ] returns [ bool pivot = false ]
         bool joined = false;
         bool natural = false;
         antlr::RefAST joinType;
+        ChainLinks links(*this);
     }
     : derived=non_join_table
       ( options { greedy = true; } :
         ( n:"natural"! { natural = true; } )?
         ( t:join_type! { joinType = #t; } | /* a join without type */ )
-        "join"^ rightDerived=non_join_table
+        "join"^ { links.Add() }? rightDerived=non_join_table
         ( join_specification | { ExpectNext(kFollow_JoinOperand) }? )
         { Note(joined) }?
         {
@@ -36,7 +37,7 @@ table_reference [ bool primary ] returns [ bool pivot = false ]
             natural = false;
             joinType = nullptr;
         }
-      | "pivot"^ pivot_clause "as"! table_alias { pivot = true; }
+      | "pivot"^ { links.Add() }? pivot_clause "as"! table_alias { pivot = true; }
       )*
       { !primary || joined || derived || ExpectNext(kFollow_Nothing) }?
     ;

@@ -281,6 +281,29 @@ TEST_F(QueryGrammar, PivotEndsTheSelectTreeWithItsFlag)
     });
 }
 
+// Each link of a join or set-operation chain is one more level of the tree: links
+// and nesting together are limited like nesting alone.
+TEST_F(QueryGrammar, ChainsCountAsNesting)
+{
+    const auto repeated = [](const std::string& first, const std::string& link, int links) {
+        std::string text = first;
+        for (int i = 0; i < links; ++i)
+            text += link;
+        return text;
+    };
+    EXPECT_EQ(Ending::kReturned, ParseQuery(repeated("SELECT 1", " UNION SELECT 1", 199)).ending);
+    EXPECT_THROW(ParseQuery(repeated("SELECT 1", " UNION SELECT 1", 201)), NestingLimitException);
+    EXPECT_THROW(ParseQuery(repeated("SELECT 1", " INTERSECT SELECT 1", 201)), NestingLimitException);
+    EXPECT_THROW(ParseQuery(repeated("SELECT * FROM a", " JOIN a", 201)), NestingLimitException);
+    // Links inside nested queries add up with the nesting around them.
+    EXPECT_THROW(ParseQuery(std::string(100, '(') + repeated("SELECT 1", " UNION SELECT 1", 120) +
+                            std::string(100, ')')),
+                 NestingLimitException);
+    EXPECT_EQ(Ending::kReturned, ParseQuery(std::string(50, '(') + repeated("SELECT 1", " UNION SELECT 1", 50) +
+                                            std::string(50, ')'))
+                                     .ending);
+}
+
 // A table reference is a query primary when it holds a join or begins with a
 // derived table.
 TEST_F(QueryGrammar, QueryPrimaryFlagRefusesPlainTables)
