@@ -75,7 +75,7 @@ BENCHMARK(BM_Between_Int);
 void BM_ParseAndWalkCondition(benchmark::State& state)
 {
     const std::string text = "(a = 1 OR b <> 'x') AND c BETWEEN 1 AND 10 AND d IN (1, 2, 3) AND NOT e LIKE 'a%' "
-                             "AND (f, g) IS NOT NULL AND h = ANY (SELECT x FROM t)";
+                             "AND (f, g) IS NOT NULL AND h = ANY (SELECT z FROM t)";
     for (auto _ : state)
     {
         std::istringstream input(text);

@@ -107,6 +107,53 @@ private:
     bool IsRowPredicateStart();
     bool IsValuePredicateStart();
 
+    // The follow tests of the query grammar (QueryFollow.cpp). Each holds when the
+    // next token is one that may stand there and otherwise raises the
+    // NoViableAltException of that token, in trial parses too, so that a rule can use
+    // it as a validating predicate where an optional part is left out.
+    enum EQueryFollow
+    {
+        kFollow_SelectElement, // after a select-list element without an alias
+        kFollow_SelectList,    // after the select list and its INTO part
+        kFollow_NoWhere,       // after FROM, where no WHERE is written
+        kFollow_NoGroupBy,     // where no GROUP BY is written, or after its columns
+        kFollow_NoHaving,      // where no HAVING is written
+        kFollow_TableName,     // after a table or derived table without an alias
+        kFollow_JoinOperand,   // after a join's right operand without a specification
+        kFollow_Nothing        // where nothing may follow: always raises
+    };
+    bool ExpectNext(EQueryFollow follow);
+    // Joins, PIVOTs and set operations chain to the left, so each link of a chain is
+    // one more level of the tree that the tree parser walks and that is freed
+    // recursively. A chaining rule holds one of these: each link counts as one more
+    // level of nesting until the rule ends, so that links and nesting together stay
+    // within kMaxNesting (NestingLimitException beyond).
+    class ChainLinks
+    {
+    public:
+        explicit ChainLinks(ZSQL_Parser& parser) : mParser(parser) {}
+        ~ChainLinks() { mParser.mNesting -= mLinks; }
+        ChainLinks(const ChainLinks&) = delete;
+        ChainLinks& operator=(const ChainLinks&) = delete;
+
+        // Counts one link; holds, or throws the NestingLimitException.
+        bool Add();
+
+    private:
+        ZSQL_Parser& mParser;
+        int mLinks = 0;
+    };
+    // Sets the flag and holds: a predicate that records a fact in trial parses too,
+    // where actions do not run.
+    static bool Note(bool& flag)
+    {
+        flag = true;
+        return true;
+    }
+    // A token that may follow a join operand; after ON, a name followed by one is a
+    // link name.
+    static bool IsJoinEnd(int type);
+
     // Value expressions and conditions nest through parentheses, subqueries and the
     // rules that take operands; each nesting rule holds one of these for its whole
     // run, trial parses included, so that a text nested deeper than kMaxNesting

@@ -18,6 +18,7 @@ header "post_include_hpp"
 #include "engine/sql/PredicateCodes.h"
 #include "engine/sql/I_SqlNode.h"
 #include "engine/sql/SqlNode.h"
+#include "engine/sql/QueryFactories.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 
 namespace qmx
@@ -90,6 +91,13 @@ header "post_include_cpp"
 #include "engine/sql/ENode_QExpr.h"
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/SelectList_Elem.h"
+#include "engine/expr/ENode_Field.h"
+#include "engine/expr/Name_List.h"
+#include "engine/sql/Node_QuerySelect.h"
+#include "engine/sql/Node_SelectList.h"
+#include "engine/sql/Node_TableExpr.h"
+#include "engine/sql/Node_Table_Join.h"
+#include "engine/sql/Node_Table_NonJoin.h"
 #include "engine/sql/grammar/LiteralNumbers.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/Name_List.h"
@@ -194,6 +202,12 @@ private:
     // OVERLAPS builds no predicate: throws xFeatureError ERR_FEATURE_NOT_SUPPORTED
     // (0xA000) with "OVERLAPS".
     [[noreturn]] static void RefuseOverlaps();
+    // The table references not offered yet (TreeParserQueryRefusals.cpp): each throws
+    // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join", "PIVOT" or
+    // "USING with several columns".
+    [[noreturn]] static void RefuseNaturalJoin();
+    [[noreturn]] static void RefusePivot();
+    [[noreturn]] static void RefuseUsingColumns();
 
 protected:
     // True while a CREATE TRIGGER tree is walked: column qualifiers are then matched

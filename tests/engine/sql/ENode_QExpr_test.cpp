@@ -44,6 +44,7 @@ public:
         if (isNull)
             mValue->put_IsNull(true);
     }
+    void PreprocessSql(zsql::SqlEnvironment&) override {}
     void PreprocessSelectList(zsql::SqlEnvironment&) override {}
     void ExecuteSql(zsql::SqlEnvironment& environment, smart_ptr<Node_Explain>) override
     {

@@ -34,6 +34,7 @@ class CursorTableExpr : public zsql::Node_TableExpr
 public:
     CursorTableExpr(uint32_t fields, uint32_t records) : mFields(fields), mRecords(records) {}
 
+    void PreprocessSql(zsql::SqlEnvironment&) override {}
     void PreprocessSelectList(zsql::SqlEnvironment&) override {}
     void ExecuteSql(zsql::SqlEnvironment& environment, smart_ptr<Node_Explain>) override
     {

@@ -19,8 +19,9 @@ sql_schema_manipulation_statement
     : ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
+// ORDER BY and LIMIT are read as the rest of the statement for now.
 direct_select_statement_multiple_rows
-    : query_expression statement_remainder
+    : query_expression ( ( "order" | "limit" ) statement_remainder )?
     ;
 
 sql_data_change_statement!
@@ -46,24 +47,12 @@ zelkova_extensions!
       { #zelkova_extensions = #[DATABASE_CREATE, "DATABASE_CREATE"]; }
     ;
 
-// A query: for now a SELECT, VALUES, TABLE or SHOW block read up to the ')' or the
-// end of its statement, a bare table name, or a parenthesised query.
-query_expression
-    : query_primary
-      { #query_expression = #(#[QUERY_EXPRESSION, "QUERY_EXPRESSION"], #query_expression); }
-    ;
-
-query_primary
-    : ( "select"^ | "values"^ | "table"^ | "show"^ ) query_block_remainder
-    | identifier
-    | subquery
+// SHOW as a query: for now the SHOW keyword's node over nothing, the rest of the
+// query block read up to the ')' or the end of its statement.
+show_statement
+    : "show"^ query_block_remainder
     ;
 
 query_block_remainder!
     : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~( SEMI | RPAREN ) )*
-    ;
-
-subquery
-    { TrialMemo memo(*this, kTrial_Subquery); NestingGuard nesting(*this); }
-    : LPAREN! query_expression RPAREN!
     ;

@@ -48,7 +48,7 @@ zelkova_extensions returns [ SqlNodePtr node ]
       { node = SqlNodePtr(new SqlNode()); }
     ;
 
-// No kind of query node is built yet: the query is walked and gives none.
-query_expression returns [ QueryPtr query ]
-    : QUERY_EXPRESSION
+// SHOW builds no query node yet: the walk takes its keyword node and gives none.
+show_statement returns [ QueryPtr query ]
+    : "show"
     ;

@@ -85,23 +85,26 @@ TEST_F(ExpressionsTest, OperatorsBindByLevelAndGroupFromTheLeftUnderOneExpr)
 
 TEST_F(ExpressionsTest, PrimariesTrySubqueriesBeforeParenthesisedExpressions)
 {
+    const std::string select1 = "233:SELECT(68:SELECT_LIST(69:SELECT_ELEM_LIST(41:EXPR(17:1))))";
     struct Case
     {
         const char* text;
         std::string tree;
     } cases[] = {
-        {"(SELECT 1)", "41:EXPR(87:QUERY_EXPRESSION(233:SELECT))"},
-        {"(price)", "41:EXPR(87:QUERY_EXPRESSION(95:price))"},
-        {"(price) + TRUE", "41:EXPR(99:+(87:QUERY_EXPRESSION(95:price) 250:TRUE))"},
-        {"((SELECT 1))", "41:EXPR(87:QUERY_EXPRESSION(87:QUERY_EXPRESSION(233:SELECT)))"},
+        {"(SELECT 1)", "41:EXPR(87:QUERY_EXPRESSION(" + select1 + "))"},
+        {"((SELECT 1))", "41:EXPR(87:QUERY_EXPRESSION(61:NON_JOIN_TABLE(87:QUERY_EXPRESSION(" + select1 + "))))"},
+        {"(t JOIN u)", "41:EXPR(87:QUERY_EXPRESSION(214:JOIN(61:NON_JOIN_TABLE(95:t) 61:NON_JOIN_TABLE(95:u))))"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.tree, TreeOf(c.text));
     }
-    // An operator inside makes the trial fail: the text is an expression over the column.
+    // An operator inside makes the trial fail, and so does a lone table name, which is
+    // no query: the text is an expression over the column.
     EXPECT_EQ("41:EXPR(41:EXPR(99:+(12:COLUMN_REFERENCE(95:price) 250:TRUE)))", TreeOf("(price + TRUE)"));
+    EXPECT_EQ("41:EXPR(41:EXPR(12:COLUMN_REFERENCE(95:price)))", TreeOf("(price)"));
+    EXPECT_EQ("41:EXPR(99:+(41:EXPR(12:COLUMN_REFERENCE(95:price)) 250:TRUE))", TreeOf("(price) + TRUE"));
     EXPECT_EQ("41:EXPR(12:COLUMN_REFERENCE(95:price))", TreeOf("price"));
 }
 
@@ -218,7 +221,7 @@ TEST_F(ExpressionsTest, EachOperatorAsksTheFactoryForItsCodeWithTheLeftOperandFi
 
 TEST_F(ExpressionsTest, AScalarSubqueryWalksToAQueryExpressionNode)
 {
-    for (const char* text : {"(SELECT 1)", "(price)"})
+    for (const char* text : {"(SELECT 1)", "(t JOIN u)"})
         EXPECT_TRUE(dynamic_cast<ENode_QExpr*>(BuildExpression(text).get())) << text;
     smart_ptr<I_ENode> sum = BuildExpression("(SELECT 1) + TRUE");
     EXPECT_TRUE(dynamic_cast<ENode_QExpr*>(sum->get_Child(1).get()));

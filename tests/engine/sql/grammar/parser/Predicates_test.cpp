@@ -21,12 +21,15 @@ using PredicateGrammar = test::RuleTest;
 
 // The trees of boolean_primary: keyword roots over rows, values and queries; IS,
 // the AND of BETWEEN, ESCAPE, REGEX/REGEXP and a condition's parentheses leave no
-// node. Abbreviations: A is the row a, V the value a, Q the placeholder query.
+// node. Abbreviations: A is the row a, V the value a, Q the query SELECT z.
 TEST_F(PredicateGrammar, EachFormBuildsItsTree)
 {
     const std::string a = "41:EXPR(12:COLUMN_REFERENCE(95:a))";
     const std::string rowA = "81:ROW_EXPR(" + a + ")";
-    const std::string query = "87:QUERY_EXPRESSION(233:SELECT)";
+    const std::string selectX = "233:SELECT(68:SELECT_LIST(69:SELECT_ELEM_LIST(41:EXPR(12:COLUMN_REFERENCE(95:z)))))";
+    const std::string query = "87:QUERY_EXPRESSION(" + selectX + ")";
+    const std::string queryFromT =
+        "87:QUERY_EXPRESSION(" + selectX.substr(0, selectX.size() - 1) + " 181:FROM(61:NON_JOIN_TABLE(95:t))))";
     const auto row = [](const std::string& element) { return "81:ROW_EXPR(" + element + ")"; };
     const struct
     {
@@ -36,17 +39,17 @@ TEST_F(PredicateGrammar, EachFormBuildsItsTree)
         {"a = 1", "24:COMPARE(235:= " + rowA + " " + row("41:EXPR(17:1)") + ")"},
         {"a != 1", "24:COMPARE(237:!= " + rowA + " " + row("41:EXPR(17:1)") + ")"},
         {"a*=*b", "24:COMPARE(244:*=* " + rowA + " " + row("41:EXPR(12:COLUMN_REFERENCE(95:b))") + ")"},
-        {"a > some (SELECT x FROM t)", "24:COMPARE(239:> " + rowA + " 245:some " + query + ")"},
+        {"a > some (SELECT z FROM t)", "24:COMPARE(239:> " + rowA + " 245:some " + queryFromT + ")"},
         {"a IS NOT NULL", "199:NULL(" + rowA + " 210:NOT)"},
         {"(a, b) OVERLAPS (c, d)",
          "255:OVERLAPS(81:ROW_EXPR(82:ROW_ELEM_LIST(" + a + " 41:EXPR(12:COLUMN_REFERENCE(95:b)))) " +
              "81:ROW_EXPR(82:ROW_ELEM_LIST(41:EXPR(12:COLUMN_REFERENCE(95:c)) 41:EXPR(12:COLUMN_REFERENCE(95:d)))))"},
-        {"a MATCH UNIQUE PARTIAL (SELECT x)", "256:MATCH(" + rowA + " 254:UNIQUE 258:PARTIAL " + query + ")"},
+        {"a MATCH UNIQUE PARTIAL (SELECT z)", "256:MATCH(" + rowA + " 254:UNIQUE 258:PARTIAL " + query + ")"},
         {"a NOT BETWEEN 1 AND 2",
          "257:BETWEEN(" + rowA + " 210:NOT " + row("41:EXPR(17:1)") + " " + row("41:EXPR(17:2)") + ")"},
         {"a IN (1, 2)", "175:IN(" + rowA + " 48:IN_PREDICATE(41:EXPR(17:1) 41:EXPR(17:2)))"},
-        {"a NOT IN (SELECT x)", "175:IN(" + rowA + " 210:NOT 48:IN_PREDICATE(" + query + "))"},
-        {"EXISTS (SELECT x)", "253:EXISTS(" + query + ")"},
+        {"a NOT IN (SELECT z)", "175:IN(" + rowA + " 210:NOT 48:IN_PREDICATE(" + query + "))"},
+        {"EXISTS (SELECT z)", "253:EXISTS(" + query + ")"},
         {"FALSE", "251:FALSE"},
         {"a", a},
         {"a NOT LIKE 'x' ESCAPE '!'", "259:LIKE(" + a + " 210:NOT 41:EXPR(13:x) 41:EXPR(13:!))"},
@@ -91,7 +94,7 @@ TEST_F(PredicateGrammar, SyntaxErrorsNameTheirToken)
         int type;
     } cases[] = {
         {"a NOT = b", T::EQ},
-        {"a MATCH FULL UNIQUE (SELECT x FROM t)", T::LITERAL_unique},
+        {"a MATCH FULL UNIQUE (SELECT z FROM t)", T::LITERAL_unique},
         {"a IN (VALUES (1))", T::LPAREN},
         {"a IN (TABLE t)", T::LPAREN},
         {"a = ANY (1, 2)", T::UINT},
@@ -148,7 +151,7 @@ TEST_F(PredicateGrammar, NestedConditionsParseUpToTheLimit)
 // While guessing the rules read the same tokens and build nothing.
 TEST_F(PredicateGrammar, WhileGuessingNothingIsBuilt)
 {
-    for (const char* text : {"a = 1 OR NOT b = 2 IS TRUE", "(a, b) IN (SELECT x)", "? LIKE 'x' ESCAPE ?"})
+    for (const char* text : {"a = 1 OR NOT b = 2 IS TRUE", "(a, b) IN (SELECT z)", "? LIKE 'x' ESCAPE ?"})
     {
         SCOPED_TRACE(text);
         const RuleOutcome real = ParseWith(&ZSQL_Parser::search_condition, text);

@@ -70,8 +70,11 @@ TEST_F(RowTest, ARowAppendsOneElementPerValueInOrder)
         {"NULL", "81:ROW_EXPR(199:NULL)", {null}},
         {"(DEFAULT)", "81:ROW_EXPR(212:DEFAULT)", {byDefault}},
         {"(a)", "81:ROW_EXPR(41:EXPR(12:COLUMN_REFERENCE(95:a)))", {column}},
-        {"((a))", "81:ROW_EXPR(41:EXPR(87:QUERY_EXPRESSION(95:a)))", {subquery}},
-        {"(SELECT x FROM t)", "81:ROW_EXPR(41:EXPR(87:QUERY_EXPRESSION(233:SELECT)))", {subquery}},
+        {"((a))", "81:ROW_EXPR(41:EXPR(41:EXPR(12:COLUMN_REFERENCE(95:a))))", {column}},
+        {"(SELECT z FROM t)",
+         "81:ROW_EXPR(41:EXPR(87:QUERY_EXPRESSION(233:SELECT(68:SELECT_LIST(69:SELECT_ELEM_LIST(41:EXPR("
+         "12:COLUMN_REFERENCE(95:z)))) 181:FROM(61:NON_JOIN_TABLE(95:t))))))",
+         {subquery}},
         // The trials before the list number no parameter.
         {"( ?, ? )", "81:ROW_EXPR(82:ROW_ELEM_LIST(41:EXPR(5:1) 41:EXPR(5:2)))", {}},
     };

@@ -116,7 +116,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"SET x = 1", dataChange},
         {"DELETE FROM t", dataChange},
         {"SHOW TABLES", query},
-        {"name (a)", query},
+        {"name JOIN other", query},
         {"SELECT a FROM t", query},
         {"(SELECT 1)", query},
         {"WITH q AS (SELECT 1) SELECT 2", ZSQLTokenTypes::LITERAL_with},

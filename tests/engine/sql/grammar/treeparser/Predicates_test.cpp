@@ -53,7 +53,7 @@ TEST_F(PredicateWalk, OperatorsAndQuantifiersGiveTheirCodes)
         EXPECT_EQ("Cmp" + std::to_string(o.code) + "(a,b)", DescribePredicate(BuildCondition(text).get()));
         for (const auto& [word, quantifier] : {std::pair{"ALL", 0}, {"SOME", 1}, {"ANY", 2}})
         {
-            const std::string quantified = text.substr(0, text.size() - 1) + word + " (SELECT x FROM t)";
+            const std::string quantified = text.substr(0, text.size() - 1) + word + " (SELECT z FROM t)";
             EXPECT_EQ("QuantCmp" + std::to_string(o.code) + "/" + std::to_string(quantifier) + "[a]",
                       DescribePredicate(BuildCondition(quantified).get()))
                 << quantified;
@@ -74,16 +74,16 @@ TEST_F(PredicateWalk, EachPredicateBuildsItsNode)
         {"a = 1", "Cmp6(a,1)"},
         {"(a, b) = (1, 2)", "RowCmp6[a,b][1,2]"},
         {"(a, b) <> (c, d)", "RowCmp3[a,b][c,d]"},
-        {"a = ANY (SELECT x FROM t)", "QuantCmp6/2[a]"},
-        {"(a, b) > ALL (SELECT x, y FROM t)", "QuantCmp5/0[a,b]"},
+        {"a = ANY (SELECT z FROM t)", "QuantCmp6/2[a]"},
+        {"(a, b) > ALL (SELECT z, y FROM t)", "QuantCmp5/0[a,b]"},
         {"a NOT BETWEEN 1 AND 10 AND b = 2", "And(NotBetween(a,1,10),Cmp6(b,2))"},
         {"a BETWEEN b AND c", "Between(a,b,c)"},
         {"(a, b) BETWEEN (1, 2) AND (3, 4)", "Row_Between()"},
         {"a IN (1, 2, 3)", "In(a;1,2,3)"},
         {"a NOT IN (b)", "NotIn(a;b)"},
-        {"a IN ((SELECT x FROM t))", "In(a;Q)"},
-        {"a NOT IN (SELECT x FROM t)", "NotInSubq(a)"},
-        {"(a, b) IN (SELECT x, y FROM t)", "RowInSubq[a,b]"},
+        {"a IN ((SELECT z FROM t))", "In(a;Q)"},
+        {"a NOT IN (SELECT z FROM t)", "NotInSubq(a)"},
+        {"(a, b) IN (SELECT z, y FROM t)", "RowInSubq[a,b]"},
         {"(a, b) NOT IN (1, 2)", "Row_Not_In()"},
         {"a IS NULL", "IsNull(a)"},
         {"a IS NOT NULL", "NotIsNull(a)"},
@@ -94,12 +94,12 @@ TEST_F(PredicateWalk, EachPredicateBuildsItsNode)
         {"a REGEXP '^x'", "Regex(a,'^x')"},
         {"a REGEX '^x'", "Regex(a,'^x')"},
         {"a NOT REGEX b", "NotRegex(a,b)"},
-        {"a MATCH UNIQUE FULL (SELECT x FROM t)", "Match(a,unique,2)"},
-        {"a MATCH PARTIAL (SELECT x FROM t)", "Match(a,plain,1)"},
-        {"a MATCH (SELECT x FROM t)", "Match(a,plain,0)"},
-        {"(a, b) MATCH (SELECT x, y FROM t)", "RowMatch[a,b]"},
-        {"UNIQUE (SELECT x FROM t)", "Row_Pred_Uniq()"},
-        {"EXISTS (SELECT x FROM t)", "EXISTS()"},
+        {"a MATCH UNIQUE FULL (SELECT z FROM t)", "Match(a,unique,2)"},
+        {"a MATCH PARTIAL (SELECT z FROM t)", "Match(a,plain,1)"},
+        {"a MATCH (SELECT z FROM t)", "Match(a,plain,0)"},
+        {"(a, b) MATCH (SELECT z, y FROM t)", "RowMatch[a,b]"},
+        {"UNIQUE (SELECT z FROM t)", "Row_Pred_Uniq()"},
+        {"EXISTS (SELECT z FROM t)", "EXISTS()"},
         {"? + 1 LIKE ?", "Like(?,?)"},
     };
     for (const auto& c : cases)

@@ -77,7 +77,8 @@ TEST_F(SearchConditionWalk, TruthValuesAndPlainValuesAsConditions)
         {"FALSE = a", "Cmp6(0,a)"},
         {"a", "Expr(a)"},
         {"a + 1", "Expr(?)"},
-        {"(a)", "Expr(Q)"},
+        {"(a)", "Expr(a)"},
+        {"(SELECT 1)", "Expr(Q)"},
         {"(a = 1 OR b = 2)", "Or(Cmp6(a,1),Cmp6(b,2))"},
         {"((a = 1))", "Cmp6(a,1)"},
     });

@@ -1,0 +1,198 @@
+#include "engine/sql/QueryFactories.h"
+
+#include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_Field_Desc.h"
+#include "engine/expr/Name_List.h"
+#include "engine/expr/NodeFactory.h"
+#include "engine/search/ENode_Pred_AndOr.h"
+#include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/sql/Node_QuerySelect.h"
+#include "engine/sql/Node_QueryTRef.h"
+#include "engine/sql/Node_QueryTable.h"
+#include "engine/sql/Node_QueryValues.h"
+#include "engine/sql/Node_RelationalAlgebra.h"
+#include "engine/sql/Node_SelectList.h"
+#include "engine/sql/Node_TableExpr.h"
+#include "engine/sql/Node_Table_Join.h"
+#include "engine/sql/Node_Table_JoinOnUsingLink.h"
+#include "engine/sql/Node_Table_NonJoin.h"
+#include "engine/sql/SelectList_Elem.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+namespace
+{
+
+// The last two operands of a join: its left and right operand.
+void JoinOperands(const JoinOperandArray& operands, smart_ptr<Node_Table_NonJoin>& left,
+                  smart_ptr<Node_Table_NonJoin>& right)
+{
+    const uint32_t count = operands.get_Count();
+    left = count >= 2 ? operands.get_ItemAt(count - 1) : nullptr;
+    right = count >= 1 ? operands.get_ItemAt(count) : nullptr;
+}
+
+// The name that qualifies an operand's columns: its alias, else its table name;
+// empty for an operand over a query without alias.
+std::string Qualifier(const smart_ptr<Node_Table_NonJoin>& operand)
+{
+    if (!operand)
+        return std::string();
+    return operand->mCorrelationName.empty() ? operand->mTableName : operand->mCorrelationName;
+}
+
+} // namespace
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_star()
+{
+    return smart_ptr<SelectList_Elem>(new SelectList_Elem_Star());
+}
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_doublestar()
+{
+    return smart_ptr<SelectList_Elem>(new SelectList_Elem_DoubleStar());
+}
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_tablestar(const std::string& tableName)
+{
+    return smart_ptr<SelectList_Elem>(new SelectList_Elem_TableStar(tableName));
+}
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_tabledoublestar(const std::string& tableName)
+{
+    return smart_ptr<SelectList_Elem>(new SelectList_Elem_TableDoubleStar(tableName));
+}
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_expr(const smart_ptr<I_ENode>& expression, const std::string& alias)
+{
+    return smart_ptr<SelectList_Elem>(new SelectList_Elem_Expr(expression, alias));
+}
+
+smart_ptr<SelectList_Elem> make_selectlist_elem_null(const std::string& alias)
+{
+    return make_selectlist_elem_expr(smart_ptr<I_ENode>(new ENode_Null()), alias);
+}
+
+smart_ptr<Node_SelectList> make_selectlist(const smart_ptr<SelectElementArray>& elements)
+{
+    return smart_ptr<Node_SelectList>(new Node_SelectList(elements));
+}
+
+smart_ptr<Node_QueryExpr> make_query_union(const smart_ptr<Node_QueryExpr>& left,
+                                           const smart_ptr<Node_QueryExpr>& right, bool all)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryUnion(left, right, all));
+}
+
+smart_ptr<Node_QueryExpr> make_query_except(const smart_ptr<Node_QueryExpr>& left,
+                                            const smart_ptr<Node_QueryExpr>& right, bool all)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryExcept(left, right, all));
+}
+
+smart_ptr<Node_QueryExpr> make_query_intersect(const smart_ptr<Node_QueryExpr>& left,
+                                               const smart_ptr<Node_QueryExpr>& right, bool all)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryIntersect(left, right, all));
+}
+
+smart_ptr<Node_QuerySelect> make_query_select(const smart_ptr<Node_SelectList>& selectList,
+                                              const smart_ptr<Node_TableExpr>& tableExpression, bool all,
+                                              const smart_ptr<I_XNode>& xml, const smart_ptr<Name_List>& into)
+{
+    return smart_ptr<Node_QuerySelect>(new Node_QuerySelect(all, selectList, tableExpression, xml, into));
+}
+
+smart_ptr<Node_QueryExpr> make_query_values(const smart_ptr<QueryRowArray>& rows)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryValues(rows));
+}
+
+smart_ptr<Node_QueryExpr> make_query_table(const std::string& tableName)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryTable(toString(tableName)));
+}
+
+smart_ptr<Node_QueryExpr> make_query_treference(const smart_ptr<Node_TableRef>& reference)
+{
+    return smart_ptr<Node_QueryExpr>(new Node_QueryTRef(reference));
+}
+
+smart_ptr<Node_TableExpr> make_table_expr(const smart_ptr<TableRefArray>& from, const smart_ptr<ENode_Pred>& where,
+                                          const smart_ptr<ENodeArray>& groupBy, const smart_ptr<ENode_Pred>& having)
+{
+    return smart_ptr<Node_TableExpr>(new Node_TableExpr(from, where, groupBy, having));
+}
+
+smart_ptr<Node_Table_NonJoin> make_table_nonjoin(const std::string& tableName, const std::string& alias)
+{
+    return smart_ptr<Node_Table_NonJoin>(new Node_Table_NonJoin(tableName, alias));
+}
+
+smart_ptr<Node_Table_NonJoin> make_table_nonjoin(const smart_ptr<Node_QueryExpr>& query, const std::string& alias)
+{
+    return smart_ptr<Node_Table_NonJoin>(new Node_Table_NonJoin(query, alias));
+}
+
+smart_ptr<Node_JoinSpec> make_table_join_spec(bool natural, EJoinType type, const smart_ptr<ENode_Pred>& condition)
+{
+    if (natural)
+        return nullptr;
+    return smart_ptr<Node_JoinSpec>(new Node_JoinSpec(type, condition, true));
+}
+
+smart_ptr<Node_TableRef> make_table_join(const smart_ptr<JoinOperandArray>& operands,
+                                         const smart_ptr<JoinSpecArray>& specifications)
+{
+    return smart_ptr<Node_TableRef>(new Node_Table_Join(operands, specifications));
+}
+
+smart_ptr<ENode_Pred> make_table_on_using_link(const smart_ptr<JoinOperandArray>& operands,
+                                               const std::string& linkName)
+{
+    smart_ptr<Node_Table_NonJoin> left, right;
+    JoinOperands(*operands, left, right);
+    if (left && left->get_Query())
+        left = nullptr;
+    if (right && right->get_Query())
+        right = nullptr;
+    return smart_ptr<ENode_Pred>(new Node_Table_JoinOnUsingLink(operands, left, right, toString(linkName)));
+}
+
+smart_ptr<ENode_Pred> make_table_join_pred_for_spec(const smart_ptr<JoinOperandArray>& operands,
+                                                    const smart_ptr<FieldArray>& columns)
+{
+    smart_ptr<Node_Table_NonJoin> left, right;
+    JoinOperands(*operands, left, right);
+    const std::string leftName = Qualifier(left);
+    const std::string rightName = Qualifier(right);
+    const smart_ptr<ENodeArray> equalities(new ENodeArray(10, true));
+    for (uint32_t i = 1; i <= columns->get_Count(); ++i)
+    {
+        const auto* named = dynamic_cast<const ENode_Field_Desc*>(columns->get_ItemAt(i).get());
+        if (!named)
+            continue;
+        const std::string& column = named->get_FieldName();
+        const smart_ptr<I_ENode> leftColumn(make_field(leftName, column).get());
+        const smart_ptr<I_ENode> rightColumn(make_field(rightName, column).get());
+        equalities->AddItem(
+            smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(leftColumn, rightColumn, kPred_Equal)));
+    }
+    if (equalities->get_Count() == 1)
+        return smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(equalities->get_ItemAt(1).get()));
+    return smart_ptr<ENode_Pred>(new ENode_Pred_And(equalities));
+}
+
+smart_ptr<Node_TableRef> make_table_pivot(const smart_ptr<Node_Table_NonJoin>& source,
+                                          const smart_ptr<I_ENode>& aggregate, const std::string& pivotColumn,
+                                          const smart_ptr<ColumnName_List>& values, const std::string& alias)
+{
+    return smart_ptr<Node_TableRef>(new Node_Table_Pivot(source, aggregate,
+                                                         toString(pivotColumn), values, toString(alias)));
+}
+
+} // namespace zsql
+} // namespace qmx

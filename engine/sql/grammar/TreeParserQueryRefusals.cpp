@@ -1,0 +1,26 @@
+// The table references that the tree parser recognises but cannot build yet.
+#include "engine/sql/QueryFormRefusal.h"
+#include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+
+namespace qmx
+{
+namespace zsql
+{
+
+void ZSQL_TreeParser::RefuseNaturalJoin()
+{
+    RefuseQueryForm("Natural join");
+}
+
+void ZSQL_TreeParser::RefusePivot()
+{
+    RefuseQueryForm("PIVOT");
+}
+
+void ZSQL_TreeParser::RefuseUsingColumns()
+{
+    RefuseQueryForm("USING with several columns");
+}
+
+} // namespace zsql
+} // namespace qmx

@@ -1,0 +1,70 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/expr/ENode_Field_Desc.h"
+#include "engine/expr/NodeFactory.h"
+#include "engine/sql/Node_QuerySelect.h"
+#include "engine/sql/Node_Table_Join.h"
+#include "engine/sql/Node_Table_NonJoin.h"
+#include "engine/sql/QueryFactories.h"
+#include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
+
+namespace qmx
+{
+namespace zsql
+{
+namespace
+{
+
+using QueryFactories = test::ExprTest;
+
+smart_ptr<JoinOperandArray> Operands(const smart_ptr<Node_Table_NonJoin>& left,
+                                     const smart_ptr<Node_Table_NonJoin>& right)
+{
+    const smart_ptr<JoinOperandArray> operands(new JoinOperandArray(10, true));
+    operands->AddItem(left);
+    operands->AddItem(right);
+    return operands;
+}
+
+std::string Qualified(I_ENode* node)
+{
+    auto* field = dynamic_cast<ENode_Field_Desc*>(node);
+    return field ? field->get_TableQualifier() + "." + field->get_FieldName() : "?";
+}
+
+// Every USING column takes part, each qualified by the operand's alias or name.
+TEST_F(QueryFactories, UsingJoinsOneEqualityPerColumn)
+{
+    const smart_ptr<FieldArray> columns(new FieldArray(10, true));
+    columns->AddItem(smart_ptr<ENode_Field>(make_field(std::string("x")).get()));
+    columns->AddItem(smart_ptr<ENode_Field>(make_field(std::string("y")).get()));
+    const smart_ptr<ENode_Pred> condition =
+        make_table_join_pred_for_spec(Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "q")), columns);
+    auto* both = dynamic_cast<ENode_Pred_And*>(condition.get());
+    ASSERT_NE(nullptr, both);
+    ASSERT_EQ(2u, both->get_ChildCount());
+    const char* expected[][2] = {{"a.x", "q.x"}, {"a.y", "q.y"}};
+    for (uint32_t i = 1; i <= 2; ++i)
+    {
+        auto* equal = dynamic_cast<ENode_Pred_CmpOp*>(both->get_Child(i).get());
+        ASSERT_NE(nullptr, equal);
+        EXPECT_EQ(kPred_Equal, equal->get_PredType());
+        EXPECT_EQ(expected[i - 1][0], Qualified(equal->get_Child(1).get()));
+        EXPECT_EQ(expected[i - 1][1], Qualified(equal->get_Child(2).get()));
+    }
+}
+
+TEST_F(QueryFactories, NaturalHasNoSpecificationAndOthersAreMarkedAsWrittenInFrom)
+{
+    EXPECT_EQ(nullptr, make_table_join_spec(true, kJoin_Inner, nullptr).get());
+    const smart_ptr<Node_JoinSpec> spec = make_table_join_spec(false, kJoin_FullOuter, nullptr);
+    ASSERT_NE(nullptr, spec.get());
+    EXPECT_EQ(kJoin_FullOuter, spec->mType);
+    EXPECT_TRUE(spec->mDefinedInFrom);
+}
+
+} // namespace
+} // namespace zsql
+} // namespace qmx
