@@ -590,8 +590,6 @@ void Table::OnDatabaseDestroy()
 
 // ---- Operations of later parts of the table layer ----
 
-void Table::DeleteAllRecords(smart_ptr<Set>) { NotYet("Table::DeleteAllRecords"); }
-void Table::UpdateAllRecords(smart_ptr<Set>) { NotYet("Table::UpdateAllRecords"); }
 uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
 {
     NotYet("Table::Export");
