@@ -1,0 +1,431 @@
+// The SQL cursor over tables given directly: its options and locks, the read-only
+// rule, the ODBC-style positions, its fixed answers, Prepare and Execute, and its end
+// of life with and without its database.
+#include "engine/sql/Cursor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <antlr/ANTLRException.hpp>
+#include <gtest/gtest.h>
+
+#include "base/io/I_Location.h"
+#include "base/io/I_Property.h"
+#include "base/io/I_Stream.h"
+#include "base/object/I_Database.h"
+#include "engine/database/Statistics.h"
+#include "engine/database/WarningLog.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/startup/EngineErrors.h"
+#include "tests/engine/sql/CursorTestKit.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::CursorTestTable;
+
+constexpr uint32_t kErrCursorReadOnly = 0x56500;
+constexpr uint32_t kErrTableRecordLocked = 0x70505;
+constexpr uint16_t kStranger = 999;
+
+zsql::ECursorLocation Location(int32_t n)
+{
+    return static_cast<zsql::ECursorLocation>(n);
+}
+zsql::ELockType Lock(int32_t n)
+{
+    return static_cast<zsql::ELockType>(n);
+}
+zsql::ECursorDirection Forward()
+{
+    return static_cast<zsql::ECursorDirection>(1);
+}
+
+class CursorTest : public test::ExprTest
+{
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        mDatabase = new test::DropNotingSqlDatabase;
+        mTable = new CursorTestTable(3);
+    }
+
+    smart_ptr<zsql::Cursor> Open(const smart_ptr<CursorTestTable>& table, int32_t location, int32_t lock)
+    {
+        return smart_ptr<zsql::Cursor>(new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()),
+                                                        smart_ptr<I_TableEx>(table.get()), Location(location),
+                                                        Lock(lock), Forward()));
+    }
+
+    // Whether a stranger could lock the record exclusively now.
+    static bool Free(CursorTestTable& table, uint32_t recID)
+    {
+        return table.get_Locker().CanBeLocked(recID, 2, kStranger);
+    }
+
+    smart_ptr<test::DropNotingSqlDatabase> mDatabase;
+    smart_ptr<CursorTestTable> mTable;
+};
+
+TEST_F(CursorTest, OptionsGiveTheStoredLockTypeTheReadOnlyRuleAndTheLockKind)
+{
+    const struct
+    {
+        int32_t location, lock, storedLock;
+        bool readOnly;
+        uint8_t lockKind;
+    } cases[] = {{1, 3, 2, true, 1}, {2, 3, 3, false, 2}, {2, 2, 2, true, 1}, {2, 1, 1, false, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.location) + "," + std::to_string(c.lock));
+        const smart_ptr<zsql::Cursor> cursor = Open(mTable, c.location, c.lock);
+        EXPECT_EQ(c.storedLock, static_cast<int32_t>(cursor->get_LockType()));
+        EXPECT_EQ(c.readOnly, cursor->get_IsReadOnly());
+        EXPECT_EQ(c.lockKind, cursor->get_LockKind());
+        // A shared lock keeps a stranger's exclusive lock out as well.
+        EXPECT_EQ(c.lockKind == 0, Free(*mTable, 1) && Free(*mTable, 3));
+        EXPECT_EQ(1u, mTable->get_RecID()) << "the cursor starts on the first record";
+    }
+}
+
+TEST_F(CursorTest, AReadOnlyCursorRefusesTheFiveEditsWithAWarning)
+{
+    test::ScratchFolder folder("zk_cursor_");
+    ASSERT_TRUE(folder.ok());
+    gWarningsMode = 1;
+    const smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 2);
+    const struct
+    {
+        const char* text;
+        std::function<void(zsql::Cursor&)> edit;
+    } cases[] = {
+        {"Trying to add record.", [](zsql::Cursor& c) { c.AddRecord(); }},
+        {"Trying to delete record.", [](zsql::Cursor& c) { c.DeleteRecord(1); }},
+        {"Trying to update record.", [](zsql::Cursor& c) { c.UpdateRecord(1); }},
+        {"Trying to delete all records.", [](zsql::Cursor& c) { c.DeleteAllRecords(nullptr); }},
+        {"Trying to update all records.", [](zsql::Cursor& c) { c.UpdateAllRecords(nullptr); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const int64_t warnings = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+        try
+        {
+            c.edit(*cursor);
+            ADD_FAILURE() << "no refusal";
+        }
+        catch (const zsql::xCursorError& e)
+        {
+            EXPECT_EQ(kErrCursorReadOnly, e.get_ErrorCode());
+            EXPECT_EQ(std::to_string(cursor->get_CursorID()), test::Narrow(e.get_Param(1)));
+        }
+        EXPECT_EQ(warnings + 1, gKernelStatistics.Get(Kernel_Statistics::kWarnings));
+        // The flush flag puts the line into the file at once; the log is only found
+        // here when this process opened it in this folder.
+        const std::string log = folder.FindFile("Warnings_");
+        if (!log.empty())
+        {
+            EXPECT_NE(std::string::npos, test::ReadUtf16TextFile(folder.get_Path() + "/" + log)
+                                             .find(std::string("RO cursor : ") + c.text + "\n"));
+        }
+    }
+    EXPECT_EQ(3u, mTable->get_RecordCount());
+    EXPECT_TRUE(mTable->calls.empty());
+    cursor->DropRecord();
+
+    const smart_ptr<zsql::Cursor> writable = Open(mTable, 2, 1);
+    writable->DeleteRecord(2);
+    writable->UpdateRecord(3);
+    writable->DeleteAllRecords(nullptr);
+    writable->UpdateAllRecords(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"DeleteRecord 2", "UpdateRecord 3", "DeleteAllRecords", "UpdateAllRecords"}),
+              mTable->calls);
+}
+
+TEST_F(CursorTest, ExclusiveCursorsHoldTheirRecordsUntilReleased)
+{
+    smart_ptr<zsql::Cursor> first = Open(mTable, 2, 3);
+    for (uint32_t recID = 1; recID <= 3; ++recID)
+        EXPECT_FALSE(Free(*mTable, recID)) << recID;
+    EXPECT_FALSE(mTable->get_Locker().CanBeLocked(1, 1, first->get_CursorID() + 1));
+    const uint16_t firstID = first->get_CursorID();
+
+    try
+    {
+        Open(mTable, 2, 3);
+        ADD_FAILURE() << "the second exclusive cursor was made";
+    }
+    catch (const xTableError& e)
+    {
+        EXPECT_EQ(kErrTableRecordLocked, e.get_ErrorCode());
+        EXPECT_EQ("1", test::Narrow(e.get_Param(1)));
+        EXPECT_EQ("Result", test::Narrow(e.get_Param(2)));
+    }
+    EXPECT_EQ(1u, mDatabase->get_CursorCount());
+    EXPECT_EQ(static_cast<zsql::I_Cursor*>(first.get()), mDatabase->get_Cursor(1));
+
+    first = nullptr;
+    EXPECT_EQ(0u, mDatabase->get_CursorCount());
+    for (uint32_t recID = 1; recID <= 3; ++recID)
+        EXPECT_TRUE(Free(*mTable, recID)) << recID;
+    const smart_ptr<zsql::Cursor> third = Open(mTable, 2, 3);
+    EXPECT_EQ(firstID, third->get_CursorID()) << "both IDs were given back";
+    EXPECT_FALSE(Free(*mTable, 2));
+
+    const smart_ptr<zsql::Cursor> unlocked = Open(mTable, 2, 1);
+    EXPECT_EQ(2u, mDatabase->get_CursorCount());
+}
+
+TEST_F(CursorTest, PutTableMovesTheLocksAndAddRecordLocksTheNewRecord)
+{
+    const smart_ptr<CursorTestTable> other(new CursorTestTable(2, u"Other"));
+    const smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 3);
+    cursor->put_Table(smart_ptr<I_Table>(other.get()));
+    EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3));
+    EXPECT_FALSE(Free(*other, 1) || Free(*other, 2));
+    EXPECT_EQ("Other", test::Narrow(cursor->get_Name()));
+
+    EXPECT_EQ(3u, cursor->AddRecord());
+    EXPECT_FALSE(Free(*other, 3));
+
+    // Someone else takes the new record before the cursor can.
+    other->afterAdd = [&](uint32_t recID) { other->get_Locker().LockRecord(recID, 2, kStranger); };
+    try
+    {
+        cursor->AddRecord();
+        ADD_FAILURE() << "the refused lock went unnoticed";
+    }
+    catch (const xTableError& e)
+    {
+        EXPECT_EQ(kErrTableRecordLocked, e.get_ErrorCode());
+        EXPECT_EQ("4", test::Narrow(e.get_Param(1)));
+        EXPECT_EQ("Other", test::Narrow(e.get_Param(2)));
+    }
+    EXPECT_EQ(4u, other->get_RecordCount()) << "the table keeps the new record";
+}
+
+TEST_F(CursorTest, OdbcMovesKeepAOneBasedPosition)
+{
+    const smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 1);
+    EXPECT_TRUE(cursor->get_BOF());
+    EXPECT_FALSE(cursor->get_EOF());
+    for (uint32_t step = 1; step <= 3; ++step)
+    {
+        EXPECT_TRUE(cursor->NextRecord_ODBC()) << step;
+        EXPECT_EQ(step, mTable->get_RecID());
+    }
+    EXPECT_FALSE(cursor->NextRecord_ODBC());
+    EXPECT_TRUE(cursor->get_EOF());
+    EXPECT_FALSE(cursor->NextRecord_ODBC());
+    EXPECT_TRUE(cursor->get_EOF());
+
+    EXPECT_TRUE(cursor->PrevRecord_ODBC()) << "past the end it is the last record";
+    EXPECT_FALSE(cursor->get_EOF());
+    EXPECT_EQ(3u, mTable->get_RecID());
+    EXPECT_TRUE(cursor->PrevRecord_ODBC());
+    EXPECT_EQ(2u, mTable->get_RecID());
+
+    EXPECT_TRUE(cursor->FirstRecord_ODBC());
+    EXPECT_FALSE(cursor->get_BOF());
+    cursor->PrevRecord_ODBC();
+    EXPECT_TRUE(cursor->get_BOF());
+    EXPECT_FALSE(cursor->PrevRecord_ODBC());
+    EXPECT_TRUE(cursor->get_BOF());
+
+    // Plain moves leave the position alone.
+    EXPECT_TRUE(cursor->LastRecord());
+    EXPECT_TRUE(cursor->get_BOF());
+
+    EXPECT_TRUE(cursor->put_Position(2));
+    EXPECT_EQ(2u, cursor->get_Position());
+    EXPECT_FALSE(cursor->get_BOF());
+    EXPECT_FALSE(cursor->put_Position(9));
+    EXPECT_TRUE(cursor->get_BOF());
+
+    const smart_ptr<zsql::Cursor> empty = Open(smart_ptr<CursorTestTable>(new CursorTestTable(0)), 2, 1);
+    EXPECT_TRUE(empty->get_EOF());
+    EXPECT_FALSE(empty->NextRecord_ODBC());
+}
+
+TEST_F(CursorTest, FixedAnswersAndForwardedIdentity)
+{
+    mTable->temporary = false;
+    const smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 1);
+    EXPECT_NE(nullptr, cursor->QueryInterface(IID_I_Table));
+    EXPECT_EQ(static_cast<zsql::I_Cursor*>(cursor.get()), cursor->QueryInterface(IID_I_Cursor));
+    EXPECT_EQ(static_cast<I_ForeignPlugin*>(cursor.get()), cursor->QueryInterface(IID_I_ForeignPlugin));
+
+    EXPECT_FALSE(cursor->CreateField(String(u"x"), 8, 0, nullptr));
+    EXPECT_FALSE(cursor->CreateField(u"x", 8, 0, nullptr));
+    EXPECT_FALSE(cursor->CreateField("x", 8, 0, nullptr));
+    EXPECT_EQ(2, cursor->get_FieldCount());
+    EXPECT_EQ(0xFFFFFFFFu, cursor->get_MaxRecordCount());
+    cursor->put_MaxRecordCount(5);
+    EXPECT_EQ(0xFFFFFFFFu, cursor->get_MaxRecordCount());
+    EXPECT_FALSE(cursor->get_IsSystem());
+    EXPECT_TRUE(cursor->get_IsTemporary());
+    EXPECT_TRUE(cursor->get_IndexChanges());
+    EXPECT_TRUE(cursor->Diagnose(smart_ptr<I_OStream>(), static_cast<EVerboseLevel>(0)));
+    EXPECT_TRUE(cursor->Diagnose(smart_ptr<I_Location>(), static_cast<EVerboseLevel>(0)));
+    EXPECT_FALSE(cursor->CanInsert() || cursor->CanUpdate() || cursor->CanDelete());
+    EXPECT_EQ(77, cursor->get_ID());
+    EXPECT_EQ("Result", test::Narrow(cursor->get_Name()));
+    cursor->put_Name("Renamed");
+    EXPECT_EQ("Renamed", test::Narrow(mTable->get_Name()));
+    EXPECT_EQ(static_cast<I_Table*>(mTable.get()), cursor->get_Table().get());
+
+    EXPECT_EQ(mDatabase->get_BaseDatabase().get(), cursor->get_Database().get());
+    mDatabase->Close();
+    EXPECT_FALSE(cursor->get_Database());
+}
+
+TEST_F(CursorTest, AClosedDatabaseLeavesTheCursorWithoutTableAndUntouchedOnRelease)
+{
+    smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 3);
+    ASSERT_FALSE(Free(*mTable, 1));
+    mDatabase->Close();
+    EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3)) << "the locks go with the database";
+    EXPECT_EQ((std::vector<std::string>{"OnDatabaseDestroy"}), mTable->calls);
+    EXPECT_EQ(0u, cursor->get_RecordCount());
+    EXPECT_FALSE(cursor->get_Table());
+    EXPECT_FALSE(cursor->NextRecord_ODBC());
+    EXPECT_EQ(0u, mDatabase->get_CursorCount());
+
+    // The database goes first; releasing the cursor afterwards must not reach it.
+    mDatabase = nullptr;
+    cursor = nullptr;
+}
+
+TEST_F(CursorTest, OwnedTablesAreDroppedLastFirstOnlyFromAnOpenDatabaseOverATemporaryTable)
+{
+    const struct
+    {
+        const char* name;
+        bool open, temporary;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"open, temporary", true, true, {"C", "B", "A"}},
+        {"open, permanent", true, false, {}},
+        {"closed, temporary", false, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<test::DropNotingSqlDatabase> database(new test::DropNotingSqlDatabase);
+        database->open = c.open;
+        const smart_ptr<CursorTestTable> table(new CursorTestTable(1));
+        table->temporary = c.temporary;
+        std::vector<smart_ptr<CursorTestTable>> owned;
+        {
+            const smart_ptr<zsql::Cursor> cursor(new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(database.get()),
+                                                                  smart_ptr<I_TableEx>(table.get()), Location(2),
+                                                                  Lock(1), Forward()));
+            for (const UChar* name : {u"A", u"B", u"C"})
+            {
+                owned.emplace_back(new CursorTestTable(0, name));
+                cursor->put_OwnsTable(smart_ptr<I_Table>(owned.back().get()));
+            }
+        }
+        EXPECT_EQ(c.dropped, database->dropped);
+        for (const smart_ptr<CursorTestTable>& t : owned)
+            EXPECT_EQ(c.dropped.empty() ? std::vector<std::string>{} : std::vector<std::string>{"NotInUse"}, t->calls);
+        database->open = false;
+    }
+}
+
+TEST_F(CursorTest, OwnedCursorsLiveUntilTheirOwnerGoes)
+{
+    smart_ptr<zsql::Cursor> owner = Open(mTable, 2, 1);
+    {
+        const smart_ptr<zsql::Cursor> owned = Open(smart_ptr<CursorTestTable>(new CursorTestTable(1)), 2, 1);
+        owner->put_OwnsCursor(smart_ptr<zsql::I_Cursor>(owned.get()));
+    }
+    EXPECT_EQ(2u, mDatabase->get_CursorCount());
+    owner = nullptr;
+    EXPECT_EQ(0u, mDatabase->get_CursorCount());
+}
+
+// A cursor that makes its table itself, or fails to.
+class MakingCursor : public zsql::Cursor
+{
+public:
+    MakingCursor(zsql::I_SqlDatabaseEx& database, std::function<void(MakingCursor&)> make)
+        : Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(&database), Location(2), Lock(1), Forward()), mMake(std::move(make))
+    {
+    }
+
+    void MakeCursorTable() override
+    {
+        ++makes;
+        mMake(*this);
+    }
+    void Show(const smart_ptr<CursorTestTable>& table) { SetCursorTable(smart_ptr<I_TableEx>(table.get())); }
+
+    int32_t makes = 0;
+
+private:
+    std::function<void(MakingCursor&)> mMake;
+};
+
+TEST_F(CursorTest, ExecuteBuildsTheTableAndKeepsTheFirstError)
+{
+    const smart_ptr<zsql::Cursor> plain(
+        new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), Location(2), Lock(1), Forward()));
+    EXPECT_EQ(0, plain->Execute());
+
+    const smart_ptr<zsql::Cursor> shown = Open(mTable, 2, 1);
+    shown->NextRecord();
+    shown->NextRecord();
+    EXPECT_EQ(0, shown->Execute());
+    EXPECT_EQ(1u, mTable->get_RecID()) << "back on the first record";
+
+    const smart_ptr<MakingCursor> making(
+        new MakingCursor(*mDatabase, [this](MakingCursor& cursor) { cursor.Show(mTable); }));
+    mTable->put_RecID(3);
+    EXPECT_EQ(0, making->Execute());
+    EXPECT_EQ(static_cast<I_Table*>(mTable.get()), making->get_Table().get());
+    EXPECT_EQ(1u, mTable->get_RecID());
+
+    const smart_ptr<MakingCursor> failing(
+        new MakingCursor(*mDatabase, [](MakingCursor&) { throw xTableError(0x70501, "T"); }));
+    EXPECT_EQ(0x70501, failing->Execute());
+    EXPECT_EQ(0x70501u, failing->get_Error());
+    EXPECT_EQ(0x70501, failing->Execute());
+    EXPECT_EQ(1, failing->makes) << "a kept error answers at once";
+}
+
+TEST_F(CursorTest, PrepareKeepsTheCursorIDAndPassesSyntaxErrorsOn)
+{
+    smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 3);
+    const uint16_t id = cursor->get_CursorID();
+    EXPECT_EQ(0, cursor->Prepare(String(u"COMMIT")));
+    EXPECT_FALSE(cursor->get_Table()) << "the table is released";
+    EXPECT_EQ(id, cursor->get_CursorID());
+    EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3)) << "the locks go with the table";
+
+    EXPECT_THROW(cursor->Prepare(u"COMMIT; )"), antlr::ANTLRException);
+    EXPECT_EQ(0u, cursor->get_Error());
+
+    cursor = nullptr;
+    EXPECT_EQ(id, mDatabase->GetNextCursorID()) << "the cursor gave its own ID back";
+    mDatabase->FreeCursorID(id);
+}
+
+TEST_F(CursorTest, AFailedFirstMoveLeavesNoCursorAndNoLocks)
+{
+    mTable->firstRecordThrows = true;
+    EXPECT_THROW(Open(mTable, 2, 3), xInternalError);
+    EXPECT_EQ(0u, mDatabase->get_CursorCount());
+    EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3));
+    const uint16_t next = mDatabase->GetNextCursorID();
+    EXPECT_EQ(1u, next) << "the ID was given back";
+    mDatabase->FreeCursorID(next);
+}
+
+} // namespace
+} // namespace qmx
