@@ -96,11 +96,10 @@ TEST_F(TableConstraintWalk, DropBehaviorIsCascadeOrRestrict)
     EXPECT_EQ(0, kDrop_Cascade);
     EXPECT_EQ(1, kDrop_Restrict);
 
-    // Any other node, such as the leaf of another keyword, is refused.
-    antlr::ASTFactory factory;
-    const antlr::RefAST other = factory.create(ZSQLTokenTypes::LITERAL_action, "ACTION");
-    ZSQL_TreeParser treeParser;
-    EXPECT_THROW(treeParser.drop_behavior(other), antlr::NoViableAltException);
+    // Any other node, such as the "action" leaf of NO ACTION, is refused.
+    test::TextRecognisers recognisers("NO ACTION");
+    recognisers.Parser().referential_action();
+    EXPECT_THROW(recognisers.TreeParser().drop_behavior(recognisers.Parser().getAST()), antlr::NoViableAltException);
 }
 
 } // namespace
