@@ -20,6 +20,8 @@ header "post_include_hpp"
 #include "engine/sql/SqlNode.h"
 #include "engine/sql/QueryFactories.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
+#include "engine/sql/DropBehavior.h"
+#include "engine/sql/Tbl_ConstraintFactory.h"
 
 namespace qmx
 {
@@ -41,9 +43,12 @@ class Name_List;
 class TableName_List;
 class VariableName_List;
 class ViewName_List;
+class ENode_Const;
 
 namespace zsql
 {
+class Node_FieldDef;
+class Fld_References_Specification;
 class Node_QueryExpr;
 class SelectList_Elem;
 
@@ -105,6 +110,12 @@ header "post_include_cpp"
 #include "engine/expr/functions/ENode_Func_Cast.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "engine/sql/grammar/TypeParameters.h"
+#include "engine/expr/ENode_Current.h"
+#include "engine/expr/IndexColumn_List.h"
+#include "engine/sql/Node_FieldDef.h"
+#include "engine/sql/References_Specification.h"
+#include "engine/sql/Tbl_Constraint.h"
+#include "engine/sql/grammar/ColumnConstraintParts.h"
 }
 
 options
