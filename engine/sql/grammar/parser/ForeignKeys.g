@@ -10,10 +10,6 @@ referencing_columns
     : reference_column_list
     ;
 
-reference_column_list
-    : column_name_list
-    ;
-
 // The triggered action is taken only when ON is followed by DELETE or UPDATE, so ON
 // UPDATE right after the clause always belongs to it, never to a following column
 // constraint ON UPDATE.

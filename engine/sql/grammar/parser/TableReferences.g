@@ -74,7 +74,8 @@ pivot_clause
     : LPAREN! general_set_function "for"! column_name "in"! LPAREN! reference_column_list RPAREN! RPAREN!
     ;
 
-// The IN list of a PIVOT: the same tree as a column-name list.
+// The IN list of a PIVOT and the referencing and referenced columns of a foreign
+// key: the same tree as a column-name list.
 reference_column_list
     : column_name_list
     ;
