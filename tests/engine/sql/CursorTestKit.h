@@ -93,13 +93,23 @@ private:
 class DropNotingSqlDatabase : public zsql::SqlDatabase
 {
 public:
-    DropNotingSqlDatabase() : zsql::SqlDatabase(kStorage_RAM) { FinishConstruction(); }
+    // Made as the engine's factories make a database: held before it builds its
+    // schema, whose tables hold the database in turn while they are made.
+    static smart_ptr<DropNotingSqlDatabase> Make()
+    {
+        const smart_ptr<DropNotingSqlDatabase> database(new DropNotingSqlDatabase);
+        database->FinishConstruction();
+        return database;
+    }
 
     bool get_IsOpen() const override { return open; }
     void DropTable(smart_ptr<I_Table> table) override { dropped.push_back(Narrow(table->get_Name())); }
 
     bool open = false;
     std::vector<std::string> dropped;
+
+private:
+    DropNotingSqlDatabase() : zsql::SqlDatabase(kStorage_RAM) {}
 };
 
 } // namespace test

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         ExprTest::SetUp();
-        mDatabase = new test::DropNotingSqlDatabase;
+        mDatabase = test::DropNotingSqlDatabase::Make();
         mTable = new CursorTestTable(3);
     }
 
@@ -316,7 +316,7 @@ TEST_F(CursorTest, OwnedTablesAreDroppedLastFirstOnlyFromAnOpenDatabaseOverATemp
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const smart_ptr<test::DropNotingSqlDatabase> database(new test::DropNotingSqlDatabase);
+        const smart_ptr<test::DropNotingSqlDatabase> database = test::DropNotingSqlDatabase::Make();
         database->open = c.open;
         const smart_ptr<CursorTestTable> table(new CursorTestTable(1));
         table->temporary = c.temporary;
