@@ -97,6 +97,8 @@ Table_Indirect::Table_Indirect(smart_ptr<I_TableEx> original, const UChar* name,
         return;
     mEncryptionView = dynamic_cast<const Encryptable_Imp*>(mOriginal.get());
     mOriginal->put_InUse(true);
+    // The result's records are locked in the original table.
+    get_Locker()->put_Table(mOriginal.get());
     if (storageKind == kStorageKindJoin)
     {
         mJoinStorage = mOriginal->get_Storage();
@@ -495,11 +497,7 @@ void Table_Indirect::DropRecord(uint16_t lockOwner)
     if (recId == 0)
         return;
     if (lockOwner != 0 && mOriginal)
-    {
-        const smart_ptr<BitSet> record(new BitSet(recId));
-        record->Append(recId);
-        mOriginal->UnlockSet(smart_ptr<Set>(record.get()), lockOwner, false);
-    }
+        mOriginal->UnlockRecord(recId, lockOwner);
     if (mSelection)
         recId = mSelection->GetPosition();
     uint32_t next = get_Storage()->OnDeleteRecord(recId);
@@ -748,14 +746,6 @@ void Table_Indirect::DeleteRecord(uint32_t position)
     DropRecord(0);
 }
 
-smart_ptr<BitSet> Table_Indirect::OriginalRecIDs(const smart_ptr<Set>& records) const
-{
-    if (BitSet* bits = dynamic_cast<BitSet*>(records.get()))
-        return smart_ptr<BitSet>(bits);
-    const ArraySet* ids = dynamic_cast<const ArraySet*>(records.get());
-    return smart_ptr<BitSet>(new BitSet(get_PhysicalRecordCount(), smart_ptr<const ArraySet>(ids)));
-}
-
 smart_ptr<BitSet> Table_Indirect::SelectedRecords() const
 {
     const smart_ptr<I_TableStorage> storage = get_Storage();
@@ -819,7 +809,7 @@ void Table_Indirect::DeleteAllRecords(smart_ptr<Set> records)
     if (records->get_IsEmpty())
         return;
     CheckOverOneTable("Deleting rows of a join");
-    const smart_ptr<BitSet> deleted = OriginalRecIDs(records);
+    const smart_ptr<BitSet> deleted = AdoptSet(records);
     mOriginal->DeleteAllRecords(smart_ptr<Set>(deleted.get()));
     const smart_ptr<BitSet> left = mSelection->SelectAllRecords();
     if (left && deleted)
@@ -888,6 +878,59 @@ void Table_Indirect::ReEvaluateIndirectMethods(uint32_t recId)
     for (uint32_t i = 1; methods && i <= methods->get_Count(); ++i)
         if (const smart_ptr<I_FieldEx>& field = methods->get_ItemAt(i))
             field->ReadValue(recId);
+}
+
+// ---- Record locks ----
+
+smart_ptr<Set> Table_Indirect::LockedSet(const smart_ptr<Set>& records) const
+{
+    if (records || mJoin)
+        return records;
+    return smart_ptr<Set>(SelectAllRecords().get());
+}
+
+std::unique_ptr<LockConflict> Table_Indirect::LockSet(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner,
+                                                      bool)
+{
+    if (!mOriginal)
+        return nullptr;
+    const smart_ptr<Set> set = LockedSet(records);
+    if (std::unique_ptr<LockConflict> conflict = Lock_PointedSet(set, kind, owner))
+        return conflict;
+    return mOriginal->LockSet(set, kind, owner, false);
+}
+
+bool Table_Indirect::UnlockSet(const smart_ptr<Set>& records, uint16_t owner, bool)
+{
+    if (!mOriginal)
+        return false;
+    const smart_ptr<Set> set = LockedSet(records);
+    return Unlock_PointedSet(set, owner) && mOriginal->UnlockSet(set, owner, false);
+}
+
+uint8_t Table_Indirect::get_LockType(uint32_t recId) const
+{
+    return mOriginal ? mOriginal->get_LockType(recId) : 0;
+}
+
+std::unique_ptr<LockConflict> Table_Indirect::LockRecord(uint32_t recId, uint8_t kind, uint16_t owner)
+{
+    return mOriginal ? mOriginal->LockRecord(recId, kind, owner) : nullptr;
+}
+
+bool Table_Indirect::UnlockRecord(uint32_t recId, uint16_t owner)
+{
+    return mOriginal && mOriginal->UnlockRecord(recId, owner);
+}
+
+bool Table_Indirect::CanModifyRecord(uint32_t recId)
+{
+    return mOriginal && mOriginal->CanModifyRecord(recId);
+}
+
+smart_ptr<Set> Table_Indirect::get_Locked_Set(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner)
+{
+    return mOriginal ? mOriginal->get_Locked_Set(records, kind, owner) : smart_ptr<Set>();
 }
 
 } // namespace qmx

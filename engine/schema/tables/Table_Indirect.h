@@ -87,6 +87,23 @@ public:
     smart_ptr<ArraySet> Sort(smart_ptr<Set> records, smart_ptr<SortOrder> order) override;
     using Table::Sort;
     void OnDatabaseDestroy() override;
+    // The field arrays are not used: the whole current record is read.
+    bool FirstRecord_ex(smart_ptr<FieldExArray>) override { return FirstRecord(); }
+    bool LastRecord_ex(smart_ptr<FieldExArray>) override { return LastRecord(); }
+    bool NextRecord_ex(smart_ptr<FieldExArray>) override { return NextRecord(); }
+    bool PrevRecord_ex(smart_ptr<FieldExArray>) override { return PrevRecord(); }
+
+    // ---- Record locks: held by the original table ----
+    // The records the calculated columns reach are locked first, then the records in
+    // the original (null: every selected record); the first refusal is answered.
+    std::unique_ptr<LockConflict> LockSet(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner,
+                                          bool pointed) override;
+    bool UnlockSet(const smart_ptr<Set>& records, uint16_t owner, bool pointed) override;
+    uint8_t get_LockType(uint32_t recId) const override;
+    std::unique_ptr<LockConflict> LockRecord(uint32_t recId, uint8_t kind, uint16_t owner) override;
+    bool UnlockRecord(uint32_t recId, uint16_t owner) override;
+    bool CanModifyRecord(uint32_t recId) override;
+    smart_ptr<Set> get_Locked_Set(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner) override;
 
     // ---- Fields ----
     // ERR_FIELD_NOT_FOUND (0x8050B, the name) when the original has no such field.
@@ -172,9 +189,8 @@ private:
     void CheckOverOneTable(const char* operation) const;
     void ClearAllDirtyFlags();
     smart_ptr<BitSet> SelectedRecords() const;
-    // A set of original RecIDs as a BitSet: a BitSet itself, an ArraySet's ids within
-    // the original's record slots.
-    smart_ptr<BitSet> OriginalRecIDs(const smart_ptr<Set>& records) const;
+    // The set of a lock operation: null means every selected record (over one table).
+    smart_ptr<Set> LockedSet(const smart_ptr<Set>& records) const;
 
     smart_ptr<I_TableEx> mOriginal;
     // The original table's encryption part: no reference is held.

@@ -276,6 +276,79 @@ TEST_F(TableIndirectTest, UpdateAllRecordsWithASetActsOnPositions)
     EXPECT_EQ(values, (std::vector<int64_t>{1, 2, 99, 99}));
 }
 
+TEST_F(TableIndirectTest, SortWithoutAnOrderSortsAscendingByEveryColumn)
+{
+    for (const auto& row : std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {1, 9}, {3, 0}, {2, 4}})
+    {
+        Set(*a, row.first);
+        Set(*b, row.second);
+        original->AddRecord();
+    }
+    const smart_ptr<Table_Indirect> result = MakeResult();
+    const smart_ptr<ArraySet> sorted = result->Sort(nullptr, nullptr);
+    ASSERT_TRUE(sorted);
+    EXPECT_EQ(std::vector<uint32_t>(sorted->get_Begin(), sorted->get_End()), (std::vector<uint32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(RecIDs(*result), (std::vector<uint32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(result->get_RecID(), 2u);
+
+    // A caller's empty order comes back filled, one ascending item per column.
+    const smart_ptr<SortOrder> order(new SortOrder(2));
+    result->Sort(nullptr, order);
+    ASSERT_EQ(order->get_Count(), 2u);
+    EXPECT_EQ(order->get_ItemAt(1)->field, result->get_Field(uint16_t(1)).get());
+    EXPECT_EQ(order->get_ItemAt(2)->field, result->get_Field(uint16_t(2)).get());
+    EXPECT_EQ(order->get_ItemAt(2)->direction, kOrderAscending);
+}
+
+TEST_F(TableIndirectTest, DeleteAllRecordsTakesOriginalRecIDsOrTheWholeSelection)
+{
+    Fill(5);
+    const smart_ptr<Table_Indirect> result = MakeResult();
+    result->Sort(nullptr, nullptr);
+    result->ReduceSelection(4, 1); // RecIDs 2, 3, 4, 5
+    const smart_ptr<BitSet> ids(new BitSet(5));
+    ids->Append(1);
+    ids->Append(2);
+    result->DeleteAllRecords(smart_ptr<qmx::Set>(ids.get()));
+    EXPECT_FALSE(original->get_RecordExists(1));
+    EXPECT_FALSE(original->get_RecordExists(2));
+    EXPECT_EQ(RecIDs(*result), (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(result->get_RecID(), 3u);
+    EXPECT_EQ(ValueOf(*result->get_Field(String(u"a"))), 30);
+
+    result->ReduceSelection(2, 0);
+    result->DeleteAllRecords(nullptr);
+    EXPECT_EQ(result->get_RecordCount(), 0u);
+    EXPECT_EQ(result->get_Record()->get_RecID(), 0u);
+    EXPECT_EQ(original->get_RecordCount(), 1u);
+    EXPECT_TRUE(original->get_RecordExists(5));
+}
+
+TEST_F(TableIndirectTest, RecordLocksAreHeldByTheOriginalTable)
+{
+    constexpr uint8_t kExclusive = 2;
+    Fill(3);
+    const smart_ptr<Table_Indirect> result = MakeResult();
+    EXPECT_FALSE(result->LockRecord(2, kExclusive, 5));
+    EXPECT_EQ(original->get_LockType(2), kExclusive);
+    EXPECT_EQ(result->get_LockType(2), kExclusive);
+    EXPECT_TRUE(original->LockRecord(2, kExclusive, 6)) << "another owner is refused";
+
+    // Dropping the record from the result with its owner unlocks it.
+    result->put_Position(2);
+    result->DropRecord(5);
+    EXPECT_EQ(original->get_LockType(2), 0u);
+    EXPECT_EQ(RecIDs(*result), (std::vector<uint32_t>{1, 3}));
+
+    // A set lock without a set takes every selected record.
+    EXPECT_FALSE(result->LockSet(nullptr, kExclusive, 7, false));
+    EXPECT_EQ(original->get_LockType(1), kExclusive);
+    EXPECT_EQ(original->get_LockType(2), 0u);
+    EXPECT_EQ(original->get_LockType(3), kExclusive);
+    EXPECT_TRUE(result->UnlockSet(nullptr, 7, false));
+    EXPECT_EQ(original->get_LockType(3), 0u);
+}
+
 TEST_F(TableIndirectTest, DropRecordLeavesTheOriginalAlone)
 {
     Fill(3);
