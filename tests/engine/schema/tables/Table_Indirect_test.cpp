@@ -26,6 +26,14 @@ namespace
 constexpr uint32_t kTypeULong = 9;
 constexpr uint32_t kTypeString = 19;
 
+// A database that records the tables it is asked to drop.
+class DroppingDatabase : public test::FakeDatabaseEx
+{
+public:
+    void DropTable(smart_ptr<I_Table> table) override { dropped.push_back(table); }
+    std::vector<smart_ptr<I_Table>> dropped;
+};
+
 class TableIndirectTest : public test::TableFixture
 {
 protected:
@@ -417,6 +425,40 @@ TEST_F(TableIndirectTest, TheOriginalIsInUseOnceAndANonTemporaryOneIsNotDropped)
         EXPECT_TRUE(original->get_InUse());
     }
     EXPECT_FALSE(original->get_InUse());
+}
+
+TEST_F(TableIndirectTest, ATemporaryOriginalIsDroppedOnceAndTheResultAnswersEmpty)
+{
+    const smart_ptr<DroppingDatabase> database(new DroppingDatabase());
+    const smart_ptr<Table> temporary(new Table(database.get(), String(u"Tmp"), -3, kTblPermanent, kStorage_RAM, 1));
+    temporary->get_Storage()->Create();
+    const smart_ptr<I_FieldEx> column = AddLong(*temporary, u"c");
+    AddRecords(*temporary, *column, {4, 5});
+    {
+        smart_ptr<Table_Indirect> result(
+            new Table_Indirect(smart_ptr<I_TableEx>(temporary.get()), u"R", -4, 4, nullptr));
+        result->AppendAllOriginalFields();
+        result->Refresh(nullptr);
+        EXPECT_TRUE(result->get_IsTemporary());
+        EXPECT_TRUE(temporary->get_InUse());
+
+        result->DropOriginalTable();
+        ASSERT_EQ(database->dropped.size(), 1u);
+        EXPECT_EQ(database->dropped[0].get(), static_cast<I_Table*>(temporary.get()));
+        EXPECT_FALSE(temporary->get_InUse());
+        EXPECT_FALSE(result->get_OriginalTable());
+
+        EXPECT_EQ(result->get_Name(), String());
+        EXPECT_FALSE(result->get_IsTemporary());
+        EXPECT_EQ(result->get_PhysicalRecordCount(), 0u);
+        EXPECT_EQ(result->AddRecord(), 0u);
+        EXPECT_THROW(result->DeleteRecord(1), xTableError);
+        result->DropOriginalTable();
+        EXPECT_EQ(database->dropped.size(), 1u);
+        // Another user of the table: the result's destruction must not lower it again.
+        temporary->put_InUse(true);
+    }
+    EXPECT_TRUE(temporary->get_InUse()) << "lowered once only";
 }
 
 } // namespace
