@@ -21,6 +21,8 @@
 #include "engine/schema/SortOrder.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/schema/tables/Record_Join.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
 #include "engine/search/Query.h"
 #include "engine/startup/CreateFieldInstance.h"
@@ -103,6 +105,11 @@ Table_Indirect::Table_Indirect(smart_ptr<I_TableEx> original, const UChar* name,
     {
         mJoinStorage = mOriginal->get_Storage();
         put_Storage(mJoinStorage);
+        if (Record_Join* record = dynamic_cast<Record_Join*>(get_Record()))
+        {
+            void* join = mJoinStorage ? mJoinStorage->QueryInterface(IID_I_TableStorage_Join) : nullptr;
+            record->put_JoinStorage(smart_ptr<I_TableStorage_Join>(static_cast<I_TableStorage_Join*>(join)));
+        }
         mJoin = true;
         mJoinPosition = 0;
     }

@@ -15,6 +15,7 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
@@ -459,6 +460,31 @@ TEST_F(TableIndirectTest, ATemporaryOriginalIsDroppedOnceAndTheResultAnswersEmpt
         temporary->put_InUse(true);
     }
     EXPECT_TRUE(temporary->get_InUse()) << "lowered once only";
+}
+
+TEST_F(TableIndirectTest, OverAJoinTheChangesThatNeedASelectionAreRefused)
+{
+    const smart_ptr<Table> join = MakeTable(u"J", 5);
+    const smart_ptr<TableStorage_Join_Array> rows(new TableStorage_Join_Array(smart_ptr<I_TableEx>(join.get()), 2));
+    for (uint32_t row = 1; row <= 4; ++row)
+        rows->AddPair(row, 10 * row);
+    join->put_Storage(smart_ptr<I_TableStorage>(rows.get()));
+    const smart_ptr<Table_Indirect> result(new Table_Indirect(smart_ptr<I_TableEx>(join.get()), u"R", -6, 5, nullptr));
+
+    EXPECT_EQ(result->get_Storage().get(), static_cast<I_TableStorage*>(rows.get()));
+    EXPECT_EQ(result->get_RecordCount(), 4u);
+    EXPECT_EQ(result->AddRecord(), 0u);
+    EXPECT_FALSE(result->ToArraySet());
+    EXPECT_TRUE(result->IsOriginalField(nullptr));
+    for (const auto& change : {std::function<void()>([&] { result->UpdateRecord(1); }),
+                               std::function<void()>([&] { result->DeleteRecord(1); }),
+                               std::function<void()>([&] { result->UpdateAllRecords(nullptr); })})
+        EXPECT_EQ(test::ThrownBy(change).code, 0xA000u);
+
+    // Without a sort the rows are the positions: LIMIT and OFFSET reduce the join rows.
+    result->ReduceSelection(2, 1);
+    EXPECT_EQ(result->get_RecordCount(), 2u);
+    EXPECT_EQ(result->get_RecID(), 1u);
 }
 
 } // namespace
