@@ -1,21 +1,14 @@
 #include "engine/startup/TableFactories.h"
 
-#include "base/errors/xException.h"
 #include "engine/schema/tables/Record_Join.h"
 #include "engine/schema/tables/Record_Separate.h"
 #include "engine/schema/tables/Record_Solid.h"
+#include "engine/schema/tables/TableStorage_Indirect.h"
 #include "engine/schema/tables/TableStorage_Separate.h"
 #include "engine/schema/tables/TableStorage_Solid.h"
 
 namespace qmx
 {
-
-namespace
-{
-
-constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
-
-} // namespace
 
 smart_ptr<I_TableStorage> CreateTableStorage(const smart_ptr<I_TableEx>& table, ETableKind kind,
                                              EStorageType storage, uint32_t storageKind)
@@ -27,8 +20,9 @@ smart_ptr<I_TableStorage> CreateTableStorage(const smart_ptr<I_TableEx>& table, 
     case 2:
         return smart_ptr<I_TableStorage>(new TableStorage_Solid(table.get()));
     case 3:
+        return smart_ptr<I_TableStorage>(new TableStorage_BitSet(table.get()));
     case 4:
-        throw xInternalError(kErrInternalError, "CreateTableStorage (selection storage)");
+        return smart_ptr<I_TableStorage>(new TableStorage_ArraySet(table.get()));
     default:
         return smart_ptr<I_TableStorage>();
     }

@@ -19,8 +19,7 @@ class I_TableEx;
 class I_TableStorage;
 
 // The storage keeps `table` without a reference. Kind 2 is always built with table
-// kind 0 and storage type 0. The selection storages (3, 4) are not built yet and
-// throw xInternalError ERR_INTERNAL_ERROR (0x99000).
+// kind 0 and storage type 0; the selection storages (3, 4) start without a selection.
 smart_ptr<I_TableStorage> CreateTableStorage(const smart_ptr<I_TableEx>& table, ETableKind kind,
                                              EStorageType storage, uint32_t storageKind);
 

@@ -18,6 +18,7 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/expr/ENode_TypeField.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/schema/fields/I_Method.h"
 #include "engine/schema/fields/Method_SQL.h"
@@ -33,6 +34,7 @@ namespace
 
 constexpr uint32_t kErrInternalError = 0x99000;      // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrFieldCantBeCreated = 0x80508; // ERR_FIELD_CANT_BE_CREATED
+constexpr uint32_t kErrFieldNotFound = 0x8050B;      // ERR_FIELD_NOT_FOUND
 
 // Access 2 keeps the value from before the change as the previous value; every other
 // access is plain.
@@ -40,8 +42,11 @@ constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
 constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
 
 // The built-in pseudo-fields of every table are methods of these types.
+constexpr uint32_t kTypeULong = 9;
+constexpr uint32_t kTypeLLong = 10;
 constexpr uint32_t kTypeRecID = 28;
 constexpr uint32_t kTypeOID = 29;
+constexpr uint32_t kTypeObjectPtr = 30;
 
 // An operation whose body comes with a later part of the field layer.
 [[noreturn]] void NotYet(const char* operation)
@@ -176,12 +181,6 @@ void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I
         mPrevValue = mValue->Clone(true);
         return;
     }
-    else if (type == 21 || type == 22 || type == 24 || type == 12 || type == 13)
-    {
-        // Binary and approximate values take their size or precision from the
-        // creation properties.
-        NotYet("Field_Imp::MakeValue");
-    }
     mValue = smart_ptr<I_Value>(internal::CreateValue(type, flags, first));
     if (!mValue)
         NotYet("Field_Imp::MakeValue");
@@ -287,12 +286,70 @@ smart_ptr<I_SchemaStorable> Field_Imp::CreateElementInstance(SysItemKind, uint32
     return smart_ptr<I_SchemaStorable>();
 }
 
-void Field_Imp::InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table>)
+void Field_Imp::InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table)
 {
     const Field_Imp& original = dynamic_cast<const Field_Imp&>(*source);
-    mStorage = original.mStorage;
+    ConnectToTable(table);
+    try
+    {
+        InitClonedValues(original);
+        mStorage = original.mStorage;
+        if (CheckFlags(kFldMethod))
+            InitClonedMethod(original);
+        MakeNewStorageMaster();
+    }
+    catch (...)
+    {
+        // As in FinishCreate: a half-built clone never stays reachable through the
+        // record.
+        if (mRecord)
+            mRecord->RemoveField(smart_ptr<I_FieldEx>(this));
+        mStorage = nullptr;
+        throw;
+    }
     mJoinColumnIndex = original.mJoinColumnIndex;
     mIsClone = true;
+}
+
+void Field_Imp::InitClonedMethod(const Field_Imp& original)
+{
+    const uint32_t type = original.get_Type();
+    if (type != kTypeRecID && type != kTypeOID)
+        return; // the shared storage keeps the source's own method
+    // The built-in pseudo-fields compute their value from the record; a clone reads
+    // it through an expression over the source table's field of that name, so that
+    // the source RecID (or OID) comes back at the source table's RecIDs.
+    const bool recId = type == kTypeRecID;
+    const smart_ptr<I_TableEx> sourceTable = original.get_TableEx();
+    const UChar* name = recId ? u"RecID" : u"OID";
+    const smart_ptr<I_Field> builtIn = sourceTable ? sourceTable->get_Field(String(name)) : smart_ptr<I_Field>();
+    const smart_ptr<I_FieldEx> field(
+        builtIn ? static_cast<I_FieldEx*>(builtIn->QueryInterface(IID_I_FieldEx)) : nullptr);
+    if (!field)
+        throw xFieldError(kErrFieldNotFound, name);
+    smart_ptr<I_ENode> leaf;
+    if (recId)
+        leaf = smart_ptr<I_ENode>(new ENode_TypeField<uint32_t>(nullptr, field, kTriggerRef_None));
+    else
+        leaf = smart_ptr<I_ENode>(new ENode_TypeField<int64_t>(nullptr, field, kTriggerRef_None));
+    const smart_ptr<Method_SQL> method(new Method_SQL(leaf, name));
+    method->put_Table(sourceTable.get());
+    mStorage->put_Method(smart_ptr<I_Method>(method));
+    if (recId)
+        mStorage->put_Flags(kFldRecIDHolder);
+}
+
+void Field_Imp::InitClonedValues(const Field_Imp& source)
+{
+    const smart_ptr<I_Value>& value = source.mValue;
+    const uint32_t type = value->get_Type();
+    if (type == kTypeOID)
+        mValue = smart_ptr<I_Value>(internal::CreateValue(kTypeLLong, value->get_IsNullable() ? kFldNullable : 0));
+    else if (type == kTypeRecID || type == kTypeObjectPtr)
+        mValue = smart_ptr<I_Value>(internal::CreateValue(kTypeULong, value->get_IsNullable() ? kFldNullable : 0));
+    else
+        mValue = value->Clone(true);
+    mPrevValue = mValue->Clone(true);
 }
 
 // ---- Accessors ----
@@ -618,9 +675,16 @@ bool CanBe_Optimized_To_StartWith(I_Value& value, I_Localizable* localizable)
     return true;
 }
 
-// ---- Operations of later parts of the field layer ----
+// ---- Maximum length ----
 
-bool Field_Imp::put_MaxLength(uint32_t) { NotYet("Field_Imp::put_MaxLength"); }
-void Field_Imp::InitClonedValues(const Field_Imp&) { NotYet("Field_Imp::InitClonedValues"); }
+bool Field_Imp::put_MaxLength(uint32_t length)
+{
+    ConvertStorage(length);
+    const bool result = mValue->put_Allocated(length);
+    mPrevValue = mValue->Clone(false);
+    Reindex();
+    WriteItem(kSysItem_MaxLength, static_cast<int32_t>(length));
+    return result;
+}
 
 } // namespace qmx

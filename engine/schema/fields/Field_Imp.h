@@ -73,7 +73,10 @@ public:
     // file and (when nullable) a null-bit file but no index.
     void FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
                        smart_ptr<const I_PropertyContainer> properties) override;
-    // Shares the source's storage, copies its join column index and becomes a clone.
+    // Joins the table, takes values of the source's kind, shares the source's storage
+    // (choosing the method of a calculated RecID or OID clone), remakes the master,
+    // copies the join column index and becomes a clone, which never closes the
+    // shared storage.
     void InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table) override;
     smart_ptr<I_Value> get_DefaultValue() const override { return mDefaultValue; }
     // A full copy of the value, or none; then "DefaultValue" is written (an empty
@@ -86,6 +89,9 @@ public:
     bool get_IsMethod() const override { return CheckFlags(0x0020); }
     bool get_IsTemporary() const override { return CheckFlags(0x0100); }
     uint32_t get_MaxLength() const override { return mValue->get_Allocated(); }
+    // Re-stores the column, reallocates the value, remakes the previous value,
+    // reindexes and writes "MaxLength" (not for a temporary table); errors pass on
+    // with the steps before them done.
     bool put_MaxLength(uint32_t length) override;
     const String& get_MethodText() const override;
     void put_MethodText(const String& text) override;
@@ -253,7 +259,16 @@ public:
     // xFieldError ERR_FIELD_CANT_BE_CREATED (0x80508, the name), changing nothing,
     // when the field has no ID and the table has none left.
     virtual void ConnectToTable(const smart_ptr<I_Table>& table);
+    // The clone's value and previous value from the source's value: RecID (28) and
+    // ObjectPtr (30) become Unsigned Long, OID (29) Long Long, each nullable as the
+    // source's; any other value is copied in full.
     virtual void InitClonedValues(const Field_Imp& source);
+    // A calculated clone of the RecID or OID pseudo-field reads it through an
+    // expression over the source table's field of that name, which becomes the
+    // shared storage's method (a RecID clone also marks the storage 0x80); any other
+    // calculated clone keeps the source's method. Throws xFieldError
+    // ERR_FIELD_NOT_FOUND (0x8050B) when the source table has no such field.
+    void InitClonedMethod(const Field_Imp& original);
     // The scan: every record of the selection (all existing records without one),
     // in ascending order, whose value the predicate accepts; NULL values never match
     // when `skipNulls`. `count`, when given, receives the number of records scanned.

@@ -478,6 +478,7 @@ public:
     void FinishConvert_Create(const smart_ptr<I_FieldEx>& newField, const smart_ptr<I_FieldEx>& oldField);
     // A calculated field read from the catalogue joins the method fields.
     void AddMethodField(const smart_ptr<I_FieldEx>& field) { mMethodFields->AddItem(field); }
+    const smart_ptr<FieldExArray>& get_MethodFields() const { return mMethodFields; }
 
     // ---- I_Constrainable ----
     // The constraints in ascending order of kind, 1-based; a primary key is first.

@@ -143,6 +143,59 @@ TEST_F(FieldSchemaTest, AFieldOfATemporaryTableWritesNoItem)
     EXPECT_TRUE(field->get_Unique());
 }
 
+TEST_F(FieldSchemaTest, TheDefaultValueIsACopyAndANullOneWritesAnEmptyItem)
+{
+    const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", kFldNullable);
+    smart_ptr<I_Value> given = field->get_Value()->Clone(false);
+    given->put_Long(42);
+    field->put_DefaultValue(given);
+    given->put_Long(7);
+    ASSERT_TRUE(field->get_DefaultValue());
+    EXPECT_EQ(field->get_DefaultValue()->get_Long(), 42);
+    EXPECT_EQ(Item(*field, kSysItem_DefaultValue), "42");
+
+    field->put_DefaultValue(nullptr);
+    EXPECT_FALSE(field->get_DefaultValue());
+    EXPECT_EQ(Item(*field, kSysItem_DefaultValue), "");
+}
+
+TEST_F(FieldSchemaTest, AMissingOrEmptyDefaultItemLeavesNoDefault)
+{
+    const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", kFldNullable);
+    field->ReadDefaultValueProperty();
+    EXPECT_FALSE(field->get_DefaultValue());
+
+    table->get_TestSchema().SetProperty(Storable(*field), kSysItem_DefaultValue, u"");
+    field->ReadDefaultValueProperty();
+    EXPECT_FALSE(field->get_DefaultValue());
+
+    table->get_TestSchema().SetProperty(Storable(*field), kSysItem_DefaultValue, u"15");
+    field->ReadDefaultValueProperty();
+    ASSERT_TRUE(field->get_DefaultValue());
+    EXPECT_EQ(field->get_DefaultValue()->get_Type(), kTypeLong);
+    EXPECT_EQ(field->get_DefaultValue()->get_Long(), 15);
+}
+
+TEST_F(FieldSchemaTest, PutMaxLengthRemakesTheValuesAndWritesTheItemOnlyForAStoredTable)
+{
+    for (const bool temporary : {true, false})
+    {
+        SCOPED_TRACE(temporary ? "temporary" : "stored");
+        table = smart_ptr<FieldTestTable>(new FieldTestTable());
+        table->put_IsTemporary(temporary);
+        const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", 0);
+        field->get_Value(static_cast<EValueAccess>(2))->put_Long(9);
+        const uint32_t before = Writes();
+
+        field->put_MaxLength(12);
+
+        // The previous value is remade empty from the current one.
+        EXPECT_EQ(field->get_Value()->get_Long(), 9);
+        EXPECT_EQ(Writes() - before, temporary ? 0u : 1u);
+        EXPECT_EQ(Item(*field, kSysItem_MaxLength), temporary ? "<none>" : "12");
+    }
+}
+
 TEST_F(FieldSchemaTest, MethodTextsUpTo503CharactersStayInTheItemsValue)
 {
     for (const int32_t length : {503, 504})
@@ -253,7 +306,6 @@ TEST_F(FieldSchemaTest, RenamingACloneChangesOnlyItsTablesLookUp)
     const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", 0);
     const smart_ptr<FieldTestTable> result(new FieldTestTable(smart_ptr<FieldTestSchema>(&table->get_TestSchema())));
     smart_ptr<ZField_Numeric_imp> clone(dynamic_cast<ZField_Numeric_imp*>(MakeNewField(String("Price"), kTypeLong)));
-    clone->ConnectToTable(smart_ptr<I_Table>(result.get()));
     clone->InitCloned(smart_ptr<const I_Field>(field.get()), smart_ptr<I_Table>(result.get()));
 
     clone->put_Name(String("Cost"));

@@ -1,0 +1,275 @@
+#include "engine/schema/tables/TableStorage_Indirect.h"
+
+#include "base/io/File_RAM.h"
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/storage/FilesTableEmb.h"
+#include "engine/storage/Lock_File.h"
+
+namespace qmx
+{
+
+// ---- What both selections share ----
+
+const INTERFACE_ITEM* TableStorage_Indirect::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_TableStorage, OffsetOf<I_TableStorage>(this)}, {0, 0}};
+    return table;
+}
+
+smart_ptr<I_TableEx> TableStorage_Indirect::get_Table() const
+{
+    return smart_ptr<I_TableEx>(mTable);
+}
+
+smart_ptr<Lock_File> TableStorage_Indirect::get_LockFile(bool)
+{
+    return smart_ptr<Lock_File>();
+}
+
+smart_ptr<I_File> TableStorage_Indirect::MakeNewFile(EEmbeddedFileKind kind, uint16_t, EStorageType, bool, bool)
+{
+    if (kind != kEmbFile_Index && kind != kEmbFile_Index2)
+        return smart_ptr<I_File>();
+    // Counted as a File_RAM and handed over without a second count, as the table
+    // storages do: GCC at -O2 turns AddRef through I_File of an object it knows to
+    // be a File_RAM into a call of a pure function.
+    smart_ptr<File_RAM> file(new File_RAM);
+    return smart_ptr<I_File>(file.detach(), false);
+}
+
+// ---- The BitSet selection ----
+
+TableStorage_BitSet::TableStorage_BitSet(I_TableEx* table) : TableStorage_Indirect(table) {}
+
+TableStorage_BitSet::~TableStorage_BitSet() = default;
+
+uint64_t TableStorage_BitSet::get_Size() const
+{
+    return mSelection ? mSelection->get_BytesInArray() : 0;
+}
+
+uint32_t TableStorage_BitSet::get_RecordCount() const
+{
+    return mSelection ? mSelection->get_Count() : 0;
+}
+
+void TableStorage_BitSet::put_RecordCount(uint32_t count)
+{
+    if (mSelection && count < mSelection->get_MaxValue())
+        mSelection->ClearBits(count + 1, mSelection->get_MaxValue());
+}
+
+void TableStorage_BitSet::OnAddRecord(uint32_t recId)
+{
+    if (!mSelection || recId == 0)
+        return;
+    if (recId > mSelection->get_MaxValue())
+        mSelection->put_MaxValue(recId);
+    mSelection->Append(recId);
+}
+
+uint32_t TableStorage_BitSet::OnDeleteRecord(uint32_t recId)
+{
+    if (mSelection && recId != 0 && recId <= mSelection->get_MaxValue())
+        mSelection->Remove(recId);
+    return recId;
+}
+
+bool TableStorage_BitSet::get_RecordExists(uint32_t recId) const
+{
+    return mSelection && recId != 0 && recId <= mSelection->get_MaxValue() && mSelection->Include(recId);
+}
+
+smart_ptr<BitSet> TableStorage_BitSet::SelectAllRecords() const
+{
+    return mSelection ? smart_ptr<BitSet>(new BitSet(*mSelection)) : smart_ptr<BitSet>();
+}
+
+smart_ptr<Set> TableStorage_BitSet::GetSelection() const
+{
+    return smart_ptr<Set>(mSelection.get());
+}
+
+smart_ptr<ArraySet> TableStorage_BitSet::GetSelectionAsArraySet() const
+{
+    return smart_ptr<ArraySet>();
+}
+
+uint32_t TableStorage_BitSet::SetSelection(const smart_ptr<BitSet>& selection)
+{
+    mSelection = selection;
+    return First();
+}
+
+// ---- The ArraySet selection ----
+
+TableStorage_ArraySet::TableStorage_ArraySet(I_TableEx* table) : TableStorage_Indirect(table) {}
+
+TableStorage_ArraySet::~TableStorage_ArraySet() = default;
+
+uint64_t TableStorage_ArraySet::get_Size() const
+{
+    return mSelection ? uint64_t(mSelection->get_Capacity()) * sizeof(uint32_t) : 0;
+}
+
+uint32_t TableStorage_ArraySet::get_RecordCount() const
+{
+    return mSelection ? mSelection->get_Count() : 0;
+}
+
+void TableStorage_ArraySet::put_RecordCount(uint32_t count)
+{
+    if (mSelection)
+        mSelection->Resize(count);
+}
+
+void TableStorage_ArraySet::OnAddRecord(uint32_t recId)
+{
+    if (!mSelection)
+        return;
+    mSelection->Append(recId);
+    mPosition = mSelection->get_Count();
+}
+
+uint32_t TableStorage_ArraySet::OnDeleteRecord(uint32_t position)
+{
+    if (!mSelection || position == 0 || position > mSelection->get_Count())
+        return mPosition;
+    mSelection->RemoveAt(position, 1);
+    if (position > mSelection->get_Count() && mPosition > 0)
+        --mPosition;
+    return mPosition;
+}
+
+uint32_t TableStorage_ArraySet::GetOriginalRecID(uint32_t position)
+{
+    if (!mSelection || position == 0 || position > mSelection->get_Count())
+        return 0;
+    return mSelection->get_Begin()[position - 1];
+}
+
+uint32_t TableStorage_ArraySet::First()
+{
+    mPosition = get_RecordCount() == 0 ? 0 : 1;
+    return GetOriginalRecID(mPosition);
+}
+
+uint32_t TableStorage_ArraySet::Last()
+{
+    mPosition = get_RecordCount();
+    return GetOriginalRecID(mPosition);
+}
+
+uint32_t TableStorage_ArraySet::Next()
+{
+    if (!mSelection || mPosition >= mSelection->get_Count())
+        return 0;
+    return GetOriginalRecID(++mPosition);
+}
+
+uint32_t TableStorage_ArraySet::Prev()
+{
+    if (mPosition <= 1)
+        return 0;
+    return GetOriginalRecID(--mPosition);
+}
+
+uint32_t TableStorage_ArraySet::GoTo(uint32_t position)
+{
+    const uint32_t recId = GetOriginalRecID(position);
+    if (recId != 0)
+        mPosition = position;
+    return recId;
+}
+
+bool TableStorage_ArraySet::get_RecordExists(uint32_t recId) const
+{
+    return mSelection && mSelection->FindIndex(recId, 0, 0) != 0;
+}
+
+smart_ptr<BitSet> TableStorage_ArraySet::SelectAllRecords() const
+{
+    if (!mSelection)
+        return smart_ptr<BitSet>();
+    const I_TableEx* owner = get_Owner();
+    const uint32_t size = owner ? owner->get_PhysicalRecordCount() : 0;
+    return smart_ptr<BitSet>(new BitSet(size, smart_ptr<const ArraySet>(mSelection.get())));
+}
+
+void TableStorage_ArraySet::ReduceSelection(uint32_t first, uint32_t last)
+{
+    if (!mSelection)
+        return;
+    const uint32_t count = mSelection->get_Count();
+    if (last > count)
+        last = count;
+    const uint32_t taken = first == 0 || first > last ? 0 : last - first + 1;
+    const smart_ptr<ArraySet> reduced(new ArraySet(taken));
+    if (taken != 0)
+        reduced->AppendItems(mSelection->get_Begin() + first - 1, taken);
+    mSelection = reduced;
+}
+
+void TableStorage_ArraySet::RemoveNotDistinctRecords(smart_ptr<BitSet> positions)
+{
+    if (!mSelection)
+        return;
+    const uint32_t kept = positions ? positions->get_Count() : 0;
+    if (kept == 0)
+        mSelection = nullptr;
+    else if (kept != mSelection->get_Count())
+        mSelection = Remove_FromArraySet_NotDistinctRecords(mSelection, positions);
+}
+
+smart_ptr<Set> TableStorage_ArraySet::GetSelection() const
+{
+    return smart_ptr<Set>(mSelection.get());
+}
+
+smart_ptr<ArraySet> TableStorage_ArraySet::GetSelectionAsArraySet() const
+{
+    return mSelection;
+}
+
+uint32_t TableStorage_ArraySet::SetSelection(const smart_ptr<BitSet>& selection)
+{
+    if (selection)
+        mSelection = smart_ptr<ArraySet>(new ArraySet(*selection, 0xFFFFFFFF));
+    else
+        mSelection = smart_ptr<ArraySet>(new ArraySet(0));
+    mSelection->put_IsSorted(true);
+    return First();
+}
+
+uint32_t TableStorage_ArraySet::SetSelection(const smart_ptr<ArraySet>& selection)
+{
+    mSelection = selection;
+    return First();
+}
+
+smart_ptr<ArraySet> Remove_FromArraySet_NotDistinctRecords(const smart_ptr<ArraySet>& rows,
+                                                           const smart_ptr<BitSet>& keep)
+{
+    const uint32_t kept = keep ? keep->get_Count() : 0;
+    const uint32_t count = rows->get_Count();
+    if (kept == 0)
+    {
+        rows->Resize(0);
+        return rows;
+    }
+    if (kept == count)
+        return rows;
+    const smart_ptr<ArraySet> result(new ArraySet(kept));
+    const smart_ptr<SetIterator> it = keep->get_Iterator();
+    for (uint32_t position = it->FirstItem(); position != 0; position = it->NextItem())
+    {
+        if (position <= count)
+            result->Append(rows->get_Begin()[position - 1]);
+    }
+    return result;
+}
+
+} // namespace qmx
