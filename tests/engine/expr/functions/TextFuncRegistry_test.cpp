@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/expr/ENode_Func.h"
+#include "engine/expr/ENode_Str.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
+#include "tests/support/TestConverter.h"
 
 namespace qmx
 {
@@ -91,6 +93,28 @@ TEST_F(TextFuncRegistryTest, EachNameMakesItsFunction)
         EXPECT_EQ(item.text, test::TextOf(*node, 40)) << item.name;
         EXPECT_FALSE(node->is_null()) << item.name;
     }
+}
+
+// Texts that came in as UTF-8 bytes: positions and lengths count UTF-16 units,
+// and the pair of a character beyond the Basic Multilingual Plane stays whole.
+TEST_F(TextFuncRegistryTest, TextsReadThroughAUtf8ConverterCountUtf16Units)
+{
+    test::TestConverter utf8("UTF-8");
+    // "h", e acute, "llo", a blank, U+1F600.
+    const char* bytes = "h\xC3\xA9llo \xF0\x9F\x98\x80";
+    const auto text = [&] { return smart_ptr<I_ENode>(new ENode_Str(String(bytes, -1, &utf8))); };
+    const auto utf16 = [](ENode_Func& node)
+    {
+        const std::unique_ptr<String> value(node.str_val(0, -1));
+        return value ? std::u16string(value->getBuffer(), static_cast<size_t>(value->length())) : u"<none>";
+    };
+    EXPECT_EQ(8, Make("length", {text()})->long_val(0));
+    EXPECT_EQ(3, Make("locate", {Str("l"), text()})->long_val(0));
+    EXPECT_EQ(u"\U0001F600 oll\u00E9h", utf16(*Make("reverse", {text()})));
+    EXPECT_EQ(u"\u00E9ll", utf16(*Make("substr", {text(), Int(2), Int(3)})));
+    EXPECT_EQ(u"\U0001F600", utf16(*Make("right", {text(), Int(2)})));
+    const smart_ptr<I_ENode> withoutPair(Make("replace", {text(), test::UStr(u"\U0001F600"), Str("")}).get());
+    EXPECT_EQ(u"h\u00E9llo", utf16(*Make("trim", {withoutPair})));
 }
 
 TEST_F(TextFuncRegistryTest, CountsOutsideTheBoundsAreRefusedWithTheName)
