@@ -13,7 +13,15 @@ namespace qmx
 class ENode_Func_Int : public ENode_Func
 {
 public:
-    using ENode_Func::ENode_Func;
+    // The constructors of ENode_Func; the text of any 64-bit integer fits in 21
+    // characters, so the maximum text length is fixed at 21 from the start.
+    template <class... Args> explicit ENode_Func_Int(const Args&... args) : ENode_Func(args...)
+    {
+        mLengthType = kLength_Fixed;
+        mDefinedLength = kTextLength;
+    }
+
+    static constexpr int32_t kTextLength = 21;
 
     // Always integer, whatever the children are.
     void SetResultType() override;

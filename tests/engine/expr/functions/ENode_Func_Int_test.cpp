@@ -1,6 +1,7 @@
 #include "engine/expr/functions/ENode_Func_Int.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,17 @@ TEST_F(FuncIntTest, DoubleAndTextFollowTheIntegerValue)
     smart_ptr<FixedInt> null(new FixedInt(0, true));
     null->double_val(0);
     EXPECT_TRUE(null->is_null());
+}
+
+TEST_F(FuncIntTest, TheTextLengthIsFixedAtTwentyOneSoTheStringFormHoldsEveryValue)
+{
+    smart_ptr<FixedInt> node(new FixedInt(INT64_MIN, false));
+    EXPECT_EQ(I_ENode::kLength_Fixed, node->GetLengthType());
+    EXPECT_EQ(21, node->max_length(0));
+    const std::unique_ptr<String> text(node->str_val(0, -1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(u"-9223372036854775808",
+              std::u16string(reinterpret_cast<const char16_t*>(text->getBuffer()), size_t(text->length())));
 }
 
 } // namespace
