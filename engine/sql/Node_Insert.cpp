@@ -153,8 +153,9 @@ void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targ
         throw xCardinalitySQLError(kErrTooFewValues);
     if (rows > 1)
         throw xCardinalitySQLError(kErrTooMuchValues);
-    const smart_ptr<ValueRow> row = values->mRows->get_ItemAt(1);
-    CheckWidth(row ? row->get_Count() : 0, targetCount);
+    const smart_ptr<ValueRow> row =
+        values->mRows->get_ItemAt(1) ? values->mRows->get_ItemAt(1) : smart_ptr<ValueRow>(new ValueRow(1, true));
+    CheckWidth(row->get_Count(), targetCount);
     for (uint32_t i = 1; i <= row->get_Count(); ++i)
     {
         const smart_ptr<I_ENode> value = row->get_ItemAt(i);
@@ -171,9 +172,8 @@ void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targ
 
 void Node_Insert_Source::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    const uint32_t added = mValueRow
-                               ? insertRecordAlgorithm(environment, mTable, mColumnFields, mValueRow, mIsAnyBLOB)
-                               : insertRecordAlgorithm(environment, mTable, mColumnFields, mQuery, mIsAnyBLOB);
+    const uint32_t added = mValueRow ? insertRecordAlgorithm(environment, mTable, mColumnFields, mValueRow, mIsAnyBLOB)
+                                     : insertRecordAlgorithm(environment, mTable, mColumnFields, mQuery, mIsAnyBLOB);
     environment.mAffectedRecords += added;
 }
 

@@ -21,6 +21,8 @@ namespace zsql
 namespace
 {
 constexpr uint32_t kErrFieldIsCalculated = 0x80504; // ERR_FIELD_IS_CALCULATED
+constexpr uint32_t kErrTooFewValues = 0x21501;      // ERR_TOO_FEW_VALUES
+constexpr uint32_t kErrTooMuchValues = 0x21502;     // ERR_TOO_MUCH_VALUES
 // The per-record path reads only the fields in action above this many records.
 constexpr uint32_t kFieldsInActionThreshold = 36;
 
@@ -82,6 +84,14 @@ void Node_Update::UpdatedFields_Preprocess()
 
 void Node_Update::UpdatedValues_Preprocess(SqlEnvironment& environment)
 {
+    // Every SET column has its value; a list that is not paired would leave a
+    // column without one.
+    const uint32_t columns = mColumnFields ? mColumnFields->get_Count() : 0;
+    const uint32_t values = mValues ? mValues->get_Count() : 0;
+    if (values > columns)
+        throw xCardinalitySQLError(kErrTooMuchValues);
+    if (values < columns)
+        throw xCardinalitySQLError(kErrTooFewValues);
     for (uint32_t i = 1; mValues && i <= mValues->get_Count(); ++i)
     {
         const smart_ptr<I_ENode> value = mValues->get_ItemAt(i);
@@ -149,7 +159,8 @@ void Node_Update::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain
     {
         if (Is_FieldsInAction_Usable(selection))
             BuildFieldsInAction();
-        environment.mAffectedRecords = UpdateRecordsAlgorithm(table, mFieldsInAction, mColumnFields, mValues, selection);
+        environment.mAffectedRecords =
+            UpdateRecordsAlgorithm(table, mFieldsInAction, mColumnFields, mValues, selection);
     }
     else
         environment.mAffectedRecords = UpdateRecordsAlgorithm_Bulk(table, mColumnFields, mValues, selection);

@@ -40,7 +40,9 @@ public:
     // table nor a view). For a table: puts it in scope, binds the SET columns
     // (xInterruptError ERR_DUPLICATE_COLUMN 0x57502 for one named twice; xFieldError
     // ERR_FIELD_IS_CALCULATED 0x80504 with the name for a calculated one) and
-    // prepares the condition and the values.
+    // prepares the condition and the values (xCardinalitySQLError
+    // ERR_TOO_MUCH_VALUES 0x21502 or ERR_TOO_FEW_VALUES 0x21501 for a list whose
+    // values and columns do not pair up).
     void PreprocessSql(SqlEnvironment& environment) override;
     // Runs the search, then the bulk or the per-record path; assigns the count. On a
     // view its INSTEAD OF UPDATE trigger (xViewError ERR_VIEW_READONLY, 0x88506,

@@ -13,26 +13,26 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
+#include "base/values/ValueFactory.h"
+#include "engine/database/Goods_Imp.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/schema/I_Constraint.h"
+#include "engine/sql/I_Trigger.h"
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/Node_QueryValues.h"
+#include "engine/sql/grammar/TableOrAlias.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeCursor.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FldBlobStubs.h"
 #include "tests/support/RecordingTable.h"
 #include "tests/support/SelectTestTable.h"
-#include "base/sets/BitSet.h"
-#include "base/sets/SetIterator.h"
-#include "base/values/TypeCodes.h"
-#include "base/values/ValueFactory.h"
-#include "engine/database/Goods_Imp.h"
-#include "engine/expr/NodePrint.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/sql/I_Trigger.h"
-#include "engine/sql/grammar/TableOrAlias.h"
 
 namespace qmx
 {
@@ -47,9 +47,7 @@ class RowsCursor : public FakeCursor
 {
 public:
     // One field per value of the first row, each with that value's class.
-    explicit RowsCursor(std::vector<std::vector<smart_ptr<I_Value>>> rows) : FakeCursor(u"c"), mRows(std::move(rows))
-    {
-    }
+    explicit RowsCursor(std::vector<std::vector<smart_ptr<I_Value>>> rows) : FakeCursor(u"c"), mRows(std::move(rows)) {}
 
     void AddColumn(const smart_ptr<I_Field>& field) { AddField(field); }
     uint32_t get_RecordCount() const override { return static_cast<uint32_t>(mRows.size()); }
@@ -159,8 +157,6 @@ template <class E> void ExpectThrow(const std::function<void()>& call, uint32_t 
         }
     }
 }
-
-
 
 // A trigger that logs its runs as "<label> <RecID>" and then does what a test asks.
 class RecordingTrigger : public I_Trigger, public Goods_Imp

@@ -56,7 +56,8 @@ protected:
         mDatabase->put_Tables(tables);
         mView = new TriggeredView();
         mDatabase->AddView(String("v"), smart_ptr<I_View>(mView.get()));
-        mEnvironment.reset(new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
+        mEnvironment.reset(
+            new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
     }
     void TearDown() override { gWarningsMode = mSavedMode; }
 
@@ -121,7 +122,8 @@ TEST_F(NodeDeleteTest, ASearchedUpdateMatchingNothingRunsOnlyTheBeforeTrigger)
     const smart_ptr<ENode_Int> one(new ENode_Int(1));
     const smart_ptr<I_ENode> plus(make_enode(kENode_Plus, smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a"))),
                                              smart_ptr<I_ENode>(one.get())));
-    Run(*smart_ptr<zsql::SqlNode>(zsql::make_update("t", test::dml::Columns({"a"}), test::dml::Row({plus.get()}), Greater(10))));
+    Run(*smart_ptr<zsql::SqlNode>(
+        zsql::make_update("t", test::dml::Columns({"a"}), test::dml::Row({plus.get()}), Greater(10))));
     EXPECT_EQ(0u, mEnvironment->mAffectedRecords);
     EXPECT_EQ(std::vector<std::string>{"before 0"}, mTriggerLog);
 }
@@ -136,7 +138,8 @@ TEST_F(NodeDeleteTest, ViewsRunTheirInsteadOfTriggerOnceOrRefuse)
         Make make;
     };
     const Case cases[] = {
-        {"insert", 1, [] { return zsql::make_insert("v", smart_ptr<zsql::Node_Insert_Action>(zsql::make_insert_default())); }},
+        {"insert", 1,
+         [] { return zsql::make_insert("v", smart_ptr<zsql::Node_Insert_Action>(zsql::make_insert_default())); }},
         {"update", 4,
          [] { return zsql::make_update("v", test::dml::Columns({"a"}), test::dml::Row({new ENode_Int(1)}), nullptr); }},
         {"delete", 2, [] { return zsql::make_delete("v"); }},
@@ -151,7 +154,8 @@ TEST_F(NodeDeleteTest, ViewsRunTheirInsteadOfTriggerOnceOrRefuse)
         mTriggerLog.clear();
         mView->mTriggers[c.event] =
             smart_ptr<I_Trigger>(new test::dml::RecordingTrigger("instead", 3, c.event, false, mTriggerLog));
-        mEnvironment.reset(new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
+        mEnvironment.reset(
+            new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
         mEnvironment->mAffectedRecords = 6;
         Run(*smart_ptr<zsql::SqlNode>(c.make()));
         EXPECT_EQ(std::vector<std::string>{"instead 0"}, mTriggerLog);
@@ -160,6 +164,23 @@ TEST_F(NodeDeleteTest, ViewsRunTheirInsteadOfTriggerOnceOrRefuse)
         EXPECT_EQ(static_cast<I_Goods*>(mView.get()), mEnvironment->mUsedObjects->get_ItemAt(1));
         EXPECT_TRUE(mT->mLog.empty());
     }
+}
+
+TEST_F(NodeDeleteTest, ATableDroppedAfterPreparationIsRefusedAtExecution)
+{
+    mT->Fill(3);
+    for (zsql::SqlNode* made : {static_cast<zsql::SqlNode*>(zsql::make_delete("t")),
+                                static_cast<zsql::SqlNode*>(zsql::make_delete("t", Greater(1)))})
+    {
+        const smart_ptr<zsql::SqlNode> node(made);
+        node->PreprocessSql(*mEnvironment);
+        const smart_ptr<TableExArray> tables = mDatabase->get_Tables();
+        mDatabase->put_Tables(smart_ptr<TableExArray>(new TableExArray(4, true)));
+        test::dml::ExpectThrow<xTableError>([&] { node->ExecuteSql(*mEnvironment, nullptr); }, 0x70503, "t");
+        mDatabase->put_Tables(tables);
+    }
+    EXPECT_EQ(3u, mT->get_RecordCount());
+    EXPECT_TRUE(mT->mLog.empty());
 }
 
 TEST_F(NodeDeleteTest, Dumps)

@@ -40,7 +40,8 @@ protected:
         mTables->AddItem(smart_ptr<I_TableEx>(mT.get()));
         mTables->AddItem(smart_ptr<I_TableEx>(mP.get()));
         mDatabase->put_Tables(mTables);
-        mEnvironment.reset(new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
+        mEnvironment.reset(
+            new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
     }
     void TearDown() override { gWarningsMode = mSavedMode; }
 
@@ -56,7 +57,8 @@ protected:
     // The two values of record `id`, "NULL" for a null one.
     std::string Record(uint32_t id)
     {
-        auto text = [&](uint16_t f) {
+        auto text = [&](uint16_t f)
+        {
             const smart_ptr<I_Value> v = mT->ValueOf(f, id);
             return v->get_IsNull() ? std::string("NULL") : std::to_string(v->get_Long());
         };
@@ -75,7 +77,8 @@ protected:
     }
     smart_ptr<test::dml::RecordingTrigger> AddTrigger(const char* label, ETriggerActionTime time, bool forEachRow)
     {
-        smart_ptr<test::dml::RecordingTrigger> trigger(new test::dml::RecordingTrigger(label, time, 1, forEachRow, mTriggerLog));
+        smart_ptr<test::dml::RecordingTrigger> trigger(
+            new test::dml::RecordingTrigger(label, time, 1, forEachRow, mTriggerLog));
         mT->put_Trigger(time, forEachRow, smart_ptr<I_Trigger>(trigger.get()));
         return trigger;
     }
@@ -93,13 +96,15 @@ protected:
 TEST_F(NodeInsertTest, AValuesRowWithDefaultLeavesTheDefaultAndAddsToTheCount)
 {
     mEnvironment->mAffectedRecords = 4;
-    Run(*Insert("t", zsql::make_insert_source(test::dml::Values({test::dml::Row({new ENode_Default(), new ENode_Int(7)})}))));
+    Run(*Insert(
+        "t", zsql::make_insert_source(test::dml::Values({test::dml::Row({new ENode_Default(), new ENode_Int(7)})}))));
     ASSERT_EQ(1u, mT->get_RecordCount());
     EXPECT_EQ("9 7", Record(1));
     EXPECT_EQ(5u, mEnvironment->mAffectedRecords);
 
     // A column list: the unlisted column takes its default, the listed ones their values.
-    Run(*Insert("t", zsql::make_insert_columns_source(test::dml::Columns({"b"}), test::dml::Values({test::dml::Row({new ENode_Int(3)})}))));
+    Run(*Insert("t", zsql::make_insert_columns_source(test::dml::Columns({"b"}),
+                                                      test::dml::Values({test::dml::Row({new ENode_Int(3)})}))));
     EXPECT_EQ("9 3", Record(2));
     EXPECT_EQ(6u, mEnvironment->mAffectedRecords);
 }
@@ -114,29 +119,35 @@ TEST_F(NodeInsertTest, PreparationFailuresLeaveTheTableUnchanged)
         uint32_t code;
         const char* text;
     };
-    auto values = [this](std::initializer_list<smart_ptr<zsql::ValueRow>> rows) {
-        return smart_ptr<zsql::SqlNode>(Insert("t", zsql::make_insert_source(test::dml::Values(rows))).get());
-    };
+    auto values = [this](std::initializer_list<smart_ptr<zsql::ValueRow>> rows)
+    { return smart_ptr<zsql::SqlNode>(Insert("t", zsql::make_insert_source(test::dml::Values(rows))).get()); };
     const Case cases[] = {
-        {"two rows", [&] { return values({test::dml::Row({new ENode_Int(1), new ENode_Int(2)}),
-                                           test::dml::Row({new ENode_Int(3), new ENode_Int(4)})}); },
+        {"two rows",
+         [&]
+         {
+             return values({test::dml::Row({new ENode_Int(1), new ENode_Int(2)}),
+                            test::dml::Row({new ENode_Int(3), new ENode_Int(4)})});
+         },
          0x21502, nullptr},
         {"no row", [&] { return values({}); }, 0x21501, nullptr},
         {"too few", [&] { return values({test::dml::Row({new ENode_Int(1)})}); }, 0x21501, nullptr},
-        {"too many", [&] { return values({test::dml::Row({new ENode_Int(1), new ENode_Int(2), new ENode_Int(3)})}); },
+        {"too many",
+         [&] {
+             return values({test::dml::Row({new ENode_Int(1), new ENode_Int(2), new ENode_Int(3)})});
+         },
          0x21502, nullptr},
         {"duplicate column",
-         [&] {
+         [&]
+         {
              return smart_ptr<zsql::SqlNode>(
-                 Insert("t", zsql::make_insert_columns_source(test::dml::Columns({"a", "a"}),
-                                                              test::dml::Values({test::dml::Row({new ENode_Int(1),
-                                                                                       new ENode_Int(2)})})))
+                 Insert("t", zsql::make_insert_columns_source(
+                                 test::dml::Columns({"a", "a"}),
+                                 test::dml::Values({test::dml::Row({new ENode_Int(1), new ENode_Int(2)})})))
                      .get());
          },
          0x57502, "a"},
-        {"no such table",
-         [&] { return smart_ptr<zsql::SqlNode>(Insert("nosuch", zsql::make_insert_default()).get()); }, 0x70503,
-         "nosuch"},
+        {"no such table", [&] { return smart_ptr<zsql::SqlNode>(Insert("nosuch", zsql::make_insert_default()).get()); },
+         0x70503, "nosuch"},
         {"delete from no such table", [&] { return smart_ptr<zsql::SqlNode>(zsql::make_delete("nosuch")); }, 0x70503,
          "nosuch"},
         {"delete where from no such table",
@@ -159,7 +170,8 @@ TEST_F(NodeInsertTest, TheQueryFormCopiesEveryRowBetweenItsStatementTriggers)
     AddTrigger("after", kTriggerTime_After, false);
     AddTrigger("row", kTriggerTime_After, true);
     // Every source column is copied, also into a target that declares a default.
-    Run(*Insert("t", zsql::make_insert_source(Rows({{test::dml::Long(1), test::dml::Long(2)}, {test::dml::Long(3), test::dml::Long(4)}}))));
+    Run(*Insert("t", zsql::make_insert_source(
+                         Rows({{test::dml::Long(1), test::dml::Long(2)}, {test::dml::Long(3), test::dml::Long(4)}}))));
     EXPECT_EQ("1 2", Record(1));
     EXPECT_EQ("3 4", Record(2));
     EXPECT_EQ(2u, mEnvironment->mAffectedRecords);
@@ -195,7 +207,8 @@ TEST_F(NodeInsertTest, AFailureOnTheFifthRowKeepsFourRecordsAndSkipsTheAfterTrig
 {
     AddTrigger("after", kTriggerTime_After, false);
     int32_t rows = 0;
-    AddTrigger("row", kTriggerTime_Before, true)->onExecute = [&rows](uint32_t) {
+    AddTrigger("row", kTriggerTime_Before, true)->onExecute = [&rows](uint32_t)
+    {
         if (++rows == 5)
             throw xTableError(0x70504);
     };
@@ -241,7 +254,8 @@ TEST_F(NodeInsertTest, BlobLikeTargetsTakeBytes)
 {
 
     // A text value is stored as the UTF-8 bytes of its whole text.
-    Run(*Insert("p", zsql::make_insert_source(test::dml::Values({test::dml::Row({new ENode_Str(u"h\u00e9llo", -1)})}))));
+    Run(*Insert("p",
+                zsql::make_insert_source(test::dml::Values({test::dml::Row({new ENode_Str(u"h\u00e9llo", -1)})}))));
     EXPECT_EQ("h\xc3\xa9llo", mPic->mData);
     EXPECT_EQ((std::vector<std::string>{"SetBlank 2", "AddRecord"}), mP->mLog);
 
@@ -258,9 +272,9 @@ TEST_F(NodeInsertTest, BlobLikeTargetsTakeBytes)
     cursor->mCurrent.push_back(test::dml::Text(""));
     cursor->AddColumn(smart_ptr<I_Field>(new test::dml::CursorColumn("name", kTypeString, *cursor, 0)));
     const smart_ptr<zsql::SqlNode> fromText(
-        Insert("p", zsql::make_insert_columns_source(
-                        test::dml::Columns({"pic"}),
-                        smart_ptr<zsql::Node_QueryExpr>(new test::dml::CursorQuery(smart_ptr<zsql::I_Cursor>(cursor.get())))))
+        Insert("p", zsql::make_insert_columns_source(test::dml::Columns({"pic"}),
+                                                     smart_ptr<zsql::Node_QueryExpr>(new test::dml::CursorQuery(
+                                                         smart_ptr<zsql::I_Cursor>(cursor.get())))))
             .get());
     try
     {

@@ -33,7 +33,8 @@ protected:
         for (const char* name : {"a", "b", "c"})
             mT->AddColumn(name);
         Register();
-        mEnvironment.reset(new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
+        mEnvironment.reset(
+            new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr));
     }
     void TearDown() override { gWarningsMode = mSavedMode; }
 
@@ -125,10 +126,10 @@ TEST_F(NodeUpdateTest, Above36RecordsOnlyTheFieldsInActionAreReadAndTheListIsKep
 {
     // c stands in a check constraint, b only in an index: a, c (the SET column, then
     // the constraint's) are in action, b is not.
-    mT->AddConstraint(smart_ptr<I_Constraint>(
-        new test::dml::FieldsConstraint(kConstraint_Index, {mT->get_FieldEx(String("b"))})));
-    mT->AddConstraint(smart_ptr<I_Constraint>(
-        new test::dml::FieldsConstraint(kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
+    mT->AddConstraint(
+        smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(kConstraint_Index, {mT->get_FieldEx(String("b"))})));
+    mT->AddConstraint(smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(
+        kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
     struct Case
     {
         uint32_t records;
@@ -137,8 +138,8 @@ TEST_F(NodeUpdateTest, Above36RecordsOnlyTheFieldsInActionAreReadAndTheListIsKep
     for (const Case& c : {Case{36, "put_RecID 1"}, Case{37, "put_RecID_ex 1 a c"}})
     {
         SetUp();
-        mT->AddConstraint(smart_ptr<I_Constraint>(
-            new test::dml::FieldsConstraint(kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
+        mT->AddConstraint(smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(
+            kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
         mT->Fill(c.records);
         const smart_ptr<zsql::Node_Update> node = Update({"a"}, test::dml::Row({Plus(Field("a"), 1)}));
         ASSERT_FALSE(mT->mLog.empty());
@@ -228,10 +229,19 @@ TEST_F(NodeUpdateTest, PreparationFailuresChangeNothing)
     mT->AddColumn("m", true);
     mT->Fill(2);
     test::dml::ExpectThrow<xFieldError>([&] { Update({"m"}, test::dml::Row({new ENode_Int(1)})); }, 0x80504, "m");
-    test::dml::ExpectThrow<xException>([&] { Update({"a", "a"}, test::dml::Row({new ENode_Int(1), new ENode_Int(2)})); },
-                                  0x57502, "a");
-    test::dml::ExpectThrow<xTableError>(
+    test::dml::ExpectThrow<xException>(
         [&] {
+            Update({"a", "a"}, test::dml::Row({new ENode_Int(1), new ENode_Int(2)}));
+        },
+        0x57502, "a");
+    test::dml::ExpectThrow<zsql::xCardinalitySQLError>(
+        [&] {
+            Update({"a", "b"}, test::dml::Row({new ENode_Int(1)}));
+        },
+        0x21501);
+    test::dml::ExpectThrow<xTableError>(
+        [&]
+        {
             zsql::make_update("nosuch", test::dml::Columns({"a"}), test::dml::Row({new ENode_Int(1)}), nullptr)
                 ->PreprocessSql(*mEnvironment);
         },
