@@ -204,20 +204,28 @@ uint32_t UpdateRecordsAlgorithm(const smart_ptr<I_TableEx>& table, const smart_p
                                 const smart_ptr<BitSet>& selection)
 {
     RunStatementTrigger(*table, kTriggerTime_Before);
-    // Without a selection every record of the table is updated, visited the same way.
-    const smart_ptr<BitSet> records = selection ? selection : table->SelectAllRecords();
-    if (!records)
-        return 0;
     uint32_t count = 0;
-    const smart_ptr<SetIterator> it = records->get_Iterator();
-    for (bool more = it->First(); more; more = it->Next())
+    if (selection)
     {
-        if (fieldsInAction)
-            table->put_RecID_ex(**it, fieldsInAction);
-        else
-            table->put_RecID(**it);
-        UpdateCurrentRecordAlgorithm(table, columns, values);
-        ++count;
+        const smart_ptr<SetIterator> it = selection->get_Iterator();
+        for (bool more = it->First(); more; more = it->Next())
+        {
+            if (fieldsInAction)
+                table->put_RecID_ex(**it, fieldsInAction);
+            else
+                table->put_RecID(**it);
+            UpdateCurrentRecordAlgorithm(table, columns, values);
+            ++count;
+        }
+    }
+    else
+    {
+        for (bool more = fieldsInAction ? table->FirstRecord_ex(fieldsInAction) : table->FirstRecord(); more;
+             more = fieldsInAction ? table->NextRecord_ex(fieldsInAction) : table->NextRecord())
+        {
+            UpdateCurrentRecordAlgorithm(table, columns, values);
+            ++count;
+        }
     }
     if (count > 0)
         RunStatementTrigger(*table, kTriggerTime_After);

@@ -269,7 +269,8 @@ public:
 
 // A table double that keeps its records in its fields' stored values and logs the
 // record calls a statement makes: "SetBlank <access>", "AddRecord",
-// "AddRecordRow", "put_RecID <id>", "put_RecID_ex <id> <field names>",
+// "AddRecordRow", "put_RecID <id>", "put_RecID_ex <id> <field names>", "FirstRecord",
+// "NextRecord", "FirstRecord_ex <field names>", "NextRecord_ex <field names>",
 // "UpdateRecordRow", "UpdateAllRecords <count or all>", "DeleteAllRecords <count
 // or all>". Its statement and row triggers are the ones a test gives; it answers
 // I_Goods and I_Constrainable (with the constraints a test gives) besides its table
@@ -386,6 +387,17 @@ public:
         mLog.push_back(line);
         return Read(recId, fields.get());
     }
+    // Record order; the _ex forms log the fields they read.
+    bool FirstRecord() override { return Visit("FirstRecord", mRecords.begin(), nullptr); }
+    bool NextRecord() override { return Visit("NextRecord", mRecords.upper_bound(mCurrent), nullptr); }
+    bool FirstRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) override
+    {
+        return Visit("FirstRecord_ex", mRecords.begin(), fields.get());
+    }
+    bool NextRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) override
+    {
+        return Visit("NextRecord_ex", mRecords.upper_bound(mCurrent), fields.get());
+    }
     void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t) override
     {
         mLog.push_back("UpdateRecordRow");
@@ -421,6 +433,18 @@ public:
     void Refresh() override { UnexpectedCall("Refresh"); }
 
 private:
+    bool Visit(const char* call, std::set<uint32_t>::const_iterator at,
+               const ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>* fields)
+    {
+        std::string line = call;
+        for (uint32_t i = 1; fields && i <= fields->get_Count(); ++i)
+            line += " " + Narrow(fields->get_ItemAt(i)->get_Name());
+        mLog.push_back(line);
+        if (at == mRecords.end())
+            return false;
+        Read(*at, fields);
+        return true;
+    }
     void Fire(ETriggerActionTime time, bool forEachRow, uint32_t recId) const
     {
         if (const smart_ptr<I_Trigger> trigger = get_Trigger(kTriggerEvent_Insert, time, forEachRow))

@@ -3,6 +3,8 @@
 // used objects, the dumps, and a table dropped between preparation and execution.
 #include "engine/sql/Node_Insert.h"
 
+#include <algorithm>
+
 #include "base/object/I_TypedFields.h"
 #include "engine/database/WarningLog.h"
 #include "engine/expr/ENode_KeywordConst.h"
@@ -264,7 +266,7 @@ TEST_F(NodeInsertTest, BlobLikeTargetsTakeBytes)
         zsql::make_update("p", test::dml::Columns({"pic"}), test::dml::Row({new ENode_Str("0102FF", true)}), nullptr));
     Run(*update);
     EXPECT_EQ(std::string("\x01\x02\xff", 3), mPic->mData);
-    EXPECT_EQ("UpdateRecordRow", mP->mLog.back());
+    EXPECT_EQ(1, std::count(mP->mLog.begin(), mP->mLog.end(), std::string("UpdateRecordRow")));
     EXPECT_EQ(1u, mEnvironment->mAffectedRecords);
 
     // A query column without BLOB data cannot feed it.

@@ -122,31 +122,41 @@ TEST_F(NodeUpdateTest, AValueReadingTheRecordGoesRecordByRecordFromItsOwnOldValu
     EXPECT_EQ(5u, mEnvironment->mAffectedRecords);
 }
 
-TEST_F(NodeUpdateTest, Above36RecordsOnlyTheFieldsInActionAreReadAndTheListIsKept)
+TEST_F(NodeUpdateTest, Above36RecordsOnlyTheFieldsInActionAreRead)
 {
-    // c stands in a check constraint, b only in an index: a, c (the SET column, then
-    // the constraint's) are in action, b is not.
-    mT->AddConstraint(
-        smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(kConstraint_Index, {mT->get_FieldEx(String("b"))})));
-    mT->AddConstraint(smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(
-        kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
     struct Case
     {
         uint32_t records;
+        int64_t whereAbove; // WHERE a > n; -1 for none
+        uint32_t updated;
         const char* firstRead;
     };
-    for (const Case& c : {Case{36, "put_RecID 1"}, Case{37, "put_RecID_ex 1 a c"}})
+    const Case cases[] = {
+        {36, -1, 36, "FirstRecord"},
+        {37, -1, 37, "FirstRecord_ex a c"},
+        {40, 4, 36, "put_RecID 5"},
+        {40, 3, 37, "put_RecID_ex 4 a c"},
+    };
+    for (const Case& c : cases)
     {
         SetUp();
+        // c stands in a check constraint, b only in an index: a (the SET column),
+        // then c (the constraint's other field) are in action, b is not.
+        mT->AddConstraint(smart_ptr<I_Constraint>(
+            new test::dml::FieldsConstraint(kConstraint_Index, {mT->get_FieldEx(String("b"))})));
         mT->AddConstraint(smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(
             kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
         mT->Fill(c.records);
-        const smart_ptr<zsql::Node_Update> node = Update({"a"}, test::dml::Row({Plus(Field("a"), 1)}));
+        I_ENode* where = c.whereAbove < 0 ? nullptr
+                                          : make_enode_pred_cmp(smart_ptr<I_ENode>(Field("a")), kPred_Greater,
+                                                                smart_ptr<I_ENode>(new ENode_Int(c.whereAbove)));
+        const smart_ptr<zsql::Node_Update> node = Update({"a"}, test::dml::Row({Plus(Field("a"), 1)}), where);
         ASSERT_FALSE(mT->mLog.empty());
-        EXPECT_EQ(c.firstRead, mT->mLog.front()) << c.records;
-        EXPECT_EQ(static_cast<int32_t>(c.records), Count("UpdateRecordRow"));
+        EXPECT_EQ(c.firstRead, mT->mLog.front()) << c.records << " " << c.whereAbove;
+        EXPECT_EQ(static_cast<int32_t>(c.updated), Count("UpdateRecordRow"));
+        EXPECT_EQ(c.updated, mEnvironment->mAffectedRecords);
         EXPECT_EQ(c.records + 1, static_cast<uint32_t>(mT->ValueOf(1, c.records)->get_Long()));
-        EXPECT_EQ(c.records > 36, static_cast<bool>(node->get_FieldsInAction())) << c.records;
+        EXPECT_EQ(c.updated > 36, static_cast<bool>(node->get_FieldsInAction())) << c.records;
     }
 }
 
@@ -154,7 +164,7 @@ TEST_F(NodeUpdateTest, TheFieldsInActionHoldTheFieldsThatTheValueReads)
 {
     mT->Fill(40);
     const smart_ptr<zsql::Node_Update> node = Update({"a"}, test::dml::Row({Plus(Field("b"), 1)}));
-    EXPECT_EQ("put_RecID_ex 1 a b", mT->mLog.front());
+    EXPECT_EQ("FirstRecord_ex a b", mT->mLog.front());
     EXPECT_EQ(41, mT->ValueOf(1, 40)->get_Long());
 
     // Fewer records later: the list of the last execution that built one is passed on.
@@ -162,7 +172,7 @@ TEST_F(NodeUpdateTest, TheFieldsInActionHoldTheFieldsThatTheValueReads)
     mT->Fill(3);
     mT->mLog.clear();
     node->ExecuteSql(*mEnvironment, nullptr);
-    EXPECT_EQ("put_RecID_ex 1 a b", mT->mLog.front());
+    EXPECT_EQ("FirstRecord_ex a b", mT->mLog.front());
     EXPECT_EQ(3u, mEnvironment->mAffectedRecords);
 }
 
