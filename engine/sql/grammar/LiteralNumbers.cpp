@@ -27,7 +27,7 @@ int64_t ReadSaturatedInteger(const std::string& digits)
     return value;
 }
 
-uint32_t ReadParameterNumber(const std::string& digits)
+uint32_t ReadUIntNumber(const std::string& digits)
 {
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     const int64_t number = ReadSaturatedInteger(digits);

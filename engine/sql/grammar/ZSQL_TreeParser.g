@@ -64,6 +64,8 @@ using XNodePtr = smart_ptr<I_XNode>;
 using PathNames = ArrayOfClasses<std::string>;
 // The field expressions of a column list or of table.column pairs.
 using ColumnFieldArray = ArrayOfSmartPtrs<smart_ptr<ENode_Field>>;
+// The ORDER BY elements of a SELECT statement.
+using OrderByArray = Node_Select::OrderByArray;
 } // namespace zsql
 }
 }
@@ -105,6 +107,8 @@ header "post_include_cpp"
 #include "engine/expr/functions/ENode_Func_Cast.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "engine/sql/grammar/TypeParameters.h"
+#include "engine/sql/Node_QueryWith.h"
+#include "engine/sql/SqlEnvironment.h"
 }
 
 options

@@ -23,17 +23,6 @@ sql_data_change_statement returns [ SqlNodePtr node ]
       )
     ;
 
-direct_select_statement_multiple_rows returns [ SqlNodePtr node ]
-    { QueryPtr query; }
-    : query=query_expression
-      { node = SqlNodePtr(new SqlNode()); }
-    ;
-
-with_common_table_expression returns [ SqlNodePtr node ]
-    : "with"
-      { node = SqlNodePtr(new SqlNode()); }
-    ;
-
 sql_transaction_statement returns [ SqlNodePtr node ]
     : ( "set" | "commit" | "rollback" )
       { node = SqlNodePtr(new SqlNode()); }
