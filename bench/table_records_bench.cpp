@@ -1,11 +1,13 @@
 // The record changes of a table on their hot paths: adding records (guards, trigger
-// slots, writes, delete map, index entries), updating one field of a record and
-// deleting records, on a RAM table of two Long fields, one of them indexed.
+// slots, writes, delete map, index entries), updating one field of a record,
+// deleting records, and deleting or updating many records at once, on a RAM table
+// of two Long fields, one of them indexed.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 #include "base/io/I_Property.h"
+#include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
@@ -108,5 +110,56 @@ void BM_DeleteRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DeleteRecord)->Arg(1000);
+
+// Every record at once, without triggers: one check pass, each index thrown out and
+// built again once.
+void BM_DeleteAllRecords(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Bench bench = NewBench();
+        Add(bench, state.range(0));
+        state.ResumeTiming();
+        bench.table->DeleteAllRecords(smart_ptr<qmx::Set>());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DeleteAllRecords)->Arg(1000)->Arg(10000);
+
+// Every other record, without triggers: the records go one by one with their index
+// entries, after one check pass.
+void BM_DeleteAllRecords_Half(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Bench bench = NewBench();
+        const uint32_t count = static_cast<uint32_t>(state.range(0));
+        Add(bench, count);
+        const smart_ptr<qmx::BitSet> half(new qmx::BitSet(count));
+        for (uint32_t recId = 1; recId <= count; recId += 2)
+            half->Append(recId);
+        state.ResumeTiming();
+        bench.table->DeleteAllRecords(half);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) / 2);
+}
+BENCHMARK(BM_DeleteAllRecords_Half)->Arg(1000)->Arg(10000);
+
+// The indexed field of every record gets one new value, field by field.
+void BM_UpdateAllRecords(benchmark::State& state)
+{
+    Bench bench = NewBench();
+    Add(bench, state.range(0));
+    int32_t value = 0;
+    for (auto _ : state)
+    {
+        bench.indexed->get_Value(kForUpdate)->put_Long(++value);
+        bench.table->UpdateAllRecords(smart_ptr<qmx::Set>());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateAllRecords)->Arg(1000)->Arg(10000);
 
 } // namespace

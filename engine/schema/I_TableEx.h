@@ -105,6 +105,34 @@ public:
     virtual void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) = 0;
     // AddRecord's own work without any trigger or guard.
     virtual uint32_t AddRecord_WithOut_Triggers_ex() = 0;
+
+    // Record locks of one record or a set (null: every record) for `owner`, lock kind
+    // 1 shared or 2 exclusive. A refusal is a conflict (owned by the caller) naming
+    // the table and the record, null when granted. The lock operations make the lock
+    // file when there is none; get_LockType and get_Locked_Set never make it.
+    // The kind held on the record; 0 when none or without a lock file.
+    virtual uint8_t get_LockType(uint32_t recId) const = 0;
+    virtual std::unique_ptr<LockConflict> LockRecord(uint32_t recId, uint8_t kind, uint16_t owner) = 0;
+    virtual bool UnlockRecord(uint32_t recId, uint16_t owner) = 0;
+    // False for a record that holds a shared lock (and on a read-only storage).
+    virtual bool CanModifyRecord(uint32_t recId) = 0;
+    // The records of the set that could not be locked so now, or null when none
+    // (and without a lock file).
+    virtual smart_ptr<Set> get_Locked_Set(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner) = 0;
+    // The records that the table's calculated fields reach in other tables from the
+    // records of the set, locked or unlocked in those tables.
+    virtual std::unique_ptr<LockConflict> Lock_PointedSet(const smart_ptr<Set>& records, uint8_t kind,
+                                                          uint16_t owner) = 0;
+    virtual bool Unlock_PointedSet(const smart_ptr<Set>& records, uint16_t owner) = 0;
+
+    // FirstRecord and its siblings reading only `fields` (all for null).
+    virtual bool FirstRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
+    virtual bool LastRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
+    virtual bool NextRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
+    virtual bool PrevRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
+
+    // Whether the database's first volume keeps numbers in the other byte order.
+    virtual bool get_NeedSwap() const = 0;
 };
 
 } // namespace qmx

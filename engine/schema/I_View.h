@@ -6,6 +6,7 @@
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceIds.h"
 #include "base/object/smart_ptr.h"
+#include "engine/sql/I_Trigger.h"
 
 namespace qmx
 {
@@ -20,6 +21,10 @@ public:
     // Replaces the compiled query; a null query makes the view compile again on its
     // next use and tells the view's own consumers.
     virtual void put_Query(smart_ptr<I_Node> query) = 0;
+    // The view's INSTEAD OF trigger for the event (insert, delete or update), or
+    // null; a view takes no other kind, and one per event. A view that keeps no
+    // triggers has none.
+    virtual smart_ptr<I_Trigger> get_Trigger(ETriggerEvent) const { return nullptr; }
 };
 
 } // namespace qmx

@@ -19,8 +19,9 @@ public:
     // Recomputes mIsAnyBLOB from the target fields and answers it; the base keeps it.
     virtual bool get_IsAnyBLOB() { return mIsAnyBLOB; }
 
-    // Not counted: the database owns its tables. Null until the statement is prepared.
-    I_TableEx* mTable = nullptr;
+    // Counted, so that a table dropped before a later execution is never read
+    // through a freed pointer. Null until the statement is prepared.
+    smart_ptr<I_TableEx> mTable;
     // Whether a target field is of a BLOB-like kind (type codes 23, 25, 26, 27);
     // true until a source has looked.
     bool mIsAnyBLOB = true;

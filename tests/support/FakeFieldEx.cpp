@@ -101,5 +101,12 @@ smart_ptr<I_Value> FakeFieldEx::get_Value(EValueAccess access)
     return mValue;
 }
 
+void FakeFieldEx::put_Value(smart_ptr<const I_Value> value)
+{
+    OpenForChange(static_cast<EValueAccess>(2));
+    if (value)
+        mValue->Assign(*value);
+}
+
 } // namespace test
 } // namespace qmx

@@ -7,7 +7,9 @@
 //   field; ReadValue(recId, value) reads it into the given value; a record that was
 //   never stored reads as NULL;
 // - LoadOldValue gives the previous value, which a clean field first loads from the
-//   record (RecID 0: from the current value).
+//   record (RecID 0: from the current value);
+// - put_Value assigns a value of the field's class to the current value, keeping
+//   the previous one as access mode 2 does; a null value only opens the field.
 // It counts the reads of stored records. Every other operation is an unexpected call.
 #pragma once
 
@@ -58,6 +60,8 @@ public:
     void put_IsNull(bool isNull, EValueAccess access) override;
     smart_ptr<I_Value> get_Value() const override { return mValue; }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
+    // Assigns the value to the current one as get_Value with access mode 2 opens it.
+    void put_Value(smart_ptr<const I_Value> value) override;
     bool get_IsDirty() const override { return mDirty; }
     void put_IsDirty(bool dirty) override { mDirty = dirty; }
     bool get_IsMethod() const override { return false; }

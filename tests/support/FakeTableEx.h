@@ -170,6 +170,42 @@ public:
         UnexpectedCall("FakeTableEx::UpdateRecord_WithOut_OnEachStatement_Triggers_ex");
     }
     uint32_t AddRecord_WithOut_Triggers_ex() override { UnexpectedCall("FakeTableEx::AddRecord_WithOut_Triggers_ex"); }
+    uint8_t get_LockType(uint32_t) const override { UnexpectedCall("FakeTableEx::get_LockType"); }
+    std::unique_ptr<LockConflict> LockRecord(uint32_t, uint8_t, uint16_t) override
+    {
+        UnexpectedCall("FakeTableEx::LockRecord");
+    }
+    bool UnlockRecord(uint32_t, uint16_t) override { UnexpectedCall("FakeTableEx::UnlockRecord"); }
+    bool CanModifyRecord(uint32_t) override { UnexpectedCall("FakeTableEx::CanModifyRecord"); }
+    smart_ptr<Set> get_Locked_Set(const smart_ptr<Set>&, uint8_t, uint16_t) override
+    {
+        UnexpectedCall("FakeTableEx::get_Locked_Set");
+    }
+    std::unique_ptr<LockConflict> Lock_PointedSet(const smart_ptr<Set>&, uint8_t, uint16_t) override
+    {
+        UnexpectedCall("FakeTableEx::Lock_PointedSet");
+    }
+    bool Unlock_PointedSet(const smart_ptr<Set>&, uint16_t) override
+    {
+        UnexpectedCall("FakeTableEx::Unlock_PointedSet");
+    }
+    bool FirstRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
+    {
+        UnexpectedCall("FakeTableEx::FirstRecord_ex");
+    }
+    bool LastRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
+    {
+        UnexpectedCall("FakeTableEx::LastRecord_ex");
+    }
+    bool NextRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
+    {
+        UnexpectedCall("FakeTableEx::NextRecord_ex");
+    }
+    bool PrevRecord_ex(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
+    {
+        UnexpectedCall("FakeTableEx::PrevRecord_ex");
+    }
+    bool get_NeedSwap() const override { UnexpectedCall("FakeTableEx::get_NeedSwap"); }
 
 private:
     String mName;

@@ -592,15 +592,6 @@ void Table::OnDatabaseDestroy()
 
 // ---- Operations of later parts of the table layer ----
 
-void Table::DeleteAllRecords(smart_ptr<Set>) { NotYet("Table::DeleteAllRecords"); }
-void Table::UpdateAllRecords(smart_ptr<Set>) { NotYet("Table::UpdateAllRecords"); }
-void Table::Flush() { NotYet("Table::Flush"); }
-bool Table::FirstRecord() { NotYet("Table::FirstRecord"); }
-bool Table::LastRecord() { NotYet("Table::LastRecord"); }
-bool Table::NextRecord() { NotYet("Table::NextRecord"); }
-bool Table::PrevRecord() { NotYet("Table::PrevRecord"); }
-smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<I_Field>, bool) { NotYet("Table::Sort"); }
-smart_ptr<ArraySet> Table::Sort(smart_ptr<Set>, smart_ptr<SortOrder>) { NotYet("Table::Sort"); }
 uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
 {
     NotYet("Table::Export");
@@ -609,9 +600,5 @@ uint32_t Table::Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_Proper
 {
     NotYet("Table::Import");
 }
-std::unique_ptr<LockConflict> Table::LockSet(const smart_ptr<Set>&, uint8_t, uint16_t, bool)
-{
-    NotYet("Table::LockSet");
-}
-bool Table::UnlockSet(const smart_ptr<Set>&, uint16_t, bool) { NotYet("Table::UnlockSet"); }
+
 } // namespace qmx

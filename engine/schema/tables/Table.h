@@ -28,9 +28,9 @@
 // level (row, statement). Each filled slot holds a reference, so a trigger a slot
 // names is never a freed one; UnRegisterTrigger empties exactly the slots holding it.
 //
-// Operations of the table that come with later parts of the table layer (navigation,
-// locks, many-record changes, catalogue, text import and export) throw
-// xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+// Operations of the table that come with later parts of the table layer (catalogue
+// elements, text import and export) throw xInternalError ERR_INTERNAL_ERROR
+// (0x99000) with the operation's name.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,10 @@ namespace qmx
 {
 
 class DiagnoseReporter;
+class I_Index;
 
 using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
+using IndexArray = ArrayOfSmartPtrs<smart_ptr<I_Index>>;
 
 class Table : public I_TableEx,
               public Goods_Imp,
@@ -244,6 +246,22 @@ public:
     uint32_t AddRecord_WithOut_Triggers_ex() override;
     // UpdateRecord without the statement triggers; checks only the read-only storage.
     void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) override;
+    uint8_t get_LockType(uint32_t recId) const override;
+    std::unique_ptr<LockConflict> LockRecord(uint32_t recId, uint8_t kind, uint16_t owner) override;
+    bool UnlockRecord(uint32_t recId, uint16_t owner) override;
+    bool CanModifyRecord(uint32_t recId) override;
+    smart_ptr<Set> get_Locked_Set(const smart_ptr<Set>& records, uint8_t kind, uint16_t owner) override;
+    // Each calculated field, in the order of the method fields, whose method is a
+    // compiled SQL expression locks what the expression reaches from the records (all
+    // for null); the first refusal ends the walk. A calculated field whose SQL
+    // expression is not compiled ends the walk with what it has.
+    std::unique_ptr<LockConflict> Lock_PointedSet(const smart_ptr<Set>& records, uint8_t kind,
+                                                  uint16_t owner) override;
+    bool Unlock_PointedSet(const smart_ptr<Set>& records, uint16_t owner) override;
+    bool FirstRecord_ex(smart_ptr<FieldExArray> fields) override { return _FirstRecord(fields); }
+    bool LastRecord_ex(smart_ptr<FieldExArray> fields) override { return _LastRecord(fields); }
+    bool NextRecord_ex(smart_ptr<FieldExArray> fields) override { return _NextRecord(fields); }
+    bool PrevRecord_ex(smart_ptr<FieldExArray> fields) override { return _PrevRecord(fields); }
 
     // ---- I_Consumer ----
     EConsumerKind get_ObjectKind() const override { return kConsumer_Table; }
@@ -388,6 +406,60 @@ public:
     bool Diagnose_Indexes(const smart_ptr<I_OStream>& report, EVerboseLevel level, DiagnoseReporter& reporter);
     bool Diagnose_Links(const smart_ptr<I_OStream>& report, EVerboseLevel level, DiagnoseReporter& reporter);
 
+    // ---- Record locks, navigation, record sets ----
+    // The table's locker; it holds a lock file once a lock operation made one.
+    RecordLocker* get_Locker() const { return &mLocker; }
+    // A zero-filled lock file of one word per record slot for the locker; nothing
+    // without a record storage or when the storage makes none.
+    void MakeCreateLock();
+    // The storage's navigation position moves and the record reached is read
+    // (`fields`, all for null). At the end (start) the current record stays; an
+    // empty table leaves no current record after _FirstRecord and _LastRecord.
+    bool _FirstRecord(const smart_ptr<FieldExArray>& fields);
+    bool _LastRecord(const smart_ptr<FieldExArray>& fields);
+    bool _NextRecord(const smart_ptr<FieldExArray>& fields);
+    bool _PrevRecord(const smart_ptr<FieldExArray>& fields);
+    // The bit set the changes of many records work on: a BitSet itself, the ids of
+    // any other set (up to the physical record count) in a new BitSet; for null every
+    // existing record (null when there is none).
+    smart_ptr<BitSet> AdoptSet(const smart_ptr<Set>& records) const;
+
+    // ---- Changes of many records: the roads behind DeleteAllRecords, UpdateAllRecords ----
+    // Row triggers: record by record from the highest RecID down, each through
+    // DeleteRecord_. A refusal ends the walk; the records handled before it are gone.
+    void DeleteAllRecords_With_Any_Triggers(const smart_ptr<Set>& records);
+    void DeleteAllRecords_With_OnEachStatement_Triggers(const smart_ptr<Set>& records);
+    // One check pass over every record before any goes; the whole table goes by the
+    // fast road.
+    void DeleteAllRecords_NoTriggers(const smart_ptr<Set>& records);
+    // Every record of the table: checks, each link cleared in one call, the indexes
+    // thrown out, the records deleted, the indexes built again once.
+    void DeleteAllRecordsFast(const smart_ptr<BitSet>& records);
+    // Check_OnDeleteRecord of every record, lowest first; the first refusal throws.
+    void Check_OnDeleteAllRecords(const BitSet& records);
+    // The record leaves the delete map and the locker, links and indexes untouched;
+    // the RecID the storage makes current.
+    uint32_t DoDeleteRecordFast(uint32_t recId);
+    void UpdateAllRecords_With_Any_Triggers(const smart_ptr<Set>& records);
+    void UpdateAllRecords_With_OnEachStatement_Triggers(const smart_ptr<Set>& records);
+    // Field by field: one check pass over every record, then one task per dirty field
+    // writes its value into every record. The dirty flags stay as they are.
+    void UpdateAllRecords_NoTriggers(const smart_ptr<Set>& records);
+    // Record by record with the row triggers; the dirty set, the dependent constraints
+    // and the fields' indexes are taken once, after the first BEFORE UPDATE row
+    // trigger. The dirty flags are cleared at the end.
+    void UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records);
+    // Each field of `dirty` that is not calculated reads its previous value of
+    // `recId`; with `indexes`, each field's index (null for none) is appended.
+    void ReadPrevValuesAndMakeIndexArray(const BitSet& dirty, uint32_t recId, IndexArray* indexes);
+    // Each dirty field writes its value into `recId`; with `indexes` the field's index
+    // pair (stored value, recId) is replaced by (new value, recId).
+    void Do_Index_UpdateRecord_RowByRow(SetIterator& dirty, uint32_t recId, const IndexArray& indexes);
+    void Do_NoIndex_UpdateRecord_RowByRow(SetIterator& dirty, uint32_t recId);
+    // Every record of `records` is checked against the constraints depending on
+    // `dirty` and against the links before the keys and links take the update.
+    void CheckConstraintsAndUpdateLinkedRecords_FieldByField_(const BitSet& dirty, const BitSet& records);
+
     // ---- Table's own operations ----
     // The current record reads `fields` (all for null), then the key check.
     void ReadRecord(const smart_ptr<FieldExArray>& fields);
@@ -528,7 +600,7 @@ private:
     // Indexed by event (insert, update, delete) * 4 + (time - 1) * 2 + (statement ? 1 : 0).
     static constexpr uint32_t kTriggerSlotCount = 12;
     smart_ptr<I_Trigger> mTriggers[kTriggerSlotCount];
-    RecordLocker mLocker;
+    mutable RecordLocker mLocker;
     String mName;
     int32_t mID;
     bool mForceRead = false;
