@@ -108,6 +108,8 @@ header "post_include_cpp"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "engine/sql/grammar/TypeParameters.h"
 #include "engine/sql/Node_QueryWith.h"
+#include "engine/sql/Node_Delete.h"
+#include "engine/sql/Node_Update.h"
 #include "engine/sql/SqlEnvironment.h"
 }
 
