@@ -10,6 +10,7 @@
 #include "engine/sql/Node_QueryTRef.h"
 #include "engine/sql/Node_QueryTable.h"
 #include "engine/sql/Node_QueryValues.h"
+#include "engine/sql/Node_QueryWith.h"
 #include "engine/sql/Node_RelationalAlgebra.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/Node_TableExpr.h"
@@ -192,6 +193,26 @@ smart_ptr<Node_TableRef> make_table_pivot(const smart_ptr<Node_Table_NonJoin>& s
 {
     return smart_ptr<Node_TableRef>(new Node_Table_Pivot(source, aggregate,
                                                          toString(pivotColumn), values, toString(alias)));
+}
+
+smart_ptr<Node_Select> make_select(const smart_ptr<Node_QueryExpr>& query,
+                                   const smart_ptr<Node_Select::OrderByArray>& order, uint32_t rowCount,
+                                   uint32_t offset)
+{
+    return smart_ptr<Node_Select>(new Node_Select(query, order, rowCount, offset));
+}
+
+smart_ptr<Node_Select_OrderBy_Elem> make_order_elem(const smart_ptr<ENode_Field_Desc>& field, EOrder direction,
+                                                    EOrderNulls nulls)
+{
+    return smart_ptr<Node_Select_OrderBy_Elem>(new Node_Select_OrderBy_Elem(field, direction, nulls));
+}
+
+smart_ptr<Node_QueryWith> make_query_with(const std::string& name, const smart_ptr<ColumnName_List>& columns,
+                                          const smart_ptr<Node_QueryExpr>& query,
+                                          const smart_ptr<SqlNode>& statement)
+{
+    return smart_ptr<Node_QueryWith>(new Node_QueryWith(columns, name, query, statement));
 }
 
 } // namespace zsql

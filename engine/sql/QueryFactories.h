@@ -3,16 +3,20 @@
 // names are resolved when the nodes are prepared. Names pass as UTF-8 byte strings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
+#include "engine/schema/SortOrder.h"
 #include "engine/search/EJoinType.h"
+#include "engine/sql/Node_Select.h"
 
 namespace qmx
 {
 class ColumnName_List;
 class ENode_Field;
+class ENode_Field_Desc;
 class ENode_Pred;
 class I_ENode;
 class I_XNode;
@@ -23,6 +27,7 @@ namespace zsql
 class Node_JoinSpec;
 class Node_QueryExpr;
 class Node_QuerySelect;
+class Node_QueryWith;
 class Node_SelectList;
 class Node_TableExpr;
 class Node_TableRef;
@@ -84,6 +89,19 @@ smart_ptr<ENode_Pred> make_table_join_pred_for_spec(const smart_ptr<JoinOperandA
 smart_ptr<Node_TableRef> make_table_pivot(const smart_ptr<Node_Table_NonJoin>& source,
                                           const smart_ptr<I_ENode>& aggregate, const std::string& pivotColumn,
                                           const smart_ptr<ColumnName_List>& values, const std::string& alias);
+
+// Statements over a query. make_select takes the ORDER BY elements (null without
+// ORDER BY), the row count (SqlEnvironment::kNoLimit for all rows) and the offset;
+// make_query_with the name of the common table expression, its columns, its
+// defining query and the SELECT statement that reads it.
+smart_ptr<Node_Select> make_select(const smart_ptr<Node_QueryExpr>& query,
+                                   const smart_ptr<Node_Select::OrderByArray>& order, uint32_t rowCount,
+                                   uint32_t offset);
+smart_ptr<Node_Select_OrderBy_Elem> make_order_elem(const smart_ptr<ENode_Field_Desc>& field, EOrder direction,
+                                                    EOrderNulls nulls);
+smart_ptr<Node_QueryWith> make_query_with(const std::string& name, const smart_ptr<ColumnName_List>& columns,
+                                          const smart_ptr<Node_QueryExpr>& query,
+                                          const smart_ptr<SqlNode>& statement);
 
 } // namespace zsql
 } // namespace qmx

@@ -27,16 +27,11 @@ int64_t ReadSaturatedInteger(const std::string& digits)
     return value;
 }
 
-uint32_t ReadSaturatedInt32(const std::string& digits)
+uint32_t ReadUIntNumber(const std::string& digits)
 {
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     const int64_t number = ReadSaturatedInteger(digits);
     return static_cast<uint32_t>(number > kMax ? kMax : number);
-}
-
-uint32_t ReadParameterNumber(const std::string& digits)
-{
-    return ReadSaturatedInt32(digits);
 }
 
 double ReadDecimalDouble(const std::string& text)

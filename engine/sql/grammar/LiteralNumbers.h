@@ -14,12 +14,11 @@ namespace zsql
 // character other than a digit ends the number.
 int64_t ReadSaturatedInteger(const std::string& digits);
 
-// Decimal digits as a signed 32-bit number that cannot be negative: leading zeros
-// allowed, a value above 2147483647 taken as 2147483647 (an index prefix length).
-uint32_t ReadSaturatedInt32(const std::string& digits);
-
-// The number of a bound parameter, read as ReadSaturatedInt32 reads it.
-uint32_t ReadParameterNumber(const std::string& digits);
+// The number of an unsigned-integer token (a LIMIT count, an ORDER BY position, a
+// record id, an index prefix length) or of a bound parameter, written in decimal,
+// read as a signed 32-bit number: leading zeros allowed, a value above 2147483647
+// taken as 2147483647, so that no text wraps to a small number in 32 bits.
+uint32_t ReadUIntNumber(const std::string& digits);
 
 // A decimal floating-point number as strtod reads it in the "C" locale, whatever
 // locale the host set: '.' is the decimal separator, a number beyond the double

@@ -153,6 +153,10 @@ private:
     // A token that may follow a join operand; after ON, a name followed by one is a
     // link name.
     static bool IsJoinEnd(int type);
+    // The word after NULLS (NullsOrder.cpp): the keyword FIRST or LAST, or a name
+    // spelling first or last in any ASCII case, is consumed and `first` set; any other
+    // token throws the MismatchedTokenException that expects an identifier. Holds.
+    bool ReadNullsOrder(bool& first);
 
     // Value expressions and conditions nest through parentheses, subqueries and the
     // rules that take operands; each nesting rule holds one of these for its whole

@@ -69,6 +69,8 @@ using XNodePtr = smart_ptr<I_XNode>;
 using PathNames = ArrayOfClasses<std::string>;
 // The field expressions of a column list or of table.column pairs.
 using ColumnFieldArray = ArrayOfSmartPtrs<smart_ptr<ENode_Field>>;
+// The ORDER BY elements of a SELECT statement.
+using OrderByArray = Node_Select::OrderByArray;
 } // namespace zsql
 }
 }
@@ -116,6 +118,10 @@ header "post_include_cpp"
 #include "engine/sql/References_Specification.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/grammar/ColumnConstraintParts.h"
+#include "engine/sql/Node_QueryWith.h"
+#include "engine/sql/Node_Delete.h"
+#include "engine/sql/Node_Update.h"
+#include "engine/sql/SqlEnvironment.h"
 }
 
 options

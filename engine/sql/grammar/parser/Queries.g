@@ -66,7 +66,7 @@ cte_query_definition
 // The tokens that may follow a query expression wherever the grammar embeds one (a
 // statement, a subquery, a view's WITH CHECK OPTION). Nothing invokes this rule: it
 // gives the generator the follow set from which the end tests of the query rules are
-// computed, whatever rules embed a query.
+// computed, whatever rules embed a query; CHECK after WITH gives the second token.
 query_expression_end_set
-    : query_expression ( EOF | SEMI | RPAREN | "with" | "order" | "limit" )
+    : query_expression ( EOF | SEMI | RPAREN | "with" "check" | "order" | "limit" )
     ;

@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema, WITH or transaction statement, QUERY_EXPRESSION for a query,
-// COLUMN_REFERENCE for a data change and DATABASE_CREATE for an extension.
+// a schema or transaction statement, COLUMN_REFERENCE for a data change other than
+// UPDATE and DELETE, and DATABASE_CREATE for an extension.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -19,19 +19,16 @@ sql_schema_manipulation_statement
     : ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
-// ORDER BY and LIMIT are read as the rest of the statement for now.
-direct_select_statement_multiple_rows
-    : query_expression ( ( "order" | "limit" ) statement_remainder )?
+sql_data_change_statement
+    : update_statement_searched
+    | delete_statement_searched
+    | data_change_remainder
     ;
 
-sql_data_change_statement!
-    : ( "set" | identifier | "x" | "new" | "old" | "delete" | "update" | "link" | "insert" | "call" | "unlink" )
+data_change_remainder!
+    : ( "set" | identifier | "x" | "new" | "old" | "link" | "insert" | "call" | "unlink" )
       statement_remainder
-      { #sql_data_change_statement = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
-    ;
-
-with_common_table_expression
-    : "with"^ statement_remainder
+      { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
     ;
 
 sql_transaction_statement

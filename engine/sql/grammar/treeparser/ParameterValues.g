@@ -5,7 +5,7 @@
 // up: the word nodes evaluate to NULL. Parameter numbers are not checked here: one
 // that names no bound value fails when the statement is prepared.
 general_value_specification returns [ ENodePtr node ]
-    : b:BINDING { node = ENodePtr(make_node_binding(ReadParameterNumber(b->getText()))); }
+    : b:BINDING { node = ENodePtr(make_node_binding(ReadUIntNumber(b->getText()))); }
     | "user" { node = ENodePtr(new ENode_User()); }
     | "current_user" { node = ENodePtr(new ENode_Current_User()); }
     | "session_user" { node = ENodePtr(new ENode_Session_User()); }

@@ -1,7 +1,7 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet.
+// statement node; the data-change family makes none yet but for UPDATE and DELETE.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : ( ALTER_TRIGGER | DROP_INDEX | DROP_LINK | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
@@ -18,20 +18,9 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     ;
 
 sql_data_change_statement returns [ SqlNodePtr node ]
-    : ( COLUMN_REFERENCE | INSERT_INTO_TABLE | VARIABLE_NAME_LIST | "delete" | "update" | "link" | "call"
-      | "unlink"
-      )
-    ;
-
-direct_select_statement_multiple_rows returns [ SqlNodePtr node ]
-    { QueryPtr query; }
-    : query=query_expression
-      { node = SqlNodePtr(new SqlNode()); }
-    ;
-
-with_common_table_expression returns [ SqlNodePtr node ]
-    : "with"
-      { node = SqlNodePtr(new SqlNode()); }
+    : node=update_statement_searched
+    | node=delete_statement_searched
+    | ( COLUMN_REFERENCE | INSERT_INTO_TABLE | VARIABLE_NAME_LIST | "link" | "call" | "unlink" )
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]

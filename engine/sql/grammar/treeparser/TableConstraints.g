@@ -48,7 +48,7 @@ index_column_list returns [ smart_ptr<IndexColumn_List> columns ]
     }
     : #( COLUMNS_LENS_LIST
          ( id:IDENTIFIER { length = 0; }
-           ( len:UINT { length = ReadSaturatedInt32(len->getText()); } )?
+           ( len:UINT { length = ReadUIntNumber(len->getText()); } )?
            { columns->AddPair(toString(id->getText()), length); }
          )+
        )

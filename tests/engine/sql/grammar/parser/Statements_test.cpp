@@ -40,7 +40,7 @@ TEST_F(StatementsTest, EveryStatementBecomesOneSqlStatementNodeAndOneEntry)
         {"SELECT 1", 1},
         {"SELECT 1;", 1},
         {"SELECT 1;;SELECT 2;", 2},
-        {"COMMIT; ROLLBACK;; SELECT a; WITH q", 4},
+        {"COMMIT; ROLLBACK;; SELECT a; WITH q (c) AS (SELECT 1) SELECT c FROM q", 4},
     };
     for (const Case& c : cases)
     {
@@ -114,12 +114,12 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"SET PROPERTY p = 1", extension},
         {"USE db", extension},
         {"SET x = 1", dataChange},
-        {"DELETE FROM t", dataChange},
+        {"DELETE FROM t", ZSQLTokenTypes::LITERAL_delete},
         {"SHOW TABLES", query},
         {"name JOIN other", query},
         {"SELECT a FROM t", query},
         {"(SELECT 1)", query},
-        {"WITH q AS (SELECT 1) SELECT 2", ZSQLTokenTypes::LITERAL_with},
+        {"WITH q (c) AS (SELECT 1) SELECT 2", ZSQLTokenTypes::LITERAL_with},
         {"SET TRANSACTION READ ONLY", ZSQLTokenTypes::LITERAL_set},
         {"COMMIT", ZSQLTokenTypes::LITERAL_commit},
         {"COMMIT WORK", ZSQLTokenTypes::LITERAL_commit},
@@ -138,13 +138,13 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 
 TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
 {
-    // The data-change family builds no statement node yet.
+    // The data-change family builds no statement node yet but for UPDATE and DELETE.
     TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; USE d; CREATE TABLE t; "
-                                "DROP VIEW v; WITH q; ROLLBACK; COMMIT; SET b = 3");
+                                "DROP VIEW v; WITH q (c) AS (SELECT 1) SELECT c FROM q; ROLLBACK; COMMIT; SET b = 3");
     StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
     ASSERT_EQ(12u, statements->get_Count());
     EXPECT_EQ(20u, statements->get_Capacity());
-    const bool built[] = {true, false, true, false, false, true, true, true, true, true, true, false};
+    const bool built[] = {true, false, true, true, false, true, true, true, true, true, true, false};
     for (uint32_t i = 1; i <= 12; ++i)
         EXPECT_EQ(built[i - 1], statements->get_ItemAt(i) != nullptr) << "statement " << i;
 }
