@@ -99,6 +99,11 @@ TEST_F(FunctionCallWalk, TheRegistriesErrorsLeaveTheWalkAsMethodErrors)
         SCOPED_TRACE(c.text);
         ExpectMethodError([&] { BuildExpression(c.text); }, c.code, c.params);
     }
+
+    // The same out of the walk of a whole statement.
+    test::TextRecognisers statement("SELECT a FROM t WHERE noSuch(a) > 1");
+    antlr::RefAST tree = statement.ParseStatements();
+    ExpectMethodError([&] { statement.TreeParser().sql(tree); }, kErrMethodBadName, {"noSuch"});
 }
 
 TEST_F(FunctionCallWalk, ArgumentsReachTheFunctionInOrderAndItsNameIsLowerCased)
