@@ -3,7 +3,17 @@
 #include <cstdint>
 
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Concat.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
+#include "engine/expr/functions/ENode_Func_Head.h"
+#include "engine/expr/functions/ENode_Func_LastRecID.h"
+#include "engine/expr/functions/ENode_Func_Length.h"
+#include "engine/expr/functions/ENode_Func_LetterCase.h"
+#include "engine/expr/functions/ENode_Func_Locate.h"
+#include "engine/expr/functions/ENode_Func_Span.h"
+#include "engine/expr/functions/ENode_Func_SubStr.h"
+#include "engine/expr/functions/ENode_Func_TextBuild.h"
+#include "engine/expr/functions/ENode_Func_Trim.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -36,6 +46,14 @@ ENode_Func* make_mod()
     }
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DEFINE_BUILTIN_FACTORY)
 #undef QMX_DEFINE_BUILTIN_FACTORY
+
+#define QMX_DEFINE_TEXT_FACTORY(factory, type)                                                                         \
+    ENode_Func* factory()                                                                                              \
+    {                                                                                                                  \
+        return new type;                                                                                               \
+    }
+QMX_TEXT_FUNC_FACTORIES(QMX_DEFINE_TEXT_FACTORY)
+#undef QMX_DEFINE_TEXT_FACTORY
 
 ENode_Func* make_if()
 {

@@ -42,40 +42,13 @@ ENode_Func* make_mod();
     X(make_sinh, "sinh")                                                                                               \
     X(make_cosh, "cosh")                                                                                               \
     X(make_tanh, "tanh")                                                                                               \
-    X(make_lastrecid, "last_recid")                                                                                    \
     X(make_bit_and, "bit_and")                                                                                         \
     X(make_bit_or, "bit_or")                                                                                           \
     X(make_bit_xor, "bit_xor")                                                                                         \
     X(make_bit_not, "bit_not")                                                                                         \
     X(make_bit_count, "bit_count")                                                                                     \
-    X(make_length, "length")                                                                                           \
-    X(make_concat, "concat")                                                                                           \
-    X(make_left, "left")                                                                                               \
-    X(make_right, "right")                                                                                             \
-    X(make_substr, "substr")                                                                                           \
-    X(make_locate, "locate")                                                                                           \
-    X(make_insert_, "insert")                                                                                          \
-    X(make_replace, "replace")                                                                                         \
-    X(make_reverse, "reverse")                                                                                         \
-    X(make_ltrim, "ltrim")                                                                                             \
-    X(make_rtrim, "rtrim")                                                                                             \
-    X(make_trim, "trim")                                                                                               \
-    X(make_upper, "upper")                                                                                             \
-    X(make_lower, "lower")                                                                                             \
-    X(make_space, "space")                                                                                             \
-    X(make_repeat, "repeat")                                                                                           \
-    X(make_lpad, "lpad")                                                                                               \
-    X(make_rpad, "rpad")                                                                                               \
-    X(make_strspn, "strspn")                                                                                           \
-    X(make_strcspn, "strcspn")                                                                                         \
-    X(make_head, "head")                                                                                               \
-    X(make_tail, "tail")                                                                                               \
-    X(make_chr, "chr")                                                                                                 \
-    X(make_initcap, "initcap")                                                                                         \
     X(make_rawtohex, "rawtohex")                                                                                       \
     X(make_hex, "hex")                                                                                                 \
-    X(make_greatest, "greatest")                                                                                       \
-    X(make_format, "format")                                                                                           \
     X(make_KernelVersion, "version")                                                                                   \
     X(make_DatabaseVersion, "databaseversion")                                                                         \
     X(make_SchemaVersion, "schemaversion")                                                                             \
@@ -118,6 +91,40 @@ ENode_Func* make_mod();
 #define QMX_DECLARE_BUILTIN_FACTORY(factory, name) ENode_Func* factory();
 QMX_BUILTIN_FUNC_FACTORIES(QMX_DECLARE_BUILTIN_FACTORY)
 #undef QMX_DECLARE_BUILTIN_FACTORY
+
+// X(factory, class): the text and length functions, each a new node of its class.
+#define QMX_TEXT_FUNC_FACTORIES(X)                                                                                     \
+    X(make_length, ENode_Func_Length)                                                                                  \
+    X(make_concat, ENode_Func_Concat)                                                                                  \
+    X(make_substr, ENode_Func_SubStr)                                                                                  \
+    X(make_locate, ENode_Func_Locate)                                                                                  \
+    X(make_ltrim, ENode_Func_LTrim)                                                                                    \
+    X(make_rtrim, ENode_Func_RTrim)                                                                                    \
+    X(make_trim, ENode_Func_Trim)                                                                                      \
+    X(make_upper, ENode_Func_Upper)                                                                                    \
+    X(make_lower, ENode_Func_Lower)                                                                                    \
+    X(make_lastrecid, ENode_Func_LastRecID)                                                                            \
+    X(make_left, ENode_Func_Left)                                                                                      \
+    X(make_right, ENode_Func_Right)                                                                                    \
+    X(make_insert_, ENode_Func_Insert)                                                                                 \
+    X(make_replace, ENode_Func_Replace)                                                                                \
+    X(make_reverse, ENode_Func_Reverse)                                                                                \
+    X(make_space, ENode_Func_Space)                                                                                    \
+    X(make_repeat, ENode_Func_Repeat)                                                                                  \
+    X(make_lpad, ENode_Func_LPad)                                                                                      \
+    X(make_rpad, ENode_Func_RPad)                                                                                      \
+    X(make_strspn, ENode_Func_StrSpn)                                                                                  \
+    X(make_strcspn, ENode_Func_StrcSpn)                                                                                \
+    X(make_head, ENode_Func_Head)                                                                                      \
+    X(make_tail, ENode_Func_Tail)                                                                                      \
+    X(make_chr, ENode_Func_CHR)                                                                                        \
+    X(make_initcap, ENode_Func_INITCAP)                                                                                \
+    X(make_greatest, ENode_Func_GREATEST)                                                                              \
+    X(make_format, ENode_Func_Format)
+
+#define QMX_DECLARE_TEXT_FACTORY(factory, type) ENode_Func* factory();
+QMX_TEXT_FUNC_FACTORIES(QMX_DECLARE_TEXT_FACTORY)
+#undef QMX_DECLARE_TEXT_FACTORY
 
 // ENode_Func_If without arguments; registered under no name, since the parser
 // builds the IF nodes itself.

@@ -5,15 +5,20 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
-#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/expr/functions/ENode_Func_Concat.h"
+#include "engine/expr/functions/ENode_Func_Length.h"
+#include "engine/expr/functions/ENode_Func_LetterCase.h"
+#include "engine/expr/functions/ENode_Func_Locate.h"
 #include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Shift.h"
+#include "engine/expr/functions/ENode_Func_SubStr.h"
+#include "engine/expr/functions/ENode_Func_Trim.h"
 #include "engine/search/ENode_Pred_Between.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/search/ENode_Pred_Expr.h"
@@ -27,54 +32,18 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;   // ERR_FEATURE_NOT_SUPPORTED
-constexpr uint32_t kErrLeftOperandMissing = 0x90502;   // ERR_METHOD_LEFT_OPERAND_MISSING
-constexpr uint32_t kErrRightOperandMissing = 0x90503;  // ERR_METHOD_RIGHT_OPERAND_MISSING
+constexpr uint32_t kErrLeftOperandMissing = 0x90502;  // ERR_METHOD_LEFT_OPERAND_MISSING
+constexpr uint32_t kErrRightOperandMissing = 0x90503; // ERR_METHOD_RIGHT_OPERAND_MISSING
 
-struct OperatorInfo
-{
-    const char* name;
-    uint32_t operands;
-};
+// The operand count of each operator, indexed by operator code - 1.
+const uint32_t kOperands[] = {2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 1, 1, 1, 3, 1, 1, 2, 2, 2};
 
-// Indexed by operator code - 1.
-const OperatorInfo kOperators[] = {
-    {"ShiftLeft", 2}, {"ShiftRight", 2}, {"Plus", 2},        {"Minus", 2},     {"Concat", 2},
-    {"Mult", 2},      {"Div", 2},        {"Mod", 2},         {"Neg", 1},       {"Locate", 2},
-    {"Length", 1},    {"OctetLength", 1}, {"BitLength", 1}, {"SubStr", 3},    {"Upper", 1},
-    {"Lower", 1},     {"Trim", 2},       {"LTrim", 2},       {"RTrim", 2}};
-
-// The operator and predicate classes come with the built-in function library;
-// until a class is there its factory refuses rather than hand out a stand-in.
-[[noreturn]] void ThrowClassMissing(const char* name)
-{
-    throw xFeatureError(kErrFeatureNotSupported, name);
-}
-
-// Throws for a code whose class is still to come; false when the code does not
-// take `operands` operands.
+// False when the code is unknown or does not take `operands` operands.
 bool TakesOperands(int32_t code, uint32_t operands)
 {
     if (code < kENode_ShiftLeft || code > kENode_RTrim)
         return false;
-    const OperatorInfo& info = kOperators[code - 1];
-    if (info.operands != operands)
-        return false;
-    switch (code)
-    {
-    case kENode_ShiftLeft:
-    case kENode_ShiftRight:
-    case kENode_Plus:
-    case kENode_Minus:
-    case kENode_Concat:
-    case kENode_Mult:
-    case kENode_Div:
-    case kENode_Mod:
-    case kENode_Neg:
-        return true;
-    default:
-        ThrowClassMissing(info.name);
-    }
+    return kOperands[code - 1] == operands;
 }
 
 // The stored number of type T at the value's storage; zero without a value.
@@ -98,10 +67,23 @@ I_ENode* MakeEmptyText(const smart_ptr<ENode_TypeDef>& declaredType)
 
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& operand)
 {
-    // Of the other operators of one operand none is there yet: a matching code throws.
     if (!TakesOperands(code, 1))
         return nullptr;
-    return new ENode_Func_Neg(operand);
+    switch (code)
+    {
+    case kENode_Neg:
+        return new ENode_Func_Neg(operand);
+    case kENode_Length:
+        return new ENode_Func_Length(operand);
+    case kENode_OctetLength:
+        return new ENode_Func_OctetLength(operand);
+    case kENode_BitLength:
+        return new ENode_Func_BitLength(operand);
+    case kENode_Upper:
+        return new ENode_Func_Upper(operand);
+    default:
+        return new ENode_Func_Lower(operand);
+    }
 }
 
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
@@ -124,16 +106,26 @@ I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_pt
         return new ENode_Func_Mult(left, right);
     case kENode_Div:
         return new ENode_Func_Div(left, right);
-    default:
+    case kENode_Mod:
         return new ENode_Func_Mod(left, right);
+    case kENode_Locate:
+        return new ENode_Func_Locate(left, right);
+    case kENode_Trim:
+        return new ENode_Func_Trim(left, right);
+    case kENode_LTrim:
+        return new ENode_Func_LTrim(left, right);
+    default:
+        return new ENode_Func_RTrim(left, right);
     }
 }
 
-I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&)
+I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,
+                    const smart_ptr<I_ENode>& third)
 {
-    // Every operator of three operands is still to come: a matching code throws.
-    TakesOperands(code, 3);
-    return nullptr;
+    // SUBSTRING(text FROM position FOR count) is the only operator of three operands.
+    if (!TakesOperands(code, 3))
+        return nullptr;
+    return new ENode_Func_SubStr(first, second, third);
 }
 
 I_ENode* make_enode_const_helper(uint32_t typeCode, const smart_ptr<const I_Value>& value,

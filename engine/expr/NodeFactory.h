@@ -46,8 +46,7 @@ enum ENode_Type : int32_t
 using ENodeArray = ArrayOfSmartPtrs<smart_ptr<I_ENode>>;
 
 // The operator node of the code, over the operands in order; none when the code
-// does not take that many operands. An operator whose class is not part of the
-// engine yet throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with its name.
+// does not take that many operands.
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& operand);
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right);
 I_ENode* make_enode(int32_t code, const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second,

@@ -109,16 +109,7 @@ int32_t ENode_Func_Concat::define_length(uint32_t recId)
 
 void ENode_Func_Concat::setup_length_type()
 {
-    mLengthType = kLength_Fixed;
-    for (uint32_t i = 1; i <= get_ChildCount(); ++i)
-    {
-        I_ENode* text = ChildAt(i);
-        if (text && text->GetLengthType() == kLength_Variable)
-        {
-            mLengthType = kLength_Variable;
-            return;
-        }
-    }
+    mLengthType = AnyArgumentIsVariable(*this) ? kLength_Variable : kLength_Fixed;
 }
 
 } // namespace qmx

@@ -1,9 +1,11 @@
 #include "engine/expr/functions/ENode_Func_String.h"
 
+#include <algorithm>
+
+#include "base/object/I_Field.h"
 #include "base/object/InterfaceIds.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/NumberConversions.h"
-#include "base/object/I_Field.h"
 
 namespace qmx
 {
@@ -37,6 +39,38 @@ double ENode_Func_String::double_val(uint32_t recId)
     UChar text[kWideTextUnits] = {0};
     str_val(recId, text, kWideTextUnits);
     return mIsNull ? 0.0 : u_utof(text);
+}
+
+UChar* ENode_Func_String::str_val(uint32_t recId, UChar* buffer, int32_t limit)
+{
+    if (!buffer)
+        return nullptr;
+    std::u16string value;
+    mIsNull = !BuildValue(recId, limit < 0 ? -1 : std::max(limit - 1, 0), value);
+    if (limit == 0)
+        return buffer;
+    // What a NULL evaluation read before it met the NULL is not its value.
+    if (mIsNull)
+        value.clear();
+    const size_t units = limit < 0 ? value.size() : std::min(value.size(), static_cast<size_t>(limit - 1));
+    std::copy(value.data(), value.data() + units, buffer);
+    buffer[units] = 0;
+    return buffer + units;
+}
+
+String* ENode_Func_String::str_val(uint32_t recId, int32_t limit)
+{
+    std::u16string value;
+    mIsNull = !BuildValue(recId, limit, value);
+    if (mIsNull)
+        return nullptr;
+    const size_t units = limit < 0 ? value.size() : std::min(value.size(), static_cast<size_t>(limit));
+    return new String(value.data(), static_cast<int32_t>(units));
+}
+
+bool ENode_Func_String::BuildValue(uint32_t, int32_t, std::u16string&)
+{
+    return false;
 }
 
 int32_t ENode_Func_String::define_length(uint32_t recId)

@@ -14,11 +14,17 @@
 // arguments read; when none or several of them read one, there is none (the
 // engine's default locale applies). The locale is borrowed from the field.
 //
-// Slot order: those of ENode_Func, with long_val, llong_val, double_val,
-// define_length, setup_length_type, Preprocess and SetResultType overridden.
+// Value: a concrete class either writes both str_val forms itself or builds its
+// whole value in BuildValue; the base then writes that value in both forms, cut
+// to the room the caller allows.
+//
+// Slot order: those of ENode_Func, with long_val, llong_val, double_val, both
+// str_val forms, define_length, setup_length_type, Preprocess and SetResultType
+// overridden; then BuildValue.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/expr/ENode_Func.h"
 
@@ -35,6 +41,11 @@ public:
     int32_t long_val(uint32_t recId) override;
     int64_t llong_val(uint32_t recId) override;
     double double_val(uint32_t recId) override;
+    // BuildValue's text cut to capacity - 1 units; a negative capacity does not cut,
+    // a capacity of 0 writes nothing. A null buffer writes nothing and gives null.
+    UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
+    // BuildValue's text cut to the limit (-1: whole); none for NULL.
+    String* str_val(uint32_t recId, int32_t limit) override;
     // The first argument's maximum length for the record; 0 without arguments.
     int32_t define_length(uint32_t recId) override;
     void setup_length_type() override;
@@ -44,6 +55,13 @@ public:
 
     // The locale chosen by the last preparation; null for the default one.
     I_Locale* get_Locale() const { return mLocale; }
+
+protected:
+    // The value for the record into `value`; false for NULL. `limit` is the number
+    // of leading characters the caller keeps (-1: all), which a class may pass on to
+    // an argument whose leading characters alone make the leading ones of the value;
+    // a longer value is cut by the caller. The base reads as NULL.
+    virtual bool BuildValue(uint32_t recId, int32_t limit, std::u16string& value);
 
 private:
     I_Locale* mLocale = nullptr; // borrowed from the field's localizable part

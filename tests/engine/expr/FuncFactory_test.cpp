@@ -18,7 +18,6 @@ namespace
 
 using test::Narrow;
 
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;
 constexpr uint32_t kErrBadName = 0x9050E;
 constexpr uint32_t kErrParamsTooMuch = 0x9050D;
 constexpr uint32_t kErrMaskStandard = 0x94502;
@@ -163,25 +162,18 @@ TEST_F(FuncFactoryTest, MakeFuncUnknownNameKeepsTheNameAsWritten)
     }
 }
 
-// The built-in function classes are not part of the engine yet: their factories
-// refuse with the function's name, so the tests can see which factory was reached.
 TEST_F(FuncFactoryTest, BuiltInsWinOverUserFunctionsOfTheSameName)
 {
     RegisterFunc(String("length"), MakeUserFunc, UserFuncs());
-    for (const char* name : {"LENGTH", "length", "Abs", "abs"})
+    RegisterFunc(String("mod"), MakeUserFunc, UserFuncs());
+    for (const char* name : {"LENGTH", "length", "Mod", "mod"})
     {
-        try
-        {
-            make_func(name, Args(1), Database());
-            FAIL() << name << " must reach the built-in factory";
-        }
-        catch (const xFeatureError& error)
-        {
-            EXPECT_EQ(kErrFeatureNotSupported, error.get_ErrorCode());
-            String lower(name);
-            lower.toLower();
-            EXPECT_EQ(Narrow(lower), Narrow(error.get_Param(1)));
-        }
+        const smart_ptr<ENode_Func> node = make_func(name, Args(name[0] == 'L' || name[0] == 'l' ? 1 : 2), Database());
+        ASSERT_TRUE(node) << name;
+        EXPECT_TRUE(node->get_IsStandard()) << name;
+        String lower(name);
+        lower.toLower();
+        EXPECT_EQ(Narrow(lower), std::string(node->get_NodeName()));
     }
 }
 

@@ -28,8 +28,6 @@ namespace
 
 using test::Narrow;
 
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;
-
 smart_ptr<I_ENode> Leaf()
 {
     return smart_ptr<I_ENode>(new ENode(I_ENode::kNode_Other));
@@ -66,8 +64,8 @@ TEST_F(NodeFactoryTest, OperatorCodeMustMatchTheOperandCount)
         uint32_t operands;
     };
     // None: codes outside 1..19 and codes that take another number of operands.
-    for (const Case& item : {Case{20, 1}, Case{20, 2}, Case{0, 2}, Case{-1, 1}, Case{9, 2}, Case{3, 1}, Case{14, 2},
-                             Case{11, 3}})
+    for (const Case& item :
+         {Case{20, 1}, Case{20, 2}, Case{0, 2}, Case{-1, 1}, Case{9, 2}, Case{3, 1}, Case{14, 2}, Case{11, 3}})
     {
         I_ENode* node = item.operands == 1   ? make_enode(item.code, a)
                         : item.operands == 2 ? make_enode(item.code, a, b)
@@ -76,10 +74,9 @@ TEST_F(NodeFactoryTest, OperatorCodeMustMatchTheOperandCount)
     }
 }
 
-// The string-function classes of the codes 10 to 19 are not part of the engine
-// yet: a matching code reaches its class's factory, which refuses with the
-// operator's name.
-TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
+// The string codes make their function nodes over the operands in order, with
+// the class's display name.
+TEST_F(NodeFactoryTest, StringCodesMakeTheirFunctionOverTheOperandsInOrder)
 {
     const smart_ptr<I_ENode> a = Leaf(), b = Leaf(), c = Leaf();
     struct Case
@@ -87,23 +84,31 @@ TEST_F(NodeFactoryTest, MatchingOperatorCodeReachesItsClass)
         int32_t code;
         uint32_t operands;
         const char* name;
+        I_ENode::ResultType type;
     };
-    for (const Case& item : {Case{11, 1, "Length"}, Case{10, 2, "Locate"}, Case{14, 3, "SubStr"}, Case{19, 2, "RTrim"}})
+    for (const Case& item :
+         {Case{10, 2, "Locate", I_ENode::kResult_Int}, Case{11, 1, "Char_Length", I_ENode::kResult_Int},
+          Case{12, 1, "Octet_Length", I_ENode::kResult_Int}, Case{13, 1, "Bit_Length", I_ENode::kResult_Int},
+          Case{14, 3, "SUBSTR", I_ENode::kResult_String}, Case{15, 1, "UPPER", I_ENode::kResult_String},
+          Case{16, 1, "LOWER", I_ENode::kResult_String}, Case{17, 2, "TRIM", I_ENode::kResult_String},
+          Case{18, 2, "LTRIM", I_ENode::kResult_String}, Case{19, 2, "RTRIM", I_ENode::kResult_String}})
     {
-        try
+        const smart_ptr<I_ENode> node(item.operands == 1   ? make_enode(item.code, a)
+                                      : item.operands == 2 ? make_enode(item.code, a, b)
+                                                           : make_enode(item.code, a, b, c));
+        const auto* func = dynamic_cast<const ENode_Func*>(node.get());
+        ASSERT_TRUE(func) << item.name;
+        EXPECT_STREQ(item.name, func->get_NodeName());
+        EXPECT_EQ(item.type, node->get_ResultType()) << item.name;
+        ASSERT_EQ(item.operands, node->get_ChildCount()) << item.name;
+        EXPECT_EQ(a.get(), node->get_Child(1).get()) << item.name;
+        if (item.operands >= 2)
         {
-            if (item.operands == 1)
-                make_enode(item.code, a);
-            else if (item.operands == 2)
-                make_enode(item.code, a, b);
-            else
-                make_enode(item.code, a, b, c);
-            FAIL() << item.name;
+            EXPECT_EQ(b.get(), node->get_Child(2).get()) << item.name;
         }
-        catch (const xFeatureError& error)
+        if (item.operands == 3)
         {
-            EXPECT_EQ(kErrFeatureNotSupported, error.get_ErrorCode());
-            EXPECT_EQ(item.name, Narrow(error.get_Param(1)));
+            EXPECT_EQ(c.get(), node->get_Child(3).get()) << item.name;
         }
     }
 }
@@ -252,7 +257,8 @@ TEST_F(NodeFactoryTest, InNeedsItsOperandAndItsList)
         smart_ptr<ENodeArray> values;
         uint32_t code;
     };
-    for (const Case& item : {Case{nullptr, list, 0x90502}, Case{nullptr, nullptr, 0x90502}, Case{Leaf(), nullptr, 0x90503}})
+    for (const Case& item :
+         {Case{nullptr, list, 0x90502}, Case{nullptr, nullptr, 0x90502}, Case{Leaf(), nullptr, 0x90503}})
     {
         try
         {

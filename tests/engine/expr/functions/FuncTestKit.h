@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ inline smart_ptr<I_ENode> Str(const char* text)
     return smart_ptr<I_ENode>(new ENode_Str(text, false));
 }
 
+// A text of UTF-16 units (surrogate pairs included).
+inline smart_ptr<I_ENode> UStr(const char16_t* text)
+{
+    return smart_ptr<I_ENode>(new ENode_Str(text, static_cast<int32_t>(std::char_traits<char16_t>::length(text))));
+}
+
+// The units of the String form; u"<none>" when it gives no String.
+inline std::u16string WideOf(I_ENode& node, int32_t limit = -1)
+{
+    const std::unique_ptr<String> text(node.str_val(0, limit));
+    return text ? std::u16string(text->getBuffer(), static_cast<size_t>(text->length())) : std::u16string(u"<none>");
+}
+
+// The units of the buffer form with room for `capacity` units.
+inline std::u16string WideBufferOf(I_ENode& node, int32_t capacity)
+{
+    std::vector<UChar> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1) + 8, UChar(0x2A));
+    const UChar* end = node.str_val(0, buffer.data(), capacity);
+    return std::u16string(buffer.data(), end ? static_cast<size_t>(end - buffer.data()) : 0);
+}
+
 // A non-constant text operand that counts its evaluations: its text, or NULL, for
 // every record, with a length type and maximum length of the test's choosing.
 class TextColumn : public ENode
@@ -75,8 +97,8 @@ public:
         mIsNull = mIsNullValue;
         if (mIsNull)
             return nullptr;
-        const size_t units = limit >= 0 && static_cast<size_t>(limit) < mText.size() ? static_cast<size_t>(limit)
-                                                                                        : mText.size();
+        const size_t units =
+            limit >= 0 && static_cast<size_t>(limit) < mText.size() ? static_cast<size_t>(limit) : mText.size();
         return new String(mText.substr(0, units).c_str());
     }
 
