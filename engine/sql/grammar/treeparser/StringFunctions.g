@@ -1,15 +1,22 @@
 
 // The keyword forms of the string functions into their operator nodes: SUBSTRING
-// over the string, the start and the length (none without FOR), UPPER and LOWER
-// over the operand, TRIM over the source and the set of characters (none when not
-// given) with the code of its specification.
+// over the string, the start and the length, UPPER and LOWER over the operand, TRIM
+// over the source and the set of characters (none when not given) with the code of
+// its specification.
+//
+// Without FOR the substring node gets no length operand at all: the three-operand
+// factory would stand a NULL leaf in for the missing length, and a NULL length makes
+// every substring NULL.
 string_value_function returns [ ENodePtr node ]
     {
         ENodePtr string, start, length;
         int32_t code = kENode_Trim;
     }
     : #( "substring" string=expr[nullptr, nullptr] start=expr[nullptr, nullptr] ( length=expr[nullptr, nullptr] )? )
-      { node = ENodePtr(make_enode(kENode_SubStr, string, start, length)); }
+      {
+          node = length ? ENodePtr(make_enode(kENode_SubStr, string, start, length))
+                        : ENodePtr(new ENode_Func_SubStr(string, start));
+      }
     | #( "upper" string=expr[nullptr, nullptr] ) { node = MakeOperator(kENode_Upper, string); }
     | #( "lower" string=expr[nullptr, nullptr] ) { node = MakeOperator(kENode_Lower, string); }
     | #( "trim" ( code=trim_specification )?

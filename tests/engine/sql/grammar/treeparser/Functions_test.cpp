@@ -11,6 +11,10 @@
 #include "engine/expr/BuiltinFuncs.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Length.h"
+#include "engine/expr/functions/ENode_Func_LetterCase.h"
+#include "engine/expr/functions/ENode_Func_SubStr.h"
+#include "engine/expr/functions/ENode_Func_TextBuild.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/sql/ENode_Func_Bit.h"
 #include "engine/sql/ENode_Func_Count.h"
@@ -88,6 +92,7 @@ TEST_F(FunctionCallWalk, TheRegistriesErrorsLeaveTheWalkAsMethodErrors)
         uint32_t code;
         std::initializer_list<const char*> params;
     } cases[] = {
+        {"LEFT('abcd')", kErrMethodParamsTooFew, {"left", "2"}},
         {"MOD(1)", kErrMethodParamsTooFew, {"mod", "2"}},
         {"NOT(1, 2)", kErrMethodParamsTooMuch, {"not", "1"}},
         {"NoSuchFunc(1)", kErrMethodBadName, {"NoSuchFunc"}},
@@ -132,6 +137,26 @@ TEST_F(FunctionCallWalk, UserFunctionsAreFoundUnderTheirLowerCasedNameOnlyWithAD
     // A built-in hides a user-defined function of the same name.
     ASSERT_TRUE(RegisterFunc(String(u"not"), make_mod, *database->get_FuncFactory()));
     EXPECT_NE(nullptr, dynamic_cast<ENode_Pred_Not*>(BuildFor("not(1)", database.get()).get()));
+}
+
+// Keyword names, delimited names and written case all reach the same built-in.
+TEST_F(FunctionCallWalk, KeywordAndDelimitedNamesCallTheBuiltIns)
+{
+    for (const char* text : {"Left('abcd', 2)", "LEFT('abcd', 2)", "left('abcd', 2)"})
+    {
+        SCOPED_TRACE(text);
+        const smart_ptr<I_ENode> node = BuildExpression(text);
+        EXPECT_NE(nullptr, dynamic_cast<ENode_Func_Left*>(node.get()));
+        EXPECT_STREQ("left", NodeName(node));
+    }
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Func_Insert*>(BuildExpression("\"insert\"('abcd', 2, 1, 'x')").get()));
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Func_Upper*>(BuildExpression("`upper`(s)").get()));
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Func_Upper*>(BuildExpression("UPPER(s)").get()));
+
+    // The built-in "length" hides a user-defined function of that name.
+    const smart_ptr<test::FakeDatabaseEx> database(new test::FakeDatabaseEx());
+    ASSERT_TRUE(RegisterFunc(String(u"length"), make_mod, *database->get_FuncFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Func_Length*>(BuildFor("LENGTH(s)", database.get()).get()));
 }
 
 // NOT( in a value expression is a call by name; where a factor of a search condition
