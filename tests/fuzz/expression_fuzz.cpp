@@ -52,7 +52,10 @@ std::vector<qmx::fuzz::Bytes> Seeds()
     for (const char* text :
          {"(1 + 2) * -3 << 4", "'ab' 'cd' || X'0aff'", "t.a->b + NEW.c - ? * :2", "((SELECT 1)) + TRUE % 1.5E3",
           "DATE '1/2/2003' + USER", "CASE WHEN a > 1 THEN NULL ELSE CAST(b AS DECIMAL(10,2)) END",
-          "IF(a > 0, NULLIF(a, 1), COALESCE(b, c, 2)) + 3", "CASE a WHEN 1 THEN CASE b WHEN 2 THEN 3 END END"})
+          "IF(a > 0, NULLIF(a, 1), COALESCE(b, c, 2)) + 3", "CASE a WHEN 1 THEN CASE b WHEN 2 THEN 3 END END",
+          "SUBSTRING(TRIM(LEADING 'x' FROM s) FROM 2 FOR POSITION('b' IN UPPER(s)))",
+          "CHARARACTER_LENGTH(s) + left(s, 2) || \"insert\"(s, 1, 1, NOT(a))",
+          "COUNT(*) + SUM(DISTINCT a) * CORR(a, b) - BIT_XOR(STDDEV_POP(a))"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

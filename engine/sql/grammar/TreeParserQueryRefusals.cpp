@@ -12,11 +12,6 @@ void ZSQL_TreeParser::RefuseNaturalJoin()
     RefuseQueryForm("Natural join");
 }
 
-void ZSQL_TreeParser::RefusePivot()
-{
-    RefuseQueryForm("PIVOT");
-}
-
 void ZSQL_TreeParser::RefuseUsingColumns()
 {
     RefuseQueryForm("USING with several columns");

@@ -109,6 +109,10 @@ header "post_include_cpp"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/Name_List.h"
 #include "engine/expr/functions/ENode_Func_Case.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/expr/FuncFactory.h"
+#include "engine/expr/functions/ENode_Func_SubStr.h"
+#include "engine/sql/ENode_Func_AgrFactory.h"
 #include "engine/expr/functions/ENode_Func_Cast.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
 #include "engine/sql/grammar/TypeParameters.h"
@@ -220,10 +224,9 @@ private:
     // (0xA000) with "OVERLAPS".
     [[noreturn]] static void RefuseOverlaps();
     // The table references not offered yet (TreeParserQueryRefusals.cpp): each throws
-    // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join", "PIVOT" or
-    // "USING with several columns".
+    // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join" or "USING
+    // with several columns".
     [[noreturn]] static void RefuseNaturalJoin();
-    [[noreturn]] static void RefusePivot();
     [[noreturn]] static void RefuseUsingColumns();
 
 protected:

@@ -24,10 +24,14 @@ factor
     | m:MINUS^ { #m->setType(UNARY_MINUS); } primary
     ;
 
-// The keyword forms of the built-in functions and calls by name join here as their
-// rules are written; every other operand is a value_expression_primary.
+// The keyword forms of the built-in functions go by their first token; a name, or
+// LEFT, RIGHT, NOT or REPLACE, followed by '(' is a call by name; every other
+// operand is a value_expression_primary.
 primary
-    : value_expression_primary
+    : numeric_value_function
+    | string_value_function
+    | ( function_name LPAREN )=> zelkova_func
+    | value_expression_primary
     | case_expression
     | if_expression
     | cast_specification
@@ -39,6 +43,7 @@ primary
 value_expression_primary
     : column_reference
     | unsigned_value_specification
+    | set_function_specification
     | ( subquery )=> subquery
     | LPAREN! expr RPAREN!
     | truth_value

@@ -34,12 +34,14 @@ mExpr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePt
       { node = MakeOperator(kENode_Mod, left, right); }
     ;
 
-// The keyword forms of the built-in functions and calls by name join here as their
-// rules are written. Only xml_value_function takes the select list and the XML
-// node; every other branch drops them.
+// Only xml_value_function takes the select list and the XML node; every other
+// branch drops them.
 primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] const XNodePtr& xml ]
     returns [ ENodePtr node ]
     : node=value_expression_primary
+    | node=zelkova_func
+    | node=numeric_value_function
+    | node=string_value_function
     | node=case_expression
     | node=if_expression
     | node=cast_specification
@@ -49,6 +51,7 @@ value_expression_primary returns [ ENodePtr node ]
     { QueryPtr query; PredPtr truth; }
     : node=unsigned_value_specification
     | node=column_reference
+    | node=set_function_specification
     | node=expr[nullptr, nullptr]
     | query=query_expression { node = ENodePtr(new ENode_QExpr(query)); }
     | truth=truth_value { node = TruthAsInteger(*truth); }

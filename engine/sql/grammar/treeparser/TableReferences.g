@@ -1,11 +1,11 @@
 
 // Table references into Node_Table_NonJoin nodes: a named or derived table as it is,
 // a join or a PIVOT wrapped as a derived table with an empty alias over the query
-// that holds it. Each join has two operands and one specification.
+// that holds it. Each join has two operands and one specification; a PIVOT has the
+// pivoted reference, the aggregate, the FOR column, the IN list and its alias.
 //
 // NATURAL is refused: no column matching is defined for it, and a join without a
-// specification must never reach the join's preparation. A PIVOT is refused too
-// until its aggregate can be built.
+// specification must never reach the join's preparation.
 table_reference returns [ smart_ptr<Node_Table_NonJoin> reference ]
     {
         const smart_ptr<JoinOperandArray> operands(new JoinOperandArray(10, true));
@@ -13,6 +13,8 @@ table_reference returns [ smart_ptr<Node_Table_NonJoin> reference ]
         smart_ptr<Node_Table_NonJoin> operand;
         PredPtr condition;
         EJoinType type = kJoin_Inner;
+        ENodePtr aggregate;
+        smart_ptr<ColumnName_List> values;
     }
     : reference=non_join_table
     | #( "join"
@@ -27,7 +29,18 @@ table_reference returns [ smart_ptr<Node_Table_NonJoin> reference ]
           reference = make_table_nonjoin(make_query_treference(make_table_join(operands, specifications)),
                                          std::string());
       }
-    | "pivot" { RefusePivot(); }
+    | #( "pivot"
+         operand=table_reference
+         aggregate=set_function_specification
+         column:IDENTIFIER
+         values=column_name_list
+         alias:IDENTIFIER
+       )
+      {
+          reference = make_table_nonjoin(
+              make_query_treference(make_table_pivot(operand, aggregate, column->getText(), values, alias->getText())),
+              std::string());
+      }
     ;
 
 // The alias is the identifier after the name or the query, empty when none.

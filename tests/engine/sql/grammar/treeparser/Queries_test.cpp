@@ -6,6 +6,7 @@
 
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Field_Desc.h"
+#include "engine/sql/ENode_Func_Agr.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_QueryTRef.h"
 #include "engine/sql/Node_QueryTable.h"
@@ -318,9 +319,8 @@ TEST_F(QueryWalk, ChainedJoinsNestTheirWrappers)
 }
 
 // NATURAL has no specification of its own and a USING list of several columns no
-// agreed meaning yet: both are refused by the walk, PIVOT too until its aggregate
-// can be built.
-TEST_F(QueryWalk, NaturalJoinsSeveralUsingColumnsAndPivotAreRefused)
+// agreed meaning yet: both are refused by the walk.
+TEST_F(QueryWalk, NaturalJoinsAndSeveralUsingColumnsAreRefused)
 {
     const struct
     {
@@ -330,7 +330,6 @@ TEST_F(QueryWalk, NaturalJoinsSeveralUsingColumnsAndPivotAreRefused)
         {"SELECT * FROM a NATURAL JOIN b", "Natural join"},
         {"SELECT * FROM a NATURAL LEFT JOIN b", "Natural join"},
         {"SELECT * FROM a JOIN b USING (k, m)", "USING with several columns"},
-        {"SELECT * FROM t PIVOT (SUM(v) FOR c IN (c1, c2)) AS p", "PIVOT"},
     };
     for (const auto& c : cases)
     {
@@ -346,6 +345,52 @@ TEST_F(QueryWalk, NaturalJoinsSeveralUsingColumnsAndPivotAreRefused)
             EXPECT_EQ(c.form, test::Narrow(error.get_Param(1)));
         }
     }
+}
+
+// A PIVOT becomes a derived table with an empty alias over the query that holds the
+// pivot reference: the pivoted reference, the aggregate read by the set-function
+// walk, the FOR column, the IN list and the alias; the block gets its pivot flag.
+TEST_F(QueryWalk, PivotBuildsItsReferenceAndFlagsTheBlock)
+{
+    const smart_ptr<Node_QueryExpr> query =
+        BuildQuery("SELECT * FROM a JOIN b PIVOT (SUM(DISTINCT v) FOR c IN (c1, c2)) AS p");
+    EXPECT_TRUE(SelectOf(query).mPivot);
+    Node_Table_NonJoin& wrapper = FromItem(TableExprOf(query), 1);
+    EXPECT_EQ("", wrapper.mCorrelationName);
+    auto* holder = dynamic_cast<Node_QueryTRef*>(wrapper.get_Query().get());
+    ASSERT_NE(nullptr, holder);
+    auto* pivot = dynamic_cast<Node_Table_Pivot*>(holder->mReference.get());
+    ASSERT_NE(nullptr, pivot);
+
+    JoinOf(*pivot->mSource); // the join of a and b is what is pivoted
+    auto* sum = dynamic_cast<ENode_Func_Agr*>(pivot->mAggregate.get());
+    ASSERT_NE(nullptr, sum);
+    EXPECT_EQ(kAgr_Sum, sum->get_Kind());
+    EXPECT_TRUE(sum->get_Distinct());
+    EXPECT_EQ("v", test::DescribeOperand(sum->get_Child(1).get()));
+    EXPECT_EQ("c", test::Narrow(pivot->mPivotColumn));
+    ASSERT_EQ(2u, pivot->mValues->get_Names()->get_Count());
+    EXPECT_EQ("c1", test::Narrow(*pivot->mValues->get_Names()->get_ItemAt(1)));
+    EXPECT_EQ("c2", test::Narrow(*pivot->mValues->get_Names()->get_ItemAt(2)));
+    EXPECT_EQ("p", test::Narrow(pivot->mAlias));
+
+    // Chained PIVOTs nest, the first one innermost.
+    auto* outer = dynamic_cast<Node_QueryTRef*>(
+        FromItem(TableExprOf(BuildQuery("SELECT * FROM t PIVOT (MIN(v) FOR c IN (c1)) AS p "
+                                        "PIVOT (COUNT(w) FOR d IN (d1)) AS q")),
+                 1)
+            .get_Query()
+            .get());
+    ASSERT_NE(nullptr, outer);
+    auto* second = dynamic_cast<Node_Table_Pivot*>(outer->mReference.get());
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ("q", test::Narrow(second->mAlias));
+    auto* inner = dynamic_cast<Node_QueryTRef*>(second->mSource->get_Query().get());
+    ASSERT_NE(nullptr, inner);
+    auto* first = dynamic_cast<Node_Table_Pivot*>(inner->mReference.get());
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("p", test::Narrow(first->mAlias));
+    EXPECT_EQ("t", first->mSource->mTableName);
 }
 
 } // namespace
