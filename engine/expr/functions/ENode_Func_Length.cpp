@@ -7,6 +7,40 @@
 namespace qmx
 {
 
+namespace
+{
+
+// The whole text of the node's only argument; false when it is NULL or missing.
+bool ReadOnlyArgument(I_ENode* argument, uint32_t recId, std::u16string& text)
+{
+    return argument && ReadArgumentText(*argument, recId, -1, text);
+}
+
+// The length of the text in UTF-8 bytes.
+int64_t Utf8Octets(const std::u16string& text)
+{
+    int64_t octets = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char16_t unit = text[i];
+        if (unit < 0x80)
+            octets += 1;
+        else if (unit < 0x800)
+            octets += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                 text[i + 1] <= 0xDFFF)
+        {
+            octets += 4;
+            ++i;
+        }
+        else
+            octets += 3;
+    }
+    return octets;
+}
+
+} // namespace
+
 ENode_Func_Length::ENode_Func_Length()
 {
     InitInfo();
@@ -29,9 +63,8 @@ int32_t ENode_Func_Length::long_val(uint32_t recId)
 
 int64_t ENode_Func_Length::llong_val(uint32_t recId)
 {
-    I_ENode* argument = get_ChildCount() ? ChildAt(1) : nullptr;
     std::u16string text;
-    mIsNull = !argument || !ReadArgumentText(*argument, recId, -1, text);
+    mIsNull = !ReadOnlyArgument(get_ChildCount() ? ChildAt(1) : nullptr, recId, text);
     return mIsNull ? 0 : static_cast<int64_t>(text.size());
 }
 
@@ -50,6 +83,18 @@ void ENode_Func_OctetLength::InitInfo()
     ENode_Func::InitInfo("Octet_Length", 1, 1);
 }
 
+int32_t ENode_Func_OctetLength::long_val(uint32_t recId)
+{
+    return static_cast<int32_t>(llong_val(recId));
+}
+
+int64_t ENode_Func_OctetLength::llong_val(uint32_t recId)
+{
+    std::u16string text;
+    mIsNull = !ReadOnlyArgument(get_ChildCount() ? ChildAt(1) : nullptr, recId, text);
+    return mIsNull ? 0 : Utf8Octets(text);
+}
+
 ENode_Func_BitLength::ENode_Func_BitLength()
 {
     InitInfo();
@@ -63,6 +108,18 @@ ENode_Func_BitLength::ENode_Func_BitLength(const smart_ptr<I_ENode>& text) : ENo
 void ENode_Func_BitLength::InitInfo()
 {
     ENode_Func::InitInfo("Bit_Length", 1, 1);
+}
+
+int32_t ENode_Func_BitLength::long_val(uint32_t recId)
+{
+    return static_cast<int32_t>(llong_val(recId));
+}
+
+int64_t ENode_Func_BitLength::llong_val(uint32_t recId)
+{
+    std::u16string text;
+    mIsNull = !ReadOnlyArgument(get_ChildCount() ? ChildAt(1) : nullptr, recId, text);
+    return mIsNull ? 0 : 8 * Utf8Octets(text);
 }
 
 } // namespace qmx

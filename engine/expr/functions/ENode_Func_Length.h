@@ -4,12 +4,12 @@
 //   argument's text (a character outside the Basic Multilingual Plane counts 2).
 // - qmx::ENode_Func_OctetLength and qmx::ENode_Func_BitLength: the operators
 //   OCTET_LENGTH and BIT_LENGTH (operator codes 12 and 13), display names
-//   "Octet_Length" and "Bit_Length". They have no value of their own: every
-//   accessor reads as NULL.
+//   "Octet_Length" and "Bit_Length": the bytes, and the bits, of the argument's
+//   text in UTF-8, the byte form the engine hands texts out in (an unpaired
+//   surrogate counts as the three bytes of its replacement character).
 // A NULL argument gives NULL. Bounds 1 to 1.
 //
-// Slot order: those of ENode_Func_Int, with long_val and llong_val overridden by
-// ENode_Func_Length.
+// Slot order: those of ENode_Func_Int, with long_val and llong_val overridden.
 #pragma once
 
 #include "engine/expr/functions/ENode_Func_Int.h"
@@ -36,6 +36,9 @@ public:
     ENode_Func_OctetLength();
     explicit ENode_Func_OctetLength(const smart_ptr<I_ENode>& text);
 
+    int32_t long_val(uint32_t recId) override;
+    int64_t llong_val(uint32_t recId) override;
+
 private:
     void InitInfo();
 };
@@ -45,6 +48,9 @@ class ENode_Func_BitLength final : public ENode_Func_Int
 public:
     ENode_Func_BitLength();
     explicit ENode_Func_BitLength(const smart_ptr<I_ENode>& text);
+
+    int32_t long_val(uint32_t recId) override;
+    int64_t llong_val(uint32_t recId) override;
 
 private:
     void InitInfo();

@@ -73,14 +73,36 @@ TEST_F(LengthTest, AnUnboundedArgumentIsReadWhole)
     EXPECT_EQ(12, Length(column)->long_val(0));
 }
 
-TEST_F(LengthTest, OctetAndBitLengthsReadAsNull)
+TEST_F(LengthTest, OctetAndBitLengthsCountTheUtf8BytesOfTheText)
 {
+    static const char16_t kUnpaired[] = {0xD800, u'a', 0};
+    struct Case
+    {
+        smart_ptr<I_ENode> text;
+        int64_t octets;
+    };
+    const Case cases[] = {{Str("abc"), 3},
+                          {Str(""), 0},
+                          {Int(-7), 2},
+                          {UStr(u"\u00E9"), 2},
+                          {UStr(u"\u20AC"), 3},
+                          {UStr(u"\U0001F600"), 4},
+                          // An unpaired surrogate is written as the replacement character.
+                          {UStr(kUnpaired), 4}};
+    for (const Case& item : cases)
+    {
+        const smart_ptr<I_ENode> octets(make_enode(kENode_OctetLength, item.text));
+        const smart_ptr<I_ENode> bits(make_enode(kENode_BitLength, item.text));
+        EXPECT_EQ(item.octets, octets->llong_val(0));
+        EXPECT_FALSE(octets->is_null());
+        EXPECT_EQ(item.octets, octets->long_val(0));
+        EXPECT_EQ(8 * item.octets, bits->llong_val(0));
+        EXPECT_EQ(std::to_string(8 * item.octets), TextOf(*bits, 20));
+        EXPECT_EQ(I_ENode::kResult_Int, bits->get_ResultType());
+    }
     for (int32_t code : {kENode_OctetLength, kENode_BitLength})
     {
-        const smart_ptr<I_ENode> node(make_enode(code, Str("abc")));
-        EXPECT_EQ(I_ENode::kResult_Int, node->get_ResultType());
-        EXPECT_EQ(0, node->long_val(0));
-        EXPECT_TRUE(node->is_null());
+        const smart_ptr<I_ENode> node(make_enode(code, Null()));
         EXPECT_EQ(0, node->llong_val(0));
         EXPECT_TRUE(node->is_null());
     }
