@@ -68,58 +68,40 @@ int64_t ENode_Func_Length::llong_val(uint32_t recId)
     return mIsNull ? 0 : static_cast<int64_t>(text.size());
 }
 
-ENode_Func_OctetLength::ENode_Func_OctetLength()
+ENode_Func_Utf8Length::ENode_Func_Utf8Length(const char* name, int64_t unitsPerByte) : mUnitsPerByte(unitsPerByte)
 {
-    InitInfo();
+    InitInfo(name, 1, 1);
 }
 
-ENode_Func_OctetLength::ENode_Func_OctetLength(const smart_ptr<I_ENode>& text) : ENode_Func_Int(text)
+ENode_Func_Utf8Length::ENode_Func_Utf8Length(const char* name, int64_t unitsPerByte, const smart_ptr<I_ENode>& text)
+    : ENode_Func_Int(text), mUnitsPerByte(unitsPerByte)
 {
-    InitInfo();
+    InitInfo(name, 1, 1);
 }
 
-void ENode_Func_OctetLength::InitInfo()
-{
-    ENode_Func::InitInfo("Octet_Length", 1, 1);
-}
-
-int32_t ENode_Func_OctetLength::long_val(uint32_t recId)
+int32_t ENode_Func_Utf8Length::long_val(uint32_t recId)
 {
     return static_cast<int32_t>(llong_val(recId));
 }
 
-int64_t ENode_Func_OctetLength::llong_val(uint32_t recId)
+int64_t ENode_Func_Utf8Length::llong_val(uint32_t recId)
 {
     std::u16string text;
     mIsNull = !ReadOnlyArgument(get_ChildCount() ? ChildAt(1) : nullptr, recId, text);
-    return mIsNull ? 0 : Utf8Octets(text);
+    return mIsNull ? 0 : mUnitsPerByte * Utf8Octets(text);
 }
 
-ENode_Func_BitLength::ENode_Func_BitLength()
+ENode_Func_OctetLength::ENode_Func_OctetLength() : ENode_Func_Utf8Length("Octet_Length", 1) {}
+
+ENode_Func_OctetLength::ENode_Func_OctetLength(const smart_ptr<I_ENode>& text)
+    : ENode_Func_Utf8Length("Octet_Length", 1, text)
 {
-    InitInfo();
 }
 
-ENode_Func_BitLength::ENode_Func_BitLength(const smart_ptr<I_ENode>& text) : ENode_Func_Int(text)
-{
-    InitInfo();
-}
+ENode_Func_BitLength::ENode_Func_BitLength() : ENode_Func_Utf8Length("Bit_Length", 8) {}
 
-void ENode_Func_BitLength::InitInfo()
+ENode_Func_BitLength::ENode_Func_BitLength(const smart_ptr<I_ENode>& text) : ENode_Func_Utf8Length("Bit_Length", 8, text)
 {
-    ENode_Func::InitInfo("Bit_Length", 1, 1);
-}
-
-int32_t ENode_Func_BitLength::long_val(uint32_t recId)
-{
-    return static_cast<int32_t>(llong_val(recId));
-}
-
-int64_t ENode_Func_BitLength::llong_val(uint32_t recId)
-{
-    std::u16string text;
-    mIsNull = !ReadOnlyArgument(get_ChildCount() ? ChildAt(1) : nullptr, recId, text);
-    return mIsNull ? 0 : 8 * Utf8Octets(text);
 }
 
 } // namespace qmx

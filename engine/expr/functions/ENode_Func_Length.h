@@ -30,30 +30,33 @@ private:
     void InitInfo();
 };
 
-class ENode_Func_OctetLength final : public ENode_Func_Int
+// The UTF-8 length of the argument's text, times the units per byte.
+class ENode_Func_Utf8Length : public ENode_Func_Int
+{
+public:
+    int32_t long_val(uint32_t recId) override;
+    int64_t llong_val(uint32_t recId) override;
+
+protected:
+    ENode_Func_Utf8Length(const char* name, int64_t unitsPerByte);
+    ENode_Func_Utf8Length(const char* name, int64_t unitsPerByte, const smart_ptr<I_ENode>& text);
+
+private:
+    int64_t mUnitsPerByte;
+};
+
+class ENode_Func_OctetLength final : public ENode_Func_Utf8Length
 {
 public:
     ENode_Func_OctetLength();
     explicit ENode_Func_OctetLength(const smart_ptr<I_ENode>& text);
-
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-
-private:
-    void InitInfo();
 };
 
-class ENode_Func_BitLength final : public ENode_Func_Int
+class ENode_Func_BitLength final : public ENode_Func_Utf8Length
 {
 public:
     ENode_Func_BitLength();
     explicit ENode_Func_BitLength(const smart_ptr<I_ENode>& text);
-
-    int32_t long_val(uint32_t recId) override;
-    int64_t llong_val(uint32_t recId) override;
-
-private:
-    void InitInfo();
 };
 
 } // namespace qmx
