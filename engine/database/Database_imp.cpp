@@ -156,10 +156,21 @@ Database_imp::Database_imp(EStorageType storage)
 
 Database_imp::~Database_imp()
 {
+    mFuncs.clear();
+    mStructureEncryptor = nullptr;
+    mStructureDecryptor = nullptr;
+}
+
+void Database_imp::CloseForDestruction()
+{
+    // The count reached 0 in the Release that deletes the object; closing hands the
+    // database to its parts, which take and drop references to it. One reference
+    // that is never given back keeps those from deleting it a second time.
+    static_cast<I_Database*>(this)->AddRef();
     try
     {
         if (get_IsOpen())
-            Database_imp::Close();
+            Close();
         else
             DestroyApplicationDomain();
     }
@@ -167,9 +178,6 @@ Database_imp::~Database_imp()
     {
         // Destruction cannot report; the files are closed by the storage's own end.
     }
-    mFuncs.clear();
-    mStructureEncryptor = nullptr;
-    mStructureDecryptor = nullptr;
 }
 
 void Database_imp::FinishConstruction()

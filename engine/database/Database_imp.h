@@ -233,9 +233,12 @@ public:
     // ---- Construction, members ----
     // MakeNewSchema.
     void FinishConstruction();
+    // What the destructor of the concrete class runs first, while the object still
+    // answers its interfaces: an open database closes (its files written out), a
+    // closed one drops its non-static objects. Errors are swallowed.
+    void CloseForDestruction();
     // Nothing when the database has a catalogue; else the counters are set for a new
-    // one. The catalogue over the system tables is not part of this library yet: a
-    // database without one keeps its structure in memory only.
+    // one and the catalogue over the system tables is made.
     void MakeNewSchema();
     Clocks* get_Clocks() { return &mClocks; }
     LockManager* get_LockManager() { return &mLockManager; }
@@ -410,6 +413,7 @@ class Database : public Database_imp
 
 public:
     using Database_imp::Database_imp;
+    ~Database() override { CloseForDestruction(); }
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 };

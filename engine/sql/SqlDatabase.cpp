@@ -46,13 +46,12 @@ SqlDatabase::~SqlDatabase()
         const smart_ptr<I_SqlConnectionEx> connection(GetLocalConnection());
         if (connection)
             connection->OnDatabaseDestroy(static_cast<I_SqlDatabase*>(this));
-        if (get_IsOpen())
-            Close();
     }
     catch (...)
     {
-        // Destruction goes on whatever the closing says.
+        // Destruction goes on whatever the connection says.
     }
+    CloseForDestruction();
 }
 
 const INTERFACE_ITEM* SqlDatabase::GetInterfaceTable() const

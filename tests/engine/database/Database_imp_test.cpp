@@ -325,6 +325,22 @@ TEST_F(DatabaseTest, ADatabaseOfTheFactoryKeepsItsTablesInItsCatalogue)
     EXPECT_FALSE(Listed(database.get()));
 }
 
+TEST_F(DatabaseTest, ADatabaseReleasedWhileOpenClosesAndKeepsItsTables)
+{
+    {
+        const smart_ptr<I_Database> database(CreateDatabaseEx(kStorage_Disk));
+        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("left-open").c_str())));
+        database->Create();
+        database->CreateTable(String("T"), kTblDefault, kStorage_Default, 1)->CreateField(String("f"), 8, 0, nullptr);
+    }
+    const smart_ptr<I_Database> again(CreateDatabaseEx(kStorage_Disk));
+    again->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("left-open").c_str())));
+    again->Open();
+    ASSERT_EQ(again->get_TableCount(), 1u);
+    EXPECT_EQ(again->get_Table(1)->get_FieldCount(), 1u);
+    again->Close();
+}
+
 TEST_F(DatabaseTest, CreateWithoutALocationFailsAndListsNothing)
 {
     const smart_ptr<Database> database = MakeDatabase("");
