@@ -21,6 +21,8 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/tables/TableStorage_Indirect.h"
+#include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
 #include "engine/sql/I_SqlNode.h"
 #include "engine/sql/grammar/LexTokenStream.h"
@@ -63,8 +65,9 @@ const String& EmptyName()
 
 Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, const smart_ptr<I_TableEx>& table, ECursorLocation location,
                ELockType lock, ECursorDirection direction)
-    : mDatabase(database.get()), mTable(table)
+    : mDatabase(database.get())
 {
+    SetCursorTable(table);
     Initialize(location, lock, direction);
     try
     {
@@ -104,6 +107,7 @@ Cursor::~Cursor()
     OnDestroy();
     mOwnedCursors = nullptr;
     mOwnedTables = nullptr;
+    mIndirect = nullptr;
     mTable = nullptr;
     mPrepared = nullptr;
     mLockingCommand = nullptr;
@@ -140,7 +144,19 @@ void Cursor::PrepareLock()
         return;
     mLockingCommand = new Locking_Command(mCursorID);
     smart_ptr<Set> records;
-    if (mTable && mTable->get_RecordCount() > 0)
+    const smart_ptr<I_TableEx> original = mIndirect ? mIndirect->get_OriginalTable() : smart_ptr<I_TableEx>();
+    const smart_ptr<I_TableStorage> originalStorage = original ? original->get_Storage() : nullptr;
+    if (originalStorage && originalStorage->get_TableKind() == kTblDefault)
+    {
+        // The result's selection of original RecIDs; the result table passes the
+        // locks on to its original.
+        const TableStorage_Indirect* selection = dynamic_cast<TableStorage_Indirect*>(mIndirect->get_Storage().get());
+        if (selection)
+            records = selection->GetSelection();
+        if (records)
+            mLockingCommand->Append(mLockKind, mTable.get(), records);
+    }
+    else if (mTable && mTable->get_RecordCount() > 0)
     {
         records = mTable->SelectAllRecords();
         mLockingCommand->Append(mLockKind, mTable.get(), records);
@@ -158,6 +174,9 @@ void Cursor::ReleaseLocks()
     if (mLockKind != kLockKindNone && mLockingCommand && mLockManager)
         mLockManager->Unlock(mLockingCommand);
     mLockingCommand = nullptr;
+    if (mAddedLocks && mTable)
+        mTable->UnlockSet(smart_ptr<Set>(mAddedLocks.get()), mCursorID, false);
+    mAddedLocks = nullptr;
 }
 
 // ---- End of life ----
@@ -179,6 +198,7 @@ void Cursor::OnDatabaseDestroy()
     mLockManager = nullptr;
     mPrepared = nullptr;
     DropOwnTables();
+    mIndirect = nullptr;
     if (mTable)
         mTable->OnDatabaseDestroy();
     mTable = nullptr;
@@ -210,9 +230,17 @@ void Cursor::DropOwnTables()
     {
         const uint32_t last = mOwnedTables->get_Count();
         const smart_ptr<I_Table> table = mOwnedTables->get_ItemAt(last);
-        if (const smart_ptr<I_TableEx> tableEx = table)
-            tableEx->put_InUse(false);
-        database->DropTable(table);
+        const smart_ptr<I_TableEx> tableEx = table;
+        if (Table_Indirect* result = dynamic_cast<Table_Indirect*>(tableEx.get()))
+            result->DropOriginalTable();
+        else if (tableEx && mIndirect && mIndirect->get_OriginalTable().get() == tableEx.get())
+            mIndirect->DropOriginalTable();
+        else
+        {
+            if (tableEx)
+                tableEx->put_InUse(false);
+            database->DropTable(table);
+        }
         mOwnedTables->RemoveItemAt(last);
     }
 }
@@ -246,6 +274,9 @@ uint32_t Cursor::AddRecord()
         mTable->LockSet(smart_ptr<Set>(record.get()), mLockKind, mCursorID, false);
     if (refused)
         ThrowRecordLocked(refused->get_RecID(), mTable->get_Name());
+    if (!mAddedLocks)
+        mAddedLocks = new ArraySet(1);
+    mAddedLocks->Append(recID);
     return recID;
 }
 
@@ -284,13 +315,21 @@ smart_ptr<I_Table> Cursor::get_Table() const
     return smart_ptr<I_Table>(mTable.get());
 }
 
+void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
+{
+    mTable = table;
+    mIndirect = smart_ptr<Table_Indirect>(dynamic_cast<Table_Indirect*>(table.get()));
+}
+
 void Cursor::put_Table(smart_ptr<I_Table> table)
 {
-    mTable = smart_ptr<I_TableEx>(table);
-    if (mLockKind == kLockKindNone)
-        return;
-    ReleaseLocks();
-    PrepareLock();
+    // The locks go while the old table is still held: the locking command names its
+    // tables without holding them.
+    if (mLockKind != kLockKindNone)
+        ReleaseLocks();
+    SetCursorTable(smart_ptr<I_TableEx>(table));
+    if (mLockKind != kLockKindNone)
+        PrepareLock();
 }
 
 // ---- ODBC-style positions ----
@@ -347,12 +386,12 @@ bool Cursor::PrevRecord_ODBC()
 
 uint32_t Cursor::get_Position() const
 {
-    return get_RecID();
+    return mIndirect ? mIndirect->get_Position() : get_RecID();
 }
 
 bool Cursor::put_Position(uint32_t position)
 {
-    const bool moved = put_RecID(position);
+    const bool moved = mIndirect ? mIndirect->put_Position(position) : put_RecID(position);
     mPosition = moved ? position : 0;
     return moved;
 }
@@ -361,15 +400,16 @@ bool Cursor::put_Position(uint32_t position)
 
 void Cursor::DropRecord()
 {
-    // Only a result table takes records out of its selection; an original table
-    // shown directly has none.
+    if (mIndirect)
+        mIndirect->DropRecord(mCursorID);
 }
 
 smart_ptr<ArraySet> Cursor::ToArraySet()
 {
-    // A copy of a result table's selection; an original table shown directly gives
-    // none.
-    return nullptr;
+    // The owned cursors read the selection: no copy of it leaves the cursor.
+    if ((mOwnedCursors && mOwnedCursors->get_Count() > 0) || !mIndirect)
+        return nullptr;
+    return mIndirect->ToArraySet();
 }
 
 // ---- Prepare and Execute ----
@@ -387,7 +427,7 @@ int32_t Cursor::Prepare(const UChar* query)
     mError = 0;
     mPrepared = nullptr;
     ReleaseLocks();
-    mTable = nullptr;
+    SetCursorTable(nullptr);
     mName = String(query);
     try
     {

@@ -38,6 +38,7 @@ class I_Link;
 class I_TableEx;
 class LockManager;
 class Locking_Command;
+class Table_Indirect;
 
 namespace zsql
 {
@@ -169,13 +170,16 @@ public:
     // The error at once when there is one; else MakeCursorTable and a move to the
     // first record, an xException becoming the error.
     int32_t Execute() override;
+    // A result table's position in its order; otherwise the current RecID.
     uint32_t get_Position() const override;
+    // A result table takes a 1-based position in its order, any other table a RecID.
     // The position becomes `position` on success, 0 on failure.
     bool put_Position(uint32_t position) override;
     void put_OwnsTable(smart_ptr<I_Table> table) override;
     // Owned cursors live until the cursor's members are released.
     void put_OwnsCursor(smart_ptr<I_Cursor> cursor) override;
-    // Allowed on a read-only cursor.
+    // Takes the current record out of a result table's selection and unlocks it for
+    // the cursor ID; nothing for any other table. Allowed on a read-only cursor.
     void DropRecord() override;
     void ReduceSelection(uint32_t, uint32_t) override {}
     // Null when the cursor owns cursors or shows no result table.
@@ -202,7 +206,9 @@ public:
     // Builds the cursor's table; this class has nothing to build.
     virtual void MakeCursorTable() {}
     // Drops the owned tables, last first, while the database is open and the
-    // cursor's table is a temporary table with a storage.
+    // cursor's table is a temporary table with a storage. A result table drops its
+    // original table, and so does the cursor's result table when its original is the
+    // owned table; any other is marked out of use and dropped from the database.
     virtual void DropOwnTables();
 
     // ---- Engine side ----
@@ -215,9 +221,9 @@ public:
     I_SqlDatabaseEx* get_SqlDatabase() const { return mDatabase; }
 
 protected:
-    // The cursor shows this table from now on, without new locks (a derived class's
-    // MakeCursorTable).
-    void SetCursorTable(const smart_ptr<I_TableEx>& table) { mTable = table; }
+    // The cursor shows this table from now on (a result table also as the indirect
+    // table), without new locks (a derived class's MakeCursorTable).
+    void SetCursorTable(const smart_ptr<I_TableEx>& table);
 
 private:
     using OwnedTables = ArrayOfSmartPtrs<smart_ptr<I_Table>>;
@@ -226,9 +232,11 @@ private:
     // Stores the options, the lock manager and the cursor ID and chooses the lock
     // kind: the part both constructors share.
     void Initialize(ECursorLocation location, ELockType lock, ECursorDirection direction);
-    // Once per locking command: locks what the cursor shows for its cursor ID.
+    // Once per locking command: locks what the cursor shows for its cursor ID: the
+    // selection of a result table, else every record of the table.
     void PrepareLock();
-    // Unlocks the cursor's records (with a lock kind) and drops the command.
+    // Unlocks the cursor's records (with a lock kind), those of the command and
+    // those AddRecord took, and drops the command.
     void ReleaseLocks();
     // Unlocks, frees the cursor ID, drops the owned tables and leaves the registry.
     void OnDestroy();
@@ -244,10 +252,15 @@ private:
     ECursorDirection mDirection{};
     LockManager* mLockManager = nullptr; // the database's, not counted
     smart_ptr<Locking_Command> mLockingCommand;
+    // The records AddRecord locked on the table, outside the locking command; they
+    // are unlocked with it.
+    smart_ptr<ArraySet> mAddedLocks;
     // 0 none, 1 shared, 2 exclusive.
     uint8_t mLockKind = 0;
     smart_ptr<I_SqlNode> mPrepared;
     smart_ptr<I_TableEx> mTable;
+    // The table itself when it is a result table; null otherwise.
+    smart_ptr<Table_Indirect> mIndirect;
     // 1-based; 0 before the first record.
     uint32_t mPosition = 0;
     smart_ptr<OwnedTables> mOwnedTables;

@@ -3,7 +3,9 @@
 // of life with and without its database.
 #include "engine/sql/Cursor.h"
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "base/io/I_Location.h"
+#include "base/sets/ArraySet.h"
 #include "base/io/I_Property.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
 #include "engine/database/Statistics.h"
 #include "engine/database/WarningLog.h"
 #include "engine/schema/I_TableEx.h"
+#include "engine/schema/tables/Table.h"
+#include "engine/schema/tables/Table_Indirect.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/CursorTestKit.h"
+#include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qmx
@@ -147,52 +153,10 @@ TEST_F(CursorTest, AReadOnlyCursorRefusesTheFiveEditsWithAWarning)
               mTable->calls);
 }
 
-TEST_F(CursorTest, ExclusiveCursorsHoldTheirRecordsUntilReleased)
+TEST_F(CursorTest, AddRecordRefusedItsLockReportsTheNewRecord)
 {
-    smart_ptr<zsql::Cursor> first = Open(mTable, 2, 3);
-    for (uint32_t recID = 1; recID <= 3; ++recID)
-        EXPECT_FALSE(Free(*mTable, recID)) << recID;
-    EXPECT_FALSE(mTable->get_Locker().CanBeLocked(1, 1, first->get_CursorID() + 1));
-    const uint16_t firstID = first->get_CursorID();
-
-    try
-    {
-        Open(mTable, 2, 3);
-        ADD_FAILURE() << "the second exclusive cursor was made";
-    }
-    catch (const xTableError& e)
-    {
-        EXPECT_EQ(kErrTableRecordLocked, e.get_ErrorCode());
-        EXPECT_EQ("1", test::Narrow(e.get_Param(1)));
-        EXPECT_EQ("Result", test::Narrow(e.get_Param(2)));
-    }
-    EXPECT_EQ(1u, mDatabase->get_CursorCount());
-    EXPECT_EQ(static_cast<zsql::I_Cursor*>(first.get()), mDatabase->get_Cursor(1));
-
-    first = nullptr;
-    EXPECT_EQ(0u, mDatabase->get_CursorCount());
-    for (uint32_t recID = 1; recID <= 3; ++recID)
-        EXPECT_TRUE(Free(*mTable, recID)) << recID;
-    const smart_ptr<zsql::Cursor> third = Open(mTable, 2, 3);
-    EXPECT_EQ(firstID, third->get_CursorID()) << "both IDs were given back";
-    EXPECT_FALSE(Free(*mTable, 2));
-
-    const smart_ptr<zsql::Cursor> unlocked = Open(mTable, 2, 1);
-    EXPECT_EQ(2u, mDatabase->get_CursorCount());
-}
-
-TEST_F(CursorTest, PutTableMovesTheLocksAndAddRecordLocksTheNewRecord)
-{
-    const smart_ptr<CursorTestTable> other(new CursorTestTable(2, u"Other"));
-    const smart_ptr<zsql::Cursor> cursor = Open(mTable, 2, 3);
-    cursor->put_Table(smart_ptr<I_Table>(other.get()));
-    EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3));
-    EXPECT_FALSE(Free(*other, 1) || Free(*other, 2));
-    EXPECT_EQ("Other", test::Narrow(cursor->get_Name()));
-
-    EXPECT_EQ(3u, cursor->AddRecord());
-    EXPECT_FALSE(Free(*other, 3));
-
+    const smart_ptr<CursorTestTable> other(new CursorTestTable(3, u"Other"));
+    const smart_ptr<zsql::Cursor> cursor = Open(other, 2, 3);
     // Someone else takes the new record before the cursor can.
     other->afterAdd = [&](uint32_t recID) { other->get_Locker().LockRecord(recID, 2, kStranger); };
     try
@@ -425,6 +389,249 @@ TEST_F(CursorTest, AFailedFirstMoveLeavesNoCursorAndNoLocks)
     const uint16_t next = mDatabase->GetNextCursorID();
     EXPECT_EQ(1u, next) << "the ID was given back";
     mDatabase->FreeCursorID(next);
+}
+
+// ---- Over real tables and their result tables ----
+
+// An engine database whose DropTable notes the dropped tables' names in a list it
+// shares with the SQL database, so that one order covers both.
+class NotingEngineDatabase : public test::FakeDatabaseEx
+{
+public:
+    explicit NotingEngineDatabase(std::vector<std::string>& dropped) : mDropped(dropped) {}
+    void DropTable(smart_ptr<I_Table> table) override { mDropped.push_back(test::Narrow(table->get_Name())); }
+
+private:
+    std::vector<std::string>& mDropped;
+};
+
+class CursorOverResultTest : public CursorTest
+{
+protected:
+    void SetUp() override
+    {
+        CursorTest::SetUp();
+        mEngine = new NotingEngineDatabase(mDatabase->dropped);
+    }
+
+    void TearDown() override
+    {
+        mDatabase->open = false;
+        CursorTest::TearDown();
+    }
+
+    // A table of records 1 .. n with one Long column; a negative id is temporary.
+    smart_ptr<Table> MakeTable(const char16_t* name, int32_t id, uint32_t records, ETableKind kind = kTblDefault)
+    {
+        const smart_ptr<Table> table(new Table(mEngine.get(), String(name), id, kind, kStorage_RAM, 1));
+        table->get_Storage()->Create();
+        table->CreateField(String(u"a"), 8, 0, nullptr);
+        for (uint32_t i = 1; i <= records; ++i)
+        {
+            table->get_Field(String(u"a"))->get_Value()->put_Long(static_cast<int32_t>(10 * i));
+            table->AddRecord();
+        }
+        return table;
+    }
+
+    // Every record of the original, less the RecIDs in `without`.
+    static smart_ptr<Table_Indirect> MakeResult(const smart_ptr<Table>& original,
+                                                std::initializer_list<uint32_t> without = {})
+    {
+        const smart_ptr<Table_Indirect> result(
+            new Table_Indirect(smart_ptr<I_TableEx>(original.get()), u"R", -50, 4, nullptr));
+        result->AppendAllOriginalFields();
+        result->Refresh(nullptr);
+        for (const uint32_t recID : without)
+        {
+            const smart_ptr<ArraySet> selection = result->ToArraySet();
+            const uint32_t* at = std::find(selection->get_Begin(), selection->get_End(), recID);
+            result->put_Position(static_cast<uint32_t>(at - selection->get_Begin()) + 1);
+            result->DropRecord(0);
+        }
+        return result;
+    }
+
+    smart_ptr<zsql::Cursor> OpenOver(const smart_ptr<I_TableEx>& table, int32_t lock)
+    {
+        return smart_ptr<zsql::Cursor>(new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), table,
+                                                        Location(2), Lock(lock), Forward()));
+    }
+
+    static std::vector<uint32_t> RecIDs(const smart_ptr<ArraySet>& set)
+    {
+        return set ? std::vector<uint32_t>(set->get_Begin(), set->get_End()) : std::vector<uint32_t>{};
+    }
+
+    // The lock words of the original's records 1 .. n.
+    static std::vector<uint32_t> Locks(const Table& table, uint32_t n)
+    {
+        std::vector<uint32_t> kinds;
+        for (uint32_t recID = 1; recID <= n; ++recID)
+            kinds.push_back(table.get_LockType(recID));
+        return kinds;
+    }
+
+    smart_ptr<NotingEngineDatabase> mEngine;
+};
+
+TEST_F(CursorOverResultTest, ACursorLocksTheSelectionOfItsResultTableInTheOriginal)
+{
+    // Over a default-kind original the result's own selection is locked; over any
+    // other kind the result's SelectAllRecords: the same records either way.
+    const struct
+    {
+        const char* name;
+        ETableKind kind;
+        int32_t lock;
+        std::vector<uint32_t> locks;
+    } cases[] = {
+        {"default kind, exclusive", kTblDefault, 3, {2, 0, 2, 2}},
+        {"default kind, shared", kTblDefault, 2, {1, 0, 1, 1}},
+        {"permanent kind, exclusive", kTblPermanent, 3, {2, 0, 2, 2}},
+        {"default kind, no locks", kTblDefault, 1, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<Table> original = MakeTable(u"T", 7, 4, c.kind);
+        {
+            const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(MakeResult(original, {2}).get()), c.lock);
+            EXPECT_EQ(c.locks, Locks(*original, 4));
+        }
+        EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0}), Locks(*original, 4)) << "released with the cursor";
+    }
+}
+
+TEST_F(CursorOverResultTest, ExclusiveCursorsOverResultsOfOneTableExcludeEachOtherUntilReleased)
+{
+    const smart_ptr<Table> original = MakeTable(u"Orders", 7, 3);
+    smart_ptr<zsql::Cursor> first = OpenOver(smart_ptr<I_TableEx>(MakeResult(original, {1}).get()), 3);
+    const uint16_t firstID = first->get_CursorID();
+    try
+    {
+        OpenOver(smart_ptr<I_TableEx>(MakeResult(original).get()), 3);
+        ADD_FAILURE() << "the second exclusive cursor was made";
+    }
+    catch (const xTableError& e)
+    {
+        EXPECT_EQ(kErrTableRecordLocked, e.get_ErrorCode());
+        EXPECT_EQ("2", test::Narrow(e.get_Param(1))) << "record 1 is free, 2 is the first refused";
+        EXPECT_EQ("Orders", test::Narrow(e.get_Param(2)));
+    }
+    EXPECT_EQ(1u, mDatabase->get_CursorCount());
+    EXPECT_EQ((std::vector<uint32_t>{0, 2, 2}), Locks(*original, 3)) << "the refused cursor left nothing behind";
+    // A cursor over a result that avoids the locked records is made.
+    EXPECT_TRUE(OpenOver(smart_ptr<I_TableEx>(MakeResult(original, {2, 3}).get()), 3));
+
+    first = nullptr;
+    const smart_ptr<zsql::Cursor> third = OpenOver(smart_ptr<I_TableEx>(MakeResult(original).get()), 3);
+    EXPECT_EQ(firstID, third->get_CursorID());
+    EXPECT_EQ((std::vector<uint32_t>{2, 2, 2}), Locks(*original, 3));
+}
+
+TEST_F(CursorOverResultTest, PutTableMovesTheLocksAndAddRecordLocksTheNewOriginalRecord)
+{
+    const smart_ptr<Table> original = MakeTable(u"T", 7, 3);
+    const smart_ptr<Table> other = MakeTable(u"U", 8, 2);
+    // Only the cursor holds the result table, so put_Table lets it go.
+    smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(MakeResult(original, {3}).get()), 3);
+    EXPECT_EQ((std::vector<uint32_t>{2, 2, 0}), Locks(*original, 3));
+
+    // A new record of the result is a new original record, locked for the cursor.
+    EXPECT_EQ(4u, cursor->AddRecord());
+    EXPECT_EQ((std::vector<uint32_t>{2, 2, 0, 2}), Locks(*original, 4));
+    EXPECT_TRUE(original->LockRecord(4, 1, kStranger)) << "a stranger is refused the new record";
+
+    cursor->put_Table(smart_ptr<I_Table>(other.get()));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0}), Locks(*original, 4)) << "the added record's lock went too";
+    EXPECT_EQ((std::vector<uint32_t>{2, 2}), Locks(*other, 2));
+    EXPECT_EQ(3u, cursor->AddRecord());
+    EXPECT_EQ(2u, other->get_LockType(3));
+    EXPECT_FALSE(cursor->ToArraySet()) << "a plain table has no selection";
+    cursor = nullptr;
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), Locks(*other, 3)) << "every lock goes with the cursor";
+}
+
+TEST_F(CursorOverResultTest, PositionsAreOneBasedPositionsOfTheResultsOrder)
+{
+    const smart_ptr<Table> original = MakeTable(u"T", 7, 4);
+    const smart_ptr<Table_Indirect> result = MakeResult(original, {2});
+    const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(result.get()), 1);
+
+    EXPECT_TRUE(cursor->put_Position(2));
+    EXPECT_EQ(2u, cursor->get_Position());
+    EXPECT_EQ(3u, cursor->get_RecID()) << "position 2 is original record 3";
+    EXPECT_EQ(30, cursor->get_Field(String(u"a"))->get_Value()->get_Long());
+    EXPECT_TRUE(cursor->NextRecord_ODBC());
+    EXPECT_EQ(3u, cursor->get_Position());
+    EXPECT_EQ(4u, cursor->get_RecID());
+    EXPECT_FALSE(cursor->NextRecord_ODBC());
+    EXPECT_TRUE(cursor->get_EOF());
+
+    EXPECT_FALSE(cursor->put_Position(4)) << "the result has three records, the original four";
+    EXPECT_TRUE(cursor->get_BOF());
+    EXPECT_TRUE(cursor->put_Position(3));
+    EXPECT_EQ(3u, cursor->get_Position());
+}
+
+TEST_F(CursorOverResultTest, DropRecordTakesTheRecordOutOfTheSelectionAndUnlocksIt)
+{
+    const smart_ptr<Table> original = MakeTable(u"T", 7, 4);
+    // Read-only: shared locks, and DropRecord is still allowed.
+    const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(MakeResult(original).get()), 2);
+    ASSERT_TRUE(cursor->put_Position(2));
+    cursor->DropRecord();
+    EXPECT_EQ((std::vector<uint32_t>{1, 3, 4}), RecIDs(cursor->ToArraySet()));
+    EXPECT_EQ(3u, cursor->get_RecordCount());
+    EXPECT_EQ(3u, cursor->get_RecID()) << "the record that follows is current";
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 1, 1}), Locks(*original, 4));
+    EXPECT_TRUE(original->get_RecordExists(2)) << "the original keeps the record";
+
+    // A copy: changing the result afterwards leaves it alone.
+    const smart_ptr<ArraySet> copy = cursor->ToArraySet();
+    cursor->DropRecord();
+    EXPECT_EQ((std::vector<uint32_t>{1, 3, 4}), RecIDs(copy));
+    EXPECT_EQ((std::vector<uint32_t>{1, 4}), RecIDs(cursor->ToArraySet()));
+
+    // Over a table without a selection there is nothing to drop.
+    const smart_ptr<zsql::Cursor> plain = OpenOver(smart_ptr<I_TableEx>(original.get()), 1);
+    plain->DropRecord();
+    EXPECT_EQ(4u, plain->get_RecordCount());
+}
+
+TEST_F(CursorOverResultTest, ToArraySetGivesNothingOnceTheCursorOwnsCursors)
+{
+    const smart_ptr<Table> original = MakeTable(u"T", 7, 3);
+    const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(MakeResult(original, {1}).get()), 1);
+    EXPECT_EQ((std::vector<uint32_t>{2, 3}), RecIDs(cursor->ToArraySet()));
+    cursor->put_OwnsCursor(smart_ptr<zsql::I_Cursor>(OpenOver(smart_ptr<I_TableEx>(original.get()), 1).get()));
+    EXPECT_FALSE(cursor->ToArraySet());
+}
+
+TEST_F(CursorOverResultTest, OwnedResultTablesAndTheResultsOriginalDropTheirOriginals)
+{
+    mDatabase->open = true;
+    const smart_ptr<Table> shown = MakeTable(u"Shown", -11, 2);
+    const smart_ptr<Table> inner = MakeTable(u"Inner", -12, 2);
+    const smart_ptr<CursorTestTable> plain(new CursorTestTable(0, u"Plain"));
+    const smart_ptr<Table_Indirect> result = MakeResult(shown);
+    const smart_ptr<Table_Indirect> innerResult = MakeResult(inner);
+    {
+        const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(result.get()), 1);
+        cursor->put_OwnsTable(smart_ptr<I_Table>(plain.get()));
+        cursor->put_OwnsTable(smart_ptr<I_Table>(innerResult.get()));
+        cursor->put_OwnsTable(smart_ptr<I_Table>(shown.get()));
+        EXPECT_TRUE(shown->get_InUse());
+    }
+    // Last first: the cursor's own original through its result table, the owned
+    // result's original, then the plain table through the SQL database.
+    EXPECT_EQ((std::vector<std::string>{"Shown", "Inner", "Plain"}), mDatabase->dropped);
+    EXPECT_FALSE(result->get_OriginalTable());
+    EXPECT_FALSE(innerResult->get_OriginalTable());
+    EXPECT_FALSE(shown->get_InUse());
+    EXPECT_FALSE(inner->get_InUse());
+    EXPECT_EQ((std::vector<std::string>{"NotInUse"}), plain->calls);
 }
 
 } // namespace
