@@ -142,8 +142,7 @@ TEST_F(PredicateFactory, RowsOfUnequalLengthAreRefusedWhenPrepared)
         catch (const xException& error)
         {
             EXPECT_EQ(c.code, error.get_ErrorCode());
-            if (c.code != 0xA000)
-                EXPECT_NE(nullptr, dynamic_cast<const xCardinalitySQLError*>(&error));
+            EXPECT_EQ(c.code != 0xA000, dynamic_cast<const xCardinalitySQLError*>(&error) != nullptr);
         }
     }
 }
@@ -166,7 +165,7 @@ std::string DescribeAggregate(I_ENode* built)
                        : dynamic_cast<ENode_Func_Bit_Xor*>(agr)  ? "BitXor"
                        : dynamic_cast<ENode_Func_Corr*>(agr)     ? "Corr"
                        : dynamic_cast<ENode_Func_Covar*>(agr)    ? "Covar"
-                       : nullptr;
+                       : "?";
     if (auto* stddev = dynamic_cast<ENode_Func_StdDev*>(agr))
         name = stddev->get_Population() ? "StdDevPop" : "StdDevSamp";
     return name + (agr->get_Distinct() ? "/distinct" : "/all") + "/" + std::to_string(agr->get_Kind());
