@@ -11,6 +11,8 @@ namespace
 {
 
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrTooFewValues = 0x21501;       // ERR_TOO_FEW_VALUES
+constexpr uint32_t kErrTooMuchValues = 0x21502;      // ERR_TOO_MUCH_VALUES
 
 // A row of the one element.
 RowPtr RowOf(const smart_ptr<I_ENode>& element)
@@ -30,6 +32,7 @@ ENode_Pred_Primary_Sql::~ENode_Pred_Primary_Sql() = default;
 
 smart_ptr<I_ENode> ENode_Pred_Primary_Sql::Preprocess(Environment* environment)
 {
+    CheckRowLengths();
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
         if (smart_ptr<I_ENode> replacement = ChildAt(i)->Preprocess(environment))
             ReplaceChild(i, replacement);
@@ -56,6 +59,16 @@ RowPtr ENode_Pred_Primary_Sql::CopyRow(const RowPtr& row)
     for (uint32_t i = 1; i <= count; ++i)
         copy->AddItem(row->get_ItemAt(i));
     return copy;
+}
+
+void ENode_Pred_Primary_Sql::CheckPairedRow(const RowPtr& first, const RowPtr& paired)
+{
+    const uint32_t expected = first ? first->get_Count() : 0;
+    const uint32_t given = paired ? paired->get_Count() : 0;
+    if (given < expected)
+        throw xCardinalitySQLError(kErrTooFewValues);
+    if (given > expected)
+        throw xCardinalitySQLError(kErrTooMuchValues);
 }
 
 void ENode_Pred_Primary_Sql::HoldRows(std::initializer_list<RowPtr> rows)
@@ -124,6 +137,11 @@ ENode_Pred_Row_Cmp::ENode_Pred_Row_Cmp(const RowPtr& left, const RowPtr& right, 
 
 ENode_Pred_Row_Cmp::~ENode_Pred_Row_Cmp() = default;
 
+void ENode_Pred_Row_Cmp::CheckRowLengths() const
+{
+    CheckPairedRow(mLeft, mRight);
+}
+
 ENode_Pred_Row_In::ENode_Pred_Row_In(const RowPtr& row, const RowPtr& values, bool isNot)
     : mRow(CopyRow(row)), mValues(CopyRow(values)), mIsNot(isNot)
 {
@@ -150,6 +168,12 @@ ENode_Pred_Row_Between::ENode_Pred_Row_Between(const RowPtr& row, const RowPtr& 
 }
 
 ENode_Pred_Row_Between::~ENode_Pred_Row_Between() = default;
+
+void ENode_Pred_Row_Between::CheckRowLengths() const
+{
+    CheckPairedRow(mRow, mLow);
+    CheckPairedRow(mRow, mHigh);
+}
 
 ENode_Pred_Row_IsNull::ENode_Pred_Row_IsNull(const RowPtr& row, bool isNot) : ENode_Pred_Primary_Sql(row), mIsNot(isNot)
 {

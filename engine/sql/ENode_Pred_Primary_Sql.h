@@ -5,8 +5,11 @@
 // own (copied element by element, so a later change to the caller's array does not
 // reach the node), the tested value, the subquery's query node and its flags.
 //
-// None of them evaluates yet: preparation prepares the expressions they hold and
-// then refuses the node with ERR_FEATURE_NOT_SUPPORTED (0xA000, its display name),
+// None of them evaluates yet: preparation first refuses rows that cannot be paired
+// element by element (row comparison, row BETWEEN) with xCardinalitySQLError
+// ERR_TOO_FEW_VALUES (0x21501) when a row paired with the first is shorter and
+// ERR_TOO_MUCH_VALUES (0x21502) when it is longer, then prepares the expressions
+// they hold and refuses the node with ERR_FEATURE_NOT_SUPPORTED (0xA000, its display name),
 // so a condition holding one never runs; their queries are neither prepared nor
 // run.
 //
@@ -50,9 +53,9 @@ public:
     explicit ENode_Pred_Primary_Sql(const RowPtr& row);
     ~ENode_Pred_Primary_Sql() override;
 
-    // Prepares the children and every expression held in the fields, each replaced
-    // by what its preparation answers, then throws xFeatureError 0xA000 with the
-    // display name. No bound is checked and no query prepared.
+    // Checks the row lengths (CheckRowLengths), prepares the children and every
+    // expression held in the fields, each replaced by what its preparation answers,
+    // then throws xFeatureError 0xA000 with the display name. No query is prepared.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     // Never constant, also without children: its operands are fields of its own and
     // a subquery's answer is known only when the query runs.
@@ -63,6 +66,11 @@ protected:
     static RowPtr CopyRow(const RowPtr& row);
     // Rows whose elements Preprocess prepares.
     void HoldRows(std::initializer_list<RowPtr> rows);
+    // Throws unless the rows that are paired by position have one length; none by
+    // default.
+    virtual void CheckRowLengths() const {}
+    // Throws 0x21501 when `paired` is shorter than `first`, 0x21502 when longer.
+    static void CheckPairedRow(const RowPtr& first, const RowPtr& paired);
 
 private:
     ArrayOfSmartPtrs<RowPtr> mHeldRows;
@@ -169,6 +177,9 @@ public:
     const RowPtr& get_Right() const { return mRight; }
     EPredType get_Code() const { return mCode; }
 
+protected:
+    void CheckRowLengths() const override;
+
 private:
     RowPtr mLeft;
     RowPtr mRight;
@@ -220,6 +231,9 @@ public:
     const RowPtr& get_Low() const { return mLow; }
     const RowPtr& get_High() const { return mHigh; }
     bool get_NotFlag() const { return mIsNot; }
+
+protected:
+    void CheckRowLengths() const override;
 
 private:
     RowPtr mRow;

@@ -33,6 +33,9 @@ public:
     // "Delete", then one level deeper the name.
     void Dump(I_OStream& stream) override;
 
+    // The name and, once prepared, the table or view it names.
+    const DataChangeTarget& get_Target() const { return mTarget; }
+
 protected:
     DataChangeTarget mTarget;
 };

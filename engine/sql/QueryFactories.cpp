@@ -6,6 +6,7 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Pred_AndOr.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/sql/Node_QueryLink.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_QueryTRef.h"
 #include "engine/sql/Node_QueryTable.h"
@@ -120,6 +121,13 @@ smart_ptr<Node_QueryExpr> make_query_table(const std::string& tableName)
 smart_ptr<Node_QueryExpr> make_query_treference(const smart_ptr<Node_TableRef>& reference)
 {
     return smart_ptr<Node_QueryExpr>(new Node_QueryTRef(reference));
+}
+
+smart_ptr<Node_QueryExpr> make_query_link(const std::string& linkName)
+{
+    const smart_ptr<Node_QueryLink> query(new Node_QueryLink());
+    query->mLinkName = toString(linkName);
+    return smart_ptr<Node_QueryExpr>(query.get());
 }
 
 smart_ptr<Node_TableExpr> make_table_expr(const smart_ptr<TableRefArray>& from, const smart_ptr<ENode_Pred>& where,

@@ -67,6 +67,8 @@ smart_ptr<Node_QuerySelect> make_query_select(const smart_ptr<Node_SelectList>& 
 smart_ptr<Node_QueryExpr> make_query_values(const smart_ptr<QueryRowArray>& rows);
 smart_ptr<Node_QueryExpr> make_query_table(const std::string& tableName);
 smart_ptr<Node_QueryExpr> make_query_treference(const smart_ptr<Node_TableRef>& reference);
+// A query over the named link; it produces no rows and no cursor.
+smart_ptr<Node_QueryExpr> make_query_link(const std::string& linkName);
 
 // Table expressions and table references.
 smart_ptr<Node_TableExpr> make_table_expr(const smart_ptr<TableRefArray>& from, const smart_ptr<ENode_Pred>& where,

@@ -12,10 +12,5 @@ void ZSQL_TreeParser::RefuseNaturalJoin()
     RefuseQueryForm("Natural join");
 }
 
-void ZSQL_TreeParser::RefuseUsingColumns()
-{
-    RefuseQueryForm("USING with several columns");
-}
-
 } // namespace zsql
 } // namespace qmx

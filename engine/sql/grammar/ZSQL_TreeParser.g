@@ -223,11 +223,9 @@ private:
     // OVERLAPS builds no predicate: throws xFeatureError ERR_FEATURE_NOT_SUPPORTED
     // (0xA000) with "OVERLAPS".
     [[noreturn]] static void RefuseOverlaps();
-    // The table references not offered yet (TreeParserQueryRefusals.cpp): each throws
-    // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join" or "USING
-    // with several columns".
+    // The table reference not offered yet (TreeParserQueryRefusals.cpp): throws
+    // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join".
     [[noreturn]] static void RefuseNaturalJoin();
-    [[noreturn]] static void RefuseUsingColumns();
 
 protected:
     // True while a CREATE TRIGGER tree is walked: column qualifiers are then matched

@@ -4,7 +4,10 @@
 
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/sql/Node_QueryLink.h"
 #include "engine/sql/Node_QuerySelect.h"
+#include "engine/sql/Node_QueryTRef.h"
+#include "engine/sql/Node_QueryTable.h"
 #include "engine/sql/Node_Table_Join.h"
 #include "engine/sql/Node_Table_NonJoin.h"
 #include "engine/sql/QueryFactories.h"
@@ -63,6 +66,30 @@ TEST_F(QueryFactories, NaturalHasNoSpecificationAndOthersAreMarkedAsWrittenInFro
     ASSERT_NE(nullptr, spec.get());
     EXPECT_EQ(kJoin_FullOuter, spec->mType);
     EXPECT_TRUE(spec->mDefinedInFrom);
+}
+
+// A parenthesised table reference stands as a derived table over a query that holds
+// the reference itself; the named query forms keep their names unresolved.
+TEST_F(QueryFactories, TableReferencesAndNamedQueries)
+{
+    const smart_ptr<JoinSpecArray> specs(new JoinSpecArray(10, true));
+    specs->AddItem(make_table_join_spec(false, kJoin_Inner, nullptr));
+    const smart_ptr<Node_TableRef> join =
+        make_table_join(Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "")), specs);
+    const smart_ptr<Node_Table_NonJoin> derived = make_table_nonjoin(make_query_treference(join), "p");
+    auto* wrapper = dynamic_cast<Node_QueryTRef*>(derived->get_Query().get());
+    ASSERT_NE(nullptr, wrapper);
+    EXPECT_EQ(join.get(), wrapper->mReference.get());
+    EXPECT_EQ("p", derived->mCorrelationName);
+
+    const smart_ptr<Node_QueryExpr> named = make_query_table("no such table");
+    auto* table = dynamic_cast<Node_QueryTable*>(named.get());
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ("no such table", test::Narrow(table->mTableName));
+    const smart_ptr<Node_QueryExpr> linked = make_query_link("l\xc3\xa9nk");
+    auto* link = dynamic_cast<Node_QueryLink*>(linked.get());
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(String(u"l\u00e9nk"), link->mLinkName);
 }
 
 } // namespace

@@ -63,8 +63,7 @@ join_type returns [ EJoinType type = kJoin_Inner ]
     ;
 
 // The join's condition. Without ON or USING the join goes through the one link
-// between the operands. USING takes one column only, until several columns are
-// agreed to mean one equality each.
+// between the operands; USING gives one equality per column, joined by AND.
 join_specification [ const smart_ptr<JoinOperandArray>& operands ] returns [ PredPtr condition ]
     { const smart_ptr<FieldArray> fields(new FieldArray(10, true)); }
     : #( "on"
@@ -73,10 +72,6 @@ join_specification [ const smart_ptr<JoinOperandArray>& operands ] returns [ Pre
          )
        )
     | #( "using" column_field_list[fields] )
-      {
-          if (fields->get_Count() > 1)
-              RefuseUsingColumns();
-          condition = make_table_join_pred_for_spec(operands, fields);
-      }
+      { condition = make_table_join_pred_for_spec(operands, fields); }
     | /* no specification */ { condition = make_table_on_using_link(operands, std::string()); }
     ;

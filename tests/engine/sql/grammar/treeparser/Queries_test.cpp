@@ -272,6 +272,8 @@ TEST_F(QueryWalk, JoinsGiveTheirTypeAndCondition)
         {"a JOIN b ON lnk", "3:Link(lnk,a,b)"},
         {"a JOIN b ON lnk = 1", "3:Cmp6(lnk,1)"},
         {"a JOIN b USING (k)", "3:Cmp6(k,k)"},
+        // Every USING column is compared, not only the first.
+        {"a JOIN b USING (k, m)", "3:And(Cmp6(k,k),Cmp6(m,m))"},
         {"a CROSS JOIN b", "3:Link(,a,b)"},
         // An operand over a query is no table of the link join.
         {"(SELECT 1) q JOIN b", "3:Link(,-,b)"},
@@ -318,9 +320,9 @@ TEST_F(QueryWalk, ChainedJoinsNestTheirWrappers)
     EXPECT_EQ("a", JoinOf(*wrapper).mOperands->get_ItemAt(1)->mTableName);
 }
 
-// NATURAL has no specification of its own and a USING list of several columns no
-// agreed meaning yet: both are refused by the walk.
-TEST_F(QueryWalk, NaturalJoinsAndSeveralUsingColumnsAreRefused)
+// NATURAL has no specification of its own: the walk refuses it rather than leave the
+// join without one.
+TEST_F(QueryWalk, NaturalJoinsAreRefused)
 {
     const struct
     {
@@ -329,7 +331,6 @@ TEST_F(QueryWalk, NaturalJoinsAndSeveralUsingColumnsAreRefused)
     } cases[] = {
         {"SELECT * FROM a NATURAL JOIN b", "Natural join"},
         {"SELECT * FROM a NATURAL LEFT JOIN b", "Natural join"},
-        {"SELECT * FROM a JOIN b USING (k, m)", "USING with several columns"},
     };
     for (const auto& c : cases)
     {
