@@ -1,0 +1,155 @@
+#include "engine/sql/Node_TabledDef.h"
+
+#include "base/io/I_Stream.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Table.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/WarningLog.h"
+#include "engine/schema/I_View.h"
+#include "engine/expr/ENode_Field_Desc.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/sql/Node_FieldDef.h"
+#include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/Tbl_Constraint.h"
+#include "engine/sql/print_array.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/FindTableEx.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+namespace
+{
+constexpr uint32_t kErrAmbiguousIdentifier = 0x51508; // ERR_DATABASE_AMBIGUOUS_IDENTIFIER
+constexpr uint32_t kErrFieldNameNotUnique = 0x80501;  // ERR_FIELD_NAME_NOT_UNIQUE
+
+constexpr uint16_t kSchemaChanged = 1;
+// Every field of the new table in files of its own.
+constexpr uint32_t kStorageFilePerField = 1;
+
+I_Database& BaseDatabase(const SqlEnvironment& environment)
+{
+    return *static_cast<I_Database*>(environment.mDatabase->QueryInterface(IID_I_Database));
+}
+
+bool TableExists(const SqlEnvironment& environment, const String& name)
+{
+    const WarningsOff quiet;
+    return FindTableEx(environment.mDatabase->get_Tables(), name) != nullptr;
+}
+
+// Kind 1 for every TEMPORARY form; SYSTEM above it.
+ETableKind TableKind(ETmpLocation location, bool system)
+{
+    if (system)
+        return static_cast<ETableKind>(2);
+    return static_cast<ETableKind>(location != kTmpLocation_None ? 1 : 0);
+}
+
+EStorageType StorageType(bool ram)
+{
+    return ram ? kStorage_RAM : kStorage_Default;
+}
+
+I_TableEx* AsTableEx(const smart_ptr<I_Table>& table)
+{
+    return static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx));
+}
+
+// Runs `build` on a new table; any failure drops the table again and goes on as it
+// came.
+template <class Build> void BuildOrDrop(SqlEnvironment& environment, const smart_ptr<I_Table>& table, Build build)
+{
+    try
+    {
+        build();
+    }
+    catch (...)
+    {
+        BaseDatabase(environment).DropTable(table);
+        throw;
+    }
+}
+
+} // namespace
+
+Node_TabledDef::Node_TabledDef(const std::string& name, ETmpLocation location, bool ram, bool system,
+                               const smart_ptr<FieldDefList>& fields, const smart_ptr<TblConstraintList>& constraints,
+                               EOnCommit onCommit, bool ifNotExists)
+    : mName(toString(name)), mLocation(location), mRam(ram), mSystem(system), mFields(fields),
+      mConstraints(constraints), mOnCommit(onCommit), mIfNotExists(ifNotExists)
+{
+}
+
+Node_TabledDef::~Node_TabledDef() = default;
+
+void Node_TabledDef::PreprocessSql(SqlEnvironment& environment)
+{
+    bool isView = false;
+    {
+        const WarningsOff quiet;
+        isView = environment.mDatabase && environment.mDatabase->get_View(mName) != nullptr;
+    }
+    if (isView)
+        throw xDBError(kErrAmbiguousIdentifier, mName.c_str());
+
+    const uint32_t count = mFields->get_Count();
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        Node_FieldDef& field = *mFields->get_ItemAt(i);
+        field.PreprocessSql(environment);
+        for (uint32_t j = i + 1; j <= count; ++j)
+            if (field.mName == mFields->get_ItemAt(j)->mName)
+                throw xFieldError(kErrFieldNameNotUnique, field.mName.c_str());
+    }
+    for (uint32_t i = 1; i <= mConstraints->get_Count(); ++i)
+    {
+        Tbl_Constraint& constraint = *mConstraints->get_ItemAt(i);
+        constraint.put_TableName(mName);
+        constraint.PreprocessSql(environment);
+    }
+    InvalidatePlanPool(environment);
+}
+
+void Node_TabledDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
+{
+    if (mIfNotExists && TableExists(environment, mName))
+        return;
+    const smart_ptr<I_Table> table = BaseDatabase(environment).CreateTable(mName, TableKind(mLocation, mSystem),
+                                                                            StorageType(mRam), kStorageFilePerField);
+    BuildOrDrop(environment, table, [&] {
+        for (uint32_t i = 1; i <= mFields->get_Count(); ++i)
+        {
+            Node_FieldDef& field = *mFields->get_ItemAt(i);
+            field.mTable = table.get();
+            field.ExecuteSql(environment, explain);
+        }
+        for (uint32_t i = 1; i <= mConstraints->get_Count(); ++i)
+        {
+            Tbl_Constraint& constraint = *mConstraints->get_ItemAt(i);
+            constraint.put_Table(AsTableEx(table));
+            constraint.ExecuteSql(environment, explain);
+        }
+    });
+    environment.mQueryFlags |= kSchemaChanged;
+}
+
+void Node_TabledDef::Dump(I_OStream& stream)
+{
+    print(stream, "CREATE TABLE");
+    stream.IndentRight();
+    print(stream, mName);
+    printIf(stream, mLocation, String("Location"));
+    printIf(stream, mRam, String("OnRam"));
+    print_array(stream, *mFields);
+    print_array(stream, *mConstraints);
+    printIf(stream, mOnCommit, String("Action"));
+    printIf(stream, mIfNotExists, String("IfNotExists"));
+    stream.IndentLeft();
+}
+
+} // namespace zsql
+} // namespace qmx
