@@ -189,6 +189,19 @@ TEST_F(BoundParameterTest, TheWalkNumbersParametersAsTheParserWroteThemAndTheDum
     EXPECT_EQ("ENode_Const_Bind\n  3\n", DumpOf(*Parameter(3)));
 }
 
+TEST_F(BoundParameterTest, EveryInterfaceOfTheTableReachesTheOneNode)
+{
+    smart_ptr<ENode_Const_Bind> node = Parameter(1);
+    const auto* asNode = static_cast<Node*>(node->QueryInterface(1451));
+    const auto* asENode = static_cast<I_ENode*>(node->QueryInterface(552));
+    const auto* asSqlNode = static_cast<I_SqlNode*>(node->QueryInterface(1954));
+    EXPECT_EQ(static_cast<Node*>(node.get()), asNode);
+    EXPECT_EQ(asNode, static_cast<const Node*>(node->QueryInterface(1)));
+    EXPECT_EQ(static_cast<I_ENode*>(node.get()), asENode);
+    EXPECT_EQ(static_cast<I_SqlNode*>(node.get()), asSqlNode);
+    EXPECT_EQ(nullptr, node->QueryInterface(9999));
+}
+
 } // namespace
 } // namespace zsql
 } // namespace qmx
