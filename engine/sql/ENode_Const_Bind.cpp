@@ -88,45 +88,34 @@ void ENode_Const_Bind::PrepareBindingValue()
 
 I_Value* ENode_Const_Bind::CurrentValue()
 {
-    if (!mEnvironment)
-    {
-        mIsNull = true;
-        return nullptr;
-    }
     PrepareBindingValue();
     return mValue.get();
 }
 
 int32_t ENode_Const_Bind::long_val(uint32_t)
 {
-    const I_Value* value = CurrentValue();
-    return value ? value->get_Medium() : 0;
+    return CurrentValue()->get_Medium();
 }
 
 int64_t ENode_Const_Bind::llong_val(uint32_t)
 {
-    const I_Value* value = CurrentValue();
-    return value ? value->get_LLong() : 0;
+    return CurrentValue()->get_LLong();
 }
 
 double ENode_Const_Bind::double_val(uint32_t)
 {
-    const I_Value* value = CurrentValue();
-    return value ? value->get_Double() : 0.0;
+    return CurrentValue()->get_Double();
 }
 
 UChar* ENode_Const_Bind::str_val(uint32_t, UChar* buffer, int32_t limit)
 {
     const I_Value* value = CurrentValue();
-    if (!value || !buffer)
-        return buffer;
-    return value->get_String(buffer, limit);
+    return buffer ? value->get_String(buffer, limit) : buffer;
 }
 
 String* ENode_Const_Bind::str_val(uint32_t, int32_t limit)
 {
-    const I_Value* value = CurrentValue();
-    return value ? new String(value->get_String(limit)) : nullptr;
+    return new String(CurrentValue()->get_String(limit));
 }
 
 int32_t ENode_Const_Bind::max_length(uint32_t recId)

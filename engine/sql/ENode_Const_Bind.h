@@ -45,7 +45,7 @@ public:
     Type get_Type() const override { return mBoundType; }
 
     // The bound value's answers (long_val its 32-bit get_Medium); the record id is
-    // ignored. Before any preparation the node has no environment and reads as NULL.
+    // ignored. Before any preparation the node has no environment: 0x7004.
     int32_t long_val(uint32_t recId) override;
     int64_t llong_val(uint32_t recId) override;
     double double_val(uint32_t recId) override;
@@ -72,8 +72,7 @@ public:
     uint32_t get_Number() const { return mNumber; }
 
 private:
-    // PrepareBindingValue when prepared; the held value, or null (the null flag
-    // set) before any preparation.
+    // PrepareBindingValue, then the held value, never null.
     I_Value* CurrentValue();
 
     const uint32_t mNumber;

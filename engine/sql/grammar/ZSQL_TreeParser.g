@@ -51,6 +51,7 @@ class Node_FieldDef;
 class Fld_References_Specification;
 class Node_QueryExpr;
 class SelectList_Elem;
+class Node_Insert_Action;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -125,6 +126,7 @@ header "post_include_cpp"
 #include "engine/sql/Node_QueryWith.h"
 #include "engine/sql/Node_Delete.h"
 #include "engine/sql/Node_Update.h"
+#include "engine/sql/Node_Insert.h"
 #include "engine/sql/SqlEnvironment.h"
 }
 

@@ -76,6 +76,37 @@ TEST_F(BoundParameterTest, ANumberMustNameOneOfTheBoundValues)
     EXPECT_EQ(kErrParamMismatch, PreparationError(*Parameter(2), empty));
 }
 
+TEST_F(BoundParameterTest, AnAccessorWithoutBoundValuesFailsInsteadOfReadingNothing)
+{
+    // Never prepared: no environment to take a value from.
+    smart_ptr<ENode_Const_Bind> unprepared = Parameter(1);
+    // Prepared in an environment without bound values: the preparation fails, and so
+    // does every later access.
+    Environment none(nullptr);
+    smart_ptr<ENode_Const_Bind> unbound = Parameter(1);
+    EXPECT_EQ(kErrParamsRequired, PreparationError(*unbound, none));
+    auto codeOf = [](auto&& access) -> uint32_t {
+        try
+        {
+            access();
+        }
+        catch (const xDynamicSQLError& error)
+        {
+            return error.get_ErrorCode();
+        }
+        return 0;
+    };
+    for (ENode_Const_Bind* node : {unprepared.get(), unbound.get()})
+    {
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { node->long_val(0); }));
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { node->llong_val(0); }));
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { node->double_val(0); }));
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { std::unique_ptr<String>(node->str_val(0, -1)); }));
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { node->max_length(0); }));
+        EXPECT_EQ(kErrParamsRequired, codeOf([&] { node->toValue(); }));
+    }
+}
+
 TEST_F(BoundParameterTest, ThePreparedNodeReadsTheSharedValueAndItsType)
 {
     smart_ptr<I_Value> text(internal::CreateValue_String(kNullable, 20, nullptr));
@@ -156,6 +187,19 @@ TEST_F(BoundParameterTest, TheWalkNumbersParametersAsTheParserWroteThemAndTheDum
     EXPECT_EQ(kErrParamMismatch, PreparationError(*static_cast<ENode_Const_Bind*>(zero.get()), environment));
 
     EXPECT_EQ("ENode_Const_Bind\n  3\n", DumpOf(*Parameter(3)));
+}
+
+TEST_F(BoundParameterTest, EveryInterfaceOfTheTableReachesTheOneNode)
+{
+    smart_ptr<ENode_Const_Bind> node = Parameter(1);
+    const auto* asNode = static_cast<Node*>(node->QueryInterface(1451));
+    const auto* asENode = static_cast<I_ENode*>(node->QueryInterface(552));
+    const auto* asSqlNode = static_cast<I_SqlNode*>(node->QueryInterface(1954));
+    EXPECT_EQ(static_cast<Node*>(node.get()), asNode);
+    EXPECT_EQ(asNode, static_cast<const Node*>(node->QueryInterface(1)));
+    EXPECT_EQ(static_cast<I_ENode*>(node.get()), asENode);
+    EXPECT_EQ(static_cast<I_SqlNode*>(node.get()), asSqlNode);
+    EXPECT_EQ(nullptr, node->QueryInterface(9999));
 }
 
 } // namespace

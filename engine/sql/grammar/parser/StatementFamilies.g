@@ -3,7 +3,7 @@
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
 // a schema or transaction statement, COLUMN_REFERENCE for a data change other than
-// UPDATE and DELETE, and DATABASE_CREATE for an extension.
+// UPDATE, DELETE and INSERT, and DATABASE_CREATE for an extension.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -22,11 +22,12 @@ sql_schema_manipulation_statement
 sql_data_change_statement
     : update_statement_searched
     | delete_statement_searched
+    | insert_statement
     | data_change_remainder
     ;
 
 data_change_remainder!
-    : ( "set" | identifier | "x" | "new" | "old" | "link" | "insert" | "call" | "unlink" )
+    : ( "set" | identifier | "x" | "new" | "old" | "link" | "call" | "unlink" )
       statement_remainder
       { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
     ;

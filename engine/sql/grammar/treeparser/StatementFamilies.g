@@ -1,7 +1,8 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet but for UPDATE and DELETE.
+// statement node; the data-change family makes none yet but for UPDATE, DELETE and
+// INSERT.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : ( ALTER_TRIGGER | DROP_INDEX | DROP_LINK | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
@@ -20,7 +21,8 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
 sql_data_change_statement returns [ SqlNodePtr node ]
     : node=update_statement_searched
     | node=delete_statement_searched
-    | ( COLUMN_REFERENCE | INSERT_INTO_TABLE | VARIABLE_NAME_LIST | "link" | "call" | "unlink" )
+    | node=insert_statement
+    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "link" | "call" | "unlink" )
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]
