@@ -15,6 +15,7 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_Table_NonJoin.h"
+#include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/expr/xInterruptError.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/SortOrder.h"
@@ -165,6 +166,7 @@ TEST_F(TableExprTest, RefusedQueries)
         {"SELECT a FROM t HAVING COUNT(*) > 1", 0x42510, nullptr},
         {"SELECT a FROM t WHERE SUM(a) > 1", 0x42510, nullptr},
         {"SELECT a FROM nowhere", 0x70503, nullptr},
+        {"SELECT COUNT(*) FROM t", 0xA000, "Aggregate query"},
     };
     for (const Case& c : cases)
     {
@@ -180,6 +182,39 @@ TEST_F(TableExprTest, RefusedQueries)
             {
                 EXPECT_EQ(std::string(c.param), test::Narrow(e.get_Param(1))) << c.text;
             }
+        }
+    }
+}
+
+TEST_F(TableExprTest, GroupByIsPlainColumnsOrOneLink)
+{
+    // The grammar writes only column names; PIVOT adds elements of its own.
+    struct Case
+    {
+        std::vector<I_ENode*> elements;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {{new ENode_Int(1)}, "Group by expression"},
+        {{new ENode_Field_Desc(std::string("a")), new ENode_Int(1)}, "Group by mixed with link"},
+    };
+    for (const Case& c : cases)
+    {
+        const smart_ptr<zsql::Node_TableExpr> expression(new zsql::Node_TableExpr(nullptr, nullptr, nullptr, nullptr));
+        for (I_ENode* element : c.elements)
+            expression->add_GroupBy(smart_ptr<I_ENode>(element));
+        zsql::SqlEnvironment environment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr);
+        environment.mTables->AddItem(
+            smart_ptr<TableOrAlias>(new TableOrAlias(mDatabase->get_TableEx(String("t")), String())));
+        try
+        {
+            expression->Preprocess_GroupBy_Elements(environment);
+            ADD_FAILURE() << "no exception: " << c.refusal;
+        }
+        catch (const xFeatureError& e)
+        {
+            EXPECT_EQ(0xA000u, e.get_ErrorCode());
+            EXPECT_EQ(std::string(c.refusal), test::Narrow(e.get_Param(1)));
         }
     }
 }
