@@ -1,9 +1,18 @@
-// qmx::zsql::Node_TableExpr: the FROM, WHERE, GROUP BY and HAVING of a query block,
-// as the block sees it: the block hands it its select list and DISTINCT, and asks
-// it to bind the select list once the FROM tables are known. The node holds the
-// clauses as the tree parser built them; preparing and running them is not offered
-// yet, so a table expression made from SQL text refuses its preparation.
+// qmx::zsql::Node_TableExpr: the FROM, WHERE, GROUP BY and HAVING of a query block.
+// The block hands it its select list and DISTINCT after PreprocessSql and asks it
+// to check the prepared select list against the grouping; execution turns the
+// clauses into a result table (a Table_Indirect over the FROM table's selection),
+// applies HAVING, DISTINCT, ORDER BY, LIMIT and OFFSET, and leaves a cursor over it
+// in the environment.
+//
+// Tables made on the way that are not Table_Indirect objects are collected in
+// mCursorTables and handed to the cursor, which drops them when it goes; after a
+// failed run the destructor drops those still held.
+//
+// PostPrepare_SortOrder and Do_OrderBy_Limit are shared with the set operations.
 #pragma once
+
+#include <cstdint>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
@@ -15,41 +24,115 @@
 
 namespace qmx
 {
+
+class I_Table;
+class I_TableEx;
+class SortOrder;
+class Table_Indirect;
+
 namespace zsql
 {
+
+class Node_JoinSpec;
 
 class Node_TableExpr : public SqlNode
 {
 public:
     using TableRefArray = ArrayOfSmartPtrs<smart_ptr<Node_TableRef>>;
     using ENodeArray = ArrayOfSmartPtrs<smart_ptr<I_ENode>>;
+    using TableArray = ArrayOfSmartPtrs<smart_ptr<I_Table>>;
+    using JoinSpecArray = ArrayOfSmartPtrs<smart_ptr<Node_JoinSpec>>;
 
     // The FROM items in written order, WHERE, the GROUP BY columns and HAVING; all
     // but the FROM list may be null.
     Node_TableExpr(const smart_ptr<TableRefArray>& from, const smart_ptr<ENode_Pred>& where,
                    const smart_ptr<ENodeArray>& groupBy, const smart_ptr<ENode_Pred>& having);
+    // Drops from their databases the tables a failed run left in mCursorTables.
+    ~Node_TableExpr() override;
 
-    // The preparation, the check of the prepared select list against the FROM tables
-    // and the grouping, and the execution: here each throws xFeatureError
-    // ERR_FEATURE_NOT_SUPPORTED (0xA000) "Table expression".
+    // Prepares FROM, WHERE and GROUP BY and checks HAVING. Throws xFeatureError
+    // 0xA000 "Mixed join-condition" for a joined table among several FROM items,
+    // "Comma join" for several FROM items, xSyntaxOrAccessSQLError 0x42510 for an
+    // aggregate in WHERE or HAVING, and the GROUP BY errors of
+    // Preprocess_GroupBy_Elements.
     void PreprocessSql(SqlEnvironment& environment) override;
+    // With GROUP BY each select-list element is checked against it; without, a list
+    // mixing aggregate and plain elements throws xSyntaxOrAccessSQLError 0x42508.
     virtual void PreprocessSelectList(SqlEnvironment& environment);
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // "TableExpr", then "FROM", "WHERE", "GROUP BY" and "HAVING" sections one step deeper.
+    void Dump(I_OStream& stream) override;
+
+    const smart_ptr<TableRefArray>& get_From() const { return mFrom; }
+    void add_GroupBy(const smart_ptr<I_ENode>& element);
+
+    // ---- Preparation steps ----
+    void PreprocessSql_From(SqlEnvironment& environment);
+    smart_ptr<JoinSpecArray> PreprocessSql_Where(SqlEnvironment& environment);
+    void PreprocessSql_GroupBy(SqlEnvironment& environment);
+    // The elements bound in the environment: distinct plain columns (xInterruptError
+    // 0x57502 with the name of one named twice) or exactly one link node (0xA000
+    // "Group by mixed with link" among several, "Group by expression" for a single
+    // element that is neither).
+    void Preprocess_GroupBy_Elements(Environment& environment);
+
+    // ---- Execution paths ----
+    smart_ptr<I_TableEx> Execute_Select_From_Where(SqlEnvironment& environment, const smart_ptr<Node_Explain>& explain);
+    smart_ptr<I_TableEx> Execute_Select_From_Where_Indirect(SqlEnvironment& environment,
+                                                            const smart_ptr<Node_Explain>& explain);
+    smart_ptr<I_TableEx> Execute_Select_From_Where_Agr(SqlEnvironment& environment,
+                                                       const smart_ptr<Node_Explain>& explain);
+    smart_ptr<I_TableEx> Execute_Select_From_Where_GroupBy(SqlEnvironment& environment,
+                                                           const smart_ptr<Node_Explain>& explain);
+    // A base table by name (xTableError 0x70503 with the name when it has gone) or a
+    // derived table; a FROM item that is neither throws xZSQLException 0x55000.
+    smart_ptr<I_TableEx> Execute_Select_From1_Where(SqlEnvironment& environment,
+                                                    const smart_ptr<Node_Explain>& explain);
+    smart_ptr<I_TableEx> Execute_Select_FromN_Where(SqlEnvironment& environment,
+                                                    const smart_ptr<Node_Explain>& explain);
+    // A result over `rows` with the select-list columns and, outside a join, the
+    // WHERE's selection.
+    smart_ptr<Table_Indirect> CreateResultTable_WithWhere(SqlEnvironment& environment, const smart_ptr<I_TableEx>& rows,
+                                                          uint32_t storageKind, const smart_ptr<Node_Explain>& explain);
+    // `table` itself without HAVING; else a new result over it whose selection is
+    // HAVING over the columns of `table`, so that HAVING narrows what WHERE chose.
+    smart_ptr<I_TableEx> CreateResultTable_WithHaving(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table,
+                                                      const smart_ptr<Node_Explain>& explain);
+    void Execute_Distinct(SqlEnvironment& environment, Table_Indirect& result);
+    // Keeps a table that is not a Table_Indirect until the cursor takes it.
+    void AddCursorTable(const smart_ptr<I_Table>& table);
 
     smart_ptr<TableRefArray> mFrom;
     smart_ptr<ENode_Pred> mWhere;
+    smart_ptr<ENodeArray> mBeforeJoinWhere;
     smart_ptr<ENodeArray> mGroupBy;
     smart_ptr<ENode_Pred> mHaving;
 
     smart_ptr<Node_SelectList> mSelectList;
     bool mDistinct = false;
     // The FROM list is one derived table whose columns are known only once it has
-    // run: the select list is then prepared at execution.
+    // run: WHERE, GROUP BY and the select list are then prepared at execution.
     bool mFromQueryDeferred = false;
+    // The FROM list is one joined table.
+    bool mIsJoin = false;
+    smart_ptr<TableArray> mCursorTables;
 
 protected:
     Node_TableExpr() = default;
+
+private:
+    // Drops every table of mCursorTables from its database and empties the list.
+    void DropCursorTables();
 };
+
+// Binds the sort items to the columns of `result`: an item over a column gets a
+// hidden copy of it appended (counted in the answer), an item by position gets the
+// result's column there (xFieldError 0x8050B with the position when there is none).
+uint32_t PostPrepare_SortOrder(Table_Indirect& result, SortOrder& order);
+// ORDER BY (unless DISTINCT sorted already) and LIMIT/OFFSET of the environment on
+// `result`; nothing for the operand of a set operation. OFFSET acts only together
+// with LIMIT: without LIMIT every record stays.
+void Do_OrderBy_Limit(SqlEnvironment& environment, Table_Indirect& result);
 
 } // namespace zsql
 } // namespace qmx
