@@ -21,7 +21,7 @@ constexpr size_t kInitialRoom = 128;
 } // namespace
 
 TableStorage_Join_Array::TableStorage_Join_Array(const smart_ptr<I_TableEx>& table, uint32_t columnCount)
-    : mTable(table), mColumnCount(columnCount), mOriginalTables(new TableList(columnCount, true))
+    : mTable(table.get()), mColumnCount(columnCount), mOriginalTables(new TableList(columnCount, true))
 {
     mRows.reserve(kInitialRoom);
 }

@@ -78,7 +78,7 @@ public:
     bool get_IsSystem() const override { return false; }
     ETableKind get_TableKind() const override { return kTblResultTable; }
     EStorageType get_StorageType() const override { return kStorage_Default; }
-    smart_ptr<I_TableEx> get_Table() const override { return mTable; }
+    smart_ptr<I_TableEx> get_Table() const override { return smart_ptr<I_TableEx>(mTable); }
     // Null: a join result has neither a lock file nor files of its own.
     smart_ptr<Lock_File> get_LockFile(bool) override;
     smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind, uint16_t, EStorageType, bool, bool) override;
@@ -106,7 +106,9 @@ public:
     void RemoveNotDistinctRecords(smart_ptr<BitSet> rows) override;
 
 private:
-    smart_ptr<I_TableEx> mTable;
+    // The join table that holds this storage: not counted, as the other table
+    // storages keep their table, so that the two do not keep each other alive.
+    I_TableEx* mTable;
     const uint32_t mColumnCount;
     smart_ptr<TableList> mOriginalTables;
     std::vector<uint32_t> mRows;

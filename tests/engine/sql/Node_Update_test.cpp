@@ -252,8 +252,9 @@ TEST_F(NodeUpdateTest, PreparationFailuresChangeNothing)
     test::dml::ExpectThrow<xTableError>(
         [&]
         {
-            zsql::make_update("nosuch", test::dml::Columns({"a"}), test::dml::Row({new ENode_Int(1)}), nullptr)
-                ->PreprocessSql(*mEnvironment);
+            const smart_ptr<zsql::Node_Update> update(
+                zsql::make_update("nosuch", test::dml::Columns({"a"}), test::dml::Row({new ENode_Int(1)}), nullptr));
+            update->PreprocessSql(*mEnvironment);
         },
         0x70503, "nosuch");
     EXPECT_TRUE(mT->mLog.empty());

@@ -76,7 +76,8 @@ TEST_F(ColumnConstraintWalk, AutoincrementSpellingsGiveTheSameDefinition)
     for (const char* text : {"AUTOINCREMENT", "AUTO_INCREMENT", "IDENTITY"})
     {
         SCOPED_TRACE(text);
-        const Node_FieldDef& field = *WalkColumnConstraints(text).field;
+        const test::WalkedColumn walked = WalkColumnConstraints(text);
+        const Node_FieldDef& field = *walked.field;
         EXPECT_TRUE(field.mAutoincrement);
         EXPECT_FALSE(field.mNotNull || field.mWords || field.mCompressed);
     }
