@@ -1,4 +1,4 @@
-// qmx::JoinPair: one join specification: two operands, the two-table link that
+// qmx::JoinPair: one join clause: two operands, the two-table link that
 // relates their tables and the join type. The pair names its operands in the
 // order it holds them; the join builders read it and never change it, except that
 // the planner sets Placed once the pair is in its plan.

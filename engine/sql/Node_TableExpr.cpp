@@ -235,9 +235,9 @@ void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)
 
 smart_ptr<Node_TableExpr::JoinSpecArray> Node_TableExpr::PreprocessSql_Where(SqlEnvironment& environment)
 {
-    smart_ptr<JoinSpecArray> specifications(new JoinSpecArray(1, true));
+    smart_ptr<JoinSpecArray> clauses(new JoinSpecArray(1, true));
     if (!mWhere || mFromQueryDeferred)
-        return specifications;
+        return clauses;
     RefuseAggregate(mWhere);
     mWhere = PrepareCondition(mWhere, environment);
     if (const smart_ptr<I_OStream> log = TreeLog())
@@ -247,7 +247,7 @@ smart_ptr<Node_TableExpr::JoinSpecArray> Node_TableExpr::PreprocessSql_Where(Sql
         PrintNode(*log, mWhere.get());
         log->Flush();
     }
-    return specifications;
+    return clauses;
 }
 
 void Node_TableExpr::PreprocessSql_GroupBy(SqlEnvironment& environment)

@@ -8,8 +8,8 @@ namespace qmx
 namespace zsql
 {
 
-Node_Table_Join::Node_Table_Join(const smart_ptr<OperandArray>& operands, const smart_ptr<SpecArray>& specifications)
-    : mOperands(operands), mSpecifications(specifications)
+Node_Table_Join::Node_Table_Join(const smart_ptr<OperandArray>& operands, const smart_ptr<SpecArray>& clauses)
+    : mOperands(operands), mSpecifications(clauses)
 {
 }
 

@@ -1,5 +1,5 @@
 // qmx::zsql::Node_Table_Join: a joined table of a FROM clause: exactly two operands,
-// the left and the right, and one join specification (longer chains are nests of
+// the left and the right, and one join clause (longer chains are nests of
 // joins, the inner one wrapped as a derived table). Running a join is not offered
 // yet, so its preparation refuses.
 //
@@ -23,7 +23,7 @@ class Node_Table_NonJoin;
 class Node_JoinSpec : public Node_TableRef
 {
 public:
-    // `definedInFrom` marks a specification written in the FROM clause.
+    // `definedInFrom` marks a join condition written in the FROM clause.
     Node_JoinSpec(EJoinType type, const smart_ptr<ENode_Pred>& condition, bool definedInFrom)
         : mType(type), mCondition(condition), mDefinedInFrom(definedInFrom)
     {
@@ -41,7 +41,7 @@ public:
     using SpecArray = ArrayOfSmartPtrs<smart_ptr<Node_JoinSpec>>;
 
     // Both arrays are kept, not copied.
-    Node_Table_Join(const smart_ptr<OperandArray>& operands, const smart_ptr<SpecArray>& specifications);
+    Node_Table_Join(const smart_ptr<OperandArray>& operands, const smart_ptr<SpecArray>& clauses);
     ~Node_Table_Join() override;
 
     // Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) "Joined table".

@@ -154,9 +154,9 @@ smart_ptr<Node_JoinSpec> make_table_join_spec(bool natural, EJoinType type, cons
 }
 
 smart_ptr<Node_TableRef> make_table_join(const smart_ptr<JoinOperandArray>& operands,
-                                         const smart_ptr<JoinSpecArray>& specifications)
+                                         const smart_ptr<JoinSpecArray>& clauses)
 {
-    return smart_ptr<Node_TableRef>(new Node_Table_Join(operands, specifications));
+    return smart_ptr<Node_TableRef>(new Node_Table_Join(operands, clauses));
 }
 
 smart_ptr<ENode_Pred> make_table_on_using_link(const smart_ptr<JoinOperandArray>& operands,

@@ -75,10 +75,10 @@ smart_ptr<Node_TableExpr> make_table_expr(const smart_ptr<TableRefArray>& from, 
                                           const smart_ptr<ENodeArray>& groupBy, const smart_ptr<ENode_Pred>& having);
 smart_ptr<Node_Table_NonJoin> make_table_nonjoin(const std::string& tableName, const std::string& alias);
 smart_ptr<Node_Table_NonJoin> make_table_nonjoin(const smart_ptr<Node_QueryExpr>& query, const std::string& alias);
-// Null for NATURAL, which has no specification of its own.
+// Null for NATURAL, which has no ON or USING clause of its own.
 smart_ptr<Node_JoinSpec> make_table_join_spec(bool natural, EJoinType type, const smart_ptr<ENode_Pred>& condition);
 smart_ptr<Node_TableRef> make_table_join(const smart_ptr<JoinOperandArray>& operands,
-                                         const smart_ptr<JoinSpecArray>& specifications);
+                                         const smart_ptr<JoinSpecArray>& clauses);
 // The join through a link between the last two operands: the named one, or the only
 // one when the name is empty. An operand over a query is passed on as none.
 smart_ptr<ENode_Pred> make_table_on_using_link(const smart_ptr<JoinOperandArray>& operands,

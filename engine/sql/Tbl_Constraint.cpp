@@ -16,7 +16,7 @@
 #include "engine/expr/IndexColumn_List.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
-#include "engine/sql/References_Specification.h"
+#include "engine/sql/References_Clause.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlPlan.h"
 
@@ -284,9 +284,9 @@ void Tbl_Constraint_Check::DumpOn(I_OStream& stream)
 }
 
 Tbl_Constraint_Reference::Tbl_Constraint_Reference(const std::string& name,
-                                                   const smart_ptr<Tbl_References_Specification>& specification,
+                                                   const smart_ptr<Tbl_References_Specification>& clause,
                                                    EConstraintLevel level)
-    : Tbl_Constraint(name, level), mSpecification(specification)
+    : Tbl_Constraint(name, level), mSpecification(clause)
 {
     if (mSpecification)
         mSpecification->put_Owner(this);
@@ -323,7 +323,7 @@ void Tbl_Constraint_Reference::DumpOn(I_OStream& stream)
 
 Tbl_Constraint_Reference::~Tbl_Constraint_Reference()
 {
-    // The specification may be held elsewhere after its owner is gone.
+    // The clause may be held elsewhere after its owner is gone.
     if (mSpecification && mSpecification->get_Owner() == this)
         mSpecification->put_Owner(nullptr);
 }

@@ -183,11 +183,11 @@ private:
     const smart_ptr<ENode_Pred> mCondition;
 };
 
-// A foreign key. It becomes the owner of its specification.
+// A foreign key. It becomes the owner of its clause.
 class Tbl_Constraint_Reference final : public Tbl_Constraint
 {
 public:
-    Tbl_Constraint_Reference(const std::string& name, const smart_ptr<Tbl_References_Specification>& specification,
+    Tbl_Constraint_Reference(const std::string& name, const smart_ptr<Tbl_References_Specification>& clause,
                              EConstraintLevel level);
     ~Tbl_Constraint_Reference() override;
 
@@ -195,7 +195,7 @@ public:
 
     void PreprocessSql(SqlEnvironment& environment) override;
     void PreprocessSql_ForAlter(SqlEnvironment& environment) override;
-    // The specification makes the foreign key.
+    // The clause makes the foreign key.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void DumpOn(I_OStream& stream) override;
 

@@ -35,10 +35,10 @@ smart_ptr<Tbl_Constraint> make_tbl_constraint_check(const std::string& name, con
 }
 
 smart_ptr<Tbl_Constraint> make_tbl_constraint_reference(const std::string& name,
-                                                        const smart_ptr<Tbl_References_Specification>& specification,
+                                                        const smart_ptr<Tbl_References_Specification>& clause,
                                                         EConstraintLevel level)
 {
-    return smart_ptr<Tbl_Constraint>(new Tbl_Constraint_Reference(name, specification, level));
+    return smart_ptr<Tbl_Constraint>(new Tbl_Constraint_Reference(name, clause, level));
 }
 
 } // namespace zsql

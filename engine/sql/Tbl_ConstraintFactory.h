@@ -35,9 +35,9 @@ smart_ptr<Tbl_Constraint> make_tbl_constraint_index(const std::string& name,
                                                     EConstraintLevel level);
 smart_ptr<Tbl_Constraint> make_tbl_constraint_check(const std::string& name, const smart_ptr<ENode_Pred>& condition,
                                                     EConstraintLevel level);
-// The new node makes itself the specification's owner.
+// The new node makes itself the clause's owner.
 smart_ptr<Tbl_Constraint> make_tbl_constraint_reference(const std::string& name,
-                                                        const smart_ptr<Tbl_References_Specification>& specification,
+                                                        const smart_ptr<Tbl_References_Specification>& clause,
                                                         EConstraintLevel level);
 
 } // namespace zsql

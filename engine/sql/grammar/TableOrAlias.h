@@ -3,7 +3,7 @@
 // added them; names are resolved against them with qmx::FindTableEx.
 //
 // The table condition is the part of a join's ON clause that reads this table
-// alone; the join specification merges it in before the join, and whether there is
+// alone; the join clause merges it in before the join, and whether there is
 // one decides which NULL-extended rows an outer join adds. Entries are compared by
 // identity: one table joined under two aliases is two entries.
 #pragma once

@@ -119,7 +119,7 @@ private:
         kFollow_NoGroupBy,     // where no GROUP BY is written, or after its columns
         kFollow_NoHaving,      // where no HAVING is written
         kFollow_TableName,     // after a table or derived table without an alias
-        kFollow_JoinOperand,   // after a join's right operand without a specification
+        kFollow_JoinOperand,   // after a join's right operand without an ON or USING clause
         kFollow_Nothing        // where nothing may follow: always raises
     };
     bool ExpectNext(EQueryFollow follow);

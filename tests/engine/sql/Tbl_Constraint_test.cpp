@@ -17,7 +17,7 @@
 #include "engine/schema/I_Constraint.h"
 #include "engine/sql/Node_FieldDef.h"
 #include "engine/sql/Node_TabledDef.h"
-#include "engine/sql/References_Specification.h"
+#include "engine/sql/References_Clause.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
@@ -60,11 +60,11 @@ smart_ptr<zsql::Tbl_Constraint> ForeignKey(const char* name, std::vector<const c
     if (!referenced.empty())
         references->mColumns = Names(referenced);
     references->mOnDelete = onDelete;
-    smart_ptr<zsql::Tbl_References_Specification> specification(
+    smart_ptr<zsql::Tbl_References_Specification> clause(
         new zsql::Tbl_References_Specification(kConstraintLevel_Field));
-    specification->mReferencingColumns = Names(referencing);
-    specification->mReferences = references;
-    return zsql::make_tbl_constraint_reference(name, specification, kConstraintLevel_Field);
+    clause->mReferencingColumns = Names(referencing);
+    clause->mReferences = references;
+    return zsql::make_tbl_constraint_reference(name, clause, kConstraintLevel_Field);
 }
 
 class ConstraintTest : public ::testing::Test

@@ -1,5 +1,5 @@
 
-// ORDER BY: the ORDER node over its sort specifications, flat. Each one gives its
+// ORDER BY: the ORDER node over its sort keys, flat. Each one gives its
 // key (a COLUMN_REFERENCE tree or a UINT position), then its ASC or DESC node when
 // written, then a NULLS_ORDER_FIRST node for NULLS FIRST; NULLS LAST leaves no node.
 // BY and the commas leave none either.

@@ -30,12 +30,12 @@ column_constraint [ const smart_ptr<Node_FieldDef>& field, const smart_ptr<Const
            { constraints->AddItem(make_tbl_constraint_primary(name, OneColumn(*field), kConstraintLevel_Table)); }
          | references=references_specification
            {
-               const smart_ptr<Tbl_References_Specification> specification(
+               const smart_ptr<Tbl_References_Specification> clause(
                    new Tbl_References_Specification(kConstraintLevel_Field));
-               specification->mReferencingColumns = smart_ptr<ColumnName_List>(new ColumnName_List());
-               specification->mReferencingColumns->Add(field->mName);
-               specification->mReferences = references;
-               constraints->AddItem(make_tbl_constraint_reference(name, specification, kConstraintLevel_Field));
+               clause->mReferencingColumns = smart_ptr<ColumnName_List>(new ColumnName_List());
+               clause->mReferencingColumns->Add(field->mName);
+               clause->mReferences = references;
+               constraints->AddItem(make_tbl_constraint_reference(name, clause, kConstraintLevel_Field));
            }
          | check_constraint_definition[name, constraints]
          | "method" text:STRING_LITERAL { field->mMethodText = toString(text->getText()); }

@@ -1,36 +1,36 @@
 
-// FOREIGN KEY and REFERENCES into their specifications. Nothing is looked up here:
+// FOREIGN KEY and REFERENCES into their clauses. Nothing is looked up here:
 // the referenced table and columns are found when the statement is prepared.
 
 referential_constraint_definition [ std::string name, const smart_ptr<ConstraintList>& constraints ]
     {
-        const smart_ptr<Tbl_References_Specification> specification(
+        const smart_ptr<Tbl_References_Specification> clause(
             new Tbl_References_Specification(kConstraintLevel_Field));
         smart_ptr<ColumnName_List> columns;
         smart_ptr<Fld_References_Specification> references;
     }
     : #( "foreign" columns=column_name_list references=references_specification )
       {
-          specification->mReferencingColumns = columns;
-          specification->mReferences = references;
-          constraints->AddItem(make_tbl_constraint_reference(name, specification, kConstraintLevel_Field));
+          clause->mReferencingColumns = columns;
+          clause->mReferences = references;
+          constraints->AddItem(make_tbl_constraint_reference(name, clause, kConstraintLevel_Field));
       }
     ;
 
 // A later rule of the same kind replaces an earlier one.
-references_specification returns [ smart_ptr<Fld_References_Specification> specification ]
+references_specification returns [ smart_ptr<Fld_References_Specification> clause ]
     {
-        specification = smart_ptr<Fld_References_Specification>(new Fld_References_Specification());
+        clause = smart_ptr<Fld_References_Specification>(new Fld_References_Specification());
         smart_ptr<ColumnName_List> columns;
         int32_t rule = 0;
     }
-    : #( "references" table:IDENTIFIER { specification->mTableName = toString(table->getText()); }
-         ( columns=column_name_list { specification->mColumns = columns; } )?
+    : #( "references" table:IDENTIFIER { clause->mTableName = toString(table->getText()); }
+         ( columns=column_name_list { clause->mColumns = columns; } )?
          ( "full"
-         | "partial" { specification->mMatchFull = false; }
+         | "partial" { clause->mMatchFull = false; }
          )?
-         ( "delete" rule=referential_action { specification->mOnDelete = static_cast<EOnDeletion>(rule); }
-         | "update" rule=referential_action { specification->mOnUpdate = static_cast<EOnUpdate>(rule); }
+         ( "delete" rule=referential_action { clause->mOnDelete = static_cast<EOnDeletion>(rule); }
+         | "update" rule=referential_action { clause->mOnUpdate = static_cast<EOnUpdate>(rule); }
          )*
        )
     ;

@@ -2,7 +2,7 @@
 // The keyword forms of the string functions into their operator nodes: SUBSTRING
 // over the string, the start and the length, UPPER and LOWER over the operand, TRIM
 // over the source and the set of characters (none when not given) with the code of
-// its specification.
+// its LEADING, TRAILING or BOTH side.
 //
 // Without FOR the substring node gets no length operand at all: the three-operand
 // factory would stand a NULL leaf in for the missing length, and a NULL length makes
@@ -24,7 +24,7 @@ string_value_function returns [ ENodePtr node ]
       { node = MakeOperator(code, string, start); }
     ;
 
-// BOTH trims both ends, as no specification does.
+// BOTH trims both ends, as leaving the side out does.
 trim_specification returns [ int32_t code = kENode_Trim ]
     : "leading" { code = kENode_LTrim; }
     | "trailing" { code = kENode_RTrim; }

@@ -1,15 +1,15 @@
 
 // Table references into Node_Table_NonJoin nodes: a named or derived table as it is,
 // a join or a PIVOT wrapped as a derived table with an empty alias over the query
-// that holds it. Each join has two operands and one specification; a PIVOT has the
+// that holds it. Each join has two operands and one clause; a PIVOT has the
 // pivoted reference, the aggregate, the FOR column, the IN list and its alias.
 //
 // NATURAL is refused: no column matching is defined for it, and a join without a
-// specification must never reach the join's preparation.
+// clause must never reach the join's preparation.
 table_reference returns [ smart_ptr<Node_Table_NonJoin> reference ]
     {
         const smart_ptr<JoinOperandArray> operands(new JoinOperandArray(10, true));
-        const smart_ptr<JoinSpecArray> specifications(new JoinSpecArray(10, true));
+        const smart_ptr<JoinSpecArray> clauses(new JoinSpecArray(10, true));
         smart_ptr<Node_Table_NonJoin> operand;
         PredPtr condition;
         EJoinType type = kJoin_Inner;
@@ -25,8 +25,8 @@ table_reference returns [ smart_ptr<Node_Table_NonJoin> reference ]
          ( type=join_type )?
        )
       {
-          specifications->AddItem(make_table_join_spec(false, type, condition));
-          reference = make_table_nonjoin(make_query_treference(make_table_join(operands, specifications)),
+          clauses->AddItem(make_table_join_spec(false, type, condition));
+          reference = make_table_nonjoin(make_query_treference(make_table_join(operands, clauses)),
                                          std::string());
       }
     | #( "pivot"
@@ -73,5 +73,5 @@ join_specification [ const smart_ptr<JoinOperandArray>& operands ] returns [ Pre
        )
     | #( "using" column_field_list[fields] )
       { condition = make_table_join_pred_for_spec(operands, fields); }
-    | /* no specification */ { condition = make_table_on_using_link(operands, std::string()); }
+    | /* no clause */ { condition = make_table_on_using_link(operands, std::string()); }
     ;

@@ -16,7 +16,7 @@
 #include "engine/expr/IndexColumn_List.h"
 #include "engine/expr/Name_List.h"
 #include "engine/sql/Node_FieldDef.h"
-#include "engine/sql/References_Specification.h"
+#include "engine/sql/References_Clause.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "tests/engine/expr/ExprTestKit.h"
@@ -55,9 +55,9 @@ inline std::string DescribeConstraint(const zsql::Tbl_Constraint& constraint)
     if (const auto* check = dynamic_cast<const zsql::Tbl_Constraint_Check*>(&constraint))
         return "Check " + head + " " + DescribePredicate(check->get_Condition().get());
     const auto& reference = dynamic_cast<const zsql::Tbl_Constraint_Reference&>(constraint);
-    const zsql::Tbl_References_Specification& specification = *reference.get_Specification();
-    const zsql::Fld_References_Specification& references = *specification.mReferences;
-    return "Foreign " + head + " " + DescribeNames(specification.mReferencingColumns.get()) + " " +
+    const zsql::Tbl_References_Specification& clause = *reference.get_Specification();
+    const zsql::Fld_References_Specification& references = *clause.mReferences;
+    return "Foreign " + head + " " + DescribeNames(clause.mReferencingColumns.get()) + " " +
            Narrow(references.mTableName) + " " + DescribeNames(references.mColumns.get()) +
            (references.mMatchFull ? " full" : " partial") + " U" + std::to_string(references.mOnUpdate) + " D" +
            std::to_string(references.mOnDelete);

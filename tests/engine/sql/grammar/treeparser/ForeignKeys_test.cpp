@@ -27,7 +27,7 @@ TEST_F(ForeignKeyWalk, ReferencesClauseGivesTableColumnsMatchAndRules)
         {"FOREIGN KEY (a, b) REFERENCES t (p, q) MATCH PARTIAL ON UPDATE CASCADE ON DELETE SET NULL",
          "Foreign '' L0 [a,b] t [p,q] partial U2 D1"},
         {"FOREIGN KEY (a) REFERENCES t MATCH FULL", "Foreign '' L0 [a] t [] full U3 D3"},
-        // Either order of the two rules gives the same specification.
+        // Either order of the two rules gives the same clause.
         {"FOREIGN KEY (a) REFERENCES t ON DELETE CASCADE ON UPDATE SET DEFAULT", "Foreign '' L0 [a] t [] full U4 D2"},
         {"FOREIGN KEY (a) REFERENCES t ON UPDATE SET DEFAULT ON DELETE CASCADE", "Foreign '' L0 [a] t [] full U4 D2"},
         {"FOREIGN KEY (a) REFERENCES t ON DELETE NO ACTION", "Foreign '' L0 [a] t [] full U3 D3"},
@@ -41,7 +41,7 @@ TEST_F(ForeignKeyWalk, ReferencesClauseGivesTableColumnsMatchAndRules)
     }
 }
 
-// The constraint node is the owner of its specification; the specification keeps
+// The constraint node is the owner of its clause; the clause keeps
 // the constraint level it was made with.
 TEST_F(ForeignKeyWalk, ConstraintOwnsItsSpecification)
 {
@@ -51,17 +51,17 @@ TEST_F(ForeignKeyWalk, ConstraintOwnsItsSpecification)
     EXPECT_EQ(kConstraintLevel_Field, reference.get_Specification()->get_Level());
 }
 
-// A specification held after its constraint is gone names no owner.
+// A clause held after its constraint is gone names no owner.
 TEST_F(ForeignKeyWalk, SpecificationOutlivingItsConstraintHasNoOwner)
 {
-    const smart_ptr<Tbl_References_Specification> specification(
+    const smart_ptr<Tbl_References_Specification> clause(
         new Tbl_References_Specification(kConstraintLevel_Field));
     {
         const smart_ptr<Tbl_Constraint> constraint =
-            make_tbl_constraint_reference("fk", specification, kConstraintLevel_Field);
-        EXPECT_EQ(constraint.get(), specification->get_Owner());
+            make_tbl_constraint_reference("fk", clause, kConstraintLevel_Field);
+        EXPECT_EQ(constraint.get(), clause->get_Owner());
     }
-    EXPECT_EQ(nullptr, specification->get_Owner());
+    EXPECT_EQ(nullptr, clause->get_Owner());
 }
 
 TEST_F(ForeignKeyWalk, ReferentialActionNumbers)

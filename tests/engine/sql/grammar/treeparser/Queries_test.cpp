@@ -320,7 +320,7 @@ TEST_F(QueryWalk, ChainedJoinsNestTheirWrappers)
     EXPECT_EQ("a", JoinOf(*wrapper).mOperands->get_ItemAt(1)->mTableName);
 }
 
-// NATURAL has no specification of its own: the walk refuses it rather than leave the
+// NATURAL has no clause of its own: the walk refuses it rather than leave the
 // join without one.
 TEST_F(QueryWalk, NaturalJoinsAreRefused)
 {

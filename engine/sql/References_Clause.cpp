@@ -1,4 +1,4 @@
-#include "engine/sql/References_Specification.h"
+#include "engine/sql/References_Clause.h"
 
 #include "base/io/I_Stream.h"
 #include "base/io/LinkProperties.h"

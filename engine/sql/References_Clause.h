@@ -1,4 +1,4 @@
-// The REFERENCES clause and the FOREIGN KEY specification of CREATE TABLE and ALTER
+// The REFERENCES clause and the FOREIGN KEY clause of CREATE TABLE and ALTER
 // TABLE as the grammar reads them. Both are in-memory parts of one statement; nothing
 // of them is stored as it is laid out here.
 #pragma once
@@ -56,7 +56,7 @@ public:
     EConstraintLevel get_Level() const { return mLevel; }
     void put_Level(EConstraintLevel level) { mLevel = level; }
 
-    // The constraint that holds this specification; it outlives the specification's
+    // The constraint that holds this clause; it outlives the clause's
     // use through it, so the back pointer holds no reference (null until set).
     Tbl_Constraint_Reference* get_Owner() const { return mOwner; }
     void put_Owner(Tbl_Constraint_Reference* owner) { mOwner = owner; }
