@@ -212,7 +212,7 @@ smart_ptr<I_ENode> ENode_Func_Week::Preprocess(Environment* environment)
     {
         const int32_t firstDay = ChildAt(2)->long_val(0);
         if (static_cast<uint32_t>(firstDay) > 6)
-            throw xMethodError(kErrWrongParamValue, "Week", std::to_string(firstDay).c_str());
+            throw xMethodError(kErrWrongParamValue, get_NodeName(), std::to_string(firstDay).c_str());
         mCalendar.SetFirstDayOfWeek(firstDay + 1);
     }
     if (get_ChildCount() >= 3)

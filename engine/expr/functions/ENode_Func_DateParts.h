@@ -12,7 +12,7 @@
 //   3 arguments): read through the node's lenient ICU calendar, so a day or month
 //   beyond its range rolls over; a calendar failure gives NULL. Week's second
 //   argument is the first day of the week (0 Sunday ... 6 Saturday; anything else
-//   is ERR_METHOD_WRONG_PARAM_VALUE with "Week" and the value), its third the
+//   is ERR_METHOD_WRONG_PARAM_VALUE with the display name and the value), its third the
 //   minimal days of the first week (low 8 bits); both read once at preparation.
 //
 // Slot order: those of ENode_Func_DateTime, with long_val, Preprocess and

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/startup/EngineErrors.h"
+#include "tests/support/FakeFieldEx.h"
 #include "tests/engine/expr/functions/DateTimeFuncTestKit.h"
 
 namespace qmx
@@ -119,8 +121,8 @@ TEST_F(DatePartsTest, RefusalsAtPreparation)
     const Case cases[] = {
         {"year", {Int(2005)}, 0x9050B, "year", "1"},
         {"hour", {test::Dbl(1.5)}, 0x9050B, "hour", "1"},
-        {"week", {Date(2006, 1, 1), Int(7)}, 0x9050B, "Week", "7"},
-        {"week", {Date(2006, 1, 1), Int(-1)}, 0x9050B, "Week", "-1"},
+        {"week", {Date(2006, 1, 1), Int(7)}, 0x9050B, "week", "7"},
+        {"week", {Date(2006, 1, 1), Int(-1)}, 0x9050B, "week", "-1"},
         {"month", {}, 0x9050C, "month", "1"},
         {"week", {Date(2006, 1, 1), Int(1), Int(1), Int(1)}, 0x9050D, "week", "3"},
     };
@@ -132,6 +134,21 @@ TEST_F(DatePartsTest, RefusalsAtPreparation)
         EXPECT_EQ(c.display, refusal.name);
         EXPECT_EQ(c.parameter, refusal.parameter);
     }
+    // Fields by their type: a String field is read as text, a VarChar one refused,
+    // a Date field read as a date.
+    std::vector<smart_ptr<I_FieldEx>> fields; // the columns do not hold their fields
+    const auto column = [&fields](uint32_t type, const char* text) {
+        const smart_ptr<test::TextColumn> node(new test::TextColumn(text, I_ENode::kLength_Fixed, 24));
+        fields.emplace_back(new test::FakeFieldEx(String("f"), type, nullptr));
+        node->put_Field(fields.back().get());
+        return node;
+    };
+    const smart_ptr<test::TextColumn> stringField = column(19, "2005-07-14");
+    EXPECT_EQ(2005, Prepared("year", {stringField})->long_val(0));
+    const smart_ptr<test::TextColumn> varCharField = column(20, "2005-07-14");
+    EXPECT_EQ("1", RefusalOf("year", {varCharField}).parameter);
+    EXPECT_EQ(0x9050Bu, RefusalOf("year", {varCharField}).code);
+
     // A database without a format cannot prepare a date node.
     mDatabase->set_HasFormat(false);
     EXPECT_EQ(0x99513u, RefusalOf("year", {Date(2006, 1, 1)}).code);

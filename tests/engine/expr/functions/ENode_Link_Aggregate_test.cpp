@@ -14,6 +14,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
+#include "tests/support/FakeFieldEx.h"
 #include "tests/support/LinkTestTables.h"
 #include "tests/support/PairsLink.h"
 
@@ -194,6 +195,52 @@ TEST_F(LinkAggregateTest, CountLinkedResolvesItsNamesAndCounts)
         "count_linked", {Name("Persons"), smart_ptr<I_ENode>(new ENode_Link(mLink)), Name("toparent")});
     toParent->Preprocess(mEnvironment.get());
     EXPECT_EQ(1, dynamic_cast<ENode_Link_Aggregate*>(toParent.get())->get_Direction());
+}
+
+TEST_F(LinkAggregateTest, TheFieldIsResolvedInTheLinkedTableAndGivesTheResultType)
+{
+    struct Case
+    {
+        uint32_t type;
+        I_ENode::ResultType result;
+    } cases[] = {{13, I_ENode::kResult_Double}, {8, I_ENode::kResult_Int}, {17, I_ENode::kResult_Int},
+                 {19, I_ENode::kResult_String}, {23, I_ENode::kResult_Unknown}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const smart_ptr<test::LinkTestTable> phones(new test::LinkTestTable(u"Phones", 2, 8));
+        phones->AddField(smart_ptr<I_FieldEx>(new test::FakeFieldEx(String("price"), c.type, nullptr, phones.get())));
+        smart_ptr<TableExArray> tables(new TableExArray(4, true));
+        tables->AddItem(smart_ptr<I_TableEx>(mPersons.get()));
+        tables->AddItem(smart_ptr<I_TableEx>(phones.get()));
+        mDatabase->put_Tables(tables);
+        const smart_ptr<test::PairsLink> owns(new test::PairsLink(mDatabase, u"Owns", mPersons, phones));
+        // Unqualified, and qualified by the linked table, which is not in scope.
+        for (const smart_ptr<I_ENode>& field :
+             {Name("PRICE"), smart_ptr<I_ENode>(new ENode_Field_Desc("phones", "price"))})
+        {
+            const smart_ptr<ENode_Func> node =
+                MakeByName("max_linked", {Name("persons"), smart_ptr<I_ENode>(new ENode_Link(owns)), field, Name("ToChild")});
+            node->Preprocess(mEnvironment.get());
+            EXPECT_EQ(c.result, node->get_ResultType());
+            const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(node->get_Child(3).get());
+            ASSERT_NE(nullptr, leaf);
+            EXPECT_EQ(c.type, leaf->get_Field()->get_Type());
+            EXPECT_EQ(0u, node->get_JoinColumnIndex()); // Persons is not in scope
+        }
+        const smart_ptr<ENode_Func> missing =
+            MakeByName("sum_linked", {Name("persons"), smart_ptr<I_ENode>(new ENode_Link(owns)), Name("weight")});
+        try
+        {
+            missing->Preprocess(mEnvironment.get());
+            ADD_FAILURE() << "no such field";
+        }
+        catch (const xFieldError& error)
+        {
+            EXPECT_EQ(0x8050Bu, error.get_ErrorCode());
+            EXPECT_EQ("weight", test::Narrow(error.get_Param(1)));
+        }
+    }
 }
 
 TEST_F(LinkAggregateTest, RefusalsOfPreparation)
