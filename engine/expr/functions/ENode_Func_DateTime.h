@@ -88,7 +88,6 @@ public:
     virtual void InitSelf(const DTFormat* format);
 
     const DTFormat* get_DTFormat() const { return mFormat; }
-    EArgumentKind get_ArgumentKind() const { return mArgumentKind; }
 
     // The first argument for the record as a date; 1 January 1900 when it cannot
     // be read as one.

@@ -128,6 +128,8 @@ TEST_F(DateArithTest, DateTruncGivesTheStartOfTheUnitAndDateRoundTheNextOne)
     mDatabase->get_Format().Reserved = 1;
     EXPECT_EQ("2005-12-26 00:00:00:000", Text(*Prepared("datetrunc", {Date(2006, 1, 1), Str("weekday")})));
     EXPECT_EQ("<null>", Text(*Prepared("datetrunc", {test::NullDate(), Str("day")})));
+    EXPECT_TRUE(dynamic_cast<const ENode_Func_DateRound&>(*test::MakeByName("datetrunc", {Date(2005, 1, 1), Str("day")})).get_Truncate());
+    EXPECT_FALSE(dynamic_cast<const ENode_Func_DateRound&>(*test::MakeByName("dateround", {Date(2005, 1, 1), Str("day")})).get_Truncate());
     EXPECT_EQ("DateTrunc", std::string(ENode_Func_DateRound(true).get_NodeName()));
     EXPECT_EQ("DateRound", std::string(ENode_Func_DateRound(false).get_NodeName()));
 }

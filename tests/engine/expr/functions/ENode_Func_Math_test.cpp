@@ -124,6 +124,13 @@ TEST_F(MathFuncTest, ANodeMadeByNameShowsTheNameAndCountsAreRefused)
     EXPECT_STREQ("ASin", ENode_Func_ASin(Int(1)).get_NodeName());
     EXPECT_STREQ("LOG", ENode_Func_Log(Int(1)).get_NodeName());
     EXPECT_STREQ("Round", ENode_Func_Round(Int(1), true).get_NodeName());
+    // round rounds; trunc and truncate make the same class truncating.
+    for (const char* name : {"round", "trunc", "truncate"})
+    {
+        const ENode_Func_Round* node = dynamic_cast<const ENode_Func_Round*>(MakeByName(name, {Int(1)}).get());
+        ASSERT_NE(nullptr, node) << name;
+        EXPECT_EQ(std::string(name) != "round", node->get_Truncate()) << name;
+    }
     struct Case
     {
         const char* name;

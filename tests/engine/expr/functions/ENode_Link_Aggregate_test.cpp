@@ -11,6 +11,7 @@
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Link.h"
 #include "engine/expr/Environment.h"
+#include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
@@ -195,6 +196,14 @@ TEST_F(LinkAggregateTest, CountLinkedResolvesItsNamesAndCounts)
         "count_linked", {Name("Persons"), smart_ptr<I_ENode>(new ENode_Link(mLink)), Name("toparent")});
     toParent->Preprocess(mEnvironment.get());
     EXPECT_EQ(1, dynamic_cast<ENode_Link_Aggregate*>(toParent.get())->get_Direction());
+
+    // The join column is the starting table's place among the tables in scope.
+    smart_ptr<Environment::TableList> scope(new Environment::TableList(4, true));
+    scope->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(mCars.get()))));
+    scope->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(mPersons.get()), String("p"))));
+    mEnvironment->mTables = scope;
+    count->Preprocess(mEnvironment.get());
+    EXPECT_EQ(2u, count->get_JoinColumnIndex());
 }
 
 TEST_F(LinkAggregateTest, TheFieldIsResolvedInTheLinkedTableAndGivesTheResultType)
