@@ -32,6 +32,7 @@
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
+#include "base/object/Enumerations.h"
 #include "base/object/I_Table.h"
 #include "base/object/InterfaceIds.h"
 #include "base/text/String.h"
@@ -143,7 +144,7 @@ public:
         mFolder.Empty();
         Make();
         mBase->Create();
-        mTable = mBase->CreateTable(String("t"), static_cast<qmx::ETableKind>(1), qmx::kStorage_Default, 1);
+        mTable = mBase->CreateTable(String("t"), qmx::kTblDefault, qmx::kStorage_Default, 1);
         mTable->CreateField(String("k"), 8, qmx::kFldUnique | qmx::kFldIndexed, nullptr);
         const smart_ptr<qmx::PropertyContainer> length(new qmx::PropertyContainer());
         length->Add(smart_ptr<qmx::I_Property>(new qmx::Prop_MaxLen(16)));
