@@ -241,27 +241,26 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
     }
 }
 
-// The predicates over subqueries and over rows of several elements are never
-// constant, so no optimisation folds them away; they do not evaluate yet, so their
-// preparation refuses them (with their display name) instead of letting a
-// condition quietly select no record.
-TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndAreRefusedWhenPrepared)
+// The predicates over subqueries and over rows of several elements are not constant
+// as built (IN is as constant as its tested value), so no optimisation folds them
+// away before they are prepared; they are prepared only with a statement's
+// environment, where their subqueries run.
+TEST_F(PredicateWalk, SqlOnlyPredicatesArePreparedOnlyInAStatementEnvironment)
 {
     for (const char* text : {"EXISTS (SELECT 1)", "UNIQUE (SELECT 1)", "1 IN (SELECT 1)", "(1, 2) = (1, 2)",
                              "(1, 2) IS NOT NULL", "1 MATCH (SELECT 1)", "1 = ALL (SELECT 1)"})
     {
         SCOPED_TRACE(text);
         const smart_ptr<ENode_Pred> node = BuildCondition(text);
-        EXPECT_FALSE(node->is_const());
+        EXPECT_EQ(text[0] == '1' && text[2] == 'I', node->is_const());
         try
         {
             node->Preprocess(nullptr);
             ADD_FAILURE() << "prepared";
         }
-        catch (const xFeatureError& error)
+        catch (const xInternalError& error)
         {
-            EXPECT_EQ(0xA000u, error.get_ErrorCode());
-            EXPECT_EQ(node->get_NodeName(), test::Narrow(error.get_Param(1)));
+            EXPECT_EQ(0x99000u, error.get_ErrorCode());
         }
     }
 }
