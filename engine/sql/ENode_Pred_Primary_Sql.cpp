@@ -1,10 +1,14 @@
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
 
+#include "base/io/I_Stream.h"
 #include "base/object/InterfaceIds.h"
+#include "base/text/String.h"
+#include "engine/expr/NodePrint.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Pred_AndOr.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/print_array.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -119,6 +123,25 @@ smart_ptr<I_ENode> ENode_Pred_Primary_Sql::Preprocess(Environment* environment)
 
 void ENode_Pred_Primary_Sql::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) {}
 
+void ENode_Pred_Primary_Sql::DumpSelf(I_OStream& stream)
+{
+    ENode_Pred_Primary::DumpSelf(stream);
+    stream.IndentRight();
+    DumpOperands(stream);
+    stream.IndentLeft();
+}
+
+void ENode_Pred_Primary_Sql::DumpRow(I_OStream& stream, const RowPtr& row)
+{
+    if (row)
+        print_array(stream, *row);
+}
+
+void ENode_Pred_Primary_Sql::DumpQuery(I_OStream& stream, const QueryExprPtr& query)
+{
+    print(stream, smart_ptr<I_Node>(static_cast<Node*>(query.get())));
+}
+
 void ENode_Pred_Primary_Sql::PreprocessSql(SqlEnvironment& environment)
 {
     CheckRowLengths();
@@ -212,6 +235,13 @@ smart_ptr<I_ENode> ENode_Pred_Row_Cmp::Compose() const
     return CompareRows(mLeft, mRight, mCode);
 }
 
+void ENode_Pred_Row_Cmp::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mLeft);
+    DumpRow(stream, mRight);
+    print(stream, mCode, "mComp");
+}
+
 // ---- ENode_Pred_Row_In
 
 ENode_Pred_Row_In::ENode_Pred_Row_In(const RowPtr& row, const RowPtr& values, bool isNot)
@@ -227,6 +257,12 @@ void ENode_Pred_Row_In::PreprocessSql(SqlEnvironment&)
 {
     // The list holds single values: no row of it can be compared with the row.
     throw xFeatureError(kErrFeatureNotSupported, "Row IN value list");
+}
+
+void ENode_Pred_Row_In::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mRow);
+    DumpRow(stream, mValues);
 }
 
 // ---- ENode_Pred_Row_Between
@@ -252,6 +288,13 @@ smart_ptr<I_ENode> ENode_Pred_Row_Between::Compose() const
     if (!mIsNot)
         return between;
     return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(between.get()))));
+}
+
+void ENode_Pred_Row_Between::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mRow);
+    DumpRow(stream, mLow);
+    DumpRow(stream, mHigh);
 }
 
 // ---- ENode_Pred_Row_IsNull

@@ -109,8 +109,15 @@ public:
     // Never constant unless a member says so: a subquery's answer is known only
     // when the query runs.
     bool is_const() const override { return false; }
+    // The line of a function node, then the member's operands one level deeper.
+    void DumpSelf(I_OStream& stream) override;
 
 protected:
+    // The member's own fields, each row element by element and each query with its
+    // own dump; nothing here.
+    virtual void DumpOperands(I_OStream&) {}
+    static void DumpRow(I_OStream& stream, const RowPtr& row);
+    static void DumpQuery(I_OStream& stream, const QueryExprPtr& query);
     // A copy of the row, element by element; an empty row for none.
     static RowPtr CopyRow(const RowPtr& row);
     // Rows whose elements PreprocessSql prepares.
@@ -178,6 +185,8 @@ public:
 
 private:
     void Refreshed() override;
+    // "mIsNot = 0 | 1", the tested expression, the query.
+    void DumpOperands(I_OStream& stream) override;
 
     bool mIsNot;
     std::vector<smart_ptr<I_Value>> mSorted;
@@ -196,6 +205,9 @@ public:
     EMatch get_Kind() const { return mKind; }
 
 protected:
+    // The row, the query, "mUnique = 1" when set, "mMatch = <kind>" unless 0.
+    void DumpOperands(I_OStream& stream) override;
+
     bool mIsUnique;
     EMatch mKind;
 };
@@ -221,6 +233,9 @@ public:
     bool get_NotFlag() const { return mIsNot; }
 
 private:
+    // The row, the query.
+    void DumpOperands(I_OStream& stream) override;
+
     bool mIsNot;
 };
 
@@ -242,6 +257,9 @@ public:
     EQuantifier get_Quantifier() const { return mQuantifier; }
 
 private:
+    // The row, the query, "mComp = <code>", "mQuantifier = <quantifier>".
+    void DumpOperands(I_OStream& stream) override;
+
     EPredType mCode;
     EQuantifier mQuantifier;
 };
@@ -267,6 +285,9 @@ public:
     const QueryExprPtr& get_Query() const { return mSubquery.get_Query(); }
 
 private:
+    // The query.
+    void DumpOperands(I_OStream& stream) override;
+
     Subquery mSubquery;
     mutable bool mPending = true;
     bool mAnswer = false;
@@ -283,6 +304,8 @@ public:
 
 private:
     void Refreshed() override;
+    // The query.
+    void DumpOperands(I_OStream& stream) override;
 
     bool mUnique = true;
 };
@@ -323,6 +346,8 @@ public:
 protected:
     void CheckRowLengths() const override;
     smart_ptr<I_ENode> Compose() const override;
+    // The left row, the right row, "mComp = <code>".
+    void DumpOperands(I_OStream& stream) override;
 
 private:
     RowPtr mLeft;
@@ -344,6 +369,9 @@ public:
     bool get_NotFlag() const { return mIsNot; }
 
 private:
+    // The row, the list.
+    void DumpOperands(I_OStream& stream) override;
+
     RowPtr mRow;
     RowPtr mValues;
     bool mIsNot;
@@ -364,6 +392,8 @@ public:
 protected:
     void CheckRowLengths() const override;
     smart_ptr<I_ENode> Compose() const override;
+    // The value row, the lower row, the upper row.
+    void DumpOperands(I_OStream& stream) override;
 
 private:
     RowPtr mRow;

@@ -3,7 +3,10 @@
 // EXISTS (over the result's record count).
 #include <algorithm>
 
+#include "base/io/I_Stream.h"
+#include "base/text/String.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/NodePrint.h"
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_SelectList.h"
@@ -192,6 +195,13 @@ EPredType ENode_Pred_In_Subq::get_PredType() const
     return kPred_In;
 }
 
+void ENode_Pred_In_Subq::DumpOperands(I_OStream& stream)
+{
+    print(stream, mIsNot ? 1 : 0, "mIsNot");
+    DumpRow(stream, mRow);
+    DumpQuery(stream, get_Query());
+}
+
 // ---- ENode_Pred_Row_Match
 
 ENode_Pred_Row_Match::ENode_Pred_Row_Match(const RowPtr& row, const QueryExprPtr& query, bool isUnique, EMatch kind)
@@ -225,6 +235,14 @@ int32_t ENode_Pred_Row_Match::long_val(uint32_t recId)
     return mIsUnique ? (found == 1 ? 1 : 0) : (found > 0 ? 1 : 0);
 }
 
+void ENode_Pred_Row_Match::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mRow);
+    DumpQuery(stream, get_Query());
+    printIf(stream, mIsUnique ? 1 : 0, String("mUnique"));
+    printIf(stream, mKind, String("mMatch"));
+}
+
 ENode_Pred_Match::ENode_Pred_Match(const smart_ptr<I_ENode>& tested, const QueryExprPtr& query, bool isUnique,
                                    EMatch kind)
     : ENode_Pred_Row_Match(RowOf(tested), query, isUnique, kind)
@@ -252,6 +270,12 @@ int32_t ENode_Pred_Row_In_Subq::long_val(uint32_t recId)
     const bool found = std::any_of(mRecords.begin(), mRecords.end(),
                                    [this](const Subquery::Row& record) { return Matches(record, mLeft, false); });
     return found != mIsNot ? 1 : 0;
+}
+
+void ENode_Pred_Row_In_Subq::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mRow);
+    DumpQuery(stream, get_Query());
 }
 
 // ---- ENode_Pred_Row_QuantCmp
@@ -307,6 +331,14 @@ int32_t ENode_Pred_Row_QuantCmp::long_val(uint32_t recId)
     return all ? 1 : 0;
 }
 
+void ENode_Pred_Row_QuantCmp::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mRow);
+    DumpQuery(stream, get_Query());
+    print(stream, mCode, "mComp");
+    print(stream, mQuantifier, "mQuantifier");
+}
+
 // ---- ENode_Pred_Unique
 
 ENode_Pred_Unique::ENode_Pred_Unique(const QueryExprPtr& query) : ENode_Pred_Sql_OverRows(RowPtr(), query)
@@ -335,6 +367,11 @@ int32_t ENode_Pred_Unique::long_val(uint32_t recId)
     mIsNull = false;
     ReadRow(recId);
     return mUnique ? 1 : 0;
+}
+
+void ENode_Pred_Unique::DumpOperands(I_OStream& stream)
+{
+    DumpQuery(stream, get_Query());
 }
 
 // ---- ENode_Pred_Exists
@@ -374,6 +411,11 @@ int32_t ENode_Pred_Exists::long_val(uint32_t)
         mPending = false;
     }
     return mAnswer ? 1 : 0;
+}
+
+void ENode_Pred_Exists::DumpOperands(I_OStream& stream)
+{
+    DumpQuery(stream, get_Query());
 }
 
 EPredType ENode_Pred_Exists::get_PredType() const

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
+#include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
@@ -263,6 +264,32 @@ TEST_F(PredicateWalk, SqlOnlyPredicatesArePreparedOnlyInAStatementEnvironment)
             EXPECT_EQ(0x99000u, error.get_ErrorCode());
         }
     }
+}
+
+// A row predicate is a statement node too; its dump shows its rows and code, and
+// preparing it leaves the name of a plain predicate.
+TEST_F(PredicateWalk, RowPredicatesAreStatementNodesAndDumpTheirOperands)
+{
+    const smart_ptr<ENode_Pred> node = BuildCondition("(1, 2) < (3, 4)");
+    EXPECT_EQ("Row_Cmp {join_index = 0}\n"
+              "  ENode_Int( 1 )\n"
+              "  ENode_Int( 2 )\n"
+              "  ENode_Int( 3 )\n"
+              "  ENode_Int( 4 )\n"
+              "  mComp = 1\n",
+              DumpOf(*node));
+    auto* sql = dynamic_cast<ENode_Pred_Primary_Sql*>(node.get());
+    ASSERT_NE(nullptr, sql);
+    EXPECT_EQ(static_cast<void*>(static_cast<I_SqlNode*>(sql)), sql->QueryInterface(IID_I_SqlNode));
+    EXPECT_EQ(static_cast<void*>(static_cast<I_ENode*>(sql)), sql->QueryInterface(IID_I_ENode));
+    EXPECT_EQ(nullptr, sql->QueryInterface(IID_I_Value));
+
+    SqlEnvironment environment;
+    EXPECT_FALSE(node->Preprocess(&environment));
+    EXPECT_STREQ("PREDICATE", node->get_NodeName());
+    sql->ExecuteSql(environment, nullptr);
+    EXPECT_TRUE(node->is_const());
+    EXPECT_EQ(1, node->long_val(0));
 }
 
 // The NOT flag shows in the node names; IN dumps its flag and its tested
