@@ -15,7 +15,8 @@
 // when it is longer.
 //
 // Subqueries are prepared in an environment of their own (Subquery), which holds
-// none of the outer query's tables. A subquery runs when the predicate is first evaluated
+// none of the outer query's tables; only EXISTS falls back to a correlated
+// preparation that sees them. A subquery runs when the predicate is first evaluated
 // after its preparation or after the planner last asked its predicate type, so each
 // run of the statement reads the database as it is then, and every record of that
 // run is tested against the same result.
@@ -24,8 +25,8 @@
 // - IN and NOT IN (subquery), also over rows: a NULL in the tested value or row
 //   gives false for both; rows of the result holding a NULL never match; never
 //   UNKNOWN (as the IN over a list of values).
-// - EXISTS: whether the result has a record; never UNKNOWN. A correlated subquery
-//   is refused (see ENode_Pred_Exists).
+// - EXISTS: whether the result has a record; never UNKNOWN. Its subquery may name
+//   columns of the outer query (see ENode_Pred_Exists).
 // - UNIQUE: true when no two records of the result without NULLs are equal.
 // - MATCH [UNIQUE] [PARTIAL | FULL]: the standard answers, never UNKNOWN: a row with
 //   a NULL matches (simple form), a row of NULLs only matches (PARTIAL, FULL) and a
@@ -67,6 +68,7 @@
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/Environment.h"
 #include "engine/search/ENode_Pred_Primary.h"
 #include "engine/sql/I_SqlNode.h"
 #include "engine/sql/Node_QueryExpr.h"
@@ -264,13 +266,11 @@ private:
     EQuantifier mQuantifier;
 };
 
-// EXISTS (subquery): true when the query gives a record; the subquery runs once per
-// run of the statement. A subquery that names columns of the outer query (one that
-// fails to prepare on its own but prepares among the outer tables) is refused with
-// xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000, "Correlated subquery"): a column
-// leaf reads the record it is asked for, which inside the subquery is a record of
-// the subquery's own table, so the outer column would be read at the wrong record.
-// A subquery that fails in both scopes reports the error of the outer scope.
+// EXISTS (subquery): true when the query gives a record. A subquery that cannot be
+// prepared on its own is taken to name columns of the outer query: it is prepared
+// again in a copy of the outer environment (an error then is its own) and run for
+// every record tested, the outer tables positioned on that record first; an
+// uncorrelated one runs once per run of the statement.
 class ENode_Pred_Exists : public ENode_Pred_Primary_Sql
 {
 public:
@@ -279,18 +279,24 @@ public:
 
     void PreprocessSql(SqlEnvironment& environment) override;
     int32_t long_val(uint32_t recId) override;
-    // kPred_Exists; the subquery is marked to run again.
+    // kPred_Exists; an uncorrelated subquery is marked to run again.
     EPredType get_PredType() const override;
 
     const QueryExprPtr& get_Query() const { return mSubquery.get_Query(); }
+    bool get_IsCorrelated() const { return mCorrelated; }
 
 private:
     // The query.
     void DumpOperands(I_OStream& stream) override;
 
     Subquery mSubquery;
+    bool mCorrelated = false;
     mutable bool mPending = true;
     bool mAnswer = false;
+    // The outer environment's tables in scope (shared with it) and how many of them
+    // there were at preparation: those the subquery may name.
+    smart_ptr<Environment::TableList> mOuterTables;
+    uint16_t mOuterTableCount = 0;
 };
 
 // UNIQUE (subquery): no operand row, the query only.

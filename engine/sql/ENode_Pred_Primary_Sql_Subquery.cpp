@@ -1,6 +1,6 @@
 // The members of the SQL predicate family that run a subquery: IN, MATCH, the
 // quantified comparison, UNIQUE (over the result's records, read once per run) and
-// EXISTS (over the result's record count).
+// EXISTS (over the result's record count, per record when correlated).
 #include <algorithm>
 
 #include "base/io/I_Stream.h"
@@ -11,7 +11,9 @@
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/SelectList_Elem.h"
+#include "engine/schema/I_TableEx.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/AssignToValue.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -26,7 +28,6 @@ namespace
 constexpr uint32_t kErrCardinalityViolation = 0x21000; // ERR_CARDINALITY_VIOLATION
 constexpr uint32_t kErrFieldCount = 0x21503;           // ERR_FIELD_COUNT
 constexpr uint32_t kErrSyntaxOrAccess = 0x42000;       // ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;   // ERR_FEATURE_NOT_SUPPORTED
 // Two values differ in a NULL: the comparison of rows has no answer.
 constexpr int32_t kNullMet = -100;
 
@@ -386,6 +387,9 @@ ENode_Pred_Exists::~ENode_Pred_Exists() = default;
 void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
 {
     mPending = true;
+    mCorrelated = false;
+    mOuterTables = nullptr;
+    mOuterTableCount = 0;
     if (!mSubquery.get_Query())
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     try
@@ -395,17 +399,27 @@ void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
     }
     catch (const xException&)
     {
-        // Perhaps it names columns of the outer query: tried again where they are
-        // in scope; an error now is the subquery's own.
+        // Taken to name columns of the outer query: tried again where they are in
+        // scope; an error now is the subquery's own.
     }
     mSubquery.PrepareCorrelated(environment);
-    throw xFeatureError(kErrFeatureNotSupported, "Correlated subquery");
+    mOuterTables = environment.mTables;
+    mOuterTableCount = static_cast<uint16_t>(mOuterTables ? mOuterTables->get_Count() : 0);
+    mCorrelated = true;
 }
 
-int32_t ENode_Pred_Exists::long_val(uint32_t)
+int32_t ENode_Pred_Exists::long_val(uint32_t recId)
 {
     mIsNull = false;
-    if (mPending)
+    if (mCorrelated)
+    {
+        for (uint32_t i = 1; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
+            if (const smart_ptr<TableOrAlias>& entry = mOuterTables->get_ItemAt(i))
+                if (entry->get_Table())
+                    entry->get_Table()->put_RecID(recId);
+        mAnswer = mSubquery.Run()->get_RecordCount() != 0;
+    }
+    else if (mPending)
     {
         mAnswer = mSubquery.Run()->get_RecordCount() != 0;
         mPending = false;

@@ -51,6 +51,8 @@ void Subquery::PrepareCorrelated(const SqlEnvironment& outer)
 {
     mCursor = nullptr;
     mEnvironment = std::make_unique<SqlEnvironment>(outer);
+    mEnvironment->mOuterTableCount =
+        static_cast<uint16_t>(outer.mTables ? outer.mTables->get_Count() : 0);
     if (!mQuery)
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     mQuery->PreprocessSql(*mEnvironment);

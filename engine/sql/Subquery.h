@@ -43,8 +43,9 @@ public:
     // Without a query, xSyntaxOrAccessSQLError ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
     // (0x42000); the query's own errors pass out.
     void Prepare(const SqlEnvironment& outer);
-    // The same in a copy of the outer environment, where the outer query's columns
-    // can be named.
+    // The same in a copy of the outer environment, where the columns of the outer
+    // query's tables can be named; they read the current record of their table,
+    // which the caller positions before each run.
     void PrepareCorrelated(const SqlEnvironment& outer);
     // Runs the query and answers its cursor; a run that leaves none throws 0x42000.
     const smart_ptr<I_Cursor>& Run();

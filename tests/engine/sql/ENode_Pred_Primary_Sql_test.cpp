@@ -1,5 +1,5 @@
 // The SQL predicates over subqueries and rows, run from SQL text through the SQL
-// database over stored tables: IN and NOT IN with NULLs, EXISTS (correlated refused),
+// database over stored tables: IN and NOT IN with NULLs, EXISTS (also correlated),
 // quantified and row comparisons, row BETWEEN and IS NULL, MATCH, UNIQUE, the IS
 // tests over them, and the refusals of preparation.
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
@@ -191,14 +191,17 @@ TEST_F(SqlPredicateTest, Exists)
         {"EXISTS (SELECT v FROM e)", {}},
         {"NOT EXISTS (SELECT v FROM e)", {1, 2, 3, 4, 5}},
         {"EXISTS (SELECT v FROM u) IS TRUE", {1, 2, 3, 4, 5}},
+        // Correlated: the subquery names columns of t and runs per record.
+        {"EXISTS (SELECT v FROM u WHERE v = a)", {1, 2}},
+        {"NOT EXISTS (SELECT v FROM u WHERE w = b)", {2, 3, 4}},
+        {"EXISTS (SELECT v FROM u WHERE v = t.a AND w > 15)", {2}},
+        {"EXISTS (SELECT v FROM u WHERE v = a) OR a = 4", {1, 2, 4}},
+        {"EXISTS (SELECT v FROM d WHERE v = a AND w IS NULL)", {2}},
     });
     CheckRefused({
         // A real error is the one the retry among the outer tables raises.
         {"EXISTS (SELECT v FROM nowhere)", 0x70503, nullptr},
         {"EXISTS (SELECT zz FROM u)", 0x51500, nullptr},
-        // A subquery that names a column of t is correlated.
-        {"EXISTS (SELECT v FROM u WHERE v = a)", 0xA000, "Correlated subquery"},
-        {"NOT EXISTS (SELECT v FROM u WHERE w = t.b)", 0xA000, "Correlated subquery"},
         // The other subqueries never see the outer tables.
         {"a IN (SELECT v FROM u WHERE w = b)", 0x51500, nullptr},
     });
