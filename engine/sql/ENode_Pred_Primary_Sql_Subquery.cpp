@@ -7,11 +7,11 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/schema/I_TableEx.h"
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/SelectList_Elem.h"
-#include "engine/schema/I_TableEx.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/AssignToValue.h"
@@ -166,7 +166,8 @@ void ENode_Pred_In_Subq::Refreshed()
     for (const Subquery::Row& record : mRecords)
         if (!record[0]->get_IsNull())
             mSorted.push_back(record[0]);
-    std::sort(mSorted.begin(), mSorted.end(), [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b)
+    std::sort(mSorted.begin(), mSorted.end(),
+              [](const smart_ptr<I_Value>& a, const smart_ptr<I_Value>& b)
               { return a->Compare(*b, kCompareCollate) < 0; });
     mRecords.clear();
 }

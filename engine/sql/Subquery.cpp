@@ -19,8 +19,8 @@ constexpr uint32_t kErrSyntaxOrAccess = 0x42000; // ERR_SYNTAX_ERROR_OR_ACCESS_R
 
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer)
 {
-    auto environment = std::make_unique<SqlEnvironment>(smart_ptr<I_SqlDatabaseEx>(outer.mSqlDatabase), String(),
-                                                        nullptr);
+    auto environment =
+        std::make_unique<SqlEnvironment>(smart_ptr<I_SqlDatabaseEx>(outer.mSqlDatabase), String(), nullptr);
     environment->mCursorLocation = outer.mCursorLocation;
     environment->mLockType = outer.mLockType;
     environment->mCursorDirection = outer.mCursorDirection;
@@ -51,8 +51,7 @@ void Subquery::PrepareCorrelated(const SqlEnvironment& outer)
 {
     mCursor = nullptr;
     mEnvironment = std::make_unique<SqlEnvironment>(outer);
-    mEnvironment->mOuterTableCount =
-        static_cast<uint16_t>(outer.mTables ? outer.mTables->get_Count() : 0);
+    mEnvironment->mOuterTableCount = static_cast<uint16_t>(outer.mTables ? outer.mTables->get_Count() : 0);
     if (!mQuery)
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     mQuery->PreprocessSql(*mEnvironment);

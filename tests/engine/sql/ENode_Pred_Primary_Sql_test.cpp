@@ -50,7 +50,8 @@ protected:
         MakeTable("d", {"v", "w"}, {{1, 1}, {1, 1}, {2, kNull}, {2, kNull}});
     }
 
-    void MakeTable(const char* name, const std::vector<const char*>& columns, const std::vector<std::vector<Cell>>& rows)
+    void MakeTable(const char* name, const std::vector<const char*>& columns,
+                   const std::vector<std::vector<Cell>>& rows)
     {
         const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String(name), kTblPermanent, kStorage_Default, 1);
         ASSERT_TRUE(table);
