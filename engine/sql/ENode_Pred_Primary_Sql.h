@@ -155,8 +155,8 @@ protected:
     ENode_Pred_Sql_OverRows(const RowPtr& row, const QueryExprPtr& query);
 
     // Runs the subquery when its result is stale (Refreshed is called after), then
-    // reads the row's values for the record into mLeft. True when one of them is
-    // NULL.
+    // reads the row's values for the record into mLeft, an empty pointer for each
+    // NULL. True when one of them is NULL.
     bool ReadRow(uint32_t recId);
     // Called after each run with the new records.
     virtual void Refreshed() {}
@@ -165,6 +165,8 @@ protected:
     Subquery mSubquery;
     mutable bool mStale = true;
     std::vector<Subquery::Row> mRecords;
+    // One value of each result column's type, receiving the row's values.
+    Subquery::Row mLeftValues;
     Subquery::Row mLeft;
 };
 

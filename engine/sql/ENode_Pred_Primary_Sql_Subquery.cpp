@@ -39,6 +39,12 @@ RowPtr RowOf(const smart_ptr<I_ENode>& element)
     return row;
 }
 
+// A NULL, or an element of a row that has no value (a NULL of the tested row).
+bool IsNull(const smart_ptr<I_Value>& value)
+{
+    return !value || value->get_IsNull();
+}
+
 int32_t Sign(int32_t c)
 {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -51,7 +57,7 @@ int32_t CompareRecord(const Subquery::Row& record, const Subquery::Row& row)
 {
     for (size_t i = 0; i < row.size(); ++i)
     {
-        if (record[i]->get_IsNull() || row[i]->get_IsNull())
+        if (IsNull(record[i]) || IsNull(row[i]))
             return kNullMet;
         if (const int32_t c = record[i]->Compare(*row[i], kCompareCollate))
             return Sign(c);
@@ -65,13 +71,13 @@ bool Matches(const Subquery::Row& record, const Subquery::Row& row, bool partial
 {
     for (size_t i = 0; i < row.size(); ++i)
     {
-        if (row[i]->get_IsNull())
+        if (IsNull(row[i]))
         {
             if (partial)
                 continue;
             return false;
         }
-        if (record[i]->get_IsNull() || record[i]->Compare(*row[i], kCompareCollate) != 0)
+        if (IsNull(record[i]) || record[i]->Compare(*row[i], kCompareCollate) != 0)
             return false;
     }
     return true;
@@ -79,7 +85,7 @@ bool Matches(const Subquery::Row& record, const Subquery::Row& row, bool partial
 
 bool HasNull(const Subquery::Row& row)
 {
-    return std::any_of(row.begin(), row.end(), [](const smart_ptr<I_Value>& v) { return v->get_IsNull(); });
+    return std::any_of(row.begin(), row.end(), IsNull);
 }
 
 bool Satisfies(EPredType code, int32_t c)
@@ -137,15 +143,21 @@ bool ENode_Pred_Sql_OverRows::ReadRow(uint32_t recId)
         mRecords = mSubquery.Rows(&prototypes);
         if (mRow->get_Count() > 0 && prototypes.size() != mRow->get_Count())
             throw xCardinalitySQLError(kErrFieldCount);
-        mLeft = std::move(prototypes);
+        mLeftValues = std::move(prototypes);
+        mLeft.assign(mLeftValues.size(), nullptr);
         mStale = false;
         Refreshed();
     }
     bool hasNull = false;
     for (uint32_t i = 1; i <= mRow->get_Count(); ++i)
     {
-        AssignToValue(mLeft[i - 1], mRow->get_ItemAt(i), recId);
-        hasNull = hasNull || mLeft[i - 1]->get_IsNull();
+        // The element's own null flag decides: a value of a column that holds no
+        // NULL cannot become NULL.
+        const smart_ptr<I_ENode> element = mRow->get_ItemAt(i);
+        AssignToValue(mLeftValues[i - 1], element, recId);
+        const bool isNull = element->is_null();
+        mLeft[i - 1] = isNull ? nullptr : mLeftValues[i - 1];
+        hasNull = hasNull || isNull;
     }
     return hasNull;
 }
@@ -218,8 +230,7 @@ int32_t ENode_Pred_Row_Match::long_val(uint32_t recId)
 {
     mIsNull = false;
     ReadRow(recId);
-    const size_t nulls = static_cast<size_t>(
-        std::count_if(mLeft.begin(), mLeft.end(), [](const smart_ptr<I_Value>& v) { return v->get_IsNull(); }));
+    const size_t nulls = static_cast<size_t>(std::count_if(mLeft.begin(), mLeft.end(), IsNull));
     if (nulls == mLeft.size())
         return 1;
     if (nulls > 0)

@@ -48,10 +48,11 @@ protected:
         MakeTable("n", {"v"}, {{1}, {kNull}});
         MakeTable("e", {"v"}, {});
         MakeTable("d", {"v", "w"}, {{1, 1}, {1, 1}, {2, kNull}, {2, kNull}});
+        MakeTable("z", {"v"}, {{0}}, false);
     }
 
     void MakeTable(const char* name, const std::vector<const char*>& columns,
-                   const std::vector<std::vector<Cell>>& rows)
+                   const std::vector<std::vector<Cell>>& rows, bool nullable = true)
     {
         const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String(name), kTblPermanent, kStorage_Default, 1);
         ASSERT_TRUE(table);
@@ -59,7 +60,7 @@ protected:
         for (const char* column : columns)
         {
             fields.push_back(table->CreateField(String(column), kTypeLong, 0, nullptr));
-            fields.back()->put_Nullable(true);
+            fields.back()->put_Nullable(nullable);
         }
         for (const std::vector<Cell>& row : rows)
         {
@@ -150,7 +151,7 @@ protected:
 
 // t:  id 1..5 with (a, b) = (1, 10) (2, 20) (3, 30) (4, NULL) (NULL, 50)
 // u:  (v, w) = (1, 10) (2, 21) (5, 50);  n: v = 1, NULL;  e: empty
-// d:  (v, w) = (1, 1) (1, 1) (2, NULL) (2, NULL)
+// d:  (v, w) = (1, 1) (1, 1) (2, NULL) (2, NULL);  z: v = 0, not nullable
 
 TEST_F(SqlPredicateTest, InAndNotInSubquery)
 {
@@ -165,6 +166,11 @@ TEST_F(SqlPredicateTest, InAndNotInSubquery)
         {"a NOT IN (SELECT v FROM e)", {1, 2, 3, 4}},
         // A NULL of the result matches nothing.
         {"a IN (SELECT v FROM n)", {1}},
+        // A NULL tested against a column that holds no NULL is not its 0.
+        {"b IN (SELECT v FROM z)", {}},
+        {"b NOT IN (SELECT v FROM z)", {1, 2, 3, 5}},
+        {"(b, b) MATCH FULL (SELECT v, v FROM z)", {4}},
+        {"b = ANY (SELECT v FROM z)", {}},
         {"a NOT IN (SELECT v FROM n)", {2, 3, 4}},
         // A constant tested value selects all records or none.
         {"5 IN (SELECT v FROM u)", {1, 2, 3, 4, 5}},
