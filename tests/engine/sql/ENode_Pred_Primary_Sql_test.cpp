@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/io/I_Location.h"
@@ -77,22 +78,25 @@ protected:
         }
     }
 
+    // The first column of the cursor's records, in order.
+    static Ids IdsOf(const smart_ptr<zsql::I_Cursor>& cursor)
+    {
+        Ids ids;
+        if (cursor && cursor->get_RecordCount() > 0)
+            for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+                ids.push_back(cursor->get_Field(1)->get_Value()->get_Long());
+        return ids;
+    }
+
     // The ids of the records of t that the condition selects, in order.
     Ids Where(const std::string& condition)
     {
         const std::string text = "SELECT id FROM t WHERE " + condition;
         const smart_ptr<zsql::I_Cursor> cursor =
             mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
-        Ids ids;
         if (!cursor)
-        {
             ADD_FAILURE() << "no cursor: " << text;
-            return ids;
-        }
-        if (cursor->get_RecordCount() > 0)
-            for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
-                ids.push_back(cursor->get_Field(1)->get_Value()->get_Long());
-        return ids;
+        return IdsOf(cursor);
     }
 
     struct Case
@@ -181,13 +185,37 @@ TEST_F(SqlPredicateTest, InAndNotInSubquery)
     });
 }
 
+// Each run reads the subquery's tables as they are then, also a run of a prepared
+// statement taken again from the plan pool (with bound values).
 TEST_F(SqlPredicateTest, TheSubqueryIsReadAgainForEachRunOfTheStatement)
 {
-    const char* condition = "a IN (SELECT v FROM u)";
-    EXPECT_EQ(Ids({1, 2}), Where(condition));
+    const String pooled("SELECT id FROM t WHERE a IN (SELECT v FROM u) AND EXISTS (SELECT v FROM u WHERE v = 3) "
+                        "AND a < ?");
+    const auto runPooled = [&]
+    { return IdsOf(mDatabase->SqlSelect(pooled, kLocation, kLock, kDirection, test::Longs(*mDatabase, {9}))); };
+    EXPECT_EQ(Ids({1, 2}), Where("a IN (SELECT v FROM u)"));
+    EXPECT_EQ(Ids(), runPooled());
     mDatabase->SqlExecute(String("INSERT INTO u (v, w) VALUES (3, 0)"), smart_ptr<zsql::ValueList>());
-    EXPECT_EQ(Ids({1, 2, 3}), Where(condition));
-    EXPECT_EQ(Ids({1, 2, 3, 4, 5}), Where("EXISTS (SELECT v FROM u WHERE v = 3)"));
+    EXPECT_EQ(Ids({1, 2, 3}), Where("a IN (SELECT v FROM u)"));
+    EXPECT_EQ(Ids({1, 2, 3}), runPooled());
+    mDatabase->SqlExecute(String("DELETE FROM u WHERE v = 1"), smart_ptr<zsql::ValueList>());
+    const int64_t reused = test::Counter(*mDatabase, Db_Statistics::kPoolUsage);
+    EXPECT_EQ(Ids({2, 3}), runPooled());
+    EXPECT_EQ(reused + 1, test::Counter(*mDatabase, Db_Statistics::kPoolUsage)) << "the plan was taken from the pool";
+}
+
+// A prepared statement taken again from the plan pool reads its new bound value.
+TEST_F(SqlPredicateTest, ABoundTestedValueIsReadAtEachRun)
+{
+    const String text("SELECT id FROM t WHERE ? IN (SELECT v FROM u) AND a < 3");
+    for (const auto& [bound, ids] : std::vector<std::pair<int32_t, Ids>>{{1, {1, 2}}, {7, {}}, {5, {1, 2}}})
+    {
+        SCOPED_TRACE(bound);
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(text, kLocation, kLock, kDirection, test::Longs(*mDatabase, {bound}));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(ids, IdsOf(cursor));
+    }
 }
 
 TEST_F(SqlPredicateTest, Exists)
