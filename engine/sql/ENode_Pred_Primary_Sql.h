@@ -19,7 +19,7 @@
 // preparation that sees them. A subquery runs when the predicate is first evaluated
 // after its preparation or after the planner last asked its predicate type, so each
 // run of the statement reads the database as it is then, and every record of that
-// run is tested against the same result.
+// run is tested against the same result (a correlated EXISTS runs for every record).
 //
 // Answers:
 // - IN and NOT IN (subquery), also over rows: a NULL in the tested value or row
@@ -62,7 +62,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "base/object/Array.h"
