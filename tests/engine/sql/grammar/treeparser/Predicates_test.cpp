@@ -292,6 +292,33 @@ TEST_F(PredicateWalk, RowPredicatesAreStatementNodesAndDumpTheirOperands)
     EXPECT_EQ(1, node->long_val(0));
 }
 
+// The subquery predicates dump their flags, their tested row and their query.
+TEST_F(PredicateWalk, SubqueryPredicatesDumpTheirFlagsRowsAndQueries)
+{
+    const std::string in = DumpOf(*BuildCondition("5 NOT IN (SELECT 1)"));
+    EXPECT_EQ(0u, in.find("Pred_In_Subq {join_index = 0}\n"
+                          "  mIsNot = 1\n"
+                          "  ENode_Int( 5 )\n"))
+        << in;
+    const std::string match = DumpOf(*BuildCondition("5 MATCH UNIQUE FULL (SELECT 1)"));
+    EXPECT_EQ(0u, match.find("MATCH {join_index = 0}\n  ENode_Int( 5 )\n")) << match;
+    EXPECT_NE(std::string::npos, match.find("  mUnique = 1\n  mMatch = 2\n")) << match;
+    const std::string plain = DumpOf(*BuildCondition("5 MATCH (SELECT 1)"));
+    EXPECT_EQ(std::string::npos, plain.find("mUnique")) << plain;
+    EXPECT_EQ(std::string::npos, plain.find("mMatch")) << plain;
+    const std::string quant = DumpOf(*BuildCondition("5 > ALL (SELECT 1)"));
+    EXPECT_NE(std::string::npos, quant.find("  mComp = 5\n  mQuantifier = 0\n")) << quant;
+    // EXISTS and UNIQUE dump their query only.
+    const std::string query = "  QuerySelect\n"
+                              "    mAll = 1\n"
+                              "    SelectList\n"
+                              "      SelectList_Elem_Expr\n"
+                              "        ENode_Int( 1 )\n";
+    EXPECT_EQ("EXISTS {join_index = 0}\n" + query, DumpOf(*BuildCondition("EXISTS (SELECT 1)")));
+    EXPECT_EQ("Row_Pred_Uniq {join_index = 0}\n" + query, DumpOf(*BuildCondition("UNIQUE (SELECT 1)")));
+    EXPECT_NE(std::string::npos, in.find(query)) << in;
+}
+
 // The NOT flag shows in the node names; IN dumps its flag and its tested
 // expression, which is no child of it.
 TEST_F(PredicateWalk, NamesAndDumpsShowTheFlags)
