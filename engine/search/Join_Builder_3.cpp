@@ -133,8 +133,13 @@ void Join_Builder_3::WriteZerosWith(uint32_t last)
 
 smart_ptr<ArraySet> Join_Builder_3::FindLinked(uint32_t left) const
 {
-    return mPair->get_Link()->FindLinked(left, smart_ptr<const I_Table>(mPair->get_Left()->get_Table()),
-                                         smart_ptr<const I_Table>(mRight->get_Table()), kToChild);
+    // A planned pair may stand exchanged: on a link of a table to itself only the
+    // direction tells the two sides apart, so it then follows the link back.
+    const smart_ptr<I_TableEx>& leftTable = mPair->get_Left()->get_Table();
+    const bool sameTable = leftTable == mRight->get_Table();
+    const ERecursionDirection direction = mPair->get_Exchanged() && sameTable ? kToParent : kToChild;
+    return mPair->get_Link()->FindLinked(left, smart_ptr<const I_Table>(leftTable),
+                                         smart_ptr<const I_Table>(mRight->get_Table()), direction);
 }
 
 bool Join_Builder_3::RightHasTableCondition() const

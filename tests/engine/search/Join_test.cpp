@@ -249,6 +249,22 @@ TEST_F(JoinPlanTest, OuterPairsKeepTheirOrderAndLaterPassesPlaceWaitingPairs)
     EXPECT_EQ("[Phones] LEFT OUTER JOIN [Persons] ON [L12]", PlanTexts(*exchanged)[1]);
 }
 
+TEST_F(JoinPlanTest, AnExchangedPairOverALinkOfATableToItselfFollowsTheLinkBack)
+{
+    // Car 1 leads cars 2 and 3, car 4 leads car 1; person 1 drives car 2, person 2 car 1.
+    const smart_ptr<I_Link> leads = Link(mDatabase, u"Leads", *mOther, *mOther, {{1, 2}, {1, 3}, {4, 1}});
+    const smart_ptr<I_Link> drives = Link(mDatabase, u"Drives", *mLeft, *mOther, {{1, 2}, {2, 1}});
+    const smart_ptr<TableOrAlias> driven(new TableOrAlias(smart_ptr<I_TableEx>(mOther.get()), String(u"a")));
+    const smart_ptr<TableOrAlias> leader(new TableOrAlias(smart_ptr<I_TableEx>(mOther.get()), String(u"b")));
+    // (b, a): b leads a; a is joined first, so the planner exchanges the pair.
+    const smart_ptr<Join_Builder> builder = Built(Pairs({Pair(t1, All(*mLeft), driven, All(*mOther), drives),
+                                                         Pair(leader, All(*mOther), driven, All(*mOther), leads)}),
+                                                  Order({t1, driven, leader}));
+    EXPECT_EQ("[a] INNER JOIN [b] ON [Leads]", PlanTexts(*builder)[1]);
+    EXPECT_TRUE(builder->get_Planer()->get_Plan()->get_ItemAt(2)->get_Exchanged());
+    EXPECT_EQ((Rows{{1, 2, 1}, {2, 1, 4}}), RowsOf(*builder->get_Storage()));
+}
+
 TEST_F(JoinPlanTest, TheTableOrderDecidesTheColumns)
 {
     const auto pairs = [&]
