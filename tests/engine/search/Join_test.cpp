@@ -459,6 +459,19 @@ TEST_F(JoinResultTest, AOnePairJoinGivesAJoinTableWithNullableClonesOfEveryField
               Narrow(smart_ptr<Node_Explain>(joins->mChildren->get_ItemAt(1))->mAction));
 }
 
+TEST_F(JoinResultTest, ATableWithoutFieldsIsANewTableEachTime)
+{
+    const smart_ptr<Join_Builder> builder(new Join_Builder(Pairs({Pair(e1, All(*t1), e2, All(*t2), l12)}), nullptr));
+    builder->Build(nullptr);
+    const smart_ptr<I_Table> withFields = builder->CreateTableFromJoinResult(nullptr);
+    const smart_ptr<I_Table> bare = builder->CreateTableFromJoinResultNoFields();
+    ASSERT_TRUE(bare);
+    EXPECT_NE(withFields.get(), bare.get());
+    EXPECT_EQ(0u, bare->get_FieldCount());
+    EXPECT_EQ(0u, bare->get_RecordCount()) << "no storage was handed to it";
+    EXPECT_EQ(4u, withFields->get_RecordCount());
+}
+
 TEST_F(JoinResultTest, TheWantedFieldsAreClonedInTheTableOrder)
 {
     const smart_ptr<I_Field> b = t2->get_Field(String(u"b"));
