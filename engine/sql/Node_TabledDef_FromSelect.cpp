@@ -98,7 +98,9 @@ void Node_TabledDef_FromSelect::ExecuteSql(SqlEnvironment& environment, smart_pt
         CreateStatementTable(environment, mName, CreatedTableKind(mLocation, false), CreatedStorageType(mRam));
     BuildOrDrop(environment, table, [&] {
         const smart_ptr<I_TableEx> target = AsTableEx(table);
-        CloneFields(source, target);
+        // The result's computed columns name the query's tables: the new table
+        // keeps their values.
+        CloneFields(source, target, ECalculatedFields::kStore);
         CopyRecords(source, target);
     });
     environment.mQueryFlags |= kSchemaChanged;

@@ -29,8 +29,9 @@ public:
     void PreprocessSql(SqlEnvironment& environment) override;
     // With IF NOT EXISTS and a table of that name, nothing. Otherwise runs the query
     // (its cursor stays the statement's), creates the table (kind 1 for every
-    // TEMPORARY form, RAM storage for RAM), clones the result's fields and copies its
-    // records with index upkeep off.
+    // TEMPORARY form, RAM storage for RAM), clones the result's fields (a computed
+    // column as a field that stores its values) and copies its records with index
+    // upkeep off.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "CREATE TABLE FROM select-statement", then the name, "Location", "OnRam",
     // "IfNotExists" and the query.

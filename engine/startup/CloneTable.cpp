@@ -26,6 +26,7 @@ namespace
 {
 
 constexpr uint32_t kTmpKeyFieldMark = 0xFFFFFFFF;
+constexpr uint16_t kFlagMethod = 0x0020;
 constexpr EValueAccess kAccessChange = static_cast<EValueAccess>(1);
 
 uint16_t StoredFlags(const I_FieldEx& field)
@@ -54,19 +55,33 @@ smart_ptr<I_PropertyContainer> ObjectPtrProperties(const I_FieldEx& field, const
     return properties;
 }
 
-smart_ptr<I_PropertyContainer> CloneProperties(const I_FieldEx& field, const I_TableEx& target)
+void RemoveProperty(I_PropertyContainer& properties, const char16_t* name)
+{
+    if (const smart_ptr<I_Property> property = properties.get_Property(String(name)))
+        properties.Remove(property);
+}
+
+smart_ptr<I_PropertyContainer> CloneProperties(const I_FieldEx& field, const I_TableEx& target, bool storeValues)
 {
     if (field.get_Identity())
         return nullptr;
     if (const I_FldObjectPtr* pointer = static_cast<const I_FldObjectPtr*>(field.QueryInterface(IID_I_FldObjectPtr)))
         return ObjectPtrProperties(field, *pointer, target);
-    return field.get_Properties();
+    const smart_ptr<I_PropertyContainer> properties = field.get_Properties();
+    if (storeValues && properties)
+    {
+        RemoveProperty(*properties, u"METHOD_TEXT");
+        RemoveProperty(*properties, u"METHOD_TREE");
+    }
+    return properties;
 }
 
-void CloneField(const I_FieldEx& field, I_TableEx& target)
+void CloneField(const I_FieldEx& field, I_TableEx& target, ECalculatedFields calculated)
 {
-    const smart_ptr<I_PropertyContainer> properties = CloneProperties(field, target);
-    const smart_ptr<I_FieldEx> made = target.CreateFieldEx(field.get_Name(), field.get_Type(), StoredFlags(field),
+    const bool storeValues = calculated == ECalculatedFields::kStore && field.get_IsMethod();
+    const uint16_t flags = storeValues ? static_cast<uint16_t>(StoredFlags(field) & ~kFlagMethod) : StoredFlags(field);
+    const smart_ptr<I_PropertyContainer> properties = CloneProperties(field, target, storeValues);
+    const smart_ptr<I_FieldEx> made = target.CreateFieldEx(field.get_Name(), field.get_Type(), flags,
                                                            smart_ptr<const I_PropertyContainer>(properties.get()));
     if (!made)
         return;
@@ -91,14 +106,14 @@ smart_ptr<I_FieldEx> ValueHolder(const smart_ptr<I_FieldEx>& field)
 
 } // namespace
 
-void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target)
+void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target, ECalculatedFields calculated)
 {
     const uint16_t count = source->get_FieldCount();
     for (uint16_t i = 1; i <= count; ++i)
     {
         try
         {
-            CloneField(*source->get_FieldEx(i), *target);
+            CloneField(*source->get_FieldEx(i), *target, calculated);
         }
         catch (const xException&)
         {

@@ -16,13 +16,24 @@ namespace qmx
 
 using FieldExArray = ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>;
 
+// What becomes of a calculated field of the source: a calculated field again (a
+// copy of a table), or a field that stores the values it computes (a table made from
+// a query's result, whose expressions name columns the new table need not have).
+enum class ECalculatedFields
+{
+    kKeep,
+    kStore
+};
+
 // One field of the target per field of the source, in order, with the source
 // field's name, type, stored flags and properties (an identity field hands on no
 // properties; an ObjectPtr field its deletion rule, its link name and the target
 // database's table named like its own target), its locale settings and its custom
-// properties. A field the target refuses (an xException) is left out and the next
-// one follows.
-void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target);
+// properties. With kStore a calculated field loses its method flag (0x0020) and
+// method properties. A field the target refuses (an xException) is left out and the
+// next one follows.
+void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target,
+                 ECalculatedFields calculated = ECalculatedFields::kKeep);
 
 // The target field that takes each source field's values, by the source field's
 // position: the target field of the same name in the same order, or the temporary

@@ -3,6 +3,7 @@
 // records copied; a failing copy leaves no table behind), CREATE and DROP INDEX,
 // CREATE BINARY LINK and DROP LINK.
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +175,20 @@ TEST_F(SchemaStatementsTest, CreateTableAsHonoursTemporaryRamAndIfNotExists)
     EXPECT_EQ(3u, Find("t")->get_RecordCount());
 }
 
+TEST_F(SchemaStatementsTest, CreateTableAsTakesComputedAndRenamedColumns)
+{
+    MakeSource();
+    Execute("CREATE TABLE t AS SELECT a * 10 AS tens, b AS name, a FROM s ORDER BY a");
+    const smart_ptr<I_TableEx> t = Find("t");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(3u, t->get_FieldCount());
+    EXPECT_EQ("tens", test::Narrow(t->get_Field(1)->get_Name()));
+    EXPECT_EQ("name", test::Narrow(t->get_Field(2)->get_Name()));
+    EXPECT_FALSE(t->get_Field(1)->get_IsMethod());
+    EXPECT_EQ(std::vector<int64_t>({10, 20, 30}), Longs(*t, 1));
+    EXPECT_EQ(std::vector<int64_t>({1, 2, 3}), Longs(*t, 3));
+}
+
 // A stored table that records its forced-read switches and, when told to, fails
 // when it is asked for its second record.
 class ScriptedSource : public Table
@@ -282,6 +297,19 @@ TEST_F(SchemaStatementsTest, IndexStatementsAddAndDropTheIndexConstraints)
     EXPECT_FALSE(t->get_Field(2)->get_Indexed());
     ExpectCode<xException>(0x83507, [&] { Execute("DROP INDEX i ON t"); });
     ExpectCode<xTableError>(0x70503, [&] { Execute("DROP INDEX j ON nosuch"); });
+}
+
+TEST_F(SchemaStatementsTest, DatabaseStatementsMakeAndRemoveADiskDatabase)
+{
+    Execute("CREATE DATABASE \"other.db\"");
+    EXPECT_TRUE(std::ifstream("other.db").good());
+    ExpectCode<xDBError>(0x51506, [&] { Execute("CREATE DATABASE \"other.db\""); });
+    Execute("CREATE DATABASE IF NOT EXISTS \"other.db\"");
+
+    Execute("DROP DATABASE \"other.db\"");
+    EXPECT_FALSE(std::ifstream("other.db").good());
+    ExpectCode<xDBError>(0x51504, [&] { Execute("DROP DATABASE \"other.db\""); });
+    Execute("DROP DATABASE IF EXISTS \"other.db\"");
 }
 
 // What preparation checks; making the link itself is the database's.

@@ -15,6 +15,7 @@
 #include "engine/sql/Node_TabledDef.h"
 #include "engine/sql/Node_TabledDef_FromSelect.h"
 #include "tests/engine/sql/grammar/treeparser/ConstraintDescription.h"
+#include "tests/support/RecordingTextStream.h"
 
 namespace qmx
 {
@@ -249,6 +250,45 @@ TEST_F(SchemaDefinitionWalk, DatabaseStatementsGiveTheNameAndTheFlag)
     const smart_ptr<Node_DatabaseDropDef> plainDrop = WalkOne<Node_DatabaseDropDef>("DROP DATABASE d");
     ASSERT_TRUE(plainDrop);
     EXPECT_FALSE(plainDrop->mIfExists);
+}
+
+// Each statement's dump as the lines it writes, one indentation step being two
+// blanks at its level.
+TEST_F(SchemaDefinitionWalk, DumpsShowTheStatementsParts)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"CREATE TEMPORARY RAM TABLE IF NOT EXISTS t AS SELECT 1",
+         {"CREATE TABLE FROM select-statement", "t", "Location = 1", "OnRam = 1", "IfNotExists = 1", "Select"}},
+        {"CREATE INDEX i ON t (a)", {"Alter_Table", "t", "AddConstraints", "Table_Constraint", "i"}},
+        {"DROP INDEX i ON t", {"Alter_Table", "t", "Drop Index", "i"}},
+        {"CREATE OR REPLACE BINARY LINK l ON TABLES (a, b) AS ONE TO MANY ON DELETE CASCADE OWNER b",
+         {"Create_Link", "l", "on tables", "1", "0", "a", "b", "LinkType for 1 link = 1", "LinkType for 2 link = 0",
+          "Ref action = 2", "b"}},
+        {"DROP LINK l", {"Drop_Link", "l"}},
+        {"CREATE DATABASE IF NOT EXISTS d", {"Create Database", "d", "IfNotExists = 1"}},
+        {"DROP DATABASE d", {"Drop Database", "d"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        test::TextRecognisers recognisers(c.text);
+        const StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
+        test::RecordingTextStream stream;
+        dynamic_cast<SqlNode&>(*statements->get_ItemAt(1)).Dump(stream);
+        EXPECT_EQ(0, stream.get_Level());
+        const std::string dump = stream.get_Text();
+        size_t at = 0;
+        for (const char* line : c.lines)
+        {
+            const size_t found = dump.find(line, at);
+            ASSERT_NE(std::string::npos, found) << line << " after " << at << " in\n" << dump;
+            at = found + std::string(line).size();
+        }
+    }
 }
 
 } // namespace
