@@ -54,3 +54,12 @@ drop_index
     : "drop"! "index"! index_name "on"! table_name
       { #drop_index = #(#[DROP_INDEX, "DROP_INDEX"], #drop_index); }
     ;
+
+// CREATE [OR REPLACE] VIEW name [(columns)] AS query [WITH CHECK OPTION]. The query
+// is a query expression: ORDER BY or LIMIT after it is a syntax error. WITH CHECK
+// OPTION is accepted and leaves no node.
+view_definition
+    : "create"! ( "or"! "replace" )? "view"! view_name ( LPAREN! column_name_list RPAREN! )? "as"!
+      query_expression ( "with"! "check"! "option"! )?
+      { #view_definition = #(#[CREATE_VIEW, "CREATE_VIEW"], #view_definition); }
+    ;

@@ -18,7 +18,8 @@ sql_schema_definition_statement
     : ( table_definition_head ) => table_definition
     | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
     | ( "create" ( "unique" | "index" ) ) => create_index
-    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" | "view" ) ) ) =>
+    | ( "create" ( "or" "replace" )? "view" ) => view_definition
+    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
       create_statement_remainder
     | "grant"^ statement_remainder
     ;
@@ -28,7 +29,7 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Routines, triggers, views and roles: for now one node of the type their tree walk expects
+// Routines, triggers and roles: for now one node of the type their tree walk expects
 // first, over nothing.
 create_statement_remainder!
     {
@@ -41,7 +42,6 @@ create_statement_remainder!
         ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
         | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
         | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
-        | "view" { type = CREATE_VIEW; text = "CREATE_VIEW"; }
         )
       )
       statement_remainder

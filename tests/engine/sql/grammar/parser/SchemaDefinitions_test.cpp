@@ -60,6 +60,10 @@ TEST_F(SchemaDefinitionRules, TreesKeepTheHeadKeywordsNamesAndElements)
         {"CREATE DATABASE IF NOT EXISTS d", "32:DATABASE_CREATE(253:EXISTS 95:d)"},
         {"DROP DATABASE IF EXISTS d", "33:DATABASE_DROP(253:EXISTS 95:d)"},
         {"DROP DATABASE d", "33:DATABASE_DROP(95:d)"},
+        {"CREATE VIEW v (p, q) AS SELECT a, b FROM t",
+         "26:CREATE_VIEW(95:v 11:COLUMN_NAME_LIST(95:p 95:q) 87:QUERY_EXPRESSION("},
+        // WITH CHECK OPTION leaves no node.
+        {"CREATE OR REPLACE VIEW v AS SELECT 1 WITH CHECK OPTION", "26:CREATE_VIEW(211:REPLACE 95:v 87:QUERY_EXPRESSION("},
     };
     for (const auto& c : cases)
     {
@@ -100,6 +104,11 @@ TEST_F(SchemaDefinitionRules, SyntaxErrorsNameTheTokenAtFault)
         {"DROP LINK IF EXISTS l", Ending::kNoViableAlt, T::LITERAL_if},
         {"DROP DATABASE IF NOT EXISTS d", Ending::kMismatched, T::LITERAL_not},
         {"CREATE DATABASE IF EXISTS d", Ending::kMismatched, T::LITERAL_exists},
+        // A view's query takes no ORDER BY.
+        {"CREATE VIEW v AS SELECT a FROM t ORDER BY a", Ending::kNoViableAlt, T::LITERAL_order},
+        {"CREATE VIEW v AS SELECT a FROM t WITH CHECK", Ending::kMismatched, antlr::Token::EOF_TYPE},
+        {"CREATE VIEW v (p) SELECT a FROM t", Ending::kMismatched, T::LITERAL_select},
+        {"CREATE TEMPORARY VIEW v AS SELECT 1", Ending::kNoViableAlt, T::LITERAL_create},
     };
     for (const auto& c : cases)
     {
