@@ -9,12 +9,11 @@
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_Record.h"
 #include "engine/schema/I_TableEx.h"
 
 namespace qmx
 {
-
-using FieldExArray = ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>;
 
 // What becomes of a calculated field of the source: a calculated field again (a
 // copy of a table), or a field that stores the values it computes (a table made from
