@@ -189,6 +189,23 @@ TEST_F(SchemaStatementsTest, CreateTableAsTakesComputedAndRenamedColumns)
     EXPECT_EQ(std::vector<int64_t>({1, 2, 3}), Longs(*t, 3));
 }
 
+// A result column that the new table refuses (a second "a") is left out; the
+// columns after it still get their own values.
+TEST_F(SchemaStatementsTest, CreateTableAsLeavesOutARefusedColumnWithoutShiftingTheOthers)
+{
+    MakeSource();
+    Execute("CREATE TABLE t AS SELECT a, a, c FROM s ORDER BY a");
+    const smart_ptr<I_TableEx> t = Find("t");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(2u, t->get_FieldCount());
+    EXPECT_EQ("c", test::Narrow(t->get_Field(2)->get_Name()));
+    EXPECT_EQ(std::vector<int64_t>({1, 2, 3}), Longs(*t, 1));
+    std::vector<double> c;
+    for (bool more = t->FirstRecord(); more; more = t->NextRecord())
+        c.push_back(t->get_Field(2)->get_Value()->get_Double());
+    EXPECT_EQ(std::vector<double>({1.5, 2.5, 3.5}), c);
+}
+
 // A stored table that records its forced-read switches and, when told to, fails
 // when it is asked for its second record.
 class ScriptedSource : public Table
