@@ -414,13 +414,6 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
 }
 
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment&, const smart_ptr<Node_Explain>&)
-{
-    // Joined tables are built by the join machinery, which refuses their
-    // preparation until it is in; this path is not reached before then.
-    RefuseQueryForm("Joined table");
-}
-
 smart_ptr<Table_Indirect> Node_TableExpr::CreateResultTable_WithWhere(SqlEnvironment& environment,
                                                                       const smart_ptr<I_TableEx>& rows,
                                                                       uint32_t storageKind,

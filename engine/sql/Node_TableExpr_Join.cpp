@@ -10,11 +10,17 @@
 #include "base/sets/BitSet.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/Node_Explain.h"
+#include "engine/schema/tables/TableStorage_Join_Array.h"
+#include "engine/schema/tables/Table_Indirect.h"
+#include "engine/schema/tables/Table_Join.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/search/ENode_Pred_AndOr.h"
 #include "engine/search/ENode_Pred_In.h"
 #include "engine/search/ENode_Pred_IsNull.h"
 #include "engine/search/ENode_Truth_Value.h"
+#include "engine/search/JoinRebinding.h"
+#include "engine/search/PNode_Scan.h"
+#include "engine/search/Plan.h"
 #include "engine/search/Query.h"
 #include "engine/sql/LinkAlias.h"
 #include "engine/sql/Node_JoinSpec.h"
@@ -39,6 +45,9 @@ constexpr uint32_t kErrLinkTablesNotLinked = 0x81514;
 constexpr uint32_t kErrLinkLinksAmbiguity = 0x81515;
 // EXISTS has a predicate class of the SQL layer; its kind is not among the search's own.
 constexpr int32_t kPredExists = 18;
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513;
+// A result that shares the record storage of a join table.
+constexpr uint32_t kStorageOverJoin = 5;
 
 ENode_Pred* AsPredicate(const smart_ptr<I_ENode>& node)
 {
@@ -386,6 +395,46 @@ void Node_TableExpr::ExecuteWhereBeforeJoin(SqlEnvironment& environment, const s
                                    .c_str());
         step->mEndTime = GetMiliseconds();
     }
+}
+
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment& environment,
+                                                                const smart_ptr<Node_Explain>& explain)
+{
+    smart_ptr<Node_Explain> step;
+    if (explain)
+    {
+        step = explain->MakeNewChild();
+        step->mStartTime = GetMiliseconds();
+    }
+    const smart_ptr<Node_Table_Join> join(JoinOf(mFrom.get()));
+    if (!join)
+        throw xZSQLException(kErrSqlSemanticError);
+    ExecuteWhereBeforeJoin(environment, join, step);
+    join->ExecuteSql(environment, step);
+    const smart_ptr<I_TableEx> joined = join->mTable;
+    AddCursorTable(smart_ptr<I_Table>(joined));
+    if (mWhere)
+    {
+        // Whatever its kind, the rest of the WHERE filters the joined rows.
+        PrepareENode_AfterJoin(joined, smart_ptr<I_ENode>(mWhere.get()), smart_ptr<I_ENode>(mWhere.get()), 0);
+        const smart_ptr<Plan> plan(new Plan(joined));
+        const smart_ptr<PNode_Scan> scan(new PNode_Scan(plan, smart_ptr<I_ENode>(mWhere.get()), true));
+        const smart_ptr<BitSet> rows = scan->Execute(nullptr, step);
+        const auto* table = dynamic_cast<const Table_Join*>(joined.get());
+        auto* storage = table ? dynamic_cast<TableStorage_Join_Array*>(table->get_JoinStorage().get()) : nullptr;
+        if (!storage)
+            throw xInternalError(kErrInternalInvalidParameter, "Node_TableExpr::Execute_Select_FromN_Where");
+        storage->SetSelection(rows ? rows : joined->SelectAllRecords());
+    }
+    const smart_ptr<Table_Indirect> result = CreateResultTable_WithWhere(environment, joined, kStorageOverJoin, step);
+    if (step)
+    {
+        step->mEndTime = GetMiliseconds();
+        step->mAction = String("Build JoinTable");
+        step->mRows = result->get_RecordCount();
+        step->mRowsShown = true;
+    }
+    return smart_ptr<I_TableEx>(result.get());
 }
 
 uint32_t Node_TableExpr::ExecuteWhereBeforeJoin_FindIndexOfExclusiveENode(uint32_t index) const

@@ -7,10 +7,11 @@
 #include "base/io/I_Stream.h"
 #include "base/object/I_Table.h"
 #include "engine/expr/NodePrint.h"
+#include "base/object/I_Field.h"
+#include "engine/search/Join.h"
 #include "engine/search/JoinOperand.h"
 #include "engine/search/JoinPair.h"
 #include "engine/sql/Node_Table_NonJoin.h"
-#include "engine/sql/QueryFormRefusal.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/EngineErrors.h"
@@ -28,6 +29,7 @@ constexpr uint32_t kErrTooFewJoinConditions = 0x21504;
 constexpr uint32_t kErrSqlSemanticError = 0x55000;
 constexpr uint32_t kErrLinkTablesNotLinked = 0x81514;
 constexpr uint32_t kErrLinkLinksAmbiguity = 0x81515;
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513;
 
 // The set of entry positions a position belongs to, for the check that the clauses
 // join the tables into one tree.
@@ -230,10 +232,13 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
     return pairs;
 }
 
-void Node_Table_Join::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>)
+void Node_Table_Join::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain> explain)
 {
-    // The join of several pairs is built by the multi-table join builder.
-    RefuseQueryForm("Joined table");
+    // The join table's columns follow the entry list, so that the join column index
+    // of every table is the same in the join table as in the statement.
+    mTable = smart_ptr<I_TableEx>(Join(BuildJoinPairs(), nullptr, mEntries, explain));
+    if (!mTable)
+        throw xInternalError(kErrInternalInvalidParameter, "Node_Table_Join::ExecuteSql");
 }
 
 smart_ptr<Node_Table_NonJoin> Node_Table_Join::get_TableList_Element(uint32_t index) const

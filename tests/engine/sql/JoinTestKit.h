@@ -1,10 +1,11 @@
 // The fixture of the join tests: an SQL database on disk with tables that no link
-// relates, A(xx, z) with xx = 1, 2, 3 and B(y, w) with y = 2, 3, 3, 4, D(v), and tables
+// relates, A(xx, z) with xx = 1, 2, 3 and B(y, w) with y = 2, 3, 3, 4, D(v), E(y) with y = 2, and tables
 // related by foreign keys: K(k unique) with "lnk" to P(p) and "lnk2" to R(r), and
 // S(s unique) with "lnk3" to T(t). Statements are parsed and prepared here, or run
 // through the database.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ protected:
         MakeTable("A", {{"xx", Index::kNone, {1, 2, 3}}, {"z", Index::kNone, {1, 1, 2}}});
         MakeTable("B", {{"y", Index::kNone, {2, 3, 3, 4}}, {"w", Index::kNone, {2, 2, 5, 2}}});
         MakeTable("D", {{"v", Index::kNone, {1, 2}}});
+        MakeTable("E", {{"y", Index::kNone, {2}}});
         MakeTable("K", {{"k", Index::kUnique, {1, 2, 3}}, {"kz", Index::kNone, {10, 20, 30}}});
         MakeTable("P", {{"p", Index::kIndexed, {1, 1, 2}}, {"p2", Index::kIndexed, {3, 3, 3}}});
         MakeTable("R", {{"r", Index::kIndexed, {3}}});
@@ -190,7 +192,8 @@ protected:
                                     static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
     }
 
-    // The cursor's rows, each as its columns' values ("-" for NULL) joined by ",".
+    // The cursor's rows in ascending text order, each as its columns' values ("-" for
+    // NULL) joined by ",".
     static std::vector<std::string> Rows(const smart_ptr<zsql::I_Cursor>& cursor)
     {
         std::vector<std::string> rows;
@@ -205,6 +208,7 @@ protected:
             }
             rows.push_back(row);
         }
+        std::sort(rows.begin(), rows.end());
         return rows;
     }
 

@@ -11,6 +11,7 @@
 #include "base/object/I_Table.h"
 #include "engine/database/Database_imp.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/expr/Node_Explain.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/search/JoinOperand.h"
 #include "engine/search/JoinPair.h"
@@ -395,6 +396,108 @@ TEST_F(JoinSpecTest, Dumps)
               "    Table_NonJoin - Table\n"
               "      P\n",
               DumpOf(*wrapper->get_Node_Table_Join()->mSpecifications->get_ItemAt(1)->mCondition));
+}
+
+using JoinRunTest = test::JoinTest;
+
+TEST_F(JoinRunTest, JoinsReturnTheJoinedRows)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"SELECT A.xx, B.y FROM A JOIN B ON A.xx = B.y", {"2,2", "3,3", "3,3"}},
+        {"SELECT A.xx, E.y FROM A LEFT JOIN E ON E.y = A.xx", {"1,-", "2,2", "3,-"}},
+        {"SELECT A.xx, B.y FROM A RIGHT JOIN B ON A.xx = B.y", {"-,4", "2,2", "3,3", "3,3"}},
+        {"SELECT A.xx, B.y FROM A FULL JOIN B ON A.xx = B.y", {"-,4", "1,-", "2,2", "3,3", "3,3"}},
+        // ON conditions of one table: on the preserved side they only decide what matches.
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y AND A.z = 1", {"1,-", "2,2", "3,-"}},
+        {"SELECT A.xx, B.w FROM A LEFT JOIN B ON A.xx = B.y AND B.w = 2", {"1,-", "2,2", "3,2"}},
+        {"SELECT A.xx, B.y FROM A JOIN B ON A.xx = B.y AND A.z = 2 AND B.w = 5", {"3,3"}},
+        // WHERE on the NULL-extended side: IS NULL keeps the unmatched rows only,
+        // a condition that rejects NULL narrows the join.
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w IS NULL", {"1,-"}},
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w IS NOT NULL", {"2,2", "3,3", "3,3"}},
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w = 2", {"2,2", "3,3"}},
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y WHERE A.z = 1", {"1,-", "2,2"}},
+        {"SELECT A.xx, B.y FROM A RIGHT JOIN B ON A.xx = B.y WHERE A.z = 1", {"2,2"}},
+        {"SELECT A.xx, B.y FROM A FULL JOIN B ON A.xx = B.y WHERE A.z = 1", {"1,-", "2,2"}},
+        {"SELECT A.xx, B.y FROM A FULL JOIN B ON A.xx = B.y WHERE B.w = 2", {"-,4", "2,2", "3,3"}},
+        {"SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y AND A.z = 1 WHERE A.z = 1", {"1,-", "2,2"}},
+        // A WHERE over both tables filters the joined rows.
+        {"SELECT A.xx, B.w FROM A JOIN B ON A.xx = B.y WHERE A.z < B.w", {"2,2", "3,5"}},
+        // Comma joins.
+        {"SELECT A.xx, B.w FROM A, B WHERE A.xx = B.y AND A.z = 1 AND B.w = 2", {"2,2"}},
+        {"SELECT A.xx, B.y FROM A, B WHERE A.xx *= B.y", {"1,-", "2,2", "3,3", "3,3"}},
+        {"SELECT K.k, P.p FROM K, P", {"1,1", "1,1", "2,2"}},
+        {"SELECT K.kz, P.p FROM K JOIN P ON lnk WHERE P.p = 2", {"20,2"}},
+        // Three tables.
+        {"SELECT A.xx, B.y, D.v FROM (A JOIN B ON A.xx = B.y) JOIN D ON B.w = D.v", {"2,2,2", "3,3,2"}},
+        {"SELECT A.xx, D.v FROM A JOIN (B JOIN D ON B.w = D.v) ON A.xx = B.y", {"2,2", "3,2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        try
+        {
+            const smart_ptr<zsql::I_Cursor> cursor = Select(c.text);
+            ASSERT_TRUE(cursor);
+            EXPECT_EQ(c.rows, Rows(cursor));
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+        }
+    }
+}
+
+TEST_F(JoinRunTest, EachTableIsSearchedOnceBeforeTheJoin)
+{
+    Prepare("SELECT A.xx FROM A, B WHERE A.xx = B.y AND A.z = 1 AND B.w = 2");
+    const smart_ptr<Node_Explain> explain(new Node_Explain());
+    mStatement->ExecuteSql(*mEnvironment, explain);
+    ASSERT_TRUE(mEnvironment->mCursor);
+    EXPECT_EQ(1u, mEnvironment->mCursor->get_RecordCount());
+    const std::string text = DumpOf(*explain);
+    EXPECT_NE(std::string::npos,
+              text.find("For each Table from 2 resolve its WHERE conditions that we can do before Joins"))
+        << text;
+    // One search of each table, no table read whole.
+    size_t searches = 0;
+    for (size_t at = text.find("resolve WHERE statement"); at != std::string::npos;
+         at = text.find("resolve WHERE statement", at + 1))
+        ++searches;
+    EXPECT_EQ(2u, searches) << text;
+    EXPECT_EQ(std::string::npos, text.find("SelectAllRecords")) << text;
+    EXPECT_NE(std::string::npos, text.find("Build JoinTable")) << text;
+}
+
+TEST_F(JoinRunTest, ATableWithoutConditionsIsReadWhole)
+{
+    Prepare("SELECT A.xx FROM A JOIN B ON A.xx = B.y WHERE A.z = 1");
+    const smart_ptr<Node_Explain> explain(new Node_Explain());
+    mStatement->ExecuteSql(*mEnvironment, explain);
+    const std::string text = DumpOf(*explain);
+    EXPECT_NE(std::string::npos, text.find("SelectAllRecords")) << text;
+    // The node of B, found by its DO text: FOR Table [B] with B's four records.
+    std::vector<const Node_Explain*> pending{explain.get()};
+    const Node_Explain* whole = nullptr;
+    while (!pending.empty())
+    {
+        const Node_Explain* node = pending.back();
+        pending.pop_back();
+        if (test::Narrow(node->mAction) == "SelectAllRecords")
+            whole = node;
+        for (uint32_t i = 1; node->mChildren && i <= node->mChildren->get_Count(); ++i)
+            pending.push_back(dynamic_cast<const Node_Explain*>(node->mChildren->get_ItemAt(i).get()));
+    }
+    ASSERT_NE(nullptr, whole) << text;
+    EXPECT_EQ("Table", test::Narrow(whole->mKind));
+    EXPECT_EQ("B", test::Narrow(whole->mObject));
+    EXPECT_EQ(4u, whole->mRows);
+    EXPECT_TRUE(whole->mRowsShown);
 }
 
 } // namespace
