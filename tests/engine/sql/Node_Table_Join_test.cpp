@@ -433,6 +433,10 @@ TEST_F(JoinRunTest, JoinsReturnTheJoinedRows)
         {"SELECT A.xx, B.y FROM A, B WHERE A.xx *= B.y", {"1,-", "2,2", "3,3", "3,3"}},
         {"SELECT K.k, P.p FROM K, P", {"1,1", "1,1", "2,2"}},
         {"SELECT K.kz, P.p FROM K JOIN P ON lnk WHERE P.p = 2", {"20,2"}},
+        // A table joined to itself: the two entries stay apart, and a WHERE on the
+        // preserved one narrows nothing.
+        {"SELECT A.xx, q.xx FROM A LEFT JOIN A AS q ON A.xx = q.z WHERE A.z = 1", {"1,1", "1,2", "2,3"}},
+        {"SELECT A.xx, q.xx FROM A LEFT JOIN A AS q ON A.xx = q.z WHERE q.xx > 2", {"2,3"}},
         // Three tables.
         {"SELECT A.xx, B.y, D.v FROM (A JOIN B ON A.xx = B.y) JOIN D ON B.w = D.v", {"2,2,2", "3,3,2"}},
         {"SELECT A.xx, D.v FROM A JOIN (B JOIN D ON B.w = D.v) ON A.xx = B.y", {"2,2", "3,2"}},
