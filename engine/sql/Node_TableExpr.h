@@ -115,8 +115,7 @@ public:
     // True when `node` itself became a specification; `onAndChain` tells that it is
     // the root or a conjunct of the AND chain from the root.
     bool RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>& specs, SqlEnvironment& environment,
-                                      const smart_ptr<I_ENode>& node, const smart_ptr<I_ENode>& parent,
-                                      uint32_t position, bool onAndChain);
+                                      const smart_ptr<I_ENode>& node, bool onAndChain);
     static bool Is_JoinSpec_AlreadyProcessed(const JoinSpecArray& specs, const Node_JoinSpec& spec);
     // Turns the FROM list of several tables into one joined table.
     void PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs);

@@ -109,7 +109,7 @@ void PutSlot(Node_TableExpr::ENodeArray& slots, uint32_t index, const smart_ptr<
 void Node_TableExpr::ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs)
 {
     const smart_ptr<I_ENode> where(mWhere.get());
-    if (RecursiveBuild_JoinLSpecList(specs, environment, where, where, 0, true))
+    if (RecursiveBuild_JoinLSpecList(specs, environment, where, true))
     {
         mWhere = nullptr;
         return;
@@ -119,8 +119,7 @@ void Node_TableExpr::ExtractJoinConditions(SqlEnvironment& environment, const sm
 }
 
 bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>& specs, SqlEnvironment& environment,
-                                                  const smart_ptr<I_ENode>& node, const smart_ptr<I_ENode>&,
-                                                  uint32_t, bool onAndChain)
+                                                  const smart_ptr<I_ENode>& node, bool onAndChain)
 {
     ENode_Pred* predicate = AsPredicate(node);
     if (predicate)
@@ -143,7 +142,7 @@ bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_ENode> child = node->get_Child(i);
-        if (child && RecursiveBuild_JoinLSpecList(specs, environment, child, node, i, childrenOnChain))
+        if (child && RecursiveBuild_JoinLSpecList(specs, environment, child, childrenOnChain))
         {
             node->RemoveChild(i);
             --count;
