@@ -21,6 +21,7 @@
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/schema/tables/Table_Join.h"
 #include "engine/startup/CreateSchema.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -783,9 +784,10 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
     const EStorageType corrected = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), storage);
     const bool temporary = kind == kKindTemporary || kind == kTblResultTable || corrected == kStorage_RAM;
     const int32_t id = GetNextTableID(temporary);
-    if (storageKind == 5 || storageKind == 6)
-        NotYet("Database_imp::CreateTableInstance (join table)");
-    const smart_ptr<I_TableEx> table(new Table(this, name, id, kind, corrected, storageKind));
+    // Storage kinds 5 and 6 are join tables, whose join storage the join builder attaches.
+    const smart_ptr<I_TableEx> table(storageKind == 5 || storageKind == 6
+                                         ? static_cast<Table*>(new Table_Join(this, name, id, storageKind))
+                                         : new Table(this, name, id, kind, corrected, storageKind));
     if (kind != kTblSystem)
         AdoptTable(*table);
     mTables->AddItem(table);
