@@ -12,8 +12,8 @@
 #include "engine/index/TableSorter.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage_Join.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/tables/TableStorage_Join.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/ENode_Func_Agr.h"
 #include "engine/sql/Node_SelectList.h"
@@ -70,15 +70,14 @@ AggregateTableBuilder::AggregateTableBuilder(const smart_ptr<I_Database>& databa
                                              const smart_ptr<I_TableEx>& source,
                                              const smart_ptr<Node_SelectList>& selectList,
                                              const smart_ptr<ENodeArray>& groupBy)
-    : mDatabase(database.get()), mTable(source.get()), mSelectList(selectList.get()),
-      mGroupBy(groupBy && groupBy->get_Count() > 0 ? groupBy.get() : nullptr)
+    : mDatabase(database), mTable(source), mSelectList(selectList),
+      mGroupBy(groupBy && groupBy->get_Count() > 0 ? groupBy : nullptr)
 {
-    mIndirect = dynamic_cast<Table_Indirect*>(mTable);
+    mIndirect = dynamic_cast<Table_Indirect*>(mTable.get());
     if (!mIndirect)
         return;
     const smart_ptr<I_TableStorage> storage = mIndirect->get_Storage();
-    if (void* join = storage ? storage->QueryInterface(IID_I_TableStorage_Join) : nullptr)
-        mJoinStorage = smart_ptr<I_TableStorage_Join>(static_cast<I_TableStorage_Join*>(join));
+    mJoinStorage = smart_ptr<TableStorage_Join>(dynamic_cast<TableStorage_Join*>(storage.get()));
 }
 
 AggregateTableBuilder::~AggregateTableBuilder() = default;
@@ -104,7 +103,7 @@ smart_ptr<I_Table> AggregateTableBuilder::Build()
         else
         {
             const uint16_t before = mIndirect->get_FieldCount();
-            mIndirect->AppendFields(smart_ptr<ENodeArray>(mGroupBy));
+            mIndirect->AppendFields(mGroupBy);
             mAppendedFields = static_cast<uint16_t>(mIndirect->get_FieldCount() - before);
             BuildGroups();
             const uint32_t groups = mGroupStarts ? mGroupStarts->get_Count() : 0;
@@ -262,7 +261,7 @@ void AggregateTableBuilder::BuildGroups()
     if (mJoinStorage)
         sorter = CreateJoinSorter(smart_ptr<I_Table>(mIndirect->get_OriginalTable().get()), order, keepLevels);
     else
-        sorter = CreateSorter(smart_ptr<I_Table>(mTable), smart_ptr<Set>(mTable->SelectAllRecords().get()), order,
+        sorter = CreateSorter(smart_ptr<I_Table>(mTable.get()), smart_ptr<Set>(mTable->SelectAllRecords().get()), order,
                               keepLevels);
     if (!sorter)
         return;
@@ -385,14 +384,7 @@ smart_ptr<ArraySet> AggregateTableBuilder::GetConvertedSelection(uint32_t joinCo
 {
     if (!mSortedSet || !mJoinStorage || joinColumn == 0)
         return smart_ptr<ArraySet>();
-    const uint32_t count = mSortedSet->get_Count();
-    smart_ptr<ArraySet> converted(new ArraySet(count));
-    uint32_t* out = converted->get_Begin();
-    const uint32_t* rows = mSortedSet->get_Begin();
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = mJoinStorage->GetRowColumn(rows[i] - 1, joinColumn - 1);
-    converted->SetItemsCount(count);
-    return converted;
+    return mJoinStorage->ConvertSelection(mSortedSet, joinColumn);
 }
 
 uint32_t AggregateTableBuilder::get_OriginalRecID(uint32_t position, uint32_t joinColumn) const

@@ -37,9 +37,9 @@ class I_ENode;
 class I_Field;
 class I_Table;
 class I_TableEx;
-class I_TableStorage_Join;
 class I_Value;
 class SortOrder;
+class TableStorage_Join;
 class Table_Indirect;
 
 namespace zsql
@@ -112,12 +112,15 @@ private:
     // Drops the aggregate table and removes the appended source fields.
     void Undo();
 
-    I_Database* mDatabase;
-    I_TableEx* mTable;
+    // Counted, so that a builder never outlives what it reads.
+    smart_ptr<I_Database> mDatabase;
+    smart_ptr<I_TableEx> mTable;
+    // mTable seen as a result table, or null.
     Table_Indirect* mIndirect = nullptr;
-    smart_ptr<I_TableStorage_Join> mJoinStorage;
-    Node_SelectList* mSelectList;
-    ENodeArray* mGroupBy;
+    smart_ptr<TableStorage_Join> mJoinStorage;
+    smart_ptr<Node_SelectList> mSelectList;
+    // Null for an absent or empty GROUP BY list.
+    smart_ptr<ENodeArray> mGroupBy;
     bool mRollup = false;
     // The sort order ends with a DISTINCT field after the GROUP BY fields.
     bool mDistinctItem = false;

@@ -19,7 +19,11 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
+#include "engine/schema/tables/Table_Join.h"
+#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/startup/MakeNewField.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/sql/ENode_Func_AgrFactory.h"
 #include "engine/sql/Node_QuerySelect.h"
@@ -364,6 +368,85 @@ TEST_F(AggregateOverJoinTest, AnAggregateOverTwoJoinedTablesIsRefused)
                   test::Narrow(e.get_Param(1)));
     }
     EXPECT_EQ(tables, TableCount());
+}
+
+// GROUP BY over a join table whose columns are clones of the joined tables' fields.
+class GroupByOverJoinTest : public AggregateTableBuilderTest
+{
+protected:
+    void SetUp() override
+    {
+        AggregateTableBuilderTest::SetUp();
+        mT1 = MakeTable("t1", {"k"}, {{1}, {2}, {3}});
+        mT2 = MakeTable("t2", {"y"}, {{10}, {25}});
+        mJoin = new Table_Join(static_cast<I_DatabaseEx*>(mDatabase.get()), String(u"J"), -70, 5);
+        // Rows (t1, t2): (1, 1), (2, 2), (3, 2), (1, 2), (1, 1).
+        const smart_ptr<TableStorage_Join_Array> rows(
+            new TableStorage_Join_Array(smart_ptr<I_TableEx>(mJoin.get()), 2));
+        for (const auto& [left, right] :
+             std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 2}, {3, 2}, {1, 2}, {1, 1}})
+            rows->AddPair(left, right);
+        rows->AppendOriginalTable(smart_ptr<TableOrAlias>(new TableOrAlias(mT1)));
+        rows->AppendOriginalTable(smart_ptr<TableOrAlias>(new TableOrAlias(mT2)));
+        mJoin->put_Storage(smart_ptr<I_TableStorage>(rows.get()));
+        uint32_t column = 1;
+        for (const smart_ptr<I_FieldEx>& field : {mT1->get_FieldEx(String("k")), mT2->get_FieldEx(String("y"))})
+        {
+            Field_Imp* clone = CloneField(smart_ptr<const I_Field>(field.get()), smart_ptr<I_Table>(mJoin.get()));
+            const smart_ptr<I_FieldEx> held(clone);
+            clone->put_JoinColumnIndex(column++);
+        }
+        mResult = new Table_Indirect(smart_ptr<I_TableEx>(mJoin.get()), nullptr, 0, 5, nullptr);
+    }
+
+    static smart_ptr<I_ENode> Leaf(const smart_ptr<I_TableEx>& table, const char* name, uint32_t joinColumn)
+    {
+        const smart_ptr<ENode_Field> leaf =
+            ENode_Field::Factory(nullptr, table->get_FieldEx(String(name)), kTriggerRef_None);
+        leaf->put_JoinColumnIndex(joinColumn);
+        return smart_ptr<I_ENode>(leaf.get());
+    }
+
+    smart_ptr<I_TableEx> mT1;
+    smart_ptr<I_TableEx> mT2;
+    smart_ptr<Table_Join> mJoin;
+    smart_ptr<Table_Indirect> mResult;
+};
+
+TEST_F(GroupByOverJoinTest, GroupsJoinedRowsAndSumsTheOtherTablesValues)
+{
+    // SELECT t1.k, SUM(t2.y), COUNT(*) ... GROUP BY t1.k, laid out as the table
+    // expression lays it: the result carries the column of every plain element.
+    const smart_ptr<I_ENode> k = Leaf(mT1, "k", 1);
+    mResult->AppendField(smart_ptr<I_Field>(mT1->get_FieldEx(String("k")).get()), u"k", 1);
+    Environment environment{smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(mDatabase.get()))};
+    const smart_ptr<zsql::Node_SelectList::ElementArray> elements(new zsql::Node_SelectList::ElementArray(4, true));
+    elements->AddItem(smart_ptr<zsql::SelectList_Elem>(new zsql::SelectList_Elem_Expr(k, "k")));
+    const std::vector<smart_ptr<I_ENode>> aggregates = {
+        smart_ptr<I_ENode>(zsql::make_enodeAgr(kAgr_Sum, Leaf(mT2, "y", 2), true)),
+        smart_ptr<I_ENode>(zsql::make_enodeAgr(kAgr_CountStar, nullptr, true))};
+    for (const smart_ptr<I_ENode>& aggregate : aggregates)
+    {
+        aggregate->Preprocess(&environment);
+        elements->AddItem(smart_ptr<zsql::SelectList_Elem>(
+            new zsql::SelectList_Elem_Expr(aggregate, "c" + std::to_string(elements->get_Count()))));
+    }
+    const smart_ptr<zsql::AggregateTableBuilder::ENodeArray> groupBy(
+        new zsql::AggregateTableBuilder::ENodeArray(1, true));
+    groupBy->AddItem(k);
+    const uint16_t columns = mResult->get_FieldCount();
+
+    zsql::AggregateTableBuilder builder(smart_ptr<I_Database>(mDatabase.get()), smart_ptr<I_TableEx>(mResult.get()),
+                                        smart_ptr<zsql::Node_SelectList>(new zsql::Node_SelectList(elements)),
+                                        groupBy);
+    const smart_ptr<I_Table> table = builder.Build();
+    std::vector<std::vector<int64_t>> records;
+    for (bool more = table->FirstRecord(); more; more = table->NextRecord())
+        records.push_back({table->get_Field(1)->get_Value()->get_LLong(), table->get_Field(2)->get_Value()->get_LLong(),
+                           table->get_Field(3)->get_Value()->get_LLong()});
+    EXPECT_EQ((std::vector<std::vector<int64_t>>{{1, 45, 3}, {2, 25, 1}, {3, 25, 1}}), records);
+    EXPECT_EQ(columns, mResult->get_FieldCount());
+    mDatabase->DropTable(table);
 }
 
 } // namespace
