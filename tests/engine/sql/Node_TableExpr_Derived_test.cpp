@@ -126,6 +126,8 @@ TEST_F(DerivedTableTest, TheOuterBlockReadsTheDerivedResult)
         }
         EXPECT_EQ(c.rows, Rows(cursor));
     }
+    // The outer WHERE is prepared against the derived columns, and refused there.
+    EXPECT_EQ(0x42510u, SelectError("SELECT a FROM (SELECT a FROM s) AS d WHERE SUM(a) > 1"));
     // The empty derived result still gives its columns.
     EXPECT_EQ(2u, Select("SELECT a, v FROM (SELECT a, v FROM s WHERE a > 100) AS d")->get_FieldCount());
 }
