@@ -15,6 +15,7 @@
 #include "engine/schema/SortOrder.h"
 #include "engine/schema/tables/TableStorage_Join.h"
 #include "engine/schema/tables/Table_Indirect.h"
+#include "engine/search/JoinRebinding.h"
 #include "engine/sql/ENode_Func_Agr.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/SelectList_Elem.h"
@@ -44,24 +45,10 @@ I_FieldEx* FieldOfNode(const I_ENode& node)
     return leaf ? leaf->get_Field() : nullptr;
 }
 
-// The field of `table` that stands for the field node over a join: the column of the
-// same joined table whose storage is that of the node's field.
-I_Field* JoinFieldFor(const I_TableEx& table, const I_ENode& node)
+// The field of a joined result that stands for the field node.
+I_Field* JoinFieldFor(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& node)
 {
-    const I_FieldEx* field = FieldOfNode(node);
-    const smart_ptr<I_FieldEx> owner = field ? field->get_Brother() : smart_ptr<I_FieldEx>();
-    if (!owner)
-        return nullptr;
-    const uint32_t joinColumn = node.get_JoinColumnIndex();
-    for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
-    {
-        const smart_ptr<I_FieldEx> candidate = table.get_FieldEx(i);
-        if (!candidate || (joinColumn != 0 && candidate->get_JoinColumnIndex() != joinColumn))
-            continue;
-        if (candidate->get_Brother().get() == owner.get())
-            return candidate.get();
-    }
-    return nullptr;
+    return GetBrother(table, smart_ptr<ENode_Field>(dynamic_cast<ENode_Field*>(node.get()))).get();
 }
 
 } // namespace
@@ -201,11 +188,11 @@ uint32_t AggregateTableBuilder::FindInSelectNodes(const I_Field* field) const
 
 // ---- Sort order and groups
 
-I_Field* AggregateTableBuilder::SortFieldFor(const I_ENode& node) const
+I_Field* AggregateTableBuilder::SortFieldFor(const smart_ptr<I_ENode>& node) const
 {
     if (!mJoinStorage)
-        return FieldOfNode(node);
-    return JoinFieldFor(*mIndirect, node);
+        return FieldOfNode(*node);
+    return JoinFieldFor(mTable, node);
 }
 
 smart_ptr<SortOrder> AggregateTableBuilder::MakeSortOrder()
@@ -220,9 +207,9 @@ void AggregateTableBuilder::AddGroupByFields(SortOrder& order)
 {
     for (uint32_t i = 1; mGroupBy && i <= mGroupBy->get_Count(); ++i)
     {
-        const I_ENode& node = *mGroupBy->get_ItemAt(i);
-        const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(&node);
-        if (leaf == nullptr || node.get_Type() != I_ENode::kNode_Field)
+        const smart_ptr<I_ENode>& node = mGroupBy->get_ItemAt(i);
+        const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(node.get());
+        if (leaf == nullptr || node->get_Type() != I_ENode::kNode_Field)
             continue;
         if (I_Field* field = SortFieldFor(node))
             order.AddItem(new SortItem(field, 0, kOrderAscending));
@@ -240,7 +227,7 @@ bool AggregateTableBuilder::AddDistinctFieldIfAny(SortOrder& order)
         const smart_ptr<I_ENode> argument = aggregate->get_Child(1);
         if (!argument || !FieldOfNode(*argument))
             continue;
-        I_Field* field = mJoinStorage ? JoinFieldFor(*mIndirect->get_OriginalTable(), *argument)
+        I_Field* field = mJoinStorage ? JoinFieldFor(mIndirect->get_OriginalTable(), argument)
                                       : FieldOfNode(*argument);
         if (field == nullptr)
             return false;

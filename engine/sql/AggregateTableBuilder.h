@@ -108,7 +108,7 @@ private:
     void BuildRollupRecord(uint32_t position);
 
     // The field standing for a GROUP BY or DISTINCT node in the sort order.
-    I_Field* SortFieldFor(const I_ENode& node) const;
+    I_Field* SortFieldFor(const smart_ptr<I_ENode>& node) const;
     // Drops the aggregate table and removes the appended source fields.
     void Undo();
 
