@@ -41,7 +41,8 @@ constexpr auto kChangeAccess = static_cast<EValueAccess>(2);
 // The field a node reads when it is a bound field leaf; null otherwise.
 I_FieldEx* FieldOfNode(const I_ENode& node)
 {
-    const ENode_Field* leaf = node.get_Type() == I_ENode::kNode_Field ? dynamic_cast<const ENode_Field*>(&node) : nullptr;
+    const ENode_Field* leaf =
+        node.get_Type() == I_ENode::kNode_Field ? dynamic_cast<const ENode_Field*>(&node) : nullptr;
     return leaf ? leaf->get_Field() : nullptr;
 }
 
@@ -53,8 +54,7 @@ I_Field* JoinFieldFor(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode
 
 } // namespace
 
-AggregateTableBuilder::AggregateTableBuilder(const smart_ptr<I_Database>& database,
-                                             const smart_ptr<I_TableEx>& source,
+AggregateTableBuilder::AggregateTableBuilder(const smart_ptr<I_Database>& database, const smart_ptr<I_TableEx>& source,
                                              const smart_ptr<Node_SelectList>& selectList,
                                              const smart_ptr<ENodeArray>& groupBy)
     : mDatabase(database), mTable(source), mSelectList(selectList),
@@ -174,7 +174,7 @@ void AggregateTableBuilder::PrepareTargetGroupByValuesArray()
         const I_FieldEx* field = FieldOfNode(*mGroupBy->get_ItemAt(i));
         const uint32_t shown = field ? FindInSelectNodes(field) : 0;
         mGroupByValues.push_back(shown != 0 && shown <= mTargetValues.size() ? mTargetValues[shown - 1]
-                                                                              : smart_ptr<I_Value>());
+                                                                             : smart_ptr<I_Value>());
     }
 }
 
@@ -227,8 +227,7 @@ bool AggregateTableBuilder::AddDistinctFieldIfAny(SortOrder& order)
         const smart_ptr<I_ENode> argument = aggregate->get_Child(1);
         if (!argument || !FieldOfNode(*argument))
             continue;
-        I_Field* field = mJoinStorage ? JoinFieldFor(mIndirect->get_OriginalTable(), argument)
-                                      : FieldOfNode(*argument);
+        I_Field* field = mJoinStorage ? JoinFieldFor(mIndirect->get_OriginalTable(), argument) : FieldOfNode(*argument);
         if (field == nullptr)
             return false;
         order.AddItem(new SortItem(field, 0, kOrderAscending));
@@ -265,7 +264,7 @@ void AggregateTableBuilder::BuildGroups()
         mAllGroups.push_back(levels->get_ItemAt(k));
     if (mDistinctItem)
         mGroupStarts = levels && groupItems >= 1 && groupItems <= levels->get_Count() ? levels->get_ItemAt(groupItems)
-                                                                                       : smart_ptr<BitSet>();
+                                                                                      : smart_ptr<BitSet>();
     else
         mGroupStarts = sorter->MakeGroupMap();
     if (mDistinctItem && groupItems == 0)
@@ -290,8 +289,8 @@ void AggregateTableBuilder::PrepareSortedSet()
                 mSortedSet = new ArraySet(*selection, 0xFFFFFFFF);
             else
             {
-                const smart_ptr<I_TableSorter> sorter(CreateSorter(smart_ptr<I_Table>(mIndirect),
-                                                                   smart_ptr<Set>(selection.get()), order, false));
+                const smart_ptr<I_TableSorter> sorter(
+                    CreateSorter(smart_ptr<I_Table>(mIndirect), smart_ptr<Set>(selection.get()), order, false));
                 sorter->Sort();
                 mSortedSet = sorter->MakeResult();
             }

@@ -77,8 +77,8 @@ smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const s
         throw xInternalError(kErrInternalFunc, "ConvertToMaterialTable");
     const uint32_t records = table->get_RecordCount();
     const smart_ptr<I_Database> database = StatementDatabase(environment);
-    const smart_ptr<I_Table> made = database->CreateTable(
-        String(), kTblResultTable, records <= kMaxRamRecords ? kStorage_RAM : kStorage_Disk, 1);
+    const smart_ptr<I_Table> made =
+        database->CreateTable(String(), kTblResultTable, records <= kMaxRamRecords ? kStorage_RAM : kStorage_Disk, 1);
     smart_ptr<I_TableEx> copy(dynamic_cast<I_TableEx*>(made.get()));
     if (!copy)
         throw xInternalError(kErrInternalFunc, "ConvertToMaterialTable");

@@ -131,8 +131,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Derived(const smart_pt
         return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
 
     SqlEnvironment derived(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
-    const std::string& name =
-        reference->mCorrelationName.empty() ? reference->mTableName : reference->mCorrelationName;
+    const std::string& name = reference->mCorrelationName.empty() ? reference->mTableName : reference->mCorrelationName;
     derived.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, toString(name))));
     mSelectList->PreprocessSql(derived);
     {

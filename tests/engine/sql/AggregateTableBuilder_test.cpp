@@ -15,21 +15,21 @@
 #include "base/sets/ArraySet.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Field_Desc.h"
-#include "engine/expr/Environment.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/Environment.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/schema/tables/Table.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/tables/Table.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Join.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/startup/MakeNewField.h"
-#include "engine/startup/EngineErrors.h"
 #include "engine/sql/ENode_Func_AgrFactory.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_TableExpr.h"
 #include "engine/sql/Node_Table_NonJoin.h"
 #include "engine/sql/SelectList_Elem.h"
+#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/MakeNewField.h"
 #include "tests/engine/sql/AggregateQueryTestKit.h"
 
 namespace qmx
@@ -92,7 +92,11 @@ TEST_F(AggregateTableBuilderTest, GroupsAggregatesAndRollup)
         {"SELECT a, COUNT(*) AS n FROM s GROUP BY a HAVING n > 1", {{"2", "2"}}, 2},
         {"SELECT a, COUNT(*) AS n FROM s GROUP BY a HAVING n > 0", {{"1", "1"}, {"2", "2"}}, 2},
         {"SELECT a, b, SUM(v) FROM g GROUP BY a, b WITH ROLLUP",
-         {{"1", "1", "10"}, {"1", "2", "20"}, {"1", "NULL", "30"}, {"2", "1", "30"}, {"2", "NULL", "30"},
+         {{"1", "1", "10"},
+          {"1", "2", "20"},
+          {"1", "NULL", "30"},
+          {"2", "1", "30"},
+          {"2", "NULL", "30"},
           {"NULL", "NULL", "60"}},
          3},
         {"SELECT a, SUM(v) FROM g GROUP BY a WITH ROLLUP", {{"1", "30"}, {"2", "30"}, {"NULL", "60"}}, 2},
@@ -184,7 +188,8 @@ TEST_F(AggregateTableBuilderTest, ColumnTypesOfTheAggregateTable)
     name->get_Value(static_cast<EValueAccess>(1))->put_String(String("v"));
     p->AddRecord();
 
-    const smart_ptr<zsql::I_Cursor> cursor = Select("SELECT RecID, OID, name, COUNT(*) FROM p GROUP BY RecID, OID, name");
+    const smart_ptr<zsql::I_Cursor> cursor =
+        Select("SELECT RecID, OID, name, COUNT(*) FROM p GROUP BY RecID, OID, name");
     const smart_ptr<I_TableEx> aggregate = UnderlyingTable(cursor);
     ASSERT_TRUE(aggregate);
     ASSERT_EQ(4u, aggregate->get_FieldCount());
@@ -203,8 +208,7 @@ protected:
 
     // Prepares SELECT <elements> FROM <table> [WHERE a > 0] [GROUP BY a] and gives its
     // FROM and WHERE result.
-    smart_ptr<I_TableEx> Prepare(const char* table, const std::vector<I_ENode*>& expressions, bool where,
-                                 bool groupBy)
+    smart_ptr<I_TableEx> Prepare(const char* table, const std::vector<I_ENode*>& expressions, bool where, bool groupBy)
     {
         smart_ptr<Elements> elements(new Elements(4, true));
         for (I_ENode* expression : expressions)
@@ -215,9 +219,9 @@ protected:
         from->AddItem(smart_ptr<zsql::Node_TableRef>(new zsql::Node_Table_NonJoin(std::string(table), "")));
         smart_ptr<ENode_Pred> condition;
         if (where)
-            condition = smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(make_enode_pred_cmp(
-                smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a"))), kPred_Greater,
-                smart_ptr<I_ENode>(new ENode_Int(0)))));
+            condition = smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(
+                make_enode_pred_cmp(smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a"))), kPred_Greater,
+                                    smart_ptr<I_ENode>(new ENode_Int(0)))));
         mExpression = new zsql::Node_TableExpr(from, condition, nullptr, nullptr);
         if (groupBy)
             mExpression->add_GroupBy(smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a"))));
@@ -270,7 +274,8 @@ TEST_F(AggregateBuilderDirectTest, AFailedBuildDropsItsTableAndTheAppendedFields
 {
     // The constant fails once the aggregate table and the GROUP BY field were made.
     const smart_ptr<I_TableEx> rows = Prepare(
-        "s", {Column("a"), zsql::make_enodeAgr(kAgr_Sum, smart_ptr<I_ENode>(Column("v")), true), new UnreadableConstant()},
+        "s",
+        {Column("a"), zsql::make_enodeAgr(kAgr_Sum, smart_ptr<I_ENode>(Column("v")), true), new UnreadableConstant()},
         false, true);
     const uint16_t columns = rows->get_FieldCount();
     const uint32_t tables = TableCount();
@@ -291,8 +296,8 @@ protected:
         AggregateTableBuilderTest::SetUp();
         mT1 = MakeTable("t1", {"v"}, {{1}, {2}, {3}});
         mT2 = MakeTable("t2", {"y"}, {{10}, {20}});
-        mJoin = new Table(static_cast<I_DatabaseEx*>(mDatabase.get()), String(u"J"), 70, kTblResultTable,
-                          kStorage_RAM, 5);
+        mJoin =
+            new Table(static_cast<I_DatabaseEx*>(mDatabase.get()), String(u"J"), 70, kTblResultTable, kStorage_RAM, 5);
         // Rows (t1, t2): (1, 1), (2, 1), (3, 2), (1, 2).
         const smart_ptr<TableStorage_Join_Array> rows(new TableStorage_Join_Array(mJoin, 2));
         for (const auto& [left, right] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 1}, {3, 2}, {1, 2}})
@@ -313,8 +318,7 @@ protected:
     // Builds SELECT <aggregates> over the join and gives the one record's values.
     std::vector<int64_t> Aggregate(const std::vector<I_ENode*>& aggregates)
     {
-        const smart_ptr<zsql::Node_SelectList::ElementArray> elements(
-            new zsql::Node_SelectList::ElementArray(4, true));
+        const smart_ptr<zsql::Node_SelectList::ElementArray> elements(new zsql::Node_SelectList::ElementArray(4, true));
         Environment environment{smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(mDatabase.get()))};
         for (I_ENode* aggregate : aggregates)
         {
@@ -324,8 +328,8 @@ protected:
                 new zsql::SelectList_Elem_Expr(node, "c" + std::to_string(elements->get_Count() + 1))));
         }
         const smart_ptr<zsql::Node_SelectList> list(new zsql::Node_SelectList(elements));
-        zsql::AggregateTableBuilder builder(smart_ptr<I_Database>(mDatabase.get()),
-                                            smart_ptr<I_TableEx>(mResult.get()), list, nullptr);
+        zsql::AggregateTableBuilder builder(smart_ptr<I_Database>(mDatabase.get()), smart_ptr<I_TableEx>(mResult.get()),
+                                            list, nullptr);
         const smart_ptr<I_Table> table = builder.Build();
         std::vector<int64_t> values;
         table->FirstRecord();
@@ -437,8 +441,7 @@ TEST_F(GroupByOverJoinTest, GroupsJoinedRowsAndSumsTheOtherTablesValues)
     const uint16_t columns = mResult->get_FieldCount();
 
     zsql::AggregateTableBuilder builder(smart_ptr<I_Database>(mDatabase.get()), smart_ptr<I_TableEx>(mResult.get()),
-                                        smart_ptr<zsql::Node_SelectList>(new zsql::Node_SelectList(elements)),
-                                        groupBy);
+                                        smart_ptr<zsql::Node_SelectList>(new zsql::Node_SelectList(elements)), groupBy);
     const smart_ptr<I_Table> table = builder.Build();
     std::vector<std::vector<int64_t>> records;
     for (bool more = table->FirstRecord(); more; more = table->NextRecord())

@@ -21,9 +21,9 @@
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/Node_TableExpr.h"
 #include "engine/sql/Node_Table_NonJoin.h"
+#include "tests/engine/sql/AggregateQueryTestKit.h"
 #include "tests/support/FieldStubs.h"
 #include "tests/support/FldBlobStubs.h"
-#include "tests/engine/sql/AggregateQueryTestKit.h"
 
 namespace qmx
 {
@@ -195,8 +195,8 @@ TEST_F(DerivedTableTest, WhenTheDerivedResultIsCopied)
         const smart_ptr<GivenQuery> query(new GivenQuery(mDatabase.get(), c.table));
         if (c.ownEnvironment)
         {
-            query->mEnvironment = new zsql::SqlEnvironment(
-                smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr);
+            query->mEnvironment =
+                new zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr);
             query->mEnvironment->mIsSetOperation = c.setOperation;
         }
         const smart_ptr<zsql::Node_Table_NonJoin> reference(
