@@ -52,6 +52,15 @@ I_Field* JoinFieldFor(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode
     return GetBrother(table, smart_ptr<ENode_Field>(dynamic_cast<ENode_Field*>(node.get()))).get();
 }
 
+// Whether the subtotals of the aggregate are the sums of its group results: COUNT
+// and SUM without DISTINCT. Every other aggregate (MIN, MAX, AVG, the statistics,
+// the bit aggregates, any DISTINCT one) is computed again over the subtotal's rows.
+bool RollsUpBySum(const ENode_Func_Agr& aggregate)
+{
+    const ENode_Agr kind = aggregate.get_Kind();
+    return !aggregate.get_Distinct() && (kind == kAgr_CountStar || kind == kAgr_Count || kind == kAgr_Sum);
+}
+
 } // namespace
 
 AggregateTableBuilder::AggregateTableBuilder(const smart_ptr<I_Database>& database, const smart_ptr<I_TableEx>& source,
@@ -400,6 +409,7 @@ void AggregateTableBuilder::BuildRecords()
         return;
     SetUpRollupValues();
     uint32_t first = **starts;
+    mLevelStarts.assign(mGroupBy->get_Count() + 1, first);
     while (first != 0)
     {
         const uint32_t next = starts->Next() ? **starts : 0;
@@ -435,7 +445,7 @@ void AggregateTableBuilder::BuildSingleRecord(uint32_t first, uint32_t last)
                 target->Assign(*result);
             else
                 target->put_IsNull(true);
-            if (mRollup)
+            if (mRollup && RollsUpBySum(*aggregate))
                 aggregate->AccumulateRollup();
             continue;
         }
@@ -483,7 +493,8 @@ void AggregateTableBuilder::BuildRollupRecord(uint32_t position)
 {
     const uint32_t levels = mGroupBy->get_Count();
     const uint32_t depth = position == 0 ? levels + 1 : position < mRollupDeeps.size() ? mRollupDeeps[position] : 0;
-    for (uint32_t level = 1; level < depth; ++level)
+    const uint32_t last = position != 0 ? position - 1 : LastPosition();
+    for (uint32_t level = 1; level < depth && level < mLevelStarts.size(); ++level)
     {
         // The last `level` GROUP BY columns are rolled up at this level.
         for (uint32_t k = levels - level + 1; k <= levels && k <= mGroupByValues.size(); ++k)
@@ -491,18 +502,27 @@ void AggregateTableBuilder::BuildRollupRecord(uint32_t position)
                 shown->put_IsNull(true);
         for (size_t k = 0; k < mAggregates.size(); ++k)
         {
-            if (mAggregates[k] == nullptr)
+            ENode_Func_Agr* aggregate = mAggregates[k];
+            if (aggregate == nullptr)
                 continue;
-            const smart_ptr<I_Value> total = mAggregates[k]->GetRollupValue(level);
-            if (total)
+            smart_ptr<I_Value> total;
+            if (RollsUpBySum(*aggregate))
+                total = aggregate->GetRollupValue(level);
+            else
             {
-                mTargetValues[k]->Assign(*total);
-                total->put_IsNull(true);
+                aggregate->SetGroup(mLevelStarts[level], last);
+                total = aggregate->get_Value();
             }
+            if (total)
+                mTargetValues[k]->Assign(*total);
             else
                 mTargetValues[k]->put_IsNull(true);
+            // The level starts again empty.
+            if (total && RollsUpBySum(*aggregate))
+                total->put_IsNull(true);
         }
         mAggTable->AddRecord();
+        mLevelStarts[level] = position;
     }
 }
 

@@ -16,6 +16,9 @@
 // that each group reaches the aggregate ordered by its argument; the group starts
 // (and the ROLLUP depths) still come from the GROUP BY items alone.
 //
+// WITH ROLLUP, COUNT and SUM subtotals are the sums of their groups' results; every
+// other aggregate is computed again over the rows of the subtotal.
+//
 // The builder serves one Build. A failed Build leaves nothing behind: the aggregate
 // table is dropped from the database and the fields appended to the source for the
 // GROUP BY are removed again before the error passes on.
@@ -139,6 +142,9 @@ private:
     // Held by the database; not counted here.
     I_Table* mAggTable = nullptr;
     std::vector<smart_ptr<I_Value>> mTargetValues;
+    // ROLLUP only: per level L (index 1 .. n), the first sorted position of the
+    // level's current subtotal.
+    std::vector<uint32_t> mLevelStarts;
     // ROLLUP only: per GROUP BY node, the target value of the select column that
     // shows it, or null.
     std::vector<smart_ptr<I_Value>> mGroupByValues;

@@ -110,6 +110,19 @@ TEST_F(AggregateTableBuilderTest, GroupsAggregatesAndRollup)
          {{"1", "2", "4"}, {"2", "1", "1"}, {"NULL", "3", "5"}},
          3},
         {"SELECT COUNT(DISTINCT b) FROM d WHERE a = 1", {{"2"}}, 1},
+        // Subtotals of aggregates that do not add up are computed over their rows.
+        {"SELECT a, MAX(v), AVG(v), MIN(v) FROM s GROUP BY a WITH ROLLUP",
+         {{"1", "7", "7", "7"}, {"2", "9", "7", "5"}, {"NULL", "9", "7", "5"}},
+         4},
+        {"SELECT a, b, COUNT(DISTINCT b), MAX(b) FROM d GROUP BY a, b WITH ROLLUP",
+         {{"1", "NULL", "0", "NULL"},
+          {"1", "5", "1", "5"},
+          {"1", "6", "1", "6"},
+          {"1", "NULL", "2", "6"},
+          {"2", "7", "1", "7"},
+          {"2", "NULL", "1", "7"},
+          {"NULL", "NULL", "3", "7"}},
+         4},
     };
     for (const Case& c : cases)
     {
