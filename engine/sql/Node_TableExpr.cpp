@@ -202,11 +202,11 @@ void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
     mFromQueryDeferred = false;
     mIsJoin = false;
     PreprocessSql_From(environment);
-    PreprocessSql_Where(environment);
-    // The comma join (join conditions taken out of WHERE) and the conditions moved
-    // before a join are built with the join machinery.
+    const smart_ptr<JoinSpecArray> specs = PreprocessSql_Where(environment);
     if (mFrom && mFrom->get_Count() > 1)
-        RefuseQueryForm("Comma join");
+        PreprocessSql_Join(environment, specs);
+    if (mIsJoin && mWhere)
+        PrepareWhereBeforeJoin(environment);
     PreprocessSql_GroupBy(environment);
     RefuseAggregate(mHaving);
 }
@@ -234,6 +234,7 @@ void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)
                 mFrom->RemoveItemAt(i);
                 mFrom->InsertAfterAt(smart_ptr<Node_TableRef>(join.get()), i - 1);
             }
+            join->SetJoinDirectionLikeFromOrder(false);
             mIsJoin = true;
         }
         else if (count == 1 && !element->mTable)
@@ -254,6 +255,20 @@ smart_ptr<Node_TableExpr::JoinSpecArray> Node_TableExpr::PreprocessSql_Where(Sql
         print(*log, "WHERE tree after Preprocess():\n");
         PrintNode(*log, mWhere.get());
         log->Flush();
+    }
+    if (mFrom && mFrom->get_Count() > 1)
+    {
+        ExtractJoinConditions(environment, clauses);
+        if (const smart_ptr<I_OStream> log = TreeLog())
+        {
+            print(*log, kTreeLogSeparator);
+            print(*log, "WHERE tree after ExtractJoinConditions():\n");
+            if (mWhere)
+                PrintNode(*log, mWhere.get());
+            else
+                print(*log, "WHERE was removed by ExtractJoinConditions() optimization.\n");
+            log->Flush();
+        }
     }
     return clauses;
 }
@@ -408,13 +423,6 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (!table)
         throw xTableError(kErrTableNotFound, reference->mTableName.c_str());
     return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
-}
-
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment&, const smart_ptr<Node_Explain>&)
-{
-    // Joined tables are built by the join machinery, which refuses their
-    // preparation until it is in; this path is not reached before then.
-    RefuseQueryForm("Joined table");
 }
 
 smart_ptr<Table_Indirect> Node_TableExpr::CreateResultTable_WithWhere(SqlEnvironment& environment,
