@@ -465,5 +465,40 @@ TEST_F(GroupByOverJoinTest, GroupsJoinedRowsAndSumsTheOtherTablesValues)
     mDatabase->DropTable(table);
 }
 
+TEST_F(AggregateTableBuilderTest, AggregatesOverAJoinFromSql)
+{
+    // The join on k gives the rows (k, u, y): (1, 2, 10), (1, 2, 10), (2, 3, 20), (3, 4, 30).
+    MakeTable("j1", {"k", "u"}, {{1, 2}, {2, 3}, {3, 4}});
+    MakeTable("j2", {"k", "y"}, {{1, 10}, {1, 10}, {2, 20}, {3, 30}});
+    struct Case
+    {
+        const char* text;
+        TextRows rows;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT SUM(j2.y), COUNT(*) FROM j1 JOIN j2 ON j1.k = j2.k", {{"70", "4"}}},
+        {"SELECT SUM(j1.u), SUM(j2.y) FROM j1 JOIN j2 ON j1.k = j2.k WHERE j2.y > 10", {{"7", "50"}}},
+        {"SELECT j1.k, SUM(j2.y), COUNT(*) FROM j1 JOIN j2 ON j1.k = j2.k GROUP BY j1.k",
+         {{"1", "20", "2"}, {"2", "20", "1"}, {"3", "30", "1"}}},
+        {"SELECT j1.k, SUM(j2.y) FROM j1 JOIN j2 ON j1.k = j2.k GROUP BY j1.k WITH ROLLUP",
+         {{"1", "20"}, {"2", "20"}, {"3", "30"}, {"NULL", "70"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        try
+        {
+            EXPECT_EQ(c.rows, Rows(Select(c.text)));
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << "error " << std::hex << e.get_ErrorCode();
+        }
+    }
+    const uint32_t tables = TableCount();
+    EXPECT_EQ(0xA000u, SelectError("SELECT SUM(j1.u * j2.y) FROM j1 JOIN j2 ON j1.k = j2.k"));
+    EXPECT_EQ(tables, TableCount());
+}
+
 } // namespace
 } // namespace qmx
