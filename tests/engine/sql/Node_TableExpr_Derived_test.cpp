@@ -126,6 +126,13 @@ TEST_F(DerivedTableTest, TheOuterBlockReadsTheDerivedResult)
         }
         EXPECT_EQ(c.rows, Rows(cursor));
     }
+    // A derived join result is copied: the outer block reads stored records.
+    MakeTable("j1", {"k"}, {{1}, {2}, {3}});
+    MakeTable("j2", {"k", "y"}, {{1, 10}, {1, 15}, {3, 30}});
+    const smart_ptr<zsql::I_Cursor> joined =
+        Select("SELECT k, y FROM (SELECT j1.k, j2.y FROM j1 JOIN j2 ON j1.k = j2.k) AS d WHERE y > 10");
+    EXPECT_EQ((TextRows{{"1", "15"}, {"3", "30"}}), Rows(joined));
+    EXPECT_EQ(nullptr, dynamic_cast<const Table_Indirect*>(UnderlyingTable(joined).get()));
     // The outer WHERE is prepared against the derived columns, and refused there.
     EXPECT_EQ(0x42510u, SelectError("SELECT a FROM (SELECT a FROM s) AS d WHERE SUM(a) > 1"));
     // The empty derived result still gives its columns.
