@@ -18,6 +18,8 @@
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/search/ENode_Pred_Expr.h"
+#include "engine/sql/AggregateTableBuilder.h"
+#include "engine/sql/ConvertToMaterialTable.h"
 #include "engine/sql/Cursor.h"
 #include "engine/sql/GetTableOrView.h"
 #include "engine/sql/I_ResultColumns.h"
@@ -71,6 +73,12 @@ smart_ptr<ENode_Pred> PrepareCondition(const smart_ptr<ENode_Pred>& condition, E
 {
     const smart_ptr<I_ENode> prepared = condition->Preprocess(&environment);
     return prepared ? AsPredicate(prepared) : condition;
+}
+
+// The engine side of a table the database made.
+smart_ptr<I_TableEx> AsTableEx(const smart_ptr<I_Table>& table)
+{
+    return smart_ptr<I_TableEx>(dynamic_cast<I_TableEx*>(table.get()));
 }
 
 void RefuseAggregate(const smart_ptr<ENode_Pred>& condition)
@@ -380,17 +388,22 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Indirect(SqlEnvir
                    : Execute_Select_From1_Where(environment, explain);
 }
 
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Agr(SqlEnvironment&, const smart_ptr<Node_Explain>&)
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Agr(SqlEnvironment& environment,
+                                                                   const smart_ptr<Node_Explain>& explain)
 {
-    // The one-group aggregate table is made by the aggregate table builder.
-    RefuseQueryForm("Aggregate query");
+    const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
+    AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, nullptr);
+    return AsTableEx(builder.Build());
 }
 
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_GroupBy(SqlEnvironment&,
-                                                                       const smart_ptr<Node_Explain>&)
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_GroupBy(SqlEnvironment& environment,
+                                                                       const smart_ptr<Node_Explain>& explain)
 {
-    // The grouped table is made by the aggregate table builder.
-    RefuseQueryForm("GROUP BY");
+    const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
+    AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, mGroupBy);
+    const smart_ptr<I_TableEx> grouped = AsTableEx(builder.Build());
+    AddCursorTable(smart_ptr<I_Table>(grouped.get()));
+    return grouped;
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& environment,
@@ -401,9 +414,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (reference == nullptr)
         throw xZSQLException(kErrSqlSemanticError);
     if (reference->get_Query())
-        // Running a derived table or a view's query in FROM, and the preparation
-        // that waits for its columns, come with the derived-table machinery.
-        RefuseQueryForm("Derived table");
+        return Execute_Select_From1_Derived(smart_ptr<Node_Table_NonJoin>(reference), environment, explain);
 
     const String name = toString(reference->mTableName);
     smart_ptr<I_TableEx> table;

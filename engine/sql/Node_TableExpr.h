@@ -137,6 +137,27 @@ public:
     // The position of the only child of mWhere over that table; 0 for none or several.
     uint32_t ExecuteWhereBeforeJoin_FindIndexOfExclusiveENode(uint32_t index) const;
 
+    // ---- Derived tables in FROM (Node_TableExpr_Derived.cpp) ----
+    // Runs the derived query and answers the table the outer block reads: the query's
+    // result, or its copy where IsMaterialTableRequired says so. A query without an
+    // environment of its own runs in this one with ORDER BY and LIMIT held back,
+    // which belong to the outer statement.
+    smart_ptr<I_TableEx> Execute_Select_From_Select(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                    SqlEnvironment& environment,
+                                                    const smart_ptr<Node_Explain>& explain);
+    // Whether the outer block must read a copy of `table`: an outer ORDER BY, no
+    // result table, a result over a join, a query without an environment of its own,
+    // or a set operation.
+    bool IsMaterialTableRequired(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table,
+                                 const smart_ptr<Node_Table_NonJoin>& reference);
+    // The FROM and WHERE result over a derived table; a FROM whose preparation waited
+    // for the derived columns is prepared now against them (xSyntaxOrAccessSQLError
+    // 0x42510 for an aggregate in WHERE, and the errors of select-list and GROUP BY
+    // preparation).
+    smart_ptr<I_TableEx> Execute_Select_From1_Derived(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                      SqlEnvironment& environment,
+                                                      const smart_ptr<Node_Explain>& explain);
+
     smart_ptr<TableRefArray> mFrom;
     smart_ptr<ENode_Pred> mWhere;
     smart_ptr<ENodeArray> mBeforeJoinWhere;

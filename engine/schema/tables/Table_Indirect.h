@@ -134,6 +134,7 @@ public:
 
     // ---- Selection ----
     void put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain);
+    const smart_ptr<I_ENode>& get_Where() const { return mWhere; }
     // The query's records (every original record without a WHERE) in RecID order.
     void Refresh(smart_ptr<Node_Explain> explain);
     using Table::Refresh;
