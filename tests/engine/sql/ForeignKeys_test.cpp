@@ -1,8 +1,7 @@
-// Foreign keys of CREATE TABLE on a real SQL database: the table definition built as
-// the grammar builds it, then INSERT and DELETE run as SQL text. A plain column gets a
-// foreign key over a link on values, an ObjectPtr column becomes a link to the
-// referenced table; both follow their ON DELETE rule and refuse a reference to a
-// record that does not exist.
+// Foreign keys of CREATE TABLE on a real SQL database, every statement run as SQL
+// text: a plain column gets a foreign key over a link on values, an ObjectPtr column
+// becomes a link to the referenced table; both follow their ON DELETE rule and refuse
+// a reference to a record that does not exist.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,26 +12,16 @@
 #include "base/errors/xException.h"
 #include "base/io/Factories.h"
 #include "base/io/I_Location.h"
+#include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
-#include "base/values/TypeCodes.h"
-#include "engine/expr/IndexColumn_List.h"
 #include "engine/schema/I_Constraint.h"
-#include "engine/sql/Node_TabledDef.h"
-#include "engine/sql/SqlEnvironment.h"
-#include "engine/sql/Tbl_Constraint.h"
 #include "tests/engine/sql/SqlRunTestKit.h"
-#include "tests/engine/sql/TableDefTestKit.h"
 
 namespace qmx
 {
 namespace
 {
-
-using test::ddl::Column;
-using test::ddl::ForeignKey;
-
-constexpr uint32_t kTypeObjectPtr = 30;
 
 uint32_t CodeOf(const std::function<void()>& action)
 {
@@ -61,39 +50,25 @@ protected:
         // A RAM database keeps nothing at its location, but needs one to be created.
         mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("foreignkeys.db")));
         mDatabase->Create();
-        // a (id LONG PRIMARY KEY) with ids 1 and 2.
-        Define("a", {Column("id", kTypeLong)}, {PrimaryKey("id")});
+        Run("CREATE TABLE a (id LONG PRIMARY KEY)");
         Run("INSERT INTO a (id) VALUES (1)");
         Run("INSERT INTO a (id) VALUES (2)");
-    }
-
-    static smart_ptr<zsql::Tbl_Constraint> PrimaryKey(const char* column)
-    {
-        smart_ptr<IndexColumn_List> columns(new IndexColumn_List());
-        columns->AddPair(String(column), 0);
-        return zsql::make_tbl_constraint_primary("", columns, kConstraintLevel_Field);
-    }
-
-    // CREATE TABLE, prepared and executed as the statement node of its text.
-    void Define(const char* name, std::vector<smart_ptr<zsql::Node_FieldDef>> columns,
-                std::vector<smart_ptr<zsql::Tbl_Constraint>> constraints)
-    {
-        smart_ptr<zsql::FieldDefList> fields(new zsql::FieldDefList(4, true));
-        for (const auto& column : columns)
-            fields->AddItem(column);
-        smart_ptr<zsql::TblConstraintList> list(new zsql::TblConstraintList(4, true));
-        for (const auto& constraint : constraints)
-            list->AddItem(constraint);
-        const smart_ptr<zsql::Node_TabledDef> node(new zsql::Node_TabledDef(
-            name, zsql::kTmpLocation_None, false, false, fields, list, zsql::Node_TabledDef::kOnCommit_None, false));
-        zsql::SqlEnvironment environment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String(), nullptr);
-        node->PreprocessSql(environment);
-        node->ExecuteSql(environment, smart_ptr<Node_Explain>());
     }
 
     void Run(const char* text) { mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); }
 
     smart_ptr<I_Table> Table(const char* name) const { return mDatabase->get_Table(String(name)); }
+
+    // The table's first foreign key; null when it has none.
+    smart_ptr<I_Constraint> ForeignKeyOf(const char* table) const
+    {
+        const I_Constrainable& constraints =
+            *static_cast<I_Constrainable*>(Table(table)->QueryInterface(IID_I_Constrainable));
+        for (uint16_t i = 1; i <= constraints.get_ConstraintCount(); ++i)
+            if (constraints.get_Constraint(i)->get_Kind() == kConstraint_ForeignKey)
+                return constraints.get_Constraint(i);
+        return nullptr;
+    }
 
     // The values of the column over the table's records, in RecID order; -1 for NULL.
     std::vector<int64_t> Values(const char* table, const char* column) const
@@ -114,28 +89,29 @@ TEST_F(ForeignKeysTest, APlainForeignKeyRefusesAMissingKeyAndFollowsItsDeletionR
     const struct
     {
         const char* table;
+        const char* clause;
         EOnDeletion rule;
         uint32_t deleteCode;
         std::vector<int64_t> left; // the references after deleting a.id = 1
     } cases[] = {
         // The referenced key refuses first.
-        {"b_restrict", kOnDelete_Restrict, 0x23502, {1, 2}},
-        {"b_cascade", kOnDelete_Cascade, 0, {2}},
-        {"b_setnull", kOnDelete_SetNull, 0, {-1, 2}},
+        {"b_restrict", "", kOnDelete_Restrict, 0x23502, {1, 2}},
+        {"b_noaction", " ON DELETE NO ACTION", kOnDelete_Restrict, 0x23502, {1, 2}},
+        {"b_cascade", " ON DELETE CASCADE", kOnDelete_Cascade, 0, {2}},
+        {"b_setnull", " ON DELETE SET NULL", kOnDelete_SetNull, 0, {-1, 2}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.table);
-        Define(c.table, {Column("ref", kTypeLong)}, {ForeignKey("", {"ref"}, "a", {"id"}, c.rule)});
+        Run((std::string("CREATE TABLE ") + c.table + " (ref LONG REFERENCES a(id)" + c.clause + ")").c_str());
         const std::string insert = std::string("INSERT INTO ") + c.table + " (ref) VALUES ";
         Run((insert + "(1)").c_str());
         Run((insert + "(2)").c_str());
         EXPECT_EQ(CodeOf([&] { Run((insert + "(9)").c_str()); }), 0x23502u);
         EXPECT_EQ(Values(c.table, "ref"), (std::vector<int64_t>{1, 2}));
         // The link on values carries the constraint's chosen name and the rule.
-        const smart_ptr<I_Constraint> key =
-            static_cast<I_Constrainable*>(Table(c.table)->QueryInterface(IID_I_Constrainable))->get_Constraint(1);
-        ASSERT_EQ(key->get_Kind(), kConstraint_ForeignKey);
+        const smart_ptr<I_Constraint> key = ForeignKeyOf(c.table);
+        ASSERT_TRUE(key);
         const smart_ptr<I_Link> link = key->get_Link();
         ASSERT_TRUE(link);
         EXPECT_EQ(link->get_Kind(), kLinkKind_OnValues);
@@ -152,18 +128,23 @@ TEST_F(ForeignKeysTest, APlainForeignKeyRefusesAMissingKeyAndFollowsItsDeletionR
     }
 }
 
-TEST_F(ForeignKeysTest, AForeignKeyToATableWithoutKeyIsRefusedAndTheTableDropped)
+TEST_F(ForeignKeysTest, ATableWithoutKeyCannotBeReferencedAndATableMayReferToItself)
 {
-    Define("plain", {Column("n", kTypeLong)}, {});
-    EXPECT_EQ(CodeOf([&] { Define("b", {Column("x", kTypeLong)}, {ForeignKey("", {"x"}, "plain", {"n"})}); }),
-              0x23508u);
+    Run("CREATE TABLE plain (n LONG)");
+    EXPECT_EQ(CodeOf([&] { Run("CREATE TABLE b (k LONG, FOREIGN KEY (k) REFERENCES plain(n))"); }), 0x23508u);
     EXPECT_FALSE(Table("b"));
+    // A table that refers to itself.
+    Run("CREATE TABLE tree (id LONG PRIMARY KEY, parent LONG REFERENCES tree(id) ON DELETE CASCADE)");
+    Run("INSERT INTO tree (id, parent) VALUES (1, NULL)");
+    Run("INSERT INTO tree (id, parent) VALUES (2, 1)");
+    Run("INSERT INTO tree (id, parent) VALUES (3, 2)");
+    Run("DELETE FROM tree WHERE id = 1");
+    EXPECT_EQ(Table("tree")->get_RecordCount(), 0u);
 }
 
 TEST_F(ForeignKeysTest, AnObjectPtrColumnBecomesALinkToTheReferencedTable)
 {
-    Define("c", {Column("name", kTypeLong), Column("p", kTypeObjectPtr)},
-           {ForeignKey("lnk", {"p"}, "a", {}, kOnDelete_SetNull)});
+    Run("CREATE TABLE c (name LONG, p OBJECTPTR, CONSTRAINT lnk FOREIGN KEY (p) REFERENCES a ON DELETE SET NULL)");
     const smart_ptr<I_Field> pointer = Table("c")->get_Field(String("p"));
     ASSERT_TRUE(smart_ptr<I_FldObjectPtr>(pointer));
     EXPECT_EQ(smart_ptr<I_FldObjectPtr>(pointer)->get_Target().get(), Table("a").get());
@@ -171,11 +152,8 @@ TEST_F(ForeignKeysTest, AnObjectPtrColumnBecomesALinkToTheReferencedTable)
     EXPECT_EQ(test::Narrow(link->get_LinkName()), "lnk");
     EXPECT_EQ(link->get_OnDelete(), kOnDelete_SetNull);
     EXPECT_EQ(mDatabase->get_Link(String("lnk")).get(), link.get());
-    // No foreign key: the field is its own link (its index is its only constraint).
-    const I_Constrainable& constraints =
-        *static_cast<I_Constrainable*>(Table("c")->QueryInterface(IID_I_Constrainable));
-    for (uint16_t i = 1; i <= constraints.get_ConstraintCount(); ++i)
-        EXPECT_NE(constraints.get_Constraint(i)->get_Kind(), kConstraint_ForeignKey);
+    // No foreign key: the field is its own link.
+    EXPECT_FALSE(ForeignKeyOf("c"));
 
     Run("INSERT INTO c (name, p) VALUES (10, 1)");
     Run("INSERT INTO c (name, p) VALUES (20, 2)");
@@ -183,6 +161,16 @@ TEST_F(ForeignKeysTest, AnObjectPtrColumnBecomesALinkToTheReferencedTable)
     EXPECT_EQ(Values("c", "p"), (std::vector<int64_t>{1, 2}));
     Run("DELETE FROM a WHERE id = 1");
     EXPECT_EQ(Values("c", "p"), (std::vector<int64_t>{-1, 2}));
+
+    // The column form without ON DELETE: Restrict, and a link of the chosen name.
+    Run("CREATE TABLE d (q OBJECTPTR REFERENCES a)");
+    const smart_ptr<I_Link> restrict(Table("d")->get_Field(String("q")));
+    ASSERT_TRUE(restrict);
+    EXPECT_EQ(smart_ptr<I_FldObjectPtr>(restrict)->get_Target().get(), Table("a").get());
+    EXPECT_EQ(restrict->get_OnDelete(), kOnDelete_Restrict);
+    Run("INSERT INTO d (q) VALUES (2)");
+    EXPECT_EQ(CodeOf([&] { Run("DELETE FROM a WHERE id = 2"); }), 0x81521u);
+    EXPECT_EQ(Table("a")->get_RecordCount(), 1u);
 }
 
 } // namespace
