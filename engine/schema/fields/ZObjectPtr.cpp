@@ -293,9 +293,30 @@ void ZObjectPtr::ProcessProperties(const smart_ptr<const I_PropertyContainer>& p
         Link_Imp::put_OnDelete(static_cast<EOnDeletion>(rule->get_Long()));
 }
 
+void ZObjectPtr::put_ID(uint16_t id)
+{
+    Field_Imp::put_ID(id);
+    const I_TableEx* owner = OwnerTable();
+    if (LinkPart().get_SchemaObjectID() == 0 || (owner && owner->get_IsTemporary()))
+        return;
+    if (const smart_ptr<I_Schema> schema = get_WritableSchema())
+        schema->SetProperty(Self(), kSysItem_LeftField, static_cast<int32_t>(id));
+}
+
+void ZObjectPtr::InitConvertTwin(Field_Imp& twin)
+{
+    if (ZObjectPtr* pointer = dynamic_cast<ZObjectPtr*>(&twin))
+        pointer->mFilesTwin = true;
+}
+
 void ZObjectPtr::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
                                smart_ptr<const I_PropertyContainer> properties)
 {
+    if (mFilesTwin)
+    {
+        Field_Imp::FinishConvert(table, type, flags, properties);
+        return;
+    }
     const I_TableEx* owner = AsTableEx(table.get());
     const smart_ptr<I_DatabaseEx> database = owner ? owner->get_DatabaseEx() : nullptr;
     put_DatabaseEx(database.get());

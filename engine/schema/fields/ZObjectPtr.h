@@ -112,6 +112,11 @@ public:
     // The field's own properties, then "Target" (through put_Target) and "OnDeletion"
     // (stored as given: 4 stays 4).
     void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties) override;
+    // The field's ID, and the link item's "LeftField" with it: a converted field
+    // takes its ID after its FinishConvert wrote the item.
+    void put_ID(uint16_t id) override;
+    // The twin that rebuilds the field's files is no link: it never registers.
+    void InitConvertTwin(Field_Imp& twin) override;
 
     // ---- I_Link ----
     using Field_Imp::get_Table;
@@ -259,6 +264,8 @@ private:
 
     I_TableEx* mTarget = nullptr;
     smart_ptr<ForeignPlugin> mForeignPlugin;
+    // A twin of ConvertStorage: its FinishConvert builds files only.
+    bool mFilesTwin = false;
 };
 
 } // namespace qmx

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors/xException.h"
+#include "base/io/LinkProperties.h"
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Link.h"
@@ -446,6 +447,84 @@ TEST_F(ZObjectPtrTest, TheFieldAndItsLinkSurviveClosingAndReopening)
     EXPECT_EQ(mChildren->get_RecordCount(), 1u);
     const smart_ptr<I_Field> again = CreatePointer(mChildren, "again", mParents, kOnDelete_SetNull);
     EXPECT_GT(smart_ptr<I_Link>(again)->get_ID(), linkID);
+}
+
+TEST_F(ZObjectPtrTest, KeyValuesAndTheLinksOfOtherKindsBecomePointers)
+{
+    MakeTables("convert", kOnDelete_SetNull);
+    // Each child names its parent's id in "name"; id 9 names no parent.
+    const uint32_t first = AddChild(2, 0);
+    const uint32_t second = AddChild(3, 0);
+    const uint32_t orphan = AddChild(9, 0);
+    Pointer().ConvertFromRDB(mId, mName);
+    EXPECT_EQ(PointerOf(first), 2);
+    EXPECT_EQ(PointerOf(second), 3);
+    EXPECT_EQ(PointerOf(orphan), 0);
+    EXPECT_TRUE(mName->get_Indexed()) << "the key-value pointer became indexed";
+
+    // A link on values over the same tables hands its pairs over.
+    mChildren->DeleteRecord(orphan);
+    Pointer().put_Target(smart_ptr<I_Table>(mParents.get()));
+    ASSERT_EQ(PointerOf(first), 0);
+    mId->put_Unique(true);
+    const smart_ptr<I_Link> byValue = mDatabase->CreateLink(
+        String("by_value"), kLinkKind_OnValues,
+        Create_Link_On_Value_Properties(mId, mName, kOnDelete_Restrict, kOnUpdate_Restrict), false, true);
+    ASSERT_TRUE(byValue);
+    Link2().CopyLinksFrom(smart_ptr<I_Link2>(byValue));
+    EXPECT_EQ(PointerOf(first), 2);
+    EXPECT_EQ(PointerOf(second), 3);
+    // A target that links something already is refused.
+    EXPECT_EQ(CodeOf([&] { Link2().CopyLinksFrom(smart_ptr<I_Link2>(byValue)); }), 0x81529u);
+}
+
+TEST_F(ZObjectPtrTest, ConvertingAFieldIntoAnObjectPtrMakesALinkOfIt)
+{
+    MakeTables("convertfield", kOnDelete_SetNull);
+    const smart_ptr<I_Field> plain = mChildren->CreateField(String("owner"), 9, 0, nullptr);
+    AddChild(1, 2);
+    const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+    properties->Add(smart_ptr<I_Property>(new Prop_Target(smart_ptr<I_Table>(mParents.get()))));
+    properties->Add(smart_ptr<I_Property>(new Prop_OnDeletion(kOnDelete_Cascade)));
+    properties->Add(smart_ptr<I_Property>(new Prop_LinkName(u"owner_link")));
+    const smart_ptr<I_Field> converted = mChildren->ConvertField(plain, kTypeObjectPtr, 0, properties);
+    ASSERT_TRUE(smart_ptr<I_FldObjectPtr>(converted));
+    const smart_ptr<I_Link> link(converted);
+    EXPECT_EQ(test::Utf8(link->get_LinkName()), "owner_link");
+    EXPECT_EQ(link->get_OnDelete(), kOnDelete_Cascade);
+    EXPECT_EQ(mDatabase->get_Link(String("owner_link")).get(), link.get());
+    EXPECT_EQ(mParents->get_Link(String("owner_link")).get(), link.get());
+    EXPECT_EQ(mChildren->get_Link(String("owner_link")).get(), link.get());
+    EXPECT_EQ(LinkItem(*mDatabase, *link, kSysItem_LeftField), converted->get_ID());
+    // A conversion into or out of an ObjectPtr leaves every value 0.
+    ASSERT_TRUE(mChildren->put_RecID(1));
+    EXPECT_EQ(converted->get_Value()->get_ULong(), 0u);
+    // The twin that rebuilds a field's files registers nowhere.
+    const uint32_t links = mDatabase->get_LinkCount();
+    const uint16_t ownLinks = mChildren->get_LinkCount();
+    converted->put_MaxLength(8);
+    EXPECT_EQ(mDatabase->get_LinkCount(), links);
+    EXPECT_EQ(mChildren->get_LinkCount(), ownLinks);
+}
+
+TEST_F(ZObjectPtrTest, PropertiesReportTheRulesAndARamOwnerWritesNoItem)
+{
+    MakeTables("properties", kOnDelete_Cascade);
+    const smart_ptr<I_PropertyContainer> properties = mPointer->get_Properties();
+    ASSERT_TRUE(properties->get_Property(String("OnDeletion")));
+    EXPECT_EQ(properties->get_Property(String("OnDeletion"))->get_Long(), kOnDelete_Cascade);
+    ASSERT_TRUE(properties->get_Property(String("OnUpdate")));
+    EXPECT_EQ(properties->get_Property(String("OnUpdate"))->get_Long(), kOnUpdate_SetNull);
+    EXPECT_FALSE(properties->get_Property(String("Target")));
+
+    const smart_ptr<I_TableEx> memory = mDatabase->CreateTableEx(String("Memory"), kTblDefault, kStorage_RAM, 1);
+    const smart_ptr<I_Field> inMemory = CreatePointer(memory, "parent", mParents, kOnDelete_SetNull);
+    const smart_ptr<I_Link> link(inMemory);
+    EXPECT_TRUE(link->get_IsTemporary());
+    EXPECT_LT(link->get_ID(), 0);
+    EXPECT_EQ(LinkSchemaPart(link.get())->get_SchemaObjectID(), 0u);
+    smart_ptr<I_FldObjectPtr>(inMemory)->put_OnDelete(kOnDelete_Restrict);
+    EXPECT_EQ(LinkSchemaPart(link.get())->get_SchemaObjectID(), 0u);
 }
 
 TEST_F(ZObjectPtrTest, DiagnosisReportsPointersToMissingRecords)
