@@ -156,9 +156,12 @@ public:
     // are deleted (Cascade; on a self-pointing field their pointers become 0 first),
     // refused with xLinkError ERR_LINK_RESTRICT_VIOLATION (0x81521) (link name)
     // before anything changes (Restrict), or given the empty value (SetNull, and
-    // Default, which an ObjectPtr has none of); other rules do nothing. An owner record being deleted gets pointer 0
-    // unless `keepOwnPointer`. Other tables: nothing. A null table throws 0x99513 "ZObjectPtr::DeleteLinkedRecords". A
-    // failing cascade leaves the children deleted before it deleted.
+    // Default, which an ObjectPtr has none of); other rules do nothing. A record
+    // pointing at itself, or one whose deletion a cascade further up has begun (a
+    // cycle of cascading links), is not deleted again. An owner record being deleted
+    // gets pointer 0 unless `keepOwnPointer`. Other tables: nothing. A null table
+    // throws 0x99513 "ZObjectPtr::DeleteLinkedRecords". A failing cascade leaves the
+    // children deleted before it deleted.
     void DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> table, bool keepOwnPointer,
                              ERecursionDirection direction) override;
     // The same for all records of `table`; the children are deleted as one set. For

@@ -16,6 +16,7 @@
 #include "engine/schema/I_Record.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/fields/ZObjectPtr.h"
+#include "engine/schema/links/DeletionUnderWay.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -302,11 +303,17 @@ void ZObjectPtr::DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> ta
         if (!owner || owner->get_RecordCount() == 0)
             return;
         smart_ptr<BitSet> children = Children(recID);
-        // A record pointing at itself is no child of its own deletion.
-        if (children && mTarget == owner)
+        if (!children)
+            return;
+        // A record pointing at itself is no child of its own deletion, nor is a record
+        // whose deletion a cascade further up has begun.
+        if (mTarget == owner)
             children->Remove(recID);
-        if (!IsEmpty(children))
-            ApplyDeletionRule(children, false);
+        DeletionUnderWay::RemoveFrom(*children, owner);
+        if (IsEmpty(children))
+            return;
+        const DeletionUnderWay underWay(mTarget, recID);
+        ApplyDeletionRule(children, false);
         return;
     }
     // The pointer leaves the index with the value: the index never keeps a pair of a

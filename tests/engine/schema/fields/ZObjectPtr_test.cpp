@@ -364,6 +364,22 @@ TEST_F(ZObjectPtrTest, ASelfPointingCascadeDeletesTheSubtree)
     EXPECT_EQ(Ids(mChildren->SelectAllRecords()), std::vector<uint32_t>{other});
 }
 
+TEST_F(ZObjectPtrTest, ACycleOfCascadesEnds)
+{
+    // Parents.child points at a child, Children.parent at a parent, both cascading:
+    // each record of the pair is the other's child.
+    MakeTables("cycle", kOnDelete_Cascade);
+    const smart_ptr<I_Field> back = CreatePointer(mParents, "child", mChildren, kOnDelete_Cascade);
+    const uint32_t child = AddChild(1, 2);
+    ASSERT_TRUE(mParents->put_RecID(2));
+    back->get_Value(kChange)->put_ULong(child);
+    mParents->UpdateRecord(2);
+    mParents->DeleteRecord(2);
+    EXPECT_FALSE(mParents->get_RecordExists(2));
+    EXPECT_EQ(mChildren->get_RecordCount(), 0u);
+    EXPECT_EQ(mParents->get_RecordCount(), 2u);
+}
+
 TEST_F(ZObjectPtrTest, ARecordPointingAtNoTargetRecordIsRefused)
 {
     MakeTables("refused", kOnDelete_SetNull);
