@@ -16,6 +16,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
+#include "engine/database/Statistics.h"
 #include "engine/index/I_IndexIterator.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/fields/ZObjectPtr.h"
@@ -541,6 +542,42 @@ TEST_F(ZObjectPtrTest, PropertiesReportTheRulesAndARamOwnerWritesNoItem)
     EXPECT_EQ(LinkSchemaPart(link.get())->get_SchemaObjectID(), 0u);
     smart_ptr<I_FldObjectPtr>(inMemory)->put_OnDelete(kOnDelete_Restrict);
     EXPECT_EQ(LinkSchemaPart(link.get())->get_SchemaObjectID(), 0u);
+}
+
+// A field declared in code before the database opens must agree with its link item.
+TEST_F(ZObjectPtrTest, ADeclaredFieldIsCheckedAgainstItsLinkItem)
+{
+    uint32_t child = 0;
+    {
+        MakeTables("declared", kOnDelete_Cascade);
+        child = AddChild(1, 3);
+        mDatabase->Close();
+        Forget();
+    }
+    const struct
+    {
+        EOnDeletion declared;
+        bool agrees;
+    } cases[] = {{kOnDelete_Cascade, true}, {kOnDelete_Restrict, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.declared);
+        Forget();
+        mDatabase = MakeDatabase("declared");
+        mParents = mDatabase->CreateTableInstance(String("Parents"), kTblDefault, kStorage_Default, 1);
+        mChildren = mDatabase->CreateTableInstance(String("Children"), kTblDefault, kStorage_Default, 1);
+        mId = mParents->CreateField(String("id"), 8, 0, nullptr);
+        mName = mChildren->CreateField(String("name"), 8, 0, nullptr);
+        mPointer = CreatePointer(mChildren, "parent", mParents, c.declared);
+        const int64_t before = gKernelStatistics.Get(Kernel_Statistics::kWarnings);
+        mDatabase->Open();
+        // A disagreeing item is logged and skipped: the link is not registered again.
+        EXPECT_EQ(gKernelStatistics.Get(Kernel_Statistics::kWarnings) > before, !c.agrees);
+        EXPECT_EQ(Pointer().get_Target().get(), static_cast<I_Table*>(mParents.get()));
+        EXPECT_EQ(Link().get_OnDelete(), c.declared);
+        EXPECT_EQ(PointerOf(child), 3);
+        mDatabase->Close();
+    }
 }
 
 TEST_F(ZObjectPtrTest, DiagnosisReportsPointersToMissingRecords)
