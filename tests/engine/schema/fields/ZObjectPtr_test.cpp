@@ -429,6 +429,26 @@ TEST_F(ZObjectPtrTest, DroppingTheTargetTableLeavesAFieldWithoutTarget)
     EXPECT_EQ(mChildren->get_RecordCount(), 0u);
 }
 
+TEST_F(ZObjectPtrTest, DroppingTheFieldDropsItsLinkAndItsItem)
+{
+    MakeTables("dropfield", kOnDelete_Cascade);
+    AddChild(1, 2);
+    const String name = Link().get_LinkName();
+    const uint32_t item = LinkSchemaPart(&Link())->get_SchemaObjectID();
+    ASSERT_NE(item, 0u);
+    const uint32_t items = Catalogue(*mDatabase).get_SysItem().get_Table()->get_RecordCount();
+    mChildren->DropField(mPointer);
+    mPointer = nullptr;
+    EXPECT_FALSE(mDatabase->get_Link(name));
+    EXPECT_FALSE(mParents->get_Link(name));
+    EXPECT_FALSE(mChildren->get_Link(name));
+    EXPECT_LT(Catalogue(*mDatabase).get_SysItem().get_Table()->get_RecordCount(), items);
+    EXPECT_FALSE(Catalogue(*mDatabase).get_SysItem().get_Table()->get_RecordExists(item));
+    // The parents go without touching the children.
+    mParents->DeleteRecord(2);
+    EXPECT_EQ(mChildren->get_RecordCount(), 1u);
+}
+
 TEST_F(ZObjectPtrTest, TheFieldAndItsLinkSurviveClosingAndReopening)
 {
     uint32_t first = 0;
