@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
@@ -232,8 +233,37 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
     return pairs;
 }
 
+namespace
+{
+
+// An outer join uses up the table conditions of its entries; a statement run again
+// from the plan pool needs them as its preparation left them.
+class KeptTableConditions
+{
+public:
+    explicit KeptTableConditions(const Node_Table_Join::EntryArray& entries) : mEntries(entries)
+    {
+        for (uint32_t i = 1; i <= entries.get_Count(); ++i)
+            mConditions.push_back(entries.get_ItemAt(i)->get_TableCondition());
+    }
+    ~KeptTableConditions()
+    {
+        for (uint32_t i = 1; i <= mEntries.get_Count() && i <= mConditions.size(); ++i)
+            mEntries.get_ItemAt(i)->put_TableCondition(mConditions[i - 1]);
+    }
+    KeptTableConditions(const KeptTableConditions&) = delete;
+    KeptTableConditions& operator=(const KeptTableConditions&) = delete;
+
+private:
+    const Node_Table_Join::EntryArray& mEntries;
+    std::vector<smart_ptr<I_ENode>> mConditions;
+};
+
+} // namespace
+
 void Node_Table_Join::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain> explain)
 {
+    const KeptTableConditions kept(*mEntries);
     // The join table's columns follow the entry list, so that the join column index
     // of every table is the same in the join table as in the statement.
     mTable = smart_ptr<I_TableEx>(Join(BuildJoinPairs(), nullptr, mEntries, explain));

@@ -457,6 +457,24 @@ TEST_F(JoinRunTest, JoinsReturnTheJoinedRows)
     }
 }
 
+// An outer join uses up the ON conditions it hands to the tables; the plan that the
+// pool keeps for the text must find them again when it runs with new values.
+TEST_F(JoinRunTest, APooledOuterJoinKeepsItsOnConditionsForTheNextRun)
+{
+    const char* text = "SELECT A.xx, B.y FROM A LEFT JOIN B ON A.xx = B.y AND A.z = ?";
+    const std::vector<std::pair<int32_t, std::vector<std::string>>> runs = {
+        {1, {"1,-", "2,2", "3,-"}}, {2, {"1,-", "2,-", "3,3", "3,3"}}, {1, {"1,-", "2,2", "3,-"}}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.first);
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                                 static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {run.first}));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(run.second, Rows(cursor));
+    }
+}
+
 TEST_F(JoinRunTest, EachTableIsSearchedOnceBeforeTheJoin)
 {
     Prepare("SELECT A.xx FROM A, B WHERE A.xx = B.y AND A.z = 1 AND B.w = 2");
