@@ -116,7 +116,9 @@ bool Node_TableExpr::IsMaterialTableRequired(SqlEnvironment& environment, const 
     if (result == nullptr || SharesJoinStorage(*result))
         return true;
     const smart_ptr<Node_QueryExpr>& query = reference->get_Query();
-    if (!query || query->mEnvironment == nullptr)
+    // A derived table of the FROM list is copied as one run in the statement's
+    // environment is, wherever it was prepared.
+    if (!query || query->mEnvironment == nullptr || reference->get_IsDerivedApart())
         return true;
     return query->mEnvironment->mIsSetOperation;
 }

@@ -6,9 +6,9 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
+#include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
 #include "engine/expr/NodePrint.h"
-#include "base/object/I_Field.h"
 #include "engine/search/Join.h"
 #include "engine/search/JoinOperand.h"
 #include "engine/search/JoinPair.h"
@@ -227,8 +227,8 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
     for (uint32_t i = count; i >= 1; --i)
     {
         const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        pairs->AddItem(
-            smart_ptr<JoinPair>(new JoinPair(operand(clause.mLeft), operand(clause.mRight), clause.mLink, clause.mType)));
+        pairs->AddItem(smart_ptr<JoinPair>(
+            new JoinPair(operand(clause.mLeft), operand(clause.mRight), clause.mLink, clause.mType)));
     }
     return pairs;
 }

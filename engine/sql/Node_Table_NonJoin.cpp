@@ -8,6 +8,7 @@
 #include "engine/sql/Node_QueryWith.h"
 #include "engine/sql/Node_Table_Join.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/Subquery.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -81,7 +82,14 @@ void Node_Table_NonJoin::ExecuteSql_Query(SqlEnvironment& environment, const sma
 {
     if (!mQuery)
         return;
-    mQuery->ExecuteSql(mQuery->mEnvironment ? *mQuery->mEnvironment : environment, explain);
+    if (!mQuery->mEnvironment)
+    {
+        mQuery->ExecuteSql(environment, explain);
+        return;
+    }
+    // A run from the plan pool brings new bound values.
+    mQuery->mEnvironment->mBoundValues = environment.mBoundValues;
+    mQuery->ExecuteSql(*mQuery->mEnvironment, explain);
 }
 
 void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
@@ -110,8 +118,23 @@ void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
 
 void Node_Table_NonJoin::PreprocessSql_Query(SqlEnvironment& environment)
 {
-    if (mQuery)
+    if (!mQuery)
+        return;
+    // A joined table in parentheses registers its tables in the statement.
+    if (mQuery->get_Node_Table_Join())
+    {
         mQuery->PreprocessSql(environment);
+        return;
+    }
+    // A derived table is prepared in an environment of its own: in the statement's
+    // it would register its own tables there, beside the tables of the FROM list,
+    // and shift the join columns of the tables after it. It reads the statement's
+    // bound values.
+    delete mQuery->mEnvironment;
+    mQuery->mEnvironment = MakeSubqueryEnvironment(environment).release();
+    mQuery->mEnvironment->mBoundValues = environment.mBoundValues;
+    mDerivedApart = true;
+    mQuery->PreprocessSql(*mQuery->mEnvironment);
 }
 
 uint32_t Node_Table_NonJoin::get_JoinColumnIndex() const
@@ -121,6 +144,7 @@ uint32_t Node_Table_NonJoin::get_JoinColumnIndex() const
 
 void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
 {
+    environment.mRanAtPreparation = true;
     ExecuteSql(environment, nullptr);
     mTable = get_ResTable();
     // A view's entry answers to the view's name, not to its correlation name.

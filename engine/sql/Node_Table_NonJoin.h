@@ -64,6 +64,8 @@ public:
     // correlation name when there is none; the query is dropped.
     void PreprocessSql_View(SqlEnvironment& environment);
     const smart_ptr<Node_QueryExpr>& get_Query() const { return mQuery; }
+    // A derived table of the FROM list, prepared in an environment of its own.
+    bool get_IsDerivedApart() const { return mDerivedApart; }
     smart_ptr<Node_Table_Join> get_Node_Table_Join() const;
     // The result table of the query's last execution. Throws xInternalError
     // ERR_INTERNAL_FUNC (0x99515) when the query has no cursor.
@@ -78,6 +80,7 @@ private:
 
     smart_ptr<Node_QueryExpr> mQuery;
     uint32_t mJoinColumnIndex = 0;
+    bool mDerivedApart = false;
 };
 
 class Node_Table_Pivot : public Node_TableRef

@@ -115,6 +115,9 @@ public:
     bool mNoOrdering = false;
     // Set by USE: the runner moves the rest of the batch to the new database.
     bool mDatabaseSwitched = false;
+    // Set when preparing ran a query (a view or derived table read where its table
+    // is registered): a plan kept in the pool would answer with that first run.
+    bool mRanAtPreparation = false;
 
     static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 };

@@ -37,7 +37,7 @@ St_SqlPool_Worker::~St_SqlPool_Worker()
 {
     if (!mInvalidated && mBoundValues)
     {
-        if (!mPoolInvolved)
+        if (!mPoolInvolved && !RanAtPreparation())
             mPool->put_SqlPlan(new SqlPlan(mEnvironments, mText));
         ReadyEnvironments();
     }
@@ -55,6 +55,14 @@ void St_SqlPool_Worker::PreparePooledQuery(const SqlPlan& plan)
 {
     mEnvironments = plan.mEnvironments;
     ReadyEnvironments();
+}
+
+bool St_SqlPool_Worker::RanAtPreparation() const
+{
+    for (uint32_t i = 1; i <= mEnvironments->get_Count(); ++i)
+        if (mEnvironments->get_ItemAt(i)->mRanAtPreparation)
+            return true;
+    return false;
 }
 
 void St_SqlPool_Worker::InvalidateAllPlans()

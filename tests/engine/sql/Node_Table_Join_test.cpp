@@ -131,8 +131,7 @@ private:
 class PointerField : public test::FakeField
 {
 public:
-    PointerField(I_Table* table, const smart_ptr<PointerLink>& link)
-        : FakeField(String("ptr"), 30, table), mLink(link)
+    PointerField(I_Table* table, const smart_ptr<PointerLink>& link) : FakeField(String("ptr"), 30, table), mLink(link)
     {
     }
     void* QueryInterface(uint32_t id) const override
@@ -226,8 +225,10 @@ TEST_F(JoinSpecTest, LinkConditions)
         const char* link;
         const char* tables;
     } joins[] = {
-        {"SELECT * FROM K JOIN P ON lnk", "lnk", "K-P"},       {"SELECT * FROM P JOIN K ON lnk", "lnk", "P-K"},
-        {"SELECT * FROM K JOIN P", "lnk", "K-P"},              {"SELECT * FROM P JOIN K", "lnk", "P-K"},
+        {"SELECT * FROM K JOIN P ON lnk", "lnk", "K-P"},
+        {"SELECT * FROM P JOIN K ON lnk", "lnk", "P-K"},
+        {"SELECT * FROM K JOIN P", "lnk", "K-P"},
+        {"SELECT * FROM P JOIN K", "lnk", "P-K"},
         {"SELECT * FROM K AS q JOIN R ON lnk2", "lnk2", "q-R"},
     };
     for (const auto& c : joins)
@@ -361,13 +362,11 @@ TEST_F(JoinSpecTest, TheClausesMustBeOneFewerThanTheTablesAndJoinThemAll)
     const smart_ptr<Node_Table_Join::SpecArray> natural(new Node_Table_Join::SpecArray(10, true));
     natural->AddItem(nullptr);
     const smart_ptr<Node_Table_Join> join(new Node_Table_Join(operands({"A", "B"}), natural));
-    test::ExpectThrows<xFeatureError>([&] { join->PreprocessSql(*mEnvironment); }, 0xA000, "Natural join",
-                                      "natural");
+    test::ExpectThrows<xFeatureError>([&] { join->PreprocessSql(*mEnvironment); }, 0xA000, "Natural join", "natural");
 
     // Two clauses between the same two tables leave the third out.
-    test::ExpectThrows<xLinkError>(
-        [&] { Prepare("SELECT * FROM (A JOIN B ON A.xx = B.y) JOIN D ON A.z = B.w"); }, 0x81514, "D and A, B",
-        "nested clause over the first two tables");
+    test::ExpectThrows<xLinkError>([&] { Prepare("SELECT * FROM (A JOIN B ON A.xx = B.y) JOIN D ON A.z = B.w"); },
+                                   0x81514, "D and A, B", "nested clause over the first two tables");
 }
 
 TEST_F(JoinSpecTest, Dumps)
@@ -437,6 +436,9 @@ TEST_F(JoinRunTest, JoinsReturnTheJoinedRows)
         // preserved one narrows nothing.
         {"SELECT A.xx, q.xx FROM A LEFT JOIN A AS q ON A.xx = q.z WHERE A.z = 1", {"1,1", "1,2", "2,3"}},
         {"SELECT A.xx, q.xx FROM A LEFT JOIN A AS q ON A.xx = q.z WHERE q.xx > 2", {"2,3"}},
+        // A derived table as an operand keeps the join columns of the tables after it.
+        {"SELECT A.xx, q.y FROM A JOIN (SELECT y FROM B WHERE y > 2) q ON A.xx = q.y", {"3,3", "3,3"}},
+        {"SELECT q.y, A.xx FROM (SELECT y FROM B WHERE y < 4) q LEFT JOIN A ON q.y = A.xx", {"2,2", "3,3", "3,3"}},
         // Three tables.
         {"SELECT A.xx, B.y, D.v FROM (A JOIN B ON A.xx = B.y) JOIN D ON B.w = D.v", {"2,2,2", "3,3,2"}},
         {"SELECT A.xx, D.v FROM A JOIN (B JOIN D ON B.w = D.v) ON A.xx = B.y", {"2,2", "3,2"}},
@@ -473,6 +475,25 @@ TEST_F(JoinRunTest, APooledOuterJoinKeepsItsOnConditionsForTheNextRun)
         ASSERT_TRUE(cursor);
         EXPECT_EQ(run.second, Rows(cursor));
     }
+}
+
+// A derived operand is prepared apart from the statement and reads the values of
+// each run.
+TEST_F(JoinRunTest, APooledDerivedOperandReadsTheValuesOfEachRun)
+{
+    const std::vector<std::pair<int32_t, std::vector<std::string>>> runs = {
+        {2, {"3,3", "3,3"}}, {1, {"2,2", "3,3", "3,3"}}, {3, {}}};
+    for (const auto& run : runs)
+        for (const char* text : {"SELECT A.xx, q.y FROM A JOIN (SELECT y FROM B WHERE y > ?) q ON A.xx = q.y",
+                                 "SELECT q.y, q.y FROM (SELECT y FROM B WHERE y > ? AND y < 4) q"})
+        {
+            SCOPED_TRACE(std::string(text) + " with " + std::to_string(run.first));
+            const smart_ptr<zsql::I_Cursor> cursor = mDatabase->SqlSelect(
+                String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {run.first}));
+            ASSERT_TRUE(cursor);
+            EXPECT_EQ(run.second, Rows(cursor));
+        }
 }
 
 TEST_F(JoinRunTest, EachTableIsSearchedOnceBeforeTheJoin)
