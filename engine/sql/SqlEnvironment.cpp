@@ -2,6 +2,7 @@
 
 #include "base/errors/xException.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/ENode_ParameterDef.h"
 
 namespace qmx
 {
@@ -61,6 +62,20 @@ void SetDependency(const SqlEnvironment& environment, const smart_ptr<I_Consumer
     const SqlEnvironment::UsedObjectList& used = *environment.mUsedObjects;
     for (uint32_t i = 1; i <= used.get_Count(); ++i)
         consumer->AddGoods(used.get_ItemAt(i));
+}
+
+SqlEnvironment* NewSubqueryEnvironment(const SqlEnvironment& outer)
+{
+    auto* made = new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(outer.mSqlDatabase), String(), nullptr);
+    made->mCursorLocation = outer.mCursorLocation;
+    made->mLockType = outer.mLockType;
+    made->mCursorDirection = outer.mCursorDirection;
+    made->mDeclaredParams = outer.mDeclaredParams;
+    made->mParent = outer.mParent;
+    made->mParentEnvironment = outer.mParentEnvironment;
+    made->mCursorOnValuesMaker = outer.mCursorOnValuesMaker;
+    made->mViews = outer.mViews;
+    return made;
 }
 
 } // namespace zsql

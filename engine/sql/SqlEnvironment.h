@@ -123,5 +123,12 @@ public:
 // statement used, in order, so that it hears when one of them changes.
 void SetDependency(const SqlEnvironment& environment, const smart_ptr<I_Consumer>& consumer);
 
+// A new environment, owned by the caller, for a subquery that runs on its own: on the
+// outer environment's SQL database with its cursor options, no text and no bound
+// values; the routine's declared parameters, the parent and the enclosing compound
+// statement's environment stay visible, and so do the engine's value-cursor maker
+// and views.
+SqlEnvironment* NewSubqueryEnvironment(const SqlEnvironment& outer);
+
 } // namespace zsql
 } // namespace qmx

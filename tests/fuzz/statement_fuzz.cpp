@@ -1,7 +1,7 @@
 // ZSQL statement lists from arbitrary bytes: the text is parsed as a whole and, when
 // it parses, walked into statement nodes (SELECT with ORDER BY and LIMIT, WITH,
-// UPDATE, DELETE and the families read as a whole). Recognition errors of either
-// recogniser and the system's exceptions of the walk are normal outcomes.
+// UPDATE, DELETE, LINK, UNLINK and the families read as a whole). Recognition errors
+// of either recogniser and the system's exceptions of the walk are normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
 
@@ -50,7 +50,9 @@ std::vector<qmx::fuzz::Bytes> Seeds()
          {"SELECT a FROM t UNION SELECT b FROM u ORDER BY a DESC NULLS FIRST, 2 LIMIT 5, 10",
           "WITH c (v) AS (SELECT a FROM t) SELECT v FROM c ORDER BY v NULLS \"last\" LIMIT 4294967296 OFFSET 1",
           "UPDATE t SET a = a + 1, b = NULL, c = DEFAULT, d = (SELECT 1) WHERE b > 2; DELETE FROM t WHERE a = 1",
-          "DELETE FROM t; SELECT 1 LIMIT 0"})
+          "DELETE FROM t; SELECT 1 LIMIT 0",
+          "LINK RECORDS (1, ?, :2) OF a WITH EACH RECORD (SELECT id FROM b) OF b USING l; "
+          "UNLINK (4294967295) OF a FROM (4294967296) OF b"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

@@ -52,6 +52,7 @@ class Fld_References_Specification;
 class Node_QueryExpr;
 class SelectList_Elem;
 class Node_Insert_Action;
+class Node_Link_ListOfRecords;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -128,6 +129,8 @@ header "post_include_cpp"
 #include "engine/sql/Node_Update.h"
 #include "engine/sql/Node_Insert.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/Node_LinkRecords.h"
+#include "engine/sql/LinkRecordsFactories.h"
 }
 
 options
