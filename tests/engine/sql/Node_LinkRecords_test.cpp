@@ -23,6 +23,7 @@
 #include "engine/schema/links/Binary_Link_11.h"
 #include "engine/sql/LinkRecordsFactories.h"
 #include "engine/startup/EngineErrors.h"
+#include "tests/engine/sql/DataChangeTestKit.h"
 #include "tests/engine/sql/SqlRunTestKit.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/MemorySchema.h"
@@ -377,6 +378,56 @@ TEST_F(LinkRecordsNodeTest, AListNeedsExactlyOneSourceAndRefusesPositionsPastIts
             EXPECT_EQ(0x21502u, e.get_ErrorCode());
         }
     }
+}
+
+// A one-column query over rows of values whose cursor moves to a 1-based position.
+class IdsCursor : public test::dml::RowsCursor
+{
+public:
+    using RowsCursor::RowsCursor;
+    bool put_Position(uint32_t position) override
+    {
+        bool there = FirstRecord();
+        for (uint32_t i = 1; there && i < position; ++i)
+            there = NextRecord();
+        return there;
+    }
+};
+
+class IdsQuery : public test::dml::CursorQuery
+{
+public:
+    using CursorQuery::CursorQuery;
+    uint32_t get_ColumnCount() override { return 1; }
+};
+
+TEST_F(LinkRecordsNodeTest, ASubqueryIsPreparedApartAndARunWithoutResultHasNoRecords)
+{
+    const smart_ptr<IdsCursor> cursor(new IdsCursor({{test::dml::Long(4)}, {test::dml::Long(2)}}));
+    cursor->mCurrent.push_back(test::dml::Long(0));
+    cursor->AddColumn(smart_ptr<I_Field>(new test::dml::CursorColumn("id", kTypeLong, *cursor, 0)));
+    const smart_ptr<IdsQuery> query(new IdsQuery(smart_ptr<zsql::I_Cursor>(cursor.get())));
+
+    zsql::Node_Link_ListOfRecords list;
+    list.AssignSubquery(smart_ptr<zsql::Node_QueryExpr>(query.get()));
+    zsql::SqlEnvironment environment;
+    list.PreprocessSql(environment);
+    EXPECT_EQ(1, query->mPrepared);
+    ASSERT_NE(nullptr, query->mEnvironment);
+    EXPECT_NE(&environment, query->mEnvironment);
+    EXPECT_FALSE(query->mEnvironment->mBoundValues);
+    EXPECT_EQ("Link_ListOfRecords\n    SelectQuery\n", DumpOf(list));
+
+    list.ExecuteSql(environment, nullptr);
+    EXPECT_EQ(2u, list.get_RecordCount());
+    EXPECT_EQ(2u, list.get_RecordForPosition(2));
+    EXPECT_EQ(4u, list.get_RecordForPosition(1));
+
+    // The ids of the earlier run are gone with its cursor.
+    query->mResult = nullptr;
+    list.ExecuteSql(environment, nullptr);
+    EXPECT_EQ(0u, list.get_RecordCount());
+    EXPECT_THROW(list.get_RecordForPosition(1), zsql::xCardinalitySQLError);
 }
 
 } // namespace
