@@ -1,7 +1,7 @@
 // ZSQL statement lists from arbitrary bytes: the text is parsed as a whole and, when
 // it parses, walked into statement nodes (SELECT with ORDER BY and LIMIT, WITH,
-// UPDATE, DELETE, CREATE TABLE, the index, link and database statements, and the
-// families read as a whole). Recognition errors of either
+// UPDATE, DELETE, LINK, UNLINK, CREATE TABLE, the index, link and database
+// statements, and the families read as a whole). Recognition errors of either
 // recogniser and the system's exceptions of the walk are normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
@@ -55,7 +55,9 @@ std::vector<qmx::fuzz::Bytes> Seeds()
           "CREATE GLOBAL TEMPORARY RAM TABLE IF NOT EXISTS t (a LONG NOT NULL, PRIMARY KEY (a)) ON COMMIT PRESERVE ROWS",
           "CREATE TABLE t AS SELECT * FROM s ORDER BY x LIMIT 5; CREATE UNIQUE INDEX i ON t (a(3), b)",
           "CREATE OR REPLACE BINARY LINK IF NOT EXISTS l ON TABLES (a, b) AS 4294967296 TO ONE ON DELETE SET NULL "
-          "OWNER b; DROP LINK l; DROP INDEX i ON t; CREATE DATABASE IF NOT EXISTS d; DROP DATABASE d"})
+          "OWNER b; DROP LINK l; DROP INDEX i ON t; CREATE DATABASE IF NOT EXISTS d; DROP DATABASE d",
+          "LINK RECORDS (1, ?, :2) OF a WITH EACH RECORD (SELECT id FROM b) OF b USING l; "
+          "UNLINK (4294967295) OF a FROM (4294967296) OF b"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

@@ -44,6 +44,7 @@ header "post_include_cpp"
 #include <string>
 
 #include "base/values/TypeCodes.h"
+#include "engine/sql/grammar/LiteralNumbers.h"
 }
 
 options

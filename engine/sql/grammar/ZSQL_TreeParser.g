@@ -53,6 +53,7 @@ class Fld_References_Specification;
 class Node_QueryExpr;
 class SelectList_Elem;
 class Node_Insert_Action;
+class Node_Link_ListOfRecords;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -131,6 +132,8 @@ header "post_include_cpp"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/Node_TabledDef_FromSelect.h"
 #include "engine/sql/SchemaFactories.h"
+#include "engine/sql/Node_LinkRecords.h"
+#include "engine/sql/LinkRecordsFactories.h"
 }
 
 options

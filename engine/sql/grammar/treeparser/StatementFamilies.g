@@ -1,8 +1,7 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet but for UPDATE, DELETE and
-// INSERT.
+// statement node; the data-change family makes none yet for assignments and CALL.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
@@ -27,7 +26,9 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     : node=update_statement_searched
     | node=delete_statement_searched
     | node=insert_statement
-    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "link" | "call" | "unlink" )
+    | node=z_link_records
+    | node=z_unlink_records
+    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "call" )
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]
