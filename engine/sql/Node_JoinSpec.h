@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/smart_ptr.h"
 #include "engine/search/EJoinType.h"
@@ -38,6 +39,7 @@ namespace zsql
 {
 
 class Node_Table_JoinOnUsingLink;
+class Node_Table_NonJoin;
 
 class Node_JoinSpec : public Node_TableRef
 {
@@ -70,8 +72,7 @@ public:
     void Preprocess_Spec_DefinedInFromClause(SqlEnvironment& environment);
     // Entries and link from one comparison of two fields. With `check`,
     // 0x55000 for a comparison that has not exactly two field operands.
-    void Preprocess_Using_FieldSpec(SqlEnvironment& environment, const smart_ptr<ENode_Pred>& comparison,
-                                    bool check);
+    void Preprocess_Using_FieldSpec(SqlEnvironment& environment, const smart_ptr<ENode_Pred>& comparison, bool check);
     // The link of a prepared link condition, or the one link between its tables:
     // xLinkError ERR_LINK_LINKS_AMBIGUITY (0x81515) for several,
     // ERR_LINK_TABLES_NOT_LINKED (0x81514) "<left>, <right>" for none.
@@ -107,6 +108,11 @@ public:
     smart_ptr<I_Link> mLink;
     smart_ptr<TableOrAlias> mLeft;
     smart_ptr<TableOrAlias> mRight;
+    // The tables written left of a JOIN clause, before nested joins are flattened
+    // (empty for a clause taken from a WHERE): flattening registers the tables of a
+    // nested join first, so the entry order alone does not tell which side an outer
+    // join preserves. Not counted: the join's operand list holds them.
+    std::vector<const Node_Table_NonJoin*> mLeftOperandTables;
     uint32_t mLeftIndex = 0;
     uint32_t mRightIndex = 0;
 };

@@ -163,12 +163,31 @@ void Node_Table_Join::SortSpecifications(SqlEnvironment&)
     mSpecifications = sorted;
 }
 
+bool Node_Table_Join::IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const
+{
+    for (uint32_t i = 1; i <= mOperands->get_Count() && i <= mEntries->get_Count(); ++i)
+    {
+        if (mEntries->get_ItemAt(i) != entry)
+            continue;
+        const Node_Table_NonJoin* table = mOperands->get_ItemAt(i).get();
+        return std::find(clause.mLeftOperandTables.begin(), clause.mLeftOperandTables.end(), table) !=
+               clause.mLeftOperandTables.end();
+    }
+    return false;
+}
+
 void Node_Table_Join::SetJoinDirectionLikeFromOrder(bool mirror)
 {
     for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
     {
         Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        if (mEntries->FindIndex(clause.mRight) < mEntries->FindIndex(clause.mLeft))
+        // An outer join preserves the side it was written on; the others follow the
+        // entry order.
+        const bool written = clause.mType != kJoin_Inner && !clause.mLeftOperandTables.empty();
+        const bool rightFirst = written
+                                    ? IsWrittenLeftOf(clause, clause.mRight) && !IsWrittenLeftOf(clause, clause.mLeft)
+                                    : mEntries->FindIndex(clause.mRight) < mEntries->FindIndex(clause.mLeft);
+        if (rightFirst)
         {
             clause.revert_Direction();
             if (mirror)
@@ -295,9 +314,39 @@ void Node_Table_Join::Dump(I_OStream& stream)
 
 // ---- Flattening
 
+namespace
+{
+
+void CollectTables(const smart_ptr<Node_Table_NonJoin>& operand, std::vector<const Node_Table_NonJoin*>& tables)
+{
+    const smart_ptr<Node_Table_Join> join = operand->get_Node_Table_Join();
+    if (!join)
+    {
+        tables.push_back(operand.get());
+        return;
+    }
+    for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
+        CollectTables(join->mOperands->get_ItemAt(i), tables);
+}
+
+// Clause i of a join relates what is written before operand i + 1 to that operand.
+void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_Table_Join::SpecArray* specifications)
+{
+    std::vector<const Node_Table_NonJoin*> left;
+    for (uint32_t i = 1; specifications && i <= specifications->get_Count() && i <= tables.get_Count(); ++i)
+    {
+        CollectTables(tables.get_ItemAt(i), left);
+        if (const smart_ptr<Node_JoinSpec>& clause = specifications->get_ItemAt(i))
+            clause->mLeftOperandTables = left;
+    }
+}
+
+} // namespace
+
 void PreprocessJoins(uint32_t, const smart_ptr<Node_Table_Join::OperandArray>& tables,
                      const smart_ptr<Node_Table_Join::SpecArray>& specifications)
 {
+    RecordLeftOperands(*tables, specifications.get());
     const smart_ptr<Node_Table_Join::OperandArray> nestedTables(new Node_Table_Join::OperandArray(10, true));
     const smart_ptr<Node_Table_Join::SpecArray> nestedSpecifications(
         specifications ? new Node_Table_Join::SpecArray(10, true) : nullptr);
@@ -335,6 +384,7 @@ void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
     const smart_ptr<Node_Table_Join> join = reference->get_Node_Table_Join();
     if (!join)
         return;
+    RecordLeftOperands(*join->mOperands, join->mSpecifications.get());
     for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
     {
         const smart_ptr<Node_Table_NonJoin>& table = join->mOperands->get_ItemAt(i);

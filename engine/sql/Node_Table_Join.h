@@ -89,6 +89,8 @@ public:
     const smart_ptr<EntryArray> mEntries;
 
 private:
+    // Whether the entry's table is written left of the clause.
+    bool IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
     // xCardinalitySQLError ERR_TOO_FEW_JOIN_CONDITIONS (0x21504) for fewer clauses
     // than tables - 1, xZSQL_Semantic ERR_SQL_SEMANTIC_ERROR (0x55000) for more.
     void CheckSpecificationCount() const;

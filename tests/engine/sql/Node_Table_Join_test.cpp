@@ -442,6 +442,10 @@ TEST_F(JoinRunTest, JoinsReturnTheJoinedRows)
         // Three tables.
         {"SELECT A.xx, B.y, D.v FROM (A JOIN B ON A.xx = B.y) JOIN D ON B.w = D.v", {"2,2,2", "3,3,2"}},
         {"SELECT A.xx, D.v FROM A JOIN (B JOIN D ON B.w = D.v) ON A.xx = B.y", {"2,2", "3,2"}},
+        // An outer join preserves the side it is written on, though the nested join's
+        // tables are registered first.
+        {"SELECT A.xx, D.v FROM A LEFT JOIN (B JOIN D ON B.w = D.v) ON A.xx = B.y", {"1,-", "2,2", "3,2"}},
+        {"SELECT A.xx, D.v FROM (B JOIN D ON B.w = D.v) RIGHT JOIN A ON A.xx = B.y", {"1,-", "2,2", "3,2"}},
     };
     for (const Case& c : cases)
     {
