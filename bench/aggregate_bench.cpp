@@ -2,8 +2,11 @@
 // the aggregate-table builder asks for each group, on a RAM table with a nullable
 // Long field (every tenth record NULL). DISTINCT is measured over a group sorted by
 // the value (no sort needed) and over one in record-id order (the values sorted).
+// Then GROUP BY end to end, from SQL text into an aggregate table: one sort of the
+// record ids on the grouping column, one calculation and one record per group.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,7 @@
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/sql/ENode_Func_AgrFactory.h"
+#include "engine/sql/SqlDatabase.h"
 
 namespace
 {
@@ -37,11 +41,18 @@ struct Bench
     std::vector<uint32_t> byValue;
 };
 
-// `count` records whose x cycles through 97 values.
-Bench NewBench(int64_t count)
+// Strings, the text routines and the value classes are the engine's, as after
+// loading the library.
+void BindEngine()
 {
     static const bool bound = (InitBackpointers(), qmx::internal::RegisterStandardValues(), true);
     (void)bound;
+}
+
+// `count` records whose x cycles through 97 values.
+Bench NewBench(int64_t count)
+{
+    BindEngine();
     Bench bench;
     bench.table = new qmx::Table(nullptr, qmx::String("bench"), 7, qmx::kTblPermanent, qmx::kStorage_RAM, 1);
     bench.table->get_Storage()->Create();
@@ -97,5 +108,43 @@ BENCHMARK(BM_AggregateOverGroup)
     ->Args({10000, qmx::kAgr_Sum, 0, 0})
     ->Args({10000, qmx::kAgr_Sum, 1, 0})
     ->Args({10000, qmx::kAgr_StdDev, 0, 0});
+
+// range(0): records; range(1): groups; range(2): 1 for WITH ROLLUP.
+void BM_GroupByIntoAggregateTable(benchmark::State& state)
+{
+    BindEngine();
+    const smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(qmx::kStorage_RAM);
+    const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
+    const smart_ptr<qmx::I_Table> table =
+        base->CreateTable(qmx::String("t"), qmx::kTblPermanent, qmx::kStorage_Default, 1);
+    const smart_ptr<qmx::I_Field> a = table->CreateField(qmx::String("a"), 8, 0, nullptr);
+    const smart_ptr<qmx::I_Field> b = table->CreateField(qmx::String("b"), 8, 0, nullptr);
+    const smart_ptr<qmx::I_Field> x = table->CreateField(qmx::String("v"), 8, qmx::kFldNullable, nullptr);
+    const int64_t groups = state.range(1);
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        table->SetBlank(kPlain);
+        a->get_Value(kPlain)->put_Long(static_cast<int32_t>((i * 7919) % groups));
+        b->get_Value(kPlain)->put_Long(static_cast<int32_t>(i % 2));
+        x->get_Value(kPlain)->put_Long(static_cast<int32_t>(i));
+        table->AddRecord();
+    }
+    const std::string text = state.range(2) != 0 ? "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b WITH ROLLUP"
+                                                 : "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b";
+    const qmx::String query(text.c_str());
+    for (auto _ : state)
+    {
+        const smart_ptr<qmx::zsql::I_Cursor> cursor =
+            database->SqlSelect(query, static_cast<qmx::zsql::ECursorLocation>(2), static_cast<qmx::zsql::ELockType>(1),
+                                static_cast<qmx::zsql::ECursorDirection>(1), nullptr);
+        benchmark::DoNotOptimize(cursor->get_RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GroupByIntoAggregateTable)
+    ->ArgNames({"records", "groups", "rollup"})
+    ->Args({10000, 100, 0})
+    ->Args({10000, 1000, 0})
+    ->Args({10000, 100, 1});
 
 } // namespace

@@ -2,6 +2,9 @@
 // two index iterators once in key order, an outer join looks every driving record's
 // partner up through the link. Both over columns in memory, with every other record
 // linked and the right selection narrowed to half its table.
+//
+// The three-table join: the planned first pair, the step that widens its rows by a
+// third table through a second link, and the columns put into the caller's order.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/links/Binary_Link_11.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
+#include "engine/search/Join.h"
 #include "engine/search/JoinPair.h"
 #include "engine/search/Join_Builder_2.h"
 #include "tests/support/FakeDatabaseStorage.h"
@@ -74,6 +78,73 @@ struct JoinedTables
     smart_ptr<qmx::Set> leftSelection;
     smart_ptr<qmx::Set> rightSelection;
 };
+
+// The tables above and a third one linked with the right table record for record.
+struct ThreeTables : JoinedTables
+{
+    explicit ThreeTables(uint32_t records) : JoinedTables(records)
+    {
+        third = new qmx::test::LinkRuleTable(u"Third", 3, records, database);
+        second = new qmx::Binary_Link_11(database, 2, qmx::String(u"Next"), smart_ptr<qmx::I_Table>(right),
+                                         smart_ptr<qmx::I_Table>(third), 1, 1, qmx::kOnDelete_SetNull,
+                                         qmx::kStorage_Default, false);
+        second->Create();
+        for (uint32_t recID = 1; recID <= records; ++recID)
+            second->LinkRecords(recID, recID);
+        thirdSelection = third->SelectAllRecords().get();
+    }
+
+    ~ThreeTables() { second->Close(); }
+
+    uint32_t Join(qmx::EJoinType type) const
+    {
+        const smart_ptr<qmx::TableOrAlias> entries[] = {
+            smart_ptr<qmx::TableOrAlias>(new qmx::TableOrAlias(smart_ptr<qmx::I_TableEx>(left.get()))),
+            smart_ptr<qmx::TableOrAlias>(new qmx::TableOrAlias(smart_ptr<qmx::I_TableEx>(right.get()))),
+            smart_ptr<qmx::TableOrAlias>(new qmx::TableOrAlias(smart_ptr<qmx::I_TableEx>(third.get())))};
+        const smart_ptr<qmx::JoinPairArray> pairs(new qmx::JoinPairArray(2, false));
+        pairs->AddItem(smart_ptr<qmx::JoinPair>(
+            new qmx::JoinPair(smart_ptr<qmx::JoinOperand>(new qmx::JoinOperand(entries[0], leftSelection)),
+                              smart_ptr<qmx::JoinOperand>(new qmx::JoinOperand(entries[1], rightSelection)),
+                              smart_ptr<qmx::I_Link>(link.get()), qmx::kJoin_Inner)));
+        pairs->AddItem(smart_ptr<qmx::JoinPair>(
+            new qmx::JoinPair(smart_ptr<qmx::JoinOperand>(new qmx::JoinOperand(entries[1], rightSelection)),
+                              smart_ptr<qmx::JoinOperand>(new qmx::JoinOperand(entries[2], thirdSelection)),
+                              smart_ptr<qmx::I_Link>(second.get()), type)));
+        // The right table comes first: every row is rewritten into this order.
+        const smart_ptr<qmx::JoinTableArray> order(new qmx::JoinTableArray(3, false));
+        for (const uint32_t i : {1, 0, 2})
+            order->AddItem(entries[i]);
+        const smart_ptr<qmx::Join_Builder> builder(new qmx::Join_Builder(pairs, order));
+        builder->Build(nullptr);
+        return builder->get_Storage()->get_RecordCount();
+    }
+
+    smart_ptr<qmx::test::LinkRuleTable> third;
+    smart_ptr<qmx::Binary_Link_11> second;
+    smart_ptr<qmx::Set> thirdSelection;
+};
+
+void RunThreeTableJoin(benchmark::State& state, qmx::EJoinType type)
+{
+    const uint32_t records = static_cast<uint32_t>(state.range(0));
+    const ThreeTables tables(records);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tables.Join(type));
+    state.SetItemsProcessed(int64_t(state.iterations()) * records);
+}
+
+void BM_ThreeTableInnerJoin(benchmark::State& state)
+{
+    RunThreeTableJoin(state, qmx::kJoin_Inner);
+}
+BENCHMARK(BM_ThreeTableInnerJoin)->Arg(1 << 10)->Arg(1 << 16);
+
+void BM_ThreeTableLeftOuterJoin(benchmark::State& state)
+{
+    RunThreeTableJoin(state, qmx::kJoin_LeftOuter);
+}
+BENCHMARK(BM_ThreeTableLeftOuterJoin)->Arg(1 << 10)->Arg(1 << 16);
 
 void RunJoin(benchmark::State& state, qmx::EJoinType type)
 {

@@ -100,7 +100,10 @@ ArraySet::ArraySet(const BitSet& bits, uint32_t limit) : ArraySet(bits.get_Count
     else
     {
         const internal::MemberWords members = bits.Members();
-        for (uint32_t i = 0, end = members.get_End(); i < end && mCount < take; ++i)
+        const uint32_t full = members.get_Full();
+        const uint32_t end = members.get_End();
+        for (uint32_t i = internal::SkipZeroWords(members.get_Words(), 0, full); i < end && mCount < take;
+             i = i + 1 < full ? internal::SkipZeroWords(members.get_Words(), i + 1, full) : i + 1)
         {
             for (uint32_t w = members[i]; w && mCount < take; w &= w - 1)
                 out[mCount++] = (i << 5) + static_cast<uint32_t>(__builtin_ctz(w)) + 1;

@@ -356,7 +356,7 @@ uint32_t BitSet::get_Bits_1_Count() const
     uint32_t count = 0;
     const uint32_t* words = members.get_Words();
     const uint32_t full = members.get_Full();
-    for (uint32_t i = 0; i < full; ++i)
+    for (uint32_t i = internal::SkipZeroWords(words, 0, full); i < full; i = internal::SkipZeroWords(words, i + 1, full))
         count += internal::CountBits(words[i]);
     if (members.get_End() > full)
         count += internal::CountBits(members[full]);

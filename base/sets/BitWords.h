@@ -29,6 +29,25 @@ inline uint32_t CountBits(uint32_t w)
     return w & 0x3Fu;
 }
 
+// The first index in index..end - 1 whose word is not zero, or end. Runs of zero
+// words, the bulk of a sparse set, are read eight words at a time, which the
+// compiler turns into vector loads.
+inline uint32_t SkipZeroWords(const uint32_t* words, uint32_t index, uint32_t end)
+{
+    while (index < end && end - index >= 8)
+    {
+        uint32_t any = 0;
+        for (uint32_t k = 0; k < 8; ++k)
+            any |= words[index + k];
+        if (any)
+            break;
+        index += 8;
+    }
+    while (index < end && words[index] == 0)
+        ++index;
+    return index;
+}
+
 // Mask of the bits at and above bit `b` (0..31) of a word.
 inline uint32_t MaskFrom(uint32_t b)
 {
@@ -54,6 +73,8 @@ template <bool kOnes> uint32_t FindForward(const uint32_t* words, uint32_t from,
         if (w)
             return (index << 5) + static_cast<uint32_t>(__builtin_ctz(w));
         ++index;
+        if (kOnes)
+            index = SkipZeroWords(words, index, last);
         w = kOnes ? words[index] : ~words[index];
     }
     w &= MaskUpTo(to & 31);

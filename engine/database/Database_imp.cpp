@@ -21,6 +21,7 @@
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/schema/tables/Table_Join.h"
 #include "engine/startup/CreateSchema.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -783,9 +784,10 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
     const EStorageType corrected = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), storage);
     const bool temporary = kind == kKindTemporary || kind == kTblResultTable || corrected == kStorage_RAM;
     const int32_t id = GetNextTableID(temporary);
-    if (storageKind == 5 || storageKind == 6)
-        NotYet("Database_imp::CreateTableInstance (join table)");
-    const smart_ptr<I_TableEx> table(new Table(this, name, id, kind, corrected, storageKind));
+    // Storage kinds 5 and 6 are join tables, whose join storage the join builder attaches.
+    const smart_ptr<I_TableEx> table(storageKind == 5 || storageKind == 6
+                                         ? static_cast<Table*>(new Table_Join(this, name, id, storageKind))
+                                         : new Table(this, name, id, kind, corrected, storageKind));
     if (kind != kTblSystem)
         AdoptTable(*table);
     mTables->AddItem(table);
@@ -971,8 +973,8 @@ void Database_imp::WriteElements()
             table->WriteToSchema(false);
         }
     }
-    if (get_LinkCount() > 0)
-        NotYet("Database_imp::WriteElements (links)");
+    for (uint32_t i = 1; i <= get_LinkCount(); ++i)
+        WriteElements_Link(get_Link(i));
 }
 
 void Database_imp::ReadProperties()
@@ -1061,10 +1063,28 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
             const WarningsOff silence;
             link = get_Link(name);
         }
-        I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        if (link)
+        {
+            I_SchemaStorable_Impl* part = LinkSchemaPart(link.get());
+            if (!part)
+                return nullptr;
+            part->put_IsStatic(true);
+            return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part));
+        }
+        if (get_IsStatic() && gWarningsMode == 1)
+        {
+            String text(get_Name());
+            text += ".";
+            text += name;
+            text += " was missed in static-way definitions.";
+            LogWarning("Static model", text.c_str(), false);
+        }
+        link = CreateLinkInstance_FromSchema(itemId, name);
+        I_SchemaStorable_Impl* part = LinkSchemaPart(link.get());
         if (!part)
-            NotYet("Database_imp::CreateElementInstance (links of the file)");
-        part->put_IsStatic(true);
+            return nullptr;
+        if (link->get_Kind() != kLinkKind_ObjectPtr)
+            part->put_IsStatic(false);
         return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part));
     }
     case kSysItem_Procedure:
@@ -1143,11 +1163,6 @@ smart_ptr<I_TableEx> Database_imp::FindTableWithSchemaID(uint32_t schemaId) cons
 
 void Database_imp::CloneDB(smart_ptr<I_Database>, bool) { NotYet("Database_imp::CloneDB"); }
 void Database_imp::CloneDB(smart_ptr<I_Location>, bool) { NotYet("Database_imp::CloneDB"); }
-smart_ptr<I_Link> Database_imp::CreateLink(const String&, ELinkKind, smart_ptr<const I_PropertyContainer>, bool,
-                                           bool)
-{
-    NotYet("Database_imp::CreateLink");
-}
 void Database_imp::DropLink(smart_ptr<I_Link> link)
 {
     if (!link)
@@ -1159,10 +1174,10 @@ void Database_imp::DropLink(smart_ptr<I_Link> link)
     for (uint32_t branch = 1; branch <= link->get_BranchCount(); ++branch)
         if (const smart_ptr<I_TableEx> table = smart_ptr<I_TableEx>(link->get_Table(branch)))
             table->RemoveLink(link);
-    // An object-pointer field is its own link: its items are the field's.
+    // The link's own item (for an ObjectPtr field the link item, not the field's).
     if (dynamic_cast<Link_Imp*>(link.get()) && !link->get_IsTemporary())
     {
-        I_SchemaStorable_Impl* part = SchemaPart(link.get());
+        I_SchemaStorable_Impl* part = LinkSchemaPart(link.get());
         const smart_ptr<I_Schema> schema = get_Schema();
         if (schema && part && part->get_SchemaObjectID() != 0)
             schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));

@@ -95,6 +95,11 @@ extern UDF_PrepareFunc pUDF_Prepare;
 // child's own type.
 EStorageType Alg_CorrectStorageTypeOfSubObject(EStorageType parent, EStorageType child);
 
+// The part of a link that is its catalogue item under the database: the link part
+// of an engine link (also of an ObjectPtr field, whose 1952 answers its field's
+// part), else what the link answers for 1952; null for none.
+I_SchemaStorable_Impl* LinkSchemaPart(I_Link* link);
+
 class Database_imp : public I_Database,
                      public I_DatabaseEx,
                      public Localizable_Imp,
@@ -295,6 +300,22 @@ public:
     smart_ptr<I_StoredProcedure> get_StoredProcedure(uint32_t index) const;
     // Appended to the link list unless it is there already.
     void AddLink(const smart_ptr<I_Link>& link);
+    // ---- Links (Database_imp_Links.cpp) ----
+    // The "StorageType" property (none: default) corrected against the database's
+    // storage and stored back, an ID (used up even when no link results: temporary
+    // for a temporary or RAM link), the link factory, then AddLink. Null when the
+    // factory makes none.
+    smart_ptr<I_Link> CreateLinkInstance(const String& name, ELinkKind kind,
+                                         const smart_ptr<const I_PropertyContainer>& properties, bool registerLink,
+                                         bool temporary);
+    // The link's schema part gets the database as parent and writes itself.
+    void WriteElements_Link(const smart_ptr<I_Link>& link);
+    // The link of a catalogue item not declared in code: an ObjectPtr field of its
+    // owner table renamed to the item's name (nothing registered), or a link on
+    // values made through a foreign-key constraint on its pointer table. A
+    // "LeftTable" (or, for a link on values, "RightTable") naming no table throws
+    // xTableError ERR_TABLE_NOT_FOUND (0x70503). Other kinds give null.
+    smart_ptr<I_Link> CreateLinkInstance_FromSchema(uint32_t itemId, const String& name);
     // Appended to their list and name map (under the object's own name, which the
     // map points to).
     void AddTrigger(const smart_ptr<I_Trigger>& trigger);

@@ -2,18 +2,30 @@
 
 #include <cstdint>
 
+#include "engine/expr/functions/ENode_Func_Abs.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
+#include "engine/expr/functions/ENode_Func_Bit.h"
+#include "engine/expr/functions/ENode_Func_Cipher.h"
 #include "engine/expr/functions/ENode_Func_Concat.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
+#include "engine/expr/functions/ENode_Func_DateArith.h"
+#include "engine/expr/functions/ENode_Func_DateConvert.h"
+#include "engine/expr/functions/ENode_Func_DateName.h"
+#include "engine/expr/functions/ENode_Func_DateParts.h"
 #include "engine/expr/functions/ENode_Func_Head.h"
+#include "engine/expr/functions/ENode_Func_Hex.h"
 #include "engine/expr/functions/ENode_Func_LastRecID.h"
 #include "engine/expr/functions/ENode_Func_Length.h"
 #include "engine/expr/functions/ENode_Func_LetterCase.h"
 #include "engine/expr/functions/ENode_Func_Locate.h"
+#include "engine/expr/functions/ENode_Func_Math.h"
+#include "engine/expr/functions/ENode_Func_Round.h"
 #include "engine/expr/functions/ENode_Func_Span.h"
 #include "engine/expr/functions/ENode_Func_SubStr.h"
 #include "engine/expr/functions/ENode_Func_TextBuild.h"
 #include "engine/expr/functions/ENode_Func_Trim.h"
+#include "engine/expr/functions/ENode_Func_Version.h"
+#include "engine/expr/functions/ENode_Link_Aggregate.h"
 #include "engine/search/ENode_Pred_Not.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -25,8 +37,8 @@ namespace
 
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
-// The function classes come with the built-in function library; until a class is
-// there its factory refuses, so that no caller ever evaluates a stand-in node.
+// The calls of user-defined functions come with the routine layer; until then their
+// factories refuse, so that no caller ever evaluates a stand-in node.
 [[noreturn]] void ThrowClassMissing(const char* name)
 {
     throw xFeatureError(kErrFeatureNotSupported, name);
@@ -34,30 +46,56 @@ constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTE
 
 } // namespace
 
+// A factory that makes a new node of the class, without arguments.
+#define QMX_DEFINE_NEW_NODE_FACTORY(factory, type)                                                                     \
+    ENode_Func* factory()                                                                                              \
+    {                                                                                                                  \
+        return new type;                                                                                               \
+    }
+
 ENode_Func* make_mod()
 {
     return new ENode_Func_Mod;
 }
 
-#define QMX_DEFINE_BUILTIN_FACTORY(factory, name)                                                                      \
-    ENode_Func* factory()                                                                                              \
-    {                                                                                                                  \
-        ThrowClassMissing(name);                                                                                       \
-    }
-QMX_BUILTIN_FUNC_FACTORIES(QMX_DEFINE_BUILTIN_FACTORY)
-#undef QMX_DEFINE_BUILTIN_FACTORY
+QMX_NUMERIC_FUNC_FACTORIES(QMX_DEFINE_NEW_NODE_FACTORY)
 
-#define QMX_DEFINE_TEXT_FACTORY(factory, type)                                                                         \
-    ENode_Func* factory()                                                                                              \
-    {                                                                                                                  \
-        return new type;                                                                                               \
-    }
-QMX_TEXT_FUNC_FACTORIES(QMX_DEFINE_TEXT_FACTORY)
-#undef QMX_DEFINE_TEXT_FACTORY
+QMX_DATETIME_FUNC_FACTORIES(QMX_DEFINE_NEW_NODE_FACTORY)
+
+ENode_Func* make_dateround()
+{
+    return new ENode_Func_DateRound(false);
+}
+
+ENode_Func* make_datetrunc()
+{
+    return new ENode_Func_DateRound(true);
+}
+
+ENode_Func* make_round()
+{
+    return new ENode_Func_Round(false);
+}
+
+ENode_Func* make_truncate()
+{
+    return new ENode_Func_Round(true);
+}
+
+QMX_TEXT_FUNC_FACTORIES(QMX_DEFINE_NEW_NODE_FACTORY)
+
+QMX_LINK_FUNC_FACTORIES(QMX_DEFINE_NEW_NODE_FACTORY)
+
+#undef QMX_DEFINE_NEW_NODE_FACTORY
 
 ENode_Func* make_if()
 {
     return new ENode_Func_If;
+}
+
+ENode_Func* make_ifnull()
+{
+    return new ENode_Func_IfNull;
 }
 
 ENode_Func* make_not()

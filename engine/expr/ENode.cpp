@@ -136,7 +136,8 @@ int32_t ENode::GetBytes(uint32_t recId)
 uint32_t ENode::DefineFieldParameters(uint16_t& flags, int32_t& length)
 {
     flags = kNullableFlag;
-    switch (mResultType)
+    // Asked, not read: a function node works its result type out on first demand.
+    switch (get_ResultType())
     {
     case kResult_Unknown:
     case kResult_Int:

@@ -1,12 +1,12 @@
 #include "engine/expr/ENode_Current.h"
 
-#include "engine/expr/ENode_Clock.h"
+#include "engine/expr/functions/ENode_Func_DateConvert.h"
 #include "engine/expr/NodePrint.h"
 
 namespace qmx
 {
 
-ENode_Current_Date::ENode_Current_Date() : ENode_Const(kNode_Other), mClock(new ENode_Clock(ENode_Clock::kToday)) {}
+ENode_Current_Date::ENode_Current_Date() : ENode_Const(kNode_Other), mClock(new ENode_Func_CurrDate) {}
 
 int32_t ENode_Current_Date::long_val(uint32_t recId)
 {
@@ -19,7 +19,7 @@ void ENode_Current_Date::DumpSelf(I_OStream& stream)
 }
 
 ENode_Current_TimeStamp::ENode_Current_TimeStamp()
-    : ENode_Const(kNode_Other), mClock(new ENode_Clock(ENode_Clock::kNow))
+    : ENode_Const(kNode_Other), mClock(new ENode_Func_Now)
 {
 }
 

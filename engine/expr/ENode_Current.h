@@ -1,6 +1,6 @@
 // CURRENT_DATE, CURRENT_TIMESTAMP and CURRENT_TIME. Constant for the tree (is_const),
-// yet the first two read the clock afresh at every evaluation through the clock
-// node they hold: nothing is cached per statement.
+// yet the first two read the clock afresh at every evaluation through the CURDATE
+// or NOW function node they hold: nothing is cached per statement.
 #pragma once
 
 #include "base/object/smart_ptr.h"
@@ -12,7 +12,7 @@ namespace qmx
 class ENode_Current_Date : public ENode_Const
 {
 public:
-    // Node type 0; makes and holds its clock node.
+    // Node type 0; makes and holds its CURDATE node.
     ENode_Current_Date();
 
     // Today's date, encoded, read at this call.

@@ -177,6 +177,8 @@ smart_ptr<ENode_Field> ENode_Field::Factory(const smart_ptr<ENode_Field>& column
 
 bool ENode_Field::LoadValueFromField(uint32_t recId)
 {
+    if (mReadsCurrentRecord)
+        recId = 0;
     mCurrentRecID = recId;
     if (!mField || !mBuffer)
     {

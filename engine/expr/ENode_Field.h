@@ -121,6 +121,11 @@ public:
     // "ENode_Field( <name> )".
     void Dump(I_OStream& stream) override;
 
+    // A leaf of an enclosing query's column inside a correlated subquery reads the
+    // current record of its table whatever record it is asked for.
+    void put_ReadsCurrentRecord(bool readsCurrent) { mReadsCurrentRecord = readsCurrent; }
+    bool get_ReadsCurrentRecord() const { return mReadsCurrentRecord; }
+
     virtual uint32_t get_RollupIndex() const { return mRollupIndex; }
     virtual void put_RollupIndex(uint32_t index) { mRollupIndex = index; }
     virtual smart_ptr<I_ENode> PreprocessLite(const smart_ptr<I_Table>& table);
@@ -141,6 +146,7 @@ private:
     uint32_t mRollupIndex = 0;
     bool mUsePrevValues = false;
     bool mPositioned = false;
+    bool mReadsCurrentRecord = false;
 };
 
 } // namespace qmx

@@ -161,9 +161,13 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess(Environment* environment)
     uint32_t position = 0;
     if (smart_ptr<I_ENode> parameter = Preprocess_CollectInfo(environment, field, link, position))
         return parameter;
-    if (field)
-        return Preprocess_Field(field, position);
-    return Preprocess_Link(link);
+    if (!field)
+        return Preprocess_Link(link);
+    const smart_ptr<I_ENode> leaf = Preprocess_Field(field, position);
+    if (environment && position != 0 && position <= environment->mOuterTableCount)
+        if (auto* fieldLeaf = dynamic_cast<ENode_Field*>(leaf.get()))
+            fieldLeaf->put_ReadsCurrentRecord(true);
+    return leaf;
 }
 
 smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environment, smart_ptr<I_FieldEx>& field,

@@ -26,7 +26,7 @@ Environment::Environment(const smart_ptr<I_DatabaseEx>& database) : Environment(
 Environment::Environment(const Environment& other)
     : mTables(other.mTables ? new TableList(*other.mTables) : new TableList(kInitialRoom, true)),
       mBoundValues(other.mBoundValues), mTrigger(other.mTrigger), mDeclaredParams(other.mDeclaredParams),
-      mParent(other.mParent), mIsSetOperation(other.mIsSetOperation)
+      mParent(other.mParent), mIsSetOperation(other.mIsSetOperation), mOuterTableCount(other.mOuterTableCount)
 {
     SetDatabase(other.mDatabase);
 }

@@ -57,6 +57,10 @@ public:
     // Set by the SQL layer while it prepares a UNION, EXCEPT or INTERSECT; the
     // expression trees do not read it.
     bool mIsSetOperation = false;
+    // The first entries of mTables that belong to an enclosing query (the scope of a
+    // correlated subquery): a column found in one of them reads the current record
+    // of its table, which the enclosing query positions, not the record asked for.
+    uint16_t mOuterTableCount = 0;
 
 private:
     void SetDatabase(I_DatabaseEx* database);

@@ -8,8 +8,7 @@ namespace qmx
 
 extern double Log10[32];
 
-// Element i becomes the double reached from 1 by i multiplications by ten (exact up
-// to 10^22, the nearest double of its power above that).
+// Element i becomes the double nearest 10^i (exact up to 10^22).
 void init_log10();
 
 } // namespace qmx

@@ -4,10 +4,12 @@
 
 #include "base/io/I_Stream.h"
 #include "base/text/String.h"
+#include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/schema/I_FieldEx.h"
 #include "engine/search/DomainOrder.h"
+#include "engine/search/JoinRebinding.h"
 
 namespace qmx
 {
@@ -154,6 +156,29 @@ I_FieldEx* ENode_Pred_In::DefineUsedField()
         if (!ChildAt(i)->is_const())
             mUsedField = nullptr;
     return mUsedField;
+}
+
+void ENode_Pred_In::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
+{
+    if (!mTested)
+        return;
+    if (mTested->get_Type() == kNode_Func)
+    {
+        PrepareENode_AfterJoin(joinTable, mTested, mTested, 0);
+    }
+    else if (mTested->get_Type() == kNode_Field)
+    {
+        ENode_Field* leaf = dynamic_cast<ENode_Field*>(mTested.get());
+        const smart_ptr<ENode_Field> rebound =
+            leaf ? PrepareFieldNode_AfterJoin(joinTable, smart_ptr<ENode_Field>(leaf)) : smart_ptr<ENode_Field>();
+        if (rebound)
+            mTested = smart_ptr<I_ENode>(rebound.get());
+    }
+    else
+    {
+        return;
+    }
+    mUsedField = mTested->DefineUsedField();
 }
 
 I_Field* ENode_Pred_In::GetSingleField()

@@ -48,6 +48,10 @@ public:
     // and one more level deeper the tested expression's dump ("NUL" without one).
     void DumpSelf(I_OStream& stream) override;
     EPredType get_PredType() const override { return kPred_In; }
+    // The tested expression (outside the children) read over the join table: the
+    // fields inside a function rebound, a field leaf replaced by its join table's
+    // leaf; then the used field is defined again. Any other expression stays.
+    void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
 
     const smart_ptr<I_ENode>& get_Tested() const { return mTested; }
     bool get_NotFlag() const { return mIsNot; }

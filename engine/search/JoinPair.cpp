@@ -34,7 +34,7 @@ JoinPair::JoinPair(const smart_ptr<JoinOperand>& left, const smart_ptr<JoinOpera
 
 JoinPair::JoinPair(const smart_ptr<JoinPair>& pair, bool keep, EJoinType type)
     : mLeft(keep ? pair->mLeft : pair->mRight), mRight(keep ? pair->mRight : pair->mLeft), mLink(pair->mLink),
-      mType(type)
+      mType(type), mExchanged(keep ? pair->mExchanged : !pair->mExchanged)
 {
 }
 

@@ -35,6 +35,9 @@ public:
     EJoinType get_Type() const { return mType; }
     bool get_Placed() const { return mPlaced; }
     void put_Placed(bool placed) { mPlaced = placed; }
+    // Whether the operands stand the other way round from the pair the caller made:
+    // on a link of a table to itself only this tells which side is the link's left.
+    bool get_Exchanged() const { return mExchanged; }
 
     // "[left] TYPE [right] ON [link]": each side by its alias, or by its table's name
     // when it has none; a type outside 0 to 4 leaves its words out.
@@ -46,6 +49,7 @@ private:
     smart_ptr<I_Link> mLink;
     EJoinType mType;
     bool mPlaced = false;
+    bool mExchanged = false;
 };
 
 } // namespace qmx

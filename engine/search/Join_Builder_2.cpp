@@ -128,11 +128,12 @@ bool Join_Builder_2::HasTableCondition(const JoinOperand& side) const
 
 smart_ptr<ArraySet> Join_Builder_2::FindLinked(uint32_t left) const
 {
-    // After an exchange Left is the pair's right side: on a link of a table to
-    // itself only the direction tells the two sides apart, so it follows the link
-    // back towards the parents.
+    // After one exchange (by this builder or by the planner) Left stands for the
+    // link's right side: on a link of a table to itself only the direction tells
+    // the two sides apart, so it follows the link back towards the parents.
     const bool sameTable = mLeft->get_Table() == mRight->get_Table();
-    const ERecursionDirection direction = mSwapped && sameTable ? kToParent : kToChild;
+    const bool reversed = mSwapped != mPair->get_Exchanged();
+    const ERecursionDirection direction = reversed && sameTable ? kToParent : kToChild;
     return mLink->FindLinked(left, smart_ptr<const I_Table>(mLeft->get_Table()),
                              smart_ptr<const I_Table>(mRight->get_Table()), direction);
 }
@@ -229,7 +230,7 @@ int Join_Builder_2::ChooseInnerJoinAlg()
         return kAlgNestedLoops;
     // On a link of a table to itself the side argument picks the iterator: after an
     // exchange Left stands for the link's right side.
-    const bool reversed = mSwapped && mLeft->get_Table() == mRight->get_Table();
+    const bool reversed = mSwapped != mPair->get_Exchanged() && mLeft->get_Table() == mRight->get_Table();
     mLeftSide.iterator = mLinkEx->get_IndexIterator(smart_ptr<const I_Table>(mLeft->get_Table()),
                                                     reversed ? kRightSideIterator : kLeftSideIterator);
     mRightSide.iterator = mLinkEx->get_IndexIterator(smart_ptr<const I_Table>(mRight->get_Table()),

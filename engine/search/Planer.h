@@ -1,11 +1,19 @@
 // qmx::Planer: turns the condition tree of one table search into a Plan of plan
 // nodes. It walks the predicates from the root: a constant condition becomes
 // PNode_Select_All or PNode_Select_None, AND becomes PNode_Pred_And over the plans
-// of its operands in their order, NOT a PNode_Not over a field plan node, and
-// whatever no rule answers becomes the fallback scan of that predicate (a
-// PNode_Scan in ordinary mode), which evaluates it record by record in
-// three-valued logic. Comparisons, IN, BETWEEN, LIKE, regular expressions and OR
-// are scanned.
+// of its operands in their order, NOT a PNode_Not over a field plan node, a field
+// compared with constants (=, <>, <, <=, >=, >, BETWEEN, IN, IS NULL, LIKE, REGEX,
+// left/right(f, n) = c, locate(c, f) <> 0) one field plan node that the field
+// answers through its index where it has one, an OR the merged field nodes of its
+// operands, and whatever no rule answers becomes the fallback scan of that
+// predicate (a PNode_Scan in ordinary mode), which evaluates it record by record
+// in three-valued logic. The constant must be the second operand: 5 < f is
+// scanned. A field reached through a link is searched in the linked table and the
+// answer mapped back through the link (PNode_Field_Point).
+//
+// A constant whose value is NULL (a NULL literal or a bound NULL) leaves its
+// predicate to the scan: f = NULL is UNKNOWN for every record, which an index
+// search for the value NULL would not answer.
 //
 // Nothing of the condition is ever dropped: a node that is not a predicate (as the
 // root or as an operand of AND or NOT) is scanned as it is. NOT is planned as a
@@ -29,6 +37,7 @@ namespace qmx
 class ENode_Pred;
 class I_ENode;
 class I_Field;
+class I_FieldEx;
 class I_TableEx;
 class PNode;
 class Plan;
@@ -68,7 +77,48 @@ public:
     smart_ptr<PNode> Process_PointedField(const smart_ptr<PNode>& inner, const smart_ptr<I_Field>& field,
                                           const smart_ptr<I_ENode>& linkedField);
 
+    // The rules of the single comparisons, each for its predicate type; every one
+    // falls back to the scan of the predicate for a shape it does not take.
+    smart_ptr<PNode> Process_SingleRange(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_Equal(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_NotEqual(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_Between(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_IsNull(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_In(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_Like(const smart_ptr<ENode_Pred>& predicate);
+    smart_ptr<PNode> Process_RegEx(const smart_ptr<ENode_Pred>& predicate);
+
+    // OR: the operands of each field merged into one search of values and ranges,
+    // the others planned one by one under a PNode_Pred_Or; the answer is the merged
+    // node alone when nothing else is left.
+    smart_ptr<PNode> Process_Or(const smart_ptr<ENode_Pred>& predicate);
+
 private:
+    struct OrGroup;
+
+    // The field node the rule built for the searched operand, wrapped for a field
+    // reached through a link; `searched` is the operand the rule searches.
+    smart_ptr<PNode> Wrap(const smart_ptr<PNode>& node, const smart_ptr<I_ENode>& searched, I_Field* field);
+    // The field the predicate searches when `searched` is a field leaf or a linked
+    // field and GetSingleField names one; null otherwise.
+    static I_FieldEx* SearchedField(ENode_Pred& predicate, const smart_ptr<I_ENode>& searched);
+    // equal, or not equal when `negated`, of a field operand 1 with the constant
+    // operand 2, with the left, right and locate forms over string fields.
+    smart_ptr<PNode> Process_EqualForms(const smart_ptr<ENode_Pred>& predicate, bool negated);
+    smart_ptr<PNode> Process_Equal_LeftRight(const smart_ptr<ENode_Pred>& predicate, I_FieldEx& field,
+                                             const smart_ptr<I_ENode>& function, bool right);
+    smart_ptr<PNode> Process_NotEqual_Contains(const smart_ptr<ENode_Pred>& predicate, I_FieldEx& field,
+                                               const smart_ptr<I_ENode>& function);
+
+    smart_ptr<PNode> Process_Or_Single_Field(const smart_ptr<ENode_Pred>& predicate, I_Field* field);
+    smart_ptr<PNode> Process_Or_N_Field(const smart_ptr<ENode_Pred>& predicate);
+    // Files one operand into the group's values or ranges, or plans it by itself
+    // into the group's OR node.
+    void Process_Or_Single_N_Field_aux1(const smart_ptr<I_ENode>& operand, OrGroup& group);
+    // The merged node of the group's values and ranges for the field; null when
+    // both are empty.
+    smart_ptr<PNode> Process_Or_Single_N_Field_aux2(OrGroup& group, I_Field* field);
+
     // A PNode_Scan of the node in ordinary mode.
     smart_ptr<PNode> FallbackScan(const smart_ptr<I_ENode>& node) const;
     // The field search for the NULLs (`notNull` false) or the non-NULL values of the

@@ -6,11 +6,11 @@
 #include "base/object/InterfaceIds.h"
 #include "base/object/I_Field.h"
 #include "base/text/String.h"
-#include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/Subquery.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -117,17 +117,7 @@ void ENode_QExpr::PreprocessSql(SqlEnvironment& environment)
     if (!mDatabase)
     {
         mDatabase = environment.mSqlDatabase;
-        mOwnEnvironment = std::make_unique<SqlEnvironment>(mDatabase, String(), nullptr);
-        mOwnEnvironment->mCursorLocation = environment.mCursorLocation;
-        mOwnEnvironment->mLockType = environment.mLockType;
-        mOwnEnvironment->mCursorDirection = environment.mCursorDirection;
-        mOwnEnvironment->mDeclaredParams = environment.mDeclaredParams;
-        mOwnEnvironment->mParent = environment.mParent;
-        mOwnEnvironment->mParentEnvironment = environment.mParentEnvironment;
-        // The engine's makers of value cursors and its views belong to the database
-        // the statement runs on, as in every sub-environment.
-        mOwnEnvironment->mCursorOnValuesMaker = environment.mCursorOnValuesMaker;
-        mOwnEnvironment->mViews = environment.mViews;
+        mOwnEnvironment = MakeSubqueryEnvironment(environment);
     }
     if (mQuery)
         mQuery->PreprocessSql(*mOwnEnvironment);

@@ -18,6 +18,8 @@
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/search/ENode_Pred_Expr.h"
+#include "engine/sql/AggregateTableBuilder.h"
+#include "engine/sql/ConvertToMaterialTable.h"
 #include "engine/sql/Cursor.h"
 #include "engine/sql/GetTableOrView.h"
 #include "engine/sql/I_ResultColumns.h"
@@ -71,6 +73,12 @@ smart_ptr<ENode_Pred> PrepareCondition(const smart_ptr<ENode_Pred>& condition, E
 {
     const smart_ptr<I_ENode> prepared = condition->Preprocess(&environment);
     return prepared ? AsPredicate(prepared) : condition;
+}
+
+// The engine side of a table the database made.
+smart_ptr<I_TableEx> AsTableEx(const smart_ptr<I_Table>& table)
+{
+    return smart_ptr<I_TableEx>(dynamic_cast<I_TableEx*>(table.get()));
 }
 
 void RefuseAggregate(const smart_ptr<ENode_Pred>& condition)
@@ -194,11 +202,11 @@ void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
     mFromQueryDeferred = false;
     mIsJoin = false;
     PreprocessSql_From(environment);
-    PreprocessSql_Where(environment);
-    // The comma join (join conditions taken out of WHERE) and the conditions moved
-    // before a join are built with the join machinery.
+    const smart_ptr<JoinSpecArray> specs = PreprocessSql_Where(environment);
     if (mFrom && mFrom->get_Count() > 1)
-        RefuseQueryForm("Comma join");
+        PreprocessSql_Join(environment, specs);
+    if (mIsJoin && mWhere)
+        PrepareWhereBeforeJoin(environment);
     PreprocessSql_GroupBy(environment);
     RefuseAggregate(mHaving);
 }
@@ -226,6 +234,7 @@ void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)
                 mFrom->RemoveItemAt(i);
                 mFrom->InsertAfterAt(smart_ptr<Node_TableRef>(join.get()), i - 1);
             }
+            join->SetJoinDirectionLikeFromOrder(false);
             mIsJoin = true;
         }
         else if (count == 1 && !element->mTable)
@@ -246,6 +255,20 @@ smart_ptr<Node_TableExpr::JoinSpecArray> Node_TableExpr::PreprocessSql_Where(Sql
         print(*log, "WHERE tree after Preprocess():\n");
         PrintNode(*log, mWhere.get());
         log->Flush();
+    }
+    if (mFrom && mFrom->get_Count() > 1)
+    {
+        ExtractJoinConditions(environment, clauses);
+        if (const smart_ptr<I_OStream> log = TreeLog())
+        {
+            print(*log, kTreeLogSeparator);
+            print(*log, "WHERE tree after ExtractJoinConditions():\n");
+            if (mWhere)
+                PrintNode(*log, mWhere.get());
+            else
+                print(*log, "WHERE was removed by ExtractJoinConditions() optimization.\n");
+            log->Flush();
+        }
     }
     return clauses;
 }
@@ -365,17 +388,22 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Indirect(SqlEnvir
                    : Execute_Select_From1_Where(environment, explain);
 }
 
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Agr(SqlEnvironment&, const smart_ptr<Node_Explain>&)
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Agr(SqlEnvironment& environment,
+                                                                   const smart_ptr<Node_Explain>& explain)
 {
-    // The one-group aggregate table is made by the aggregate table builder.
-    RefuseQueryForm("Aggregate query");
+    const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
+    AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, nullptr);
+    return AsTableEx(builder.Build());
 }
 
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_GroupBy(SqlEnvironment&,
-                                                                       const smart_ptr<Node_Explain>&)
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_GroupBy(SqlEnvironment& environment,
+                                                                       const smart_ptr<Node_Explain>& explain)
 {
-    // The grouped table is made by the aggregate table builder.
-    RefuseQueryForm("GROUP BY");
+    const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
+    AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, mGroupBy);
+    const smart_ptr<I_TableEx> grouped = AsTableEx(builder.Build());
+    AddCursorTable(smart_ptr<I_Table>(grouped.get()));
+    return grouped;
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& environment,
@@ -386,9 +414,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (reference == nullptr)
         throw xZSQLException(kErrSqlSemanticError);
     if (reference->get_Query())
-        // Running a derived table or a view's query in FROM, and the preparation
-        // that waits for its columns, come with the derived-table machinery.
-        RefuseQueryForm("Derived table");
+        return Execute_Select_From1_Derived(smart_ptr<Node_Table_NonJoin>(reference), environment, explain);
 
     const String name = toString(reference->mTableName);
     smart_ptr<I_TableEx> table;
@@ -397,13 +423,6 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (!table)
         throw xTableError(kErrTableNotFound, reference->mTableName.c_str());
     return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
-}
-
-smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment&, const smart_ptr<Node_Explain>&)
-{
-    // Joined tables are built by the join machinery, which refuses their
-    // preparation until it is in; this path is not reached before then.
-    RefuseQueryForm("Joined table");
 }
 
 smart_ptr<Table_Indirect> Node_TableExpr::CreateResultTable_WithWhere(SqlEnvironment& environment,

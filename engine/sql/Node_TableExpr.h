@@ -34,6 +34,8 @@ namespace zsql
 {
 
 class Node_JoinSpec;
+class Node_Table_Join;
+class Node_Table_NonJoin;
 
 class Node_TableExpr : public SqlNode
 {
@@ -50,9 +52,9 @@ public:
     // Drops from their databases the tables a failed run left in mCursorTables.
     ~Node_TableExpr() override;
 
-    // Prepares FROM, WHERE and GROUP BY and checks HAVING. Throws xFeatureError
-    // 0xA000 "Mixed join-condition" for a joined table among several FROM items,
-    // "Comma join" for several FROM items, xSyntaxOrAccessSQLError 0x42510 for an
+    // Prepares FROM, WHERE and GROUP BY and checks HAVING; several FROM items become
+    // one joined table. Throws xFeatureError 0xA000 "Mixed join-condition" for a
+    // joined table among several FROM items, xSyntaxOrAccessSQLError 0x42510 for an
     // aggregate in WHERE or HAVING, and the GROUP BY errors of
     // Preprocess_GroupBy_Elements.
     void PreprocessSql(SqlEnvironment& environment) override;
@@ -101,6 +103,60 @@ public:
     void Execute_Distinct(SqlEnvironment& environment, Table_Indirect& result);
     // Keeps a table that is not a Table_Indirect until the cursor takes it.
     void AddCursorTable(const smart_ptr<I_Table>& table);
+
+    // ---- Joins: comma joins, join comparisons of WHERE, conditions run before the
+    // join (bodies in Node_TableExpr_Join.cpp) ----
+    using NonJoinArray = ArrayOfSmartPtrs<smart_ptr<Node_Table_NonJoin>>;
+    // Takes the join comparisons out of WHERE into `specs`. Throws xFeatureError
+    // 0xA000 "Not AND-type join" for one that is neither the whole WHERE nor a
+    // conjunct of the AND chain from its root, and xCardinalitySQLError 0x21505 for
+    // one that repeats another (same link, same two tables).
+    void ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs);
+    // True when `node` itself became a specification; `onAndChain` tells that it is
+    // the root or a conjunct of the AND chain from the root.
+    bool RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>& specs, SqlEnvironment& environment,
+                                      const smart_ptr<I_ENode>& node, bool onAndChain);
+    static bool Is_JoinSpec_AlreadyProcessed(const JoinSpecArray& specs, const Node_JoinSpec& spec);
+    // Turns the FROM list of several tables into one joined table.
+    void PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs);
+    // Without one comparison fewer than tables, joins the tables along their links.
+    void PreprocessImplicitJoin(SqlEnvironment& environment, uint32_t count, const smart_ptr<NonJoinArray>& tables,
+                                const smart_ptr<JoinSpecArray>& specs);
+    void Replace_FromList_To_FromJoin(SqlEnvironment& environment, const smart_ptr<NonJoinArray>& tables,
+                                      const smart_ptr<JoinSpecArray>& specs, bool sort);
+    // Moves the WHERE conjuncts on one table into mBeforeJoinWhere. A table whose
+    // entry has an ON condition of its own keeps them in the WHERE, and so does a
+    // table an outer join extends with NULLs unless the conjunct rejects NULL.
+    void PrepareWhereBeforeJoin(SqlEnvironment& environment);
+    void ExtractBeforeJoinPredicatesFromWhere(SqlEnvironment& environment, uint32_t count);
+    // Searches each table of the join once with its conditions and hands the
+    // records to the join; a table restricted by WHERE narrows the outer joins that
+    // would add its NULL-extended rows.
+    void ExecuteWhereBeforeJoin(SqlEnvironment& environment, const smart_ptr<Node_Table_Join>& join,
+                                const smart_ptr<Node_Explain>& explain);
+    // The position of the only child of mWhere over that table; 0 for none or several.
+    uint32_t ExecuteWhereBeforeJoin_FindIndexOfExclusiveENode(uint32_t index) const;
+
+    // ---- Derived tables in FROM (Node_TableExpr_Derived.cpp) ----
+    // Runs the derived query and answers the table the outer block reads: the query's
+    // result, or its copy where IsMaterialTableRequired says so. A query without an
+    // environment of its own runs in this one with ORDER BY and LIMIT held back,
+    // which belong to the outer statement.
+    smart_ptr<I_TableEx> Execute_Select_From_Select(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                    SqlEnvironment& environment,
+                                                    const smart_ptr<Node_Explain>& explain);
+    // Whether the outer block must read a copy of `table`: an outer ORDER BY, no
+    // result table, a result over a join, a query without an environment of its own,
+    // or a set operation.
+    bool IsMaterialTableRequired(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table,
+                                 const smart_ptr<Node_Table_NonJoin>& reference);
+    // The FROM and WHERE result over a derived table; a FROM whose preparation waited
+    // for the derived columns is prepared now against them (xSyntaxOrAccessSQLError
+    // 0x42510 for an aggregate in WHERE, and the errors of select-list and GROUP BY
+    // preparation).
+    smart_ptr<I_TableEx> Execute_Select_From1_Derived(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                      SqlEnvironment& environment,
+                                                      const smart_ptr<Node_Explain>& explain);
 
     smart_ptr<TableRefArray> mFrom;
     smart_ptr<ENode_Pred> mWhere;

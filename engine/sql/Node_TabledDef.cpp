@@ -11,6 +11,7 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/sql/Node_FieldDef.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/TableCreation.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/print_array.h"
 #include "engine/startup/EngineErrors.h"
@@ -27,51 +28,10 @@ constexpr uint32_t kErrAmbiguousIdentifier = 0x51508; // ERR_DATABASE_AMBIGUOUS_
 constexpr uint32_t kErrFieldNameNotUnique = 0x80501;  // ERR_FIELD_NAME_NOT_UNIQUE
 
 constexpr uint16_t kSchemaChanged = 1;
-// Every field of the new table in files of its own.
-constexpr uint32_t kStorageFilePerField = 1;
-
-I_Database& BaseDatabase(const SqlEnvironment& environment)
-{
-    return *static_cast<I_Database*>(environment.mDatabase->QueryInterface(IID_I_Database));
-}
-
-bool TableExists(const SqlEnvironment& environment, const String& name)
-{
-    const WarningsOff quiet;
-    return FindTableEx(environment.mDatabase->get_Tables(), name) != nullptr;
-}
-
-// Kind 1 for every TEMPORARY form; SYSTEM above it.
-ETableKind TableKind(ETmpLocation location, bool system)
-{
-    if (system)
-        return static_cast<ETableKind>(2);
-    return static_cast<ETableKind>(location != kTmpLocation_None ? 1 : 0);
-}
-
-EStorageType StorageType(bool ram)
-{
-    return ram ? kStorage_RAM : kStorage_Default;
-}
 
 I_TableEx* AsTableEx(const smart_ptr<I_Table>& table)
 {
     return static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx));
-}
-
-// Runs `build` on a new table; any failure drops the table again and goes on as it
-// came.
-template <class Build> void BuildOrDrop(SqlEnvironment& environment, const smart_ptr<I_Table>& table, Build build)
-{
-    try
-    {
-        build();
-    }
-    catch (...)
-    {
-        BaseDatabase(environment).DropTable(table);
-        throw;
-    }
 }
 
 } // namespace
@@ -116,10 +76,10 @@ void Node_TabledDef::PreprocessSql(SqlEnvironment& environment)
 
 void Node_TabledDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    if (mIfNotExists && TableExists(environment, mName))
+    if (mIfNotExists && CreatedTableExists(environment, mName))
         return;
-    const smart_ptr<I_Table> table = BaseDatabase(environment).CreateTable(mName, TableKind(mLocation, mSystem),
-                                                                            StorageType(mRam), kStorageFilePerField);
+    const smart_ptr<I_Table> table =
+        CreateStatementTable(environment, mName, CreatedTableKind(mLocation, mSystem), CreatedStorageType(mRam));
     BuildOrDrop(environment, table, [&] {
         for (uint32_t i = 1; i <= mFields->get_Count(); ++i)
         {

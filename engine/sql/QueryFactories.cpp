@@ -4,7 +4,6 @@
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/Name_List.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/search/ENode_Pred_AndOr.h"
 #include "engine/search/ENode_Pred_CmpOp.h"
 #include "engine/sql/Node_QueryLink.h"
 #include "engine/sql/Node_QuerySelect.h"
@@ -19,6 +18,7 @@
 #include "engine/sql/Node_Table_JoinOnUsingLink.h"
 #include "engine/sql/Node_Table_NonJoin.h"
 #include "engine/sql/SelectList_Elem.h"
+#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
@@ -27,6 +27,8 @@ namespace zsql
 
 namespace
 {
+
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;
 
 // The last two operands of a join: its left and right operand.
 void JoinOperands(const JoinOperandArray& operands, smart_ptr<Node_Table_NonJoin>& left,
@@ -174,25 +176,21 @@ smart_ptr<ENode_Pred> make_table_on_using_link(const smart_ptr<JoinOperandArray>
 smart_ptr<ENode_Pred> make_table_join_pred_for_spec(const smart_ptr<JoinOperandArray>& operands,
                                                     const smart_ptr<FieldArray>& columns)
 {
+    // A join runs along one link, so it compares one pair of columns: a second
+    // equality would be left out of the join.
+    if (columns->get_Count() > 1)
+        throw xFeatureError(kErrFeatureNotSupported, "USING with several columns");
+    const auto* named = columns->get_Count() == 1
+                            ? dynamic_cast<const ENode_Field_Desc*>(columns->get_ItemAt(1).get())
+                            : nullptr;
+    if (!named)
+        return nullptr;
     smart_ptr<Node_Table_NonJoin> left, right;
     JoinOperands(*operands, left, right);
-    const std::string leftName = Qualifier(left);
-    const std::string rightName = Qualifier(right);
-    const smart_ptr<ENodeArray> equalities(new ENodeArray(10, true));
-    for (uint32_t i = 1; i <= columns->get_Count(); ++i)
-    {
-        const auto* named = dynamic_cast<const ENode_Field_Desc*>(columns->get_ItemAt(i).get());
-        if (!named)
-            continue;
-        const std::string& column = named->get_FieldName();
-        const smart_ptr<I_ENode> leftColumn(make_field(leftName, column).get());
-        const smart_ptr<I_ENode> rightColumn(make_field(rightName, column).get());
-        equalities->AddItem(
-            smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(leftColumn, rightColumn, kPred_Equal)));
-    }
-    if (equalities->get_Count() == 1)
-        return smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(equalities->get_ItemAt(1).get()));
-    return smart_ptr<ENode_Pred>(new ENode_Pred_And(equalities));
+    const std::string& column = named->get_FieldName();
+    const smart_ptr<I_ENode> leftColumn(make_field(Qualifier(left), column).get());
+    const smart_ptr<I_ENode> rightColumn(make_field(Qualifier(right), column).get());
+    return smart_ptr<ENode_Pred>(ENode_Pred_CmpOp::New_Pred_CmpOp(leftColumn, rightColumn, kPred_Equal));
 }
 
 smart_ptr<Node_TableRef> make_table_pivot(const smart_ptr<Node_Table_NonJoin>& source,

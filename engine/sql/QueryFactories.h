@@ -83,9 +83,10 @@ smart_ptr<Node_TableRef> make_table_join(const smart_ptr<JoinOperandArray>& oper
 // one when the name is empty. An operand over a query is passed on as none.
 smart_ptr<ENode_Pred> make_table_on_using_link(const smart_ptr<JoinOperandArray>& operands,
                                                const std::string& linkName);
-// USING: one equality per column between the column of the left and of the right
-// operand (the last two), each qualified by the operand's alias or, without one, its
-// table name; several columns are joined by AND.
+// USING: the equality of the column of the left and of the right operand (the last
+// two), each qualified by the operand's alias or, without one, its table name; null
+// for an empty list. Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) "USING
+// with several columns" for more than one column.
 smart_ptr<ENode_Pred> make_table_join_pred_for_spec(const smart_ptr<JoinOperandArray>& operands,
                                                     const smart_ptr<FieldArray>& columns);
 smart_ptr<Node_TableRef> make_table_pivot(const smart_ptr<Node_Table_NonJoin>& source,

@@ -1,5 +1,7 @@
 #include "engine/sql/SqlPlan.h"
 
+#include <memory>
+
 #include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
@@ -9,7 +11,10 @@ namespace zsql
 
 SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)) {}
 
-SqlPlanPool::~SqlPlanPool() = default;
+SqlPlanPool::~SqlPlanPool()
+{
+    InvalidateAllPlans();
+}
 
 SqlPlan* SqlPlanPool::get_SqlPlan(const String& text) const
 {
@@ -22,10 +27,15 @@ SqlPlan* SqlPlanPool::get_SqlPlan(const String& text) const
     return nullptr;
 }
 
+// A plan is taken out of the pool before it is destroyed: destroying it can drop
+// the tables its cursors own, and dropping a table empties the pool again.
 uint32_t SqlPlanPool::put_SqlPlan(SqlPlan* plan)
 {
     if (mPlans->get_Count() == kCapacity)
-        mPlans->RemoveItemAt(1);
+    {
+        const std::unique_ptr<SqlPlan> oldest(mPlans->get_ItemAt(1));
+        mPlans->RemoveItemAt(1, true);
+    }
     mPlans->AddItem(plan);
     return mPlans->get_Count();
 }
@@ -33,7 +43,10 @@ uint32_t SqlPlanPool::put_SqlPlan(SqlPlan* plan)
 void SqlPlanPool::InvalidateAllPlans()
 {
     while (mPlans->get_Count() > 0)
-        mPlans->RemoveItemAt(mPlans->get_Count());
+    {
+        const std::unique_ptr<SqlPlan> last(mPlans->get_ItemAt(mPlans->get_Count()));
+        mPlans->RemoveItemAt(mPlans->get_Count(), true);
+    }
 }
 
 bool SqlPlanPool::IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text)

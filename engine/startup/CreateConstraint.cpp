@@ -3,9 +3,13 @@
 #include "base/io/NamedProperties.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
+#include "base/object/I_Link.h"
+#include "engine/database/Database_imp.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_TableEx.h"
 #include "engine/schema/constraints/Constraint_Check.h"
+#include "engine/schema/constraints/Constraint_ForeignKey.h"
 #include "engine/schema/constraints/Constraint_Index.h"
 #include "engine/schema/constraints/Constraint_Keys.h"
 #include "engine/startup/EngineErrors.h"
@@ -16,11 +20,12 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;              // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;         // ERR_FEATURE_NOT_SUPPORTED
-constexpr uint32_t kErrMethodWrongParamValue = 0x9050B;      // ERR_METHOD_WRONG_PARAM_VALUE
-constexpr uint32_t kErrExpectedRequiredProperty = 0x23507;   // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
-constexpr uint32_t kErrWrongPropertyType = 0x2350D;          // ERR_CONSTRAINT_WRONG_PROPERTY_TYPE
+constexpr uint32_t kErrInternalError = 0x99000;            // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrPrimaryKeyViolation = 0x23508;      // ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;       // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrMethodWrongParamValue = 0x9050B;    // ERR_METHOD_WRONG_PARAM_VALUE
+constexpr uint32_t kErrExpectedRequiredProperty = 0x23507; // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
+constexpr uint32_t kErrWrongPropertyType = 0x2350D;        // ERR_CONSTRAINT_WRONG_PROPERTY_TYPE
 
 I_FieldEx* AsFieldEx(const I_Unknown* object)
 {
@@ -66,6 +71,54 @@ smart_ptr<I_Constraint> MakeCheck(const smart_ptr<I_Table>& table, const String&
     return smart_ptr<I_Constraint>(new Constraint_Check(name, level, field, condition, temporary));
 }
 
+// The key field or pointer field of a foreign key.
+I_FieldEx* ForeignKeyField(const smart_ptr<I_Property>& property, const char* key)
+{
+    const smart_ptr<I_Unknown> object = property->get_I_Unknown();
+    if (I_FieldEx* field = AsFieldEx(object.get()))
+        return field;
+    throw xConstraintError(kErrWrongPropertyType, key, "I_Field or I_FieldEx");
+}
+
+// The first primary or unique key over one field of the table; which field it
+// covers is not compared.
+I_Constraint* ReferencedKey(const I_TableEx& table)
+{
+    const I_Constrainable* constraints = static_cast<const I_Constrainable*>(table.QueryInterface(IID_I_Constrainable));
+    const uint16_t count = constraints ? constraints->get_ConstraintCount() : 0;
+    for (uint16_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_Constraint> constraint = constraints->get_Constraint(i);
+        const EConstraintKind kind = constraint->get_Kind();
+        if ((kind == kConstraint_PrimaryKey || kind == kConstraint_Unique) && constraint->get_FieldCount() == 1)
+            return constraint.get();
+    }
+    return nullptr;
+}
+
+// A foreign key over one field and the link on values it stands on, made through
+// the key table's database.
+smart_ptr<I_Constraint> MakeForeignKey(const String& name, EConstraintLevel level, bool temporary,
+                                       const smart_ptr<const I_PropertyContainer>& properties)
+{
+    const smart_ptr<I_Property> keyProperty = properties ? properties->get_Property(String("Key")) : nullptr;
+    const smart_ptr<I_Property> ptrProperty = properties ? properties->get_Property(String("Ptr")) : nullptr;
+    if (!keyProperty || !ptrProperty)
+        throw xFeatureError(kErrFeatureNotSupported, "Multiple field based constraint");
+    I_FieldEx* key = ForeignKeyField(keyProperty, "Key");
+    I_FieldEx* ptr = ForeignKeyField(ptrProperty, "Ptr");
+    ptr->put_Indexed(true);
+    const smart_ptr<I_TableEx> keyTable = key->get_TableEx();
+    I_Constraint* referenced = keyTable ? ReferencedKey(*keyTable) : nullptr;
+    if (!referenced)
+        throw xConstraintError(kErrPrimaryKeyViolation, keyTable ? keyTable->get_Name().c_str() : u"", name.c_str());
+    Database_imp* database = dynamic_cast<Database_imp*>(keyTable->get_DatabaseEx().get());
+    if (!database)
+        throw xInternalError(kErrInternalError, "CreateConstraint (a foreign key outside an engine database)");
+    const smart_ptr<I_Link> link = database->CreateLinkInstance(name, kLinkKind_OnValues, properties, true, temporary);
+    return smart_ptr<I_Constraint>(new Constraint_ForeignKey(name, level, ptr, link, referenced, temporary));
+}
+
 // The constraint of the kind, not yet appended to any table.
 smart_ptr<I_Constraint> MakeConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
                                        EConstraintLevel level, bool temporary,
@@ -85,8 +138,7 @@ smart_ptr<I_Constraint> MakeConstraint(const smart_ptr<I_Table>& table, const St
     case kConstraint_Check:
         return MakeCheck(table, name, level, temporary, properties);
     case kConstraint_ForeignKey:
-        // The link on values it stands on is made by the database's link factory.
-        throw xInternalError(kErrInternalError, "CreateConstraint");
+        return MakeForeignKey(name, level, temporary, properties);
     }
     return smart_ptr<I_Constraint>();
 }
@@ -113,8 +165,14 @@ smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const 
         const Block block(*constraints);
         constraint = MakeConstraint(table, name, kind, level, temporary, properties);
     }
-    if (constraint)
-        constraints->AppendConstraint(constraint);
+    if (!constraint)
+        return constraint;
+    constraints->AppendConstraint(constraint);
+    // An unnamed foreign key takes the table's chosen name when it is appended; its
+    // link, made before, takes the same name so that both are found (and stored) by it.
+    if (const smart_ptr<I_Link> link = kind == kConstraint_ForeignKey ? constraint->get_Link() : nullptr)
+        if (link->get_LinkName().isEmpty())
+            link->put_LinkName(constraint->get_Name());
     return constraint;
 }
 

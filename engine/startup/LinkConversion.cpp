@@ -12,6 +12,8 @@
 #include "base/values/I_Value.h"
 #include "engine/database/ApplyFormula.h"
 #include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/I_TableStorage.h"
 #include "engine/schema/fields/ReplaceFormula.h"
 #include "engine/startup/Convert_Data.h"
 #include "engine/startup/EngineErrors.h"
@@ -79,6 +81,22 @@ template <class Step> void ForEachLinked(const I_Link& source, Step step)
     }
 }
 
+// Every record of the second table linked with a record a of the first gets a as its
+// value of `field`, one ApplyFormula task per parent.
+constexpr ESearch kSearchIndex = static_cast<ESearch>(0);
+
+void WriteParentRecIDs(const I_Link& source, I_FieldEx* field)
+{
+    const smart_ptr<I_Value> parent = field->get_Value()->Clone(false);
+    ForEachLinked(source,
+                  [&](uint32_t a, const smart_ptr<ArraySet>& children)
+                  {
+                      parent->put_ULong(a);
+                      RunApplyFormula(smart_ptr<I_FieldEx>(field), smart_ptr<ModifyFormula>(new ReplaceFormula(parent)),
+                                      children);
+                  });
+}
+
 void LinkPair(const smart_ptr<I_Link>& target, uint32_t first, uint32_t second)
 {
     uint32_t pair[2] = {first, second};
@@ -142,14 +160,41 @@ void Convert_LinkOnRecIDsData_To_RDB(const smart_ptr<I_Link>& source, const smar
         Convert_Data(key.get(), recIDs.get());
         key->put_Indexed(true);
     }
-    const smart_ptr<I_Value> parent = pointer->get_Value()->Clone(false);
-    ForEachLinked(*source,
-                  [&](uint32_t a, const smart_ptr<ArraySet>& children)
-                  {
-                      parent->put_ULong(a);
-                      RunApplyFormula(smart_ptr<I_FieldEx>(pointerEx),
-                                      smart_ptr<ModifyFormula>(new ReplaceFormula(parent)), children);
-                  });
+    WriteParentRecIDs(*source, pointerEx);
+}
+
+void Convert_LinkData_To_ObjectPtr(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target)
+{
+    I_FieldEx* pointer = static_cast<I_FieldEx*>(target->QueryInterface(IID_I_FieldEx));
+    if (!pointer)
+        throw xInternalError(kErrInternalInvalidParameter, "Convert_LinkData_To_ObjectPtr");
+    WriteParentRecIDs(*source, pointer);
+}
+
+void ConvertRecIDs(const smart_ptr<I_FieldEx>& target, const smart_ptr<I_FieldEx>& key,
+                   const smart_ptr<I_Field>& pointer)
+{
+    if (!target || !key || !pointer)
+        throw xInternalError(kErrInternalInvalidParameter, "ConvertRecIDs");
+    const smart_ptr<I_TableEx> keyTable = key->get_TableEx();
+    pointer->put_Indexed(true);
+    const smart_ptr<I_Value> keyValue = key->get_Value()->Clone(false);
+    const smart_ptr<I_Value> recID = target->get_Value()->Clone(false);
+    const smart_ptr<I_TableStorage> storage = keyTable ? keyTable->get_Storage() : nullptr;
+    const uint32_t records = storage ? storage->get_PhysicalRecordCount() : 0;
+    for (uint32_t i = 1; i <= records; ++i)
+    {
+        if (!keyTable->get_RecordExists(i))
+            continue;
+        key->ReadValue(i, keyValue);
+        const smart_ptr<ArraySet> pointing = pointer->FindValueAsArraySet(keyValue, nullptr, 0xFFFFFFFF, kSearchIndex);
+        if (!pointing || pointing->get_Count() == 0)
+            continue;
+        recID->put_ULong(i);
+        RunApplyFormula(target, smart_ptr<ModifyFormula>(new ReplaceFormula(recID)), pointing);
+    }
+    if (pointer->get_Unique())
+        target->put_Unique(true);
 }
 
 void Convert_RDBData_To_RDB(const smart_ptr<I_Link>&, const smart_ptr<I_Link>&)

@@ -9,6 +9,8 @@
 namespace qmx
 {
 
+class I_Field;
+class I_FieldEx;
 class I_Link;
 
 // True when the link relates any pair: its FindAllLinked from the first to the second
@@ -37,6 +39,20 @@ void Convert_LinkData_To_BinaryLink(const smart_ptr<I_Link>& source, const smart
 // (0x81531) (source's name, target's name) before anything changes; a target that is
 // no link on values throws xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
 void Convert_LinkOnRecIDsData_To_RDB(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
+// Fills an ObjectPtr field (the target, in the source's second table) from a link
+// over the same tables: every child of a record a of the first table gets a. Children
+// linked to no parent keep their value. A target that is no field throws
+// xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
+void Convert_LinkData_To_ObjectPtr(const smart_ptr<I_Link>& source, const smart_ptr<I_Link>& target);
+
+// Rewrites key values as RecIDs: `target` and `pointer` are fields of one table, `key`
+// a field of another. Every record whose pointer value equals the key value of a live
+// record i of the key table gets i in `target`; other records keep their value. The
+// pointer field becomes indexed, and `target` unique when the pointer is. A missing
+// field throws xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
+void ConvertRecIDs(const smart_ptr<I_FieldEx>& target, const smart_ptr<I_FieldEx>& key,
+                   const smart_ptr<I_Field>& pointer);
 
 // Copying between two links on values is not supported: always throws xFeatureError
 // ERR_FEATURE_NOT_SUPPORTED (0xA000) "Convert RDB to RDB".

@@ -10,6 +10,7 @@
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/schema/fields/ZObjectPtr.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZVarChar.h"
@@ -73,12 +74,13 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZRecID(name);
     case 29:
         return new ZOID(name);
+    case 30:
+        return new ZObjectPtr(name);
     case 21:
     case 22:
     case 23:
     case 24:
     case 25:
-    case 30:
         throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:
         throw xFieldError(kErrFieldWrongType, name.c_str(), CodeText(type).c_str());

@@ -12,6 +12,7 @@
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
+#include "engine/database/EngineBinding.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/FuncFactory.h"
@@ -124,6 +125,10 @@ bool CheckComponentsFolder(const char* path)
 
 void Zelkova_SetZComponents(const char* path)
 {
+    // A host that links the engine itself may name the folder before anything bound
+    // the engine's strings, which the location's path needs.
+    if (!String::sFactory)
+        InitBackpointers();
     gComponentsPath = smart_ptr<I_Disk_Location>(CreateDiskLocation(path));
 }
 

@@ -43,7 +43,8 @@ void ZelkovaShutDownL();
 void FindZComponents();
 // True when something exists at the path; it then becomes gComponentsPath.
 bool CheckComponentsFolder(const char* path);
-// gComponentsPath becomes a location for the path, whether it exists or not. After
+// gComponentsPath becomes a location for the path, whether it exists or not; the
+// engine's string services are bound first when nothing has bound any. After
 // start-up only later readers see it: messages and ICU are not loaded again.
 void Zelkova_SetZComponents(const char* path);
 // ICU's data directory becomes the components folder; unchanged without one.

@@ -25,10 +25,11 @@ namespace
 
 using Rule = void (qmx::zsql::ZSQL_Parser::*)();
 
-// The parsed tree, or none when the text is no such constraint.
+// The parsed tree, or none when the text is no such constraint. The text is read as
+// it stands in a CREATE TABLE element list, before a ')'.
 antlr::RefAST Parse(const std::string& text, Rule rule, antlr::ASTFactory& factory)
 {
-    std::istringstream input(text);
+    std::istringstream input(text + ")");
     qmx::zsql::LexTokenStream tokens(input);
     qmx::zsql::ZSQL_Parser parser(tokens);
     parser.initializeASTFactory(factory);
@@ -36,6 +37,7 @@ antlr::RefAST Parse(const std::string& text, Rule rule, antlr::ASTFactory& facto
     try
     {
         (parser.*rule)();
+        parser.match(qmx::zsql::ZSQLTokenTypes::RPAREN);
         parser.match(antlr::Token::EOF_TYPE);
         return parser.getAST();
     }

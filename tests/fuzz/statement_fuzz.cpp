@@ -1,6 +1,7 @@
 // ZSQL statement lists from arbitrary bytes: the text is parsed as a whole and, when
 // it parses, walked into statement nodes (SELECT with ORDER BY and LIMIT, WITH,
-// UPDATE, DELETE and the families read as a whole). Recognition errors of either
+// UPDATE, DELETE, CREATE TABLE, the index, link and database statements, and the
+// families read as a whole). Recognition errors of either
 // recogniser and the system's exceptions of the walk are normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
@@ -50,7 +51,11 @@ std::vector<qmx::fuzz::Bytes> Seeds()
          {"SELECT a FROM t UNION SELECT b FROM u ORDER BY a DESC NULLS FIRST, 2 LIMIT 5, 10",
           "WITH c (v) AS (SELECT a FROM t) SELECT v FROM c ORDER BY v NULLS \"last\" LIMIT 4294967296 OFFSET 1",
           "UPDATE t SET a = a + 1, b = NULL, c = DEFAULT, d = (SELECT 1) WHERE b > 2; DELETE FROM t WHERE a = 1",
-          "DELETE FROM t; SELECT 1 LIMIT 0"})
+          "DELETE FROM t; SELECT 1 LIMIT 0",
+          "CREATE GLOBAL TEMPORARY RAM TABLE IF NOT EXISTS t (a LONG NOT NULL, PRIMARY KEY (a)) ON COMMIT PRESERVE ROWS",
+          "CREATE TABLE t AS SELECT * FROM s ORDER BY x LIMIT 5; CREATE UNIQUE INDEX i ON t (a(3), b)",
+          "CREATE OR REPLACE BINARY LINK IF NOT EXISTS l ON TABLES (a, b) AS 4294967296 TO ONE ON DELETE SET NULL "
+          "OWNER b; DROP LINK l; DROP INDEX i ON t; CREATE DATABASE IF NOT EXISTS d; DROP DATABASE d"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

@@ -5,6 +5,7 @@
 #include "base/sets/Range.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/TypeCodes.h"
+#include "base/values/ValueConversion.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/fields/Predicate_Field_Like.h"
 #include "engine/schema/fields/Predicate_Field_Range.h"
@@ -161,6 +162,36 @@ String SearchTestField::get_TypeString(const char* locale) const
     return TypeCode2String(get_Type(), locale);
 }
 
+// As the engine's fields do, the ends are compared in the field's own type.
+smart_ptr<const Range> SearchTestField::CastRange(const smart_ptr<const Range>& range) const
+{
+    if (range->get_Type() == get_Value()->get_Type())
+        return range;
+    return smart_ptr<const Range>(range->ConvertToType(get_Value()->get_Type()).get());
+}
+
+smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> SearchTestField::CastRanges(
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>& ranges) const
+{
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> cast(new ArrayOfSmartPtrs<smart_ptr<Range>>(10, true));
+    for (uint32_t i = 1; ranges && i <= ranges->get_Count(); ++i)
+        cast->AddItem(smart_ptr<Range>(const_cast<Range*>(CastRange(ranges->get_ItemAt(i)).get())));
+    return cast;
+}
+
+smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> SearchTestField::CastValues(
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>& values) const
+{
+    const uint32_t type = get_Value()->get_Type();
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> cast(new ArrayOfSmartPtrs<smart_ptr<I_Value>>(10, true));
+    for (uint32_t i = 1; values && i <= values->get_Count(); ++i)
+    {
+        const smart_ptr<I_Value>& value = values->get_ItemAt(i);
+        cast->AddItem(value->get_Type() == type ? value : ConvertValue(*value, type));
+    }
+    return cast;
+}
+
 smart_ptr<BitSet> SearchTestField::Answer(const char* search, const String& arguments,
                                           const smart_ptr<const BitSet>& selection, ESearch preference, bool nulls,
                                           const Test& test) const
@@ -217,20 +248,21 @@ smart_ptr<BitSet> SearchTestField::FindNotValue(smart_ptr<const I_Value> value, 
 smart_ptr<BitSet> SearchTestField::FindRange(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
                                              ESearch search) const
 {
-    return Answer("FindRange", range->get_String(), selection, search, false, TestOf(MakeRangePredicate(range)));
+    return Answer("FindRange", range->get_String(), selection, search, false,
+                  TestOf(MakeRangePredicate(CastRange(range))));
 }
 
 smart_ptr<BitSet> SearchTestField::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
                                               smart_ptr<const BitSet> selection, ESearch search) const
 {
-    const smart_ptr<Predicate_Field> among(new Predicate_Field_Equal_Values(values));
+    const smart_ptr<Predicate_Field> among(new Predicate_Field_Equal_Values(CastValues(values)));
     return Answer("FindValues", ValueTexts(values), selection, search, false, TestOf(among));
 }
 
 smart_ptr<BitSet> SearchTestField::FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
                                               smart_ptr<const BitSet> selection, ESearch search) const
 {
-    const smart_ptr<Predicate_Field> within(new Predicate_Field_Ranges(ranges));
+    const smart_ptr<Predicate_Field> within(new Predicate_Field_Ranges(CastRanges(ranges)));
     return Answer("FindRanges", RangeTexts(ranges), selection, search, false, TestOf(within));
 }
 
@@ -241,7 +273,7 @@ smart_ptr<BitSet> SearchTestField::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtr
     String arguments = ValueTexts(values);
     arguments += "; ";
     arguments += RangeTexts(ranges);
-    const smart_ptr<Predicate_Field> either(new Predicate_Field_ValuesAndRanges(values, ranges));
+    const smart_ptr<Predicate_Field> either(new Predicate_Field_ValuesAndRanges(CastValues(values), CastRanges(ranges)));
     return Answer("FindValuesAndRanges", arguments, selection, search, false, TestOf(either));
 }
 

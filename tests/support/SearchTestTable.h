@@ -11,7 +11,8 @@
 //   explain entry; whether it is indexed is what the test sets. Its searches (those
 //   of I_Field and, for a String, VarChar or Text field, of I_FldString, which it
 //   then answers) log each call and answer from the stored values by the engine's
-//   field predicates: the records of the selection (all existing records without
+//   field predicates (values and range ends first converted to the field's own
+//   type, as the engine's fields convert them): the records of the selection (all existing records without
 //   one) whose value is not NULL and qualifies, or whose value is NULL for
 //   FindNulls; null when none does. Told to, every search answers one shared set
 //   instead, as a field answering a set it keeps. The RegEx and text searches
@@ -125,6 +126,12 @@ public:
 
 private:
     using Test = std::function<bool(const I_Value& value)>;
+
+    smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> CastValues(
+        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>>& values) const;
+    smart_ptr<const Range> CastRange(const smart_ptr<const Range>& range) const;
+    smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> CastRanges(
+        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>>& ranges) const;
 
     // Logs the call, then answers the shared set or the records whose value passes
     // `test` (NULL values only when `nulls`, never otherwise).

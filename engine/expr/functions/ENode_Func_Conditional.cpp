@@ -234,14 +234,9 @@ void ENode_Func_NullIf::SetResultType()
     mResultType = first ? first->get_ResultType() : kResult_Unknown;
 }
 
-// ENode_Func_Coalesce
+// ENode_Func_FirstNotNull
 
-ENode_Func_Coalesce::ENode_Func_Coalesce(const smart_ptr<ArgArray>& args) : ENode_Func_Conditional(args)
-{
-    InitInfo("Coalesce", 2, kNoMaxArgs);
-}
-
-template <class Value, class Read> Value ENode_Func_Coalesce::FirstNotNull(uint32_t recId, Read read, Value none)
+template <class Value, class Read> Value ENode_Func_FirstNotNull::FirstNotNull(uint32_t recId, Read read, Value none)
 {
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
     {
@@ -257,32 +252,32 @@ template <class Value, class Read> Value ENode_Func_Coalesce::FirstNotNull(uint3
     return none;
 }
 
-int32_t ENode_Func_Coalesce::long_val(uint32_t recId)
+int32_t ENode_Func_FirstNotNull::long_val(uint32_t recId)
 {
     return FirstNotNull(
         recId, [](I_ENode& node, uint32_t id) { return node.long_val(id); }, int32_t(0));
 }
 
-int64_t ENode_Func_Coalesce::llong_val(uint32_t recId)
+int64_t ENode_Func_FirstNotNull::llong_val(uint32_t recId)
 {
     return FirstNotNull(
         recId, [](I_ENode& node, uint32_t id) { return node.llong_val(id); }, int64_t(0));
 }
 
-double ENode_Func_Coalesce::double_val(uint32_t recId)
+double ENode_Func_FirstNotNull::double_val(uint32_t recId)
 {
     return FirstNotNull(
         recId, [](I_ENode& node, uint32_t id) { return node.double_val(id); }, 0.0);
 }
 
-UChar* ENode_Func_Coalesce::str_val(uint32_t recId, UChar* buffer, int32_t limit)
+UChar* ENode_Func_FirstNotNull::str_val(uint32_t recId, UChar* buffer, int32_t limit)
 {
     return FirstNotNull(
         recId, [buffer, limit](I_ENode& node, uint32_t id) { return node.str_val(id, buffer, limit); },
         static_cast<UChar*>(nullptr));
 }
 
-String* ENode_Func_Coalesce::str_val(uint32_t recId, int32_t limit)
+String* ENode_Func_FirstNotNull::str_val(uint32_t recId, int32_t limit)
 {
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
     {
@@ -295,6 +290,13 @@ String* ENode_Func_Coalesce::str_val(uint32_t recId, int32_t limit)
     }
     mIsNull = true;
     return nullptr;
+}
+
+// ENode_Func_Coalesce
+
+ENode_Func_Coalesce::ENode_Func_Coalesce(const smart_ptr<ArgArray>& args) : ENode_Func_FirstNotNull(args)
+{
+    InitInfo("Coalesce", 2, kNoMaxArgs);
 }
 
 smart_ptr<I_ENode> ENode_Func_Coalesce::Preprocess(Environment* environment)
@@ -310,6 +312,19 @@ void ENode_Func_Coalesce::SetResultType()
 {
     const smart_ptr<I_ENode> first = get_Child(1);
     mResultType = first ? first->get_ResultType() : kResult_Unknown;
+}
+
+// ENode_Func_IfNull
+
+ENode_Func_IfNull::ENode_Func_IfNull()
+{
+    InitInfo("IF_NUL", 2, 2);
+}
+
+ENode_Func_IfNull::ENode_Func_IfNull(const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second)
+    : ENode_Func_FirstNotNull(first, second)
+{
+    InitInfo("IF_NUL", 2, 2);
 }
 
 } // namespace qmx

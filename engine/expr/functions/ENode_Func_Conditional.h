@@ -14,6 +14,9 @@
 // condition chooses no branch, a non-zero one the then argument, zero the else one;
 // the condition is read before either. Result type by the default rule.
 //
+// ENode_Func_IfNull ("IF_NUL", 2 arguments, made by the name "ifnull"): the first
+// argument unless it is NULL, else the second; result type by the default rule.
+//
 // ENode_Func_NullIf ("NullIF", 2 arguments) and ENode_Func_Coalesce ("Coalesce", 2
 // to no limit) take their result type from the first argument at each Preprocess;
 // a later argument of another known result type is refused there with xMethodError
@@ -92,24 +95,42 @@ private:
     template <class Value, class Read> Value Answer(uint32_t recId, Read read, Value none);
 };
 
-class ENode_Func_Coalesce final : public ENode_Func_Conditional
+// The nodes whose value is that of their first argument that is not NULL, each
+// argument evaluated with the caller's accessor (the buffer forms writing into the
+// caller's buffer from its start) only while the earlier ones are NULL; all NULL
+// gives NULL (a null pointer from the buffer form).
+class ENode_Func_FirstNotNull : public ENode_Func_Conditional
 {
 public:
-    explicit ENode_Func_Coalesce(const smart_ptr<ArgArray>& args);
+    using ENode_Func_Conditional::ENode_Func_Conditional;
 
     int32_t long_val(uint32_t recId) override;
     int64_t llong_val(uint32_t recId) override;
     double double_val(uint32_t recId) override;
-    // Each argument writes into the caller's buffer from its start; all NULL gives a
-    // null pointer.
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     String* str_val(uint32_t recId, int32_t limit) override;
-    smart_ptr<I_ENode> Preprocess(Environment* environment) override;
-    void SetResultType() override;
 
 private:
     // The value of the first argument that `read` finds not NULL, or `none`.
     template <class Value, class Read> Value FirstNotNull(uint32_t recId, Read read, Value none);
+};
+
+class ENode_Func_Coalesce final : public ENode_Func_FirstNotNull
+{
+public:
+    explicit ENode_Func_Coalesce(const smart_ptr<ArgArray>& args);
+
+    smart_ptr<I_ENode> Preprocess(Environment* environment) override;
+    void SetResultType() override;
+};
+
+// ENode_Func_IfNull ("IF_NUL", exactly 2 arguments): the first argument unless it
+// is NULL, else the second. Result type by the default rule over both.
+class ENode_Func_IfNull final : public ENode_Func_FirstNotNull
+{
+public:
+    ENode_Func_IfNull();
+    ENode_Func_IfNull(const smart_ptr<I_ENode>& first, const smart_ptr<I_ENode>& second);
 };
 
 } // namespace qmx

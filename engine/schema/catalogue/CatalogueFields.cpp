@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
-constexpr uint32_t kTypeULong = 9;
 constexpr uint16_t kFlagIndexed = 2;
 
 } // namespace
@@ -34,9 +33,10 @@ I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field)
     return static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx));
 }
 
-smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name)
+smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name,
+                                            const smart_ptr<I_Table>& target, EOnDeletion rule)
 {
-    return CreateNumericFieldInstance(table, name, kTypeULong, kFlagIndexed, nullptr);
+    return CreateObjectPtrInstance(table, name, target, rule, kFlagIndexed);
 }
 
 void KeepCatalogueCiphers(I_TableEx& table, std::initializer_list<I_FieldEx*> fields,

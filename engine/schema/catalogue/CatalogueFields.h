@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "base/object/Enumerations.h"
 #include "base/object/I_Field.h"
 #include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
@@ -31,10 +32,12 @@ smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* na
 // The engine side of a field made for a catalogue table; the table owns it.
 I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field);
 
-// An indexed column of RecIDs of a catalogue table ("ParentPtr", "ItemDescrPtr"):
-// 4 bytes a record, as an object-pointer column stores them. The catalogue carries
-// out the deletion rules of these columns itself (SysItem::DeleteElement).
-smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name);
+// An indexed ObjectPtr column of a catalogue table ("ParentPtr", "ItemDescrPtr")
+// pointing into `target` under the deletion rule: 4 bytes a record, the RecID of
+// the target record or 0. Deleting a target record applies the rule through the
+// column's link.
+smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name,
+                                            const smart_ptr<I_Table>& target, EOnDeletion rule);
 
 } // namespace qmx
 

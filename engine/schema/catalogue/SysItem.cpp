@@ -1,7 +1,5 @@
 #include "engine/schema/catalogue/SysItem.h"
 
-#include <vector>
-
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -28,9 +26,10 @@ constexpr uint32_t kValueLength = 504;
 // The long-text column is kept in a VarChar file of the longest VarChar length.
 constexpr uint32_t kTextValueLength = ZVarChar::kLongest;
 
+// A search value of the pointer columns: an ObjectPtr value holding the RecID.
 smart_ptr<I_Value> RecIDValue(uint32_t recId)
 {
-    const smart_ptr<I_Value> value(CreateValueULong());
+    const smart_ptr<I_Value> value(CreateValueObjectPtr());
     value->put_ULong(recId);
     return value;
 }
@@ -49,10 +48,11 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     if (I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable)))
         settings->put_StorageEncoding("UTF-16");
     const smart_ptr<I_Table> plain(table);
-    mItemDescrPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ItemDescrPtr")));
+    mItemDescrPtr = AsCatalogueField(CreateRecordPointerField(
+        plain, String("ItemDescrPtr"), smart_ptr<I_Table>(description->get_Table().get()), kOnDelete_Cascade));
     mValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("Value"), kValueLength, 1, nullptr));
     mTextValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("TextValue"), kTextValueLength, 1, nullptr));
-    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr")));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
 }
 
 SysItem::~SysItem() = default;
@@ -109,21 +109,8 @@ bool SysItem::DeleteElement(uint32_t id)
 {
     if (id == 0 || !mTable->get_RecordExists(id))
         return false;
-    // The item's subtree, parents before children; deleted children first, so that
-    // a failure leaves no item whose parent is gone.
-    std::vector<uint32_t> subtree{id};
-    for (size_t i = 0; i < subtree.size(); ++i)
-    {
-        const smart_ptr<BitSet> children = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(subtree[i])),
-                                                                 smart_ptr<const BitSet>(), kSearchDefault);
-        if (!children)
-            continue;
-        const smart_ptr<SetIterator> it = children->get_Iterator();
-        for (uint32_t child = it->FirstItem(); child != 0; child = it->NextItem())
-            subtree.push_back(child);
-    }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-        mTable->DeleteRecord(*it);
+    // "ParentPtr" cascades: the item's properties and child items go with it.
+    mTable->DeleteRecord(id);
     return true;
 }
 

@@ -238,7 +238,7 @@ SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTab
     mKind = AsCatalogueField(CreateNumericFieldInstance(plain, String("Kind"), kLong, 6, nullptr));
     mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String("ColumnName"), 504, 2, nullptr));
     mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String("ColumnType"), kByte, 0, nullptr));
-    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr")));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Restrict));
 }
 
 SysItemDescription::~SysItemDescription() = default;
@@ -315,7 +315,10 @@ void SysItemDescription::AddNewItems()
                 return;
             }
         }
-        CreateDescription(row.kind, row.owner, String(row.name), row.valueType);
+        // The owner's record wherever it landed: the pointer column takes only a
+        // RecID of a record the table has.
+        const uint32_t owner = row.owner ? FindDescription(sSysItemValues[row.owner - 1].kind) : 0;
+        CreateDescription(row.kind, owner, String(row.name), row.valueType);
     }
     for (const Row& row : sSysItemValues)
     {

@@ -107,6 +107,15 @@ protected:
     smart_ptr<I_SchemaStorable> Self() const;
     // The schema that writes take, or null for a temporary link or one without schema.
     smart_ptr<I_Schema> get_WritableSchema() const;
+    // A link that is also a field (an ObjectPtr) learns its database, ID, temporary
+    // flag and chosen name after construction, when its table is known; these write
+    // no item and check nothing.
+    void put_DatabaseEx(I_DatabaseEx* database) { mDatabase = database; }
+    void put_LinkID(int32_t id) { mID = id; }
+    void put_IsTemporaryLink(bool temporary) { mIsTemporary = temporary; }
+    void put_NameUnchecked(const String& name) { mName = name; }
+    // The rule as read back from the link's item; nothing is written.
+    void KeepOnDelete(EOnDeletion rule) { mOnDelete = rule; }
 
 private:
     // Refuses a rule outside 1 to 4, else stores it and writes its item.

@@ -1,9 +1,5 @@
 #include "engine/schema/links/Link_On_Values.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include "base/errors/xException.h"
 #include "base/object/I_Field.h"
 #include "base/sets/ArraySet.h"
@@ -22,6 +18,7 @@
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/fields/ReplaceFormula.h"
+#include "engine/schema/links/DeletionUnderWay.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/LinkConversion.h"
 
@@ -47,27 +44,6 @@ constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 // The side argument of get_IndexIterator for the key side of a link of a table to
 // itself.
 constexpr uint16_t kKeySide = 1;
-
-// The key records whose cascade is under way, innermost last. A cycle of cascading
-// links (A to B to A) comes back to a record whose deletion has begun further up; it
-// is left to that deletion instead of being deleted inside it again. The engine runs
-// on one thread at a time.
-std::vector<std::pair<const I_TableEx*, uint32_t>> gDeletionsUnderWay;
-
-class DeletionUnderWay
-{
-public:
-    DeletionUnderWay(const I_TableEx* table, uint32_t recID) { gDeletionsUnderWay.emplace_back(table, recID); }
-    ~DeletionUnderWay() { gDeletionsUnderWay.pop_back(); }
-    DeletionUnderWay(const DeletionUnderWay&) = delete;
-    DeletionUnderWay& operator=(const DeletionUnderWay&) = delete;
-
-    static bool Includes(const I_TableEx* table, uint32_t recID)
-    {
-        return std::find(gDeletionsUnderWay.begin(), gDeletionsUnderWay.end(), std::make_pair(table, recID)) !=
-               gDeletionsUnderWay.end();
-    }
-};
 
 I_FieldEx* FieldExOf(const smart_ptr<I_Field>& field)
 {
@@ -512,9 +488,7 @@ smart_ptr<BitSet> Link_On_Values::ChildrenToDeleteFor(uint32_t recID) const
         return nullptr;
     if (IsSelfLink())
         children->Remove(recID);
-    for (const auto& underWay : gDeletionsUnderWay)
-        if (underWay.first == mPtrTable)
-            children->Remove(underWay.second);
+    DeletionUnderWay::RemoveFrom(*children, mPtrTable);
     return NullIfEmpty(children);
 }
 

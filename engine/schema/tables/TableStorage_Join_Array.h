@@ -4,8 +4,10 @@
 // order they were written, row r (1-based) at entries (r - 1)·n .. r·n - 1 for n
 // columns. Row numbers are the join table's RecIDs.
 //
-// The storage also keeps the ordered list of the joined tables or aliases: column
-// i of every row belongs to list entry i, found by identity with FindIndex.
+// The row cursor designates the current row (0: none). Writing rows, cutting them
+// (put_RecordCount) or keeping some (RemoveNotDistinctRecords) leaves the current
+// row number as it is; the readers then check it against the rows held, so a
+// cursor that was not positioned again never reads outside them.
 //
 // Nothing here throws: rows and columns passed in are the caller's to keep in
 // range; without rows the operations answer 0, false or null.
@@ -14,47 +16,50 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/object/Array.h"
-#include "base/object/noncopyable.h"
-#include "base/object/smart_ptr.h"
-#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/schema/tables/TableStorage_Join.h"
 
 namespace qmx
 {
 
-class TableOrAlias;
-
-class TableStorage_Join_Array : public I_TableStorage_Join, public noncopyable
+class TableStorage_Join_Array : public TableStorage_Join
 {
-    QMX_IMPLEMENT_UNKNOWN
-
 public:
-    using TableList = ArrayOfSmartPtrs<smart_ptr<TableOrAlias>>;
-
     // An empty storage of `columnCount` RecIDs a row for `table` (may be null), with
     // an empty list of joined tables.
     TableStorage_Join_Array(const smart_ptr<I_TableEx>& table, uint32_t columnCount);
+    // An empty storage one column wider than `narrower`, for a join that adds a
+    // table: the same join table, and the very list of joined tables of `narrower`
+    // (shared, so that a table appended to one shows in both). No row is copied.
+    explicit TableStorage_Join_Array(const TableStorage_Join_Array& narrower);
     ~TableStorage_Join_Array() override;
 
-    // Answers only I_TableStorage_Join (2054).
-    const INTERFACE_ITEM* GetInterfaceTable() const;
+    // A new set holding column `column` (1-based) of every row, in row order, zeros
+    // and repeats included.
+    smart_ptr<ArraySet> GetColumn(uint32_t column) const;
+    // Keeps the rows a set of row numbers holds, in ascending order (null: none),
+    // then makes the first row current.
+    void SetSelection(const smart_ptr<BitSet>& rows);
+    // Keeps the listed rows in the order of the list (an empty list: none), then
+    // makes the first row current.
+    void SetSelection(const smart_ptr<ArraySet>& rows);
 
-    // The joined tables or aliases, in column order.
-    uint32_t get_OriginalTablesCount() const;
-    // 1-based position.
-    smart_ptr<TableOrAlias> get_OriginalTable(uint32_t position) const;
-    void AppendOriginalTable(const smart_ptr<TableOrAlias>& entry);
-    // The 1-based column of the entry (the same object), 0 when it is not listed.
-    uint32_t FindIndex(const smart_ptr<TableOrAlias>& entry) const;
-
-    // Appends a row of a two-table join.
-    void AddPair(uint32_t first, uint32_t second);
+    // TableStorage_Join
+    smart_ptr<ArraySet> ConvertSelection(const smart_ptr<ArraySet>& rows, uint32_t column) const override;
+    // The set of the column's table (its SelectNoneRecords) holding every non-zero
+    // RecID of the column; null when the column names no table.
+    smart_ptr<BitSet> ConvertSelection(uint32_t column) const override;
+    // Nothing without rows; an empty list drops every row. The current row number
+    // stays.
+    void ReduceSelection(const smart_ptr<ArraySet>& rows) override;
 
     // I_TableStorage_Join
-    uint32_t get_ColumnCount() const override { return mColumnCount; }
+    void AddPair(uint32_t first, uint32_t second) override;
     // The row under the cursor; nothing without a current row or when the current
     // row number lies past the rows (reductions keep it).
     void Read(uint32_t* row) const override;
+    void Write(const uint32_t* row) override;
+    // Nothing for a row number past the rows.
+    void Update(uint32_t rowNumber, const uint32_t* row) override;
     uint32_t GetRowColumn(uint32_t row, uint32_t column) const override;
 
     // I_Storage: the rows live only in memory, so there is nothing to create, open or
@@ -72,13 +77,8 @@ public:
 
     // I_TableStorage
     uint32_t get_RecordCount() const override;
-    // Keeps the first `count` rows.
+    // Keeps the first `count` rows, with room for exactly those.
     void put_RecordCount(uint32_t count) override;
-    uint32_t get_PhysicalRecordCount() const override { return get_RecordCount(); }
-    bool get_IsSystem() const override { return false; }
-    ETableKind get_TableKind() const override { return kTblResultTable; }
-    EStorageType get_StorageType() const override { return kStorage_Default; }
-    smart_ptr<I_TableEx> get_Table() const override { return smart_ptr<I_TableEx>(mTable); }
     // Null: a join result has neither a lock file nor files of its own.
     smart_ptr<Lock_File> get_LockFile(bool) override;
     smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind, uint16_t, EStorageType, bool, bool) override;
@@ -106,11 +106,11 @@ public:
     void RemoveNotDistinctRecords(smart_ptr<BitSet> rows) override;
 
 private:
-    // The join table that holds this storage: not counted, as the other table
-    // storages keep their table, so that the two do not keep each other alive.
-    I_TableEx* mTable;
-    const uint32_t mColumnCount;
-    smart_ptr<TableList> mOriginalTables;
+    // The rows listed, in the order of the list; row numbers past the rows are
+    // skipped.
+    std::vector<uint32_t> RowsOf(const ArraySet& rows) const;
+    const uint32_t* RowAt(uint32_t row) const;
+
     std::vector<uint32_t> mRows;
     uint32_t mCurrentRow = 0; // 1-based; 0: none
 };

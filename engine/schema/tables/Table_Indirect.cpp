@@ -24,6 +24,7 @@
 #include "engine/schema/I_TableStorage_Join.h"
 #include "engine/schema/tables/Record_Join.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
+#include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/search/Query.h"
 #include "engine/startup/CreateFieldInstance.h"
 #include "engine/startup/EngineErrors.h"
@@ -38,7 +39,6 @@ namespace
 constexpr uint32_t kErrDbReadOnly = 0x51503;          // ERR_DB_READ_ONLY
 constexpr uint32_t kErrTableRecordNotFound = 0x70504; // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrFieldNotFound = 0x8050B;       // ERR_FIELD_NOT_FOUND
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;  // ERR_FEATURE_NOT_SUPPORTED
 
 constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
 
@@ -103,13 +103,11 @@ Table_Indirect::Table_Indirect(smart_ptr<I_TableEx> original, const UChar* name,
     get_Locker()->put_Table(mOriginal.get());
     if (storageKind == kStorageKindJoin)
     {
-        mJoinStorage = mOriginal->get_Storage();
-        put_Storage(mJoinStorage);
+        const smart_ptr<I_TableStorage> rows = mOriginal->get_Storage();
+        put_Storage(rows);
+        mJoinStorage = smart_ptr<TableStorage_Join_Array>(dynamic_cast<TableStorage_Join_Array*>(rows.get()));
         if (Record_Join* record = dynamic_cast<Record_Join*>(get_Record()))
-        {
-            void* join = mJoinStorage ? mJoinStorage->QueryInterface(IID_I_TableStorage_Join) : nullptr;
-            record->put_JoinStorage(smart_ptr<I_TableStorage_Join>(static_cast<I_TableStorage_Join*>(join)));
-        }
+            record->put_JoinStorage(smart_ptr<I_TableStorage_Join>(mJoinStorage.get()));
         mJoin = true;
         mJoinPosition = 0;
     }
@@ -364,12 +362,13 @@ void Table_Indirect::RefreshDistinct()
     if (!mDistinct)
         return;
     const smart_ptr<SortOrder> order = MakeSortOrderForDistinct();
-    if (mJoin)
-        throw xFeatureError(kErrFeatureNotSupported, "DISTINCT over a join");
-    if (!mSelection)
+    if (mJoin ? !mJoinStorage || !mOriginal : !mSelection)
         return;
+    // Over a join the sorter orders every row of the join table, whose storage this
+    // result shares.
     const smart_ptr<I_TableSorter> sorter(
-        CreateSorter(smart_ptr<I_Table>(this), smart_ptr<Set>(SelectAllRecords().get()), order, false));
+        mJoin ? CreateJoinSorter(smart_ptr<I_Table>(mOriginal.get()), order, false)
+              : CreateSorter(smart_ptr<I_Table>(this), smart_ptr<Set>(SelectAllRecords().get()), order, false));
     if (!sorter)
         return;
     sorter->Sort();
@@ -378,8 +377,16 @@ void Table_Indirect::RefreshDistinct()
     if (!sorted || !groups)
         return;
     mSortedByDistinct = true;
-    mSelection->SetSelection(sorted);
-    mSelection->RemoveNotDistinctRecords(groups);
+    if (mSelection)
+    {
+        mSelection->SetSelection(sorted);
+        mSelection->RemoveNotDistinctRecords(groups);
+        return;
+    }
+    // The rows now lie in the DISTINCT order: an earlier sort order is used up.
+    mJoinStorage->SetSelection(Remove_FromArraySet_NotDistinctRecords(sorted, groups));
+    mJoinOrder = nullptr;
+    mJoinPosition = 0;
 }
 
 smart_ptr<SortOrder> Table_Indirect::MakeSortOrderForDistinct()
@@ -485,24 +492,53 @@ void Table_Indirect::ReduceSelection(uint32_t count, uint32_t skip)
 void Table_Indirect::ReduceSelection_ArraySet(uint32_t first, uint32_t last)
 {
     if (mJoinOrder)
-        throw xFeatureError(kErrFeatureNotSupported, "LIMIT over a sorted join");
+    {
+        // The join storage keeps the rows at positions first .. last of the join
+        // order, in that order.
+        smart_ptr<ArraySet> kept(new ArraySet(first == 0 ? 0 : last - first + 1));
+        const uint32_t count = mJoinOrder->get_Count();
+        for (uint32_t position = first; position != 0 && position <= last && position <= count; ++position)
+            kept->Append(mJoinOrder->get_Begin()[position - 1]);
+        mJoinOrder = kept;
+        InstallJoinOrder();
+        return;
+    }
     if (mJoin)
     {
+        if (!mJoinStorage)
+            return;
         mJoinStorage->ReduceSelection(first, last);
-        mOriginal->put_Storage(mJoinStorage);
+        mOriginal->put_Storage(smart_ptr<I_TableStorage>(mJoinStorage.get()));
         return;
     }
     if (mSelection)
         mSelection->ReduceSelection(first, last);
 }
 
+void Table_Indirect::InstallJoinOrder()
+{
+    mJoinStorage->ReduceSelection(mJoinOrder);
+    mJoinOrder = nullptr;
+    mJoinPosition = 0;
+    if (mOriginal)
+        mOriginal->put_Storage(smart_ptr<I_TableStorage>(mJoinStorage.get()));
+}
+
 void Table_Indirect::DropRecord(uint16_t lockOwner)
 {
-    if (mJoinOrder)
-        throw xFeatureError(kErrFeatureNotSupported, "Removing a row of a sorted join");
     uint32_t recId = get_RecID();
     if (recId == 0)
         return;
+    if (mJoinOrder)
+    {
+        // The rows take the join order; the current row is then the one at its
+        // position in that order.
+        recId = mJoinOrder->FindIndex(recId, 1, mJoinOrder->get_Count());
+        InstallJoinOrder();
+        put_RecID(recId);
+        if (recId == 0)
+            return;
+    }
     if (lockOwner != 0 && mOriginal)
         mOriginal->UnlockRecord(recId, lockOwner);
     if (mSelection)
@@ -664,11 +700,9 @@ bool Table_Indirect::PrevRecord()
 
 // ---- Conversions ----
 
-smart_ptr<BitSet> Table_Indirect::ToBitSet(uint32_t) const
+smart_ptr<BitSet> Table_Indirect::ToBitSet(uint32_t joinedTable) const
 {
-    if (mJoin)
-        throw xFeatureError(kErrFeatureNotSupported, "The records of a joined table");
-    return smart_ptr<BitSet>();
+    return mJoinStorage ? mJoinStorage->ConvertSelection(joinedTable) : smart_ptr<BitSet>();
 }
 
 smart_ptr<ArraySet> Table_Indirect::ToArraySet() const
@@ -688,19 +722,12 @@ void Table_Indirect::CheckWritable() const
         throw xDBError(kErrDbReadOnly);
 }
 
-void Table_Indirect::CheckOverOneTable(const char* operation) const
-{
-    if (!mSelection)
-        throw xFeatureError(kErrFeatureNotSupported, operation);
-}
-
-uint32_t Table_Indirect::ChangedRecord(uint32_t position, const char* operation) const
+uint32_t Table_Indirect::ChangedRecord(uint32_t position) const
 {
     uint32_t recId = 0;
     if (position != 0)
     {
-        CheckOverOneTable(operation);
-        recId = mSelection->GoTo(position);
+        recId = RecordAt(position);
     }
     else if (const I_Record* record = get_Record())
     {
@@ -709,6 +736,15 @@ uint32_t Table_Indirect::ChangedRecord(uint32_t position, const char* operation)
     if (recId == 0 || !mOriginal)
         throw xTableError(kErrTableRecordNotFound, u"0", get_Name().c_str());
     return recId;
+}
+
+smart_ptr<BitSet> Table_Indirect::RowsAt(const smart_ptr<Set>& positions) const
+{
+    smart_ptr<BitSet> rows(new BitSet(mJoinStorage ? mJoinStorage->get_RecordCount() : 0));
+    const smart_ptr<SetIterator> it = positions->get_Iterator();
+    for (uint32_t position = it->FirstItem(); position != 0; position = it->NextItem())
+        rows->Append(RecordAt(position));
+    return rows;
 }
 
 uint32_t Table_Indirect::AddRecord()
@@ -738,7 +774,14 @@ uint32_t Table_Indirect::AddRecord()
 void Table_Indirect::UpdateRecord(uint32_t position)
 {
     CheckWritable();
-    const uint32_t recId = ChangedRecord(position, "Updating a row of a join");
+    const uint32_t recId = ChangedRecord(position);
+    if (mJoin)
+    {
+        // The columns read the joined tables through shared storages: the row is
+        // the join table's to change, and the join table refuses it.
+        mOriginal->UpdateRecord(recId);
+        return;
+    }
     CopyValues(true, recId);
     mOriginal->UpdateRecord(recId);
     ReEvaluateIndirectMethods(recId);
@@ -748,8 +791,10 @@ void Table_Indirect::UpdateRecord(uint32_t position)
 void Table_Indirect::DeleteRecord(uint32_t position)
 {
     CheckWritable();
-    const uint32_t recId = ChangedRecord(position, "Deleting a row of a join");
+    const uint32_t recId = ChangedRecord(position);
     mOriginal->DeleteRecord(recId);
+    if (mJoin && position != 0)
+        put_Position(position);
     DropRecord(0);
 }
 
@@ -762,7 +807,17 @@ smart_ptr<BitSet> Table_Indirect::SelectedRecords() const
 void Table_Indirect::UpdateAllRecords(smart_ptr<Set> records)
 {
     CheckWritable();
-    CheckOverOneTable("Updating the rows of a join");
+    if (mJoin)
+    {
+        // The rows at those positions (every row without a set) go to the join
+        // table, which refuses the change.
+        if (records && records->get_IsEmpty())
+            return;
+        if (mOriginal)
+            mOriginal->UpdateAllRecords(records ? smart_ptr<Set>(RowsAt(records).get())
+                                                : smart_ptr<Set>(SelectedRecords().get()));
+        return;
+    }
     if (!records)
     {
         const smart_ptr<BitSet> selected = mSelection->SelectAllRecords();
@@ -815,9 +870,10 @@ void Table_Indirect::DeleteAllRecords(smart_ptr<Set> records)
     }
     if (records->get_IsEmpty())
         return;
-    CheckOverOneTable("Deleting rows of a join");
     const smart_ptr<BitSet> deleted = AdoptSet(records);
     mOriginal->DeleteAllRecords(smart_ptr<Set>(deleted.get()));
+    if (!mSelection)
+        return;
     const smart_ptr<BitSet> left = mSelection->SelectAllRecords();
     if (left && deleted)
         left->Difference(*deleted);

@@ -14,10 +14,14 @@
 //
 // A result whose original table was dropped answers an empty name, no records and
 // false to navigation; its record changes throw xTableError
-// ERR_TABLE_RECORD_NOT_FOUND (0x70504). Over a join, the changes that need a
-// selection storage (UpdateRecord and DeleteRecord at a position, UpdateAllRecords,
-// DeleteAllRecords with a set) throw xFeatureError ERR_FEATURE_NOT_SUPPORTED
-// (0xA000).
+// ERR_TABLE_RECORD_NOT_FOUND (0x70504).
+//
+// Over a join the positions are the rows of the join storage, or, after a Sort, the
+// entries of the join order (the rows in sort order); the join storage itself takes
+// that order at the next LIMIT or DropRecord. DISTINCT leaves the join storage in
+// its sort order. Record changes go to the join table, which is read-only: an
+// update or a deletion there is refused with xFeatureError
+// ERR_FEATURE_NOT_SUPPORTED (0xA000), AddRecord adds nothing and answers 0.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,7 @@ class Node_Explain;
 class Query;
 class SortOrder;
 class TableStorage_Indirect;
+class TableStorage_Join_Array;
 
 class Table_Indirect : public Table
 {
@@ -129,6 +134,7 @@ public:
 
     // ---- Selection ----
     void put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain);
+    const smart_ptr<I_ENode>& get_Where() const { return mWhere; }
     // The query's records (every original record without a WHERE) in RecID order.
     void Refresh(smart_ptr<Node_Explain> explain);
     using Table::Refresh;
@@ -155,7 +161,8 @@ public:
     // ---- Positions and conversions ----
     uint32_t get_Position() const;
     bool put_Position(uint32_t position);
-    // Over a join the joined table's RecIDs of the selected rows; null here.
+    // Over a join the RecIDs that joined table `joinedTable` (1-based) has in the
+    // rows, as a set of that table; null over one table.
     smart_ptr<BitSet> ToBitSet(uint32_t joinedTable) const;
     // The selected original RecIDs in result order; null over a join.
     smart_ptr<ArraySet> ToArraySet() const;
@@ -182,11 +189,15 @@ private:
     bool TakeRecord(uint32_t recId);
     // The original RecID (or row) of a position; 0 when there is none.
     uint32_t RecordAt(uint32_t position) const;
-    // The RecID of a position for a record change (0: the current record); 0 throws
-    // ERR_TABLE_RECORD_NOT_FOUND.
-    uint32_t ChangedRecord(uint32_t position, const char* operation) const;
+    // The RecID (or row) of a position for a record change (0: the current record);
+    // 0 throws ERR_TABLE_RECORD_NOT_FOUND.
+    uint32_t ChangedRecord(uint32_t position) const;
+    // Over a join: the rows at the positions of the set.
+    smart_ptr<BitSet> RowsAt(const smart_ptr<Set>& positions) const;
+    // The join storage keeps the rows of the join order, in that order; the join
+    // order is dropped.
+    void InstallJoinOrder();
     void CheckWritable() const;
-    void CheckOverOneTable(const char* operation) const;
     void ClearAllDirtyFlags();
     smart_ptr<BitSet> SelectedRecords() const;
     // The set of a lock operation: null means every selected record (over one table).
@@ -196,7 +207,7 @@ private:
     // The original table's encryption part: no reference is held.
     const Encryptable_Imp* mEncryptionView = nullptr;
     smart_ptr<TableStorage_Indirect> mSelection;
-    smart_ptr<I_TableStorage> mJoinStorage;
+    smart_ptr<TableStorage_Join_Array> mJoinStorage;
     smart_ptr<I_ENode> mWhere;
     smart_ptr<Query> mQuery;
     bool mDistinct = false;

@@ -22,6 +22,7 @@ header "post_include_hpp"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
+#include "engine/sql/Node_TabledDef.h"
 
 namespace qmx
 {
@@ -128,6 +129,8 @@ header "post_include_cpp"
 #include "engine/sql/Node_Update.h"
 #include "engine/sql/Node_Insert.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/Node_TabledDef_FromSelect.h"
+#include "engine/sql/SchemaFactories.h"
 }
 
 options

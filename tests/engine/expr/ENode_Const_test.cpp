@@ -7,7 +7,6 @@
 #include "base/values/DateTimeEncoding.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
-#include "engine/expr/ENode_Clock.h"
 #include "engine/expr/ENode_Current.h"
 #include "engine/expr/ENode_TimeInterval.h"
 #include "tests/engine/expr/ExprTestKit.h"
@@ -84,20 +83,6 @@ TEST_F(ENodeConstTest, CurrentTimeHasNoValue)
     smart_ptr<ENode_Current_Time> node(new ENode_Current_Time());
     EXPECT_EQ(0, node->long_val(0));
     EXPECT_TRUE(node->is_null());
-}
-
-TEST_F(ENodeConstTest, ClockNodeIsAFunctionThatIsNotConstant)
-{
-    smart_ptr<ENode_Clock> today(new ENode_Clock(ENode_Clock::kToday));
-    smart_ptr<ENode_Clock> now(new ENode_Clock(ENode_Clock::kNow));
-    EXPECT_EQ(I_ENode::kNode_Func, today->get_Type());
-    EXPECT_FALSE(today->is_const());
-    EXPECT_EQ(I_ENode::kResult_Date, today->get_ResultType());
-    EXPECT_EQ(I_ENode::kResult_DateTime, now->get_ResultType());
-    EXPECT_EQ(DateOf(now->llong_val(0)), today->long_val(0));
-    EXPECT_FALSE(today->is_null());
-    EXPECT_EQ(0, now->long_val(0));
-    EXPECT_TRUE(now->is_null());
 }
 
 } // namespace

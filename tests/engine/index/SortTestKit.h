@@ -41,6 +41,7 @@
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/FieldExStubs.h"
 #include "tests/support/FldStorageStubs.h"
+#include "tests/support/JoinStorageStubs.h"
 #include "tests/support/TableStorageStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
@@ -296,7 +297,7 @@ inline uint32_t MemoryIndexIterator::get_RecID() const
     return mPosition < mIndex->mPairs.size() ? mIndex->mPairs[mPosition].recID : 0;
 }
 
-class SortTableStorage : public TableStorageStubs<I_TableStorage_Join>
+class SortTableStorage : public JoinStorageStubs
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -9,6 +9,7 @@
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "engine/search/ENode_Truth_Value.h"
+#include "engine/search/PNode_Field.h"
 #include "engine/search/Optimiser.h"
 #include "engine/search/PNode_Pred.h"
 #include "engine/search/Plan.h"
@@ -124,8 +125,8 @@ TEST_F(TableSearchTest, ExplainGetsOneEntryPerExecuteAroundThePlansEntries)
         EXPECT_EQ(2u, entry.mRows);
         EXPECT_TRUE(entry.mRowsShown);
         EXPECT_LT(entry.mStartTime, entry.mEndTime);
-        ASSERT_EQ(1u, ChildCount(entry)) << "the scan's entry goes below";
-        EXPECT_EQ("EXPR", Narrow(ChildOf(entry, 1).mKind));
+        ASSERT_EQ(1u, ChildCount(entry)) << "the field search's entry goes below";
+        EXPECT_EQ("Field", Narrow(ChildOf(entry, 1).mKind));
     }
 
     // A null answer shows 0 rows.
@@ -205,7 +206,9 @@ TEST_F(TableSearchTest, OptimiseQueryPutsTheOptimisedConditionInPlace)
     EXPECT_EQ(kept, folded->get_Where());
     EXPECT_FALSE(folded->get_Plan()) << "the optimised condition is planned anew";
     EXPECT_EQ((Ids{1, 3}), IdsOf(folded->Execute(nullptr)));
-    EXPECT_TRUE(ScannedCondition(folded->get_Plan()->get_Root()) == kept.get());
+    const auto* search = dynamic_cast<const PNode_Field_Value*>(folded->get_Plan()->get_Root().get());
+    ASSERT_TRUE(search) << "f = 1 alone is one search of f";
+    EXPECT_EQ(static_cast<I_FieldEx*>(mF.get()), search->get_FieldEx().get());
 
     // A comparison keeps its place: OptimiseSelf answers no replacement.
     const smart_ptr<Query> same = NewQuery(kept);

@@ -66,11 +66,12 @@ protected:
         node.PreprocessSql(*mEnvironment);
         node.ExecuteSql(*mEnvironment, nullptr);
     }
-    // a > n
+    // a > n, written n < a: a constant first is evaluated record by record, which is
+    // all the table double's fields offer (they have no searches).
     static smart_ptr<I_ENode> Greater(int64_t n)
     {
-        return smart_ptr<I_ENode>(make_enode_pred_cmp(smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a"))),
-                                                      kPred_Greater, smart_ptr<I_ENode>(new ENode_Int(n))));
+        return smart_ptr<I_ENode>(make_enode_pred_cmp(smart_ptr<I_ENode>(new ENode_Int(n)), kPred_Less,
+                                                      smart_ptr<I_ENode>(new ENode_Field_Desc(std::string("a")))));
     }
 
     smart_ptr<test::FakeSqlDatabaseEx> mDatabase;

@@ -166,7 +166,6 @@ TEST_F(TableExprTest, RefusedQueries)
         {"SELECT a FROM t HAVING COUNT(*) > 1", 0x42510, nullptr},
         {"SELECT a FROM t WHERE SUM(a) > 1", 0x42510, nullptr},
         {"SELECT a FROM nowhere", 0x70503, nullptr},
-        {"SELECT COUNT(*) FROM t", 0xA000, "Aggregate query"},
     };
     for (const Case& c : cases)
     {

@@ -147,9 +147,11 @@ TEST_F(NodeUpdateTest, Above36RecordsOnlyTheFieldsInActionAreRead)
         mT->AddConstraint(smart_ptr<I_Constraint>(new test::dml::FieldsConstraint(
             kConstraint_Check, {mT->get_FieldEx(String("c")), mT->get_FieldEx(String("a"))})));
         mT->Fill(c.records);
+        // n < a: a constant first is evaluated record by record, which is all the
+        // table double's fields offer (they have no searches).
         I_ENode* where = c.whereAbove < 0 ? nullptr
-                                          : make_enode_pred_cmp(smart_ptr<I_ENode>(Field("a")), kPred_Greater,
-                                                                smart_ptr<I_ENode>(new ENode_Int(c.whereAbove)));
+                                          : make_enode_pred_cmp(smart_ptr<I_ENode>(new ENode_Int(c.whereAbove)),
+                                                                kPred_Less, smart_ptr<I_ENode>(Field("a")));
         const smart_ptr<zsql::Node_Update> node = Update({"a"}, test::dml::Row({Plus(Field("a"), 1)}), where);
         ASSERT_FALSE(mT->mLog.empty());
         EXPECT_EQ(c.firstRead, mT->mLog.front()) << c.records << " " << c.whereAbove;

@@ -13,6 +13,7 @@
 #include "engine/sql/ENode_Func_Sum.h"
 #include "engine/sql/PredicateFactory.h"
 #include "engine/sql/QueryFactories.h"
+#include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
 
@@ -127,24 +128,29 @@ TEST_F(PredicateFactory, RowsOfUnequalLengthAreRefusedWhenPrepared)
          [] { return make_enode_pred_between(Row({"1", "2"}), Row({"1", "2"}), Row({"3"}), false); }, 0x21501},
         {"(1) BETWEEN (1, 2) AND (3, 4)",
          [] { return make_enode_pred_between(Row({"1"}), Row({"1", "2"}), Row({"3", "4"}), false); }, 0x21502},
-        {"rows of one length", [] { return make_enode_pred_cmp(Row({"1", "2"}), Row({"3", "4"}), kPred_Equal); },
-         0xA000},
     };
+    zsql::SqlEnvironment environment;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const smart_ptr<I_ENode> node(c.build());
         try
         {
-            node->Preprocess(nullptr);
+            node->Preprocess(&environment);
             ADD_FAILURE() << "prepared";
         }
-        catch (const xException& error)
+        catch (const xCardinalitySQLError& error)
         {
             EXPECT_EQ(c.code, error.get_ErrorCode());
-            EXPECT_EQ(c.code != 0xA000, dynamic_cast<const xCardinalitySQLError*>(&error) != nullptr);
         }
     }
+    // Rows of one length are paired element by element: (1, 2) = (3, 4) is a
+    // constant false.
+    const smart_ptr<I_ENode> node(make_enode_pred_cmp(Row({"1", "2"}), Row({"3", "4"}), kPred_Equal));
+    EXPECT_FALSE(node->Preprocess(&environment));
+    EXPECT_TRUE(node->is_const());
+    EXPECT_EQ(0, node->long_val(0));
+    EXPECT_FALSE(node->is_null());
 }
 
 // The class, DISTINCT flag, kind and population flag of an aggregate, or "null".

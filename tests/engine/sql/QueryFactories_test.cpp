@@ -11,6 +11,7 @@
 #include "engine/sql/Node_Table_Join.h"
 #include "engine/sql/Node_Table_NonJoin.h"
 #include "engine/sql/QueryFactories.h"
+#include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
 
 namespace qmx
@@ -37,25 +38,30 @@ std::string Qualified(I_ENode* node)
     return field ? field->get_TableQualifier() + "." + field->get_FieldName() : "?";
 }
 
-// Every USING column takes part, each qualified by the operand's alias or name.
-TEST_F(QueryFactories, UsingJoinsOneEqualityPerColumn)
+// The USING column is qualified by each operand's alias or name; a join runs along
+// one link, so a list of several columns is refused.
+TEST_F(QueryFactories, UsingComparesItsOneColumnOfBothOperands)
 {
     const smart_ptr<FieldArray> columns(new FieldArray(10, true));
     columns->AddItem(smart_ptr<ENode_Field>(make_field(std::string("x")).get()));
+    const smart_ptr<JoinOperandArray> operands = Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "q"));
+    const smart_ptr<ENode_Pred> condition = make_table_join_pred_for_spec(operands, columns);
+    auto* equal = dynamic_cast<ENode_Pred_CmpOp*>(condition.get());
+    ASSERT_NE(nullptr, equal);
+    EXPECT_EQ(kPred_Equal, equal->get_PredType());
+    EXPECT_EQ("a.x", Qualified(equal->get_Child(1).get()));
+    EXPECT_EQ("q.x", Qualified(equal->get_Child(2).get()));
+
     columns->AddItem(smart_ptr<ENode_Field>(make_field(std::string("y")).get()));
-    const smart_ptr<ENode_Pred> condition =
-        make_table_join_pred_for_spec(Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "q")), columns);
-    auto* both = dynamic_cast<ENode_Pred_And*>(condition.get());
-    ASSERT_NE(nullptr, both);
-    ASSERT_EQ(2u, both->get_ChildCount());
-    const char* expected[][2] = {{"a.x", "q.x"}, {"a.y", "q.y"}};
-    for (uint32_t i = 1; i <= 2; ++i)
+    try
     {
-        auto* equal = dynamic_cast<ENode_Pred_CmpOp*>(both->get_Child(i).get());
-        ASSERT_NE(nullptr, equal);
-        EXPECT_EQ(kPred_Equal, equal->get_PredType());
-        EXPECT_EQ(expected[i - 1][0], Qualified(equal->get_Child(1).get()));
-        EXPECT_EQ(expected[i - 1][1], Qualified(equal->get_Child(2).get()));
+        make_table_join_pred_for_spec(operands, columns);
+        ADD_FAILURE() << "not refused";
+    }
+    catch (const xFeatureError& error)
+    {
+        EXPECT_EQ(0xA000u, error.get_ErrorCode());
+        EXPECT_EQ("USING with several columns", test::Narrow(error.get_Param(1)));
     }
 }
 

@@ -12,11 +12,15 @@
 #include "base/values/TypeCodes.h"
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/Name_List.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/I_View.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/sql/Node_FieldDef.h"
+#include "engine/sql/References_Clause.h"
 #include "engine/sql/SqlPlan.h"
+#include "engine/sql/Tbl_Constraint.h"
+#include "engine/sql/Tbl_ConstraintFactory.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeSqlDatabaseEx.h"
 #include "tests/support/UnexpectedCall.h"
@@ -108,6 +112,34 @@ inline smart_ptr<zsql::Node_FieldDef> Column(const char* name, uint32_t type, ui
     typeDef->mScale = scale;
     column->mType = typeDef;
     return column;
+}
+
+inline smart_ptr<ColumnName_List> Names(std::vector<const char*> names)
+{
+    smart_ptr<ColumnName_List> list(new ColumnName_List());
+    for (const char* name : names)
+        list->Add(String(name));
+    return list;
+}
+
+// FOREIGN KEY (referencing) REFERENCES table (referenced) ON DELETE ... ON UPDATE ...,
+// as the grammar builds it (an empty `referenced`: no column list).
+inline smart_ptr<zsql::Tbl_Constraint> ForeignKey(const char* name, std::vector<const char*> referencing,
+                                                  const char* table, std::vector<const char*> referenced,
+                                                  EOnDeletion onDelete = kOnDelete_Restrict,
+                                                  EOnUpdate onUpdate = kOnUpdate_Restrict)
+{
+    smart_ptr<zsql::Fld_References_Specification> references(new zsql::Fld_References_Specification());
+    references->mTableName = String(table);
+    if (!referenced.empty())
+        references->mColumns = Names(referenced);
+    references->mOnDelete = onDelete;
+    references->mOnUpdate = onUpdate;
+    smart_ptr<zsql::Tbl_References_Specification> clause(
+        new zsql::Tbl_References_Specification(kConstraintLevel_Field));
+    clause->mReferencingColumns = Names(referencing);
+    clause->mReferences = references;
+    return zsql::make_tbl_constraint_reference(name, clause, kConstraintLevel_Field);
 }
 
 } // namespace ddl

@@ -33,6 +33,7 @@ namespace
 {
 
 using test::ddl::Column;
+using test::ddl::ForeignKey;
 using test::dml::ExpectThrow;
 
 smart_ptr<IndexColumn_List> On(std::vector<const char*> names)
@@ -41,30 +42,6 @@ smart_ptr<IndexColumn_List> On(std::vector<const char*> names)
     for (const char* name : names)
         list->AddPair(String(name), 0);
     return list;
-}
-
-smart_ptr<ColumnName_List> Names(std::vector<const char*> names)
-{
-    smart_ptr<ColumnName_List> list(new ColumnName_List());
-    for (const char* name : names)
-        list->Add(String(name));
-    return list;
-}
-
-smart_ptr<zsql::Tbl_Constraint> ForeignKey(const char* name, std::vector<const char*> referencing, const char* table,
-                                           std::vector<const char*> referenced,
-                                           EOnDeletion onDelete = kOnDelete_Restrict)
-{
-    smart_ptr<zsql::Fld_References_Specification> references(new zsql::Fld_References_Specification());
-    references->mTableName = String(table);
-    if (!referenced.empty())
-        references->mColumns = Names(referenced);
-    references->mOnDelete = onDelete;
-    smart_ptr<zsql::Tbl_References_Specification> clause(
-        new zsql::Tbl_References_Specification(kConstraintLevel_Field));
-    clause->mReferencingColumns = Names(referencing);
-    clause->mReferences = references;
-    return zsql::make_tbl_constraint_reference(name, clause, kConstraintLevel_Field);
 }
 
 class ConstraintTest : public ::testing::Test

@@ -10,6 +10,7 @@
 #include "base/io/I_Location.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/text/String.h"
+#include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/expr/FuncFactory.h"
@@ -152,6 +153,16 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
         EXPECT_EQ(nullptr, String::sFactory) << "a second shut-down does nothing";
         test::InstallTestServices();
     }
+}
+
+TEST_F(ZelkovaInitTest, AHostNamesTheFolderBeforeAnythingIsBound)
+{
+    String::sFactory = nullptr;
+    internal::pGetLocalizableSys = nullptr;
+    Zelkova_SetZComponents(test::FixtureComponents().c_str());
+    ASSERT_TRUE(gComponentsPath);
+    EXPECT_EQ(test::FixtureComponents(), Narrow(gComponentsPath->get_Path()));
+    EXPECT_NE(nullptr, String::sFactory) << "the engine's strings are bound";
 }
 
 TEST_F(ZelkovaInitTest, FolderSetByTheHostIsUsedWhenTheApplicationHasNoResources)

@@ -3,7 +3,8 @@
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
 // a schema or transaction statement, COLUMN_REFERENCE for a data change other than
-// UPDATE, DELETE and INSERT, and DATABASE_CREATE for an extension.
+// UPDATE, DELETE and INSERT, and SET_PROPERTY for an extension other than CREATE
+// and DROP DATABASE.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -11,12 +12,46 @@ statement_remainder!
     : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~SEMI )*
     ;
 
+// The CREATE statements by their first tokens; a head that fits none of them (CREATE
+// GLOBAL TABLE, CREATE OR REPLACE TABLE) is no viable alternative at CREATE.
 sql_schema_definition_statement
-    : ( "create"^ | "grant"^ ) statement_remainder
+    : ( table_definition_head ) => table_definition
+    | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
+    | ( "create" ( "unique" | "index" ) ) => create_index
+    | ( "create" ( "or" "replace" )? "view" ) => view_definition
+    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
+      create_statement_remainder
+    | "grant"^ statement_remainder
+    ;
+
+// CREATE [[GLOBAL | LOCAL] TEMPORARY] [RAM | SYSTEM] TABLE, tried ahead.
+table_definition_head
+    : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
+    ;
+
+// Routines, triggers and roles: for now one node of the type their tree walk expects
+// first, over nothing.
+create_statement_remainder!
+    {
+        int type = ROLE_CREATE;
+        const char* text = "ROLE_CREATE";
+    }
+    : "create"
+      ( "role"
+      | ( "or" "replace" )?
+        ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
+        | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
+        | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
+        )
+      )
+      statement_remainder
+      { #create_statement_remainder = #[type, text]; }
     ;
 
 sql_schema_manipulation_statement
-    : ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
+    : ( "drop" "link" ) => z_drop_link
+    | ( "drop" "index" ) => drop_index
+    | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
 sql_data_change_statement
@@ -37,12 +72,17 @@ sql_transaction_statement
     | "set"^ "transaction" statement_remainder
     ;
 
-zelkova_extensions!
+zelkova_extensions
+    : ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
+    | extension_remainder
+    ;
+
+extension_remainder!
     : ( "set" | "create" | "alter" | "drop" | "diagnose" | "repair" | "reindex" | "get" | "compact"
       | "defragment" | "convert" | "copy" | "clone" | "backup" | "use" | "show" | "print"
       )
       statement_remainder
-      { #zelkova_extensions = #[DATABASE_CREATE, "DATABASE_CREATE"]; }
+      { #extension_remainder = #[SET_PROPERTY, "SET_PROPERTY"]; }
     ;
 
 // SHOW as a query: for now the SHOW keyword's node over nothing, the rest of the

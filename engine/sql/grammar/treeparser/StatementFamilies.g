@@ -5,15 +5,20 @@
 // INSERT.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
-    : ( ALTER_TRIGGER | DROP_INDEX | DROP_LINK | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+    : node=z_drop_link
+    | node=drop_index
+    | ( ALTER_TRIGGER | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
     ;
 
 sql_schema_definition_statement returns [ SqlNodePtr node ]
-    : ( CREATE_INDEX | CREATE_VIEW | CREATE_BINARY_LINK | CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
-      | ROLE_CREATE | "create"
+    : node=table_definition
+    | node=z_create_binary_link
+    | node=create_index
+    | ( CREATE_VIEW | CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
+      | ROLE_CREATE
       )
       { node = SqlNodePtr(new SqlNode()); }
     ;
@@ -31,7 +36,8 @@ sql_transaction_statement returns [ SqlNodePtr node ]
     ;
 
 zelkova_extensions returns [ SqlNodePtr node ]
-    : ( DATABASE_CREATE | DATABASE_DROP | EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
+    : node=zelkova_extensions_database
+    | ( EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
       | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "get" | "compact"
       | "defragment" | "rdblink" | "links" | "clone" | "backup" | "use" | "databases" | "zidents" | "zkeywords"
       | "procedures" | "properties" | "triggers" | "users" | "print"

@@ -63,7 +63,7 @@ join_type returns [ EJoinType type = kJoin_Inner ]
     ;
 
 // The join's condition. Without ON or USING the join goes through the one link
-// between the operands; USING gives one equality per column, joined by AND.
+// between the operands; USING gives the equality of its one column.
 join_specification [ const smart_ptr<JoinOperandArray>& operands ] returns [ PredPtr condition ]
     { const smart_ptr<FieldArray> fields(new FieldArray(10, true)); }
     : #( "on"

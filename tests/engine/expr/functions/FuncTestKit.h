@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "base/text/String.h"
+#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/ENode.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Double.h"
+#include "engine/expr/ENode_Func.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
+#include "engine/expr/FuncFactory.h"
 
 namespace qmx
 {
@@ -40,6 +44,17 @@ inline smart_ptr<I_ENode> Null()
 inline smart_ptr<I_ENode> Str(const char* text)
 {
     return smart_ptr<I_ENode>(new ENode_Str(text, false));
+}
+
+// The node that the registry makes for the name over these arguments, not yet
+// preprocessed (register_standart_funcs must have run).
+inline smart_ptr<ENode_Func> MakeByName(const char* name, std::initializer_list<smart_ptr<I_ENode>> arguments,
+                                        const smart_ptr<I_DatabaseEx>& database = smart_ptr<I_DatabaseEx>())
+{
+    smart_ptr<ENode_Func::ArgArray> args(new ENode_Func::ArgArray(static_cast<uint32_t>(arguments.size()) + 1, true));
+    for (const smart_ptr<I_ENode>& argument : arguments)
+        args->AddItem(argument);
+    return make_func(name, args, database);
 }
 
 // A text of UTF-16 units (surrogate pairs included).

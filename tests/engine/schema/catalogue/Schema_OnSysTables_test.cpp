@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "engine/database/Statistics.h"
 #include "engine/index/I_Index.h"
@@ -80,10 +81,13 @@ TEST_F(SchemaOnSysTablesTest, AnOlderVocabularyGetsTheMissingRowsAndEveryOwnerRe
     const smart_ptr<Database> database = NewDatabase("older");
     SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
     const smart_ptr<I_TableEx> table = vocabulary.get_Table();
-    // An older file: without the Field kind (the owner of 27 rows), two property
-    // rows, and one row whose name differs from today's.
+    // An older file: without the Field kind (the owner of 27 rows, which then name
+    // no owner), two property rows, and one row whose name differs from today's.
+    const smart_ptr<I_FldObjectPtr> owners(table->get_Field(String("ParentPtr")));
+    owners->put_OnDelete(kOnDelete_SetNull);
     for (int32_t kind : {-4, -326, -1301})
         table->DeleteRecord(vocabulary.FindDescription(kind));
+    owners->put_OnDelete(kOnDelete_Restrict);
     ASSERT_TRUE(table->put_RecID(vocabulary.FindDescription(-200)));
     table->get_Field(String("ColumnName"))->get_Value(EValueAccess(2))->put_String(String("TableName"));
     table->UpdateRecord(0);
@@ -224,6 +228,57 @@ TEST_F(SchemaOnSysTablesTest, DroppingATableItemTakesItsSubtreeAndLeavesTheVocab
     EXPECT_EQ(items.get_Table()->get_RecordCount(), before) << "no property, field or constraint item is left";
     EXPECT_EQ(items.get_Description().get_Table()->get_RecordCount(), 145u);
     EXPECT_FALSE(items.DeleteElement(id)) << "gone";
+    database->Close();
+}
+
+// The pointer columns of both tables are ObjectPtr links of the catalogue's own:
+// their rules delete an item's subtree and keep a described kind from going while
+// property kinds hang under it; none of them is one of the database's links.
+TEST_F(SchemaOnSysTablesTest, ThePointerColumnsAreObjectPtrLinksWithTheirRules)
+{
+    const smart_ptr<Database> database = NewDatabase("pointers");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const smart_ptr<I_TableEx> descriptions = items.get_Description().get_Table();
+    const struct
+    {
+        const char* column;
+        I_Table* owner;
+        I_Table* target;
+        EOnDeletion rule;
+    } columns[] = {
+        {"ItemDescrPtr", items.get_Table().get(), descriptions.get(), kOnDelete_Cascade},
+        {"ParentPtr", items.get_Table().get(), items.get_Table().get(), kOnDelete_Cascade},
+        {"ParentPtr", descriptions.get(), descriptions.get(), kOnDelete_Restrict},
+    };
+    for (const auto& c : columns)
+    {
+        SCOPED_TRACE(c.column);
+        const smart_ptr<I_Field> field = c.owner->get_Field(String(c.column));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->get_Type(), 30u);
+        EXPECT_TRUE(field->get_Indexed());
+        const smart_ptr<I_FldObjectPtr> pointer(field);
+        ASSERT_TRUE(pointer);
+        EXPECT_EQ(pointer->get_Target().get(), c.target);
+        EXPECT_EQ(pointer->get_OnDelete(), c.rule);
+    }
+    EXPECT_EQ(database->get_LinkCount(), 0u);
+
+    // An object item with a property and a child item with its own property: the
+    // rule of "ParentPtr" takes all of them with the object.
+    const uint32_t before = items.get_Table()->get_RecordCount();
+    const uint32_t object = items.CreateElement(1, -2);
+    items.SetProperty(object, -200, u"T");
+    const uint32_t child = items.CreateElement(object, -4);
+    items.SetProperty(child, -301, u"f");
+    ASSERT_EQ(items.get_Table()->get_RecordCount(), before + 4);
+    EXPECT_TRUE(items.DeleteElement(object));
+    EXPECT_EQ(items.get_Table()->get_RecordCount(), before);
+
+    // A described object kind keeps its property kinds: Restrict refuses its deletion.
+    const test::ThrownError refused = test::ErrorOf([&] { descriptions->DeleteRecord(2); });
+    EXPECT_EQ(refused.code, 0x81521u);
+    EXPECT_EQ(descriptions->get_RecordCount(), 145u);
     database->Close();
 }
 

@@ -9,7 +9,7 @@
 #include "base/values/ValueFactory.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/FakeTableEx.h"
-#include "tests/support/TableStorageStubs.h"
+#include "tests/support/JoinStorageStubs.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -33,7 +33,7 @@ private:
 };
 
 // A join storage over one row of record ids, logging its GoTo calls.
-class RowStorage : public TableStorageStubs<I_TableStorage_Join>
+class RowStorage : public JoinStorageStubs
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "base/sets/BitSet.h"
 #include "base/text/I_Localizable.h"
 #include "engine/expr/ENode_Field.h"
-#include "engine/expr/Node_Explain.h"
 #include "engine/expr/ENode_Str.h"
+#include "engine/expr/Node_Explain.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Indirect.h"
+#include "engine/schema/tables/Table_Join.h"
+#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx
@@ -389,8 +394,8 @@ TEST_F(TableIndirectTest, CalculatedColumnsOverExpressions)
     ASSERT_TRUE(id);
     EXPECT_EQ(id->get_Type(), kTypeULong);
 
-    const test::Thrown duplicate = test::ThrownBy(
-        [&] { result->AppendField(smart_ptr<I_ENode>(new ENode_Str(String(u"y"))), String(u"label")); });
+    const test::Thrown duplicate =
+        test::ThrownBy([&] { result->AppendField(smart_ptr<I_ENode>(new ENode_Str(String(u"y"))), String(u"label")); });
     EXPECT_EQ(duplicate.code, 0x80501u);
     const test::Thrown missing = test::ThrownBy([&] { result->AppendField(String(u"nope"), nullptr); });
     EXPECT_EQ(missing.code, 0x8050Bu);
@@ -462,29 +467,253 @@ TEST_F(TableIndirectTest, ATemporaryOriginalIsDroppedOnceAndTheResultAnswersEmpt
     EXPECT_TRUE(temporary->get_InUse()) << "lowered once only";
 }
 
-TEST_F(TableIndirectTest, OverAJoinTheChangesThatNeedASelectionAreRefused)
+// ---- Results over a join
+
+class TableIndirectJoinTest : public test::TableFixture
 {
-    const smart_ptr<Table> join = MakeTable(u"J", 5);
-    const smart_ptr<TableStorage_Join_Array> rows(new TableStorage_Join_Array(smart_ptr<I_TableEx>(join.get()), 2));
-    for (uint32_t row = 1; row <= 4; ++row)
-        rows->AddPair(row, 10 * row);
-    join->put_Storage(smart_ptr<I_TableStorage>(rows.get()));
-    const smart_ptr<Table_Indirect> result(new Table_Indirect(smart_ptr<I_TableEx>(join.get()), u"R", -6, 5, nullptr));
+protected:
+    void SetUp() override
+    {
+        TableFixture::SetUp();
+        first = MakeTable(u"A");
+        second = MakeTable(u"B");
+        a = AddLong(*first, u"a");
+        b = AddLong(*second, u"b");
+        // a = 10·r, b = 100·r for records 1 .. 6.
+        AddRecords(*first, *a, {10, 20, 30, 40, 50, 60});
+        AddRecords(*second, *b, {100, 200, 300, 400, 500, 600});
+    }
 
-    EXPECT_EQ(result->get_Storage().get(), static_cast<I_TableStorage*>(rows.get()));
-    EXPECT_EQ(result->get_RecordCount(), 4u);
-    EXPECT_EQ(result->AddRecord(), 0u);
-    EXPECT_FALSE(result->ToArraySet());
-    EXPECT_TRUE(result->IsOriginalField(nullptr));
-    for (const auto& change : {std::function<void()>([&] { result->UpdateRecord(1); }),
-                               std::function<void()>([&] { result->DeleteRecord(1); }),
-                               std::function<void()>([&] { result->UpdateAllRecords(nullptr); })})
-        EXPECT_EQ(test::ThrownBy(change).code, 0xA000u);
+    // A join table over (A, B) rows, its fields the clones of a and b a join makes.
+    void Rows(std::initializer_list<std::pair<uint32_t, uint32_t>> rows)
+    {
+        join = new Table_Join(mDatabase.get(), String(u"J"), -3, 5);
+        storage = new TableStorage_Join_Array(smart_ptr<I_TableEx>(join.get()), 2);
+        for (const auto& row : rows)
+            storage->AddPair(row.first, row.second);
+        storage->AppendOriginalTable(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(first.get()))));
+        storage->AppendOriginalTable(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(second.get()))));
+        join->put_Storage(smart_ptr<I_TableStorage>(storage.get()));
+        uint32_t column = 1;
+        for (const smart_ptr<I_FieldEx>& field : {a, b})
+        {
+            Field_Imp* clone = CloneField(smart_ptr<const I_Field>(field.get()), smart_ptr<I_Table>(join.get()));
+            const smart_ptr<I_FieldEx> held(clone);
+            clone->put_JoinColumnIndex(column++);
+            clone->MakeValue(clone->get_Type(), static_cast<uint16_t>(clone->get_Storage()->get_Flags() | 1),
+                             clone->get_Properties());
+        }
+    }
 
-    // Without a sort the rows are the positions: LIMIT and OFFSET reduce the join rows.
+    smart_ptr<Table_Indirect> Result(smart_ptr<SortOrder> orderBy = nullptr, bool allFields = true)
+    {
+        smart_ptr<Table_Indirect> result(new Table_Indirect(smart_ptr<I_TableEx>(join.get()), u"R", -6, 5, orderBy));
+        if (allFields)
+            result->AppendAllOriginalFields();
+        return result;
+    }
+
+    // "a/b" of every row in result order, "-" for NULL.
+    static std::vector<std::string> Walk(Table_Indirect& result)
+    {
+        std::vector<std::string> seen;
+        for (bool more = result.FirstRecord(); more; more = result.NextRecord())
+            seen.push_back(Current(result));
+        return seen;
+    }
+
+    static std::string Current(const Table_Indirect& result)
+    {
+        std::string text;
+        for (uint16_t i = 1; i <= result.get_FieldCount(); ++i)
+        {
+            const smart_ptr<I_Value> value = result.get_Field(i)->get_Value();
+            text += (i > 1 ? "/" : "") + (value->get_IsNull() ? std::string("-") : std::to_string(value->get_Long()));
+        }
+        return text;
+    }
+
+    static smart_ptr<SortOrder> By(uint16_t column, EOrder direction)
+    {
+        smart_ptr<SortOrder> order(new SortOrder(2));
+        order->AddItem(new SortItem(nullptr, column, direction));
+        return order;
+    }
+
+    smart_ptr<Table> first;
+    smart_ptr<Table> second;
+    smart_ptr<I_FieldEx> a;
+    smart_ptr<I_FieldEx> b;
+    smart_ptr<Table_Join> join;
+    smart_ptr<TableStorage_Join_Array> storage;
+};
+
+TEST_F(TableIndirectJoinTest, DistinctKeepsTheFirstRowOfEachGroupInTheJoinStorage)
+{
+    Rows({{1, 1}, {2, 2}, {3, 1}, {1, 3}, {4, 0}});
+    {
+        // Over column a alone, rows 1 and 4 agree.
+        const smart_ptr<Table_Indirect> result = Result(nullptr, false);
+        result->AppendField(String(u"a"), nullptr);
+        result->put_Distinct(true);
+        EXPECT_TRUE(result->get_SortedByDistinct());
+        EXPECT_EQ(4u, result->get_RecordCount());
+        EXPECT_EQ(4u, storage->get_RecordCount()) << "the join storage itself keeps the rows";
+        EXPECT_EQ((std::vector<std::string>{"10", "20", "30", "40"}), Walk(*result));
+    }
+    Rows({{1, 1}, {2, 2}, {3, 1}, {1, 1}, {4, 0}});
+    const smart_ptr<Table_Indirect> ordered = Result(By(1, kOrderDescending));
+    ordered->put_Distinct(true);
+    EXPECT_EQ((std::vector<std::string>{"40/-", "30/100", "20/200", "10/100"}), Walk(*ordered));
+
+    const smart_ptr<Table_Indirect> bad = Result(By(7, kOrderAscending));
+    EXPECT_EQ(0x8050Bu, test::ThrownBy([&] { bad->put_Distinct(true); }).code);
+}
+
+TEST_F(TableIndirectJoinTest, ASortedJoinIsReadInSortOrderAndReducedToIt)
+{
+    Rows({{1, 1}, {2, 2}, {3, 1}, {1, 3}});
+    const smart_ptr<Table_Indirect> result = Result();
+    const smart_ptr<SortOrder> order(new SortOrder(2));
+    order->AddItem(new SortItem(result->get_Field(2).get(), 0, kOrderDescending));
+    const smart_ptr<ArraySet> sorted = result->Sort(nullptr, order);
+    EXPECT_EQ((std::vector<uint32_t>{4, 2, 1, 3}), std::vector<uint32_t>(sorted->get_Begin(), sorted->get_End()));
+    // The join storage is left as it was: its fourth row is still (1, 3).
+    EXPECT_EQ(4u, storage->get_RecordCount());
+    EXPECT_EQ(3u, storage->GetRowColumn(3, 1));
+
+    EXPECT_EQ((std::vector<std::string>{"10/300", "20/200", "10/100", "30/100"}), Walk(*result));
+    EXPECT_EQ(5u, result->get_Position()) << "past the last row";
+    EXPECT_TRUE(result->PrevRecord());
+    EXPECT_EQ("30/100", Current(*result));
+    EXPECT_EQ(3u, result->get_RecID()) << "the row";
+    EXPECT_TRUE(result->put_Position(2));
+    EXPECT_EQ(2u, result->get_Position());
+    EXPECT_EQ("20/200", Current(*result));
+    EXPECT_FALSE(result->put_Position(5));
+    EXPECT_EQ(2u, result->get_Position());
+    EXPECT_TRUE(result->LastRecord());
+    EXPECT_EQ(4u, result->get_Position());
+    EXPECT_TRUE(result->FirstRecord());
+    EXPECT_FALSE(result->PrevRecord());
+    EXPECT_EQ(0u, result->get_Position());
+
+    // LIMIT 2 OFFSET 1 of the sort order: the join storage keeps those rows.
     result->ReduceSelection(2, 1);
-    EXPECT_EQ(result->get_RecordCount(), 2u);
-    EXPECT_EQ(result->get_RecID(), 1u);
+    EXPECT_EQ(2u, storage->get_RecordCount());
+    EXPECT_EQ((std::vector<std::string>{"20/200", "10/100"}), Walk(*result));
+    EXPECT_EQ(2u, result->get_RecID()) << "rows and positions are one again";
+}
+
+TEST_F(TableIndirectJoinTest, DroppingARowOfASortedJoinKeepsTheSortOrder)
+{
+    Rows({{1, 1}, {2, 2}, {3, 1}, {1, 3}});
+    const smart_ptr<Table_Indirect> result = Result();
+    const smart_ptr<SortOrder> order(new SortOrder(2));
+    order->AddItem(new SortItem(result->get_Field(2).get(), 0, kOrderDescending));
+    result->Sort(nullptr, order);
+    ASSERT_TRUE(result->put_Position(2));
+    result->DropRecord(0);
+    EXPECT_EQ("10/100", Current(*result)) << "the row that followed";
+    EXPECT_EQ((std::vector<std::string>{"10/300", "10/100", "30/100"}), Walk(*result));
+    first->put_RecID(2);
+    EXPECT_EQ(20, ValueOf(*a)) << "the joined tables are untouched";
+}
+
+TEST_F(TableIndirectJoinTest, WithoutASortTheRowsAreThePositions)
+{
+    Rows({{1, 1}, {2, 2}, {3, 1}, {1, 3}});
+    const smart_ptr<Table_Indirect> result = Result();
+    EXPECT_EQ(result->get_Storage().get(), static_cast<I_TableStorage*>(storage.get()));
+    EXPECT_EQ(4u, result->get_RecordCount());
+    EXPECT_TRUE(result->put_RecID(3));
+    EXPECT_EQ("30/100", Current(*result));
+    EXPECT_EQ(3u, result->get_Position());
+
+    // LIMIT and OFFSET reduce the join rows; the first row kept becomes current.
+    result->ReduceSelection(2, 1);
+    EXPECT_EQ(2u, storage->get_RecordCount());
+    EXPECT_EQ(1u, result->get_RecID());
+    EXPECT_EQ("20/200", Current(*result));
+    EXPECT_EQ((std::vector<std::string>{"20/200", "30/100"}), Walk(*result));
+}
+
+TEST_F(TableIndirectJoinTest, ToBitSetGivesAJoinedTablesRecords)
+{
+    Rows({{1, 1}, {2, 2}, {3, 1}, {4, 0}});
+    const smart_ptr<Table_Indirect> result = Result();
+    const smart_ptr<BitSet> persons = result->ToBitSet(1);
+    ASSERT_TRUE(persons);
+    EXPECT_EQ(4u, persons->get_Count());
+    EXPECT_EQ(first->SelectNoneRecords()->get_MaxValue(), persons->get_MaxValue());
+    const smart_ptr<BitSet> phones = result->ToBitSet(2);
+    ASSERT_TRUE(phones);
+    EXPECT_EQ(2u, phones->get_Count()) << "no record for the missing side";
+    EXPECT_TRUE(phones->Include(2));
+    EXPECT_FALSE(result->ToBitSet(3));
+    EXPECT_FALSE(result->ToArraySet());
+}
+
+TEST_F(TableIndirectJoinTest, RecordChangesGoToTheReadOnlyJoinTable)
+{
+    Rows({{1, 1}, {2, 2}});
+    const smart_ptr<Table_Indirect> result = Result();
+    EXPECT_EQ(0u, result->AddRecord());
+    EXPECT_TRUE(result->IsOriginalField(nullptr));
+    result->put_Position(1);
+    result->get_Field(1)->get_Value(kForUpdate)->put_Long(7);
+    const auto positions = [](std::initializer_list<uint32_t> ids)
+    {
+        smart_ptr<BitSet> set(new BitSet(9));
+        for (const uint32_t id : ids)
+            set->Append(id);
+        return smart_ptr<qmx::Set>(set.get());
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        uint32_t code;
+        const char* text;
+    } cases[] = {
+        {"UpdateRecord at the current row", [&] { result->UpdateRecord(0); }, 0xA000, "Update record using join-table"},
+        {"UpdateRecord at a position", [&] { result->UpdateRecord(2); }, 0xA000, "Update record using join-table"},
+        {"UpdateRecord past the rows", [&] { result->UpdateRecord(3); }, 0x70504, "0"},
+        {"DeleteRecord at a position", [&] { result->DeleteRecord(2); }, 0xA000, "Delete record using join-table"},
+        {"DeleteRecord past the rows", [&] { result->DeleteRecord(9); }, 0x70504, "0"},
+        {"UpdateAllRecords", [&] { result->UpdateAllRecords(nullptr); }, 0xA000, "Update record using join-table"},
+        {"UpdateAllRecords at positions",
+         [&] {
+             result->UpdateAllRecords(positions({1, 2}));
+         },
+         0xA000, "Update record using join-table"},
+        {"UpdateAllRecords of no position", [&] { result->UpdateAllRecords(positions({})); }, 0, ""},
+        {"DeleteAllRecords", [&] { result->DeleteAllRecords(nullptr); }, 0xA000, "Delete record using join-table"},
+        {"DeleteAllRecords of a set", [&] { result->DeleteAllRecords(positions({1})); }, 0xA000,
+         "Delete record using join-table"},
+        {"DeleteAllRecords of no record", [&] { result->DeleteAllRecords(positions({})); }, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const test::Thrown thrown = test::ThrownBy(c.change);
+        EXPECT_EQ(c.code, thrown.code) << c.what;
+        EXPECT_EQ(c.text, thrown.param) << c.what;
+    }
+    EXPECT_EQ(2u, result->get_RecordCount());
+    first->put_RecID(1);
+    EXPECT_EQ(10, ValueOf(*a)) << "nothing was written into the joined tables";
+    EXPECT_EQ(6u, first->get_RecordCount());
+}
+
+TEST_F(TableIndirectJoinTest, AppendFieldTakesTheJoinTablesCloneOfAField)
+{
+    Rows({{1, 1}, {2, 2}});
+    const smart_ptr<Table_Indirect> result = Result(nullptr, false);
+    result->AppendField(smart_ptr<I_Field>(b.get()), u"phone", 0);
+    result->AppendField(smart_ptr<I_Field>(b.get()), u"none", 1);
+    ASSERT_EQ(1u, result->get_FieldCount());
+    EXPECT_EQ(String(u"phone"), result->get_Field(1)->get_Name());
+    EXPECT_EQ((std::vector<std::string>{"100", "200"}), Walk(*result));
 }
 
 } // namespace

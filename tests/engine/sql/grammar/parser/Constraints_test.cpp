@@ -72,13 +72,14 @@ TEST_F(ConstraintRules, TreesKeepNamesKeywordsAndLengths)
          "77:PRED_BOOL_TEST(24:COMPARE(239:> 81:ROW_EXPR(41:EXPR(12:COLUMN_REFERENCE(95:a))) "
          "81:ROW_EXPR(41:EXPR(17:0))))))))))"},
     };
+    // Each constraint as it stands in a CREATE TABLE element list, before its ')'.
     for (const TreeCase& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const RuleOutcome outcome = ParseWith(c.rule, c.text);
+        const RuleOutcome outcome = ParseWith(c.rule, std::string(c.text) + ")");
         ASSERT_EQ(Ending::kReturned, outcome.ending) << outcome.tokenText;
         EXPECT_EQ(c.tree, outcome.tree);
-        EXPECT_EQ(antlr::Token::EOF_TYPE, outcome.tokenType);
+        EXPECT_EQ(T::RPAREN, outcome.tokenType);
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(StatementsTest, ASyntaxErrorAnywhereEndsTheWholeTextWithoutATree)
 TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 {
     const int schemaCreate = ZSQLTokenTypes::LITERAL_create;
-    const int extension = ZSQLTokenTypes::DATABASE_CREATE;
+    const int extension = ZSQLTokenTypes::SET_PROPERTY;
     const int dataChange = ZSQLTokenTypes::COLUMN_REFERENCE;
     const int query = ZSQLTokenTypes::QUERY_EXPRESSION;
     struct Case
@@ -103,13 +103,18 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         int familyNode; // the first node of the statement's tree
     } cases[] = {
         {"CREATE TABLE t (a INT)", schemaCreate},
-        {"CREATE VIEW v AS SELECT 1", schemaCreate},
+        {"CREATE VIEW v AS SELECT 1", ZSQLTokenTypes::CREATE_VIEW},
+        {"CREATE INDEX i ON t (a)", ZSQLTokenTypes::CREATE_INDEX},
+        {"CREATE OR REPLACE BINARY LINK l ON TABLES (a, b) AS ONE TO MANY", ZSQLTokenTypes::CREATE_BINARY_LINK},
+        {"CREATE ROLE r", ZSQLTokenTypes::ROLE_CREATE},
+        {"DROP INDEX i ON t", ZSQLTokenTypes::DROP_INDEX},
+        {"DROP LINK l", ZSQLTokenTypes::DROP_LINK},
         {"DROP TABLE t", ZSQLTokenTypes::LITERAL_drop},
         {"ALTER TABLE t DROP a", ZSQLTokenTypes::LITERAL_alter},
         {"GRANT SELECT ON t TO r", ZSQLTokenTypes::LITERAL_grant},
         {"REVOKE ALL ON t FROM r", ZSQLTokenTypes::LITERAL_revoke},
-        {"CREATE DATABASE d", extension},
-        {"DROP DATABASE d", extension},
+        {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
+        {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
         {"CREATE EVENT e", extension},
         {"SET PROPERTY p = 1", extension},
         {"USE db", extension},
@@ -139,7 +144,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
 {
     // The data-change family builds no statement node yet but for UPDATE and DELETE.
-    TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; USE d; CREATE TABLE t; "
+    TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; USE d; CREATE TABLE t (a LONG); "
                                 "DROP VIEW v; WITH q (c) AS (SELECT 1) SELECT c FROM q; ROLLBACK; COMMIT; SET b = 3");
     StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
     ASSERT_EQ(12u, statements->get_Count());

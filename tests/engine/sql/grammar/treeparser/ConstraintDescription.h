@@ -76,11 +76,15 @@ inline smart_ptr<zsql::ConstraintList> NewConstraintList()
     return smart_ptr<zsql::ConstraintList>(new zsql::ConstraintList(10, true));
 }
 
+// Constraints stand in an element list of CREATE TABLE, where the ')' or ',' after
+// them ends them: the texts are parsed with a ')' after them.
+
 // The constraints that the table constraint of the text gives.
 inline smart_ptr<zsql::ConstraintList> WalkTableConstraint(const std::string& text)
 {
-    TextRecognisers recognisers(text);
+    TextRecognisers recognisers(text + ")");
     recognisers.Parser().table_constraint_definition();
+    recognisers.Parser().match(zsql::ZSQLTokenTypes::RPAREN);
     recognisers.Parser().match(antlr::Token::EOF_TYPE);
     const smart_ptr<zsql::ConstraintList> constraints = NewConstraintList();
     recognisers.TreeParser().table_constraint_definition(recognisers.Parser().getAST(), constraints);
@@ -96,8 +100,9 @@ struct WalkedColumn
 
 inline WalkedColumn WalkColumnConstraints(const std::string& text, const char* column = "a")
 {
-    TextRecognisers recognisers(text);
+    TextRecognisers recognisers(text + ")");
     recognisers.Parser().column_constraint_definition();
+    recognisers.Parser().match(zsql::ZSQLTokenTypes::RPAREN);
     recognisers.Parser().match(antlr::Token::EOF_TYPE);
     WalkedColumn walked{smart_ptr<zsql::Node_FieldDef>(new zsql::Node_FieldDef()), NewConstraintList()};
     walked.field->mName = toString(column);

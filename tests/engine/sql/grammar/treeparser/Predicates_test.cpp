@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sql/ENode_Pred_Primary_Sql.h"
+#include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
@@ -241,29 +242,81 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
     }
 }
 
-// The predicates over subqueries and over rows of several elements are never
-// constant, so no optimisation folds them away; they do not evaluate yet, so their
-// preparation refuses them (with their display name) instead of letting a
-// condition quietly select no record.
-TEST_F(PredicateWalk, SqlOnlyPredicatesAreNeverConstantAndAreRefusedWhenPrepared)
+// The predicates over subqueries and over rows of several elements are not constant
+// as built (IN is as constant as its tested value), so no optimisation folds them
+// away before they are prepared; they are prepared only with a statement's
+// environment, where their subqueries run.
+TEST_F(PredicateWalk, SqlOnlyPredicatesArePreparedOnlyInAStatementEnvironment)
 {
     for (const char* text : {"EXISTS (SELECT 1)", "UNIQUE (SELECT 1)", "1 IN (SELECT 1)", "(1, 2) = (1, 2)",
                              "(1, 2) IS NOT NULL", "1 MATCH (SELECT 1)", "1 = ALL (SELECT 1)"})
     {
         SCOPED_TRACE(text);
         const smart_ptr<ENode_Pred> node = BuildCondition(text);
-        EXPECT_FALSE(node->is_const());
+        EXPECT_EQ(text[0] == '1' && text[2] == 'I', node->is_const());
         try
         {
             node->Preprocess(nullptr);
             ADD_FAILURE() << "prepared";
         }
-        catch (const xFeatureError& error)
+        catch (const xInternalError& error)
         {
-            EXPECT_EQ(0xA000u, error.get_ErrorCode());
-            EXPECT_EQ(node->get_NodeName(), test::Narrow(error.get_Param(1)));
+            EXPECT_EQ(0x99000u, error.get_ErrorCode());
         }
     }
+}
+
+// A row predicate is a statement node too; its dump shows its rows and code, and
+// preparing it leaves the name of a plain predicate.
+TEST_F(PredicateWalk, RowPredicatesAreStatementNodesAndDumpTheirOperands)
+{
+    const smart_ptr<ENode_Pred> node = BuildCondition("(1, 2) < (3, 4)");
+    EXPECT_EQ("Row_Cmp {join_index = 0}\n"
+              "  ENode_Int( 1 )\n"
+              "  ENode_Int( 2 )\n"
+              "  ENode_Int( 3 )\n"
+              "  ENode_Int( 4 )\n"
+              "  mComp = 1\n",
+              DumpOf(*node));
+    auto* sql = dynamic_cast<ENode_Pred_Primary_Sql*>(node.get());
+    ASSERT_NE(nullptr, sql);
+    EXPECT_EQ(static_cast<void*>(static_cast<I_SqlNode*>(sql)), sql->QueryInterface(IID_I_SqlNode));
+    EXPECT_EQ(static_cast<void*>(static_cast<I_ENode*>(sql)), sql->QueryInterface(IID_I_ENode));
+    EXPECT_EQ(nullptr, sql->QueryInterface(IID_I_Value));
+
+    SqlEnvironment environment;
+    EXPECT_FALSE(node->Preprocess(&environment));
+    EXPECT_STREQ("PREDICATE", node->get_NodeName());
+    sql->ExecuteSql(environment, nullptr);
+    EXPECT_TRUE(node->is_const());
+    EXPECT_EQ(1, node->long_val(0));
+}
+
+// The subquery predicates dump their flags, their tested row and their query.
+TEST_F(PredicateWalk, SubqueryPredicatesDumpTheirFlagsRowsAndQueries)
+{
+    const std::string in = DumpOf(*BuildCondition("5 NOT IN (SELECT 1)"));
+    EXPECT_EQ(0u, in.find("Pred_In_Subq {join_index = 0}\n"
+                          "  mIsNot = 1\n"
+                          "  ENode_Int( 5 )\n"))
+        << in;
+    const std::string match = DumpOf(*BuildCondition("5 MATCH UNIQUE FULL (SELECT 1)"));
+    EXPECT_EQ(0u, match.find("MATCH {join_index = 0}\n  ENode_Int( 5 )\n")) << match;
+    EXPECT_NE(std::string::npos, match.find("  mUnique = 1\n  mMatch = 2\n")) << match;
+    const std::string plain = DumpOf(*BuildCondition("5 MATCH (SELECT 1)"));
+    EXPECT_EQ(std::string::npos, plain.find("mUnique")) << plain;
+    EXPECT_EQ(std::string::npos, plain.find("mMatch")) << plain;
+    const std::string quant = DumpOf(*BuildCondition("5 > ALL (SELECT 1)"));
+    EXPECT_NE(std::string::npos, quant.find("  mComp = 5\n  mQuantifier = 0\n")) << quant;
+    // EXISTS and UNIQUE dump their query only.
+    const std::string query = "  QuerySelect\n"
+                              "    mAll = 1\n"
+                              "    SelectList\n"
+                              "      SelectList_Elem_Expr\n"
+                              "        ENode_Int( 1 )\n";
+    EXPECT_EQ("EXISTS {join_index = 0}\n" + query, DumpOf(*BuildCondition("EXISTS (SELECT 1)")));
+    EXPECT_EQ("Row_Pred_Uniq {join_index = 0}\n" + query, DumpOf(*BuildCondition("UNIQUE (SELECT 1)")));
+    EXPECT_NE(std::string::npos, in.find(query)) << in;
 }
 
 // The NOT flag shows in the node names; IN dumps its flag and its tested

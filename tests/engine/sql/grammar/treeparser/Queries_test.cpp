@@ -272,8 +272,6 @@ TEST_F(QueryWalk, JoinsGiveTheirTypeAndCondition)
         {"a JOIN b ON lnk", "3:Link(lnk,a,b)"},
         {"a JOIN b ON lnk = 1", "3:Cmp6(lnk,1)"},
         {"a JOIN b USING (k)", "3:Cmp6(k,k)"},
-        // Every USING column is compared, not only the first.
-        {"a JOIN b USING (k, m)", "3:And(Cmp6(k,k),Cmp6(m,m))"},
         {"a CROSS JOIN b", "3:Link(,a,b)"},
         // An operand over a query is no table of the link join.
         {"(SELECT 1) q JOIN b", "3:Link(,-,b)"},
@@ -321,8 +319,8 @@ TEST_F(QueryWalk, ChainedJoinsNestTheirWrappers)
 }
 
 // NATURAL has no clause of its own: the walk refuses it rather than leave the
-// join without one.
-TEST_F(QueryWalk, NaturalJoinsAreRefused)
+// join without one. A join runs along one link, so USING names one column.
+TEST_F(QueryWalk, NaturalJoinsAndUsingListsAreRefused)
 {
     const struct
     {
@@ -331,6 +329,7 @@ TEST_F(QueryWalk, NaturalJoinsAreRefused)
     } cases[] = {
         {"SELECT * FROM a NATURAL JOIN b", "Natural join"},
         {"SELECT * FROM a NATURAL LEFT JOIN b", "Natural join"},
+        {"SELECT * FROM a JOIN b USING (k, m)", "USING with several columns"},
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,745 @@
+// The SQL works: one table t(k, s, d, dt, g) of the given number of rows, k the
+// unique integer key (indexed), s a 16-letter text (indexed), d a double, dt a date
+// and g = k % 100, on disk (files in a temporary folder) and in memory.
+//
+// This engine runs SQL through its SQL database object with bound values (each
+// text is planned once and its plan reused) and, for the second insert, through the
+// table and field interfaces. SQLite runs the same statements prepared once, loads
+// in one transaction with journal_mode=OFF and synchronous=OFF, keeps k as its
+// INTEGER PRIMARY KEY, dt as a day number, and has case_sensitive_like on so that
+// LIKE 'ab%' can use the index on s, as this engine's LIKE is case-sensitive.
+// Both sides have a page cache of 128 MiB. A side that fails a work shows the error
+// in place of its time.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "base/errors/ZsqlInterfaces.h"
+#include "base/errors/xException.h"
+#include "base/io/I_Location.h"
+#include "base/io/NamedProperties.h"
+#include "base/io/PropertyContainer.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Field.h"
+#include "base/object/Enumerations.h"
+#include "base/object/I_Table.h"
+#include "base/object/InterfaceIds.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/I_ValueDate.h"
+#include "base/values/ValueFactory.h"
+#include "bench/vs_sqlite.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/sql/SqlDatabase.h"
+
+namespace vs
+{
+namespace
+{
+
+using qmx::smart_ptr;
+using qmx::String;
+using qmx::zsql::I_Cursor;
+using qmx::zsql::ValueList;
+
+constexpr int kCacheKiB = 128 * 1024;
+constexpr uint32_t kScans = 10;
+constexpr int32_t kGroups = 100;
+constexpr int32_t kFirstDay = 730000; // a day number some two thousand years on
+constexpr auto kLocation = static_cast<qmx::zsql::ECursorLocation>(2);
+constexpr auto kLock = static_cast<qmx::zsql::ELockType>(1);
+constexpr auto kDirection = static_cast<qmx::zsql::ECursorDirection>(1);
+
+// The values of row k.
+struct Row
+{
+    int32_t k;
+    std::string s;
+    double d;
+    int32_t day;
+    int32_t g;
+};
+
+Row RowOf(int32_t k)
+{
+    return {k, TextOf(uint32_t(k)), k * 0.25, kFirstDay + k % 3650, k % kGroups};
+}
+
+// Proleptic Gregorian date of a day number counted from 0001-01-01 as day 1.
+void DateOf(int32_t day, int32_t& year, uint16_t& month, uint16_t& dayOfMonth)
+{
+    // Days since 0000-03-01 by the civil-from-days method.
+    int64_t z = int64_t(day) + 305;
+    const int64_t era = z / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    dayOfMonth = uint16_t(doy - (153 * mp + 2) / 5 + 1);
+    month = uint16_t(mp < 10 ? mp + 3 : mp - 9);
+    year = int32_t(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+struct Probes
+{
+    std::vector<int32_t> lookups;     // random stored keys
+    std::vector<int32_t> scanStarts1; // first keys of the 1 % scans
+    std::vector<int32_t> scanStarts10;
+};
+
+Probes MakeProbes(uint32_t rows)
+{
+    Probes probes;
+    std::mt19937 random(7);
+    probes.lookups.resize(rows);
+    for (int32_t& key : probes.lookups)
+        key = int32_t(random() % rows);
+    for (uint32_t i = 0; i < kScans; ++i)
+    {
+        probes.scanStarts1.push_back(int32_t(random() % (rows - rows / 100 + 1)));
+        probes.scanStarts10.push_back(int32_t(random() % (rows - rows / 10 + 1)));
+    }
+    return probes;
+}
+
+// Folds what a query read into one number that both sides must agree on.
+struct Digest
+{
+    uint64_t value = 0;
+    uint64_t rows = 0;
+    void Add(uint64_t part) { value = value * 1000003u + part; }
+    void AddRow() { ++rows; }
+    uint64_t get() const { return value ^ (rows << 40); }
+};
+
+// ---------------------------------------------------------------- the engine
+
+smart_ptr<qmx::I_Value> LongValue(int32_t n)
+{
+    smart_ptr<qmx::I_Value> value(qmx::CreateValueLong());
+    value->put_Long(n);
+    return value;
+}
+
+class EngineDb
+{
+public:
+    explicit EngineDb(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    ~EngineDb() { Close(); }
+
+    void Create()
+    {
+        Close();
+        mFolder.Empty();
+        Make();
+        mBase->Create();
+        mTable = mBase->CreateTable(String("t"), qmx::kTblDefault, qmx::kStorage_Default, 1);
+        mTable->CreateField(String("k"), 8, qmx::kFldUnique | qmx::kFldIndexed, nullptr);
+        const smart_ptr<qmx::PropertyContainer> length(new qmx::PropertyContainer());
+        length->Add(smart_ptr<qmx::I_Property>(new qmx::Prop_MaxLen(16)));
+        mTable->CreateField(String("s"), 19, qmx::kFldIndexed, length);
+        mTable->CreateField(String("d"), 13, 0, nullptr);
+        mTable->CreateField(String("dt"), 16, 0, nullptr);
+        mTable->CreateField(String("g"), 8, 0, nullptr);
+    }
+
+    // Opens the files a closed database left.
+    void Reopen()
+    {
+        Close();
+        Make();
+        mBase->Open();
+        mTable = mBase->get_Table(String("t"));
+    }
+
+    void Close()
+    {
+        mTable = nullptr;
+        if (mBase && mBase->get_IsOpen())
+            mBase->Close();
+        mBase = nullptr;
+        mSql = nullptr;
+    }
+
+    void Flush() { mBase->Flush(); }
+    qmx::zsql::I_SqlDatabase& Sql() { return *mSql; }
+    const smart_ptr<qmx::I_Table>& Table() const { return mTable; }
+    uint64_t get_FileBytes() const { return mFolder.get_FileBytes(); }
+
+private:
+    void Make()
+    {
+        mSql = qmx::zsql::CreateSqlDatabase(mOnDisk ? qmx::kStorage_Disk : qmx::kStorage_RAM);
+        mBase = mSql->get_BaseDatabase();
+        const std::string path = mOnDisk ? mFolder + "/bench.zdb" : std::string("bench.zdb");
+        mBase->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation(path.c_str())));
+    }
+
+    bool mOnDisk;
+    TempFolder mFolder;
+    smart_ptr<qmx::zsql::I_SqlDatabase> mSql;
+    smart_ptr<qmx::I_Database> mBase;
+    smart_ptr<qmx::I_Table> mTable;
+};
+
+smart_ptr<I_Cursor> EngineSelect(EngineDb& db, const String& text, const smart_ptr<ValueList>& values)
+{
+    return db.Sql().SqlSelect(text, kLocation, kLock, kDirection, values);
+}
+
+// The bound values of one INSERT, set row by row.
+class EngineRowValues
+{
+public:
+    EngineRowValues() : mValues(new ValueList(5, true))
+    {
+        int32_t chars = 16;
+        mValues->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
+        mValues->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueString(false, &chars)));
+        mValues->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueDouble()));
+        mValues->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueDate()));
+        mValues->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
+    }
+
+    const smart_ptr<ValueList>& Set(const Row& row)
+    {
+        Put(row, [this](uint32_t i) { return mValues->get_ItemAt(i).get(); });
+        return mValues;
+    }
+
+    // Puts the row into the five values that `at` answers for positions 1 to 5.
+    template <class At> static void Put(const Row& row, At at)
+    {
+        at(1)->put_Long(row.k);
+        const std::u16string text(row.s.begin(), row.s.end());
+        at(2)->put_String(text.data(), text.data() + text.size());
+        at(3)->put_Double(row.d);
+        int32_t year;
+        uint16_t month;
+        uint16_t day;
+        DateOf(row.day, year, month, day);
+        static_cast<qmx::I_ValueDate*>(at(4)->QueryInterface(qmx::IID_I_ValueDate))->put_Date(year, month, day);
+        at(5)->put_Long(row.g);
+    }
+
+private:
+    smart_ptr<ValueList> mValues;
+};
+
+void EngineLoadSql(EngineDb& db, uint32_t rows)
+{
+    const String text("INSERT INTO t (k, s, d, dt, g) VALUES (?, ?, ?, ?, ?)");
+    EngineRowValues values;
+    for (uint32_t k = 0; k < rows; ++k)
+        db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
+    db.Flush();
+}
+
+void EngineLoadRecords(EngineDb& db, uint32_t rows)
+{
+    const smart_ptr<qmx::I_Table>& table = db.Table();
+    std::vector<smart_ptr<qmx::I_Field>> fields;
+    for (uint16_t i = 1; i <= 5; ++i)
+        fields.push_back(table->get_Field(i));
+    const auto access = static_cast<qmx::EValueAccess>(1);
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        table->SetBlank(access);
+        EngineRowValues::Put(RowOf(int32_t(k)), [&](uint32_t i) { return fields[i - 1]->get_Value(access).get(); });
+        table->AddRecord();
+    }
+    db.Flush();
+}
+
+// Runs the engine's side of a work; an error of the engine gives NaN seconds and
+// the error code as what was found, so the table shows the failure.
+template <class Body> Timed EngineTimed(Body body)
+{
+    Timed timed;
+    try
+    {
+        timed = body();
+    }
+    catch (const qmx::xException& error)
+    {
+        std::fprintf(stderr, "engine: error 0x%X\n", error.get_ErrorCode());
+        timed.seconds = NAN;
+        timed.found = error.get_ErrorCode();
+    }
+    return timed;
+}
+
+// Reads every row of the cursor into the digest with `read`.
+template <class Read> void EngineReadAll(const smart_ptr<I_Cursor>& cursor, Digest& digest, Read read)
+{
+    if (!cursor)
+        return;
+    for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+    {
+        digest.AddRow();
+        read(*cursor);
+    }
+}
+
+uint64_t TextDigest(const String& text)
+{
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < text.length(); ++i)
+        sum = sum * 31 + text.c_str()[i];
+    return sum;
+}
+
+// ---------------------------------------------------------------- SQLite
+
+void Check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+    {
+        std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+class SqliteDb
+{
+public:
+    explicit SqliteDb(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    ~SqliteDb() { Close(); }
+
+    void Create()
+    {
+        Close();
+        mFolder.Empty();
+        Open();
+        Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, s TEXT NOT NULL, d REAL NOT NULL, dt INTEGER NOT NULL, "
+             "g INTEGER NOT NULL)");
+        Exec("CREATE INDEX t_s ON t(s)");
+    }
+
+    void Open()
+    {
+        Close();
+        const std::string path = mOnDisk ? mFolder + "/bench.sqlite" : std::string(":memory:");
+        Check(sqlite3_open(path.c_str(), &mDb), mDb, "open");
+        Exec("PRAGMA journal_mode=OFF");
+        Exec("PRAGMA synchronous=OFF");
+        Exec(("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str());
+        Exec("PRAGMA case_sensitive_like=ON");
+    }
+
+    void Close()
+    {
+        for (auto& statement : mStatements)
+            sqlite3_finalize(statement.second);
+        mStatements.clear();
+        if (mDb)
+            sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+
+    void Exec(const char* sql) { Check(sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr), mDb, sql); }
+
+    // The statement prepared once for the text, reset.
+    sqlite3_stmt* Statement(const char* sql)
+    {
+        for (auto& statement : mStatements)
+            if (statement.first == sql)
+                return statement.second;
+        sqlite3_stmt* statement = nullptr;
+        Check(sqlite3_prepare_v2(mDb, sql, -1, &statement, nullptr), mDb, sql);
+        mStatements.emplace_back(sql, statement);
+        return statement;
+    }
+
+    uint64_t get_FileBytes() const { return mFolder.get_FileBytes(); }
+
+private:
+    bool mOnDisk;
+    TempFolder mFolder;
+    sqlite3* mDb = nullptr;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> mStatements;
+};
+
+void SqliteLoad(SqliteDb& db, uint32_t rows)
+{
+    db.Exec("BEGIN");
+    sqlite3_stmt* insert = db.Statement("INSERT INTO t(k, s, d, dt, g) VALUES(?, ?, ?, ?, ?)");
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        const Row row = RowOf(int32_t(k));
+        sqlite3_bind_int(insert, 1, row.k);
+        sqlite3_bind_text(insert, 2, row.s.data(), int(row.s.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, row.d);
+        sqlite3_bind_int(insert, 4, row.day);
+        sqlite3_bind_int(insert, 5, row.g);
+        Check(sqlite3_step(insert), nullptr, "insert");
+        sqlite3_reset(insert);
+    }
+    db.Exec("COMMIT");
+}
+
+// Steps the bound statement through its rows, each read with `read`, and resets it.
+template <class Read> void SqliteReadAll(sqlite3_stmt* statement, Digest& digest, Read read)
+{
+    while (sqlite3_step(statement) == SQLITE_ROW)
+    {
+        digest.AddRow();
+        read(statement);
+    }
+    sqlite3_reset(statement);
+}
+
+uint64_t TextDigest(const unsigned char* text)
+{
+    uint64_t sum = 0;
+    for (; text && *text; ++text)
+        sum = sum * 31 + *text;
+    return sum;
+}
+
+// ---------------------------------------------------------------- the works
+
+// Both sides' databases for the read works of one storage, loaded on first use.
+class Loaded
+{
+public:
+    Loaded(bool onDisk, uint32_t rows) : mRows(rows), mEngine(onDisk), mSqlite(onDisk) {}
+
+    EngineDb& Engine()
+    {
+        if (!mEngineLoaded)
+        {
+            mEngine.Create();
+            EngineLoadSql(mEngine, mRows);
+            mEngineLoaded = true;
+        }
+        return mEngine;
+    }
+    SqliteDb& Sqlite()
+    {
+        if (!mSqliteLoaded)
+        {
+            mSqlite.Create();
+            SqliteLoad(mSqlite, mRows);
+            mSqliteLoaded = true;
+        }
+        return mSqlite;
+    }
+
+private:
+    uint32_t mRows;
+    EngineDb mEngine;
+    SqliteDb mSqlite;
+    bool mEngineLoaded = false;
+    bool mSqliteLoaded = false;
+};
+
+Timed EngineLookups(EngineDb& db, const std::vector<int32_t>& keys)
+{
+    const String text("SELECT s, d FROM t WHERE k = ?");
+    const smart_ptr<ValueList> values(new ValueList(1, true));
+    values->AddItem(LongValue(0));
+    Digest digest;
+    const double start = Now();
+    for (int32_t key : keys)
+    {
+        values->get_ItemAt(1)->put_Long(key);
+        EngineReadAll(EngineSelect(db, text, values), digest, [&](I_Cursor& row) {
+            digest.Add(TextDigest(row.get_Field(1)->get_Value()->get_String(-1)));
+            digest.Add(uint64_t(row.get_Field(2)->get_Value()->get_Double() * 4));
+        });
+    }
+    return {Now() - start, digest.get()};
+}
+
+Timed SqliteLookups(SqliteDb& db, const std::vector<int32_t>& keys)
+{
+    sqlite3_stmt* select = db.Statement("SELECT s, d FROM t WHERE k = ?");
+    Digest digest;
+    const double start = Now();
+    for (int32_t key : keys)
+    {
+        sqlite3_bind_int(select, 1, key);
+        SqliteReadAll(select, digest, [&](sqlite3_stmt* row) {
+            digest.Add(TextDigest(sqlite3_column_text(row, 0)));
+            digest.Add(uint64_t(sqlite3_column_double(row, 1) * 4));
+        });
+    }
+    return {Now() - start, digest.get()};
+}
+
+Timed EngineScans(EngineDb& db, const std::vector<int32_t>& starts, int32_t width)
+{
+    const String text("SELECT k, d FROM t WHERE k BETWEEN ? AND ? ORDER BY k");
+    const smart_ptr<ValueList> values(new ValueList(2, true));
+    values->AddItem(LongValue(0));
+    values->AddItem(LongValue(0));
+    Digest digest;
+    const double start = Now();
+    for (int32_t first : starts)
+    {
+        values->get_ItemAt(1)->put_Long(first);
+        values->get_ItemAt(2)->put_Long(first + width - 1);
+        EngineReadAll(EngineSelect(db, text, values), digest, [&](I_Cursor& row) {
+            digest.Add(uint64_t(row.get_Field(1)->get_Value()->get_Long()));
+            digest.Add(uint64_t(row.get_Field(2)->get_Value()->get_Double() * 4));
+        });
+    }
+    return {Now() - start, digest.get()};
+}
+
+Timed SqliteScans(SqliteDb& db, const std::vector<int32_t>& starts, int32_t width)
+{
+    sqlite3_stmt* select = db.Statement("SELECT k, d FROM t WHERE k BETWEEN ? AND ? ORDER BY k");
+    Digest digest;
+    const double start = Now();
+    for (int32_t first : starts)
+    {
+        sqlite3_bind_int(select, 1, first);
+        sqlite3_bind_int(select, 2, first + width - 1);
+        SqliteReadAll(select, digest, [&](sqlite3_stmt* row) {
+            digest.Add(uint64_t(sqlite3_column_int64(row, 0)));
+            digest.Add(uint64_t(sqlite3_column_double(row, 1) * 4));
+        });
+    }
+    return {Now() - start, digest.get()};
+}
+
+// One query without bound values, every column of every row read into the digest
+// (doubles times 4, which keeps the quarters these rows hold, texts by their units).
+Timed EngineQuery(EngineDb& db, const char* sql)
+{
+    const String text(sql);
+    Digest digest;
+    const double start = Now();
+    EngineReadAll(EngineSelect(db, text, nullptr), digest, [&](I_Cursor& row) {
+        for (uint16_t i = 1; i <= row.get_FieldCount(); ++i)
+        {
+            const smart_ptr<qmx::I_Value> value = row.get_Field(i)->get_Value();
+            const uint32_t type = row.get_Field(i)->get_Type();
+            if (type == 19 || type == 20)
+                digest.Add(TextDigest(value->get_String(-1)));
+            else if (type == 12 || type == 13)
+                digest.Add(uint64_t(std::llround(value->get_Double() * 4)));
+            else
+                digest.Add(uint64_t(value->get_LLong()));
+        }
+    });
+    return {Now() - start, digest.get()};
+}
+
+Timed SqliteQuery(SqliteDb& db, const char* sql)
+{
+    sqlite3_stmt* select = db.Statement(sql);
+    Digest digest;
+    const double start = Now();
+    SqliteReadAll(select, digest, [&](sqlite3_stmt* row) {
+        for (int i = 0; i < sqlite3_column_count(row); ++i)
+        {
+            switch (sqlite3_column_type(row, i))
+            {
+            case SQLITE_TEXT:
+                digest.Add(TextDigest(sqlite3_column_text(row, i)));
+                break;
+            case SQLITE_FLOAT:
+                digest.Add(uint64_t(std::llround(sqlite3_column_double(row, i) * 4)));
+                break;
+            default:
+                digest.Add(uint64_t(sqlite3_column_int64(row, i)));
+                break;
+            }
+        }
+    });
+    return {Now() - start, digest.get()};
+}
+
+// Closes the loaded database and times opening it again up to the answer of one
+// look-up.
+Timed EngineColdStart(EngineDb& db, int32_t key)
+{
+    db.Close();
+    const double start = Now();
+    db.Reopen();
+    const smart_ptr<ValueList> values(new ValueList(1, true));
+    values->AddItem(LongValue(key));
+    Digest digest;
+    EngineReadAll(EngineSelect(db, String("SELECT s FROM t WHERE k = ?"), values), digest,
+                  [&](I_Cursor& row) { digest.Add(TextDigest(row.get_Field(1)->get_Value()->get_String(-1))); });
+    return {Now() - start, digest.get()};
+}
+
+Timed SqliteColdStart(SqliteDb& db, int32_t key)
+{
+    db.Close();
+    const double start = Now();
+    db.Open();
+    sqlite3_stmt* select = db.Statement("SELECT s FROM t WHERE k = ?");
+    sqlite3_bind_int(select, 1, key);
+    Digest digest;
+    SqliteReadAll(select, digest, [&](sqlite3_stmt* row) { digest.Add(TextDigest(sqlite3_column_text(row, 0))); });
+    return {Now() - start, digest.get()};
+}
+
+} // namespace
+
+void AddSqlWorks(const Options& options, std::vector<Work>& works)
+{
+    const uint32_t rows = options.rows;
+    const std::shared_ptr<const Probes> probes(new Probes(MakeProbes(rows)));
+    for (const bool onDisk : {true, false})
+    {
+        const std::string place = onDisk ? "disk: " : "memory: ";
+        // The databases that each insert run makes anew.
+        const std::shared_ptr<EngineDb> engineNew(new EngineDb(onDisk));
+        const std::shared_ptr<SqliteDb> sqliteNew(new SqliteDb(onDisk));
+        const auto sqliteInsert = [sqliteNew, rows] {
+            sqliteNew->Create();
+            const double start = Now();
+            SqliteLoad(*sqliteNew, rows);
+            return Timed{Now() - start, 0};
+        };
+        works.push_back({place + "bulk insert, prepared INSERT with bound values",
+                         [engineNew, rows] {
+                             return EngineTimed([&] {
+                                 engineNew->Create();
+                                 const double start = Now();
+                                 EngineLoadSql(*engineNew, rows);
+                                 return Timed{Now() - start, 0};
+                             });
+                         },
+                         sqliteInsert, false});
+        works.push_back({place + "bulk insert, engine through its table interfaces",
+                         [engineNew, rows] {
+                             return EngineTimed([&] {
+                                 engineNew->Create();
+                                 const double start = Now();
+                                 EngineLoadRecords(*engineNew, rows);
+                                 return Timed{Now() - start, 0};
+                             });
+                         },
+                         sqliteInsert, false});
+
+        const std::shared_ptr<Loaded> loaded(new Loaded(onDisk, rows));
+        works.push_back({place + "point lookups by the key, random order",
+                         [loaded, probes] { return EngineTimed([&] { return EngineLookups(loaded->Engine(), probes->lookups); }); },
+                         [loaded, probes] { return SqliteLookups(loaded->Sqlite(), probes->lookups); }});
+        for (const int32_t percent : {1, 10})
+        {
+            const int32_t width = int32_t(rows) * percent / 100;
+            const std::vector<int32_t>& starts = percent == 1 ? probes->scanStarts1 : probes->scanStarts10;
+            works.push_back({place + std::to_string(kScans) + " range scans of " + std::to_string(percent) +
+                                 " % of the keys, in key order",
+                             [loaded, probes, &starts, width] {
+                                 return EngineTimed([&] { return EngineScans(loaded->Engine(), starts, width); });
+                             },
+                             [loaded, probes, &starts, width] { return SqliteScans(loaded->Sqlite(), starts, width); }});
+        }
+        const struct
+        {
+            const char* name;
+            const char* sql;
+        } queries[] = {
+            {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t"},
+            {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g"},
+            {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s"},
+            {"prefix search LIKE 'ab%' on the indexed s", "SELECT k FROM t WHERE s LIKE 'ab%' ORDER BY k"},
+        };
+        for (const auto& query : queries)
+        {
+            const char* sql = query.sql;
+            works.push_back({place + query.name,
+                             [loaded, sql] { return EngineTimed([&] { return EngineQuery(loaded->Engine(), sql); }); },
+                             [loaded, sql] { return SqliteQuery(loaded->Sqlite(), sql); }});
+        }
+        if (onDisk)
+        {
+            const int32_t key = probes->lookups.front();
+            works.push_back({place + "cold start: open the closed database, answer one look-up",
+                             [loaded, key] { return EngineTimed([&] { return EngineColdStart(loaded->Engine(), key); }); },
+                             [loaded, key] { return SqliteColdStart(loaded->Sqlite(), key); }});
+        }
+    }
+}
+
+namespace
+{
+
+struct Footprint
+{
+    double fileMiB = 0;
+    double peakMiB = 0;
+};
+
+// Loads the rows and answers 100,000 look-ups in a child process: its files' size
+// and its peak resident memory.
+template <class Load> Footprint MeasureInChild(Load load)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        const double bytes = load();
+        const ssize_t written = write(pipeEnds[1], &bytes, sizeof bytes);
+        _exit(written == sizeof bytes ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    double bytes = 0;
+    const ssize_t got = read(pipeEnds[0], &bytes, sizeof bytes);
+    close(pipeEnds[0]);
+    int status = 0;
+    struct rusage usage;
+    wait4(child, &status, 0, &usage);
+    Footprint footprint;
+    footprint.fileMiB = got == sizeof bytes ? bytes / (1 << 20) : NAN;
+    footprint.peakMiB = double(usage.ru_maxrss) / 1024;
+    return footprint;
+}
+
+} // namespace
+
+std::vector<Figure> MeasureSqlFootprints(const Options& options)
+{
+    const uint32_t rows = options.rows;
+    const Probes probes = MakeProbes(rows);
+    std::vector<int32_t> keys(probes.lookups.begin(), probes.lookups.begin() + std::min<size_t>(100000, rows));
+    std::vector<Figure> figures;
+    for (const bool onDisk : {true, false})
+    {
+        const Footprint engine = MeasureInChild([&] {
+            EngineDb db(onDisk);
+            db.Create();
+            EngineLoadSql(db, rows);
+            EngineLookups(db, keys);
+            return double(db.get_FileBytes());
+        });
+        const Footprint sqlite = MeasureInChild([&] {
+            SqliteDb db(onDisk);
+            db.Create();
+            SqliteLoad(db, rows);
+            SqliteLookups(db, keys);
+            return double(db.get_FileBytes());
+        });
+        const std::string place = onDisk ? "disk: " : "memory: ";
+        if (onDisk)
+            figures.push_back({place + "files after the load", "MiB", engine.fileMiB, sqlite.fileMiB});
+        figures.push_back({place + "peak resident memory, load and 100,000 look-ups (footprint)", "MiB",
+                           engine.peakMiB, sqlite.peakMiB});
+    }
+    return figures;
+}
+
+} // namespace vs

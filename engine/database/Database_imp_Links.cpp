@@ -1,0 +1,128 @@
+// The database's links: creation through the link factory, writing into the
+// catalogue, and rebuilding a link from its catalogue item when the database opens.
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/io/LinkProperties.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Link.h"
+#include "base/text/String.h"
+#include "engine/database/Database_imp.h"
+#include "engine/database/I_DatabaseStorage.h"
+#include "engine/schema/I_FieldEx.h"
+#include "engine/schema/I_Schema.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/schema/links/Link_Imp.h"
+#include "engine/startup/CreateConstraint.h"
+#include "engine/startup/CreateLink.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/SchemaNames.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrTableNotFound = 0x70503;            // ERR_TABLE_NOT_FOUND
+constexpr uint32_t kErrLinkBadName = 0x81507;              // ERR_LINK_BAD_NAME
+constexpr uint32_t kErrInternalInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+
+} // namespace
+
+I_SchemaStorable_Impl* LinkSchemaPart(I_Link* link)
+{
+    // A link that is also a field (an ObjectPtr) answers 1952 with its field's part;
+    // its item under the database is its link part's.
+    if (Link_Imp* engineLink = dynamic_cast<Link_Imp*>(link))
+        return engineLink;
+    return dynamic_cast<I_SchemaStorable_Impl*>(
+        link ? static_cast<I_SchemaStorable*>(link->QueryInterface(IID_I_SchemaStorable)) : nullptr);
+}
+
+smart_ptr<I_Link> Database_imp::CreateLink(const String& name, ELinkKind kind,
+                                           smart_ptr<const I_PropertyContainer> properties, bool temporary,
+                                           bool registerLink)
+{
+    if (!isWellFormedName(name.c_str()))
+        throw xLinkError(kErrLinkBadName, name.c_str());
+    if (!properties)
+        throw xLinkError(kErrInternalInvalidParameter, "Database::CreateLink");
+    CheckLinkNameIsUnique(smart_ptr<I_Database>(static_cast<I_Database*>(this)), name);
+    const smart_ptr<I_Link> link = CreateLinkInstance(name, kind, properties, registerLink, temporary);
+    if (link && get_IsOpen())
+    {
+        link->Create();
+        if (!link->get_IsTemporary() && mStorage->get_StorageType() != kStorage_RAM)
+            WriteElements_Link(link);
+        mStatistics.Increment(Db_Statistics::kCreateLink);
+    }
+    return link;
+}
+
+smart_ptr<I_Link> Database_imp::CreateLinkInstance(const String& name, ELinkKind kind,
+                                                   const smart_ptr<const I_PropertyContainer>& properties,
+                                                   bool registerLink, bool temporary)
+{
+    const smart_ptr<I_Property> storageProperty =
+        properties ? properties->get_Property(String("StorageType")) : nullptr;
+    const EStorageType requested =
+        storageProperty ? static_cast<EStorageType>(storageProperty->get_Long()) : kStorage_Default;
+    const EStorageType storage = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), requested);
+    if (storageProperty)
+        storageProperty->put_Long(static_cast<int32_t>(storage));
+    const int32_t id = GetNextLinkID(temporary || storage == kStorage_RAM);
+    const smart_ptr<I_Link> link(qmx::CreateLink(AsDatabaseEx(), id, name, kind, properties, registerLink, temporary));
+    if (link)
+        AddLink(link);
+    return link;
+}
+
+void Database_imp::WriteElements_Link(const smart_ptr<I_Link>& link)
+{
+    if (I_SchemaStorable_Impl* part = LinkSchemaPart(link.get()))
+    {
+        part->put_ParentObject(this);
+        part->WriteToSchema(false);
+    }
+}
+
+smart_ptr<I_Link> Database_imp::CreateLinkInstance_FromSchema(uint32_t itemId, const String& name)
+{
+    const smart_ptr<I_Schema> schema = get_Schema();
+    const auto table = [&](SysItemKind kind)
+    {
+        const int32_t id = schema->GetPropertyAsLong(itemId, kind, nullptr);
+        const smart_ptr<I_Table> found = id != 0 ? GetTableByID(id) : nullptr;
+        if (!found)
+            throw xTableError(kErrTableNotFound);
+        return smart_ptr<I_TableEx>(found);
+    };
+    const int32_t kind = schema->GetPropertyAsLong(itemId, kSysItem_LinkType, nullptr);
+    const smart_ptr<I_TableEx> left = table(kSysItem_LeftTable);
+    const auto field = [&](const smart_ptr<I_TableEx>& owner, SysItemKind item)
+    { return owner->GetFieldByID(static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, item, nullptr))); };
+    if (kind == kLinkKind_ObjectPtr)
+    {
+        const smart_ptr<I_FieldEx> pointer = field(left, kSysItem_LeftField);
+        const smart_ptr<I_Link> link(pointer ? static_cast<I_Link*>(pointer->QueryInterface(IID_I_Link)) : nullptr);
+        if (link)
+            link->put_LinkName(name);
+        return link;
+    }
+    if (kind != kLinkKind_OnValues)
+        return nullptr;
+    const smart_ptr<I_TableEx> right = table(kSysItem_RightTable);
+    const EOnDeletion onDelete =
+        static_cast<EOnDeletion>(schema->GetPropertyAsLong(itemId, kSysItem_DeletionControl, nullptr));
+    const EOnUpdate onUpdate =
+        static_cast<EOnUpdate>(schema->GetPropertyAsLong(itemId, kSysItem_UpdateControl, nullptr));
+    const smart_ptr<I_FieldEx> key = field(left, kSysItem_LeftField);
+    const smart_ptr<I_FieldEx> ptr = field(right, kSysItem_RightField);
+    const smart_ptr<I_PropertyContainer> properties =
+        Create_ForeignKey_Properties(smart_ptr<I_Field>(key.get()), smart_ptr<I_Field>(ptr.get()), onDelete, onUpdate);
+    CreateConstraint(smart_ptr<I_Table>(right.get()), name, kConstraint_ForeignKey, kConstraintLevel_Field, false,
+                     properties);
+    return get_Link(name);
+}
+
+} // namespace qmx

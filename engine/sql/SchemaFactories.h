@@ -1,0 +1,49 @@
+// The factories through which the tree walk builds the schema statements that are no
+// CREATE TABLE: indexes (as ALTER TABLE statements), binary links and databases.
+// Names arrive as the statement's UTF-8 text. None checks anything against the
+// database: the statements do when they are prepared and run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/object/Enumerations.h"
+#include "base/object/smart_ptr.h"
+#include "engine/sql/Node_AlterTable.h"
+#include "engine/sql/SqlNode.h"
+
+namespace qmx
+{
+
+class IndexColumn_List;
+
+namespace zsql
+{
+
+class Tbl_Constraint;
+
+// ALTER TABLE on the named table with the actions in the order written.
+smart_ptr<SqlNode> make_alter_table(const std::string& table, const smart_ptr<AlterActionList>& actions);
+smart_ptr<Node_AlterAction> make_alter_addconstraint(
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Tbl_Constraint>>>& constraints);
+smart_ptr<Node_AlterAction> make_alter_dropindex(const std::string& name);
+
+// ALTER TABLE table with one action adding a constraint named by the index over the
+// columns, at level 0: UNIQUE for a unique index, else INDEX.
+smart_ptr<SqlNode> make_create_index(bool unique, const std::string& index, const std::string& table,
+                                     const smart_ptr<IndexColumn_List>& columns);
+// ALTER TABLE table with one DROP INDEX action.
+smart_ptr<SqlNode> make_drop_index(const std::string& index, const std::string& table);
+
+// The four names become String from UTF-8; the kinds and the rule pass unchanged.
+smart_ptr<SqlNode> make_create_binary_link(const std::string& name, bool orReplace, bool ifNotExists,
+                                           const std::string& firstTable, const std::string& secondTable,
+                                           uint16_t firstKind, uint16_t secondKind, EOnDeletion onDelete,
+                                           const std::string& owner);
+smart_ptr<SqlNode> make_drop_link(const std::string& name);
+
+smart_ptr<SqlNode> make_database_create(const std::string& name, bool ifNotExists);
+smart_ptr<SqlNode> make_database_drop(const std::string& name, bool ifExists);
+
+} // namespace zsql
+} // namespace qmx
