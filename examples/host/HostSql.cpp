@@ -1,6 +1,7 @@
 #include "examples/host/HostSql.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "base/io/I_Location.h"
@@ -122,7 +123,16 @@ qmx::I_Value& Values::At(uint32_t position) const
 std::string Rows::text(size_t row, size_t column) const
 {
     const qmx::I_Value& value = at(row, column);
-    return value.get_IsNull() ? std::string("NULL") : Utf8(value.get_String(-1));
+    if (value.get_IsNull())
+        return "NULL";
+    // The value's own text form keeps six significant digits; a table shows them all.
+    if (value.get_Category() == qmx::kCategoryApproximate)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", value.get_Double());
+        return text;
+    }
+    return Utf8(value.get_String(-1));
 }
 
 Rows ReadCursor(qmx::zsql::I_Cursor& cursor)

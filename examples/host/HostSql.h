@@ -68,7 +68,8 @@ struct Rows
 
     size_t size() const { return rows.size(); }
     const qmx::I_Value& at(size_t row, size_t column) const { return *rows.at(row).at(column); }
-    // The cell as text: "NULL" for a null value.
+    // The cell as text: "NULL" for a null value, a double with 15 significant
+    // digits, any other value in its own text form.
     std::string text(size_t row, size_t column) const;
 };
 

@@ -2,12 +2,8 @@
 
 #include <cstdio>
 
-#include "base/io/NamedProperties.h"
-#include "base/io/PropertyContainer.h"
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
-#include "base/object/I_Field.h"
-#include "base/values/TypeCodes.h"
 #include "engine/sql/SqlDatabase.h"
 #include "examples/host/HostSql.h"
 
@@ -16,18 +12,19 @@ namespace zk_host
 namespace
 {
 
-// Field flags of the public field interface.
-constexpr uint16_t kNullable = 0x0001;
-constexpr uint16_t kIndexed = 0x0002;
-constexpr uint16_t kUnique = 0x0004;
-
-// The width of the name column, in characters.
+// The width of the name column of kCreateCustomers, in characters.
 constexpr int32_t kNameLength = 40;
 
 } // namespace
 
+const char* const kCreateCustomers = "CREATE TABLE customer (id INTEGER NOT NULL UNIQUE INDEXED, name VARCHAR(40), "
+                                    "balance DOUBLE, since DATE, active BOOLEAN)";
+const char* const kCreateOrders =
+    "CREATE TABLE orders (id INTEGER NOT NULL UNIQUE INDEXED, customer_id INTEGER REFERENCES customer (id), "
+    "amount DOUBLE)";
 const char* const kInsertCustomer =
     "INSERT INTO customer (id, name, balance, since, active) VALUES (?, ?, ?, ?, ?)";
+const char* const kInsertOrder = "INSERT INTO orders (id, customer_id, amount) VALUES (?, ?, ?)";
 
 Customer CustomerRow(int32_t i)
 {
@@ -43,6 +40,11 @@ Customer CustomerRow(int32_t i)
                     static_cast<uint16_t>(1 + i % 12),
                     static_cast<uint16_t>(1 + i % 28),
                     i % 3 == 0};
+}
+
+Order OrderRow(int32_t j)
+{
+    return Order{j, kFirstOrdering + (j * 37) % 1000, 10 + j % 90 + 0.5};
 }
 
 std::string DateText(const Customer& customer)
@@ -84,16 +86,8 @@ qmx::smart_ptr<qmx::zsql::I_SqlDatabase> OpenShopDatabase(const std::string& pat
 
 void CreateShopTables(qmx::zsql::I_SqlDatabase& database)
 {
-    const qmx::smart_ptr<qmx::I_Database> base = database.get_BaseDatabase();
-    const qmx::smart_ptr<qmx::I_Table> customer =
-        base->CreateTable(Text("customer"), qmx::kTblDefault, qmx::kStorage_Default, 1);
-    customer->CreateField(Text("id"), qmx::kTypeLong, kIndexed | kUnique, nullptr);
-    const qmx::smart_ptr<qmx::PropertyContainer> length(new qmx::PropertyContainer());
-    length->Add(qmx::smart_ptr<qmx::I_Property>(new qmx::Prop_MaxLen(kNameLength)));
-    customer->CreateField(Text("name"), qmx::kTypeVarChar, kNullable, length);
-    customer->CreateField(Text("balance"), qmx::kTypeDouble, kNullable, nullptr);
-    customer->CreateField(Text("since"), qmx::kTypeDate, kNullable, nullptr);
-    customer->CreateField(Text("active"), qmx::kTypeBoolean, kNullable, nullptr);
+    Execute(database, kCreateCustomers);
+    Execute(database, kCreateOrders);
 }
 
 void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last,
@@ -112,6 +106,20 @@ void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t la
         Execute(database, kInsertCustomer, &values);
         if (progress && every > 0 && i % every == 0)
             progress(i);
+    }
+}
+
+void LoadOrders(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last)
+{
+    Values values;
+    values.Long(0).Long(0).Double(0);
+    for (int32_t j = first; j <= last; ++j)
+    {
+        const Order row = OrderRow(j);
+        values.At(1).put_Long(row.id);
+        values.At(2).put_Long(row.customer);
+        values.At(3).put_Double(row.amount);
+        Execute(database, kInsertOrder, &values);
     }
 }
 

@@ -1,8 +1,9 @@
 // Example host: the main job of an embedded database. It starts the engine, creates
-// a disk database in a temporary folder, defines a table, loads 100,000 rows through
-// one prepared INSERT with bound values, queries them, changes a subset, closes the
-// database, opens it again from its files and asks the same questions, printing
-// every answer as a small table. It ends with status 1 when an answer after
+// a disk database in a temporary folder, defines two tables linked by a foreign
+// key, loads 100,000 customers through one prepared INSERT with bound values and
+// their orders, queries them, changes a subset, closes the database, opens it again
+// from its files and asks the same questions, printing every answer as a small
+// table. It ends with status 1 when an answer after
 // reopening differs from the one before, or on any error.
 #include <stdlib.h>
 
@@ -24,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kRows = 100000;
 constexpr int32_t kProgressEvery = 20000;
+constexpr int32_t kOrders = 20000;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -54,6 +56,10 @@ void Load(qmx::zsql::I_SqlDatabase& database)
         kProgressEvery);
     const double seconds = SecondsSince(start);
     std::printf("inserted %d rows in %.2f s: %.0f rows per second\n", kRows, seconds, kRows / seconds);
+    std::printf("\n%s\n", zk_host::kInsertOrder);
+    zk_host::LoadOrders(database, 1, kOrders);
+    std::printf("inserted %d orders of customers %d to %d\n", kOrders, zk_host::kFirstOrdering,
+                zk_host::kFirstOrdering + 999);
 }
 
 // The questions asked before and after reopening; the answers as printed.
@@ -64,6 +70,10 @@ std::string Queries(qmx::zsql::I_SqlDatabase& database)
         "SELECT id, name, balance FROM customer WHERE id BETWEEN 50000 AND 60000 ORDER BY id DESC LIMIT 10",
         "SELECT id, name, balance FROM customer WHERE balance > 24990 AND active = TRUE ORDER BY id",
         "SELECT id, name, since FROM customer WHERE name LIKE '%日本語%' AND id < 5000 ORDER BY id",
+        "SELECT COUNT(*) AS customers FROM customer",
+        "SELECT active, COUNT(*) AS customers, SUM(balance) AS total FROM customer GROUP BY active ORDER BY active",
+        "SELECT customer.id, customer.name, orders.id, orders.amount FROM customer "
+        "JOIN orders ON orders.customer_id = customer.id WHERE customer.id = 2500 ORDER BY orders.id",
     };
     std::string answers;
     for (const char* question : questions)
@@ -102,6 +112,7 @@ int main()
         {
             const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
                 zk_host::CreateShopDatabase(qmx::kStorage_Disk, path);
+            std::printf("\n%s\n%s\n", zk_host::kCreateCustomers, zk_host::kCreateOrders);
             zk_host::CreateShopTables(*database);
             Load(*database);
             Queries(*database);

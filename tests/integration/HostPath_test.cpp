@@ -2,7 +2,9 @@
 // load through one prepared INSERT, query by key, by a key range and by a column
 // without an index, change and delete a subset, close and reopen; every answer
 // against the model the test keeps of the table, on disk and in RAM.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/IntegrationKit.h"
@@ -15,6 +17,7 @@ namespace
 {
 
 constexpr int32_t kRows = 3000;
+constexpr int32_t kOrders = 2000;
 
 class HostPathTest : public ::testing::TestWithParam<qmx::EStorageType>
 {
@@ -25,7 +28,10 @@ protected:
         mDatabase = CreateShopDatabase(GetParam(), mPath);
         CreateShopTables(*mDatabase);
         LoadCustomers(*mDatabase, 1, kRows);
+        LoadOrders(*mDatabase, 1, kOrders);
         mModel = ModelOfRows(1, kRows);
+        for (int32_t j = 1; j <= kOrders; ++j)
+            mOrders.emplace(j, OrderRow(j));
     }
 
     void TearDown() override
@@ -86,12 +92,75 @@ protected:
         ExpectCustomers(SelectCustomers(*mDatabase, "WHERE balance * 2 = 1001 ORDER BY id"), doubled);
 
         ExpectCustomers(SelectCustomers(*mDatabase, "ORDER BY id"), Ascending(mModel));
+        ExpectAggregatesOfTheModel();
+        ExpectJoinOfTheModel();
+    }
+
+    // COUNT(*), and the count and sum of balances of each group of active.
+    void ExpectAggregatesOfTheModel()
+    {
+        const Rows count = Select(*mDatabase, "SELECT COUNT(*) FROM customer");
+        ASSERT_EQ(1u, count.size());
+        EXPECT_EQ(static_cast<int64_t>(mModel.size()), count.at(0, 0).get_LLong());
+
+        std::map<bool, std::pair<int64_t, double>> groups;
+        for (const auto& entry : mModel)
+        {
+            groups[entry.second.active].first += 1;
+            groups[entry.second.active].second += entry.second.balance;
+        }
+        const Rows grouped = Select(*mDatabase, "SELECT active, COUNT(*) AS n, SUM(balance) AS total FROM customer "
+                                                "GROUP BY active ORDER BY active");
+        ASSERT_EQ(groups.size(), grouped.size());
+        size_t r = 0;
+        for (const auto& group : groups)
+        {
+            SCOPED_TRACE(group.first ? "active" : "inactive");
+            EXPECT_EQ(group.first, grouped.at(r, 0).get_Boolean());
+            EXPECT_EQ(group.second.first, grouped.at(r, 1).get_LLong());
+            EXPECT_DOUBLE_EQ(group.second.second, grouped.at(r, 2).get_Double());
+            ++r;
+        }
+    }
+
+    // The orders of a few customers through the join along the foreign key, and
+    // the number of orders of active customers.
+    void ExpectJoinOfTheModel()
+    {
+        const std::string join = "FROM customer JOIN orders ON orders.customer_id = customer.id ";
+        for (int32_t customer : {kFirstOrdering, kFirstOrdering + 37, kFirstOrdering + 999, 1})
+        {
+            SCOPED_TRACE("customer " + std::to_string(customer));
+            std::vector<Order> expected;
+            for (const auto& entry : mOrders)
+                if (entry.second.customer == customer && mModel.count(customer))
+                    expected.push_back(entry.second);
+            const Rows rows = Select(*mDatabase,
+                                     "SELECT customer.id, customer.name, orders.id, orders.amount " + join +
+                                         "WHERE customer.id = ? ORDER BY orders.id",
+                                     &Values().Long(customer));
+            ASSERT_EQ(expected.size(), rows.size());
+            for (size_t r = 0; r < rows.size(); ++r)
+            {
+                EXPECT_EQ(customer, rows.at(r, 0).get_Long());
+                EXPECT_EQ(mModel.at(customer).name, Utf8(rows.at(r, 1).get_String(-1)));
+                EXPECT_EQ(expected[r].id, rows.at(r, 2).get_Long());
+                EXPECT_EQ(expected[r].amount, rows.at(r, 3).get_Double());
+            }
+        }
+        int64_t active = 0;
+        for (const auto& entry : mOrders)
+            active += mModel.count(entry.second.customer) && mModel.at(entry.second.customer).active ? 1 : 0;
+        const Rows count = Select(*mDatabase, "SELECT COUNT(*) " + join + "WHERE customer.active = TRUE");
+        ASSERT_EQ(1u, count.size());
+        EXPECT_EQ(active, count.at(0, 0).get_LLong());
     }
 
     ScratchFolder mFolder;
     std::string mPath;
     qmx::smart_ptr<qmx::zsql::I_SqlDatabase> mDatabase;
     Model mModel;
+    std::map<int32_t, Order> mOrders;
 };
 
 TEST_P(HostPathTest, EveryAnswerEqualsTheModelsBeforeAndAfterChangesAndReopening)
