@@ -84,12 +84,19 @@ protected:
             SelectCustomers(*mDatabase, "WHERE balance > ? AND active = TRUE ORDER BY id", &Values().Double(least)),
             rich);
 
-        // An expression over the DOUBLE column compares as a double.
+        // An expression over the DOUBLE column compares, and is a column, as a double.
         std::vector<Customer> doubled;
         for (const auto& entry : mModel)
             if (entry.second.balance * 2 == 1001)
                 doubled.push_back(entry.second);
         ExpectCustomers(SelectCustomers(*mDatabase, "WHERE balance * 2 = 1001 ORDER BY id"), doubled);
+        const Rows twice = Select(*mDatabase, "SELECT id, balance * 2 + 0.5 AS twice FROM customer WHERE id = ?",
+                                  &Values().Long(doubled.empty() ? 0 : doubled.front().id));
+        ASSERT_EQ(doubled.empty() ? 0u : 1u, twice.size());
+        if (!doubled.empty())
+        {
+            EXPECT_EQ(doubled.front().balance * 2 + 0.5, twice.at(0, 1).get_Double());
+        }
 
         ExpectCustomers(SelectCustomers(*mDatabase, "ORDER BY id"), Ascending(mModel));
         ExpectAggregatesOfTheModel();
