@@ -175,10 +175,25 @@ uint32_t ENode_Func::AssignArgs(const smart_ptr<ArgArray>& args)
 
 I_ENode::ResultType ENode_Func::get_ResultType() const
 {
+    if (mResultType != kResult_Unknown)
+        return mResultType;
     // Worked out lazily: a node is never made const, only reached through a const path.
-    if (mResultType == kResult_Unknown)
-        const_cast<ENode_Func*>(this)->SetResultType();
-    return mResultType;
+    ENode_Func* self = const_cast<ENode_Func*>(this);
+    self->SetResultType();
+    const ResultType worked = mResultType;
+    // Kept only once every child knows its type: a column name is bound, and a
+    // parameter takes its value, when the statement is prepared, and a type worked
+    // out before that would outlive it.
+    for (uint32_t i = 1; i <= mChildCount; ++i)
+    {
+        I_ENode* child = ChildAt(i);
+        if (child && child->get_ResultType() == kResult_Unknown)
+        {
+            self->mResultType = kResult_Unknown;
+            break;
+        }
+    }
+    return worked;
 }
 
 void ENode_Func::SetResultType()

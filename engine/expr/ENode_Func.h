@@ -57,7 +57,8 @@ public:
     // (more than 65535 is always too many); the node then has no children.
     uint32_t AssignArgs(const smart_ptr<ArgArray>& args);
 
-    // Worked out by SetResultType on first demand and kept.
+    // Worked out by SetResultType on first demand, and kept once no child's type is
+    // unknown.
     ResultType get_ResultType() const override;
     // Every child is constant (also when there is none).
     bool is_const() const override;

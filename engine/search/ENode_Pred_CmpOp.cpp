@@ -10,9 +10,28 @@ namespace qmx
 namespace
 {
 
+// Whether the operand's type may still change: a leaf of it has no type yet and is
+// no NULL, as a column name before it is bound or a parameter before it takes its
+// value. A function over such a leaf answers a type that preparation may change.
+bool TypeStillOpen(const I_ENode& operand)
+{
+    const uint32_t count = operand.get_ChildCount();
+    if (count == 0)
+        return operand.get_ResultType() == I_ENode::kResult_Unknown && operand.get_FuncType() != I_ENode::kFunc_Null;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_ENode> child = operand.get_Child(i);
+        if (child && TypeStillOpen(*child))
+            return true;
+    }
+    return false;
+}
+
+// Unknown while the type may still change, so that the comparison waits for the
+// preparation of its operands.
 I_ENode::ResultType ResultTypeOf(const smart_ptr<I_ENode>& operand)
 {
-    return operand ? operand->get_ResultType() : I_ENode::kResult_Unknown;
+    return operand && !TypeStillOpen(*operand) ? operand->get_ResultType() : I_ENode::kResult_Unknown;
 }
 
 // A text operand can be read into a buffer sized once: its length is fixed and

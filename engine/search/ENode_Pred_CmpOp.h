@@ -19,7 +19,9 @@ public:
     using ENode_Pred_Primary::ENode_Pred_Primary;
 
     // A new node (reference count 0), never null. By CmpType of the two result
-    // types: unknown gives the placeholder over left and right with the type,
+    // types, an operand over a leaf that has no type yet (a column name or a
+    // parameter before preparation; not NULL) counting as unknown: unknown gives
+    // the placeholder over left and right with the type,
     // whatever the type; otherwise types 1-6 give the comparison of that type over
     // integers (CmpType 1), doubles (2) or strings (3). Strings are read into fixed
     // buffers (_Str) when both operands have a fixed length whose GetBytes is at

@@ -34,8 +34,16 @@ ENode_Pred_CmpOp_Str::ENode_Pred_CmpOp_Str(const smart_ptr<I_ENode>& left, const
 {
 }
 
-const UChar* ENode_Pred_CmpOp_Str::ReadText(I_ENode& operand, uint32_t recId, UChar* buffer, int32_t length)
+const UChar* ENode_Pred_CmpOp_Str::ReadText(I_ENode& operand, uint32_t recId, std::unique_ptr<UChar[]>& held,
+                                            int32_t& length)
 {
+    const int32_t wanted = operand.GetBytes(recId);
+    if (wanted > length)
+    {
+        held = NewBuffer(wanted);
+        length = wanted;
+    }
+    UChar* const buffer = held.get();
     UChar* const last = buffer + length - 1;
     UChar* end = operand.str_val(recId, buffer, length - 1);
     if (!end || end < buffer || end > last)

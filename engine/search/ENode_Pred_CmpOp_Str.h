@@ -1,11 +1,13 @@
 // qmx::ENode_Pred_CmpOp_Str: the two text buffers of the string comparisons of
-// fixed length, sized once from the operands so that evaluating a record
-// allocates nothing. A class without virtual operations, the second base of the
-// _Str comparisons.
+// fixed length, sized from the operands so that evaluating a record allocates
+// nothing. A class without virtual operations, the second base of the _Str
+// comparisons.
 //
 // Each buffer holds the operand's GetBytes for RecID 0 units (its longest text
 // plus 2); a length below 1 counts as 1, so a buffer always has room for its
-// terminating zero.
+// terminating zero. A buffer grows when its operand announces more before a read:
+// a bound value's fixed length is that of the value it holds, and a pooled plan
+// runs again with other values.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +33,13 @@ public:
 
 protected:
     // The operand's text for the record, zero-terminated inside the buffer and cut
-    // to length - 1 units; gives the buffer. The operand is asked with the limit
-    // length - 1, so that one that writes at most limit + 1 units (every node of
-    // the engine) stays inside; the zero is put where the operand says its text
-    // ends, or in the last unit.
-    static const UChar* ReadText(I_ENode& operand, uint32_t recId, UChar* buffer, int32_t length);
+    // to length - 1 units; gives the buffer. The buffer first grows to the
+    // operand's GetBytes when that is more than its length. The operand is asked
+    // with the limit length - 1, so that one that writes at most limit + 1 units
+    // (every node of the engine) stays inside; the zero is put where the operand
+    // says its text ends, or in the last unit.
+    static const UChar* ReadText(I_ENode& operand, uint32_t recId, std::unique_ptr<UChar[]>& buffer,
+                                 int32_t& length);
 
     int32_t mLeftLength;
     int32_t mRightLength;

@@ -98,7 +98,7 @@ struct CmpTextOperands
     template <class Op> static bool Test(const Value& left, const Value& right) { return Op::Holds(*left, *right); }
 };
 
-// Texts in the buffers sized at construction.
+// Texts in the buffers sized at construction, grown when an operand announces more.
 class CmpStrOperands : public ENode_Pred_CmpOp_Str
 {
 public:
@@ -108,11 +108,11 @@ public:
     }
     Value ReadLeft(I_ENode& operand, uint32_t recId)
     {
-        return ReadText(operand, recId, mLeftBuffer.get(), mLeftLength);
+        return ReadText(operand, recId, mLeftBuffer, mLeftLength);
     }
     Value ReadRight(I_ENode& operand, uint32_t recId)
     {
-        return ReadText(operand, recId, mRightBuffer.get(), mRightLength);
+        return ReadText(operand, recId, mRightBuffer, mRightLength);
     }
     static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
     template <class Op> static bool Test(Value left, Value right) { return Op::Holds(pzu_strcmp_uu(left, right), 0); }

@@ -92,6 +92,36 @@ I_Value* ENode_Const_Bind::CurrentValue()
     return mValue.get();
 }
 
+void ENode_Const_Bind::FollowEntry() const
+{
+    const smart_ptr<Environment::ValueList>& values = mEnvironment ? mEnvironment->mBoundValues : nullptr;
+    if (!values || mNumber == 0 || mNumber > values->get_Count())
+        return;
+    const smart_ptr<I_Value>& entry = values->get_ItemAt(mNumber);
+    // The node caches what it reads from its value; taking a new one is not a change
+    // a caller can see, so the const observers may do it.
+    if (entry && entry.get() != mValue.get())
+        const_cast<ENode_Const_Bind*>(this)->PrepareBindingValue();
+}
+
+I_ENode::Type ENode_Const_Bind::get_Type() const
+{
+    FollowEntry();
+    return mBoundType;
+}
+
+I_ENode::ResultType ENode_Const_Bind::get_ResultType() const
+{
+    FollowEntry();
+    return ENode_Const::get_ResultType();
+}
+
+bool ENode_Const_Bind::is_null() const
+{
+    FollowEntry();
+    return mValue ? mValue->get_IsNull() : ENode_Const::is_null();
+}
+
 int32_t ENode_Const_Bind::long_val(uint32_t)
 {
     return CurrentValue()->get_Medium();
@@ -120,7 +150,9 @@ String* ENode_Const_Bind::str_val(uint32_t, int32_t limit)
 
 int32_t ENode_Const_Bind::max_length(uint32_t recId)
 {
-    CurrentValue();
+    const I_Value* value = CurrentValue();
+    if (mResultType == kResult_String)
+        mDefinedLength = static_cast<int32_t>(value->get_Length());
     return ENode_Const::max_length(recId);
 }
 

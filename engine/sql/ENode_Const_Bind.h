@@ -42,7 +42,12 @@ public:
 
     // The bound value's node kind once prepared: 1 for integers, dates and times, 2
     // for doubles, 3 for texts and bytes; 0 before.
-    Type get_Type() const override { return mBoundType; }
+    // It and the result type and NULL state below follow the current entry of the
+    // bound values: a pooled plan run again with values of other types, or with the
+    // same value object set NULL, is not read as the first run was.
+    Type get_Type() const override;
+    ResultType get_ResultType() const override;
+    bool is_null() const override;
 
     // The bound value's answers (long_val its 32-bit get_Medium); the record id is
     // ignored. Before any preparation the node has no environment: 0x7004.
@@ -51,6 +56,7 @@ public:
     double double_val(uint32_t recId) override;
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     String* str_val(uint32_t recId, int32_t limit) override;
+    // A text's or byte string's current length.
     int32_t max_length(uint32_t recId) override;
     // Keeps the environment and takes the value. Gives none.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
@@ -74,6 +80,9 @@ public:
 private:
     // PrepareBindingValue, then the held value, never null.
     I_Value* CurrentValue();
+    // PrepareBindingValue when the environment's entry is another value object than
+    // the one held; nothing while there is no such entry (the accessors report it).
+    void FollowEntry() const;
 
     const uint32_t mNumber;
     smart_ptr<I_Value> mValue;

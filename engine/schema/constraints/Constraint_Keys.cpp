@@ -43,6 +43,15 @@ I_TableEx& TableOfField(const I_FieldEx& field)
                            name.c_str());
 }
 
+// The refusal of a value another record holds: its third text is that value, so the
+// caller learns which row was refused.
+[[noreturn]] void RefuseTaken(bool primary, const I_FieldEx& field, const I_TableEx& table, const String& name)
+{
+    const String value = field.get_Value()->get_String(-1);
+    throw xConstraintError(primary ? kErrPrimaryKeyViolation : kErrUniqueViolation, table.get_Name().c_str(),
+                           name.c_str(), value.c_str());
+}
+
 // The value test of a one-field key on add.
 void TestNewValue(bool primary, I_FieldEx& field, const I_TableEx& table, const String& name)
 {
@@ -57,7 +66,7 @@ void TestNewValue(bool primary, I_FieldEx& field, const I_TableEx& table, const 
         return;
     }
     if (field.ValueExists(field.get_Value(), smart_ptr<BitSet>(), nullptr, kSearchDefault))
-        Refuse(primary, table, name);
+        RefuseTaken(primary, field, table, name);
 }
 
 // The change test of a one-field key on update: false when the record keeps its
@@ -72,7 +81,7 @@ bool TestChangedValue(bool primary, I_FieldEx& field, uint32_t recId, const I_Ta
         return true;
     if (*holders->get_Begin() == recId)
         return false;
-    Refuse(primary, table, name);
+    RefuseTaken(primary, field, table, name);
 }
 
 bool HasIndex(const I_FieldEx& field)

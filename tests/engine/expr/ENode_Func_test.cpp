@@ -54,6 +54,7 @@ public:
 
     void put_Value(int64_t value) { mValue = value; }
     void put_Null(bool isNull) { mNull = isNull; }
+    void put_ResultType(ResultType type) { mResultType = type; }
     void put_Column(uint32_t column) { mColumn = column; }
     void put_Collator(I_Collator* collator) { mUsedCollator = collator; }
 
@@ -276,6 +277,21 @@ TEST_F(ENodeFuncTest, ResultTypeIsThatOfTheLastChildWithAnotherKnownType)
             node->AddChild(smart_ptr<I_ENode>(new Var(0, type)));
         EXPECT_EQ(c.expected, node->get_ResultType()) << c.children.size() << " children";
     }
+}
+
+// A child without a type yet (a column name bound when the statement is prepared)
+// leaves nothing kept: once it knows its type, the function's follows.
+TEST_F(ENodeFuncTest, ResultTypeIsKeptOnlyOnceEveryChildKnowsItsOwn)
+{
+    smart_ptr<BoundedFunc> node(new BoundedFunc("F", 0, -1));
+    smart_ptr<Var> column(new Var(0, I_ENode::kResult_Unknown));
+    node->AddChild(smart_ptr<I_ENode>(column.get()));
+    node->AddChild(Int(2));
+    EXPECT_EQ(I_ENode::kResult_Int, node->get_ResultType());
+    column->put_ResultType(I_ENode::kResult_Double);
+    EXPECT_EQ(I_ENode::kResult_Double, node->get_ResultType());
+    column->put_ResultType(I_ENode::kResult_String);
+    EXPECT_EQ(I_ENode::kResult_Double, node->get_ResultType()) << "kept once known";
 }
 
 TEST_F(ENodeFuncTest, ConstantWhenEveryChildIs)

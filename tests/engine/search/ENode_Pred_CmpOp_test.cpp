@@ -15,6 +15,7 @@
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/search/ENode_Pred_CmpOp_Desc.h"
 #include "engine/search/ENode_Pred_Compare.h"
 #include "engine/search/ENode_Pred_Not.h"
@@ -179,6 +180,26 @@ TEST_F(CmpOpFactoryTest, UnresolvedOperandGivesAPlaceholderThatPreprocessTypes)
     ASSERT_NE(nullptr, dynamic_cast<ENode_Pred_Greater_Int*>(typed.get()));
     EXPECT_EQ(leaf.get(), typed->get_Child(1).get());
     EXPECT_EQ(kPred_Greater, placeholder->get_PredType()) << "the placeholder itself is left as it was";
+}
+
+// balance * 2 = 3 over a DOUBLE column not yet bound: the product's type is not
+// known before preparation, so the comparison waits, and compares doubles then.
+TEST_F(CmpOpFactoryTest, AnExpressionOverAnUnresolvedColumnWaitsForPreparation)
+{
+    const smart_ptr<I_ENode> leaf = FieldLeaf(kTypeDouble);
+    const smart_ptr<I_ENode> product(new ENode_Func_Arithmetic<MultOperator>(new Unresolved(leaf), new ENode_Int(2)));
+    const smart_ptr<ENode_Pred> placeholder = Make(product, new ENode_Int(3), kPred_Equal);
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Pred_CmpOp_Desc*>(placeholder.get()));
+
+    smart_ptr<ENode_Pred_Not> parent(new ENode_Pred_Not(placeholder));
+    parent->Preprocess(nullptr);
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Pred_Equal_Double*>(parent->get_Child(1).get()));
+
+    // A NULL below an operand is no column to wait for.
+    const smart_ptr<ENode_Pred> withNull =
+        Make(new ENode_Func_Arithmetic<PlusOperator>(FieldLeaf(kTypeLong), new ENode_Null()), new ENode_Int(3),
+             kPred_Equal);
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Pred_Equal_Int*>(withNull.get()));
 }
 
 TEST_F(CmpOpFactoryTest, ComparisonWithTheNullLiteralIsAWarningAtPreparation)

@@ -250,5 +250,26 @@ TEST_F(CompareTest, StrBuffersHoldEveryOperandText)
     EXPECT_EQ(1, equal->long_val(2)) << "record 1's longer text must not show through";
 }
 
+// An operand that announces a longer text than before (a bound value set again
+// with a longer text, in a plan run again) gets a buffer of that length.
+TEST_F(CompareTest, StrBuffersGrowToWhatAnOperandAnnounces)
+{
+    smart_ptr<ScriptedOperand> left = FixedText(3);
+    left->put_Text(1, u"abcdefghij");
+    smart_ptr<ScriptedOperand> right = FixedText(3);
+    right->put_Text(1, u"abcdefghiX");
+    const Pred equal(new ENode_Pred_Equal_Str(left, right));
+    EXPECT_EQ(1, equal->long_val(1)) << "cut to the announced 4 units";
+
+    left->put_FixedLength(10);
+    right->put_FixedLength(10);
+    EXPECT_EQ(0, equal->long_val(1)) << "the whole texts";
+    const auto& buffers = dynamic_cast<ENode_Pred_CmpOp_Str&>(*equal);
+    EXPECT_EQ(12, buffers.get_LeftLength());
+    EXPECT_EQ(12, buffers.get_RightLength());
+    right->put_Text(1, u"abcdefghij");
+    EXPECT_EQ(1, equal->long_val(1));
+}
+
 } // namespace
 } // namespace qmx

@@ -159,6 +159,31 @@ TEST_F(BoundParameterTest, ThePreparedNodeReadsTheSharedValueAndItsType)
     EXPECT_EQ(I_ENode::kNode_DoubleConst, number->get_Type());
 }
 
+// A pooled plan runs again with new values and its nodes are not prepared again:
+// what a caller asks before reading a value (the types, NULL, the length) already
+// answers for the new entry.
+TEST_F(BoundParameterTest, TheObserversFollowTheEntryOfARunAgainWithoutAReading)
+{
+    smart_ptr<I_Value> date(internal::CreateValue(kTypeDate, kNullable));
+    Environment environment(nullptr, Values({date}));
+    smart_ptr<ENode_Const_Bind> node = Parameter(1);
+    node->Preprocess(&environment);
+    EXPECT_EQ(I_ENode::kResult_Date, node->get_ResultType());
+
+    smart_ptr<I_Value> text(internal::CreateValue_String(kNullable, 20, nullptr));
+    text->put_String(String("not a date"));
+    environment.mBoundValues = Values({text});
+    EXPECT_EQ(I_ENode::kResult_String, node->get_ResultType()) << "asked first, before any value";
+    EXPECT_EQ(I_ENode::kNode_StrConst, node->get_Type());
+    EXPECT_EQ(10, node->max_length(0));
+
+    text->put_String(String("a longer text"));
+    EXPECT_EQ(13, node->max_length(0)) << "the same object with a longer text";
+    EXPECT_FALSE(node->is_null());
+    text->put_IsNull(true);
+    EXPECT_TRUE(node->is_null()) << "the same object set NULL";
+}
+
 TEST_F(BoundParameterTest, TheWalkNumbersParametersAsTheParserWroteThemAndTheDumpShowsTheNumber)
 {
     struct Case

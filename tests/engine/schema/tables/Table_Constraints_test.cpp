@@ -423,10 +423,13 @@ TEST_F(TableConstraintsTest, NewRecordsMustKeepKeysUniqueAndPrimaryKeysNotNull)
         int32_t id, code; // 0 stands for NULL
         uint32_t error;
         const char* constraint;
+        const char* value; // the value refused, named by the error
     } cases[] = {
-        {"a NULL primary key", 0, 11, 0x23508, "PK_id"},       {"a repeated primary key", 1, 11, 0x23508, "PK_id"},
-        {"a repeated unique value", 2, 10, 0x23503, "U_code"}, {"a NULL unique value", 3, 0, 0, ""},
-        {"a second NULL unique value", 4, 0, 0, ""},
+        {"a NULL primary key", 0, 11, 0x23508, "PK_id", ""},
+        {"a repeated primary key", 1, 11, 0x23508, "PK_id", "1"},
+        {"a repeated unique value", 2, 10, 0x23503, "U_code", "10"},
+        {"a NULL unique value", 3, 0, 0, "", ""},
+        {"a second NULL unique value", 4, 0, 0, "", ""},
     };
     uint32_t records = 1;
     for (const auto& c : cases)
@@ -440,6 +443,7 @@ TEST_F(TableConstraintsTest, NewRecordsMustKeepKeysUniqueAndPrimaryKeysNotNull)
         {
             EXPECT_EQ("T", thrown.param);
             EXPECT_EQ(c.constraint, thrown.param2);
+            EXPECT_EQ(c.value, thrown.param3);
         }
         else
         {
@@ -465,6 +469,7 @@ TEST_F(TableConstraintsTest, AnUpdateKeepingItsKeyAsksNoLinkAndATakenValueIsRefu
     Set(*id, 70);
     Thrown thrown = ThrownBy([&] { key->Check_OnUpdateRecord(5); });
     EXPECT_EQ(0x23508u, thrown.code);
+    EXPECT_EQ("70", thrown.param3) << "the value another record holds";
     thrown = ThrownBy(
         [&]
         {

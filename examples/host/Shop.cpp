@@ -1,0 +1,126 @@
+#include "examples/host/Shop.h"
+
+#include <cstdio>
+
+#include "base/object/Enumerations.h"
+#include "base/object/I_Database.h"
+#include "engine/sql/SqlDatabase.h"
+#include "examples/host/HostSql.h"
+
+namespace zk_host
+{
+namespace
+{
+
+// The width of the name column of kCreateCustomers, in characters.
+constexpr int32_t kNameLength = 40;
+
+} // namespace
+
+const char* const kCreateCustomers = "CREATE TABLE customer (id INTEGER NOT NULL UNIQUE INDEXED, name VARCHAR(40), "
+                                    "balance DOUBLE, since DATE, active BOOLEAN)";
+const char* const kCreateOrders =
+    "CREATE TABLE orders (id INTEGER NOT NULL UNIQUE INDEXED, customer_id INTEGER REFERENCES customer (id), "
+    "amount DOUBLE)";
+const char* const kInsertCustomer =
+    "INSERT INTO customer (id, name, balance, since, active) VALUES (?, ?, ?, ?, ?)";
+const char* const kInsertOrder = "INSERT INTO orders (id, customer_id, amount) VALUES (?, ?, ?)";
+
+Customer CustomerRow(int32_t i)
+{
+    std::string name = "customer " + std::to_string(i);
+    if (i % 1000 == 0)
+        name = "Kunde " + std::to_string(i) + " €";
+    else if (i % 1000 == 500)
+        name = "顧客 " + std::to_string(i) + " 日本語";
+    return Customer{i,
+                    name,
+                    i * 0.25,
+                    2000 + i % 25,
+                    static_cast<uint16_t>(1 + i % 12),
+                    static_cast<uint16_t>(1 + i % 28),
+                    i % 3 == 0};
+}
+
+Order OrderRow(int32_t j)
+{
+    return Order{j, kFirstOrdering + (j * 37) % 1000, 10 + j % 90 + 0.5};
+}
+
+std::string DateText(const Customer& customer)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(customer.year), unsigned(customer.month),
+                  unsigned(customer.day));
+    return text;
+}
+
+namespace
+{
+
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> NewShopDatabase(qmx::EStorageType storage, const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(storage);
+    const qmx::smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
+    base->put_Location(DiskLocation(path));
+    base->put_DateFormat(qmx::kYMD);
+    base->put_DateSep(u'-');
+    return database;
+}
+
+} // namespace
+
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateShopDatabase(qmx::EStorageType storage, const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = NewShopDatabase(storage, path);
+    database->get_BaseDatabase()->Create();
+    return database;
+}
+
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> OpenShopDatabase(const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = NewShopDatabase(qmx::kStorage_Disk, path);
+    database->get_BaseDatabase()->Open();
+    return database;
+}
+
+void CreateShopTables(qmx::zsql::I_SqlDatabase& database)
+{
+    Execute(database, kCreateCustomers);
+    Execute(database, kCreateOrders);
+}
+
+void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last,
+                   const std::function<void(int32_t)>& progress, int32_t every)
+{
+    Values values;
+    values.Long(0).Text("", kNameLength).Double(0).Date(2000, 1, 1).Boolean(false);
+    for (int32_t i = first; i <= last; ++i)
+    {
+        const Customer row = CustomerRow(i);
+        values.At(1).put_Long(row.id);
+        values.At(2).put_String(Text(row.name));
+        values.At(3).put_Double(row.balance);
+        PutDate(values.At(4), row.year, row.month, row.day);
+        values.At(5).put_Boolean(row.active);
+        Execute(database, kInsertCustomer, &values);
+        if (progress && every > 0 && i % every == 0)
+            progress(i);
+    }
+}
+
+void LoadOrders(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last)
+{
+    Values values;
+    values.Long(0).Long(0).Double(0);
+    for (int32_t j = first; j <= last; ++j)
+    {
+        const Order row = OrderRow(j);
+        values.At(1).put_Long(row.id);
+        values.At(2).put_Long(row.customer);
+        values.At(3).put_Double(row.amount);
+        Execute(database, kInsertOrder, &values);
+    }
+}
+
+} // namespace zk_host

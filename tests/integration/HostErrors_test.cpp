@@ -1,0 +1,137 @@
+// Bad input from a host gets a clear error and loses nothing: a syntax error, a
+// key that is taken, a table or column that does not exist, a bound value that
+// does not convert. After each, the table is what it was and the next statement
+// runs.
+#include <string>
+#include <vector>
+
+#include "tests/integration/IntegrationKit.h"
+
+namespace zk_host
+{
+namespace test
+{
+namespace
+{
+
+constexpr int32_t kRows = 200;
+constexpr uint32_t kErrSqlParser = 0x71000;       // ERR_SQL_PARSER_ERROR
+constexpr uint32_t kErrUniqueViolation = 0x23503; // ERR_CONSTRAINT_UNIQUE_VIOLATION
+constexpr uint32_t kErrTableNotFound = 0x70503;   // ERR_TABLE_NOT_FOUND
+constexpr uint32_t kErrIdentifierNotFound = 0x51500; // ERR_DATABASE_IDENTIFIER_NOT_FOUND
+constexpr uint32_t kErrDateNotMatchFormat = 0x62501; // ERR_DATE_VALUE_NOT_MATCH_FORMAT
+
+class HostErrorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDatabase = CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/shop.db");
+        CreateShopTables(*mDatabase);
+        LoadCustomers(*mDatabase, 1, kRows);
+        mModel = ModelOfRows(1, kRows);
+    }
+
+    void TearDown() override { Close(*mDatabase); }
+
+    // The whole table, and each row found again through the key's index.
+    void ExpectTableUnchanged()
+    {
+        ExpectCustomers(SelectCustomers(*mDatabase, "ORDER BY id"), Ascending(mModel));
+        for (int32_t key : {1, kRows / 2, kRows})
+            ExpectCustomers(SelectCustomers(*mDatabase, "WHERE id = ?", &Values().Long(key)), {mModel.at(key)});
+    }
+
+    ScratchFolder mFolder;
+    qmx::smart_ptr<qmx::zsql::I_SqlDatabase> mDatabase;
+    Model mModel;
+};
+
+TEST_F(HostErrorsTest, ASyntaxErrorNamesThePositionAndTheNextStatementRuns)
+{
+    const Failure failure = FailureOf([&] { Select(*mDatabase, "SELECT id FROM customer WHERE id = = 3"); });
+    EXPECT_EQ(kErrSqlParser, failure.code);
+    EXPECT_NE(std::string::npos, failure.params[0].find("line 1:")) << failure.params[0];
+    EXPECT_NE(std::string::npos, failure.params[0].find("=")) << failure.params[0];
+
+    const Failure typo = FailureOf([&] { Execute(*mDatabase, "UPDTE customer SET balance = 0"); });
+    EXPECT_EQ(kErrSqlParser, typo.code);
+    EXPECT_NE(std::string::npos, typo.params[0].find("line 1:1")) << typo.params[0];
+
+    ExpectTableUnchanged();
+}
+
+TEST_F(HostErrorsTest, ATakenKeyIsRefusedWithItsValueAndLeavesTheTableAsItWas)
+{
+    Customer twin = CustomerRow(kRows + 1);
+    twin.id = 7;
+    twin.name = "twin of seven";
+    const Failure insert = FailureOf(
+        [&]
+        {
+            Execute(*mDatabase, kInsertCustomer,
+                    &Values().Long(twin.id).Text(twin.name).Double(twin.balance).Date(twin.year, twin.month, twin.day)
+                         .Boolean(twin.active));
+        });
+    EXPECT_EQ(kErrUniqueViolation, insert.code);
+    EXPECT_EQ("customer", insert.params[0]);
+    EXPECT_EQ("7", insert.params[2]) << "the value refused";
+    // No partial row: nothing holds the refused row's name.
+    EXPECT_EQ(0u, Select(*mDatabase, "SELECT id FROM customer WHERE name = ?", &Values().Text(twin.name)).size());
+
+    const Failure update = FailureOf([&] { Execute(*mDatabase, "UPDATE customer SET id = 9 WHERE id = 8"); });
+    EXPECT_EQ(kErrUniqueViolation, update.code);
+    EXPECT_EQ("9", update.params[2]);
+    ExpectTableUnchanged();
+
+    // The key stays usable: a free value goes in.
+    LoadCustomers(*mDatabase, kRows + 1, kRows + 1);
+    mModel.emplace(kRows + 1, CustomerRow(kRows + 1));
+    ExpectTableUnchanged();
+}
+
+TEST_F(HostErrorsTest, AMissingTableOrColumnIsNamed)
+{
+    const struct
+    {
+        const char* sql;
+        uint32_t code;
+        const char* name;
+    } cases[] = {
+        {"SELECT id FROM client WHERE id = 1", kErrTableNotFound, "client"},
+        {"INSERT INTO client (id) VALUES (1)", kErrTableNotFound, "client"},
+        {"SELECT id, phone FROM customer", kErrIdentifierNotFound, "phone"},
+        {"SELECT id FROM customer WHERE phone = 1", kErrIdentifierNotFound, "phone"},
+        {"UPDATE customer SET phone = 1", kErrIdentifierNotFound, "phone"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        const Failure failure = FailureOf([&] { Execute(*mDatabase, c.sql); });
+        EXPECT_EQ(c.code, failure.code);
+        EXPECT_EQ(c.name, failure.params[0]);
+    }
+    ExpectTableUnchanged();
+}
+
+TEST_F(HostErrorsTest, ABoundValueThatDoesNotConvertIsRefusedAndAddsNothing)
+{
+    const Failure failure = FailureOf(
+        [&]
+        {
+            Execute(*mDatabase, kInsertCustomer,
+                    &Values().Long(kRows + 1).Text("late").Double(1).Text("not a date").Boolean(false));
+        });
+    EXPECT_EQ(kErrDateNotMatchFormat, failure.code);
+    EXPECT_EQ("not a date", failure.params[0]);
+    ExpectTableUnchanged();
+
+    const Failure update =
+        FailureOf([&] { Execute(*mDatabase, "UPDATE customer SET since = ? WHERE id = 3", &Values().Text("3rd")); });
+    EXPECT_EQ(kErrDateNotMatchFormat, update.code);
+    ExpectTableUnchanged();
+}
+
+} // namespace
+} // namespace test
+} // namespace zk_host
