@@ -7,6 +7,7 @@
 #include "base/text/String.h"
 #include "engine/schema/fields/FldDateTime_Imp.h"
 #include "engine/schema/fields/ZApproximate.h"
+#include "engine/schema/fields/ZBlob.h"
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
@@ -73,9 +74,10 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZRecID(name);
     case 29:
         return new ZOID(name);
+    case 23:
+        return new ZBlob(name, ZBlob::kMinSegmentSize);
     case 21:
     case 22:
-    case 23:
     case 24:
     case 25:
     case 30:
