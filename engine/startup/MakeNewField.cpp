@@ -13,6 +13,7 @@
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
+#include "engine/schema/fields/ZText.h"
 #include "engine/schema/fields/ZVarChar.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -76,9 +77,10 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZOID(name);
     case 23:
         return new ZBlob(name, ZBlob::kMinSegmentSize);
+    case 24:
+        return new ZText(name, ZBlob::kMinSegmentSize);
     case 21:
     case 22:
-    case 24:
     case 25:
     case 30:
         throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
