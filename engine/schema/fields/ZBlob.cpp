@@ -221,14 +221,17 @@ void ZBlob::put_DataSize(uint32_t size)
 
 uint32_t ZBlob::get_BLOBSize(uint32_t first) const
 {
-    if (first == 0)
-        return 0;
+    return first == 0 ? 0 : CheckedSize(first, static_cast<bool>(mCompressor));
+}
+
+uint32_t ZBlob::CheckedSize(uint32_t first, bool inflated) const
+{
     // Sizes come from the chain's header: callers allocate them, so a size the file
     // cannot hold (or, compressed, one deflate cannot reach from the stored bytes) is
     // a damaged chain, never an allocation.
     const uint32_t stored = mSegmentFile->get_RecordSize(first);
     const uint64_t room = uint64_t(mSegmentFile->get_LastSegment()) * mSegmentFile->get_PayloadSize();
-    const uint32_t size = mCompressor && stored != 0 ? mSegmentFile->get_UncompressedSize(first) : stored;
+    const uint32_t size = inflated && stored != 0 ? mSegmentFile->get_UncompressedSize(first) : stored;
     if (stored > room || uint64_t(size) > uint64_t(stored) * kMaxDeflateRatio + kMaxDeflateRatio)
     {
         String segment;
@@ -287,6 +290,20 @@ void ZBlob::AssignDefault()
 
 void ZBlob::Assign(const I_Field& source)
 {
+    // Another BLOB-family field gives its data: its value is only a segment number.
+    if (const I_FldBlob* blob = static_cast<const I_FldBlob*>(source.QueryInterface(IID_I_FldBlob)))
+    {
+        if (source.get_IsNull())
+        {
+            DeleteData();
+            return;
+        }
+        std::vector<char> bytes(blob->get_DataSize());
+        if (!bytes.empty())
+            blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        WriteData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return;
+    }
     const smart_ptr<I_Value> value = source.get_Value();
     if (!value || value->get_IsNull())
     {

@@ -70,7 +70,8 @@ public:
     // NULL frees an unsaved chain (or keeps the stored one for the previous value);
     // false never makes a NULL value not NULL: only data does.
     void put_IsNull(bool isNull, EValueAccess access) override;
-    // The source value's bytes become this field's data.
+    // The source's data (a BLOB-family source) or its value's bytes become this
+    // field's data.
     void Assign(const I_Field& source) override;
     void AssignDefault() override;
     smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet> selection, ESearch search) const override;
@@ -160,6 +161,11 @@ protected:
     // The bytes the chain holds once inflated (its record size when not
     // compressed); 0 for 0.
     uint32_t get_BLOBSize(uint32_t first) const;
+    // The chain's record size, or with `inflated` its uncompressed size, checked
+    // against what the segment file can hold: a damaged header throws
+    // xInternalError ERR_INTERNAL_WRONG_SEGMENT (0x9952B) with the segment and the
+    // last segment.
+    uint32_t CheckedSize(uint32_t first, bool inflated) const;
     // Fills `size` bytes of buffer from the chain; the count asked for, 0 for 0.
     uint32_t readData(uint32_t first, char* buffer, uint32_t size) const;
     // When the field is not dirty, the previous value takes the current one, paired

@@ -49,7 +49,7 @@ void ZBlob::CompressAllRecords()
         uint32_t fresh = 0;
         try
         {
-            const uint32_t size = mSegmentFile->get_RecordSize(old);
+            const uint32_t size = CheckedSize(old, false);
             if (size == 0)
                 continue; // an empty value stays uncompressed
             std::vector<char> bytes(size);
@@ -84,7 +84,7 @@ void ZBlob::DecompressAllRecords()
         {
             if (mSegmentFile->get_RecordSize(old) == 0)
                 continue;
-            const uint32_t size = mSegmentFile->get_UncompressedSize(old);
+            const uint32_t size = CheckedSize(old, true);
             std::vector<char> bytes(size);
             readCompressedData(old, bytes.data(), size);
             // A stream that ends early is a damaged value: the record becomes NULL.

@@ -267,6 +267,12 @@ TEST_F(ZBlobTest, ACopiedBufferGivesTheRecordItsOwnChain)
         Write(field, 2, "two");
         EXPECT_EQ(Pattern(500), Read(field, 1)) << compressed;
         EXPECT_EQ("two", Read(field, 2));
+        // Assigning a BLOB field copies its data, not its segment number.
+        GoTo(2);
+        field.ReadValue(2);
+        field.Assign(field);
+        field.WriteValue(2);
+        EXPECT_EQ("two", Read(field, 2));
         EXPECT_TRUE(field.Diagnose(smart_ptr<I_OStream>(), kVerbose_VeryHigh));
     }
 }

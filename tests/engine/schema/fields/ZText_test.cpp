@@ -24,6 +24,7 @@
 #include "engine/storage/SegmentFile.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
+#include "tests/support/FakeMethod.h"
 
 namespace qmx
 {
@@ -301,6 +302,27 @@ TEST_F(ZTextTest, TheIndexFollowsTheStoredTexts)
     EXPECT_FALSE(field.FindValue(probe, nullptr, ESearch(0)));
     probe->put_String(String(u"changed"));
     EXPECT_TRUE(field.FindValue(probe, nullptr, ESearch(0)));
+}
+
+TEST_F(ZTextTest, ACalculatedTextComesFromItsMethodAndIsNeverStored)
+{
+    ZText& field = NewField(kFldMethod, nullptr, 2);
+    const smart_ptr<test::FakeMethod> method(new test::FakeMethod(String("a * 2")));
+    dynamic_cast<FldStorage&>(*field.get_Storage()).put_Method(method);
+    EXPECT_TRUE(field.get_IsMethod());
+    EXPECT_FALSE(field.get_SegmentFile()) << "a calculated field has no files";
+    method->result = 42;
+    GoTo(1);
+    field.ReadValue(1);
+    EXPECT_EQ(u"42", std::u16string(field.get_Value()->get_String(-1).c_str()));
+    field.put_Value(smart_ptr<const I_Value>(CreateValueText(true)));
+    field.WriteData(reinterpret_cast<const char*>(u"zz"), 4);
+    EXPECT_EQ(u"42", std::u16string(field.get_Value()->get_String(-1).c_str()));
+    EXPECT_NO_THROW(field.WriteValue(1));
+    method->result = 7;
+    const smart_ptr<I_Value> value = field.get_Value()->Clone(false);
+    field.ReadValue(2, value);
+    EXPECT_EQ(u"7", std::u16string(value->get_String(-1).c_str()));
 }
 
 TEST_F(ZTextTest, TheCatalogueItemsAndTheByWordsCheck)
