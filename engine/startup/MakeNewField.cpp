@@ -7,12 +7,14 @@
 #include "base/text/String.h"
 #include "engine/schema/fields/FldDateTime_Imp.h"
 #include "engine/schema/fields/ZApproximate.h"
+#include "engine/schema/fields/ZBlob.h"
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/schema/fields/ZObjectPtr.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
+#include "engine/schema/fields/ZText.h"
 #include "engine/schema/fields/ZVarChar.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -74,12 +76,14 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZRecID(name);
     case 29:
         return new ZOID(name);
+    case 23:
+        return new ZBlob(name, ZBlob::kMinSegmentSize);
+    case 24:
+        return new ZText(name, ZBlob::kMinSegmentSize);
     case 30:
         return new ZObjectPtr(name);
     case 21:
     case 22:
-    case 23:
-    case 24:
     case 25:
         throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:

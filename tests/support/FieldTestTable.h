@@ -185,6 +185,8 @@ public:
     smart_ptr<I_DatabaseEx> get_DatabaseEx() const override;
     // The fixture's table has no built-in fields.
     uint16_t get_InternalFieldCount() const override { return 0; }
+    // The fields' files are written through at once: nothing is held back.
+    void Flush() override {}
 
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind, uint32_t) override
     {

@@ -334,6 +334,7 @@ protected:
         mPrevValue = previous;
     }
     void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
+    const smart_ptr<I_Value>& get_PrevValue() const { return mPrevValue; }
     // The default value itself, not a copy, and no catalogue item written.
     void KeepDefaultValue(const smart_ptr<I_Value>& value) { mDefaultValue = value; }
     void put_ValueMode(uint32_t mode) { mValueMode = mode; }

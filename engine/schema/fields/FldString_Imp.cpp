@@ -21,6 +21,9 @@
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/Predicate_Field_Text.h"
 #include "engine/startup/EngineErrors.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/I_DatabaseStorage.h"
+#include "engine/storage/I_Volume.h"
 
 namespace qmx
 {
@@ -49,6 +52,15 @@ int32_t ConvertedSize(I_Converter& converter, const UChar* text, int32_t units)
 Prop_ByWords::Prop_ByWords() : PropertyBoolean(u"bywords")
 {
     put_Boolean(true);
+}
+
+bool FirstVolumeNeedsSwap(const I_FieldEx& field)
+{
+    const smart_ptr<I_TableEx> table = field.get_TableEx();
+    const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
+    const smart_ptr<I_DatabaseStorage> storage = database ? database->get_Storage() : smart_ptr<I_DatabaseStorage>();
+    const smart_ptr<I_Volume> volume = storage ? storage->get_Volume(0, false) : smart_ptr<I_Volume>();
+    return volume && volume->get_NeedSwap();
 }
 
 smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter)

@@ -38,6 +38,10 @@ public:
 // ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511) when that size does not fit in 32 bits.
 smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter);
 
+// Whether the first volume of the field's database has the other byte order; false
+// outside a database.
+bool FirstVolumeNeedsSwap(const I_FieldEx& field);
+
 class FldString_Imp : public I_FldString, public noncopyable
 {
 public:

@@ -259,11 +259,7 @@ void ZString::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
 
 bool ZString::get_NeedSwap() const
 {
-    const smart_ptr<I_TableEx> table = get_TableEx();
-    const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
-    const smart_ptr<I_DatabaseStorage> storage = database ? database->get_Storage() : smart_ptr<I_DatabaseStorage>();
-    const smart_ptr<I_Volume> volume = storage ? storage->get_Volume(0, false) : smart_ptr<I_Volume>();
-    return volume && volume->get_NeedSwap();
+    return FirstVolumeNeedsSwap(*this);
 }
 
 bool ZString::CanReindexNow() const
