@@ -11,7 +11,6 @@
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
-#include "engine/schema/fields/ZVarChar.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/FieldInstanceFactories.h"
 
@@ -21,10 +20,8 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
 constexpr uint32_t kValueLength = 504;
-// The long-text column is kept in a VarChar file of the longest VarChar length.
-constexpr uint32_t kTextValueLength = ZVarChar::kLongest;
+constexpr uint32_t kTextValueSegmentSize = 256;
 
 // A search value of the pointer columns: an ObjectPtr value holding the RecID.
 smart_ptr<I_Value> RecIDValue(uint32_t recId)
@@ -51,7 +48,8 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     mItemDescrPtr = AsCatalogueField(CreateRecordPointerField(
         plain, String("ItemDescrPtr"), smart_ptr<I_Table>(description->get_Table().get()), kOnDelete_Cascade));
     mValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("Value"), kValueLength, 1, nullptr));
-    mTextValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("TextValue"), kTextValueLength, 1, nullptr));
+    mTextValue = AsCatalogueField(
+        CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
 }
 
@@ -182,8 +180,6 @@ uint32_t SysItem::SetProperty(uint32_t id, int32_t kind, int32_t value)
 
 uint32_t SysItem::SetPropertyText(uint32_t id, int32_t kind, const UChar* text)
 {
-    if (text && String(text).length() > static_cast<int32_t>(kTextValueLength))
-        throw xFieldError(kErrMaxLengthTooBig, u"TextValue");
     return WriteProperty(id, kind, mTextValue, mValue, text);
 }
 

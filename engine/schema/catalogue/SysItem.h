@@ -5,8 +5,8 @@
 //   "ItemDescrPtr"  4-byte RecID, indexed        the description record of the kind
 //   "Value"         VarChar (20) of 504, nullable the value of a property item as
 //                                                text; NULL for an object item
-//   "TextValue"     long text, nullable          a property text of 504 characters
-//                                                or more; NULL otherwise
+//   "TextValue"     Text (24), segments of 256,  a property text of 504 characters
+//                   nullable                     or more; NULL otherwise
 //   "ParentPtr"     4-byte RecID, indexed        the item of the owning object; 0 for
 //                                                the database's item
 // Deleting an item deletes every item below it. Of a property record at most one of
@@ -73,9 +73,7 @@ public:
 
     // Stores the text (NULL for a null text) in "Value" ("TextValue") of the
     // property, made when the item has none, and empties the other column. Answers
-    // the property's RecID; 0, writing nothing, for item 0. SetPropertyText throws
-    // xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511, "TextValue") for a text
-    // longer than the column holds, writing nothing.
+    // the property's RecID; 0, writing nothing, for item 0.
     uint32_t SetProperty(uint32_t id, int32_t kind, const UChar* text);
     uint32_t SetProperty(uint32_t id, int32_t kind, int32_t value);
     uint32_t SetPropertyText(uint32_t id, int32_t kind, const UChar* text);

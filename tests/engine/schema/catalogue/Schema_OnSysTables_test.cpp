@@ -201,13 +201,11 @@ TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterR
     schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"short again"));
     EXPECT_TRUE(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).isEmpty());
 
-    // Longer than the long-text column holds: refused whole, nothing cut.
-    const std::u16string tooLong(2045, u'z');
-    const test::ThrownError error = test::ErrorOf(
-        [&] { schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(tooLong.c_str())); });
-    EXPECT_EQ(error.code, 0x80511u);
-    EXPECT_EQ(error.param, "TextValue");
-    EXPECT_EQ(test::Utf8(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr)), "short again");
+    // The long-text column is a Text column: a text of many segments is kept whole.
+    const std::u16string veryLong(100000, u'z');
+    schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(veryLong.c_str()));
+    EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr).isEmpty());
+    EXPECT_EQ(std::u16string(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).c_str()), veryLong);
     database->Close();
 }
 
