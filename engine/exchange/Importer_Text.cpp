@@ -165,7 +165,7 @@ bool Importer_Text::MakeAnalyze()
         }
         else if (token == ImporterText_Lexer::kTokenEnd)
         {
-            // A first line that the data end: its last column has no delimiter after it.
+            // A first line ended by the end of the data: its last column has no delimiter after it.
             if (columns > 0 || mLexer.get_TokenTextLen() > 0 || mLexer.get_TokenIsQuoted())
                 ++columns;
             break;
@@ -191,7 +191,11 @@ bool Importer_Text::ImportOneRecord()
             break;
         case ImporterText_Lexer::kTokenFieldDelimiter:
             if (++column > kMaxColumnIndex)
+            {
+                // Reading stops here; the line is reported rather than dropped unseen.
+                SkipLine("Value was not imported. LINE", ColumnWarning(mLine, column, String("too many columns")));
                 return false;
+            }
             break;
         case ImporterText_Lexer::kTokenRecordDelimiter:
             if (mDataMode)

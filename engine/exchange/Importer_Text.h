@@ -7,9 +7,10 @@
 // Unicode signature ("UTF-16" when absent), "HasColumnHeader" (the first line holds
 // column names and is not imported).
 //
-// A value that does not parse or a record the table refuses does not stop the
-// import: the warning goes to the warnings log and the line's number, counted
-// from 0 by record delimiters, to the skipped rows.
+// A value that does not parse (in a number column: a text that is not a number),
+// a line whose quotation mark is never closed or a record the table refuses does
+// not stop the import: the warning goes to the warnings log and the line's number,
+// counted from 0 by record delimiters, to the skipped rows.
 #pragma once
 
 #include <cstdint>

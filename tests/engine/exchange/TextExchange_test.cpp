@@ -217,6 +217,18 @@ TEST_F(TextImportRulesTest, BadLinesAreLoggedAndSkippedWithoutLosingTheOthers)
     EXPECT_EQ((Rows{{"1", "x", "y"}}), test::RowsOf(*mTable));
     EXPECT_EQ(std::vector<uint32_t>{1}, Skipped(*importer));
 
+    // A date that its value class refuses: the column stays blank, the record is added.
+    Execute("CREATE TABLE d (dt DATE, n LONG)");
+    const smart_ptr<I_TableEx> d = Find("d");
+    ASSERT_TRUE(d);
+    WriteBytes("dates.txt", "13/45/2000,1\r\n01/02/2000,2\r\n");
+    smart_ptr<I_Importer> dates(CreateTextImporter(d, Location("dates.txt"), Settings(",", "\r\n", "UTF-8", false)));
+    while (dates->ImportOneRecord())
+    {
+    }
+    EXPECT_EQ((Rows{{"<NULL>", "1"}, {"01/02/2000", "2"}}), test::RowsOf(*d));
+    EXPECT_EQ(std::vector<uint32_t>{0}, Skipped(*dates));
+
     // A short row keeps its record with blank fields.
     importer = Run("1\r\n2,x\r\n");
     EXPECT_EQ((Rows{{"1", "<NULL>", "<NULL>"}, {"2", "x", "<NULL>"}}), test::RowsOf(*mTable));
