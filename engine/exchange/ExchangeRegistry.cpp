@@ -5,8 +5,10 @@
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
+#include "engine/exchange/Exporter_Text.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
+#include "engine/exchange/Importer_Text.h"
 #include "engine/storage/I_FileIterator.h"
 
 namespace qmx
@@ -38,12 +40,14 @@ I_Importer* CreateDBFImporter(smart_ptr<I_Table>, smart_ptr<I_Location>, smart_p
 
 void RegisterStandardExporters()
 {
+    RegisterExporter(0, CreateTextExporter);
     RegisterExporter(1, CreateFixedTextExporter);
     RegisterExporter(2, CreateDBFExporter);
 }
 
 void RegisterStandardImporters()
 {
+    RegisterImporter(0, CreateTextImporter);
     RegisterImporter(1, CreateFixedTextImporter);
     RegisterImporter(2, CreateDBFImporter);
 }

@@ -2,8 +2,8 @@
 // kind, first come first served. Filled at engine start-up, emptied at shut-down;
 // unsynchronised, like the whole engine.
 //
-// Standard kinds: 1 fixed-width text and 2 DBF, whose factories offer nothing (they
-// answer null).
+// Standard kinds: 0 delimited text (Exporter_Text, Importer_Text), 1 fixed-width
+// text and 2 DBF, whose factories offer nothing (they answer null).
 #pragma once
 
 #include <cstdint>

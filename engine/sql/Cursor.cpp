@@ -18,6 +18,7 @@
 #include "base/text/Converters.h"
 #include "engine/database/Database_imp.h"
 #include "engine/database/WarningLog.h"
+#include "engine/exchange/ImportExport.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_TableStorage.h"
 #include "engine/schema/SortOrder.h"
@@ -40,7 +41,6 @@ namespace
 
 constexpr uint32_t kErrCursorReadOnly = 0x56500;     // ERR_CURSOR_READONLY
 constexpr uint32_t kErrTableRecordLocked = 0x70505;  // ERR_TABLE_RECORD_LOCKED
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 constexpr int32_t kLocationClient = 1;
 constexpr int32_t kLockReadOnly = 2;
 constexpr int32_t kLockExclusive = 3;
@@ -497,14 +497,15 @@ smart_ptr<I_Field> Cursor::ConvertField(smart_ptr<I_Field> field, uint32_t, uint
     return field;
 }
 
-uint32_t Cursor::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
+uint32_t Cursor::Export(uint32_t kind, smart_ptr<I_Location> target, smart_ptr<const I_PropertyContainer> properties)
 {
-    throw xFeatureError(kErrFeatureNotSupported, "Cursor::Export");
+    return qmx::Export(kind, smart_ptr<I_Table>(this), std::move(target), std::move(properties));
 }
 
-uint32_t Cursor::Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>, uint32_t)
+uint32_t Cursor::Import(uint32_t kind, smart_ptr<I_Location> source, smart_ptr<const I_PropertyContainer> properties,
+                        uint32_t limit)
 {
-    throw xFeatureError(kErrFeatureNotSupported, "Cursor::Import");
+    return qmx::Import(kind, smart_ptr<I_Table>(this), std::move(source), std::move(properties), limit);
 }
 
 // ---- Forwarded to the table ----

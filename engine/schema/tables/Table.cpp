@@ -1,6 +1,7 @@
 #include "engine/schema/tables/Table.h"
 
 #include "base/errors/xException.h"
+#include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
@@ -11,6 +12,7 @@
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/database/I_DatabaseStorage.h"
 #include "engine/database/WarningLog.h"
+#include "engine/exchange/ImportExport.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
@@ -28,7 +30,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;          // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrTableBadName = 0x70502;           // ERR_TABLE_BAD_NAME
 constexpr uint32_t kErrFieldBadName = 0x80502;           // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldCantBeCreated = 0x80508;     // ERR_FIELD_CANT_BE_CREATED
@@ -46,12 +47,6 @@ constexpr uint32_t kTypeOID = 29;
 constexpr uint32_t kTypeObjectPtr = 30;
 // GetNextFieldID hands out no ID once the counter stands here.
 constexpr uint16_t kLastFieldID = 0xFFFF;
-
-// An operation whose body comes with a later part of the table layer.
-[[noreturn]] void NotYet(const char* operation)
-{
-    throw xInternalError(kErrInternalError, operation);
-}
 
 bool IsBuiltInType(uint32_t type)
 {
@@ -590,14 +585,15 @@ void Table::OnDatabaseDestroy()
     ForEachFieldEx(*this, [](I_FieldEx& field) { field.OnDatabaseDestroy(); });
 }
 
-// ---- Operations of later parts of the table layer ----
+// ---- Import and export ----
 
-uint32_t Table::Export(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>)
+uint32_t Table::Export(uint32_t kind, smart_ptr<I_Location> target, smart_ptr<const I_PropertyContainer> properties)
 {
-    NotYet("Table::Export");
+    return qmx::Export(kind, smart_ptr<I_Table>(this), std::move(target), std::move(properties));
 }
-uint32_t Table::Import(uint32_t, smart_ptr<I_Location>, smart_ptr<const I_PropertyContainer>, uint32_t)
+uint32_t Table::Import(uint32_t kind, smart_ptr<I_Location> source, smart_ptr<const I_PropertyContainer> properties,
+                       uint32_t limit)
 {
-    NotYet("Table::Import");
+    return qmx::Import(kind, smart_ptr<I_Table>(this), std::move(source), std::move(properties), limit);
 }
 } // namespace qmx

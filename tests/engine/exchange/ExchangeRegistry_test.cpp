@@ -5,8 +5,10 @@
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
+#include "engine/exchange/Exporter_Text.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
+#include "engine/exchange/Importer_Text.h"
 #include "engine/storage/I_FileIterator.h"
 #include "tests/support/TestServices.h"
 
@@ -55,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ExchangeRegistryTest, StandardKindsOfferNothing)
+TEST_F(ExchangeRegistryTest, StandardKindsAreTextAndTwoThatOfferNothing)
 {
     RegisterStandardExporters();
     RegisterStandardImporters();
@@ -66,6 +68,8 @@ TEST_F(ExchangeRegistryTest, StandardKindsOfferNothing)
         EXPECT_EQ(nullptr, CreateExporter(kind, nullptr, nullptr, nullptr));
         EXPECT_EQ(nullptr, CreateImporter(kind, nullptr, nullptr, nullptr));
     }
+    EXPECT_EQ(CreateTextExporter, gExporterFactory.at(0)) << "kind 0 is delimited text";
+    EXPECT_EQ(CreateTextImporter, gImporterFactory.at(0));
     EXPECT_EQ(nullptr, CreateExporter(7, nullptr, nullptr, nullptr)) << "not registered";
     EXPECT_EQ(nullptr, CreateImporter(7, nullptr, nullptr, nullptr));
 }

@@ -123,8 +123,8 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
         ASSERT_NE(0u, round == 1 ? ZelkovaInit(1) : ZelkovaInitL(1)) << "round " << round;
         EXPECT_NE(doubles, String::sFactory) << "the engine's strings are bound";
         EXPECT_EQ(105u, gFuncFactory.size());
-        EXPECT_EQ(2u, gExporterFactory.size());
-        EXPECT_EQ(2u, gImporterFactory.size());
+        EXPECT_EQ(3u, gExporterFactory.size()) << "kinds 0, 1 and 2";
+        EXPECT_EQ(3u, gImporterFactory.size());
         EXPECT_FALSE(gValueFactory.empty());
         EXPECT_EQ(1.0, Log10[0]);
         EXPECT_EQ(1e22, Log10[22]);

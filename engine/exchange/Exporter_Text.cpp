@@ -1,0 +1,157 @@
+#include "engine/exchange/Exporter_Text.h"
+
+#include "base/io/I_Property.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
+#include "base/text/Converters.h"
+#include "base/text/I_Converter.h"
+#include "base/text/TextRoutines.h"
+#include "base/values/I_Value.h"
+#include "engine/exchange/ExchangeSettings.h"
+#include "engine/storage/I_FileIterator.h"
+#include "engine/storage/UnicodeSignature.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kTypeString = 19;
+constexpr uint32_t kTypeVarChar = 20;
+constexpr uint32_t kTypeText = 24;
+constexpr UChar kQuote = u'"';
+constexpr UChar kBackslash = u'\\';
+
+bool IsPlainUtf16Name(const String& name)
+{
+    return name.isEmpty() || name.caseCompare("UTF-16") == 0 || name.caseCompare("UTF16") == 0;
+}
+
+} // namespace
+
+Exporter_Text::Exporter_Text(smart_ptr<I_Table> table, smart_ptr<I_FileIterator> iterator,
+                             smart_ptr<const I_PropertyContainer> properties)
+    : mIterator(std::move(iterator)), mTable(std::move(table)), mFieldDelimiter(","), mRecordDelimiter("\r\n")
+{
+    ProcessProperties(properties.get());
+    mColumnCount = mTable->get_FieldCount();
+    for (uint16_t i = 1; i <= mColumnCount; ++i)
+    {
+        I_Value* value = mTable->get_Field(i)->get_Value().get();
+        const uint32_t type = value ? value->get_Type() : 0;
+        mValues.push_back(value);
+        mQuoted.push_back(type == kTypeString || type == kTypeVarChar || type == kTypeText);
+    }
+}
+
+Exporter_Text::~Exporter_Text()
+{
+    delete mConverter;
+}
+
+const INTERFACE_ITEM* Exporter_Text::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Exporter, OffsetOf<I_Exporter>(this)}, {0, 0}};
+    return table;
+}
+
+void Exporter_Text::ProcessProperties(const I_PropertyContainer* properties)
+{
+    ReadStringSetting(properties, "FieldDelimiter", mFieldDelimiter);
+    ReadStringSetting(properties, "RecordDelimiter", mRecordDelimiter);
+    ReadStringSetting(properties, "Encoding", mEncoding);
+    ReadBoolSetting(properties, "HasColumnHeader", mHasColumnHeader);
+}
+
+void Exporter_Text::PrepareToExport()
+{
+    WriteUnicodeSignature(mEncoding, mIterator);
+    mPlainUtf16 = IsPlainUtf16Name(mEncoding);
+    if (!mPlainUtf16 && !mConverter)
+        mConverter = CreateConverter(EncodingNameA(mEncoding).c_str());
+    if (!mHasColumnHeader)
+        return;
+    mLine.clear();
+    for (uint16_t i = 1; i <= mColumnCount; ++i)
+    {
+        mLine += kQuote;
+        mLine += mTable->get_Field(i)->get_Name();
+        mLine += kQuote;
+        mLine += mFieldDelimiter;
+    }
+    EndLine();
+}
+
+void Exporter_Text::AppendQuoted(const String& text)
+{
+    mLine += kQuote;
+    const int32_t length = text.length();
+    const UChar* units = length > 0 ? text.getBuffer() : nullptr;
+    int32_t from = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (units[i] != kQuote && units[i] != kBackslash)
+            continue;
+        mLine.append(units + from, i - from);
+        mLine += kBackslash;
+        from = i;
+    }
+    if (length > from)
+        mLine.append(units + from, length - from);
+    mLine += kQuote;
+}
+
+void Exporter_Text::ExportSingleRecord()
+{
+    mLine.clear();
+    for (uint16_t i = 0; i < mColumnCount; ++i)
+    {
+        const I_Value* value = mValues[i];
+        if (value && !value->get_IsNull())
+        {
+            if (mQuoted[i])
+                AppendQuoted(value->get_String(-1));
+            else
+                mLine += value->get_String(-1);
+        }
+        mLine += mFieldDelimiter;
+    }
+    EndLine();
+}
+
+void Exporter_Text::EndLine()
+{
+    const int32_t cut = mLine.length() >= mFieldDelimiter.length() ? mFieldDelimiter.length() : mLine.length();
+    if (mColumnCount > 0 && cut > 0)
+        mLine.remove(mLine.length() - cut, cut);
+    mLine += mRecordDelimiter;
+    Write();
+}
+
+void Exporter_Text::Write()
+{
+    const int32_t length = mLine.length();
+    if (mPlainUtf16 || !mConverter)
+    {
+        const UChar* units = mLine.getBuffer();
+        mBytes.resize(2 * static_cast<size_t>(length));
+        for (int32_t i = 0; i < length; ++i)
+        {
+            mBytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+            mBytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+        }
+        mIterator->Write(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+        return;
+    }
+    const StFromUTF16 converted(mLine.getBuffer(), length, mConverter);
+    mIterator->Write(converted.c_str(), static_cast<uint32_t>(converted.length()));
+}
+
+I_Exporter* CreateTextExporter(smart_ptr<I_Table> table, smart_ptr<I_FileIterator> iterator,
+                               smart_ptr<const I_PropertyContainer> properties)
+{
+    return new Exporter_Text(std::move(table), std::move(iterator), std::move(properties));
+}
+
+} // namespace qmx
