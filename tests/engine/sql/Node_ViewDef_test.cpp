@@ -19,6 +19,7 @@
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParserPool.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+#include "tests/support/RecordingTextStream.h"
 
 namespace qmx
 {
@@ -126,6 +127,35 @@ TEST_F(ViewStatementTest, TheGrammarPassesTheColumnListTheFlagsAndTheNames)
          {"CREATE VIEW v AS SELECT a FROM t ORDER BY a", "CREATE VIEW v AS SELECT a FROM t WITH CHECK",
           "DROP VIEW IF v", "DROP VIEW v w", "DROP VIEW"})
         EXPECT_EQ(0x71000u, Code(text)) << text;
+}
+
+TEST_F(ViewStatementTest, DumpsShowTheFlagsNamesAndListsAndTheTextOnceRun)
+{
+    const auto dump = [](zsql::SqlNode& node)
+    {
+        test::RecordingTextStream stream;
+        node.Dump(stream);
+        return stream.get_Text();
+    };
+    const smart_ptr<zsql::Node_ViewDef> definition =
+        Parsed<zsql::Node_ViewDef>("CREATE OR REPLACE VIEW v (p) AS SELECT a FROM t");
+    ASSERT_TRUE(definition);
+    const std::string shown = dump(*definition);
+    EXPECT_EQ(0u, shown.find("View\n  on replace = 1\n  v\n  FieldName_List\n    p\n    ")) << shown;
+
+    zsql::SqlEnvironment environment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("batch"), nullptr);
+    environment.mStatementText = String("the statement");
+    definition->PreprocessSql(environment);
+    definition->ExecuteSql(environment, nullptr);
+    EXPECT_EQ("the statement", Utf8(definition->get_Text()));
+    EXPECT_EQ(0u, dump(*definition).find("View\n  the statement\n  on replace = 1\n"));
+
+    const smart_ptr<zsql::Node_ViewDrop> drop = Parsed<zsql::Node_ViewDrop>("DROP VIEW IF EXISTS a, b RESTRICT");
+    ASSERT_TRUE(drop);
+    EXPECT_EQ("DropView\n  if exists = 1\n  1\n  ViewName_List\n    a\n    b\n", dump(*drop));
+    const smart_ptr<zsql::Node_ViewDrop> plain = Parsed<zsql::Node_ViewDrop>("DROP VIEW a");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ("DropView\n  0\n  ViewName_List\n    a\n", dump(*plain));
 }
 
 TEST_F(ViewStatementTest, AViewKeepsOnlyItsOwnStatementOfTheBatch)
