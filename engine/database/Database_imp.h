@@ -349,6 +349,8 @@ public:
     // ERR_LINK_NOT_FOUND (0x81502, the name) for the first static link the file lacks;
     // every link is examined whenever `found` differs from the link count.
     void Check_AllLinks_Presented_In_Schema(uint32_t found) const;
+    // The view's catalogue items, name map entry and list place go.
+    void ForgetView(const smart_ptr<I_View>& view);
     // A view of the file, made from its item's name and added; it reads the rest.
     smart_ptr<I_SchemaStorable> CreateViewInstance_FromSchema(uint32_t itemId);
     // The first table of the whole list with that schema ID; null when none.

@@ -31,8 +31,18 @@ smart_ptr<I_View> Database_imp::CreateView(const String& name, const String& tex
     if (get_IsOpen())
     {
         AddView(view);
-        if (I_SchemaStorable_Impl* part = ViewSchemaPart(view))
-            part->WriteToSchema(false);
+        // A view the catalogue refuses (a text beyond what it holds) would be gone at
+        // the next opening: it is taken out again and the refusal passes on.
+        try
+        {
+            if (I_SchemaStorable_Impl* part = ViewSchemaPart(view))
+                part->WriteToSchema(false);
+        }
+        catch (...)
+        {
+            ForgetView(view);
+            throw;
+        }
     }
     mStatistics.Increment(Db_Statistics::kCreateView);
     return view;
@@ -50,13 +60,18 @@ void Database_imp::DropView(smart_ptr<I_View> view)
 {
     if (!view)
         return;
+    ForgetView(view);
+    mStatistics.Increment(Db_Statistics::kDropView);
+}
+
+void Database_imp::ForgetView(const smart_ptr<I_View>& view)
+{
     const smart_ptr<I_Schema> schema = get_Schema();
     if (I_SchemaStorable_Impl* part = ViewSchemaPart(view); part && schema)
         schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
     mViewNames.Remove(view->get_Name(), view.get());
     if (const uint32_t place = mViews->FindIndex(view))
         mViews->RemoveItemAt(place);
-    mStatistics.Increment(Db_Statistics::kDropView);
 }
 
 smart_ptr<I_SchemaStorable> Database_imp::CreateViewInstance_FromSchema(uint32_t itemId)

@@ -182,6 +182,12 @@ TEST_F(ViewTest, TheDatabaseChecksNamesAndRegistersViewsOnlyWhileOpen)
     EXPECT_FALSE(database->get_View(String("v")));
     EXPECT_EQ(view, database->get_View(String("renamed")));
 
+    // A text longer than the catalogue holds is refused and leaves no view behind.
+    const std::u16string tooLong(2100, u'x');
+    EXPECT_EQ(0x80511u,
+              ErrorOf([&] { database->CreateView(String("big"), String(tooLong.c_str()), nullptr, nullptr); }).code);
+    EXPECT_FALSE(database->get_View(String("big")));
+
     database->DropView(view);
     database->DropView(nullptr);
     EXPECT_FALSE(database->get_View(String("renamed")));
