@@ -757,9 +757,9 @@ uint32_t Database_imp::GetNextIndStyleID(bool temporary)
 
 int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableID); }
 int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
-// Views, triggers and stored procedures are not built from the catalogue yet (their
-// classes belong to the SQL layer), so their lists hold no IDs above the counters.
-int32_t Database_imp::get_MaxViewID() const { return mNextViewID; }
+int32_t Database_imp::get_MaxViewID() const { return MaxID(mViews, mNextViewID); }
+// Triggers and stored procedures are not built from the catalogue yet (their classes
+// belong to the SQL layer), so their lists hold no IDs above the counters.
 int32_t Database_imp::get_MaxTriggerID() const { return mNextTriggerID; }
 int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
@@ -1087,10 +1087,11 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
             part->put_IsStatic(false);
         return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part));
     }
-    case kSysItem_Procedure:
     case kSysItem_View:
+        return CreateViewInstance_FromSchema(itemId);
+    case kSysItem_Procedure:
     case kSysItem_IndexStyle:
-        NotYet("Database_imp::CreateElementInstance (procedures, views, index styles)");
+        NotYet("Database_imp::CreateElementInstance (procedures, index styles)");
     default:
         return nullptr;
     }

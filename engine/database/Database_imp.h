@@ -21,7 +21,7 @@
 // and link of a database in RAM) count down from -1. After the schema has been read
 // each counter is one more than the greatest ID of its objects.
 //
-// Operations of later parts of the database (link, view, trigger and procedure
+// Operations of later parts of the database (link, trigger and procedure
 // creation and dropping, index styles, maintenance, dumps and clones, data
 // encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
 // operation's name.
@@ -228,6 +228,12 @@ public:
     smart_ptr<I_View> get_View(const String& name) const override;
     smart_ptr<I_Trigger> get_Trigger(const String& name) const override;
     smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const override;
+    // Views (Database_imp_Views.cpp): see I_DatabaseEx; each also counts its
+    // statistics counter (8 create, 14 drop).
+    smart_ptr<I_View> CreateView(const String& name, const String& text, smart_ptr<ColumnName_List> columnNames,
+                                 smart_ptr<I_Node> query) override;
+    void AddView(smart_ptr<I_View> view) override;
+    void DropView(smart_ptr<I_View> view) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
     // Dumps of one table come with the dump formats of the exchange layer.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
@@ -288,7 +294,7 @@ public:
     smart_ptr<I_Trigger> get_Trigger(uint32_t index) const;
     // The database's own maps, used in place. Links are found by a scan of their
     // list: their map stays empty.
-    HashMap* get_HashOfViews() { return &mViewNames; }
+    HashMap* get_HashOfViews() override { return &mViewNames; }
     HashMap* get_HashOfTriggers() { return &mTriggerNames; }
     HashMap* get_HashOfStoredProcedures() { return &mProcedureNames; }
     HashMap* get_HashOfLinks() { return &mLinkNames; }
@@ -364,6 +370,10 @@ public:
     // ERR_LINK_NOT_FOUND (0x81502, the name) for the first static link the file lacks;
     // every link is examined whenever `found` differs from the link count.
     void Check_AllLinks_Presented_In_Schema(uint32_t found) const;
+    // The view's catalogue items, name map entry and list place go.
+    void ForgetView(const smart_ptr<I_View>& view);
+    // A view of the file, made from its item's name and added; it reads the rest.
+    smart_ptr<I_SchemaStorable> CreateViewInstance_FromSchema(uint32_t itemId);
     // The first table of the whole list with that schema ID; null when none.
     smart_ptr<I_TableEx> FindTableWithSchemaID(uint32_t schemaId) const;
 

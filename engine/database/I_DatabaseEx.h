@@ -22,6 +22,8 @@ class I_Location;
 class I_StoredProcedure;
 class I_TableEx;
 class I_Trigger;
+class ColumnName_List;
+class I_Node;
 class I_View;
 class String;
 
@@ -62,6 +64,20 @@ public:
     virtual smart_ptr<I_View> get_View(const String& name) const = 0;
     virtual smart_ptr<I_Trigger> get_Trigger(const String& name) const = 0;
     virtual smart_ptr<I_StoredProcedure> get_StoredProcedure(const String& name) const = 0;
+
+    // ---- Views ----
+    // A new view with the next view ID; registered and written into the catalogue
+    // only while the database is open. xViewError ERR_VIEW_BAD_NAME (0x88503) for an
+    // ill-formed name, ERR_VIEW_NAME_NOT_UNIQUE (0x88502) for a taken one.
+    virtual smart_ptr<I_View> CreateView(const String& name, const String& text,
+                                         smart_ptr<ColumnName_List> columnNames, smart_ptr<I_Node> query) = 0;
+    // Appended to the view list and name map unless it is listed already.
+    virtual void AddView(smart_ptr<I_View> view) = 0;
+    // Its catalogue items, its name map entry and its list place go; null does
+    // nothing. Views that read it are not looked at.
+    virtual void DropView(smart_ptr<I_View> view) = 0;
+    // The view name map, used in place (a renamed view moves its entry).
+    virtual HashMap* get_HashOfViews() = 0;
 };
 
 } // namespace qmx

@@ -110,7 +110,10 @@ enum SysItemKind : int32_t
     kSysItem_IndexStyleName = 127,
     kSysItem_IgnoreLength = 128,
     kSysItem_IgnoreWords = 129,
+    // The properties of a view.
+    kSysItem_ViewID = 130,
     kSysItem_ViewName = 131,
+    kSysItem_ViewText = 132,
     kSysItem_TriggerID = 133,
     kSysItem_TriggerName = 136
 };

@@ -14,7 +14,8 @@ namespace zsql
 
 class SqlEnvironment;
 
-// The views of an SQL database, each with its compiled query.
+// A stand-in for the database's views, each with its compiled query, that an
+// environment may carry in place of them.
 class I_SqlViews
 {
 public:
@@ -25,10 +26,14 @@ public:
 
 // The table (letter case ignored) and the view's query of that name, each null when
 // there is none; warnings are off for the lookup and back as they were on every
-// exit. Throws xDBError ERR_DATABASE_AMBIGUOUS_IDENTIFIER (0x51508) with the name
-// for a name that is both. The object found joins the environment's used objects
-// (once); a name that is neither logs "Table ( or view) is not found: <name>" while
-// warnings are on.
+// exit. The views are the environment's stand-in when it has one, else the
+// database's: a view of the database that has no compiled query yet has its stored
+// definition compiled, prepared in this environment and kept by the view (a stored
+// text that is no view definition: xInternalError ERR_INTERNAL_ERROR, 0x99000, with
+// the view's name). Throws xDBError ERR_DATABASE_AMBIGUOUS_IDENTIFIER (0x51508) with
+// the name for a name that is both. The object found joins the environment's used
+// objects (once); a name that is neither logs "Table ( or view) is not found:
+// <name>" while warnings are on.
 void GetTableOrView(SqlEnvironment& environment, const String& name, smart_ptr<I_TableEx>& table,
                     smart_ptr<Node_QueryExpr>& viewQuery);
 

@@ -6,6 +6,7 @@
 #include "engine/sql/Node_Alter_Constraints.h"
 #include "engine/sql/Node_DatabaseDef.h"
 #include "engine/sql/Node_LinkDef.h"
+#include "engine/sql/Node_ViewDef.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 
@@ -70,6 +71,17 @@ smart_ptr<SqlNode> make_drop_link(const std::string& name)
 smart_ptr<SqlNode> make_database_create(const std::string& name, bool ifNotExists)
 {
     return smart_ptr<SqlNode>(new Node_DatabaseCreateDef(name, ifNotExists));
+}
+
+smart_ptr<SqlNode> make_view_definition(const std::string& name, const smart_ptr<ColumnName_List>& columns,
+                                        const smart_ptr<Node_QueryExpr>& query, bool orReplace)
+{
+    return smart_ptr<SqlNode>(new Node_ViewDef(name, columns, query, orReplace));
+}
+
+smart_ptr<SqlNode> make_view_drop(const smart_ptr<ViewName_List>& names, EDropBehavior behavior, bool ifExists)
+{
+    return smart_ptr<SqlNode>(new Node_ViewDrop(names, behavior, ifExists));
 }
 
 smart_ptr<SqlNode> make_database_drop(const std::string& name, bool ifExists)

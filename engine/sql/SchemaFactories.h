@@ -1,5 +1,6 @@
 // The factories through which the tree walk builds the schema statements that are no
-// CREATE TABLE: indexes (as ALTER TABLE statements), binary links and databases.
+// CREATE TABLE: indexes (as ALTER TABLE statements), views, binary links and
+// databases.
 // Names arrive as the statement's UTF-8 text. None checks anything against the
 // database: the statements do when they are prepared and run.
 #pragma once
@@ -9,17 +10,21 @@
 
 #include "base/object/Enumerations.h"
 #include "base/object/smart_ptr.h"
+#include "engine/sql/DropBehavior.h"
 #include "engine/sql/Node_AlterTable.h"
 #include "engine/sql/SqlNode.h"
 
 namespace qmx
 {
 
+class ColumnName_List;
 class IndexColumn_List;
+class ViewName_List;
 
 namespace zsql
 {
 
+class Node_QueryExpr;
 class Tbl_Constraint;
 
 // ALTER TABLE on the named table with the actions in the order written.
@@ -41,6 +46,11 @@ smart_ptr<SqlNode> make_create_binary_link(const std::string& name, bool orRepla
                                            uint16_t firstKind, uint16_t secondKind, EOnDeletion onDelete,
                                            const std::string& owner);
 smart_ptr<SqlNode> make_drop_link(const std::string& name);
+
+// CREATE VIEW (`columns` null when none are written) and DROP VIEW.
+smart_ptr<SqlNode> make_view_definition(const std::string& name, const smart_ptr<ColumnName_List>& columns,
+                                        const smart_ptr<Node_QueryExpr>& query, bool orReplace);
+smart_ptr<SqlNode> make_view_drop(const smart_ptr<ViewName_List>& names, EDropBehavior behavior, bool ifExists);
 
 smart_ptr<SqlNode> make_database_create(const std::string& name, bool ifNotExists);
 smart_ptr<SqlNode> make_database_drop(const std::string& name, bool ifExists);

@@ -33,7 +33,8 @@ SqlEnvironment::SqlEnvironment() : SqlEnvironment(nullptr, String(), nullptr) {}
 
 SqlEnvironment::SqlEnvironment(const SqlEnvironment& other)
     : Environment(other), mCursorLocation(other.mCursorLocation), mLockType(other.mLockType),
-      mCursorDirection(other.mCursorDirection), mQueryText(other.mQueryText), mSqlDatabase(other.mSqlDatabase),
+      mCursorDirection(other.mCursorDirection), mQueryText(other.mQueryText),
+      mStatementText(other.mStatementText), mSqlDatabase(other.mSqlDatabase),
       mXNode(other.mXNode), mCursorOnValuesMaker(other.mCursorOnValuesMaker),
       mViews(other.mViews), mCurrentWith(other.mCurrentWith), mCursorDefs(other.mCursorDefs),
       mParentEnvironment(other.mParentEnvironment), mAffectedRecords(other.mAffectedRecords), mLimit(kNoLimit),

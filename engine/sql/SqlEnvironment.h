@@ -76,6 +76,9 @@ public:
     ECursorDirection mCursorDirection;
     // The whole batch text the statement came from.
     String mQueryText;
+    // The statement's own text, first token to last, when the runner parsed it from
+    // a batch; what a view stores as its definition.
+    String mStatementText;
     I_SqlDatabaseEx* mSqlDatabase = nullptr;
     smart_ptr<I_SqlNode> mNode;
     // When the last statement of a batch has one, the batch's result gets neither

@@ -78,10 +78,17 @@ void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, cons
     const StatementArrayPtr statements = BuildStatements(database);
     const smart_ptr<ValueList> bound = values && values->get_Count() > 0 ? values : smart_ptr<ValueList>();
     const uint32_t count = statements ? statements->get_Count() : 0;
+    const std::string source = mInput.str();
+    const std::vector<SourceSpan>& spans = mParser.get_StatementSpans();
     for (uint32_t i = 1; i <= count; ++i)
     {
         SqlEnvironment* environment = new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(&database), text, bound);
         environment->mNode = statements->get_ItemAt(i);
+        if (i <= spans.size())
+        {
+            const std::string own = spans[i - 1].Of(source);
+            environment->mStatementText = String(own.data(), static_cast<int32_t>(own.size()), "UTF-8");
+        }
         environments.AddItem(environment);
         Debug_PrintTree(text, *environment);
     }

@@ -60,7 +60,8 @@ public:
     // ERR_SQL_PARSER_ERROR with the runtime's text of it.
     void Parse_(I_SqlDatabaseEx* database, const String& text);
     // Appends one new environment per statement of the text to `environments`, each
-    // over the database, the whole text and the values, and logs its tree.
+    // over the database, the whole text, the statement's own text and the values,
+    // and logs its tree.
     void ParseCommand(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values,
                       SqlEnvironmentArray& environments);
     // The first statement's node, or null; no environment, no tree log.

@@ -22,6 +22,7 @@
 #include "engine/sql/I_Trigger.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/TestLocalizable.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -81,6 +82,14 @@ public:
         return Find(mProcedures, name);
     }
     void AddView(const String& name, smart_ptr<I_View> view) { mViews.emplace_back(name, view); }
+    // A double's views are only found: making and dropping them is not offered.
+    smart_ptr<I_View> CreateView(const String&, const String&, smart_ptr<ColumnName_List>, smart_ptr<I_Node>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateView");
+    }
+    void AddView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::AddView"); }
+    void DropView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::DropView"); }
+    HashMap* get_HashOfViews() override { UnexpectedCall("FakeDatabaseEx::get_HashOfViews"); }
     void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
     void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
     {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/database/WarningLog.h"
+#include "engine/sql/grammar/SourceSpan.h"
 
 namespace qmx
 {
@@ -66,6 +67,7 @@ void LexTokenStream::reset(std::istream& input)
     mLineStart = 0;
     mPosition = 0;
     mTokenStart = 0;
+    mLastTokenEnd = 0;
     mLiteralStart = 0;
     mStrayEnd = SIZE_MAX;
 }
@@ -75,7 +77,9 @@ antlr::RefToken LexTokenStream::nextToken()
     const int type = yylex();
     if (type == 0)
         throw antlr::TokenStreamIOException();
-    antlr::RefToken token(new antlr::CommonToken(type, mText));
+    const SourceSpan span{mTokenStart, type == antlr::Token::EOF_TYPE ? mTokenStart : mPosition};
+    antlr::RefToken token(new SpannedToken(type, mText, span, mLastTokenEnd));
+    mLastTokenEnd = span.end;
     mQuotedText.reset();
     token->setLine(mLine);
     token->setColumn(ClampToInt32(mTokenStart - mLineStart + 1));

@@ -43,8 +43,9 @@ public:
     // out of a failed scan.
     void reset(std::istream& input);
 
-    // The next token with its type, text, line and column. After the end of input the
-    // EOF token (type 1, text "EOF") comes on every call. Throws
+    // The next token (a SpannedToken) with its type, text, line, column and bytes.
+    // After the end of input the EOF token (type 1, text "EOF") comes on every call.
+    // Throws
     // antlr::TokenStreamIOException with an empty message for a quoted form that the
     // text does not close, and with the scanner's message for a fatal scanner failure
     // (the input stream went bad, memory ran out, a literal beyond any size).
@@ -100,6 +101,7 @@ private:
     std::size_t mLineStart = 0;
     std::size_t mPosition = 0;        // bytes matched so far
     std::size_t mTokenStart = 0;      // first byte of the last match (or of the quoted form)
+    std::size_t mLastTokenEnd = 0;    // just after the last token delivered
     std::size_t mLiteralStart = 0;    // opening delimiter of the quoted form being scanned
     std::size_t mStrayEnd = SIZE_MAX; // just after the last stray byte
 

@@ -18,6 +18,7 @@ header "post_include_hpp"
 #include <antlr/ANTLRException.hpp>
 
 #include "engine/sql/grammar/RecognitionErrorReport.h"
+#include "engine/sql/grammar/SourceSpan.h"
 
 namespace qmx
 {
@@ -81,6 +82,10 @@ public:
     {
         ReportRecognitionError(ex, mErrorLog, print_error_to_console);
     }
+    // The bytes of each statement of the last text, from its first token to its
+    // last, one per SQL_STATEMENT tree and in their order; a text read from a token
+    // stream other than LexTokenStream gives empty spans.
+    const std::vector<SourceSpan>& get_StatementSpans() const { return mStatementSpans; }
 
 private:
     static bool IsAmong(int type, std::initializer_list<int> types)
@@ -278,4 +283,16 @@ private:
     // the parameter rule numbers each parameter with the increased count.
     uint32_t mParamCounter = 0;
     qmx::I_OStream* mErrorLog = nullptr;
+    // Where the next token begins, and where the token before it ended.
+    std::size_t NextTokenBegin()
+    {
+        const SpannedToken* token = dynamic_cast<const SpannedToken*>(LT(1).get());
+        return token ? token->get_Span().begin : 0;
+    }
+    std::size_t LastTokenEnd()
+    {
+        const SpannedToken* token = dynamic_cast<const SpannedToken*>(LT(1).get());
+        return token ? token->get_PreviousEnd() : 0;
+    }
+    std::vector<SourceSpan> mStatementSpans;
 }

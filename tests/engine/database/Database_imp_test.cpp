@@ -515,7 +515,7 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     {
         const smart_ptr<Database> database = MakeDatabase("skip");
         database->Create();
-        mSchema->AddItem(1, kSysItem_View, {{kSysItem_ViewName, u"V"}});
+        mSchema->AddItem(1, kSysItem_Procedure, {{kSysItem_ProcedureName, u"P"}});
         PlantTable(u"T");
         database->Close();
     }
@@ -523,11 +523,11 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     gWarningsMode = 1;
     const int64_t before = Warnings();
     EXPECT_NO_THROW(database->Open());
-    // "Exception catched during read of system tables." for the view, and the
+    // "Exception catched during read of system tables." for the procedure, and the
     // planted table's missing files, made empty.
     EXPECT_EQ(Warnings(), before + 2);
     EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
-    EXPECT_EQ(database->get_ViewCount(), 0u);
+    EXPECT_EQ(database->get_StoredProcedureCount(), 0u);
     database->Close();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/sql/I_Trigger.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/ViewStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ public:
     int32_t mCleared = 0;
 };
 
-using View = Compiled<I_View, kConsumer_View>;
+using View = Compiled<test::ViewStubs<>, kConsumer_View>;
 class Procedure : public Compiled<I_StoredProcedure, kConsumer_StoredProcedure>
 {
 public:

@@ -48,6 +48,13 @@ public:
     }
     smart_ptr<I_TableEx> get_TableEx(uint32_t) const override { test::UnexpectedCall("SchemaDatabase::get_TableEx"); }
     smart_ptr<I_View> get_View(const String&) const override { test::UnexpectedCall("SchemaDatabase::get_View"); }
+    smart_ptr<I_View> CreateView(const String&, const String&, smart_ptr<ColumnName_List>, smart_ptr<I_Node>) override
+    {
+        test::UnexpectedCall("SchemaDatabase::CreateView");
+    }
+    void AddView(smart_ptr<I_View>) override { test::UnexpectedCall("SchemaDatabase::AddView"); }
+    void DropView(smart_ptr<I_View>) override { test::UnexpectedCall("SchemaDatabase::DropView"); }
+    HashMap* get_HashOfViews() override { test::UnexpectedCall("SchemaDatabase::get_HashOfViews"); }
     smart_ptr<I_Trigger> get_Trigger(const String&) const override
     {
         test::UnexpectedCall("SchemaDatabase::get_Trigger");

@@ -7,11 +7,13 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/sql/Node_Insert.h"
+#include "engine/sql/Node_QueryWith.h"
 #include "engine/sql/Node_Update.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/DataChangeTestKit.h"
 #include "tests/support/FakeSqlDatabaseEx.h"
+#include "tests/support/ViewStubs.h"
 
 namespace qmx
 {
@@ -19,7 +21,7 @@ namespace
 {
 
 // A view with the INSTEAD OF triggers a test gives, one per event.
-class TriggeredView : public I_View, public Goods_Imp
+class TriggeredView : public test::ViewStubs<>, public Goods_Imp
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -30,14 +32,17 @@ public:
             {IID_I_View, OffsetOf<I_View>(this)}, {IID_I_Goods, OffsetOf<I_Goods>(this)}, {0, 0}};
         return table;
     }
-    void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("TriggeredView::put_Query"); }
     smart_ptr<I_Trigger> get_Trigger(ETriggerEvent event) const override
     {
         const auto found = mTriggers.find(event);
         return found == mTriggers.end() ? nullptr : found->second;
     }
 
+    // Compiled already: a statement that names the view finds its query.
+    smart_ptr<I_Node> get_Query() const override { return smart_ptr<I_Node>(mQuery.get()); }
+
     std::map<uint32_t, smart_ptr<I_Trigger>> mTriggers;
+    const smart_ptr<zsql::Node_QueryExpr> mQuery{new zsql::Node_QueryWith("v")};
 };
 
 class NodeDeleteTest : public test::ExprTest

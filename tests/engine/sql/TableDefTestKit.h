@@ -24,6 +24,7 @@
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeSqlDatabaseEx.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/ViewStubs.h"
 
 namespace qmx
 {
@@ -87,7 +88,7 @@ private:
 };
 
 // A view that is only found by name.
-class NamedView : public I_View
+class NamedView : public ViewStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -97,7 +98,6 @@ public:
         static const INTERFACE_ITEM table[] = {{IID_I_View, OffsetOf<I_View>(this)}, {0, 0}};
         return table;
     }
-    void put_Query(smart_ptr<I_Node>) override { UnexpectedCall("NamedView::put_Query"); }
 };
 
 inline smart_ptr<zsql::Node_FieldDef> Column(const char* name, uint32_t type, uint32_t length = 0,

@@ -18,6 +18,7 @@
 #include "tests/support/LinkTestTables.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/ViewStubs.h"
 
 namespace qmx
 {
@@ -124,7 +125,7 @@ TEST(SchemaNamesTest, ALinkNameMayNotBeTakenByATableOrALinkWhateverTheCase)
 }
 
 // Named stand-ins for the schema objects a database finds by name.
-class NamedView : public I_View
+class NamedView : public test::ViewStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -134,7 +135,6 @@ public:
         static const INTERFACE_ITEM table[] = {{IID_I_View, OffsetOf<I_View>(this)}, {0, 0}};
         return table;
     }
-    void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("NamedView::put_Query"); }
 };
 
 class NamedProcedure : public I_StoredProcedure

@@ -63,3 +63,9 @@ view_definition
       query_expression ( "with"! "check"! "option"! )?
       { #view_definition = #(#[CREATE_VIEW, "CREATE_VIEW"], #view_definition); }
     ;
+
+// DROP VIEW [IF EXISTS] names [CASCADE | RESTRICT].
+drop_view_statement
+    : "drop"! "view"! ( "if"! "exists" )? view_name_list ( drop_behavior )?
+      { #drop_view_statement = #(#[DROP_VIEW, "DROP_VIEW"], #drop_view_statement); }
+    ;

@@ -48,7 +48,8 @@ create_statement_remainder!
     ;
 
 sql_schema_manipulation_statement
-    : ( "drop" "link" ) => z_drop_link
+    : ( "drop" "view" ) => drop_view_statement
+    | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
     | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;

@@ -4,15 +4,19 @@
 // text without a statement gives no tree at all. There is no recovery: the first
 // syntax error ends the whole text, so no statement of it is ever walked.
 sql
-    { ForgetTrials(); }
+    { ForgetTrials(); mStatementSpans.clear(); }
     : EOF!
     | sql_single ( SEMI! ( sql_single | /* an empty statement */ ) )* EOF!
     ;
 
 sql_single
+    { const std::size_t begin = NextTokenBegin(); }
     : { mParamCounter = 0; }
       sql_statement
-      { #sql_single = #(#[SQL_STATEMENT, "SQL_STATEMENT"], #sql_single); }
+      {
+          #sql_single = #(#[SQL_STATEMENT, "SQL_STATEMENT"], #sql_single);
+          mStatementSpans.push_back(SourceSpan{begin, LastTokenEnd()});
+      }
     ;
 
 // Tried in this order on the next two tokens; the first test that holds chooses.

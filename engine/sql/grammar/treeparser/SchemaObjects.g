@@ -70,3 +70,26 @@ drop_index returns [ SqlNodePtr node ]
     : #( DROP_INDEX indexName:IDENTIFIER tableName:IDENTIFIER )
       { node = make_drop_index(indexName->getText(), tableName->getText()); }
     ;
+
+// The view's name, its column list (null when none is written) and its query.
+view_definition returns [ SqlNodePtr node ]
+    {
+        bool orReplace = false;
+        smart_ptr<ColumnName_List> columns;
+        QueryPtr query;
+    }
+    : #( CREATE_VIEW ( "replace" { orReplace = true; } )? name:IDENTIFIER
+         ( columns=column_name_list )? query=query_expression )
+      { node = make_view_definition(name->getText(), columns, query, orReplace); }
+    ;
+
+// Without CASCADE or RESTRICT the behaviour is CASCADE (0).
+drop_view_statement returns [ SqlNodePtr node ]
+    {
+        bool ifExists = false;
+        smart_ptr<ViewName_List> names;
+        EDropBehavior behavior = kDrop_Cascade;
+    }
+    : #( DROP_VIEW ( "exists" { ifExists = true; } )? names=view_name_list ( behavior=drop_behavior )? )
+      { node = make_view_drop(names, behavior, ifExists); }
+    ;

@@ -6,7 +6,8 @@
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
     | node=drop_index
-    | ( ALTER_TRIGGER | DROP_VIEW | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+    | node=drop_view_statement
+    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
@@ -16,7 +17,8 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     : node=table_definition
     | node=z_create_binary_link
     | node=create_index
-    | ( CREATE_VIEW | CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
+    | node=view_definition
+    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
       | ROLE_CREATE
       )
       { node = SqlNodePtr(new SqlNode()); }
