@@ -182,17 +182,18 @@ TEST_F(ViewTest, TheDatabaseChecksNamesAndRegistersViewsOnlyWhileOpen)
     EXPECT_FALSE(database->get_View(String("v")));
     EXPECT_EQ(view, database->get_View(String("renamed")));
 
-    // A text longer than the catalogue holds is refused and leaves no view behind.
-    const std::u16string tooLong(2100, u'x');
-    EXPECT_EQ(0x80511u,
-              ErrorOf([&] { database->CreateView(String("big"), String(tooLong.c_str()), nullptr, nullptr); }).code);
-    EXPECT_FALSE(database->get_View(String("big")));
+    // A long text goes to the catalogue's long-text column whole.
+    const std::u16string longText(5000, u'x');
+    const smart_ptr<I_View> big = database->CreateView(String("big"), String(longText.c_str()), nullptr, nullptr);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(longText, std::u16string(big->get_Text().c_str()));
+    database->DropView(big);
 
     database->DropView(view);
     database->DropView(nullptr);
     EXPECT_FALSE(database->get_View(String("renamed")));
     EXPECT_EQ(1u, database->get_ViewCount());
-    EXPECT_EQ(1, database->get_Statistics()->Get(Db_Statistics::kDropView));
+    EXPECT_EQ(2, database->get_Statistics()->Get(Db_Statistics::kDropView));
     database->Close();
 }
 

@@ -10,6 +10,8 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/object/I_Field.h"
+#include "base/values/I_Value.h"
 #include "engine/database/I_Goods.h"
 #include "engine/expr/Name_List.h"
 #include "engine/schema/I_View.h"
@@ -240,6 +242,27 @@ TEST_F(ViewStatementTest, DropViewDropsInOrderAndIfExistsPassesOverMissingNames)
     Execute("CREATE VIEW vb AS SELECT a FROM t");
     Execute("DROP VIEW vb RESTRICT");
     EXPECT_FALSE(View("vb"));
+}
+
+TEST_F(ViewStatementTest, SelectingFromAViewReadsTheCurrentRowsOfItsTables)
+{
+    Execute("INSERT INTO t (a, b) VALUES (2, 'two'); INSERT INTO t (a, b) VALUES (3, 'three')");
+    Execute("CREATE VIEW v (p, q) AS SELECT a, b FROM t WHERE a > 1");
+    const auto rows = [this](const char* text)
+    {
+        std::vector<std::string> out;
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                                 static_cast<zsql::ECursorDirection>(1), nullptr);
+        for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
+            out.push_back(std::to_string(cursor->get_Field(1)->get_Value()->get_Long()) + "," +
+                          Utf8(cursor->get_Field(2)->get_Value()->get_String(-1)));
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"2,two", "3,three"}), rows("SELECT p, q FROM v ORDER BY p"));
+    EXPECT_EQ((std::vector<std::string>{"3,three"}), rows("SELECT p, q FROM v WHERE p > 2"));
+    Execute("INSERT INTO t (a, b) VALUES (4, 'four'); DELETE FROM t WHERE a = 2");
+    EXPECT_EQ((std::vector<std::string>{"3,three", "4,four"}), rows("SELECT p, q FROM v ORDER BY p"));
 }
 
 TEST_F(ViewStatementTest, AReopenedDatabaseKeepsItsViewsAndCompilesThemOnFirstUse)
