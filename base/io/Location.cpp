@@ -78,8 +78,11 @@ smart_ptr<I_Disk_Location> I_Disk_Location::GetTempFile(const char*)
 {
     struct tms ticks;
     const uint32_t now = static_cast<uint32_t>(times(&ticks));
-    char name[48];
-    std::snprintf(name, sizeof name, "/tmp/zel_tmp_%" PRIu32 "%" PRIu32, now, ++sTempFileCounter);
+    // The process id ends the name: two processes in one clock tick would otherwise
+    // make the same name, and the exclusive creation of the second file would fail.
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmp/zel_tmp_%" PRIu32 "%" PRIu32 "_%ld", now, ++sTempFileCounter,
+                  static_cast<long>(getpid()));
     return smart_ptr<I_Disk_Location>(CreateDiskLocation(name));
 }
 

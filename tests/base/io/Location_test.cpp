@@ -183,6 +183,10 @@ TEST_F(LocationTest, TemporaryNamesAreUniqueAndNotCreated)
     EXPECT_EQ(first.rfind(u"/tmp/zel_tmp_", 0), 0u);
     EXPECT_EQ(second.rfind(u"/tmp/zel_tmp_", 0), 0u);
     EXPECT_NE(first, second);
+    // Processes started in the same clock tick share their counter's values: the
+    // process id tells their names apart.
+    const std::string pid = "_" + std::to_string(getpid());
+    EXPECT_EQ(std::u16string(pid.begin(), pid.end()), first.substr(first.size() - pid.size()));
     EXPECT_FALSE(a->get_Exists());
     EXPECT_EQ(PathOf(*I_Disk_Location::GetTempDir()), u"/tmp/");
 }
