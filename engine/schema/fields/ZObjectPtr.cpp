@@ -79,7 +79,7 @@ const INTERFACE_ITEM* ZObjectPtr::GetInterfaceTable() const
     return table;
 }
 
-// ---- Parts and tables ----
+// ---- Owner and target tables ----
 
 I_TableEx* ZObjectPtr::OwnerTable() const
 {
