@@ -235,16 +235,18 @@ int main(int argc, char** argv)
     std::printf("%u rows, %u runs a side, SQLite %s\n\n", options.rows, options.runs, sqlite3_libversion());
     bool agreed = true;
     {
-        std::vector<vs::Work> works;
-        vs::AddIndexWorks(options, works);
-        vs::AddSqlWorks(options, works);
         vs::Report report(ZK_SOURCE_DIR "/build/bench/vs_sqlite.csv");
-        for (const vs::Work& work : works)
-            if (vs::Matches(work.name, filter))
-                agreed = vs::RunWork(work, options.runs, report) && agreed;
+        // First, while this process holds no database: a forked child starts with the
+        // parent's resident pages.
         if (vs::Matches("footprint", filter))
             for (const vs::Figure& figure : vs::MeasureSqlFootprints(options))
                 report.Add(figure);
+        std::vector<vs::Work> works;
+        vs::AddIndexWorks(options, works);
+        vs::AddSqlWorks(options, works);
+        for (const vs::Work& work : works)
+            if (vs::Matches(work.name, filter))
+                agreed = vs::RunWork(work, options.runs, report) && agreed;
     }
     qmx::ZelkovaShutDown();
     return agreed ? 0 : 1;
