@@ -114,6 +114,8 @@ void ENode_QExpr::Dump(I_OStream& stream)
 
 void ENode_QExpr::PreprocessSql(SqlEnvironment& environment)
 {
+    // The value is read once, at the first evaluation.
+    environment.mNotForPool = true;
     if (!mDatabase)
     {
         mDatabase = environment.mSqlDatabase;

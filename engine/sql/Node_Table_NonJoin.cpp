@@ -144,7 +144,7 @@ uint32_t Node_Table_NonJoin::get_JoinColumnIndex() const
 
 void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
 {
-    environment.mRanAtPreparation = true;
+    environment.mNotForPool = true;
     ExecuteSql(environment, nullptr);
     mTable = get_ResTable();
     // A view's entry answers to the view's name, not to its correlation name.

@@ -118,9 +118,11 @@ public:
     bool mNoOrdering = false;
     // Set by USE: the runner moves the rest of the batch to the new database.
     bool mDatabaseSwitched = false;
-    // Set when preparing ran a query (a view or derived table read where its table
-    // is registered): a plan kept in the pool would answer with that first run.
-    bool mRanAtPreparation = false;
+    // Set when the statement's answer keeps a value of its first run: preparing ran
+    // a query (a view or derived table read where its table is registered), or a
+    // scalar subquery keeps its value. A plan kept in the pool would answer with
+    // that first run, so none is kept.
+    bool mNotForPool = false;
 
     static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 };

@@ -37,7 +37,7 @@ St_SqlPool_Worker::~St_SqlPool_Worker()
 {
     if (!mInvalidated && mBoundValues)
     {
-        if (!mPoolInvolved && !RanAtPreparation())
+        if (!mPoolInvolved && !NotForPool())
             mPool->put_SqlPlan(new SqlPlan(mEnvironments, mText));
         ReadyEnvironments();
     }
@@ -57,10 +57,10 @@ void St_SqlPool_Worker::PreparePooledQuery(const SqlPlan& plan)
     ReadyEnvironments();
 }
 
-bool St_SqlPool_Worker::RanAtPreparation() const
+bool St_SqlPool_Worker::NotForPool() const
 {
     for (uint32_t i = 1; i <= mEnvironments->get_Count(); ++i)
-        if (mEnvironments->get_ItemAt(i)->mRanAtPreparation)
+        if (mEnvironments->get_ItemAt(i)->mNotForPool)
             return true;
     return false;
 }

@@ -48,8 +48,8 @@ public:
 private:
     // Counts to 0, cursors released, this run's bound values in every environment.
     void ReadyEnvironments();
-    // A statement's preparation ran a query: its plan is not kept.
-    bool RanAtPreparation() const;
+    // A statement keeps a value of its first run: its plan is not kept.
+    bool NotForPool() const;
 
     I_SqlDatabaseEx& mDatabase;
     const String& mText;

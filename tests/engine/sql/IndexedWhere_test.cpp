@@ -150,5 +150,13 @@ TEST_F(IndexedWhereTest, APreparedConditionReadsTheValuesOfEachRun)
     EXPECT_EQ((std::vector<int64_t>{}), Rows("SELECT k FROM w WHERE k = ?", single));
 }
 
+TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)
+{
+    const std::string text = "SELECT k FROM w WHERE k > ? AND k = (SELECT MAX(v) FROM w)";
+    EXPECT_EQ((std::vector<int64_t>{199}), Rows(text, test::Longs(*mDatabase, {0})));
+    mDatabase->SqlExecute(String("INSERT INTO w (k, v) VALUES (300, 300)"), smart_ptr<zsql::ValueList>());
+    EXPECT_EQ((std::vector<int64_t>{300}), Rows(text, test::Longs(*mDatabase, {1})));
+}
+
 } // namespace
 } // namespace qmx
