@@ -351,7 +351,7 @@ TEST_F(JoinSpecTest, TheClausesMustBeOneFewerThanTheTablesAndJoinThemAll)
             specs->AddItem(smart_ptr<Node_JoinSpec>(new Node_JoinSpec(kJoin_Inner, nullptr, true)));
         return specs;
     };
-    Parse("SELECT 1");
+    Parse("SELECT * FROM A");
     const smart_ptr<Node_Table_Join> none(new Node_Table_Join(operands({"A", "B"}), clauses(0)));
     test::ExpectThrows<zsql::xCardinalitySQLError>([&] { none->PreprocessSql(*mEnvironment); }, 0x21504, nullptr,
                                                    "no clause");

@@ -127,7 +127,8 @@ TEST_F(MathFuncTest, ANodeMadeByNameShowsTheNameAndCountsAreRefused)
     // round rounds; trunc and truncate make the same class truncating.
     for (const char* name : {"round", "trunc", "truncate"})
     {
-        const ENode_Func_Round* node = dynamic_cast<const ENode_Func_Round*>(MakeByName(name, {Int(1)}).get());
+        const smart_ptr<ENode_Func> made = MakeByName(name, {Int(1)});
+        const ENode_Func_Round* node = dynamic_cast<const ENode_Func_Round*>(made.get());
         ASSERT_NE(nullptr, node) << name;
         EXPECT_EQ(std::string(name) != "round", node->get_Truncate()) << name;
     }
