@@ -1,5 +1,5 @@
 // qmx::Join: the one entry of the join machinery. Its caller (the SQL layer's joined
-// table reference) describes each join specification as a JoinPair and receives the
+// table reference) describes each join clause as a JoinPair and receives the
 // join result table: a Table_Join of storage kind 5 whose rows hold one RecID per
 // joined table (0: the row has no record of that table) and whose fields are clones
 // of the joined tables' fields, each tagged with its table's 1-based position in the

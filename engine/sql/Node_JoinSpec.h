@@ -1,11 +1,11 @@
 // qmx::zsql::Node_JoinSpec: how two tables of a joined table meet: the join type and
 // the link that carries the join. Joins run only along links, so preparing a
-// specification finds that link: the one named or found by a link condition, an
+// join clause finds that link: the one named or found by a link condition, an
 // object-pointer field compared with the other table's RecID, a foreign key between
 // the two compared fields, or else a temporary foreign key made for the statement
 // (named "_LNK_" and the negated id, kept in no table's link list).
 //
-// Specifications come from a JOIN of the FROM clause (with its ON condition or link
+// Join clauses come from a JOIN of the FROM clause (with its ON condition or link
 // condition), from a join comparison of a WHERE clause over a comma-separated FROM
 // list, or from a link between two tables of such a list. Preparing an ON condition
 // takes the one equality between fields of the two tables out of it; what is left
@@ -58,7 +58,7 @@ public:
     // Preprocess_Spec_DefinedInFromClause, a WHERE comparison through
     // Preprocess_Using_FieldSpec with the operand check.
     void PreprocessSql(SqlEnvironment& environment) override;
-    // The joined table executes its specifications.
+    // The joined table executes its clauses.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Node_JoinSpec", then "mType = <n>" and the condition one step deeper.
     void Dump(I_OStream& stream) override;

@@ -202,9 +202,9 @@ void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
     mFromQueryDeferred = false;
     mIsJoin = false;
     PreprocessSql_From(environment);
-    const smart_ptr<JoinSpecArray> specs = PreprocessSql_Where(environment);
+    const smart_ptr<JoinClauseArray> clauses = PreprocessSql_Where(environment);
     if (mFrom && mFrom->get_Count() > 1)
-        PreprocessSql_Join(environment, specs);
+        PreprocessSql_Join(environment, clauses);
     if (mIsJoin && mWhere)
         PrepareWhereBeforeJoin(environment);
     PreprocessSql_GroupBy(environment);
@@ -218,9 +218,9 @@ void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)
     {
         smart_ptr<Node_TableRef> element = mFrom->get_ItemAt(i);
         Node_Table_NonJoin* reference = dynamic_cast<Node_Table_NonJoin*>(element.get());
-        smart_ptr<Node_Table_Join> join = reference ? reference->get_Node_Table_Join()
-                                                    : smart_ptr<Node_Table_Join>(
-                                                          dynamic_cast<Node_Table_Join*>(element.get()));
+        smart_ptr<Node_Table_Join> join =
+            reference ? reference->get_Node_Table_Join()
+                      : smart_ptr<Node_Table_Join>(dynamic_cast<Node_Table_Join*>(element.get()));
         // A joined table among several items is refused before anything of it runs.
         if (join && count > 1)
             throw xFeatureError(kErrFeatureNotSupported, "Mixed join-condition");
@@ -242,9 +242,9 @@ void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)
     }
 }
 
-smart_ptr<Node_TableExpr::JoinSpecArray> Node_TableExpr::PreprocessSql_Where(SqlEnvironment& environment)
+smart_ptr<Node_TableExpr::JoinClauseArray> Node_TableExpr::PreprocessSql_Where(SqlEnvironment& environment)
 {
-    smart_ptr<JoinSpecArray> clauses(new JoinSpecArray(1, true));
+    smart_ptr<JoinClauseArray> clauses(new JoinClauseArray(1, true));
     if (!mWhere || mFromQueryDeferred)
         return clauses;
     RefuseAggregate(mWhere);

@@ -43,7 +43,7 @@ public:
     using TableRefArray = ArrayOfSmartPtrs<smart_ptr<Node_TableRef>>;
     using ENodeArray = ArrayOfSmartPtrs<smart_ptr<I_ENode>>;
     using TableArray = ArrayOfSmartPtrs<smart_ptr<I_Table>>;
-    using JoinSpecArray = ArrayOfSmartPtrs<smart_ptr<Node_JoinSpec>>;
+    using JoinClauseArray = ArrayOfSmartPtrs<smart_ptr<Node_JoinSpec>>;
 
     // The FROM items in written order, WHERE, the GROUP BY columns and HAVING; all
     // but the FROM list may be null.
@@ -70,7 +70,7 @@ public:
 
     // ---- Preparation steps ----
     void PreprocessSql_From(SqlEnvironment& environment);
-    smart_ptr<JoinSpecArray> PreprocessSql_Where(SqlEnvironment& environment);
+    smart_ptr<JoinClauseArray> PreprocessSql_Where(SqlEnvironment& environment);
     void PreprocessSql_GroupBy(SqlEnvironment& environment);
     // The elements bound in the environment: distinct plain columns (xInterruptError
     // 0x57502 with the name of one named twice) or exactly one link node (0xA000
@@ -107,23 +107,23 @@ public:
     // ---- Joins: comma joins, join comparisons of WHERE, conditions run before the
     // join (bodies in Node_TableExpr_Join.cpp) ----
     using NonJoinArray = ArrayOfSmartPtrs<smart_ptr<Node_Table_NonJoin>>;
-    // Takes the join comparisons out of WHERE into `specs`. Throws xFeatureError
+    // Takes the join comparisons out of WHERE into `clauses`. Throws xFeatureError
     // 0xA000 "Not AND-type join" for one that is neither the whole WHERE nor a
     // conjunct of the AND chain from its root, and xCardinalitySQLError 0x21505 for
     // one that repeats another (same link, same two tables).
-    void ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs);
-    // True when `node` itself became a specification; `onAndChain` tells that it is
+    void ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinClauseArray>& clauses);
+    // True when `node` itself became a join clause; `onAndChain` tells that it is
     // the root or a conjunct of the AND chain from the root.
-    bool RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>& specs, SqlEnvironment& environment,
+    bool RecursiveBuild_JoinLSpecList(const smart_ptr<JoinClauseArray>& clauses, SqlEnvironment& environment,
                                       const smart_ptr<I_ENode>& node, bool onAndChain);
-    static bool Is_JoinSpec_AlreadyProcessed(const JoinSpecArray& specs, const Node_JoinSpec& spec);
+    static bool Is_JoinSpec_AlreadyProcessed(const JoinClauseArray& clauses, const Node_JoinSpec& clause);
     // Turns the FROM list of several tables into one joined table.
-    void PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs);
+    void PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinClauseArray>& clauses);
     // Without one comparison fewer than tables, joins the tables along their links.
     void PreprocessImplicitJoin(SqlEnvironment& environment, uint32_t count, const smart_ptr<NonJoinArray>& tables,
-                                const smart_ptr<JoinSpecArray>& specs);
+                                const smart_ptr<JoinClauseArray>& clauses);
     void Replace_FromList_To_FromJoin(SqlEnvironment& environment, const smart_ptr<NonJoinArray>& tables,
-                                      const smart_ptr<JoinSpecArray>& specs, bool sort);
+                                      const smart_ptr<JoinClauseArray>& clauses, bool sort);
     // Moves the WHERE conjuncts on one table into mBeforeJoinWhere. A table whose
     // entry has an ON condition of its own keeps them in the WHERE, and so does a
     // table an outer join extends with NULLs unless the conjunct rejects NULL.

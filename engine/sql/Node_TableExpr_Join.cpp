@@ -106,10 +106,10 @@ void PutSlot(Node_TableExpr::ENodeArray& slots, uint32_t index, const smart_ptr<
 
 // ---- Join comparisons of WHERE
 
-void Node_TableExpr::ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs)
+void Node_TableExpr::ExtractJoinConditions(SqlEnvironment& environment, const smart_ptr<JoinClauseArray>& clauses)
 {
     const smart_ptr<I_ENode> where(mWhere.get());
-    if (RecursiveBuild_JoinLSpecList(specs, environment, where, true))
+    if (RecursiveBuild_JoinLSpecList(clauses, environment, where, true))
     {
         mWhere = nullptr;
         return;
@@ -118,22 +118,23 @@ void Node_TableExpr::ExtractJoinConditions(SqlEnvironment& environment, const sm
         mWhere = single;
 }
 
-bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>& specs, SqlEnvironment& environment,
-                                                  const smart_ptr<I_ENode>& node, bool onAndChain)
+bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinClauseArray>& clauses,
+                                                  SqlEnvironment& environment, const smart_ptr<I_ENode>& node,
+                                                  bool onAndChain)
 {
     ENode_Pred* predicate = AsPredicate(node);
     if (predicate)
     {
-        if (const smart_ptr<Node_JoinSpec> spec = GetJoinCondition(smart_ptr<ENode_Pred>(predicate)))
+        if (const smart_ptr<Node_JoinSpec> clause = GetJoinCondition(smart_ptr<ENode_Pred>(predicate)))
         {
             // Under an OR or a NOT the comparison does not restrict every row, so it
             // cannot become a join of the two tables.
             if (!onAndChain)
                 throw xFeatureError(kErrFeatureNotSupported, "Not AND-type join");
-            spec->PreprocessSql(environment);
-            if (Is_JoinSpec_AlreadyProcessed(*specs, *spec))
+            clause->PreprocessSql(environment);
+            if (Is_JoinSpec_AlreadyProcessed(*clauses, *clause))
                 throw xCardinalitySQLError(kErrDuplicatedJoinCondition);
-            specs->AddItem(spec);
+            clauses->AddItem(clause);
             return true;
         }
     }
@@ -142,7 +143,7 @@ bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_ENode> child = node->get_Child(i);
-        if (child && RecursiveBuild_JoinLSpecList(specs, environment, child, childrenOnChain))
+        if (child && RecursiveBuild_JoinLSpecList(clauses, environment, child, childrenOnChain))
         {
             node->RemoveChild(i);
             --count;
@@ -152,13 +153,13 @@ bool Node_TableExpr::RecursiveBuild_JoinLSpecList(const smart_ptr<JoinSpecArray>
     return false;
 }
 
-bool Node_TableExpr::Is_JoinSpec_AlreadyProcessed(const JoinSpecArray& specs, const Node_JoinSpec& spec)
+bool Node_TableExpr::Is_JoinSpec_AlreadyProcessed(const JoinClauseArray& clauses, const Node_JoinSpec& clause)
 {
-    for (uint32_t i = 1; i <= specs.get_Count(); ++i)
+    for (uint32_t i = 1; i <= clauses.get_Count(); ++i)
     {
-        const Node_JoinSpec& other = *specs.get_ItemAt(i);
-        if (other.mLink == spec.mLink && ((other.mLeft == spec.mLeft && other.mRight == spec.mRight) ||
-                                          (other.mLeft == spec.mRight && other.mRight == spec.mLeft)))
+        const Node_JoinSpec& other = *clauses.get_ItemAt(i);
+        if (other.mLink == clause.mLink && ((other.mLeft == clause.mLeft && other.mRight == clause.mRight) ||
+                                            (other.mLeft == clause.mRight && other.mRight == clause.mLeft)))
             return true;
     }
     return false;
@@ -166,37 +167,37 @@ bool Node_TableExpr::Is_JoinSpec_AlreadyProcessed(const JoinSpecArray& specs, co
 
 // ---- Comma joins
 
-void Node_TableExpr::PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinSpecArray>& specs)
+void Node_TableExpr::PreprocessSql_Join(SqlEnvironment& environment, const smart_ptr<JoinClauseArray>& clauses)
 {
     const smart_ptr<NonJoinArray> tables = ToTableList(*mFrom);
-    PreprocessImplicitJoin(environment, mFrom->get_Count(), tables, specs);
-    Replace_FromList_To_FromJoin(environment, tables, specs, true);
+    PreprocessImplicitJoin(environment, mFrom->get_Count(), tables, clauses);
+    Replace_FromList_To_FromJoin(environment, tables, clauses, true);
 }
 
 void Node_TableExpr::PreprocessImplicitJoin(SqlEnvironment& environment, uint32_t count,
                                             const smart_ptr<NonJoinArray>& tables,
-                                            const smart_ptr<JoinSpecArray>& specs)
+                                            const smart_ptr<JoinClauseArray>& clauses)
 {
-    if (specs->get_Count() + 1 == count)
+    if (clauses->get_Count() + 1 == count)
         return;
-    const smart_ptr<LinkAliasArray> links = GetLinks(*tables, *specs);
+    const smart_ptr<LinkAliasArray> links = GetLinks(*tables, *clauses);
     for (uint32_t i = 1; i <= links->get_Count(); ++i)
     {
         const LinkAlias& found = *links->get_ItemAt(i);
-        const smart_ptr<Node_JoinSpec> spec(new Node_JoinSpec(kJoin_Inner, found.mLink,
-                                                              environment.mTables->get_ItemAt(found.mLeftIndex),
-                                                              environment.mTables->get_ItemAt(found.mRightIndex)));
-        spec->mLeftIndex = found.mLeftIndex;
-        spec->mRightIndex = found.mRightIndex;
-        if (!Is_JoinSpec_AlreadyProcessed(*specs, *spec))
-            specs->AddItem(spec);
+        const smart_ptr<Node_JoinSpec> clause(new Node_JoinSpec(kJoin_Inner, found.mLink,
+                                                                environment.mTables->get_ItemAt(found.mLeftIndex),
+                                                                environment.mTables->get_ItemAt(found.mRightIndex)));
+        clause->mLeftIndex = found.mLeftIndex;
+        clause->mRightIndex = found.mRightIndex;
+        if (!Is_JoinSpec_AlreadyProcessed(*clauses, *clause))
+            clauses->AddItem(clause);
     }
 }
 
 void Node_TableExpr::Replace_FromList_To_FromJoin(SqlEnvironment& environment, const smart_ptr<NonJoinArray>& tables,
-                                                  const smart_ptr<JoinSpecArray>& specs, bool sort)
+                                                  const smart_ptr<JoinClauseArray>& clauses, bool sort)
 {
-    const smart_ptr<Node_Table_Join> join(new Node_Table_Join(tables, specs));
+    const smart_ptr<Node_Table_Join> join(new Node_Table_Join(tables, clauses));
     join->QuickPreprocess(environment, sort);
     if (join->mSpecifications->get_Count() == 0)
         return;
@@ -249,7 +250,8 @@ smart_ptr<Node_TableExpr::NonJoinArray> ToTableList(const Node_TableExpr::TableR
     return tables;
 }
 
-smart_ptr<LinkAliasArray> GetLinks(const Node_TableExpr::NonJoinArray& tables, const Node_TableExpr::JoinSpecArray& specs)
+smart_ptr<LinkAliasArray> GetLinks(const Node_TableExpr::NonJoinArray& tables,
+                                   const Node_TableExpr::JoinClauseArray& clauses)
 {
     const uint32_t count = tables.get_Count();
     const smart_ptr<LinkAliasArray> result(new LinkAliasArray(10, true));
@@ -259,12 +261,12 @@ smart_ptr<LinkAliasArray> GetLinks(const Node_TableExpr::NonJoinArray& tables, c
         const Node_Table_NonJoin& first = *tables.get_ItemAt(i);
         const smart_ptr<const I_Table> firstTable(first.mTable);
         const uint32_t ownLinks = first.mTable->get_LinkCount();
-        for (uint32_t j = 1; j <= ownLinks + specs.get_Count(); ++j)
+        for (uint32_t j = 1; j <= ownLinks + clauses.get_Count(); ++j)
         {
             smart_ptr<I_Link> link;
             if (j <= ownLinks)
                 link = first.mTable->get_Link(static_cast<uint16_t>(j));
-            else if (const smart_ptr<I_Link>& made = specs.get_ItemAt(j - ownLinks)->mLink)
+            else if (const smart_ptr<I_Link>& made = clauses.get_ItemAt(j - ownLinks)->mLink)
                 // A link made for the statement; a table's own link (every link of a
                 // database in memory is temporary too) is counted once, above.
                 link = made->get_IsTemporary() && !IsOwnLink(*first.mTable, made) ? made : nullptr;
@@ -352,7 +354,8 @@ void Node_TableExpr::ExecuteWhereBeforeJoin(SqlEnvironment& environment, const s
         step->mStartTime = GetMiliseconds();
     }
     const uint32_t count = join->mEntries->get_Count();
-    const smart_ptr<Node_Table_Join::SelectionArray> sets(new Node_Table_Join::SelectionArray(count > 0 ? count : 1, true));
+    const smart_ptr<Node_Table_Join::SelectionArray> sets(
+        new Node_Table_Join::SelectionArray(count > 0 ? count : 1, true));
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<TableOrAlias>& entry = join->mEntries->get_ItemAt(i);

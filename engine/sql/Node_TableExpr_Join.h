@@ -22,19 +22,19 @@ class Node_Table_NonJoin;
 
 using LinkAliasArray = ArrayOfSmartPtrs<smart_ptr<LinkAlias>>;
 
-// A new specification for a join comparison ("=" inner, "*=" left outer, "=*" right
+// A new join clause for a join comparison ("=" inner, "*=" left outer, "=*" right
 // outer, "*=*" full outer) of two field leaves of different tables; null otherwise.
 smart_ptr<Node_JoinSpec> GetJoinCondition(const smart_ptr<ENode_Pred>& predicate);
 // The FROM items as table references. Throws xZSQLException ERR_SQL_SEMANTIC_ERROR
 // (0x55000) for one that is not.
 smart_ptr<Node_TableExpr::NonJoinArray> ToTableList(const Node_TableExpr::TableRefArray& from);
 // The links between the tables, each found from the earlier of its two tables: the
-// tables' own links and the temporary links of the specifications. Throws xLinkError
+// tables' own links and the temporary links of the clauses. Throws xLinkError
 // ERR_LINK_TABLES_NOT_LINKED (0x81514) with TablesNotLinkedText of the tables' names
 // when a table has no link to another, ERR_LINK_LINKS_AMBIGUITY (0x81515) when the
 // links are not one fewer than the tables.
 smart_ptr<LinkAliasArray> GetLinks(const Node_TableExpr::NonJoinArray& tables,
-                                   const Node_TableExpr::JoinSpecArray& specs);
+                                   const Node_TableExpr::JoinClauseArray& clauses);
 // OR, IN and EXISTS.
 bool Is_Or_Type_Predicate(const smart_ptr<ENode_Pred>& predicate);
 // The entry at that join column index has no ON condition of its own.

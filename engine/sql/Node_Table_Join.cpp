@@ -56,7 +56,7 @@ void Node_Table_Join::PreprocessSql(SqlEnvironment& environment)
     for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
         if (!mSpecifications->get_ItemAt(i))
             throw xFeatureError(kErrFeatureNotSupported, "Natural join");
-    CheckSpecificationCount();
+    CheckClauseCount();
     for (uint32_t i = 1; i <= mOperands->get_Count(); ++i)
     {
         const smart_ptr<Node_Table_NonJoin>& table = mOperands->get_ItemAt(i);
@@ -67,19 +67,19 @@ void Node_Table_Join::PreprocessSql(SqlEnvironment& environment)
     }
     for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
         mSpecifications->get_ItemAt(i)->PreprocessSql(environment);
-    CheckSpecifications();
+    CheckClauses();
 }
 
 void Node_Table_Join::QuickPreprocess(SqlEnvironment& environment, bool sort)
 {
-    CheckSpecificationCount();
+    CheckClauseCount();
     BuildTableList(environment);
-    CheckSpecifications();
+    CheckClauses();
     if (sort)
         SortSpecifications(environment);
 }
 
-void Node_Table_Join::CheckSpecificationCount() const
+void Node_Table_Join::CheckClauseCount() const
 {
     const uint32_t tables = mOperands->get_Count();
     const uint32_t clauses = mSpecifications ? mSpecifications->get_Count() : 0;
@@ -89,7 +89,7 @@ void Node_Table_Join::CheckSpecificationCount() const
         throw xZSQL_Semantic(kErrSqlSemanticError);
 }
 
-void Node_Table_Join::CheckSpecifications() const
+void Node_Table_Join::CheckClauses() const
 {
     const uint32_t count = mEntries->get_Count();
     std::vector<bool> linked(count, false);
@@ -330,13 +330,13 @@ void CollectTables(const smart_ptr<Node_Table_NonJoin>& operand, std::vector<con
 }
 
 // Clause i of a join relates what is written before operand i + 1 to that operand.
-void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_Table_Join::SpecArray* specifications)
+void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_Table_Join::SpecArray* clauses)
 {
     std::vector<const Node_Table_NonJoin*> left;
-    for (uint32_t i = 1; specifications && i <= specifications->get_Count() && i <= tables.get_Count(); ++i)
+    for (uint32_t i = 1; clauses && i <= clauses->get_Count() && i <= tables.get_Count(); ++i)
     {
         CollectTables(tables.get_ItemAt(i), left);
-        if (const smart_ptr<Node_JoinSpec>& clause = specifications->get_ItemAt(i))
+        if (const smart_ptr<Node_JoinSpec>& clause = clauses->get_ItemAt(i))
             clause->mLeftOperandTables = left;
     }
 }
@@ -344,12 +344,12 @@ void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_
 } // namespace
 
 void PreprocessJoins(uint32_t, const smart_ptr<Node_Table_Join::OperandArray>& tables,
-                     const smart_ptr<Node_Table_Join::SpecArray>& specifications)
+                     const smart_ptr<Node_Table_Join::SpecArray>& clauses)
 {
-    RecordLeftOperands(*tables, specifications.get());
+    RecordLeftOperands(*tables, clauses.get());
     const smart_ptr<Node_Table_Join::OperandArray> nestedTables(new Node_Table_Join::OperandArray(10, true));
-    const smart_ptr<Node_Table_Join::SpecArray> nestedSpecifications(
-        specifications ? new Node_Table_Join::SpecArray(10, true) : nullptr);
+    const smart_ptr<Node_Table_Join::SpecArray> nestedClauses(clauses ? new Node_Table_Join::SpecArray(10, true)
+                                                                      : nullptr);
     bool flattened = false;
     // Every parenthesised join is flattened, whichever side it stands on; a derived
     // table stays a table of the join and is run when the tables are registered.
@@ -361,7 +361,7 @@ void PreprocessJoins(uint32_t, const smart_ptr<Node_Table_Join::OperandArray>& t
             ++i;
             continue;
         }
-        PreprocessNestedJoins(reference, nestedTables, nestedSpecifications);
+        PreprocessNestedJoins(reference, nestedTables, nestedClauses);
         tables->RemoveItemAt(i);
         flattened = true;
     }
@@ -373,13 +373,13 @@ void PreprocessJoins(uint32_t, const smart_ptr<Node_Table_Join::OperandArray>& t
         tables->RemoveItemAt(tables->get_Count());
     for (uint32_t i = 1; i <= nestedTables->get_Count(); ++i)
         tables->AddItem(nestedTables->get_ItemAt(i));
-    for (uint32_t i = 1; specifications && i <= nestedSpecifications->get_Count(); ++i)
-        specifications->AddItem(nestedSpecifications->get_ItemAt(i));
+    for (uint32_t i = 1; clauses && i <= nestedClauses->get_Count(); ++i)
+        clauses->AddItem(nestedClauses->get_ItemAt(i));
 }
 
 void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
                            const smart_ptr<Node_Table_Join::OperandArray>& tables,
-                           const smart_ptr<Node_Table_Join::SpecArray>& specifications)
+                           const smart_ptr<Node_Table_Join::SpecArray>& clauses)
 {
     const smart_ptr<Node_Table_Join> join = reference->get_Node_Table_Join();
     if (!join)
@@ -389,12 +389,12 @@ void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
     {
         const smart_ptr<Node_Table_NonJoin>& table = join->mOperands->get_ItemAt(i);
         if (table->get_Node_Table_Join())
-            PreprocessNestedJoins(table, tables, specifications);
+            PreprocessNestedJoins(table, tables, clauses);
         else
             tables->AddItem(table);
     }
-    for (uint32_t i = 1; specifications && i <= join->mSpecifications->get_Count(); ++i)
-        specifications->AddItem(join->mSpecifications->get_ItemAt(i));
+    for (uint32_t i = 1; clauses && i <= join->mSpecifications->get_Count(); ++i)
+        clauses->AddItem(join->mSpecifications->get_ItemAt(i));
 }
 
 String TablesNotLinkedText(const std::vector<String>& names, const std::vector<bool>& linked)

@@ -48,9 +48,9 @@ public:
 
     // Flattens, registers the tables (a view or derived table runs now and its
     // result is registered), prepares the clauses and checks them
-    // (CheckSpecifications). Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000)
+    // (CheckClauses). Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000)
     // "Natural join" for a join without a clause, and the count errors of
-    // CheckSpecificationCount.
+    // CheckClauseCount.
     void PreprocessSql(SqlEnvironment& environment) override;
     // Builds the join; the join table becomes mTable.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
@@ -93,23 +93,23 @@ private:
     bool IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
     // xCardinalitySQLError ERR_TOO_FEW_JOIN_CONDITIONS (0x21504) for fewer clauses
     // than tables - 1, xZSQL_Semantic ERR_SQL_SEMANTIC_ERROR (0x55000) for more.
-    void CheckSpecificationCount() const;
+    void CheckClauseCount() const;
     // Every clause joins two entries of the list, and together they join every table
     // once: a table no clause reaches throws xLinkError ERR_LINK_TABLES_NOT_LINKED
     // (0x81514) with TablesNotLinkedText of the entries' names, a clause between
     // tables already joined ERR_LINK_LINKS_AMBIGUITY (0x81515).
-    void CheckSpecifications() const;
+    void CheckClauses() const;
 };
 
 // Flattens the parenthesised joins among `tables` in place: their tables come first,
 // in order, then the remaining references; their clauses are appended to
-// `specifications` (none when it is null). A derived table stays in the list.
+// `clauses` (none when it is null). A derived table stays in the list.
 void PreprocessJoins(uint32_t count, const smart_ptr<Node_Table_Join::OperandArray>& tables,
-                     const smart_ptr<Node_Table_Join::SpecArray>& specifications);
+                     const smart_ptr<Node_Table_Join::SpecArray>& clauses);
 // Appends the tables and the clauses of the join a reference wraps, recursively.
 void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
                            const smart_ptr<Node_Table_Join::OperandArray>& tables,
-                           const smart_ptr<Node_Table_Join::SpecArray>& specifications);
+                           const smart_ptr<Node_Table_Join::SpecArray>& clauses);
 // The text of ERR_LINK_TABLES_NOT_LINKED: the names of the tables not linked, then
 // " and ", then those linked, each group in the given order and separated by ", ".
 String TablesNotLinkedText(const std::vector<String>& names, const std::vector<bool>& linked);

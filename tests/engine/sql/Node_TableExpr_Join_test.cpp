@@ -31,9 +31,9 @@ protected:
     static std::string Describe(const smart_ptr<I_ENode>& condition)
     {
         const auto* predicate = dynamic_cast<const ENode_Pred*>(condition.get());
-        return predicate ? std::to_string(predicate->get_PredType()) + "@" +
-                               std::to_string(predicate->get_JoinColumnIndex())
-                         : std::string();
+        return predicate
+                   ? std::to_string(predicate->get_PredType()) + "@" + std::to_string(predicate->get_JoinColumnIndex())
+                   : std::string();
     }
 
     static std::string Slot(const Node_TableExpr& expression, uint32_t index)
@@ -48,16 +48,16 @@ TEST_F(CommaJoinTest, JoinComparisonsLeaveTheWhereAndTheRestMovesBeforeTheJoin)
 {
     Node_TableExpr& expression = Parse("SELECT * FROM A, B WHERE A.xx = B.y AND A.z = 1");
     expression.PreprocessSql_From(*mEnvironment);
-    const smart_ptr<Node_TableExpr::JoinSpecArray> specs = expression.PreprocessSql_Where(*mEnvironment);
-    ASSERT_EQ(1u, specs->get_Count());
-    EXPECT_EQ(kJoin_Inner, specs->get_ItemAt(1)->mType);
-    EXPECT_FALSE(specs->get_ItemAt(1)->mDefinedInFrom);
+    const smart_ptr<Node_TableExpr::JoinClauseArray> clauses = expression.PreprocessSql_Where(*mEnvironment);
+    ASSERT_EQ(1u, clauses->get_Count());
+    EXPECT_EQ(kJoin_Inner, clauses->get_ItemAt(1)->mType);
+    EXPECT_FALSE(clauses->get_ItemAt(1)->mDefinedInFrom);
     // The AND left with one child is replaced by it.
     EXPECT_EQ("6@1", Describe(smart_ptr<I_ENode>(expression.mWhere.get())));
 
-    expression.PreprocessSql_Join(*mEnvironment, specs);
+    expression.PreprocessSql_Join(*mEnvironment, clauses);
     Node_Table_Join& join = JoinOf(expression);
-    EXPECT_EQ(specs.get(), join.mSpecifications.get());
+    EXPECT_EQ(clauses.get(), join.mSpecifications.get());
     expression.PrepareWhereBeforeJoin(*mEnvironment);
     EXPECT_FALSE(expression.mWhere);
     EXPECT_EQ("6@1", Slot(expression, 1));
@@ -94,10 +94,10 @@ TEST_F(CommaJoinTest, WithoutComparisonsTheLinksJoinTheTables)
     const char* expected[][2] = {{"K-P", "lnk"}, {"K-R", "lnk2"}};
     for (uint32_t i = 1; i <= 2; ++i)
     {
-        const Node_JoinSpec& spec = *join.mSpecifications->get_ItemAt(i);
-        EXPECT_EQ(expected[i - 1][0], Tables(spec));
-        EXPECT_EQ(expected[i - 1][1], test::Narrow(spec.mLink->get_LinkName()));
-        EXPECT_EQ(kJoin_Inner, spec.mType);
+        const Node_JoinSpec& clause = *join.mSpecifications->get_ItemAt(i);
+        EXPECT_EQ(expected[i - 1][0], Tables(clause));
+        EXPECT_EQ(expected[i - 1][1], test::Narrow(clause.mLink->get_LinkName()));
+        EXPECT_EQ(kJoin_Inner, clause.mType);
     }
 
     // A comparison over a foreign key uses that link: it is not counted twice, though
@@ -180,12 +180,10 @@ TEST_F(CommaJoinTest, ConditionsOnOneTableMoveBeforeTheJoinWhereThatIsSound)
         {"SELECT * FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w IS NULL", "13@2", "", ""},
         {"SELECT * FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w IS NOT NULL", "", "", "13@2"},
         {"SELECT * FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w = 2 OR B.w IS NULL", "11@2", "", ""},
-        {"SELECT * FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w BETWEEN 1 AND 2 AND A.z = 1", "10@0", "6@1",
-         "14@2"},
+        {"SELECT * FROM A LEFT JOIN B ON A.xx = B.y WHERE B.w BETWEEN 1 AND 2 AND A.z = 1", "10@0", "6@1", "14@2"},
         {"SELECT * FROM A RIGHT JOIN B ON A.xx = B.y WHERE A.z IS NULL AND B.w = 2", "10@1", "", "6@2"},
         {"SELECT * FROM A FULL JOIN B ON A.xx = B.y WHERE A.z IN (1, 2) AND B.w IS NULL", "10@2", "15@1", ""},
-        {"SELECT * FROM A FULL JOIN B ON A.xx = B.y WHERE A.z NOT IN (1, 2) AND B.w LIKE '2'", "10@0", "15@1",
-         "16@2"},
+        {"SELECT * FROM A FULL JOIN B ON A.xx = B.y WHERE A.z NOT IN (1, 2) AND B.w LIKE '2'", "10@0", "15@1", "16@2"},
     };
     for (const Case& c : cases)
     {
@@ -219,9 +217,7 @@ TEST_F(CommaJoinTest, TheOnlyWhereChildOverATable)
 TEST_F(CommaJoinTest, AWhereRestrictionOfANullExtendedTableNarrowsTheJoin)
 {
     const auto entry = [](const char* name)
-    {
-        return smart_ptr<TableOrAlias>(new TableOrAlias(nullptr, String(name)));
-    };
+    { return smart_ptr<TableOrAlias>(new TableOrAlias(nullptr, String(name))); };
     const smart_ptr<TableOrAlias> a = entry("a");
     const smart_ptr<TableOrAlias> b = entry("b");
     const struct
@@ -230,18 +226,18 @@ TEST_F(CommaJoinTest, AWhereRestrictionOfANullExtendedTableNarrowsTheJoin)
         bool onA;
         EJoinType narrowed;
     } cases[] = {
-        {kJoin_LeftOuter, false, kJoin_Inner},     {kJoin_LeftOuter, true, kJoin_LeftOuter},
-        {kJoin_RightOuter, true, kJoin_Inner},     {kJoin_RightOuter, false, kJoin_RightOuter},
-        {kJoin_FullOuter, true, kJoin_LeftOuter},  {kJoin_FullOuter, false, kJoin_RightOuter},
+        {kJoin_LeftOuter, false, kJoin_Inner},    {kJoin_LeftOuter, true, kJoin_LeftOuter},
+        {kJoin_RightOuter, true, kJoin_Inner},    {kJoin_RightOuter, false, kJoin_RightOuter},
+        {kJoin_FullOuter, true, kJoin_LeftOuter}, {kJoin_FullOuter, false, kJoin_RightOuter},
         {kJoin_Inner, true, kJoin_Inner},
     };
     for (const auto& c : cases)
     {
-        const smart_ptr<Node_Table_Join::SpecArray> specs(new Node_Table_Join::SpecArray(1, true));
-        specs->AddItem(smart_ptr<Node_JoinSpec>(new Node_JoinSpec(c.type, nullptr, a, b)));
-        const smart_ptr<Node_Table_Join> join(new Node_Table_Join(nullptr, specs));
+        const smart_ptr<Node_Table_Join::SpecArray> clauses(new Node_Table_Join::SpecArray(1, true));
+        clauses->AddItem(smart_ptr<Node_JoinSpec>(new Node_JoinSpec(c.type, nullptr, a, b)));
+        const smart_ptr<Node_Table_Join> join(new Node_Table_Join(nullptr, clauses));
         join->ChangeJoinSpec(c.onA ? a : b, nullptr);
-        EXPECT_EQ(c.narrowed, specs->get_ItemAt(1)->mType) << c.type << " " << c.onA;
+        EXPECT_EQ(c.narrowed, clauses->get_ItemAt(1)->mType) << c.type << " " << c.onA;
     }
 }
 

@@ -48,13 +48,13 @@ protected:
 
 TEST_F(JoinSpecTest, AnEqualityWithoutALinkMakesOneTemporaryForeignKey)
 {
-    const Node_JoinSpec& spec = OnlySpec("SELECT * FROM A JOIN B ON A.xx = B.y");
-    ASSERT_TRUE(spec.mLink);
-    EXPECT_TRUE(spec.mLink->get_IsTemporary());
-    EXPECT_EQ(kLinkKind_OnValues, spec.mLink->get_Kind());
-    EXPECT_EQ(-1, spec.mLink->get_ID());
-    EXPECT_EQ("_LNK_1", test::Narrow(spec.mLink->get_LinkName()));
-    const smart_ptr<I_LinkOnValues> values(spec.mLink);
+    const Node_JoinSpec& clause = OnlySpec("SELECT * FROM A JOIN B ON A.xx = B.y");
+    ASSERT_TRUE(clause.mLink);
+    EXPECT_TRUE(clause.mLink->get_IsTemporary());
+    EXPECT_EQ(kLinkKind_OnValues, clause.mLink->get_Kind());
+    EXPECT_EQ(-1, clause.mLink->get_ID());
+    EXPECT_EQ("_LNK_1", test::Narrow(clause.mLink->get_LinkName()));
+    const smart_ptr<I_LinkOnValues> values(clause.mLink);
     ASSERT_TRUE(values);
     EXPECT_EQ("xx", test::Narrow(values->get_PrimaryKeyField(1)->get_Name()));
     EXPECT_EQ("A", test::Narrow(values->get_PrimaryKeyField(1)->get_Table()->get_Name()));
@@ -64,21 +64,21 @@ TEST_F(JoinSpecTest, AnEqualityWithoutALinkMakesOneTemporaryForeignKey)
     EXPECT_EQ(-2, NextTemporaryLinkId());
     EXPECT_EQ(0u, mDatabase->get_TableEx(String("A"))->get_LinkCount());
     EXPECT_EQ(0u, mDatabase->get_TableEx(String("B"))->get_LinkCount());
-    EXPECT_FALSE(spec.mCondition);
-    EXPECT_EQ("A-B", Tables(spec));
+    EXPECT_FALSE(clause.mCondition);
+    EXPECT_EQ("A-B", Tables(clause));
     EXPECT_FALSE(Entry("A")->get_TableCondition());
 }
 
 TEST_F(JoinSpecTest, TheDirectionOfTheConditionIsTurnedToTheFromOrderWithoutMirroring)
 {
-    const Node_JoinSpec& spec = OnlySpec("SELECT * FROM A LEFT JOIN B ON B.y = A.xx");
-    EXPECT_EQ("A-B", Tables(spec));
-    EXPECT_EQ(kJoin_LeftOuter, spec.mType);
+    const Node_JoinSpec& clause = OnlySpec("SELECT * FROM A LEFT JOIN B ON B.y = A.xx");
+    EXPECT_EQ("A-B", Tables(clause));
+    EXPECT_EQ(kJoin_LeftOuter, clause.mType);
     // The indexes keep the order of the operands: B first.
-    EXPECT_EQ(2u, spec.mLeftIndex);
-    EXPECT_EQ(1u, spec.mRightIndex);
+    EXPECT_EQ(2u, clause.mLeftIndex);
+    EXPECT_EQ(1u, clause.mRightIndex);
     // The key field is the first operand's.
-    const smart_ptr<I_LinkOnValues> values(spec.mLink);
+    const smart_ptr<I_LinkOnValues> values(clause.mLink);
     EXPECT_EQ("y", test::Narrow(values->get_PrimaryKeyField(1)->get_Name()));
 
     const struct
@@ -108,9 +108,9 @@ TEST_F(JoinSpecTest, AForeignKeyIsReusedInEitherOrderWhenOneFieldIsUnique)
 
     // A link between two fields neither of which is unique is not taken.
     const smart_ptr<I_Link> loose = MakeLink("loose", "P", "p2", "B", "w", true);
-    const Node_JoinSpec& spec = OnlySpec("SELECT * FROM P JOIN B ON P.p2 = B.w");
-    EXPECT_NE(loose.get(), spec.mLink.get());
-    EXPECT_TRUE(spec.mLink->get_IsTemporary());
+    const Node_JoinSpec& clause = OnlySpec("SELECT * FROM P JOIN B ON P.p2 = B.w");
+    EXPECT_NE(loose.get(), clause.mLink.get());
+    EXPECT_TRUE(clause.mLink->get_IsTemporary());
 }
 
 // An object-pointer field is a link between its table and the table it points to.
@@ -184,8 +184,8 @@ TEST_F(JoinSpecTest, WhatIsLeftOfTheOnConditionGoesToTheTables)
     for (const Case& c : cases)
     {
         const std::string text = std::string("SELECT * FROM A JOIN B ON ") + c.on;
-        const Node_JoinSpec& spec = OnlySpec(text.c_str());
-        EXPECT_TRUE(spec.mLink && spec.mLink->get_IsTemporary()) << c.on;
+        const Node_JoinSpec& clause = OnlySpec(text.c_str());
+        EXPECT_TRUE(clause.mLink && clause.mLink->get_IsTemporary()) << c.on;
         EXPECT_EQ(c.a, describe(Entry("A")->get_TableCondition())) << c.on;
         EXPECT_EQ(c.b, describe(Entry("B")->get_TableCondition())) << c.on;
         EXPECT_EQ(1u, Entry("A")->get_TableCondition()->get_JoinColumnIndex()) << c.on;
@@ -233,11 +233,11 @@ TEST_F(JoinSpecTest, LinkConditions)
     };
     for (const auto& c : joins)
     {
-        const Node_JoinSpec& spec = OnlySpec(c.text);
-        ASSERT_TRUE(spec.mLink) << c.text;
-        EXPECT_EQ(c.link, test::Narrow(spec.mLink->get_LinkName())) << c.text;
-        EXPECT_EQ(c.tables, Tables(spec)) << c.text;
-        EXPECT_NE(nullptr, dynamic_cast<zsql::Node_Table_JoinOnUsingLink*>(spec.mCondition.get())) << c.text;
+        const Node_JoinSpec& clause = OnlySpec(c.text);
+        ASSERT_TRUE(clause.mLink) << c.text;
+        EXPECT_EQ(c.link, test::Narrow(clause.mLink->get_LinkName())) << c.text;
+        EXPECT_EQ(c.tables, Tables(clause)) << c.text;
+        EXPECT_NE(nullptr, dynamic_cast<zsql::Node_Table_JoinOnUsingLink*>(clause.mCondition.get())) << c.text;
     }
 
     const struct
@@ -284,7 +284,7 @@ TEST_F(JoinSpecTest, NestedJoinsAreFlattened)
         const char* text;
         std::vector<std::string> tables;
         // The clauses' tables in list order, and those of the pair the builder gets first.
-        std::vector<std::string> specs;
+        std::vector<std::string> clauses;
         std::string firstPair;
     };
     const Case cases[] = {
@@ -311,10 +311,10 @@ TEST_F(JoinSpecTest, NestedJoinsAreFlattened)
             EXPECT_EQ(c.tables[i - 1], test::Narrow(mEnvironment->mTables->get_ItemAt(i)->get_Name()));
             EXPECT_EQ(mEnvironment->mTables->get_ItemAt(i).get(), join.mEntries->get_ItemAt(i).get());
         }
-        std::vector<std::string> specs;
+        std::vector<std::string> clauses;
         for (uint32_t i = 1; i <= join.mSpecifications->get_Count(); ++i)
-            specs.push_back(Tables(*join.mSpecifications->get_ItemAt(i)));
-        EXPECT_EQ(c.specs, specs);
+            clauses.push_back(Tables(*join.mSpecifications->get_ItemAt(i)));
+        EXPECT_EQ(c.clauses, clauses);
         const smart_ptr<Node_Table_Join::PairArray> pairs = join.BuildJoinPairs();
         ASSERT_EQ(join.mSpecifications->get_Count(), pairs->get_Count());
         const JoinPair& first = *pairs->get_ItemAt(1);
@@ -346,10 +346,10 @@ TEST_F(JoinSpecTest, TheClausesMustBeOneFewerThanTheTablesAndJoinThemAll)
     };
     const auto clauses = [](uint32_t count)
     {
-        const smart_ptr<Node_Table_Join::SpecArray> specs(new Node_Table_Join::SpecArray(10, true));
+        const smart_ptr<Node_Table_Join::SpecArray> clauses(new Node_Table_Join::SpecArray(10, true));
         for (uint32_t i = 0; i < count; ++i)
-            specs->AddItem(smart_ptr<Node_JoinSpec>(new Node_JoinSpec(kJoin_Inner, nullptr, true)));
-        return specs;
+            clauses->AddItem(smart_ptr<Node_JoinSpec>(new Node_JoinSpec(kJoin_Inner, nullptr, true)));
+        return clauses;
     };
     Parse("SELECT * FROM A");
     const smart_ptr<Node_Table_Join> none(new Node_Table_Join(operands({"A", "B"}), clauses(0)));
