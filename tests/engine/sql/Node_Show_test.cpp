@@ -279,6 +279,31 @@ TEST_F(ShowStatementTest, AShowStandsAsAQueryPrimaryOfALargerQuery)
     EXPECT_EQ("2", counted.rows[0][0]);
 }
 
+TEST_F(ShowStatementTest, AShowOfAnotherDatabaseListsItButKeepsItsResultInTheStatementsDatabase)
+{
+    MakeSchema();
+    const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
+    const smart_ptr<zsql::SqlDatabase> other(dynamic_cast<zsql::SqlDatabase*>(made.get()));
+    other->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("other").c_str())));
+    other->Create();
+    // Nothing of the other database yet: no tables, so no RecID and OID either.
+    EXPECT_TRUE(Show("SHOW TABLES FROM other").rows.empty());
+    EXPECT_TRUE(Show("SHOW ZIDENTS OF other").rows.empty());
+    other->SqlExecute(String("CREATE TABLE o (p LONG)"), smart_ptr<zsql::ValueList>());
+
+    const uint32_t tables = mDatabase->get_TableCount();
+    const smart_ptr<zsql::I_Cursor> cursor = Select("SHOW TABLES FROM other");
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ((std::vector<std::string>{"o"}), Read(*cursor).Column("name"));
+    EXPECT_EQ(tables + 1, mDatabase->get_TableCount()) << "the result table is the statement's database's";
+    EXPECT_EQ((std::vector<std::string>{"OID", "RecID", "o", "o.p"}), Show("SHOW ZIDENTS FROM other").Column("ident"));
+    // SHOW DATABASES lists both, whichever SQL database opened them.
+    const Result databases = Show("SHOW DATABASES");
+    EXPECT_EQ("1", databases.Row("name", Utf8(other->get_Name())).at("table_count"));
+    EXPECT_EQ("2", databases.Row("name", Utf8(mDatabase->get_Name())).at("table_count"));
+    other->Close();
+}
+
 TEST_F(ShowStatementTest, EachExecutionHasItsOwnResultTableThatLivesWithItsCursor)
 {
     smart_ptr<zsql::I_Cursor> first = Select("SHOW DATABASES");
@@ -417,6 +442,10 @@ TEST_F(ShowStatementTest, ShowStatusListsTheCountersOfTheObject)
     EXPECT_EQ(5u, Show("SHOW STATUS FOR FIELD t.a").rows.size());
     EXPECT_EQ(20u, Show("SHOW STATUS FOR DATABASE").rows.size());
     EXPECT_EQ(20u, Show("SHOW STATUS FOR DATABASE shows").rows.size());
+    Execute("CREATE BINARY LINK l ON TABLES (t, u) AS ONE TO ONE");
+    const Result link = Show("SHOW STATUS FOR LINK l");
+    EXPECT_EQ(7u, link.rows.size());
+    EXPECT_EQ("LINK RECORDS", link.rows[5][0]);
 
     struct Case
     {
