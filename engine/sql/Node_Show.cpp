@@ -8,6 +8,7 @@
 #include "base/values/TypeCodes.h"
 #include "engine/database/Database_imp.h"
 #include "engine/schema/I_TableEx.h"
+#include "engine/schema/SortOrder.h"
 #include "engine/sql/Cursor.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
@@ -59,6 +60,13 @@ void Node_Show::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 
 void Node_Show::CreateCursor(SqlEnvironment& environment)
 {
+    const String ordering = StatementOrdering(environment, String());
+    if (!ordering.isEmpty())
+    {
+        SelectOrdered(environment, ordering, environment.mCursorLocation, environment.mLockType,
+                      environment.mCursorDirection);
+        return;
+    }
     const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), mResultTable,
                                               environment.mCursorLocation, environment.mLockType,
                                               environment.mCursorDirection));
@@ -69,14 +77,52 @@ void Node_Show::CreateCursor(SqlEnvironment& environment)
 
 void Node_Show::CreateSortedCursor(SqlEnvironment& environment, const char* column)
 {
+    SelectOrdered(environment, StatementOrdering(environment, String(column)), static_cast<ECursorLocation>(1),
+                  static_cast<ELockType>(1), static_cast<ECursorDirection>(1));
+}
+
+String Node_Show::StatementOrdering(const SqlEnvironment& environment, const String& column)
+{
+    const bool applies = !environment.mNoOrdering;
+    const SortOrder* order = applies ? environment.mSortOrder.get() : nullptr;
+    String text;
+    if (order != nullptr && order->get_Count() > 0)
+    {
+        text += " ORDER BY ";
+        for (uint32_t i = 1; i <= order->get_Count(); ++i)
+        {
+            const SortItem& item = *order->get_ItemAt(i);
+            if (i > 1)
+                text += ", ";
+            text += String().setInt(item.fieldIndex);
+            if (item.direction != kOrderAscending)
+                text += " DESC";
+        }
+    }
+    else if (!column.isEmpty())
+    {
+        text += " ORDER BY ";
+        text += column;
+    }
+    if (applies && environment.mLimit != SqlEnvironment::kNoLimit)
+    {
+        text += " LIMIT ";
+        text += String().setUInt(environment.mLimit);
+        text += " OFFSET ";
+        text += String().setUInt(environment.mOffset);
+    }
+    return text;
+}
+
+void Node_Show::SelectOrdered(SqlEnvironment& environment, const String& ordering, ECursorLocation location,
+                              ELockType lock, ECursorDirection direction)
+{
     // The name holds a '-', so it is written delimited.
     String query("SELECT * FROM \"");
     query += mResultTable->get_Name();
-    query += "\" ORDER BY ";
-    query += column;
-    const smart_ptr<I_Cursor> sorted =
-        environment.mSqlDatabase->SqlSelect(query, static_cast<ECursorLocation>(1), static_cast<ELockType>(1),
-                                            static_cast<ECursorDirection>(1), nullptr);
+    query += "\"";
+    query += ordering;
+    const smart_ptr<I_Cursor> sorted = environment.mSqlDatabase->SqlSelect(query, location, lock, direction, nullptr);
     environment.mCursor = sorted;
     if (sorted)
         sorted->put_OwnsTable(smart_ptr<I_Table>(mResultTable.get()));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "base/errors/ZsqlInterfaces.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/sql/Node_QueryExpr.h"
@@ -38,7 +39,10 @@ public:
     // Creates the columns and adds the rows of the result table.
     virtual void CreateResult(SqlEnvironment& environment) = 0;
     // A Cursor over the result table with the environment's location, lock type and
-    // direction; it becomes the environment's result cursor and owns the table.
+    // direction; it becomes the environment's result cursor and owns the table. When
+    // the SHOW is a statement's whole query and the statement has ORDER BY positions
+    // or LIMIT, the cursor is that of the nested SELECT * FROM "<table>" with them,
+    // under the same options.
     virtual void CreateCursor(SqlEnvironment& environment);
 
     const smart_ptr<I_TableEx>& get_ResultTable() const { return mResultTable; }
@@ -65,8 +69,21 @@ protected:
     void AddRow();
     // The result table's sorted rows: SELECT * FROM "<table>" ORDER BY <column> run
     // through the environment's SQL database with location 1, lock type 1 and
-    // direction 1; that cursor becomes the result and owns the table.
+    // direction 1; that cursor becomes the result and owns the table. The
+    // statement's own ORDER BY positions replace the column; its LIMIT is added.
     void CreateSortedCursor(SqlEnvironment& environment, const char* column);
+
+private:
+    // " ORDER BY ..." (the statement's positions, else `column` when not empty) and
+    // " LIMIT n OFFSET m" of the statement; empty when neither applies, and always
+    // where the SHOW is an operand of a larger query.
+    static String StatementOrdering(const SqlEnvironment& environment, const String& column);
+    // SELECT * FROM "<table>" followed by `ordering`, whose cursor becomes the result
+    // and owns the table.
+    void SelectOrdered(SqlEnvironment& environment, const String& ordering, ECursorLocation location,
+                       ELockType lock, ECursorDirection direction);
+
+protected:
 
     smart_ptr<I_TableEx> mResultTable;
 };

@@ -304,6 +304,19 @@ TEST_F(ShowStatementTest, AShowOfAnotherDatabaseListsItButKeepsItsResultInTheSta
     other->Close();
 }
 
+TEST_F(ShowStatementTest, TheStatementsOrderByPositionsAndLimitApplyToAShow)
+{
+    EXPECT_EQ((std::vector<std::string>{"WARNINGS", "CACHE WRITE PAGES"}),
+              Show("SHOW STATUS ORDER BY 1 DESC LIMIT 2").Column("name"));
+    EXPECT_EQ((std::vector<std::string>{"CACHE FLUSH", "CACHE FOUND PAGES"}),
+              Show("SHOW STATUS LIMIT 2 OFFSET 1").Column("name"));
+    const std::vector<std::string> keywords = Show("SHOW ZKEYWORDS").Column("keyword");
+    EXPECT_EQ((std::vector<std::string>{keywords[0], keywords[1]}), Show("SHOW ZKEYWORDS LIMIT 2").Column("keyword"));
+    EXPECT_EQ((std::vector<std::string>{keywords.back()}), Show("SHOW ZKEYWORDS ORDER BY 1 DESC LIMIT 1").Column("keyword"));
+    // As an operand the SHOW leaves ordering to the query around it.
+    EXPECT_EQ(1u, Show("SELECT name FROM (SHOW STATUS) AS s LIMIT 1").rows.size());
+}
+
 TEST_F(ShowStatementTest, EachExecutionHasItsOwnResultTableThatLivesWithItsCursor)
 {
     smart_ptr<zsql::I_Cursor> first = Select("SHOW DATABASES");
