@@ -76,6 +76,7 @@ sql_transaction_statement
 
 zelkova_extensions
     : ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
+    | ( ( "create" | "alter" | "drop" ) "event" ) => zelkova_extensions_events
     | extension_remainder
     ;
 

@@ -40,7 +40,8 @@ sql_transaction_statement returns [ SqlNodePtr node ]
 
 zelkova_extensions returns [ SqlNodePtr node ]
     : node=zelkova_extensions_database
-    | ( EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
+    | node=zelkova_extensions_events
+    | ( SET_PROPERTY | SHOW_COLUMNS
       | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "get" | "compact"
       | "defragment" | "rdblink" | "links" | "clone" | "backup" | "use" | "databases" | "zidents" | "zkeywords"
       | "procedures" | "properties" | "triggers" | "users" | "print"
