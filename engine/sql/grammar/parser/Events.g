@@ -1,7 +1,6 @@
 
 // The scheduled-event statements. CREATE, ALTER and DROP EVENT reach
-// zelkova_extensions_events from the extension statements, by their first token;
-// SHOW EVENTS is one of the SHOW forms. Keywords that a tree keeps are nodes of their
+// zelkova_extensions_events from the extension statements, by their first token. Keywords that a tree keeps are nodes of their
 // own token; the rest leave no node.
 
 zelkova_extensions_events
@@ -63,10 +62,4 @@ interval_value
 // Any name: the tree walk tells the seven unit words from the rest.
 time_keyword
     : identifier
-    ;
-
-// SHOW EVENTS FROM db or OF db, after SHOW: #(EVENT_SHOW db).
-show_events
-    : "events"! ( "from"! | "of"! ) db_name
-      { #show_events = #(#[EVENT_SHOW, "EVENT_SHOW"], #show_events); }
     ;

@@ -96,3 +96,8 @@ interval_value returns [ smart_ptr<ENode_TimeInterval> node ]
 time_keyword returns [ ETimeIntervalType unit = kInterval_Year ]
     : word:IDENTIFIER { unit = IntervalUnit(word); }
     ;
+
+// SHOW EVENTS FROM db: #(EVENT_SHOW db).
+show_events returns [ QueryPtr query ]
+    : #( EVENT_SHOW database:IDENTIFIER ) { query = make_events_show(database->getText()); }
+    ;

@@ -1,5 +1,5 @@
-// The parser side of CREATE, ALTER and DROP EVENT and of SHOW EVENTS: the trees of
-// their clauses and the texts they refuse.
+// The parser side of CREATE, ALTER and DROP EVENT: the trees of their clauses and
+// the texts they refuse.
 #include <antlr/ANTLRException.hpp>
 
 #include <string>
@@ -17,8 +17,6 @@ namespace zsql
 namespace
 {
 
-using test::Ending;
-using test::ParseWith;
 using test::ShowTree;
 using test::TextRecognisers;
 
@@ -147,16 +145,6 @@ TEST_F(EventSyntax, TableStatementsNeverReachTheEventRules)
 {
     EXPECT_EQ(ZSQLTokenTypes::LITERAL_drop,
               TextRecognisers("DROP TABLE t").ParseStatements()->getFirstChild()->getType());
-}
-
-TEST_F(EventSyntax, ShowEventsNeedsTheDatabase)
-{
-    const auto from = ParseWith(&ZSQL_Parser::show_events, "EVENTS FROM db");
-    EXPECT_EQ(Ending::kReturned, from.ending);
-    EXPECT_EQ("73:EVENT_SHOW(95:db)", from.tree);
-    EXPECT_EQ("73:EVENT_SHOW(95:Sales)", ParseWith(&ZSQL_Parser::show_events, "events of Sales").tree);
-    EXPECT_NE(Ending::kReturned, ParseWith(&ZSQL_Parser::show_events, "EVENTS").ending);
-    EXPECT_NE(Ending::kReturned, ParseWith(&ZSQL_Parser::show_events, "EVENTS db").ending);
 }
 
 } // namespace
