@@ -100,6 +100,12 @@ TEST_F(EventStatementsTest, TheActionIsTheTextAfterTheStatementsDoKeyword)
         "DO delete from t where c1 = 'a'; DROP EVENT IF EXISTS zz");
     EXPECT_EQ(" delete from t where c1 = 'a'", Text("backup_doc", "action"));
 
+    // A text beyond ASCII is cut at the same place of its UTF-8 bytes.
+    const std::string utf8 = "ALTER EVENT backup_doc DO INSERT INTO t (c1) VALUES ('\xC3\xA9t\xC3\xA9')";
+    ASSERT_EQ(1u, mDatabase->SqlExecute(String(utf8.c_str(), -1, "UTF-8"), smart_ptr<zsql::ValueList>()));
+    EXPECT_EQ(String(" INSERT INTO t (c1) VALUES ('\xC3\xA9t\xC3\xA9')", -1, "UTF-8"),
+              EventValue("backup_doc", "action")->get_String(-1));
+
     EXPECT_EQ(1u, Run("ALTER EVENT backup_doc DO INSERT INTO t (c1) VALUES ('Do')"));
     EXPECT_EQ(" INSERT INTO t (c1) VALUES ('Do')", Text("backup_doc", "action"));
 }
