@@ -23,6 +23,7 @@ header "post_include_hpp"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
+#include "engine/expr/ENode_TimeInterval.h"
 
 namespace qmx
 {
@@ -140,6 +141,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_Show_Statistics.h"
 #include "engine/sql/Node_Transaction.h"
 #include "engine/sql/QueryFormRefusal.h"
+#include "engine/sql/Node_Event.h"
+#include "engine/sql/Node_EventSchedule.h"
+#include "engine/sql/Node_EventsShowDef.h"
+#include "engine/exchange/CreateXmlNode.h"
 }
 
 options
@@ -240,6 +245,18 @@ private:
     // The table reference not offered yet (TreeParserQueryRefusals.cpp): throws
     // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join".
     [[noreturn]] static void RefuseNaturalJoin();
+    // The XML value functions (XmlFunctionWalk.cpp): a value appended to the select
+    // list being built (nothing without one), and the refusal of a missing value
+    // where an expression needs one: xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000)
+    // with "XML value function as a value".
+    static void AppendSelectElement(const SelectListPtr& selectList, const ENodePtr& value, const std::string& alias);
+    static void RequireValue(const ENodePtr& value);
+    // The count of an interval (EventSchedules.cpp): the decimal text, at most 65535;
+    // a larger one throws xScheduleError ERR_INTERVAL_ERROR (0x65504) with the text.
+    static uint16_t IntervalCount(const std::string& text);
+    // The unit a word names ("year" ... "second", any letter case); any other word is
+    // antlr::NoViableAltException at its node.
+    static ETimeIntervalType IntervalUnit(antlr::RefAST word);
 
 protected:
     // True while a CREATE TRIGGER tree is walked: column qualifiers are then matched

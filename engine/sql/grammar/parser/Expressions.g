@@ -24,12 +24,14 @@ factor
     | m:MINUS^ { #m->setType(UNARY_MINUS); } primary
     ;
 
-// The keyword forms of the built-in functions go by their first token; a name, or
+// The keyword forms of the built-in functions and the XML value functions go by
+// their first token; a name, or
 // LEFT, RIGHT, NOT or REPLACE, followed by '(' is a call by name; every other
 // operand is a value_expression_primary.
 primary
     : numeric_value_function
     | string_value_function
+    | xml_value_function
     | ( function_name LPAREN )=> zelkova_func
     | value_expression_primary
     | case_expression

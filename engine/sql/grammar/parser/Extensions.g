@@ -12,7 +12,7 @@ zelkova_extensions
     | extension_utility_statement
     | print_expr
     | show_statement
-    | ( ( "create" | "alter" | "drop" ) "event" ) => extension_event_statement
+    | ( ( "create" | "alter" | "drop" ) "event" ) => zelkova_extensions_events
     | ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
     ;
 
@@ -37,17 +37,4 @@ extension_utility_statement
     : "convert"! "rdblink"^ statement_remainder
     | "copy"! "links"^ statement_remainder
     | ( "clone"^ | "backup"^ | "use"^ ) statement_remainder
-    ;
-
-extension_event_statement!
-    {
-        int type = EVENT_CREATE;
-        const char* text = "EVENT_CREATE";
-    }
-    : ( "create"
-      | "alter" { type = EVENT_ALTER; text = "EVENT_ALTER"; }
-      | "drop" { type = EVENT_DROP; text = "EVENT_DROP"; }
-      )
-      "event" statement_remainder
-      { #extension_event_statement = #[type, text]; }
     ;

@@ -19,10 +19,11 @@ general_set_function!
 // An aggregate call: the function's keyword over its children, no imaginary node.
 // COUNT(*) is COUNT over the '*' leaf; the statistical functions take a quantifier
 // like general_set_function, CORR and COVAR two arguments and the bitwise ones one
-// argument, neither with a quantifier. XMLAGG comes with the XML value functions.
+// argument, neither with a quantifier; XMLAGG is read by the XML value functions.
 set_function_specification
     : general_bit_function
     | general_statistic_function
+    | xml_aggregate
     | ( "count" LPAREN ASTERISK )=> "count"^ LPAREN! ASTERISK RPAREN!
     | general_set_function
     ;

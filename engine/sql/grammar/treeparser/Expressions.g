@@ -8,6 +8,10 @@
 // is the whole expression (directly under EXPR). Below a sign or an operator, and
 // inside parentheses, both are null. Every caller but the select-list item rule of
 // queries passes null for both.
+//
+// An XML value function yields no node. That is its whole effect directly under a
+// select-list item; anywhere else a value is needed (an operand, or no select list
+// handed down), and RequireValue refuses it.
 expr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePtr node ]
     : #( EXPR node=mExpr[selectList, xml] )
     ;
@@ -15,7 +19,15 @@ expr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePtr
 mExpr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePtr node ]
     { ENodePtr left, right; }
     : node=primary[selectList, xml]
-    | #( UNARY_MINUS left=primary[nullptr, nullptr] ) { node = MakeOperator(kENode_Neg, left); }
+      {
+          if (!selectList)
+              RequireValue(node);
+      }
+    | #( UNARY_MINUS left=primary[nullptr, nullptr] )
+      {
+          RequireValue(left);
+          node = MakeOperator(kENode_Neg, left);
+      }
     | #( SHIFT_LEFT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
       { node = MakeOperator(kENode_ShiftLeft, left, right); }
     | #( SHIFT_RIGHT left=mExpr[nullptr, nullptr] right=mExpr[nullptr, nullptr] )
@@ -35,10 +47,11 @@ mExpr [ const SelectListPtr& selectList, const XNodePtr& xml ] returns [ ENodePt
     ;
 
 // Only xml_value_function takes the select list and the XML node; every other
-// branch drops them.
-primary [ [[maybe_unused]] const SelectListPtr& selectList, [[maybe_unused]] const XNodePtr& xml ]
+// branch drops them. It leaves the node null.
+primary [ const SelectListPtr& selectList, const XNodePtr& xml ]
     returns [ ENodePtr node ]
     : node=value_expression_primary
+    | xml_value_function[selectList, xml]
     | node=zelkova_func
     | node=numeric_value_function
     | node=string_value_function

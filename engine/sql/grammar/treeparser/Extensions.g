@@ -5,6 +5,7 @@ zelkova_extensions returns [ SqlNodePtr node ]
     { QueryPtr query; }
     : node=zelkova_extensions_database
     | node=print_expr
+    | node=zelkova_extensions_events
     | query=show_statement { node = SqlNodePtr(query.get()); }
     | extension_not_offered
     ;
@@ -31,7 +32,4 @@ extension_not_offered
     | "clone" { RefuseQueryForm("CLONE"); }
     | "backup" { RefuseQueryForm("BACKUP"); }
     | "use" { RefuseQueryForm("USE"); }
-    | EVENT_CREATE { RefuseQueryForm("CREATE EVENT"); }
-    | EVENT_ALTER { RefuseQueryForm("ALTER EVENT"); }
-    | EVENT_DROP { RefuseQueryForm("DROP EVENT"); }
     ;

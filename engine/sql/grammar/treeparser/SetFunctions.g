@@ -2,7 +2,7 @@
 // Aggregate calls into aggregate nodes through their factories. The quantifier flag
 // is true for ALL or none written and false for DISTINCT; the factories turn it into
 // the node's DISTINCT flag. COUNT(*), CORR, COVAR and the bitwise aggregates have no
-// DISTINCT form.
+// DISTINCT form. XMLAGG yields no node.
 set_function_specification returns [ ENodePtr node ]
     {
         ENodePtr argument, second;
@@ -29,6 +29,7 @@ set_function_specification returns [ ENodePtr node ]
     | #( "bit_and" argument=expr[nullptr, nullptr] ) { node = ENodePtr(make_enodeAgr(kAgr_BitAnd, argument, true)); }
     | #( "bit_or" argument=expr[nullptr, nullptr] ) { node = ENodePtr(make_enodeAgr(kAgr_BitOr, argument, true)); }
     | #( "bit_xor" argument=expr[nullptr, nullptr] ) { node = ENodePtr(make_enodeAgr(kAgr_BitXor, argument, true)); }
+    | xml_aggregate
     ;
 
 // [ALL | DISTINCT] and the argument of a one-argument aggregate.

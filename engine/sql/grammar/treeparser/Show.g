@@ -14,7 +14,7 @@ show_statement returns [ QueryPtr query ]
     | #( "procedures" ( p:IDENTIFIER { first = p->getText(); } )? ) { query = make_show_procedures(first); }
     | #( SHOW_COLUMNS c:IDENTIFIER ( cd:IDENTIFIER { second = cd->getText(); } )? )
       { query = make_show_columns(c->getText(), second); }
-    | #( EVENT_SHOW IDENTIFIER ) { RefuseQueryForm("SHOW EVENTS"); }
+    | query=show_events
     | #( SHOW_LINKS show_two_names[first, second] )
       { query = second.empty() ? make_show_links("", first) : make_show_links(first, second); }
     | #( "triggers" show_two_names[first, second] )

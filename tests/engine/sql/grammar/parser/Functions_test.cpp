@@ -145,7 +145,7 @@ TEST_F(FunctionSyntax, MalformedCallsAreSyntaxErrors)
          {"f(NULL)", "f(1,)", "f(1", "f()()", "LEFT", "\"f\"(1 = 2)", "INSERT(s, 1, 1, 'x')", "SUBSTRING('abc', 1, 2)",
           "SUBSTRING('abc')", "UPPER('a', 'b')", "TRIM(FROM s)", "TRIM(LEADING FROM s)", "TRIM()", "TRIM(s, 'x')",
           "POSITION('b', 'abc')", "CHAR_LENGTH()", "COUNT(DISTINCT *)", "COUNT(ALL *)", "CORR(DISTINCT v, w)",
-          "BIT_AND(ALL v)", "CORR(v)", "CORR(v, w, z)", "AVG(v, w)", "AVG(*)", "COUNT v", "SUM()", "XMLAGG(v)"})
+          "BIT_AND(ALL v)", "CORR(v)", "CORR(v, w, z)", "AVG(v, w)", "AVG(*)", "COUNT v", "SUM()"})
     {
         SCOPED_TRACE(text);
         TextRecognisers recognisers(text);

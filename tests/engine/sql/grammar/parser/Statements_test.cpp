@@ -115,7 +115,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"REVOKE ALL ON t FROM r", ZSQLTokenTypes::LITERAL_revoke},
         {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
         {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
-        {"CREATE EVENT e", ZSQLTokenTypes::EVENT_CREATE},
+        {"CREATE EVENT e FOR d ON SCHEDULE EVERY 1 DAY DO DELETE FROM t", ZSQLTokenTypes::EVENT_CREATE},
         {"SET PROPERTY p = 1", extension},
         {"USE db", ZSQLTokenTypes::LITERAL_use},
         {"SET x = 1", dataChange},
