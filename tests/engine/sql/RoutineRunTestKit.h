@@ -39,11 +39,12 @@ protected:
         mTable = mDatabase->get_Tables()->get_ItemAt(mDatabase->get_Tables()->get_Count());
     }
 
-    // The block of a BEGIN ... END text, as a routine body (no upper block).
+    // The block of a text that is one BEGIN ... END, as a routine body (no upper block).
     static smart_ptr<zsql::Node_Block> Build(const std::string& text)
     {
         TextRecognisers recognisers(text);
         recognisers.Parser().compound_statement();
+        recognisers.Parser().match(antlr::Token::EOF_TYPE);
         return recognisers.TreeParser().compound_statement(recognisers.Parser().getAST(), nullptr);
     }
 
