@@ -17,8 +17,11 @@ compound_statement
     ;
 
 // The statements as siblings, no root; it ends at the first token that begins no
-// statement and leaves that token to its caller.
+// statement and leaves that token to its caller. Bodies nest through their lists,
+// so each list is one level of nesting (NestingLimitException beyond the limit),
+// which bounds the recursion of the parse, the walk and the node tree alike.
 statement_list
+    { NestingGuard nesting(*this); }
     : ( statement_in_cs )*
     ;
 

@@ -219,6 +219,31 @@ TEST_F(RoutineRulesTest, MalformedBranchesAndLoopsFailWhereTheyGoWrong)
     }
 }
 
+TEST_F(RoutineRulesTest, BodiesNestedBeyondTheLimitEndTheParse)
+{
+    const auto nested = [](int depth, const char* open, const char* close)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_EQ(Ending::kReturned, ParseWith(&ZSQL_Parser::compound_statement, nested(150, "BEGIN ", " END")).ending);
+    for (const std::string& text :
+         {nested(5000, "BEGIN ", " END"), "BEGIN " + nested(5000, "LOOP ", " END LOOP") + " END"})
+    {
+        std::istringstream input(text);
+        LexTokenStream tokens(input);
+        ZSQL_Parser parser(tokens);
+        antlr::ASTFactory factory;
+        parser.initializeASTFactory(factory);
+        parser.setASTFactory(&factory);
+        EXPECT_THROW(parser.compound_statement(), NestingLimitException);
+    }
+}
+
 } // namespace
 } // namespace zsql
 } // namespace qmx
