@@ -19,11 +19,11 @@ namespace zsql
 namespace
 {
 
-constexpr uint32_t kErrTooFewValues = 0x21501;                // ERR_TOO_FEW_VALUES
-constexpr uint32_t kErrTooMuchValues = 0x21502;               // ERR_TOO_MUCH_VALUES
-constexpr uint32_t kErrCommandNotAllowed = 0x55502;           // ERR_COMMAND_NOT_ALLOWED
-constexpr uint32_t kErrInternalError = 0x99000;               // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrParamNameAlreadyExists = 0x93501;      // ERR_ZELKOVA_PARAM_NAME_ALREADY_EXISTS
+constexpr uint32_t kErrTooFewValues = 0x21501;           // ERR_TOO_FEW_VALUES
+constexpr uint32_t kErrTooMuchValues = 0x21502;          // ERR_TOO_MUCH_VALUES
+constexpr uint32_t kErrCommandNotAllowed = 0x55502;      // ERR_COMMAND_NOT_ALLOWED
+constexpr uint32_t kErrInternalError = 0x99000;          // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrParamNameAlreadyExists = 0x93501; // ERR_ZELKOVA_PARAM_NAME_ALREADY_EXISTS
 constexpr uint32_t kDefinitionsRoom = 10;
 
 [[noreturn]] void RefuseName(const String& name)
@@ -44,11 +44,20 @@ void MergeUsedObjects(SqlEnvironment::UsedObjectList& to, const SqlEnvironment::
 Node_Block::Node_Block() = default;
 
 // The environments go before the statements they served.
-Node_Block::~Node_Block() { mEnvironments = nullptr; }
+Node_Block::~Node_Block()
+{
+    mEnvironments = nullptr;
+}
 
-void Node_Block::put_ArrayOfStatements(const smart_ptr<SqlStatementArray>& statements) { mStatements = statements; }
+void Node_Block::put_ArrayOfStatements(const smart_ptr<SqlStatementArray>& statements)
+{
+    mStatements = statements;
+}
 
-void Node_Block::put_ExceptionWhen(const smart_ptr<Node_EcxeptionWhen>& handler) { mExceptionWhen = handler; }
+void Node_Block::put_ExceptionWhen(const smart_ptr<Node_EcxeptionWhen>& handler)
+{
+    mExceptionWhen = handler;
+}
 
 void Node_Block::put_ArgumentDeclarations(const smart_ptr<ParameterDefArray>& arguments)
 {
@@ -141,7 +150,10 @@ void Node_Block::PreprocessSql(SqlEnvironment& environment)
     PreprocessBlockBody(environment);
 }
 
-bool Node_Block::EndsOnLeave() const { return mIsRealBlock && (!mUpperBlock || mUpperBlock->mIsRealBlock); }
+bool Node_Block::EndsOnLeave() const
+{
+    return mIsRealBlock && (!mUpperBlock || mUpperBlock->mIsRealBlock);
+}
 
 bool Node_Block::RunStatement(uint32_t index, SqlEnvironment& environment, const smart_ptr<Node_Explain>& explain)
 {
@@ -221,8 +233,7 @@ void CheckArrayForUniqueNames(const smart_ptr<ParameterDefArray>& definitions)
                 RefuseName(definitions->get_ItemAt(i)->get_Name());
 }
 
-void CheckCursorDefForUniqueNames(const smart_ptr<Node_Block::CursorDefArray>& definitions,
-                                  const CursorDef& definition)
+void CheckCursorDefForUniqueNames(const smart_ptr<Node_Block::CursorDefArray>& definitions, const CursorDef& definition)
 {
     for (uint32_t i = 1; i <= definitions->get_Count(); ++i)
         if (definitions->get_ItemAt(i).mName == definition.mName)

@@ -2,8 +2,8 @@
 
 #include "base/io/I_Stream.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/sql/SqlEnvironment.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
 {
@@ -17,7 +17,8 @@ constexpr uint32_t kRoom = 10;
 
 } // namespace
 
-Node_If::Node_If() : mArrayOfConditions(new ConditionArray(kRoom, true)), mArrayOfStatements(new BranchArray(kRoom, true))
+Node_If::Node_If()
+    : mArrayOfConditions(new ConditionArray(kRoom, true)), mArrayOfStatements(new BranchArray(kRoom, true))
 {
 }
 

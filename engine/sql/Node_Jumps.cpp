@@ -32,9 +32,15 @@ Node_Iterate::~Node_Iterate() = default;
 
 void Node_Iterate::PreprocessSql(SqlEnvironment&) {}
 
-void Node_Iterate::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) { throw xIterateIssued(mLabel); }
+void Node_Iterate::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>)
+{
+    throw xIterateIssued(mLabel);
+}
 
-void Node_Iterate::Dump(I_OStream& stream) { DumpJump(stream, "Procedure: Iterate", mLabel); }
+void Node_Iterate::Dump(I_OStream& stream)
+{
+    DumpJump(stream, "Procedure: Iterate", mLabel);
+}
 
 Node_Leave::Node_Leave(std::string label) : mLabel(std::move(label)) {}
 
@@ -42,9 +48,15 @@ Node_Leave::~Node_Leave() = default;
 
 void Node_Leave::PreprocessSql(SqlEnvironment&) {}
 
-void Node_Leave::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) { throw xLeaveIssued(mLabel); }
+void Node_Leave::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>)
+{
+    throw xLeaveIssued(mLabel);
+}
 
-void Node_Leave::Dump(I_OStream& stream) { DumpJump(stream, "Procedure: Leave", mLabel); }
+void Node_Leave::Dump(I_OStream& stream)
+{
+    DumpJump(stream, "Procedure: Leave", mLabel);
+}
 
 } // namespace zsql
 } // namespace qmx

@@ -2,10 +2,10 @@
 
 #include "base/io/I_Stream.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/sql/SqlEnvironment.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/sql/LoopExits.h"
+#include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
 {
@@ -32,7 +32,10 @@ bool RunPass(SqlNode& body, SqlEnvironment& environment, const smart_ptr<Node_Ex
     return true;
 }
 
-bool Holds(I_ENode& condition) { return condition.long_val(0) != 0; }
+bool Holds(I_ENode& condition)
+{
+    return condition.long_val(0) != 0;
+}
 
 // A condition's preparation may hand back a node to stand in its place.
 void PrepareCondition(smart_ptr<I_ENode>& condition, SqlEnvironment& environment)
@@ -56,7 +59,10 @@ Node_Loop::Node_Loop(const smart_ptr<SqlNode>& body) : mBody(body) {}
 
 Node_Loop::~Node_Loop() = default;
 
-void Node_Loop::PreprocessSql(SqlEnvironment& environment) { mBody->PreprocessSql(environment); }
+void Node_Loop::PreprocessSql(SqlEnvironment& environment)
+{
+    mBody->PreprocessSql(environment);
+}
 
 void Node_Loop::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
@@ -65,7 +71,10 @@ void Node_Loop::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> 
     }
 }
 
-void Node_Loop::Dump(I_OStream& stream) { DumpLoop(stream, "Procedure: Loop", smart_ptr<I_Node>(mBody), nullptr); }
+void Node_Loop::Dump(I_OStream& stream)
+{
+    DumpLoop(stream, "Procedure: Loop", smart_ptr<I_Node>(mBody), nullptr);
+}
 
 Node_While::Node_While(const smart_ptr<ENode_Pred>& condition, const smart_ptr<SqlNode>& body)
     : mCondition(condition), mBody(body)

@@ -190,7 +190,8 @@ TEST_F(BlockRunTest, ACallMustGiveAsManyArgumentsAsAreDeclared)
 {
     const auto arguments = [](int n)
     {
-        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_ENode>>> values(new ArrayOfSmartPtrs<smart_ptr<I_ENode>>(10, true));
+        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_ENode>>> values(
+            new ArrayOfSmartPtrs<smart_ptr<I_ENode>>(10, true));
         for (int i = 1; i <= n; ++i)
             values->AddItem(smart_ptr<I_ENode>(new ENode_Int(10 * i)));
         return values;
@@ -270,9 +271,8 @@ TEST_F(BlockRunTest, ADeclarationIsSeenOnlyByTheStatementsAfterIt)
     inner->put_ArrayOfStatements(innerStatements);
     inner->put_UpperBlock(block);
     const smart_ptr<SqlStatementArray> statements(new SqlStatementArray(10, true));
-    for (const smart_ptr<I_SqlNode>& statement :
-         {smart_ptr<I_SqlNode>(before), smart_ptr<I_SqlNode>(declaration), smart_ptr<I_SqlNode>(after),
-          smart_ptr<I_SqlNode>(inner)})
+    for (const smart_ptr<I_SqlNode>& statement : {smart_ptr<I_SqlNode>(before), smart_ptr<I_SqlNode>(declaration),
+                                                  smart_ptr<I_SqlNode>(after), smart_ptr<I_SqlNode>(inner)})
         statements->AddItem(statement);
     block->put_ArrayOfStatements(statements);
 

@@ -134,7 +134,8 @@ TEST_F(ControlFlowTest, LoopBodiesRunAsTheirConditionsSay)
         // ITERATE ends the pass: WHILE and REPEAT test again, LOOP starts again.
         {0, "WHILE @n < 4 DO IF @n = 2 THEN ITERATE END IF INSERT INTO t VALUES (@n); END WHILE", {1, 3, 4}},
         {0, "REPEAT IF @n = 2 THEN ITERATE END IF INSERT INTO t VALUES (@n); UNTIL @n >= 3 END REPEAT", {1, 3}},
-        {0, "LOOP IF @n = 2 THEN ITERATE END IF IF @n > 3 THEN LEAVE END IF INSERT INTO t VALUES (@n); END LOOP",
+        {0,
+         "LOOP IF @n = 2 THEN ITERATE END IF IF @n > 3 THEN LEAVE END IF INSERT INTO t VALUES (@n); END LOOP",
          {1, 3}},
         // The label plays no part: the innermost loop takes the signal.
         {0, "LOOP IF @n > 2 THEN LEAVE nowhere END IF INSERT INTO t VALUES (@n); END LOOP", {1, 2}},
@@ -183,10 +184,9 @@ TEST_F(ControlFlowTest, ABeginEndInALoopPassesLeaveAndRefusesIterate)
 
 TEST_F(ControlFlowTest, LeaveInABranchEndsTheBeginEndAroundIt)
 {
-    for (const char* text :
-         {"BEGIN IF 1 = 1 THEN LEAVE END IF INSERT INTO t VALUES (1); END",
-          "BEGIN IF 1 = 1 THEN BEGIN LEAVE END END IF INSERT INTO t VALUES (1); END",
-          "BEGIN CASE WHEN 1 = 1 THEN LEAVE END CASE INSERT INTO t VALUES (1); END"})
+    for (const char* text : {"BEGIN IF 1 = 1 THEN LEAVE END IF INSERT INTO t VALUES (1); END",
+                             "BEGIN IF 1 = 1 THEN BEGIN LEAVE END END IF INSERT INTO t VALUES (1); END",
+                             "BEGIN CASE WHEN 1 = 1 THEN LEAVE END CASE INSERT INTO t VALUES (1); END"})
     {
         SCOPED_TRACE(text);
         Run(text);
@@ -219,8 +219,7 @@ TEST_F(ControlFlowTest, TheCountsOfEveryPassReachTheCaller)
 {
     SqlEnvironment environment = NewEnvironment();
     environment.mAffectedRecords = 10;
-    RunCounted("BEGIN WHILE @n < 3 DO INSERT INTO t VALUES (@n); INSERT INTO t VALUES (0); END WHILE END",
-               environment);
+    RunCounted("BEGIN WHILE @n < 3 DO INSERT INTO t VALUES (@n); INSERT INTO t VALUES (0); END WHILE END", environment);
     EXPECT_EQ(16u, environment.mAffectedRecords);
 }
 

@@ -41,7 +41,8 @@ TEST_F(HandlerTest, EveryBranchThatListsTheCodeRunsAndOthersOnlyWhenNoneDoes)
     {
         SCOPED_TRACE(c.raise);
         Run("BEGIN DELETE FROM t; END");
-        Run(std::string("BEGIN ") + c.raise + " INSERT INTO t VALUES (100); EXCEPTION "
+        Run(std::string("BEGIN ") + c.raise +
+            " INSERT INTO t VALUES (100); EXCEPTION "
             "WHEN 50001 THEN INSERT INTO t VALUES (1); "
             "WHEN 50002, 50001 THEN INSERT INTO t VALUES (2); "
             "WHEN OTHERS THEN INSERT INTO t VALUES (9); END");
@@ -84,8 +85,8 @@ template <class Error> void ExpectError(uint32_t code, const char* text, const s
     catch (const Error& error)
     {
         EXPECT_EQ(code, error.get_ErrorCode());
-        EXPECT_EQ(text, test::Narrow(error.get_ErrorCode() >> 12 == 0x50 ? error.get_ErrorString()
-                                                                           : error.get_Param(1)));
+        EXPECT_EQ(text,
+                  test::Narrow(error.get_ErrorCode() >> 12 == 0x50 ? error.get_ErrorString() : error.get_Param(1)));
     }
 }
 
@@ -98,9 +99,9 @@ TEST_F(HandlerTest, AClassCodeDoesNotCatchTheErrorsOfItsClass)
 
 TEST_F(HandlerTest, AnErrorInTheHandlerTakesThePlaceOfTheOneCaught)
 {
-    ExpectError<xUserError>(0x50002, "second", [&] {
-        Run("BEGIN RAISE 50001, 'first'; EXCEPTION WHEN 50001 THEN RAISE 50002, 'second'; END");
-    });
+    ExpectError<xUserError>(
+        0x50002, "second",
+        [&] { Run("BEGIN RAISE 50001, 'first'; EXCEPTION WHEN 50001 THEN RAISE 50002, 'second'; END"); });
 }
 
 TEST_F(HandlerTest, RaiseGivesItsCodeAndExactlyItsMessage)
@@ -119,8 +120,7 @@ TEST_F(HandlerTest, BadCodesFailWhenTheBlockIsPreparedBeforeAnythingRuns)
         const char* parameter;
     } cases[] = {
         {"BEGIN INSERT INTO t VALUES (1); RAISE 51000; END", 0x92504, "51000"},
-        {"BEGIN INSERT INTO t VALUES (1); RAISE ERR_CURSOR_WRONG_POSITION; END", 0x92504,
-         "ERR_CURSOR_WRONG_POSITION"},
+        {"BEGIN INSERT INTO t VALUES (1); RAISE ERR_CURSOR_WRONG_POSITION; END", 0x92504, "ERR_CURSOR_WRONG_POSITION"},
         {"BEGIN INSERT INTO t VALUES (1); RAISE 5000; END", 0x62507, "5000"},
         {"BEGIN INSERT INTO t VALUES (1); RAISE 500000; END", 0x62507, "500000"},
         {"BEGIN INSERT INTO t VALUES (1); RAISE 00000; END", 0x62507, "00000"},

@@ -17,7 +17,10 @@ namespace
 
 using SqlStateTest = test::ExprTest;
 
-uint32_t CodeOf(const std::string& text) { return GetSqlState(text.data(), static_cast<int32_t>(text.size())); }
+uint32_t CodeOf(const std::string& text)
+{
+    return GetSqlState(text.data(), static_cast<int32_t>(text.size()));
+}
 
 TEST_F(SqlStateTest, FiveHexadecimalDigitsOrANameGiveTheCode)
 {

@@ -13,8 +13,8 @@
 #include "engine/sql/Node_Block.h"
 #include "engine/sql/Node_EcxeptionWhen.h"
 #include "engine/sql/Node_If.h"
-#include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_Jumps.h"
+#include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_RaiseError.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
@@ -195,7 +195,9 @@ TEST_F(RoutineWalkTest, IfAndCaseBecomeOneNodeWithABranchPerCondition)
         bool otherwise;
     } cases[] = {
         {"IF a > 0 THEN END IF", 1, {0}, false},
-        {"IF a > 0 THEN LEAVE ELSEIF b > 0 THEN ELSEIF c > 0 THEN LEAVE LEAVE ELSE LEAVE END IF", 4, {1, 0, 2, 1},
+        {"IF a > 0 THEN LEAVE ELSEIF b > 0 THEN ELSEIF c > 0 THEN LEAVE LEAVE ELSE LEAVE END IF",
+         4,
+         {1, 0, 2, 1},
          true},
         {"CASE v WHEN 1 THEN LEAVE WHEN 2 THEN END CASE", 2, {1, 0}, false},
         {"CASE WHEN a > 1 THEN LEAVE ELSE LEAVE LEAVE END CASE", 2, {1, 2}, true},
@@ -287,6 +289,38 @@ TEST_F(RoutineWalkTest, AStatementTheWalkDoesNotTakeFailsInEveryBodyKind)
             EXPECT_NE(std::string::npos, error.getMessage().find("GRANT")) << error.getMessage();
         }
     }
+}
+
+TEST_F(RoutineWalkTest, ControlStatementsDumpTheirPartsInOrder)
+{
+    const smart_ptr<Node_Block> block =
+        Walk("BEGIN IF a > 0 THEN LEAVE ELSE ITERATE l1 END IF LOOP END LOOP WHILE a > 1 DO END WHILE "
+             "REPEAT UNTIL a > 2 END REPEAT END");
+    ASSERT_EQ(4u, CountOf(*block));
+    const auto dumpOf = [&](uint32_t i) { return DumpOf(*Statement<SqlNode>(*block, i)); };
+    const std::string list = "Begin .. END Block\n"
+                             "    not real begin end block\n"
+                             "    have upper block\n";
+    EXPECT_EQ("Procedure: IF\n"
+              "  if\n"
+              "    CmpOp_Desc {join_index = 0}\n      a\n      ENode_Int( 0 )\n"
+              "  then\n"
+              "    Begin .. END Block\n"
+              "      not real begin end block\n"
+              "      have upper block\n"
+              "      Procedure: Leave\n"
+              "  if\n"
+              "    Pred_Expr {join_index = 0}\n      ENode_Int( 1 )\n"
+              "  then\n"
+              "    Begin .. END Block\n"
+              "      not real begin end block\n"
+              "      have upper block\n"
+              "      Procedure: Iterate\n"
+              "        l1\n",
+              dumpOf(1));
+    EXPECT_EQ("Procedure: Loop\n  " + list, dumpOf(2));
+    EXPECT_EQ("Procedure: While\n  CmpOp_Desc {join_index = 0}\n    a\n    ENode_Int( 1 )\n  " + list, dumpOf(3));
+    EXPECT_EQ("Procedure: Repeat\n  " + list + "  CmpOp_Desc {join_index = 0}\n    a\n    ENode_Int( 2 )\n", dumpOf(4));
 }
 
 } // namespace
