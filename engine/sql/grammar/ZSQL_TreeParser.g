@@ -56,6 +56,9 @@ class SelectList_Elem;
 class Node_Insert_Action;
 class Node_Link_ListOfRecords;
 class Node_Transaction;
+class Node_Block;
+class Node_EcxeptionWhen;
+class Node_If;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -145,6 +148,13 @@ header "post_include_cpp"
 #include "engine/sql/Node_EventSchedule.h"
 #include "engine/sql/Node_EventsShowDef.h"
 #include "engine/exchange/CreateXmlNode.h"
+#include "engine/sql/Node_Block.h"
+#include "engine/sql/Node_EcxeptionWhen.h"
+#include "engine/sql/Node_Jumps.h"
+#include "engine/sql/Node_If.h"
+#include "engine/sql/Node_Loops.h"
+#include "engine/sql/Node_RaiseError.h"
+#include "engine/sql/grammar/RoutineWalkEnd.h"
 }
 
 options
