@@ -54,6 +54,7 @@ class Node_QueryExpr;
 class SelectList_Elem;
 class Node_Insert_Action;
 class Node_Link_ListOfRecords;
+enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -134,6 +135,10 @@ header "post_include_cpp"
 #include "engine/sql/SchemaFactories.h"
 #include "engine/sql/Node_LinkRecords.h"
 #include "engine/sql/LinkRecordsFactories.h"
+#include "engine/sql/Node_VariableDef.h"
+#include "engine/sql/Node_AssignStatementDef.h"
+#include "engine/sql/Node_AssignCursorDef.h"
+#include "engine/sql/Node_CursorStatements.h"
 }
 
 options
