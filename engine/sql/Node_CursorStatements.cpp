@@ -64,6 +64,11 @@ void Node_CursorDef::PreprocessSql(SqlEnvironment& environment)
 
 void Node_CursorDef::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) {}
 
+void Node_CursorDef::DeclareIn(Node_Block& block)
+{
+    block.put_CursorDefinition(mDefinition);
+}
+
 void Node_CursorDef::Dump(I_OStream& stream)
 {
     print(stream, "Declare Cursor");

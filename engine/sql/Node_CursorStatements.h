@@ -15,6 +15,7 @@
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/sql/CursorDef.h"
+#include "engine/sql/Node_Block.h"
 #include "engine/sql/SqlNode.h"
 
 namespace qmx
@@ -46,7 +47,7 @@ enum ECursor_FetchDirection : int32_t
 // none matches.
 CursorDef* Get_CursorDef(SqlEnvironment& environment, const String& name);
 
-class Node_CursorDef : public SqlNode
+class Node_CursorDef : public SqlNode, public I_BlockDeclaration
 {
 public:
     Node_CursorDef(const std::string& name, const smart_ptr<SqlNode>& query);
@@ -58,6 +59,9 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Declare Cursor", then one level deeper the name and the query.
     void Dump(I_OStream& stream) override;
+    // A copy of the definition becomes one of the block's cursor definitions
+    // (ERR_ZELKOVA_PARAM_NAME_ALREADY_EXISTS, 0x93501, for a name it holds).
+    void DeclareIn(Node_Block& block) override;
 
     // The definition the block copies; empty before preparation.
     CursorDef* get_CursorDef() { return &mDefinition; }

@@ -45,6 +45,11 @@ void Node_VariableDef::PreprocessSql(SqlEnvironment& environment)
 
 void Node_VariableDef::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) {}
 
+void Node_VariableDef::DeclareIn(Node_Block& block)
+{
+    block.put_VariableDefinition(mDefinition);
+}
+
 void Node_VariableDef::Dump(I_OStream& stream)
 {
     print(stream, "Declare Variable");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/object/smart_ptr.h"
+#include "engine/sql/Node_Block.h"
 #include "engine/sql/SqlNode.h"
 
 namespace qmx
@@ -21,7 +22,7 @@ class ENode_TypeDef;
 namespace zsql
 {
 
-class Node_VariableDef : public SqlNode
+class Node_VariableDef : public SqlNode, public I_BlockDeclaration
 {
 public:
     // The name as written (UTF-8), the declared type, the DEFAULT literal (null for
@@ -37,6 +38,9 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Declare Variable", then one level deeper the name, the type and the default.
     void Dump(I_OStream& stream) override;
+    // The variable made by the preparation becomes one of the block's definitions
+    // (ERR_ZELKOVA_PARAM_NAME_ALREADY_EXISTS, 0x93501, for a name it holds).
+    void DeclareIn(Node_Block& block) override;
 
     // The variable made by the last preparation; null before.
     const smart_ptr<ENode_ParameterDef>& get_Param() const { return mDefinition; }

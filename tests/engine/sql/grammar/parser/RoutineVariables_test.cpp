@@ -42,23 +42,24 @@ TEST_F(RoutineVariablesParse, DeclarationsPutTheTypeFirstAndTheNamesLast)
         std::string tree;
     };
     const Case cases[] = {
-        {"DECLARE a, b, c INTEGER DEFAULT 0",
+        {"DECLARE a, b, c INTEGER DEFAULT 0;",
          "35:DECLARE_VARIABLE(" + Type("INTEGER") + " " + Default("DEFAULT 0") +
              " 60:VARIABLE_NAME_LIST(95:a 95:b 95:c))"},
-        {"DECLARE a INTEGER", "35:DECLARE_VARIABLE(" + Type("INTEGER") + " 60:VARIABLE_NAME_LIST(95:a))"},
-        {"DECLARE x VARCHAR(10) DEFAULT NULL",
+        {"DECLARE a INTEGER;", "35:DECLARE_VARIABLE(" + Type("INTEGER") + " 60:VARIABLE_NAME_LIST(95:a))"},
+        {"DECLARE x VARCHAR(10) DEFAULT NULL;",
          "35:DECLARE_VARIABLE(" + Type("VARCHAR(10)") + " " + Default("DEFAULT NULL") +
              " 60:VARIABLE_NAME_LIST(95:x))"},
-        {"DECLARE c CURSOR FOR SELECT * FROM t ORDER BY f LIMIT 10",
+        {"DECLARE c CURSOR FOR SELECT * FROM t ORDER BY f LIMIT 10;",
          "34:DECLARE_CURSOR(95:c " + Select("SELECT * FROM t ORDER BY f LIMIT 10") + ")"},
-        {"DECLARE \"c d\" CURSOR FOR SELECT 1", "34:DECLARE_CURSOR(95:c d " + Select("SELECT 1") + ")"},
+        {"DECLARE \"c d\" CURSOR FOR SELECT 1;", "34:DECLARE_CURSOR(95:c d " + Select("SELECT 1") + ")"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
+        // The ';' that ends the statement is left to the statement list.
         const test::RuleOutcome outcome = ParseWith(&ZSQL_Parser::local_declaration, c.text);
         EXPECT_EQ(Ending::kReturned, outcome.ending);
-        EXPECT_EQ(antlr::Token::EOF_TYPE, outcome.tokenType);
+        EXPECT_EQ(ZSQLTokenTypes::SEMI, outcome.tokenType);
         EXPECT_EQ(c.tree, outcome.tree);
     }
 }
@@ -77,6 +78,8 @@ TEST_F(RoutineVariablesParse, DeclarationErrors)
         {"DECLARE a, b CURSOR FOR SELECT 1", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_cursor},
         {"DECLARE a INTEGER NOT NULL", Ending::kNoViableAlt, ZSQLTokenTypes::LITERAL_not},
         {"DECLARE a", Ending::kNoViableAlt, antlr::Token::EOF_TYPE},
+        // The type must be followed by DEFAULT or by the statement's ';'.
+        {"DECLARE a INTEGER", Ending::kNoViableAlt, antlr::Token::EOF_TYPE},
         // The DEFAULT value is one constant: the '+' is left for the statement list,
         // which wants its ';' there.
         {"DECLARE a INTEGER DEFAULT 1 + 1", Ending::kReturned, ZSQLTokenTypes::PLUS},

@@ -57,7 +57,7 @@ TEST_F(RoutineVariablesWalk, AVariableDeclarationAppendsOneNodePerNameSharingTyp
     const StatementArrayPtr statements(new StatementArray(10, true));
     const smart_ptr<I_SqlNode> before(new SqlNode());
     statements->AddItem(before);
-    EXPECT_FALSE(Declare("DECLARE a, b, c INTEGER DEFAULT 7", statements));
+    EXPECT_FALSE(Declare("DECLARE a, b, c INTEGER DEFAULT 7;", statements));
     ASSERT_EQ(4u, statements->get_Count());
     EXPECT_EQ(before.get(), statements->get_ItemAt(1).get());
     std::vector<Node_VariableDef*> variables;
@@ -78,7 +78,7 @@ TEST_F(RoutineVariablesWalk, AVariableDeclarationAppendsOneNodePerNameSharingTyp
         EXPECT_EQ(variables[0]->get_Default().get(), variable->get_Default().get());
     }
 
-    EXPECT_FALSE(Declare("DECLARE x VARCHAR(5)", statements));
+    EXPECT_FALSE(Declare("DECLARE x VARCHAR(5);", statements));
     ASSERT_EQ(5u, statements->get_Count());
     const Node_VariableDef* x = dynamic_cast<Node_VariableDef*>(statements->get_ItemAt(5).get());
     ASSERT_TRUE(x);
@@ -89,7 +89,7 @@ TEST_F(RoutineVariablesWalk, AVariableDeclarationAppendsOneNodePerNameSharingTyp
 TEST_F(RoutineVariablesWalk, ACursorDeclarationIsReturnedAndLeavesTheListAlone)
 {
     const StatementArrayPtr statements(new StatementArray(10, true));
-    const SqlNodePtr node = Declare("DECLARE c CURSOR FOR SELECT a FROM t ORDER BY a LIMIT 10", statements);
+    const SqlNodePtr node = Declare("DECLARE c CURSOR FOR SELECT a FROM t ORDER BY a LIMIT 10;", statements);
     EXPECT_EQ(0u, statements->get_Count());
     const Node_CursorDef* cursor = dynamic_cast<Node_CursorDef*>(node.get());
     ASSERT_TRUE(cursor);
