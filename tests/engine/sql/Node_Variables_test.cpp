@@ -8,6 +8,8 @@
 
 #include "base/errors/xException.h"
 #include "base/values/TypeCodes.h"
+#include "engine/database/Statistics.h"
+#include "engine/database/WarningLog.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_ParameterDef.h"
@@ -144,6 +146,24 @@ TEST_F(NodeVariablesTest, AssignmentEvaluatesTheValueOnceAndThenAssignsIt)
     EXPECT_TRUE(user->get_IsUserVariable());
     user->ExecuteSql(*mEnvironment, nullptr);
     EXPECT_EQ(3, Get_Param(mEnvironment.get(), String("@node_user"))->long_val(0));
+}
+
+TEST_F(NodeVariablesTest, AssigningToANewUserVariableMakesItWithAWarning)
+{
+    const auto warnings = [] { return gKernelStatistics.Get(Kernel_Statistics::kWarnings); };
+    const int32_t saved = gWarningsMode;
+    gWarningsMode = 1;
+    const uint64_t before = warnings();
+    smart_ptr<Node_AssignStatementDef> made(make_assign_statement(make_field("@warned_user"), new ENode_Int(1)));
+    made->PreprocessSql(*mEnvironment);
+    EXPECT_EQ(before + 1, warnings());
+    // Found the second time; the list form makes its variables silently.
+    smart_ptr<Node_AssignStatementDef> found(make_assign_statement(make_field("@warned_user"), new ENode_Int(2)));
+    found->PreprocessSql(*mEnvironment);
+    smart_ptr<Node_AssignCursorDef> listed(make_assign_cursor(Names({"@silent_user"}), Query("SELECT a FROM t")));
+    listed->PreprocessSql(*mEnvironment);
+    EXPECT_EQ(before + 1, warnings());
+    gWarningsMode = saved;
 }
 
 TEST_F(NodeVariablesTest, AssignmentPreparationRefusesWhatCannotBeAssigned)
