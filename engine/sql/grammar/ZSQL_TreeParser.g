@@ -56,6 +56,7 @@ class Node_Insert_Action;
 class Node_Link_ListOfRecords;
 class Node_Block;
 class Node_EcxeptionWhen;
+class Node_If;
 enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
@@ -140,7 +141,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_Block.h"
 #include "engine/sql/Node_EcxeptionWhen.h"
 #include "engine/sql/Node_Jumps.h"
+#include "engine/sql/Node_If.h"
+#include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_RaiseError.h"
+#include "engine/sql/grammar/RoutineWalkEnd.h"
 #include "engine/sql/Node_VariableDef.h"
 #include "engine/sql/Node_AssignStatementDef.h"
 #include "engine/sql/Node_AssignCursorDef.h"

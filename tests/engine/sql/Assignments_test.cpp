@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/errors/xException.h"
-#include "tests/engine/sql/RoutineRunTestKit.h"
+#include "tests/engine/sql/VariablesRunTestKit.h"
 
 namespace qmx
 {
@@ -15,7 +15,7 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-class AssignmentsTest : public test::RoutineRunTest
+class AssignmentsTest : public test::VariablesRunTest
 {
 protected:
     // The values of the expressions, read once through a one-row query.

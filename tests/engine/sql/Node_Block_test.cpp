@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xZSQLException.h"
-#include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
@@ -25,10 +24,7 @@
 #include "engine/sql/Node_RaiseError.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
-#include "tests/engine/sql/SqlRunTestKit.h"
-#include "tests/engine/sql/grammar/StatementTestKit.h"
-#include "tests/support/MemorySchema.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/engine/sql/RoutineRunTestKit.h"
 
 namespace qmx
 {
@@ -37,62 +33,7 @@ namespace zsql
 namespace
 {
 
-class BlockRunTest : public test::SqlRunTest
-{
-protected:
-    void SetUp() override
-    {
-        SqlRunTest::SetUp();
-        mSchema = new test::MemorySchema(mDatabase.get());
-        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("block.db")));
-        mDatabase->Create();
-        mDatabase->SqlExecute(String("CREATE TABLE t (a LONG)"), smart_ptr<ValueList>());
-        mTable = mDatabase->get_Tables()->get_ItemAt(mDatabase->get_Tables()->get_Count());
-    }
-
-    // The block of a BEGIN ... END text, as a routine body (no upper block).
-    static smart_ptr<Node_Block> Build(const std::string& text)
-    {
-        test::TextRecognisers recognisers(text);
-        recognisers.Parser().compound_statement();
-        return recognisers.TreeParser().compound_statement(recognisers.Parser().getAST(), nullptr);
-    }
-
-    SqlEnvironment NewEnvironment() { return SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(mDatabase.get()), String("q"), nullptr); }
-
-    // Builds, prepares and runs the text in `environment`.
-    smart_ptr<Node_Block> Run(const std::string& text, SqlEnvironment& environment)
-    {
-        const smart_ptr<Node_Block> block = Build(text);
-        block->PreprocessSql(environment);
-        block->ExecuteSql(environment, nullptr);
-        return block;
-    }
-    void Run(const std::string& text)
-    {
-        SqlEnvironment environment = NewEnvironment();
-        Run(text, environment);
-    }
-
-    // The values of t.a, record by record.
-    std::vector<int64_t> Values() const
-    {
-        std::vector<int64_t> values;
-        for (bool more = mTable->FirstRecord(); more; more = mTable->NextRecord())
-            values.push_back(mTable->get_Field(1)->get_Value()->get_Long());
-        return values;
-    }
-
-    static int64_t SystemLong(const char* name)
-    {
-        SqlEnvironment environment;
-        return Get_Param(&environment, String(name))->llong_val(0);
-    }
-
-    test::ScratchFolder mFolder{"blockrun"};
-    smart_ptr<test::MemorySchema> mSchema;
-    smart_ptr<I_Table> mTable;
-};
+using BlockRunTest = test::RoutineRunTest;
 
 TEST_F(BlockRunTest, StatementsRunInOrderAndTheirCountsAddUp)
 {

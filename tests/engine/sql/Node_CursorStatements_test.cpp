@@ -17,7 +17,7 @@
 #include "engine/sql/Node_VariableDef.h"
 #include "engine/sql/SqlParser.h"
 #include "engine/startup/EngineErrors.h"
-#include "tests/engine/sql/RoutineRunTestKit.h"
+#include "tests/engine/sql/VariablesRunTestKit.h"
 
 namespace qmx
 {
@@ -26,12 +26,12 @@ namespace zsql
 namespace
 {
 
-class NodeCursorStatementsTest : public test::RoutineRunTest
+class NodeCursorStatementsTest : public test::VariablesRunTest
 {
 protected:
     void SetUp() override
     {
-        RoutineRunTest::SetUp();
+        VariablesRunTest::SetUp();
         mEnvironment = NewEnvironment();
         mEnvironment->mDeclaredParams = new Environment::ParameterList(10, true);
         mEnvironment->mCursorDefs = new SqlEnvironment::CursorDefList(10, true);
@@ -45,7 +45,7 @@ protected:
         mA = nullptr;
         mB = nullptr;
         mEnvironment.reset();
-        RoutineRunTest::TearDown();
+        VariablesRunTest::TearDown();
     }
 
     std::unique_ptr<SqlEnvironment> NewEnvironment()

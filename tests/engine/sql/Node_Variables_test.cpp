@@ -22,7 +22,7 @@
 #include "engine/sql/Node_AssignStatementDef.h"
 #include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/Node_VariableDef.h"
-#include "tests/engine/sql/RoutineRunTestKit.h"
+#include "tests/engine/sql/VariablesRunTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 
 namespace qmx
@@ -32,12 +32,12 @@ namespace zsql
 namespace
 {
 
-class NodeVariablesTest : public test::RoutineRunTest
+class NodeVariablesTest : public test::VariablesRunTest
 {
 protected:
     void SetUp() override
     {
-        RoutineRunTest::SetUp();
+        VariablesRunTest::SetUp();
         mEnvironment.reset(new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(mDatabase.get()), String("text"), nullptr));
         mEnvironment->mDeclaredParams = new Environment::ParameterList(10, true);
     }
@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         mEnvironment.reset();
-        RoutineRunTest::TearDown();
+        VariablesRunTest::TearDown();
     }
 
     static smart_ptr<ENode_TypeDef> LongType()

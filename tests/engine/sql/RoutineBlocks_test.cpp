@@ -8,7 +8,7 @@
 
 #include "base/errors/xException.h"
 #include "engine/sql/Node_Block.h"
-#include "tests/engine/sql/RoutineRunTestKit.h"
+#include "tests/engine/sql/VariablesRunTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 
 namespace qmx
@@ -20,14 +20,14 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-class RoutineBlocksTest : public test::RoutineRunTest
+class RoutineBlocksTest : public test::VariablesRunTest
 {
 protected:
     void TearDown() override
     {
         mBlock = nullptr;
         mEnvironment.reset();
-        RoutineRunTest::TearDown();
+        VariablesRunTest::TearDown();
     }
 
     // Builds the BEGIN ... END of the text as a routine body and prepares it.
@@ -79,6 +79,28 @@ TEST_F(RoutineBlocksTest, AVariableKeepsItsValueFromOneRunOfItsBlockToTheNext)
     RunAgain();
     RunAgain();
     EXPECT_EQ((Strings{"5,run", "6,run"}), Log());
+}
+
+TEST_F(RoutineBlocksTest, ADeclarationInALoopBodyGivesItsDefaultOnlyOnce)
+{
+    // Each pass runs the same prepared body: the DECLARE does nothing when it runs,
+    // so a pass sees what the pass before assigned, and a cursor fetched pass by
+    // pass moves on.
+    Run("BEGIN "
+        "  DECLARE i INTEGER DEFAULT 0; "
+        "  DECLARE cs VARCHAR(20); "
+        "  DECLARE c CURSOR FOR SELECT b FROM t ORDER BY a; "
+        "  OPEN c; "
+        "  WHILE i < 3 DO "
+        "    DECLARE k INTEGER DEFAULT 5; "
+        "    FETCH c INTO cs; "
+        "    INSERT INTO log (n, s) VALUES (k, cs); "
+        "    SET k = k + 1; "
+        "    SET i = i + 1; "
+        "    IF i < 3 THEN FETCH NEXT c INTO cs; END IF "
+        "  END WHILE "
+        "END");
+    EXPECT_EQ((Strings{"5,one", "6,two", "7,three"}), Log());
 }
 
 TEST_F(RoutineBlocksTest, ACursorIsOpenedFetchedClosedAndOpenedAgain)

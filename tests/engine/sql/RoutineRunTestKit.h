@@ -1,20 +1,23 @@
-// Shared set-up of the tests that run variables, assignments and procedure cursors
-// from SQL text: a disk database with one table t(a LONG, b VARCHAR(20)) of three
-// rows, statements run through the SQL database, and readers of a cursor's rows.
+// The fixture of the tests that run routine bodies: a database whose table t(a LONG)
+// the bodies' statements change, bodies built from BEGIN ... END text by both
+// passes of the grammar, and a statement that counts loop passes in a user
+// variable (no assignment statement needed).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "base/io/I_Location.h"
 #include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/Get_Param.h"
+#include "engine/sql/Node_Block.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "tests/engine/sql/SqlRunTestKit.h"
+#include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -30,66 +33,81 @@ protected:
     {
         SqlRunTest::SetUp();
         mSchema = new MemorySchema(mDatabase.get());
-        mDatabase->put_Location(
-            smart_ptr<I_Location>(CreateDiskLocation((mFolder.get_Path() + "/routines.db").c_str())));
+        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("routine.db")));
         mDatabase->Create();
-        Execute("CREATE TABLE t (a LONG, b VARCHAR(20))");
-        Execute("INSERT INTO t (a, b) VALUES (1, 'one')");
-        Execute("INSERT INTO t (a, b) VALUES (2, 'two')");
-        Execute("INSERT INTO t (a, b) VALUES (3, 'three')");
-        Execute("CREATE TABLE log (n LONG, s VARCHAR(40))");
+        mDatabase->SqlExecute(String("CREATE TABLE t (a LONG)"), smart_ptr<zsql::ValueList>());
+        mTable = mDatabase->get_Tables()->get_ItemAt(mDatabase->get_Tables()->get_Count());
     }
 
-    void TearDown() override
+    // The block of a text that is one BEGIN ... END, as a routine body (no upper block).
+    static smart_ptr<zsql::Node_Block> Build(const std::string& text)
     {
-        mDatabase = nullptr;
-        mSchema = nullptr;
-        SqlRunTest::TearDown();
+        TextRecognisers recognisers(text);
+        recognisers.Parser().compound_statement();
+        recognisers.Parser().match(antlr::Token::EOF_TYPE);
+        return recognisers.TreeParser().compound_statement(recognisers.Parser().getAST(), nullptr);
     }
 
-    void Execute(const std::string& text) { mDatabase->SqlExecute(String(text.c_str()), smart_ptr<zsql::ValueList>()); }
-
-    smart_ptr<zsql::I_Cursor> Select(const std::string& text)
+    zsql::SqlEnvironment NewEnvironment()
     {
-        return mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1),
-                                    nullptr);
+        return zsql::SqlEnvironment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("q"), nullptr);
     }
 
-    // Every row of the query, its fields as texts joined by ',' ("NULL" for NULL).
-    std::vector<std::string> Rows(const std::string& text)
+    // Builds, prepares and runs the text in `environment`.
+    smart_ptr<zsql::Node_Block> Run(const std::string& text, zsql::SqlEnvironment& environment)
     {
-        std::vector<std::string> rows;
-        const smart_ptr<zsql::I_Cursor> cursor = Select(text);
-        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
-        {
-            std::string row;
-            for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
-            {
-                const smart_ptr<I_Value> value = cursor->get_Field(i)->get_Value();
-                row += (i > 1 ? "," : "") + (value->get_IsNull() ? std::string("NULL") : Narrow(value->get_String(-1)));
-            }
-            rows.push_back(row);
-        }
-        return rows;
+        const smart_ptr<zsql::Node_Block> block = Build(text);
+        block->PreprocessSql(environment);
+        block->ExecuteSql(environment, nullptr);
+        return block;
     }
-
-    // The code of the xException that running `run` throws; 0 when none.
-    static uint32_t CodeOf(const std::function<void()>& run)
+    void Run(const std::string& text)
     {
-        try
-        {
-            run();
-        }
-        catch (const xException& error)
-        {
-            return error.get_ErrorCode();
-        }
-        return 0;
+        zsql::SqlEnvironment environment = NewEnvironment();
+        Run(text, environment);
     }
 
-    ScratchFolder mFolder{"routines"};
+    // The values of t.a, record by record.
+    std::vector<int64_t> Values() const
+    {
+        std::vector<int64_t> values;
+        for (bool more = mTable->FirstRecord(); more; more = mTable->NextRecord())
+            values.push_back(mTable->get_Field(1)->get_Value()->get_Long());
+        return values;
+    }
+
+    static int64_t SystemLong(const char* name)
+    {
+        zsql::SqlEnvironment environment;
+        return Get_Param(&environment, String(name))->llong_val(0);
+    }
+
+    ScratchFolder mFolder{"routinerun"};
     smart_ptr<MemorySchema> mSchema;
+    smart_ptr<I_Table> mTable;
+};
+
+// The user variable of that name (its at-sign included).
+inline smart_ptr<I_ENode> UserVariable(const char* name)
+{
+    zsql::SqlEnvironment environment;
+    return Get_Param(&environment, String(name));
+}
+
+// A statement of a loop body that counts its runs in a user variable: each run
+// assigns the variable its old value plus one (a NULL counts as 0).
+class CountInVariable : public zsql::SqlNode
+{
+public:
+    explicit CountInVariable(const char* name) : mVariable(UserVariable(name)) {}
+
+    void ExecuteSql(zsql::SqlEnvironment&, smart_ptr<Node_Explain>) override
+    {
+        mVariable->Assign(smart_ptr<I_ENode>(new ENode_Int(mVariable->llong_val(0) + 1)));
+    }
+
+private:
+    const smart_ptr<I_ENode> mVariable;
 };
 
 } // namespace test

@@ -17,8 +17,11 @@ compound_statement
     ;
 
 // The statements as siblings, no root; it ends at the first token that begins no
-// statement and leaves that token to its caller.
+// statement and leaves that token to its caller. Bodies nest through their lists,
+// so each list is one level of nesting (NestingLimitException beyond the limit),
+// which bounds the recursion of the parse, the walk and the node tree alike.
 statement_list
+    { NestingGuard nesting(*this); }
     : ( statement_in_cs )*
     ;
 
@@ -44,8 +47,52 @@ control_statement
     ;
 
 flow_control_statement
-    : iterate_statement
+    : case_statement
+    | if_statement
+    | while_statement
+    | repeat_statement
+    | loop_statement
+    | iterate_statement
     | leave_statement
+    ;
+
+// IF c THEN s {ELSEIF c THEN s} [ELSE s] END IF: #(IF c s... {ELSEIF c s...} [ELSE
+// s...]); ELSEIF and ELSE stay as childless nodes that mark where a branch begins.
+if_statement
+    : "if"^ search_condition "then"! statement_list
+      ( "elseif" search_condition "then"! statement_list )*
+      ( "else" statement_list )?
+      "end"! "if"!
+    ;
+
+// CASE operand WHEN value THEN s ... and CASE WHEN c THEN s ..., told apart by the
+// token after CASE, each with at least one WHEN: #(CASE_SIMPLE operand {WHEN value
+// s...} [ELSE s...]) and #(CASE_SEARCHED {WHEN c s...} [ELSE s...]). CASE itself
+// leaves no node.
+case_statement
+    : "case"! ( "when" search_condition "then"! statement_list )+
+      ( "else" statement_list )?
+      "end"! "case"!
+      { #case_statement = #(#[CASE_SEARCHED, "CASE_SEARCHED"], #case_statement); }
+    | "case"! expr ( "when" expr "then"! statement_list )+
+      ( "else" statement_list )?
+      "end"! "case"!
+      { #case_statement = #(#[CASE_SIMPLE, "CASE_SIMPLE"], #case_statement); }
+    ;
+
+// LOOP s END LOOP: #(LOOP s...).
+loop_statement
+    : "loop"^ statement_list "end"! "loop"!
+    ;
+
+// REPEAT s UNTIL c END REPEAT: #(REPEAT s... c).
+repeat_statement
+    : "repeat"^ statement_list "until"! search_condition "end"! "repeat"!
+    ;
+
+// WHILE c DO s END WHILE: #(WHILE c s...).
+while_statement
+    : "while"^ search_condition "do"! statement_list "end"! "while"!
     ;
 
 // ITERATE [label] and LEAVE [label]: #(ITERATE [label]). The label is taken when the

@@ -65,9 +65,106 @@ control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr no
     ;
 
 flow_control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
-    { static_cast<void>(block); }
-    : node=iterate_statement
+    : node=case_statement[block]
+    | node=if_statement[block]
+    | node=while_statement[block]
+    | node=repeat_statement[block]
+    | node=loop_statement[block]
+    | node=iterate_statement
     | node=leave_statement
+    ;
+
+// One Node_If of all branches, in written order: the condition and the block of
+// each IF and ELSEIF, then the ELSE block under a condition that always holds. The
+// blocks hang under `upper`, the block that holds the IF.
+if_statement [ const smart_ptr<Node_Block>& upper ] returns [ SqlNodePtr node ]
+    {
+        const smart_ptr<Node_If> branches(new Node_If());
+        node = branches;
+        PredPtr condition;
+        smart_ptr<Node_Block> body;
+    }
+    : #( "if" condition=search_condition body=statement_list[upper]
+         { branches->AddBranch(ENodePtr(condition), smart_ptr<I_SqlNode>(body)); }
+         ( "elseif" condition=search_condition body=statement_list[upper]
+           { branches->AddBranch(ENodePtr(condition), smart_ptr<I_SqlNode>(body)); }
+         )*
+         ( else_branch[upper, branches] )?
+       )
+    ;
+
+// Both forms make one Node_If with one branch per WHEN. A simple CASE compares its
+// operand with each value (o = v): the operand is walked once and its node shared by
+// every comparison, in one left row; each WHEN has a right row of its own.
+case_statement [ const smart_ptr<Node_Block>& upper ] returns [ SqlNodePtr node ]
+    {
+        const smart_ptr<Node_If> branches(new Node_If());
+        node = branches;
+        ENodePtr operand, value;
+        PredicateRow left;
+        PredPtr condition;
+        smart_ptr<Node_Block> body;
+    }
+    : #( CASE_SIMPLE operand=expr[nullptr, nullptr]
+         {
+             left = new ENodeArray(10, true);
+             left->AddItem(operand);
+         }
+         ( "when" value=expr[nullptr, nullptr] body=statement_list[upper]
+           {
+               const PredicateRow right(new ENodeArray(10, true));
+               right->AddItem(value);
+               branches->AddBranch(ENodePtr(make_enode_pred_cmp(left, right, kPred_Equal)),
+                                   smart_ptr<I_SqlNode>(body));
+           }
+         )+
+         ( else_branch[upper, branches] )?
+       )
+    | #( CASE_SEARCHED
+         ( "when" condition=search_condition body=statement_list[upper]
+           { branches->AddBranch(ENodePtr(condition), smart_ptr<I_SqlNode>(body)); }
+         )+
+         ( else_branch[upper, branches] )?
+       )
+    ;
+
+// ELSE of IF and CASE: the last branch, under the predicate over the constant 1. It
+// ends its statement's children.
+else_branch [ const smart_ptr<Node_Block>& upper, const smart_ptr<Node_If>& branches ]
+    { smart_ptr<Node_Block> body; }
+    : "else" body=statement_list[upper]
+      {
+          RequireLastChild(_t);
+          branches->AddBranch(make_enode_pred_expr(ENodePtr(new ENode_Int(1))), smart_ptr<I_SqlNode>(body));
+      }
+    ;
+
+// The loops over their body blocks, which hang under `upper`. A body statement that
+// the walk does not take is no viable alternative, as in every other list.
+loop_statement [ const smart_ptr<Node_Block>& upper ] returns [ SqlNodePtr node ]
+    { smart_ptr<Node_Block> body; }
+    : #( "loop" body=statement_list[upper] { RequireLastChild(_t); } )
+      { node = new Node_Loop(SqlNodePtr(body)); }
+    ;
+
+while_statement [ const smart_ptr<Node_Block>& upper ] returns [ SqlNodePtr node ]
+    {
+        PredPtr condition;
+        smart_ptr<Node_Block> body;
+    }
+    : #( "while" condition=search_condition body=statement_list[upper] { RequireLastChild(_t); } )
+      { node = new Node_While(condition, SqlNodePtr(body)); }
+    ;
+
+// The condition ends the children: a body statement that the walk does not take
+// stands where the condition is expected.
+repeat_statement [ const smart_ptr<Node_Block>& upper ] returns [ SqlNodePtr node ]
+    {
+        PredPtr condition;
+        smart_ptr<Node_Block> body;
+    }
+    : #( "repeat" body=statement_list[upper] condition=search_condition )
+      { node = new Node_Repeat(SqlNodePtr(body), condition); }
     ;
 
 iterate_statement returns [ SqlNodePtr node ]
@@ -99,7 +196,10 @@ exception_statement [ const smart_ptr<Node_Block>& upper ] returns [ smart_ptr<N
            { handler->AddBranch(codes, smart_ptr<I_SqlNode>(statements)); }
          )*
          ( "others" statements=statement_list[upper]
-           { handler->put_OthersStatement(smart_ptr<I_SqlNode>(statements)); }
+           {
+               RequireLastChild(_t);
+               handler->put_OthersStatement(smart_ptr<I_SqlNode>(statements));
+           }
          )?
        )
     ;

@@ -1,6 +1,9 @@
 // The syntax trees of routine bodies: BEGIN ... END with its statement list, the
 // statements that end without a semicolon, the labels of ITERATE and LEAVE, RAISE and
 // the EXCEPTION section; and where each malformed body fails.
+#include <antlr/ASTFactory.hpp>
+
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,138 @@ TEST_F(RoutineRulesTest, MalformedBodiesFailAtTheTokenThatCannotStandThere)
         const RuleOutcome outcome = ParseWith(&ZSQL_Parser::compound_statement, c.text);
         EXPECT_EQ(c.ending, outcome.ending);
         EXPECT_EQ(c.token, outcome.tokenText);
+    }
+}
+
+// The texts of a tree's root and of its children, the children's own children left
+// out: "IF(SEARCH_CONDITION COMMIT ELSE ROLLBACK)".
+std::string Outline(antlr::RefAST tree)
+{
+    std::string shown = tree->getText();
+    std::string children;
+    for (antlr::RefAST child = tree->getFirstChild(); child; child = child->getNextSibling())
+        children += (children.empty() ? "" : " ") + child->getText();
+    return children.empty() ? shown : shown + "(" + children + ")";
+}
+
+// The outline of the one statement of a BEGIN ... END around `statement`.
+RuleOutcome ParseStatement(const std::string& statement, std::string& outline)
+{
+    const std::string text = "BEGIN " + statement + " END";
+    std::istringstream input(text);
+    LexTokenStream tokens(input);
+    ZSQL_Parser parser(tokens);
+    antlr::ASTFactory factory;
+    parser.initializeASTFactory(factory);
+    parser.setASTFactory(&factory);
+    RuleOutcome outcome;
+    try
+    {
+        parser.compound_statement();
+        const antlr::RefAST body = parser.getAST();
+        outline = body->getFirstChild() ? Outline(body->getFirstChild()) : "";
+        outcome.tokenType = parser.LA(1);
+    }
+    catch (const antlr::NoViableAltException& ex)
+    {
+        outcome.ending = Ending::kNoViableAlt;
+        outcome.tokenText = ex.token->getText();
+    }
+    catch (const antlr::MismatchedTokenException& ex)
+    {
+        outcome.ending = Ending::kMismatched;
+        outcome.tokenText = ex.token->getText();
+    }
+    return outcome;
+}
+
+TEST_F(RoutineRulesTest, BranchesAndLoopsKeepTheirPartsAsChildren)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* outline;
+    } cases[] = {
+        {"IF a > 0 THEN END IF", "IF(SEARCH_CONDITION)"},
+        {"if a > 0 then commit; elseif b then elseif c then rollback; else commit; commit; end if",
+         "if(SEARCH_CONDITION commit elseif SEARCH_CONDITION elseif SEARCH_CONDITION rollback else commit commit)"},
+        {"CASE v WHEN 1 THEN COMMIT; WHEN 2 THEN ELSE ROLLBACK; END CASE",
+         "CASE_SIMPLE(EXPR WHEN EXPR COMMIT WHEN EXPR ELSE ROLLBACK)"},
+        {"CASE CASE y WHEN 1 THEN 2 END WHEN 2 THEN COMMIT; END CASE", "CASE_SIMPLE(EXPR WHEN EXPR COMMIT)"},
+        {"CASE WHEN a > 1 THEN COMMIT; ELSE END CASE", "CASE_SEARCHED(WHEN SEARCH_CONDITION COMMIT ELSE)"},
+        {"LOOP END LOOP", "LOOP"},
+        {"LOOP COMMIT; LEAVE END LOOP", "LOOP(COMMIT LEAVE)"},
+        {"WHILE a < 3 DO END WHILE", "WHILE(SEARCH_CONDITION)"},
+        {"WHILE a < 3 DO COMMIT; ITERATE END WHILE", "WHILE(SEARCH_CONDITION COMMIT ITERATE)"},
+        {"REPEAT UNTIL a END REPEAT", "REPEAT(SEARCH_CONDITION)"},
+        {"REPEAT COMMIT; UNTIL a > 1 END REPEAT", "REPEAT(COMMIT SEARCH_CONDITION)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        std::string outline;
+        const RuleOutcome outcome = ParseStatement(c.statement, outline);
+        EXPECT_EQ(Ending::kReturned, outcome.ending) << outcome.tokenText;
+        EXPECT_EQ(c.outline, outline);
+        EXPECT_EQ(kEof, outcome.tokenType);
+    }
+}
+
+TEST_F(RoutineRulesTest, MalformedBranchesAndLoopsFailWhereTheyGoWrong)
+{
+    struct Case
+    {
+        const char* statement;
+        Ending ending;
+        const char* token;
+    } cases[] = {
+        {"IF a THEN COMMIT; END IF;", Ending::kNoViableAlt, ";"},
+        {"IF a > 0 END IF", Ending::kMismatched, "END"},
+        {"IF a THEN COMMIT; END", Ending::kMismatched, "END"},
+        {"IF a THEN ELSE ELSEIF b THEN END IF", Ending::kMismatched, "ELSEIF"},
+        {"IF a THEN UNTIL END IF", Ending::kNoViableAlt, "UNTIL"},
+        {"CASE END CASE", Ending::kNoViableAlt, "CASE"},
+        {"CASE v ELSE COMMIT; END CASE", Ending::kNoViableAlt, "ELSE"},
+        {"CASE v WHEN 1 THEN ELSE WHEN 2 THEN END CASE", Ending::kMismatched, "WHEN"},
+        {"CASE THEN END CASE", Ending::kNoViableAlt, "CASE"},
+        {"CASE v WHEN 1 THEN END IF", Ending::kMismatched, "IF"},
+        {"LOOP COMMIT; END LOOP;", Ending::kNoViableAlt, ";"},
+        {"LOOP COMMIT; END WHILE", Ending::kMismatched, "WHILE"},
+        {"WHILE a THEN END WHILE", Ending::kMismatched, "THEN"},
+        {"REPEAT COMMIT; END REPEAT", Ending::kMismatched, "END"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        std::string outline;
+        const RuleOutcome outcome = ParseStatement(c.statement, outline);
+        EXPECT_EQ(c.ending, outcome.ending);
+        EXPECT_EQ(c.token, outcome.tokenText);
+    }
+}
+
+TEST_F(RoutineRulesTest, BodiesNestedBeyondTheLimitEndTheParse)
+{
+    const auto nested = [](int depth, const char* open, const char* close)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_EQ(Ending::kReturned, ParseWith(&ZSQL_Parser::compound_statement, nested(150, "BEGIN ", " END")).ending);
+    for (const std::string& text :
+         {nested(5000, "BEGIN ", " END"), "BEGIN " + nested(5000, "LOOP ", " END LOOP") + " END"})
+    {
+        std::istringstream input(text);
+        LexTokenStream tokens(input);
+        ZSQL_Parser parser(tokens);
+        antlr::ASTFactory factory;
+        parser.initializeASTFactory(factory);
+        parser.setASTFactory(&factory);
+        EXPECT_THROW(parser.compound_statement(), NestingLimitException);
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/expr/Name_List.h"
 #include "engine/sql/Node_Block.h"
 #include "engine/sql/Node_EcxeptionWhen.h"
+#include "engine/sql/Node_If.h"
+#include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_Jumps.h"
 #include "engine/sql/Node_RaiseError.h"
 #include "tests/engine/expr/ExprTestKit.h"
@@ -170,6 +173,118 @@ TEST_F(RoutineWalkTest, AStatementTheWalkDoesNotTakeEndsTheBody)
         {
             ASSERT_TRUE(error.node) << error.getMessage();
             EXPECT_EQ("GRANT", error.node->getText());
+        }
+    }
+}
+
+// The block of branch or body i of a control statement.
+Node_Block* BranchOf(const Node_If& node, uint32_t i)
+{
+    return dynamic_cast<Node_Block*>(node.get_ArrayOfStatements()->get_ItemAt(i).get());
+}
+
+TEST_F(RoutineWalkTest, IfAndCaseBecomeOneNodeWithABranchPerCondition)
+{
+    struct Case
+    {
+        const char* statement;
+        uint32_t branches;
+        // Statements of each branch block, in order.
+        std::vector<uint32_t> statements;
+        // Whether the last condition is the one that always holds (an ELSE).
+        bool otherwise;
+    } cases[] = {
+        {"IF a > 0 THEN END IF", 1, {0}, false},
+        {"IF a > 0 THEN LEAVE ELSEIF b > 0 THEN ELSEIF c > 0 THEN LEAVE LEAVE ELSE LEAVE END IF", 4, {1, 0, 2, 1},
+         true},
+        {"CASE v WHEN 1 THEN LEAVE WHEN 2 THEN END CASE", 2, {1, 0}, false},
+        {"CASE WHEN a > 1 THEN LEAVE ELSE LEAVE LEAVE END CASE", 2, {1, 2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        const smart_ptr<Node_Block> block = Walk(std::string("BEGIN ") + c.statement + " END");
+        ASSERT_EQ(1u, CountOf(*block));
+        const Node_If* node = Statement<Node_If>(*block, 1);
+        ASSERT_NE(nullptr, node);
+        ASSERT_EQ(c.branches, node->get_ArrayOfConditions()->get_Count());
+        ASSERT_EQ(c.branches, node->get_ArrayOfStatements()->get_Count());
+        for (uint32_t i = 1; i <= c.branches; ++i)
+        {
+            const Node_Block* branch = BranchOf(*node, i);
+            ASSERT_NE(nullptr, branch);
+            EXPECT_EQ(c.statements[i - 1], CountOf(*branch));
+            EXPECT_FALSE(branch->get_IsRealBlock());
+            EXPECT_EQ(block.get(), branch->get_UpperBlock());
+            EXPECT_TRUE(node->get_ArrayOfConditions()->get_ItemAt(i));
+        }
+        const smart_ptr<I_Node> last(node->get_ArrayOfConditions()->get_ItemAt(c.branches));
+        ASSERT_TRUE(last);
+        const std::string dump = DumpOf(*last);
+        EXPECT_EQ(c.otherwise, dump.find("ENode_Int( 1 )") != std::string::npos) << dump;
+    }
+}
+
+TEST_F(RoutineWalkTest, ASimpleCaseComparesOneSharedOperandWithEachValue)
+{
+    const smart_ptr<Node_Block> block = Walk("BEGIN CASE v + 1 WHEN 1 THEN WHEN 2 THEN WHEN 3 THEN END CASE END");
+    const Node_If* node = Statement<Node_If>(*block, 1);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(3u, node->get_ArrayOfConditions()->get_Count());
+    const smart_ptr<I_ENode> operand = node->get_ArrayOfConditions()->get_ItemAt(1)->get_Child(1);
+    ASSERT_TRUE(operand);
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const smart_ptr<I_ENode>& comparison = node->get_ArrayOfConditions()->get_ItemAt(i);
+        EXPECT_EQ(operand.get(), comparison->get_Child(1).get());
+        EXPECT_EQ(static_cast<int64_t>(i), comparison->get_Child(2)->llong_val(0));
+    }
+}
+
+TEST_F(RoutineWalkTest, LoopBodiesHangUnderTheBlockThatHoldsTheLoop)
+{
+    const smart_ptr<Node_Block> block =
+        Walk("BEGIN LOOP END LOOP WHILE a > 1 DO LEAVE END WHILE REPEAT LEAVE LEAVE UNTIL a > 2 END REPEAT END");
+    ASSERT_EQ(3u, CountOf(*block));
+    const Node_Loop* loop = Statement<Node_Loop>(*block, 1);
+    const Node_While* whileLoop = Statement<Node_While>(*block, 2);
+    const Node_Repeat* repeat = Statement<Node_Repeat>(*block, 3);
+    ASSERT_TRUE(loop && whileLoop && repeat);
+    EXPECT_TRUE(whileLoop->get_Condition());
+    EXPECT_TRUE(repeat->get_Condition());
+    const struct
+    {
+        SqlNode* body;
+        uint32_t statements;
+    } bodies[] = {{loop->get_Body().get(), 0}, {whileLoop->get_Body().get(), 1}, {repeat->get_Body().get(), 2}};
+    for (const auto& b : bodies)
+    {
+        const auto* body = dynamic_cast<Node_Block*>(b.body);
+        ASSERT_NE(nullptr, body);
+        EXPECT_EQ(b.statements, CountOf(*body));
+        EXPECT_FALSE(body->get_IsRealBlock());
+        EXPECT_EQ(block.get(), body->get_UpperBlock());
+    }
+}
+
+TEST_F(RoutineWalkTest, AStatementTheWalkDoesNotTakeFailsInEveryBodyKind)
+{
+    for (const char* statement :
+         {"IF a > 0 THEN GRANT y; END IF", "IF a > 0 THEN ELSE GRANT y; END IF", "CASE v WHEN 1 THEN GRANT y; END CASE",
+          "CASE WHEN a > 0 THEN ELSE COMMIT; GRANT y; END CASE", "LOOP GRANT y; LEAVE END LOOP",
+          "WHILE a > 0 DO COMMIT; GRANT y; END WHILE", "REPEAT GRANT y; UNTIL a > 0 END REPEAT",
+          "BEGIN EXCEPTION WHEN OTHERS THEN GRANT y; END"})
+    {
+        SCOPED_TRACE(statement);
+        try
+        {
+            Walk(std::string("BEGIN ") + statement + " END");
+            ADD_FAILURE() << "walked";
+        }
+        catch (const antlr::RecognitionException& error)
+        {
+            EXPECT_NE(std::string::npos, error.getMessage().find("GRANT")) << error.getMessage();
         }
     }
 }
