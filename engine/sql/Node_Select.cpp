@@ -126,11 +126,16 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
         order->AddItem(new SortItem(field, static_cast<uint16_t>(bound->get_JoinColumnIndex()), element.mDirection));
     }
     environment.mSortOrder = order;
+    mSortOrder = order;
 }
 
 void Node_Select::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
     const smart_ptr<Node_Explain> step = BeginExplainStep(explain);
+    environment.mLimit = mLimit;
+    environment.mOffset = mOffset;
+    if (mOrder)
+        environment.mSortOrder = mSortOrder;
     if (mQuery)
         mQuery->ExecuteSql(environment, step);
     EndExplainStep(step, "SELECT", environment.mCursor);

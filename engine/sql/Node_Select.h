@@ -76,7 +76,10 @@ public:
     // leaves the sort order as it was.
     void PreprocessSql(SqlEnvironment& environment) override;
     // Runs the query, which leaves the result cursor in the environment; with an
-    // explain node, a child "SELECT" with the cursor's record count.
+    // explain node, a child "SELECT" with the cursor's record count. The limit, the
+    // offset and the sort order of the preparation are put into the environment
+    // first: a procedure cursor runs its query in another environment than the one
+    // its declaration prepared it in.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void Dump(I_OStream& stream) override;
 
@@ -84,6 +87,10 @@ public:
     const smart_ptr<OrderByArray> mOrder;
     const uint32_t mLimit;
     const uint32_t mOffset;
+
+private:
+    // The sort order that the last preparation made; null without ORDER BY.
+    smart_ptr<SortOrder> mSortOrder;
 };
 
 } // namespace zsql

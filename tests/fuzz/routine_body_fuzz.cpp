@@ -1,8 +1,8 @@
 // Routine bodies from arbitrary bytes: the text is parsed as one BEGIN ... END and,
 // when it parses, walked into its block tree (statement lists, IF, CASE, loops,
-// ITERATE, LEAVE, RAISE, EXCEPTION sections); the bytes are also read as an error
-// code text. Recognition errors of either recogniser and the system's exceptions
-// are normal outcomes.
+// ITERATE, LEAVE, RAISE, EXCEPTION sections, DECLARE, assignments, cursors); the
+// bytes are also read as an error code text. Recognition errors of either
+// recogniser and the system's exceptions are normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
 
@@ -64,6 +64,9 @@ std::vector<qmx::fuzz::Bytes> Seeds()
           "BEGIN CASE WHEN a > 1 THEN LOOP LEAVE END LOOP END CASE WHILE a < 3 DO ITERATE END WHILE END",
           "BEGIN REPEAT INSERT INTO t VALUES (1); UNTIL a > 2 END REPEAT EXCEPTION WHEN 0A000, b OR 50 FFF THEN "
           "WHEN OTHERS THEN RAISEERROR err_user_exception; END",
+          "BEGIN DECLARE a, x INTEGER DEFAULT 0; DECLARE c CURSOR FOR SELECT f FROM t ORDER BY f LIMIT 2; "
+          "OPEN c; FETCH ABSOLUTE 4294967296 FROM c INTO a; FETCH c INTO x; CLOSE c; SET a = NULL; "
+          "a := (SELECT 1); SET a, x = SELECT 1, 2 FROM t; END",
           "50FFF"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;

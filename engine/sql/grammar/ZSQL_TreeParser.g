@@ -59,6 +59,7 @@ class Node_Transaction;
 class Node_Block;
 class Node_EcxeptionWhen;
 class Node_If;
+enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -155,6 +156,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_RaiseError.h"
 #include "engine/sql/grammar/RoutineWalkEnd.h"
+#include "engine/sql/Node_VariableDef.h"
+#include "engine/sql/Node_AssignStatementDef.h"
+#include "engine/sql/Node_AssignCursorDef.h"
+#include "engine/sql/Node_CursorStatements.h"
 }
 
 options

@@ -31,11 +31,15 @@ statement_in_cs
     | control_statement
     | compound_statement
     | raising_error SEMI!
+    | local_declaration SEMI!
     ;
 
-// An SQL statement as it stands at the top level of a text.
+// An SQL statement as it stands at the top level of a text, or a cursor statement.
 routine_statement
     : sql_statement
+    | cursor_open
+    | cursor_cloase
+    | cursor_fetch
     ;
 
 control_statement

@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema statement, and COLUMN_REFERENCE for an assignment or a CALL. The
-// transaction, extension and SHOW rules have files of their own.
+// a schema statement, and the CALL keyword for a CALL. The transaction, extension and
+// SHOW rules have files of their own.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -60,11 +60,12 @@ sql_data_change_statement
     | insert_statement
     | z_link_records
     | z_unlink_records
+    | assign_statement
     | data_change_remainder
     ;
 
 data_change_remainder!
-    : ( "set" | identifier | "x" | "new" | "old" | "call" )
+    : "call"
       statement_remainder
-      { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
+      { #data_change_remainder = #[LITERAL_call, "call"]; }
     ;

@@ -50,10 +50,14 @@ statement_in_cs [ const StatementArrayPtr& statements, const smart_ptr<Node_Bloc
     | node=control_statement[block]
     | inner=compound_statement[block] { node = inner; }
     | node=raising_error
+    | node=local_declaration[statements]
     ;
 
 routine_statement returns [ SqlNodePtr node ]
     : node=sql_statement
+    | node=cursor_open
+    | node=cursor_cloase
+    | node=cursor_fetch
     ;
 
 control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]

@@ -1,7 +1,7 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet for assignments and CALL.
+// statement node; the data-change family makes none yet for CALL.
 // The transaction, extension and SHOW rules have files of their own.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
@@ -31,5 +31,6 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=insert_statement
     | node=z_link_records
     | node=z_unlink_records
-    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "call" )
+    | node=assign_statement
+    | "call"
     ;

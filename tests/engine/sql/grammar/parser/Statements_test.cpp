@@ -95,7 +95,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 {
     const int schemaCreate = ZSQLTokenTypes::LITERAL_create;
     const int extension = ZSQLTokenTypes::SET_PROPERTY;
-    const int dataChange = ZSQLTokenTypes::COLUMN_REFERENCE;
+    const int dataChange = ZSQLTokenTypes::LITERAL_call;
     const int query = ZSQLTokenTypes::QUERY_EXPRESSION;
     struct Case
     {
@@ -118,7 +118,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"CREATE EVENT e FOR d ON SCHEDULE EVERY 1 DAY DO DELETE FROM t", ZSQLTokenTypes::EVENT_CREATE},
         {"SET PROPERTY p = 1", extension},
         {"USE db", ZSQLTokenTypes::LITERAL_use},
-        {"SET x = 1", dataChange},
+        {"CALL p(1)", dataChange},
         {"DELETE FROM t", ZSQLTokenTypes::LITERAL_delete},
         {"SHOW TABLES", query},
         {"name JOIN other", query},
@@ -143,13 +143,13 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 
 TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
 {
-    // The data-change family builds no statement node yet but for UPDATE and DELETE.
-    TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; PRINT 1; CREATE TABLE t (a LONG); "
+    // The data-change family builds no statement node yet for CALL.
+    TextRecognisers recognisers("COMMIT; CALL p(1); SHOW TABLES; DELETE FROM t; SET a = 2; PRINT 1; CREATE TABLE t (a LONG); "
                                 "DROP VIEW v; WITH q (c) AS (SELECT 1) SELECT c FROM q; ROLLBACK; COMMIT; SET b = 3");
     StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
     ASSERT_EQ(12u, statements->get_Count());
     EXPECT_EQ(20u, statements->get_Capacity());
-    const bool built[] = {true, false, true, true, false, true, true, true, true, true, true, false};
+    const bool built[] = {true, false, true, true, true, true, true, true, true, true, true, true};
     for (uint32_t i = 1; i <= 12; ++i)
         EXPECT_EQ(built[i - 1], statements->get_ItemAt(i) != nullptr) << "statement " << i;
 }
