@@ -3,8 +3,8 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/io/LinkProperties.h"
-#include "base/object/I_Field.h"
 #include "base/object/Array.h"
+#include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
 #include "engine/database/Database_imp.h"
@@ -13,6 +13,7 @@
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/links/Link_Imp.h"
+#include "engine/schema/links/Link_On_Values_N.h"
 #include "engine/startup/CreateConstraint.h"
 #include "engine/startup/CreateLink.h"
 #include "engine/startup/EngineErrors.h"
@@ -27,38 +28,7 @@ namespace
 constexpr uint32_t kErrTableNotFound = 0x70503;            // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrLinkBadName = 0x81507;              // ERR_LINK_BAD_NAME
 constexpr uint32_t kErrLinkWrongType = 0x81516;            // ERR_LINK_WRONG_TYPE
-constexpr uint32_t kErrFieldNotFound = 0x8050B;            // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrInternalInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
-
-// The fields of the table whose IDs the text lists, in its order, separated by ","
-// (a link on one value stores one ID). An ID the table does not hold throws
-// xFieldError ERR_FIELD_NOT_FOUND (0x8050B).
-smart_ptr<FieldArray> FieldsByID(const I_TableEx& table, const String& text)
-{
-    const smart_ptr<FieldArray> fields(new FieldArray(4, true));
-    const UChar* units = text.c_str();
-    const int32_t length = text.length();
-    int32_t position = 0;
-    while (position < length)
-    {
-        // One ID: up to five decimal digits, then "," or the end.
-        uint32_t id = 0;
-        int32_t digits = 0;
-        for (; position < length && units[position] != u','; ++position, ++digits)
-        {
-            if (units[position] < u'0' || units[position] > u'9' || digits == 5)
-                throw xFieldError(kErrFieldNotFound);
-            id = id * 10 + static_cast<uint32_t>(units[position] - u'0');
-        }
-        ++position;
-        const smart_ptr<I_FieldEx> field =
-            digits != 0 && id <= 0xFFFF ? table.GetFieldByID(static_cast<uint16_t>(id)) : nullptr;
-        if (!field)
-            throw xFieldError(kErrFieldNotFound);
-        fields->AddItem(smart_ptr<I_Field>(field.get()));
-    }
-    return fields;
-}
 
 } // namespace
 
@@ -160,13 +130,16 @@ smart_ptr<I_Link> Database_imp::CreateLinkInstance_FromSchema(uint32_t itemId, c
     }
     const EOnUpdate onUpdate =
         static_cast<EOnUpdate>(schema->GetPropertyAsLong(itemId, kSysItem_UpdateControl, nullptr));
-    const smart_ptr<FieldArray> keys = FieldsByID(*left, schema->GetProperty(itemId, kSysItem_LeftField, nullptr));
-    const smart_ptr<FieldArray> ptrs = FieldsByID(*right, schema->GetProperty(itemId, kSysItem_RightField, nullptr));
+    const smart_ptr<FieldArray> keys =
+        Link_On_Values_N::FieldsFromIDs(*left, schema->GetProperty(itemId, kSysItem_LeftField, nullptr));
+    const smart_ptr<FieldArray> ptrs =
+        Link_On_Values_N::FieldsFromIDs(*right, schema->GetProperty(itemId, kSysItem_RightField, nullptr));
     if (keys->get_Count() == 0 || keys->get_Count() != ptrs->get_Count())
         throw xLinkError(kErrLinkWrongType, name.c_str());
     const smart_ptr<I_PropertyContainer> properties =
-        keys->get_Count() == 1 ? Create_ForeignKey_Properties(keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate)
-                               : Create_ForeignKey_Properties(keys, ptrs, onDelete, onUpdate);
+        keys->get_Count() == 1
+            ? Create_ForeignKey_Properties(keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate)
+            : Create_ForeignKey_Properties(keys, ptrs, onDelete, onUpdate);
     CreateConstraint(smart_ptr<I_Table>(right.get()), name, kConstraint_ForeignKey, kConstraintLevel_Field, false,
                      properties);
     return get_Link(name);

@@ -26,6 +26,7 @@ namespace
 {
 
 constexpr uint32_t kErrConstraintViolation = 0x23000;       // ERR_CONSTRAINT_VIOLATION
+constexpr uint32_t kErrFieldNotFound = 0x8050B;             // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrConstraintDefaultNotFound = 0x23506; // ERR_CONSTRAINT_DEFAULT_NOT_FOUND
 constexpr uint32_t kErrTableRecordNotFound = 0x70504;       // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrLinkWrongOwner = 0x81506;            // ERR_LINK_WRONG_OWNER
@@ -102,8 +103,8 @@ Link_On_Values_N::Link_On_Values_N(const smart_ptr<I_DatabaseEx>& database, int3
                                    EOnDeletion onDelete, EOnUpdate onUpdate, bool registerLink, bool temporary)
     : Link_Imp(database, id, name, onDelete, onUpdate,
                temporary || FirstTableIsTemporary(keys) || FirstTableIsTemporary(ptrs)),
-      mKeyFields(CopyOf(keys, CountOf(keys))),
-      mPtrFields(CopyOf(ptrs, CountOf(keys))), mKeyTable(TableOf(mKeyFields)), mPtrTable(TableOf(mPtrFields))
+      mKeyFields(CopyOf(keys, CountOf(keys))), mPtrFields(CopyOf(ptrs, CountOf(keys))), mKeyTable(TableOf(mKeyFields)),
+      mPtrTable(TableOf(mPtrFields))
 {
     if (!registerLink)
         return;
@@ -407,8 +408,7 @@ void Link_On_Values_N::WritePointers(const smart_ptr<BitSet>& records, const Val
 
 // ---- Rules ----
 
-bool Link_On_Values_N::IsDeletionAllowedFor(smart_ptr<const I_Table> table, uint32_t recID,
-                                            ERecursionDirection) const
+bool Link_On_Values_N::IsDeletionAllowedFor(smart_ptr<const I_Table> table, uint32_t recID, ERecursionDirection) const
 {
     if (IsKeyTable(table.get()))
         return get_OnDelete() != kOnDelete_Restrict || !ChildrenToDeleteFor(recID);
@@ -436,8 +436,7 @@ bool Link_On_Values_N::IsUpdateAllowedFor(smart_ptr<const I_Table> table, uint32
     return ParentsOf(0) != nullptr;
 }
 
-void Link_On_Values_N::UpdateLinkedRecords(uint32_t recID, smart_ptr<I_Table> table, bool allowed,
-                                           ERecursionDirection)
+void Link_On_Values_N::UpdateLinkedRecords(uint32_t recID, smart_ptr<I_Table> table, bool allowed, ERecursionDirection)
 {
     if (!IsKeyTable(table.get()))
         return;
@@ -535,8 +534,7 @@ void Link_On_Values_N::ApplyDeletionRule(uint32_t recID, const smart_ptr<BitSet>
     }
 }
 
-void Link_On_Values_N::DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> table, bool,
-                                           ERecursionDirection)
+void Link_On_Values_N::DeleteLinkedRecords(uint32_t recID, smart_ptr<const I_Table> table, bool, ERecursionDirection)
 {
     if (!table)
         throw xInternalError(kErrInternalInvalidParameter, "Link_On_Values_N::DeleteLinkedRecords");
@@ -581,6 +579,33 @@ String FieldIDs(const FieldArray& fields)
 }
 
 } // namespace
+
+smart_ptr<FieldArray> Link_On_Values_N::FieldsFromIDs(const I_TableEx& table, const String& text)
+{
+    const smart_ptr<FieldArray> fields(new FieldArray(4, true));
+    const UChar* units = text.c_str();
+    const int32_t length = text.length();
+    int32_t position = 0;
+    while (position < length)
+    {
+        // One ID: one to five decimal digits, then "," or the end.
+        uint32_t id = 0;
+        int32_t digits = 0;
+        for (; position < length && units[position] != u','; ++position, ++digits)
+        {
+            if (units[position] < u'0' || units[position] > u'9' || digits == 5)
+                throw xFieldError(kErrFieldNotFound);
+            id = id * 10 + static_cast<uint32_t>(units[position] - u'0');
+        }
+        ++position;
+        const smart_ptr<I_FieldEx> field =
+            digits != 0 && id <= 0xFFFF ? table.GetFieldByID(static_cast<uint16_t>(id)) : nullptr;
+        if (!field)
+            throw xFieldError(kErrFieldNotFound);
+        fields->AddItem(smart_ptr<I_Field>(field.get()));
+    }
+    return fields;
+}
 
 void Link_On_Values_N::WriteLinkProperties()
 {

@@ -80,8 +80,8 @@ public:
     // direction is not consulted.
     uint32_t CountLinked(uint32_t recID, smart_ptr<const I_Table> fromTable, smart_ptr<const I_Table> toTable,
                          ERecursionDirection direction) const override;
-    smart_ptr<ArraySet> FindLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
-                                   smart_ptr<const I_Table> toTable, ERecursionDirection direction) const override;
+    smart_ptr<ArraySet> FindLinked(uint32_t recID, smart_ptr<const I_Table> fromTable, smart_ptr<const I_Table> toTable,
+                                   ERecursionDirection direction) const override;
     // FindLinked.
     smart_ptr<ArraySet> FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
                                               smart_ptr<const I_Table> toTable,
@@ -129,19 +129,17 @@ public:
     // 0x99513 "Link_On_Values_N::DeleteAllLinkedRecords".
     void DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool flag, ERecursionDirection direction) override;
     // The ON UPDATE rule, before KeyTable record recID (0: the current record) is
-    // written with a changed key field (dirty, and a value other than the stored one): the children found by the stored, old
-    // key values get the new key values (Cascade; nothing is written when one of them
-    // is NULL), NULL (SetNull; 0x23000 for a pointer that is not nullable) or the
-    // pointer fields' defaults (Default). Restrict, reached with `allowed` true, throws
-    // xConstraintError ERR_CONSTRAINT_DEFAULT_NOT_FOUND (0x23506). With `allowed`
+    // written with a changed key field (dirty, and a value other than the stored one): the children found by the
+    // stored, old key values get the new key values (Cascade; nothing is written when one of them is NULL), NULL
+    // (SetNull; 0x23000 for a pointer that is not nullable) or the pointer fields' defaults (Default). Restrict,
+    // reached with `allowed` true, throws xConstraintError ERR_CONSTRAINT_DEFAULT_NOT_FOUND (0x23506). With `allowed`
     // false nothing happens when IsUpdateAllowedFor refuses.
     void UpdateLinkedRecords(uint32_t recID, smart_ptr<I_Table> table, bool allowed,
                              ERecursionDirection direction) override;
     // KeyTable: false only under Restrict when a key field is changing (dirty, to a
-    // value other than the stored one) and the record has children. PtrTable: true when a pointer field's buffer value is NULL,
-    // else whether some key record holds the buffer values. A null table on a link of
-    // a table to itself: as PtrTable, the record being its own parent accepted. Any
-    // other table: false.
+    // value other than the stored one) and the record has children. PtrTable: true when a pointer field's buffer value
+    // is NULL, else whether some key record holds the buffer values. A null table on a link of a table to itself: as
+    // PtrTable, the record being its own parent accepted. Any other table: false.
     bool IsUpdateAllowedFor(smart_ptr<const I_Table> table, uint32_t recID,
                             ERecursionDirection direction) const override;
     // KeyTable: false only under Restrict when the record has children (on a link of
@@ -164,6 +162,12 @@ public:
     smart_ptr<I_Field> get_ForeignKeyField(uint16_t position) const override;
 
     // ---- Own ----
+    // The fields of the table whose IDs the text of item 89 or 90 lists, in its order:
+    // decimal IDs of up to five digits separated by ",". An empty text gives an empty
+    // array; anything else, or an ID the table does not hold, throws xFieldError
+    // ERR_FIELD_NOT_FOUND (0x8050B).
+    static smart_ptr<FieldArray> FieldsFromIDs(const I_TableEx& table, const String& text);
+
     virtual uint16_t get_LeftType() const { return 1; }
     // 0 (Many), whatever the pointer fields' unique flags.
     virtual uint16_t get_RightType() const { return 0; }
