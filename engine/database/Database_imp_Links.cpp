@@ -3,6 +3,7 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/io/LinkProperties.h"
+#include "base/object/Array.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
@@ -12,6 +13,7 @@
 #include "engine/schema/I_Schema.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/links/Link_Imp.h"
+#include "engine/schema/links/Link_On_Values_N.h"
 #include "engine/startup/CreateConstraint.h"
 #include "engine/startup/CreateLink.h"
 #include "engine/startup/EngineErrors.h"
@@ -25,6 +27,7 @@ namespace
 
 constexpr uint32_t kErrTableNotFound = 0x70503;            // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrLinkBadName = 0x81507;              // ERR_LINK_BAD_NAME
+constexpr uint32_t kErrLinkWrongType = 0x81516;            // ERR_LINK_WRONG_TYPE
 constexpr uint32_t kErrInternalInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 } // namespace
@@ -109,17 +112,34 @@ smart_ptr<I_Link> Database_imp::CreateLinkInstance_FromSchema(uint32_t itemId, c
             link->put_LinkName(name);
         return link;
     }
-    if (kind != kLinkKind_OnValues)
+    if (kind != kLinkKind_OnValues && kind != kLinkKind_Binary)
         return nullptr;
     const smart_ptr<I_TableEx> right = table(kSysItem_RightTable);
     const EOnDeletion onDelete =
         static_cast<EOnDeletion>(schema->GetPropertyAsLong(itemId, kSysItem_DeletionControl, nullptr));
+    if (kind == kLinkKind_Binary)
+    {
+        // The link reads its owner from its item and opens its files itself.
+        const auto side = [&](SysItemKind item)
+        { return static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, item, nullptr)); };
+        const smart_ptr<I_PropertyContainer> properties = Create_Binary_Link_Properties(
+            smart_ptr<I_Table>(left.get()), smart_ptr<I_Table>(right.get()), side(kSysItem_LeftType),
+            side(kSysItem_RightType), onDelete,
+            static_cast<EStorageType>(schema->GetPropertyAsLong(itemId, kSysItem_StorageType, nullptr)));
+        return CreateLinkInstance(name, kLinkKind_Binary, properties, true, false);
+    }
     const EOnUpdate onUpdate =
         static_cast<EOnUpdate>(schema->GetPropertyAsLong(itemId, kSysItem_UpdateControl, nullptr));
-    const smart_ptr<I_FieldEx> key = field(left, kSysItem_LeftField);
-    const smart_ptr<I_FieldEx> ptr = field(right, kSysItem_RightField);
+    const smart_ptr<FieldArray> keys =
+        Link_On_Values_N::FieldsFromIDs(*left, schema->GetProperty(itemId, kSysItem_LeftField, nullptr));
+    const smart_ptr<FieldArray> ptrs =
+        Link_On_Values_N::FieldsFromIDs(*right, schema->GetProperty(itemId, kSysItem_RightField, nullptr));
+    if (keys->get_Count() == 0 || keys->get_Count() != ptrs->get_Count())
+        throw xLinkError(kErrLinkWrongType, name.c_str());
     const smart_ptr<I_PropertyContainer> properties =
-        Create_ForeignKey_Properties(smart_ptr<I_Field>(key.get()), smart_ptr<I_Field>(ptr.get()), onDelete, onUpdate);
+        keys->get_Count() == 1
+            ? Create_ForeignKey_Properties(keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate)
+            : Create_ForeignKey_Properties(keys, ptrs, onDelete, onUpdate);
     CreateConstraint(smart_ptr<I_Table>(right.get()), name, kConstraint_ForeignKey, kConstraintLevel_Field, false,
                      properties);
     return get_Link(name);

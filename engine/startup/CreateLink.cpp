@@ -8,11 +8,17 @@
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
+#include "base/object/I_Database.h"
 #include "base/text/String.h"
 #include "engine/database/I_DatabaseEx.h"
+#include "engine/expr/I_ENode.h"
+#include "engine/schema/I_SchemaStorable.h"
 #include "engine/schema/links/Binary_Link_11.h"
+#include "engine/schema/links/Binary_Link_Many.h"
+#include "engine/schema/links/Link_On_Predicate.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/LinkOnValuesFactory.h"
+#include "engine/startup/SchemaNames.h"
 #include "engine/storage/I_LogicalFile.h"
 
 namespace qmx
@@ -22,7 +28,6 @@ namespace
 {
 
 constexpr uint32_t kErrExpectedRequiredProperty = 0x23507; // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;       // ERR_FEATURE_NOT_SUPPORTED
 constexpr uint32_t kTypeObjectPtr = 30;
 constexpr uint16_t kFlagIndexed = 0x0002;
 constexpr uint16_t kSideOne = 1;
@@ -41,10 +46,10 @@ template <class Interface> Interface* ObjectOf(const smart_ptr<I_Property>& prop
     return object ? static_cast<Interface*>(object->QueryInterface(Interface::kIID)) : nullptr;
 }
 
-const FieldArray* ArrayOf(const smart_ptr<I_Property>& property)
+smart_ptr<FieldArray> ArrayOf(const smart_ptr<I_Property>& property)
 {
     const smart_ptr<I_Unknown> object = property ? property->get_I_Unknown() : nullptr;
-    return dynamic_cast<const FieldArray*>(object.get());
+    return smart_ptr<FieldArray>(dynamic_cast<FieldArray*>(object.get()));
 }
 
 template <class Rule> Rule RuleOf(const smart_ptr<I_Property>& property)
@@ -78,13 +83,13 @@ I_Link* MakeLinkOnValues(const smart_ptr<I_DatabaseEx>& database, int32_t id, co
         return CreateLinkOnValues(database, id, name, smart_ptr<I_Field>(ObjectOf<I_Field>(key)),
                                   smart_ptr<I_Field>(ObjectOf<I_Field>(ptr)), onDelete, onUpdate, registerLink,
                                   temporary);
-    const FieldArray* keys = ArrayOf(Find(properties, "Keys"));
-    const FieldArray* ptrs = ArrayOf(Find(properties, "Ptrs"));
+    const smart_ptr<FieldArray> keys = ArrayOf(Find(properties, "Keys"));
+    const smart_ptr<FieldArray> ptrs = ArrayOf(Find(properties, "Ptrs"));
     // Empty arrays carry no pair: refused like missing ones.
     if (!keys || !ptrs || keys->get_Count() != ptrs->get_Count() || keys->get_Count() == 0)
         throw xConstraintError(kErrExpectedRequiredProperty, " Key and Ptr (Keys and Ptrs)");
     if (keys->get_Count() > 1)
-        throw xFeatureError(kErrFeatureNotSupported, "Multiple field based link");
+        return CreateLinkOnValues_N(database, id, name, keys, ptrs, onDelete, onUpdate, registerLink, temporary);
     return CreateLinkOnValues(database, id, name, keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate,
                               registerLink, temporary);
 }
@@ -105,10 +110,17 @@ I_Link* MakeBinaryLink(const smart_ptr<I_DatabaseEx>& database, int32_t id, cons
     const smart_ptr<I_Table> right(ObjectOf<I_Table>(rightProperty));
     if (!left || !right)
         throw xConstraintError(kErrExpectedRequiredProperty, "LeftTable and(or) RightTable");
-    if (leftType != kSideOne || rightType != kSideOne)
-        throw xFeatureError(kErrFeatureNotSupported, "Binary link 1:M, M:1 or M:M");
-    return new Binary_Link_11(database, id, name, left, right, leftType, rightType, onDelete,
-                              static_cast<EStorageType>(storage->get_Long()), temporary);
+    const EStorageType storageType = static_cast<EStorageType>(storage->get_Long());
+    if (leftType == kSideOne && rightType == kSideOne)
+        return new Binary_Link_11(database, id, name, left, right, leftType, rightType, onDelete, storageType,
+                                  temporary);
+    if (leftType == kSideOne)
+        return new Binary_Link_1M(database, id, name, left, right, leftType, rightType, onDelete, storageType,
+                                  temporary);
+    if (rightType == kSideOne)
+        return new Binary_Link_M1(database, id, name, left, right, leftType, rightType, onDelete, storageType,
+                                  temporary);
+    return new Binary_Link_MM(database, id, name, left, right, leftType, rightType, onDelete, storageType, temporary);
 }
 
 } // namespace
@@ -139,6 +151,20 @@ I_Link* CreateLink(const smart_ptr<I_DatabaseEx>& database, int32_t id, const St
     default:
         return nullptr;
     }
+}
+
+I_Link* CreateLinkOnPredicate(const smart_ptr<I_DatabaseEx>& database, int32_t id, const String& name,
+                              const smart_ptr<I_Table>& left, const smart_ptr<I_Table>& right,
+                              const smart_ptr<I_ENode>& condition, EOnDeletion onDelete, EOnUpdate onUpdate,
+                              bool registerLink, bool temporary)
+{
+    const I_SchemaStorable* storable =
+        database ? static_cast<const I_SchemaStorable*>(database->QueryInterface(IID_I_SchemaStorable)) : nullptr;
+    if (storable && !storable->get_DbOpening())
+        CheckLinkNameIsUnique(smart_ptr<I_Database>(static_cast<I_Database*>(database->QueryInterface(IID_I_Database))),
+                              name);
+    return new Link_On_Predicate(database, id, name, left, right, condition, onDelete, onUpdate, registerLink,
+                                 temporary);
 }
 
 } // namespace qmx

@@ -15,6 +15,7 @@
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/I_SchemaStorable.h"
 #include "engine/schema/links/Link_On_Values.h"
+#include "engine/schema/links/Link_On_Values_N.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
 
@@ -25,6 +26,7 @@ namespace
 {
 
 constexpr uint32_t kErrFieldNotFound = 0x8050B;      // ERR_FIELD_NOT_FOUND
+constexpr uint32_t kErrLinkDifferentTables = 0x81503; // ERR_LINK_FIELDS_FROM_DIFFERENT_TABLES
 constexpr uint32_t kErrLinkBadPtrType = 0x81508;     // ERR_LINK_BAD_PTR_TYPE
 constexpr uint32_t kErrLinkBadPtrSize = 0x81509;     // ERR_LINK_BAD_PTR_SIZE
 constexpr uint32_t kErrLinkPtrNotNullable = 0x81510; // ERR_LINK_PTR_NOT_NULLABLE
@@ -72,6 +74,34 @@ I_Link* CreateLinkOnValues(const smart_ptr<I_DatabaseEx>& database, int32_t id, 
                               name);
     }
     return new Link_On_Values(database, id, name, key, ptr, onDelete, onUpdate, registerLink, temporary);
+}
+
+I_Link* CreateLinkOnValues_N(const smart_ptr<I_DatabaseEx>& database, int32_t id, const String& name,
+                             const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>>& keys,
+                             const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>>& ptrs, EOnDeletion onDelete,
+                             EOnUpdate onUpdate, bool registerLink, bool temporary)
+{
+    // A database being opened rebuilds its links as they were: its records were checked
+    // when they were written, field by field checks could refuse a partly NULL
+    // reference that the link itself accepts, and a refusal would keep the file closed.
+    const bool opening = IsOpening(database);
+    const uint32_t count = keys ? keys->get_Count() : 0;
+    const auto tableOf = [](const smart_ptr<I_Field>& field) { return field ? field->get_Table() : nullptr; };
+    const smart_ptr<I_Table> keyTable = count != 0 ? tableOf(keys->get_ItemAt(1)) : nullptr;
+    const smart_ptr<I_Table> ptrTable = ptrs && ptrs->get_Count() != 0 ? tableOf(ptrs->get_ItemAt(1)) : nullptr;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_Field> key = keys->get_ItemAt(i);
+        const smart_ptr<I_Field> ptr = i <= ptrs->get_Count() ? ptrs->get_ItemAt(i) : nullptr;
+        if ((key && tableOf(key).get() != keyTable.get()) || (ptr && tableOf(ptr).get() != ptrTable.get()))
+            throw xLinkError(kErrLinkDifferentTables);
+        if (!opening)
+            CheckFieldsForLink(key, ptr, onDelete, onUpdate, temporary);
+    }
+    if (!opening)
+        CheckLinkNameIsUnique(smart_ptr<I_Database>(static_cast<I_Database*>(database->QueryInterface(IID_I_Database))),
+                              name);
+    return new Link_On_Values_N(database, id, name, keys, ptrs, onDelete, onUpdate, registerLink, temporary);
 }
 
 void CheckFieldsForLink(const smart_ptr<I_Field>& key, const smart_ptr<I_Field>& ptr, EOnDeletion onDelete,

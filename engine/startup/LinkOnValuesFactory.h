@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/object/Array.h"
 #include "base/object/Enumerations.h"
 #include "base/object/smart_ptr.h"
 
@@ -23,6 +24,17 @@ class String;
 I_Link* CreateLinkOnValues(const smart_ptr<I_DatabaseEx>& database, int32_t id, const String& name,
                            const smart_ptr<I_Field>& key, const smart_ptr<I_Field>& ptr, EOnDeletion onDelete,
                            EOnUpdate onUpdate, bool registerLink, bool temporary);
+
+// A new Link_On_Values_N over the field pairs (arrays of the same count, at least 1;
+// the i-th key goes with the i-th pointer), returned uncounted. Every key field must
+// belong to the table of the first key field and every pointer field to that of the
+// first pointer field, else xLinkError ERR_LINK_FIELDS_FROM_DIFFERENT_TABLES (0x81503).
+// Unless the database is being opened, each pair passes CheckFieldsForLink and the
+// name CheckLinkNameIsUnique. Nothing is made when a check fails.
+I_Link* CreateLinkOnValues_N(const smart_ptr<I_DatabaseEx>& database, int32_t id, const String& name,
+                             const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>>& keys,
+                             const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>>& ptrs, EOnDeletion onDelete,
+                             EOnUpdate onUpdate, bool registerLink, bool temporary);
 
 // Throws, in this order: xFieldError ERR_FIELD_NOT_FOUND (0x8050B) for a missing field;
 // nothing more for a temporary link; then xLinkError with

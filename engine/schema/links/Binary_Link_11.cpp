@@ -23,7 +23,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrTableRecordNotFound = 0x70504;        // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrLinkWrongTable = 0x81505;             // ERR_LINK_WRONG_TABLE
 constexpr uint32_t kErrLinkedRecordsNotLinked = 0x81517;     // ERR_LINKED_RECORDS_NOT_LINKED
 constexpr uint32_t kErrLinkedRecordsAlreadyLinked = 0x81518; // ERR_LINKED_RECORDS_ALREADY_LINKED
@@ -32,12 +31,6 @@ constexpr uint32_t kErrInternalInvalidParameter = 0x99513;   // ERR_INTERNAL_INV
 // The side argument of get_IndexIterator for the left side of a link of a table to
 // itself.
 constexpr uint16_t kLeftSide = 1;
-
-void CheckRecordExists(I_TableEx& table, uint32_t recID)
-{
-    if (!table.get_RecordExists(recID))
-        throw xTableError(kErrTableRecordNotFound, ToUCharPtr(recID).c_str(), table.get_Name().c_str());
-}
 
 template <class Step>
 void ForEachColumn(const smart_ptr<I_LogicalFile>& left, const smart_ptr<I_LogicalFile>& right, Step step)
@@ -234,14 +227,6 @@ smart_ptr<BitSet> Binary_Link_11::FindAllLinkedIn1Table() const
     return FindMatchedAsBitSet(smart_ptr<const Range>(), mRightColumn, *get_LeftTable());
 }
 
-smart_ptr<ArraySet> Binary_Link_11::FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
-                                                          smart_ptr<const I_Table> toTable, ERecursionDirection) const
-{
-    if (!fromTable || !toTable)
-        throw xInternalError(kErrInternalInvalidParameter, "Binary_Link::FindExclusivelyLinked");
-    return Link2Ex_Imp::FindExclusivelyLinked(recID, fromTable, toTable, kToChild);
-}
-
 void Binary_Link_11::DeleteLinked_LeftTable(uint32_t recID)
 {
     DeleteLinked_LeftTable_1To1(recID, mLeftColumn);
@@ -260,34 +245,6 @@ bool Binary_Link_11::IsDeletionAllowedFromLeftTable(uint32_t recID) const
 bool Binary_Link_11::IsDeletionAllowedFromRightTable(uint32_t recID) const
 {
     return !RestrictRefuses(get_RightTable(), get_MatchedCount(recID, mRightColumn));
-}
-
-void Binary_Link_11::DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool, ERecursionDirection)
-{
-    if (!table)
-        throw xInternalError(kErrInternalInvalidParameter, "inTableA != NULL");
-    I_TableEx* side = nullptr;
-    I_TableEx* other = nullptr;
-    smart_ptr<BitSet> linked;
-    if (IsLeft(table.get()))
-    {
-        side = get_LeftTable();
-        other = get_RightTable();
-        linked = FindAllLinkedInManyTable();
-    }
-    else if (IsRight(table.get()))
-    {
-        side = get_RightTable();
-        other = get_LeftTable();
-        linked = FindAllLinkedIn1Table();
-    }
-    else
-        throw xLinkError(kErrLinkWrongTable, table->get_Name().c_str(), get_LinkName().c_str());
-    if (CheckDeletionRule(side, linked->get_Count()))
-        DeleteRecords(smart_ptr<Set>(linked), other);
-    Close();
-    ThrowOut();
-    Create();
 }
 
 smart_ptr<I_IndexIterator> Binary_Link_11::get_IndexIterator(smart_ptr<const I_Table> table, uint16_t side) const
@@ -311,28 +268,13 @@ bool Binary_Link_11::Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level)
     return true;
 }
 
-bool Binary_Link_11::ConvertOldIndex(const I_TableEx& table, const char* name, uint16_t otherKind, EFileRole role,
-                                     const smart_ptr<I_LogicalFile>& column)
-{
-    smart_ptr<I_Index> index;
-    MakeNewIndex(table, String(name), otherKind == kSideOne ? kIndexKind_Unique : kIndexKind_NotUnique, FileName(role),
-                 index);
-    if (!index || !index->get_Exists())
-        return false;
-    index->Open();
-    Convert_25_26_Index_To_Column(index, column);
-    index->Close();
-    index->ThrowOut();
-    return true;
-}
-
 void Binary_Link_11::Convert_25_26()
 {
     // The columns receive the pairs: a link not opened yet makes and opens them first.
     if (!mLeftColumn || !mRightColumn)
         Open();
-    if (ConvertOldIndex(*get_LeftTable(), "binary_link_left_0", get_RightType(), kRole_LeftIndex, mLeftColumn))
-        ConvertOldIndex(*get_RightTable(), "binary_link_right_0", get_LeftType(), kRole_RightIndex, mRightColumn);
+    if (ConvertOldIndex(*get_LeftTable(), "binary_link_left_0", kIndexKind_Unique, kRole_LeftIndex, mLeftColumn))
+        ConvertOldIndex(*get_RightTable(), "binary_link_right_0", kIndexKind_Unique, kRole_RightIndex, mRightColumn);
 }
 
 } // namespace qmx

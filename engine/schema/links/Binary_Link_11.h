@@ -58,15 +58,6 @@ public:
     // A record without a partner fails as a pair with 0; a null table throws 0x99513,
     // a table of neither side xLinkError ERR_LINK_WRONG_TABLE (0x81505).
     void UnlinkRecords(uint32_t recID, smart_ptr<const I_Table> table, ERecursionDirection direction) override;
-    // Null tables throw 0x99513 "Binary_Link::FindExclusivelyLinked"; the direction is
-    // not consulted.
-    smart_ptr<ArraySet> FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
-                                              smart_ptr<const I_Table> toTable,
-                                              ERecursionDirection direction) const override;
-    // Every linked record of the other table, under the ON DELETE rule as if each
-    // record of `table` were deleted (checked for all before anything changes);
-    // the link ends with two new, empty columns.
-    void DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool flag, ERecursionDirection direction) override;
     bool Diagnose(smart_ptr<I_OStream> report, EVerboseLevel level) override;
     using Link_Imp::Diagnose;
 
@@ -102,10 +93,6 @@ public:
     void MakeNewRightColumn();
 
 private:
-    // Moves one old index into a column, when that index exists.
-    bool ConvertOldIndex(const I_TableEx& table, const char* name, uint16_t otherKind, EFileRole role,
-                         const smart_ptr<I_LogicalFile>& column);
-
     mutable int32_t mRefCount = 0;
     smart_ptr<I_LogicalFile> mLeftColumn;
     smart_ptr<I_LogicalFile> mRightColumn;

@@ -29,6 +29,7 @@ namespace
 {
 
 constexpr uint32_t kErrInsufficientResources = 0x53000;    // ERR_INSUFFICIENT_RESOURCES
+constexpr uint32_t kErrTableRecordNotFound = 0x70504;      // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrLinkWrongTable = 0x81505;           // ERR_LINK_WRONG_TABLE
 constexpr uint32_t kErrLinkWrongOwner = 0x81506;           // ERR_LINK_WRONG_OWNER
 constexpr uint32_t kErrLinkPowerViolation = 0x81519;       // ERR_LINK_POWER_VIOLATION
@@ -237,6 +238,42 @@ void Binary_Link_Imp::ReadLinkProperties()
     Open();
 }
 
+smart_ptr<ArraySet> Binary_Link_Imp::FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
+                                                           smart_ptr<const I_Table> toTable, ERecursionDirection) const
+{
+    if (!fromTable || !toTable)
+        throw xInternalError(kErrInternalInvalidParameter, "Binary_Link::FindExclusivelyLinked");
+    return Link2Ex_Imp::FindExclusivelyLinked(recID, fromTable, toTable, kToChild);
+}
+
+void Binary_Link_Imp::DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool, ERecursionDirection)
+{
+    if (!table)
+        throw xInternalError(kErrInternalInvalidParameter, "inTableA != NULL");
+    I_TableEx* side = nullptr;
+    I_TableEx* other = nullptr;
+    smart_ptr<BitSet> linked;
+    if (IsLeft(table.get()))
+    {
+        side = mLeftTable;
+        other = mRightTable;
+        linked = FindAllLinkedInManyTable();
+    }
+    else if (IsRight(table.get()))
+    {
+        side = mRightTable;
+        other = mLeftTable;
+        linked = FindAllLinkedIn1Table();
+    }
+    else
+        throw xLinkError(kErrLinkWrongTable, table->get_Name().c_str(), get_LinkName().c_str());
+    if (CheckDeletionRule(side, linked ? linked->get_Count() : 0))
+        DeleteRecords(smart_ptr<Set>(linked), other);
+    Close();
+    ThrowOut();
+    Create();
+}
+
 void Binary_Link_Imp::CopyLinksFrom(smart_ptr<I_Link2> source)
 {
     const smart_ptr<I_Link> from = AsLink(source, "Binary_Link::CopyLinksFrom");
@@ -316,6 +353,26 @@ void Binary_Link_Imp::MakeNewIndex(const I_TableEx& table, const String& name, u
         throw xInsufficientError(kErrInsufficientResources);
     const smart_ptr<const I_Value> keyValue(CreateValueULong());
     index = CreateIndex(indexKind, keyValue, file, name, nullptr, nullptr);
+}
+
+void Binary_Link_Imp::CheckRecordExists(I_TableEx& table, uint32_t recID)
+{
+    if (!table.get_RecordExists(recID))
+        throw xTableError(kErrTableRecordNotFound, ToUCharPtr(recID).c_str(), table.get_Name().c_str());
+}
+
+bool Binary_Link_Imp::ConvertOldIndex(const I_TableEx& table, const char* name, uint32_t indexKind, EFileRole role,
+                                      const smart_ptr<I_LogicalFile>& column) const
+{
+    smart_ptr<I_Index> index;
+    MakeNewIndex(table, String(name), indexKind, FileName(role), index);
+    if (!index || !index->get_Exists())
+        return false;
+    index->Open();
+    Convert_25_26_Index_To_Column(index, column);
+    index->Close();
+    index->ThrowOut();
+    return true;
 }
 
 uint32_t Binary_Link_Imp::ReadColumnValue(uint32_t recID, const smart_ptr<I_LogicalFile>& column)
@@ -406,6 +463,13 @@ smart_ptr<BitSet> Binary_Link_Imp::FindMatchedAsBitSet(const smart_ptr<const Ran
         if (const uint32_t partner = ReadColumnValue(static_cast<uint32_t>(recID), column))
             found->Append(partner);
     return found;
+}
+
+smart_ptr<BitSet> Binary_Link_Imp::FindMatchedAsBitSet(const smart_ptr<const Range>& range,
+                                                       const smart_ptr<I_Index>& index, const I_TableEx& otherTable)
+{
+    const smart_ptr<const Range> all = range ? range : smart_ptr<const Range>(new Range(true, nullptr, nullptr, true));
+    return index->FindAsBitSet(all, otherTable.get_PhysicalRecordCount());
 }
 
 bool Binary_Link_Imp::RestrictRefuses(const I_TableEx* table, uint32_t linkedCount) const

@@ -66,6 +66,12 @@ public:
                     uint16_t rightType, EOnDeletion onDelete, EStorageType storageType, bool temporary);
     ~Binary_Link_Imp() override;
 
+    // Counting and interfaces are the final classes'; declared here once, so that the
+    // link can be held and asked through this class.
+    int32_t AddRef() const override = 0;
+    int32_t Release() const override = 0;
+    void* QueryInterface(uint32_t id) const override = 0;
+
     // I_Link
     ELinkKind get_Kind() const override { return kLinkKind_Binary; }
     // Cascade on a Many/Many link throws xInternalError 0x99513
@@ -95,6 +101,18 @@ public:
                               ERecursionDirection direction) const override;
     // With the flag, first the storages of both tables; then the link's own files.
     void FlushLink(bool flushTables) override;
+    // FindLinked, counted apart (kToChild whatever the direction): the kinds whose
+    // records of one side have at most one partner. Null tables throw 0x99513
+    // "Binary_Link::FindExclusivelyLinked".
+    smart_ptr<ArraySet> FindExclusivelyLinked(uint32_t recID, smart_ptr<const I_Table> fromTable,
+                                              smart_ptr<const I_Table> toTable,
+                                              ERecursionDirection direction) const override;
+    // Every linked record of the other table, under the ON DELETE rule as if each
+    // record of `table` were deleted (checked for all before anything changes);
+    // the link ends with new, empty files. A null table throws 0x99513
+    // "inTableA != NULL", a table of neither side xLinkError ERR_LINK_WRONG_TABLE
+    // (0x81505) (table name, link name).
+    void DeleteAllLinkedRecords(smart_ptr<const I_Table> table, bool flag, ERecursionDirection direction) override;
     smart_ptr<I_ForeignPlugin> get_ForeignPlugin() override;
 
     // Link_Imp: the common items, then 91 to 96.
@@ -144,6 +162,15 @@ protected:
     void MakeNewIndex(const I_TableEx& table, const String& name, uint32_t indexKind, uint64_t numericName,
                       smart_ptr<I_Index>& index) const;
 
+    // xTableError ERR_TABLE_RECORD_NOT_FOUND (0x70504) (RecID, table name) when the
+    // table has no such record.
+    static void CheckRecordExists(I_TableEx& table, uint32_t recID);
+
+    // Moves the pairs of a format-25 index of that name, kind and role into the column,
+    // when the index exists, and throws the index out; answers whether it existed.
+    bool ConvertOldIndex(const I_TableEx& table, const char* name, uint32_t indexKind, EFileRole role,
+                         const smart_ptr<I_LogicalFile>& column) const;
+
     // Cells of a RecID column.
     static uint32_t ReadColumnValue(uint32_t recID, const smart_ptr<I_LogicalFile>& column);
     static void WriteColumnValue(uint32_t value, uint32_t recID, const smart_ptr<I_LogicalFile>& column);
@@ -164,6 +191,10 @@ protected:
     // null range or one without ends). The range is clamped to the cells there are.
     static smart_ptr<BitSet> FindMatchedAsBitSet(const smart_ptr<const Range>& range,
                                                  const smart_ptr<I_LogicalFile>& column, const I_TableEx& otherTable);
+    // The records of every pair of the index whose value lies in the range (every
+    // pair for a null range), sized for the other table.
+    static smart_ptr<BitSet> FindMatchedAsBitSet(const smart_ptr<const Range>& range, const smart_ptr<I_Index>& index,
+                                                 const I_TableEx& otherTable);
 
     // The ON DELETE rule of one side, over that side's column or index: after
     // CheckDeletionRule the record's pairs are unlinked, and when the rule cascades the

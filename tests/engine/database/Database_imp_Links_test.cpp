@@ -164,6 +164,42 @@ TEST_F(DatabaseLinkCreationTest, AForeignKeyIsRebuiltFromTheFileAndStillHoldsIts
     EXPECT_EQ(mRefs->get_RecordCount(), 1u);
 }
 
+TEST_F(DatabaseLinkCreationTest, ABinaryLinkIsRebuiltFromTheFileWithItsPairsAndOwner)
+{
+    MakeTables("binary");
+    AddRef(1);
+    AddRef(2);
+    {
+        const smart_ptr<I_Link> link = mDatabase->CreateLink(
+            String("pairs"), kLinkKind_Binary,
+            Create_Binary_Link_Properties(smart_ptr<I_Table>(mKeys.get()), smart_ptr<I_Table>(mRefs.get()), 1, 0,
+                                          kOnDelete_Cascade, kStorage_Default),
+            false, true);
+        ASSERT_TRUE(link);
+        link->put_Owner(smart_ptr<I_Table>(mRefs.get()));
+        uint32_t first[2] = {1, 1};
+        uint32_t second[2] = {1, 2};
+        link->LinkRecords(first);
+        link->LinkRecords(second);
+    }
+    Reopen("binary");
+    const smart_ptr<I_Link> link = mDatabase->get_Link(String("pairs"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->get_Kind(), kLinkKind_Binary);
+    EXPECT_EQ(link->get_OnDelete(), kOnDelete_Cascade);
+    EXPECT_EQ(link->get_Owner().get(), static_cast<I_Table*>(mRefs.get()));
+    const smart_ptr<const I_Table> keys(mKeys.get());
+    const smart_ptr<const I_Table> refs(mRefs.get());
+    EXPECT_EQ(link->CountLinked(1, keys, refs, kToChild), 2u);
+    EXPECT_EQ(link->CountLinked(2, refs, keys, kToChild), 1u);
+    // One to many: a right record takes one left record only.
+    uint32_t taken[2] = {2, 2};
+    EXPECT_EQ(CodeOf([&] { link->LinkRecords(taken); }), 0x81519u);
+    // The owner's record goes and takes its partner with it.
+    mRefs->DeleteRecord(1);
+    EXPECT_EQ(mKeys->get_RecordCount(), 1u);
+}
+
 TEST_F(DatabaseLinkCreationTest, AForeignKeyNeedsAKeyOnTheReferencedTable)
 {
     MakeTables("nokey");
