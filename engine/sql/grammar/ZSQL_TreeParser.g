@@ -23,6 +23,8 @@ header "post_include_hpp"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
+#include "engine/sql/Node_GetProperty.h"
+#include "engine/sql/Node_SetProperty.h"
 
 namespace qmx
 {
@@ -134,6 +136,7 @@ header "post_include_cpp"
 #include "engine/sql/SchemaFactories.h"
 #include "engine/sql/Node_LinkRecords.h"
 #include "engine/sql/LinkRecordsFactories.h"
+#include "engine/sql/Node_PropertyFactories.h"
 }
 
 options

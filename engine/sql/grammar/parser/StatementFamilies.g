@@ -76,6 +76,8 @@ sql_transaction_statement
 
 zelkova_extensions
     : ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
+    | ( "set" "property" ) => set_property
+    | ( "get" ) => get_property
     | extension_remainder
     ;
 

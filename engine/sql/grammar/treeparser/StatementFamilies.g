@@ -40,8 +40,10 @@ sql_transaction_statement returns [ SqlNodePtr node ]
 
 zelkova_extensions returns [ SqlNodePtr node ]
     : node=zelkova_extensions_database
+    | ( #( SET_PROPERTY PROPERTY_NAME_LIST ) ) => node=set_property
+    | node=get_property
     | ( EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
-      | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "get" | "compact"
+      | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "compact"
       | "defragment" | "rdblink" | "links" | "clone" | "backup" | "use" | "databases" | "zidents" | "zkeywords"
       | "procedures" | "properties" | "triggers" | "users" | "print"
       )
