@@ -86,5 +86,40 @@ smart_ptr<Node_GetProperty> make_get_property_for_connection()
     return Make<Node_GetProperty_Connection, Node_GetProperty>();
 }
 
+smart_ptr<Node_ShowProperty> make_show_property_for_global()
+{
+    return Make<Node_ShowProperty_Global, Node_ShowProperty>();
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_table(const std::string& table)
+{
+    return Make<Node_ShowProperty_Table, Node_ShowProperty>(toString(table));
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_link(const std::string& link)
+{
+    return Make<Node_ShowProperty_Link, Node_ShowProperty>(toString(link));
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_database(const std::string& database)
+{
+    return Make<Node_ShowProperty_Database, Node_ShowProperty>(toString(database));
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_field(const smart_ptr<ENode_Field_Desc>& column)
+{
+    return Make<Node_ShowProperty_Field, Node_ShowProperty>(column);
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_server()
+{
+    return Make<Node_ShowProperty_Server, Node_ShowProperty>();
+}
+
+smart_ptr<Node_ShowProperty> make_show_property_for_connection()
+{
+    return Make<Node_ShowProperty_Connection, Node_ShowProperty>();
+}
+
 } // namespace zsql
 } // namespace qmx

@@ -83,6 +83,61 @@ String OneCharacter(uint16_t unit)
     return String(text);
 }
 
+// The value of the database's own property `id`, as GET PROPERTY reads it.
+smart_ptr<ENode> DatabaseValue(I_Database& database, int id, int64_t customCount)
+{
+    I_DatabaseEx* extended = dynamic_cast<I_DatabaseEx*>(&database);
+    const Database_imp* counts = dynamic_cast<const Database_imp*>(&database);
+    switch (id)
+    {
+    case kMode:
+        return PropertyText(DatabaseMode2String(database.get_Mode()));
+    case kPath:
+    {
+        const smart_ptr<I_Location> location = database.get_Location();
+        const String* path = location ? location->get_Path() : nullptr;
+        return PropertyText(path ? *path : String());
+    }
+    case kSegmentSize:
+        return PropertyInt(database.get_SegmentSize());
+    case kDateTimeFormat:
+        return ChooseDateFormat(database.get_DateFormat());
+    case kDateSeparator:
+        return PropertyText(OneCharacter(database.get_DateSep()));
+    case kTimeSeparator:
+        return PropertyText(OneCharacter(database.get_TimeSep()));
+    case kCenturyBound:
+        return PropertyInt(database.get_CenturyBound());
+    case kSchemaVersion:
+        return PropertyInt(database.get_SchemaVersion());
+    case kCentury1:
+        return PropertyInt(database.get_Century1());
+    case kCentury2:
+        return PropertyInt(database.get_Century2());
+    case kPropStorageType:
+    {
+        const smart_ptr<I_DatabaseStorage> storage = extended ? extended->get_Storage() : nullptr;
+        return PropertyText(storage ? StorageType2String(storage->get_StorageType()) : "");
+    }
+    case kPropSize:
+        return PropertyInt(static_cast<int64_t>(database.get_Size()));
+    case kTableCount:
+        return PropertyInt(database.get_TableCount());
+    case kPropIndexCount:
+        return PropertyInt(database.get_IndexCount());
+    case kPropLinkCount:
+        return PropertyInt(database.get_LinkCount());
+    case kViewCount:
+        return PropertyInt(counts ? counts->get_ViewCount() : 0);
+    case kPropTriggerCount:
+        return PropertyInt(counts ? counts->get_TriggerCount() : 0);
+    case kProcedureCount:
+        return PropertyInt(counts ? counts->get_StoredProcedureCount() : 0);
+    default:
+        return PropertyInt(customCount);
+    }
+}
+
 } // namespace
 
 void Node_SetProperty_Database::PreprocessSql(SqlEnvironment& environment)
@@ -208,62 +263,55 @@ void Node_GetProperty_Database::ExecuteSql(SqlEnvironment& environment, smart_pt
 
 smart_ptr<ENode> Node_GetProperty_Database::GetOwnProperty(int id)
 {
-    I_DatabaseEx* extended = dynamic_cast<I_DatabaseEx*>(mDatabase);
-    const Database_imp* counts = dynamic_cast<const Database_imp*>(mDatabase);
-    switch (id)
-    {
-    case kMode:
-        return PropertyText(DatabaseMode2String(mDatabase->get_Mode()));
-    case kPath:
-    {
-        const smart_ptr<I_Location> location = mDatabase->get_Location();
-        const String* path = location ? location->get_Path() : nullptr;
-        return PropertyText(path ? *path : String());
-    }
-    case kSegmentSize:
-        return PropertyInt(mDatabase->get_SegmentSize());
-    case kDateTimeFormat:
-        return ChooseDateFormat(mDatabase->get_DateFormat());
-    case kDateSeparator:
-        return PropertyText(OneCharacter(mDatabase->get_DateSep()));
-    case kTimeSeparator:
-        return PropertyText(OneCharacter(mDatabase->get_TimeSep()));
-    case kCenturyBound:
-        return PropertyInt(mDatabase->get_CenturyBound());
-    case kSchemaVersion:
-        return PropertyInt(mDatabase->get_SchemaVersion());
-    case kCentury1:
-        return PropertyInt(mDatabase->get_Century1());
-    case kCentury2:
-        return PropertyInt(mDatabase->get_Century2());
-    case kPropStorageType:
-    {
-        const smart_ptr<I_DatabaseStorage> storage = extended ? extended->get_Storage() : nullptr;
-        return PropertyText(storage ? StorageType2String(storage->get_StorageType()) : "");
-    }
-    case kPropSize:
-        return PropertyInt(static_cast<int64_t>(mDatabase->get_Size()));
-    case kTableCount:
-        return PropertyInt(mDatabase->get_TableCount());
-    case kPropIndexCount:
-        return PropertyInt(mDatabase->get_IndexCount());
-    case kPropLinkCount:
-        return PropertyInt(mDatabase->get_LinkCount());
-    case kViewCount:
-        return PropertyInt(counts ? counts->get_ViewCount() : 0);
-    case kPropTriggerCount:
-        return PropertyInt(counts ? counts->get_TriggerCount() : 0);
-    case kProcedureCount:
-        return PropertyInt(counts ? counts->get_StoredProcedureCount() : 0);
-    default:
-        return PropertyInt(CustomPropertyCount());
-    }
+    return DatabaseValue(*mDatabase, id, CustomPropertyCount());
 }
 
 void Node_GetProperty_Database::DumpOn(I_OStream& stream)
 {
     print(stream, "Database");
     print(stream, mName);
+}
+
+Node_ShowProperty_Database::Node_ShowProperty_Database(const String& name) : mName(name) {}
+
+Node_ShowProperty_Database::~Node_ShowProperty_Database() = default;
+
+void Node_ShowProperty_Database::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Database");
+    stream.IndentRight();
+    print(stream, mName);
+    stream.IndentLeft();
+}
+
+void Node_ShowProperty_Database::PreprocessSql(SqlEnvironment& environment)
+{
+    mDatabase = smart_ptr<I_DatabaseEx>(environment.mDatabase);
+    SetTargetsOf(&DatabaseOf(environment));
+}
+
+void Node_ShowProperty_Database::MakeRow()
+{
+    struct Row
+    {
+        const char* name;
+        int id;
+        bool readOnly;
+    };
+    static constexpr Row kRows[] = {
+        {"CenturyBound", kCenturyBound, false},   {"Century1", kCentury1, false},
+        {"Century2", kCentury2, false},           {"DateTimeFormat", kDateTimeFormat, false},
+        {"DateSeparator", kDateSeparator, false}, {"Mode", kMode, true},
+        {"IndexCount", kPropIndexCount, true},    {"LinkCount", kPropLinkCount, true},
+        {"Path", kPath, true},                    {"ProcedureCount", kProcedureCount, true},
+        {"SegmentSize", kSegmentSize, true},      {"SchemaVersion", kSchemaVersion, false},
+        {"Size", kPropSize, true},                {"StorageType", kPropStorageType, true},
+        {"TableCount", kTableCount, true},        {"TimeSeparator", kTimeSeparator, false},
+        {"TriggerCount", kPropTriggerCount, true}, {"ViewCount", kViewCount, true},
+    };
+    I_Database& database = *dynamic_cast<I_Database*>(mDatabase.get());
+    for (const Row& row : kRows)
+        MakeRow_Value(row.name, DatabaseValue(database, row.id, 0), row.readOnly);
 }
 
 } // namespace zsql

@@ -15,11 +15,13 @@
 #include "base/text/String.h"
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
 
 class I_Database;
+class I_DatabaseEx;
 
 namespace zsql
 {
@@ -58,6 +60,24 @@ protected:
 private:
     const String mName;
     I_Database* mDatabase = nullptr;
+};
+
+// SHOW PROPERTIES OF DATABASE [name]: eighteen rows of the database's settings and
+// counts, then the shared rows.
+class Node_ShowProperty_Database : public Node_ShowProperty
+{
+public:
+    explicit Node_ShowProperty_Database(const String& name);
+    ~Node_ShowProperty_Database() override;
+
+    // "Show_Property_Database" and, one step deeper, the name.
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
+
+private:
+    const String mName;
+    smart_ptr<I_DatabaseEx> mDatabase;
 };
 
 } // namespace zsql

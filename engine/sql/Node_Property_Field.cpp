@@ -55,6 +55,46 @@ constexpr PropertyName kFieldNames[] = {
     {"PropertyCount", kPropPropertyCount},
 };
 
+// The value of the field's own property `id`, as GET PROPERTY reads it; `blob` and
+// `string` are the field's aspects, which the ids that need them have been checked for.
+smart_ptr<ENode> FieldValue(I_Field& field, I_FldBlob* blob, I_FldString* string, int id, int64_t customCount)
+{
+    switch (id)
+    {
+    case kPropID:
+        return PropertyInt(field.get_ID());
+    case kType:
+        return PropertyText(field.get_TypeString("en_US"));
+    case kIndexByWords:
+        return PropertyInt(string->get_IndexByWords() ? 1 : 0);
+    case kMaxLength:
+        return PropertyInt(field.get_MaxLength());
+    case kCompressed:
+        return PropertyInt(blob->get_Compressed() ? 1 : 0);
+    case kSegmentSize:
+        return PropertyInt(blob->get_SegmentSize());
+    case kNullable:
+        return PropertyInt(field.get_Nullable() ? 1 : 0);
+    case kIndexed:
+        return PropertyInt(field.get_Indexed() ? 1 : 0);
+    case kUnique:
+        return PropertyInt(field.get_Unique() ? 1 : 0);
+    case kIdentity:
+        return PropertyInt(field.get_Identity() ? 1 : 0);
+    case kMethodText:
+        return PropertyText(field.get_MethodText());
+    case kPropSize:
+        return PropertyInt(static_cast<int64_t>(field.get_Size()));
+    case kLinkName:
+    {
+        const I_Link* link = static_cast<const I_Link*>(field.QueryInterface(IID_I_Link));
+        return PropertyText(link ? link->get_LinkName() : String());
+    }
+    default:
+        return PropertyInt(customCount);
+    }
+}
+
 } // namespace
 
 smart_ptr<I_Field> ResolvePropertyField(SqlEnvironment& environment, const smart_ptr<ENode_Field_Desc>& column)
@@ -140,43 +180,47 @@ void Node_GetProperty_Field::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
 
 smart_ptr<ENode> Node_GetProperty_Field::GetOwnProperty(int id)
 {
-    switch (id)
-    {
-    case kPropID:
-        return PropertyInt(mField->get_ID());
-    case kType:
-        return PropertyText(mField->get_TypeString("en_US"));
-    case kIndexByWords:
-        return PropertyInt(mString->get_IndexByWords() ? 1 : 0);
-    case kMaxLength:
-        return PropertyInt(mField->get_MaxLength());
-    case kCompressed:
-        return PropertyInt(mBlob->get_Compressed() ? 1 : 0);
-    case kSegmentSize:
-        return PropertyInt(mBlob->get_SegmentSize());
-    case kNullable:
-        return PropertyInt(mField->get_Nullable() ? 1 : 0);
-    case kIndexed:
-        return PropertyInt(mField->get_Indexed() ? 1 : 0);
-    case kUnique:
-        return PropertyInt(mField->get_Unique() ? 1 : 0);
-    case kIdentity:
-        return PropertyInt(mField->get_Identity() ? 1 : 0);
-    case kMethodText:
-        return PropertyText(mField->get_MethodText());
-    case kPropSize:
-        return PropertyInt(static_cast<int64_t>(mField->get_Size()));
-    case kLinkName:
-    {
-        const I_Link* link = static_cast<const I_Link*>(mField->QueryInterface(IID_I_Link));
-        return PropertyText(link ? link->get_LinkName() : String());
-    }
-    default:
-        return PropertyInt(CustomPropertyCount());
-    }
+    return FieldValue(*mField, mBlob.get(), mString.get(), id, CustomPropertyCount());
 }
 
 void Node_GetProperty_Field::DumpOn(I_OStream& stream) { print(stream, "Field"); }
+
+Node_ShowProperty_Field::Node_ShowProperty_Field(smart_ptr<ENode_Field_Desc> column) : mColumn(std::move(column)) {}
+
+Node_ShowProperty_Field::~Node_ShowProperty_Field() = default;
+
+void Node_ShowProperty_Field::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Field");
+    stream.IndentRight();
+    if (mColumn)
+        mColumn->Dump(stream);
+    stream.IndentLeft();
+}
+
+void Node_ShowProperty_Field::PreprocessSql(SqlEnvironment& environment)
+{
+    mField = ResolvePropertyField(environment, mColumn);
+    SetTargetsOf(mField.get());
+    mBlob = dynamic_cast<I_FldBlob*>(mField.get());
+    mString = dynamic_cast<I_FldString*>(mField.get());
+    mLink = static_cast<I_Link*>(mField->QueryInterface(IID_I_Link));
+}
+
+void Node_ShowProperty_Field::MakeRow()
+{
+    for (const PropertyName& row : kFieldNames)
+    {
+        const bool shown = row.id == kIndexByWords          ? mString != nullptr
+                           : row.id == kMaxLength           ? mBlob == nullptr
+                           : row.id == kCompressed || row.id == kSegmentSize ? mBlob != nullptr
+                           : row.id == kMethodText          ? mField->get_IsMethod()
+                           : row.id == kLinkName            ? mLink != nullptr
+                                                            : row.id != kPropPropertyCount;
+        if (shown)
+            MakeRow_Value(row.name, FieldValue(*mField, mBlob.get(), mString.get(), row.id, 0), true);
+    }
+}
 
 } // namespace zsql
 } // namespace qmx

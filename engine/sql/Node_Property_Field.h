@@ -14,6 +14,7 @@
 
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
@@ -22,6 +23,7 @@ class ENode_Field_Desc;
 class I_Field;
 class I_FldBlob;
 class I_FldString;
+class I_Link;
 
 namespace zsql
 {
@@ -64,6 +66,27 @@ private:
     smart_ptr<I_Field> mField;
     smart_ptr<I_FldBlob> mBlob;
     smart_ptr<I_FldString> mString;
+};
+
+// SHOW PROPERTIES OF FIELD column: the read-only rows that fit the field's kind, then
+// the shared ones.
+class Node_ShowProperty_Field : public Node_ShowProperty
+{
+public:
+    explicit Node_ShowProperty_Field(smart_ptr<ENode_Field_Desc> column);
+    ~Node_ShowProperty_Field() override;
+
+    // "Show_Property_Field" and, one step deeper, the column reference.
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
+
+private:
+    smart_ptr<ENode_Field_Desc> mColumn;
+    smart_ptr<I_Field> mField;
+    smart_ptr<I_FldBlob> mBlob;
+    smart_ptr<I_FldString> mString;
+    smart_ptr<I_Link> mLink;
 };
 
 // The field that the column reference names in the statement's environment.

@@ -130,5 +130,21 @@ void Node_GetProperty_Connection::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Exp
 
 void Node_GetProperty_Connection::DumpOn(I_OStream& stream) { print(stream, "Connection"); }
 
+void Node_ShowProperty_Global::Dump(I_OStream& stream) { print(stream, "Show_Property_Global"); }
+
+void Node_ShowProperty_Global::PreprocessSql(SqlEnvironment&) {}
+
+void Node_ShowProperty_Global::MakeRow()
+{
+    for (const char* name : {"WarningMode", "TuneMode", "OnChangeTypeZeroPtr"})
+        MakeRow_Helper(String(name), String(SwitchIsOn(SwitchOf(String(name))) ? "ON" : "OFF"), true, false, true);
+}
+
+void Node_ShowProperty_Connection::Dump(I_OStream& stream) { print(stream, "Show_Property_Connection"); }
+
+void Node_ShowProperty_Connection::PreprocessSql(SqlEnvironment&) {}
+
+void Node_ShowProperty_Connection::MakeRow() {}
+
 } // namespace zsql
 } // namespace qmx

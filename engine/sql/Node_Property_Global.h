@@ -12,6 +12,7 @@
 
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
@@ -53,6 +54,27 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void PreprocessSql(SqlEnvironment& environment) override;
     void DumpOn(I_OStream& stream) override;
+};
+
+// SHOW PROPERTIES: the three switches, "ON" or "OFF" as they are when the rows are
+// made, system, writable and temporary.
+class Node_ShowProperty_Global : public Node_ShowProperty
+{
+public:
+    // "Show_Property_Global".
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
+};
+
+// SHOW PROPERTIES of the connection: no rows.
+class Node_ShowProperty_Connection : public Node_ShowProperty
+{
+public:
+    // "Show_Property_Connection".
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
 };
 
 } // namespace zsql

@@ -110,6 +110,53 @@ String LinkTables2String(I_Link& link)
     return text;
 }
 
+namespace
+{
+
+// The value of the link's own property `id`, as GET PROPERTY reads it; `sides` is the
+// link's two-sided aspect, which the ids that need it have been checked for.
+smart_ptr<ENode> LinkValue(I_Link& link, I_Link2* sides, int id, int64_t customCount)
+{
+    switch (id)
+    {
+    case kPropID:
+        return PropertyInt(link.get_ID());
+    case kKind:
+        return PropertyText(LinkKind2String(link.get_Kind()));
+    case kKeys:
+    case kPtrs:
+    {
+        String keys;
+        String pointers;
+        LinkKeysPtrs2String(link, keys, pointers);
+        return PropertyText(id == kKeys ? keys : pointers);
+    }
+    case kLeftType:
+        return PropertyText(LinkType2String(sides->get_LeftType()));
+    case kRightType:
+        return PropertyText(LinkType2String(sides->get_RightType()));
+    case kBranchCount:
+        return PropertyInt(link.get_BranchCount());
+    case kOnDelete:
+        return PropertyText(OnDelete2String(link.get_OnDelete()));
+    case kOnUpdate:
+        return PropertyText(OnUpdate2String(link.get_OnUpdate()));
+    case kOwner:
+    {
+        const smart_ptr<I_Table> owner = link.get_Owner();
+        return PropertyText(owner ? owner->get_Name() : String());
+    }
+    case kLinkedTables:
+        return PropertyText(LinkTables2String(link));
+    case kPropSize:
+        return PropertyInt(static_cast<int64_t>(link.get_Size()));
+    default:
+        return PropertyInt(customCount);
+    }
+}
+
+} // namespace
+
 Node_SetProperty_Link::Node_SetProperty_Link(const String& name) : mName(name) {}
 
 Node_SetProperty_Link::~Node_SetProperty_Link() = default;
@@ -172,48 +219,47 @@ void Node_GetProperty_Link::ExecuteSql(SqlEnvironment& environment, smart_ptr<No
 
 smart_ptr<ENode> Node_GetProperty_Link::GetOwnProperty(int id)
 {
-    switch (id)
-    {
-    case kPropID:
-        return PropertyInt(mLink->get_ID());
-    case kKind:
-        return PropertyText(LinkKind2String(mLink->get_Kind()));
-    case kKeys:
-    case kPtrs:
-    {
-        String keys;
-        String pointers;
-        LinkKeysPtrs2String(*mLink, keys, pointers);
-        return PropertyText(id == kKeys ? keys : pointers);
-    }
-    case kLeftType:
-        return PropertyText(LinkType2String(mLink2->get_LeftType()));
-    case kRightType:
-        return PropertyText(LinkType2String(mLink2->get_RightType()));
-    case kBranchCount:
-        return PropertyInt(mLink->get_BranchCount());
-    case kOnDelete:
-        return PropertyText(OnDelete2String(mLink->get_OnDelete()));
-    case kOnUpdate:
-        return PropertyText(OnUpdate2String(mLink->get_OnUpdate()));
-    case kOwner:
-    {
-        const smart_ptr<I_Table> owner = mLink->get_Owner();
-        return PropertyText(owner ? owner->get_Name() : String());
-    }
-    case kLinkedTables:
-        return PropertyText(LinkTables2String(*mLink));
-    case kPropSize:
-        return PropertyInt(static_cast<int64_t>(mLink->get_Size()));
-    default:
-        return PropertyInt(CustomPropertyCount());
-    }
+    return LinkValue(*mLink, mLink2.get(), id, CustomPropertyCount());
 }
 
 void Node_GetProperty_Link::DumpOn(I_OStream& stream)
 {
     print(stream, "Link");
     print(stream, mName);
+}
+
+Node_ShowProperty_Link::Node_ShowProperty_Link(const String& name) : mName(name) {}
+
+Node_ShowProperty_Link::~Node_ShowProperty_Link() = default;
+
+void Node_ShowProperty_Link::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Link");
+    stream.IndentRight();
+    print(stream, mName);
+    stream.IndentLeft();
+}
+
+void Node_ShowProperty_Link::PreprocessSql(SqlEnvironment& environment)
+{
+    mLink = FindLink(environment, mName);
+    mLink2 = dynamic_cast<I_Link2*>(mLink.get());
+    SetTargets(nullptr, nullptr, LinkSchemaPart(mLink.get()));
+}
+
+void Node_ShowProperty_Link::MakeRow()
+{
+    String keys;
+    String pointers;
+    const bool keyed = LinkKeysPtrs2String(*mLink, keys, pointers);
+    for (const PropertyName& row : kLinkNames)
+    {
+        const bool shown = row.id == kKeys || row.id == kPtrs           ? keyed
+                           : row.id == kLeftType || row.id == kRightType ? mLink2 != nullptr
+                                                                        : row.id != kPropPropertyCount;
+        if (shown)
+            MakeRow_Value(row.name, LinkValue(*mLink, mLink2.get(), row.id, 0), true);
+    }
 }
 
 } // namespace zsql

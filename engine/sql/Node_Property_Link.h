@@ -16,6 +16,7 @@
 #include "base/text/String.h"
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
@@ -60,6 +61,25 @@ public:
 
 protected:
     smart_ptr<ENode> GetOwnProperty(int id) override;
+
+private:
+    const String mName;
+    smart_ptr<I_Link> mLink;
+    smart_ptr<I_Link2> mLink2;
+};
+
+// SHOW PROPERTIES OF LINK name: the read-only rows that fit the link's kind, then
+// the custom-property rows only.
+class Node_ShowProperty_Link : public Node_ShowProperty
+{
+public:
+    explicit Node_ShowProperty_Link(const String& name);
+    ~Node_ShowProperty_Link() override;
+
+    // "Show_Property_Link" and, one step deeper, the name.
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
 
 private:
     const String mName;

@@ -122,5 +122,22 @@ void Node_GetProperty_Server::ExecuteSql(SqlEnvironment& environment, smart_ptr<
 
 void Node_GetProperty_Server::DumpOn(I_OStream& stream) { print(stream, "Server"); }
 
+void Node_ShowProperty_Server::Dump(I_OStream& stream) { print(stream, "Show_Property_Server"); }
+
+void Node_ShowProperty_Server::PreprocessSql(SqlEnvironment&) {}
+
+void Node_ShowProperty_Server::MakeRow()
+{
+    if (!gpServer)
+        return;
+    for (const bool settable : {true, false})
+        for (const ServerSetting& setting : kServerSettings)
+            if (setting.settable == settable)
+            {
+                const String name(setting.name);
+                MakeRow_Helper(name, gpServer->get_Variable(name), true, !settable, false);
+            }
+}
+
 } // namespace zsql
 } // namespace qmx

@@ -10,6 +10,7 @@
 
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
@@ -31,6 +32,17 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void PreprocessSql(SqlEnvironment& environment) override;
     void DumpOn(I_OStream& stream) override;
+};
+
+// SHOW PROPERTIES OF SERVER: with a registered server, the 21 settable settings and
+// then the three read-only ones, each with the server's answer; without one, no rows.
+class Node_ShowProperty_Server : public Node_ShowProperty
+{
+public:
+    // "Show_Property_Server".
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
 };
 
 } // namespace zsql

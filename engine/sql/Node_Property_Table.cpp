@@ -59,6 +59,46 @@ smart_ptr<I_Table> FindTable(SqlEnvironment& environment, const String& name)
     return table;
 }
 
+// The value of the table's own property `id`, as GET PROPERTY reads it.
+smart_ptr<ENode> TableValue(const smart_ptr<I_TableEx>& table, int id, int64_t customCount)
+{
+    const smart_ptr<I_TableStorage> storage = table->get_Storage();
+    switch (id)
+    {
+    case kPropID:
+        return PropertyInt(table->get_ID());
+    case kTableKind:
+        return PropertyText(storage ? TableKind2String(storage->get_TableKind()) : "");
+    case kPropStorageType:
+        return PropertyText(storage ? StorageType2String(storage->get_StorageType()) : "");
+    case kFieldCount:
+        return PropertyInt(table->get_FieldCount());
+    case kPropIndexCount:
+    {
+        const Table* engine = dynamic_cast<const Table*>(table.get());
+        return PropertyInt(engine ? engine->get_IndexCount() : 0);
+    }
+    case kPropLinkCount:
+        return PropertyInt(table->get_LinkCount());
+    case kMethodCount:
+        return PropertyInt(table->get_MethodCount());
+    case kPhysicalRecordCount:
+        return PropertyInt(table->get_PhysicalRecordCount());
+    case kRecordCount:
+        return PropertyInt(table->get_RecordCount());
+    case kPropSize:
+        return PropertyInt(static_cast<int64_t>(table->get_Size()));
+    case kPropTriggerCount:
+        return PropertyInt(table->get_TriggerCount());
+    case kPrimaryKey:
+        return PropertyText(TablePrimaryKeyFields2String(table));
+    case kPrimaryKeyConstraint:
+        return PropertyText(TablePrimaryKeyConstraint2String(table));
+    default:
+        return PropertyInt(customCount);
+    }
+}
+
 } // namespace
 
 void Node_SetProperty_Table::PreprocessSql(SqlEnvironment& environment)
@@ -111,47 +151,43 @@ void Node_GetProperty_Table::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
 
 smart_ptr<ENode> Node_GetProperty_Table::GetOwnProperty(int id)
 {
-    const smart_ptr<I_TableStorage> storage = mTable->get_Storage();
-    switch (id)
-    {
-    case kPropID:
-        return PropertyInt(mTable->get_ID());
-    case kTableKind:
-        return PropertyText(storage ? TableKind2String(storage->get_TableKind()) : "");
-    case kPropStorageType:
-        return PropertyText(storage ? StorageType2String(storage->get_StorageType()) : "");
-    case kFieldCount:
-        return PropertyInt(mTable->get_FieldCount());
-    case kPropIndexCount:
-    {
-        const Table* table = dynamic_cast<const Table*>(mTable.get());
-        return PropertyInt(table ? table->get_IndexCount() : 0);
-    }
-    case kPropLinkCount:
-        return PropertyInt(mTable->get_LinkCount());
-    case kMethodCount:
-        return PropertyInt(mTable->get_MethodCount());
-    case kPhysicalRecordCount:
-        return PropertyInt(mTable->get_PhysicalRecordCount());
-    case kRecordCount:
-        return PropertyInt(mTable->get_RecordCount());
-    case kPropSize:
-        return PropertyInt(static_cast<int64_t>(mTable->get_Size()));
-    case kPropTriggerCount:
-        return PropertyInt(mTable->get_TriggerCount());
-    case kPrimaryKey:
-        return PropertyText(TablePrimaryKeyFields2String(mTable));
-    case kPrimaryKeyConstraint:
-        return PropertyText(TablePrimaryKeyConstraint2String(mTable));
-    default:
-        return PropertyInt(CustomPropertyCount());
-    }
+    return TableValue(mTable, id, CustomPropertyCount());
 }
 
 void Node_GetProperty_Table::DumpOn(I_OStream& stream)
 {
     print(stream, "Table");
     print(stream, mName);
+}
+
+
+Node_ShowProperty_Table::Node_ShowProperty_Table(const String& name) : mName(name) {}
+
+Node_ShowProperty_Table::~Node_ShowProperty_Table() = default;
+
+void Node_ShowProperty_Table::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Table");
+    stream.IndentRight();
+    print(stream, mName);
+    stream.IndentLeft();
+}
+
+void Node_ShowProperty_Table::PreprocessSql(SqlEnvironment& environment)
+{
+    const smart_ptr<I_Table> table = FindTable(environment, mName);
+    mTable = smart_ptr<I_TableEx>(dynamic_cast<I_TableEx*>(table.get()));
+    if (!mTable)
+        throw xTableError(kErrTableNotFound, mName.c_str());
+    SetTargetsOf(mTable.get());
+}
+
+void Node_ShowProperty_Table::MakeRow()
+{
+    // Every own name but PropertyCount, which the shared rows carry.
+    for (const PropertyName& row : kTableNames)
+        if (row.id != kPropPropertyCount)
+            MakeRow_Value(row.name, TableValue(mTable, row.id, 0), true);
 }
 
 } // namespace zsql

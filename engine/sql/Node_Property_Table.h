@@ -15,6 +15,7 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_ShowProperty.h"
 
 namespace qmx
 {
@@ -51,6 +52,23 @@ public:
 
 protected:
     smart_ptr<ENode> GetOwnProperty(int id) override;
+
+private:
+    const String mName;
+    smart_ptr<I_TableEx> mTable;
+};
+
+// SHOW PROPERTIES OF TABLE name: the thirteen read-only rows, then the shared ones.
+class Node_ShowProperty_Table : public Node_ShowProperty
+{
+public:
+    explicit Node_ShowProperty_Table(const String& name);
+    ~Node_ShowProperty_Table() override;
+
+    // "Show_Property_Table" and, one step deeper, the name.
+    void Dump(I_OStream& stream) override;
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void MakeRow() override;
 
 private:
     const String mName;

@@ -1,12 +1,30 @@
 #include "engine/sql/Node_Transaction.h"
 
 #include "base/io/I_Stream.h"
+#include "base/object/I_Database.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/sql/ConvertToMaterialTable.h"
+#include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
 {
 namespace zsql
 {
+
+void Node_Commit::Dump(I_OStream& stream)
+{
+    print(stream, "Commit");
+}
+
+void Node_Commit::PreprocessSql(SqlEnvironment& environment)
+{
+    StatementDatabase(environment)->Flush();
+}
+
+void Node_Rollback::Dump(I_OStream& stream)
+{
+    print(stream, "Rollback");
+}
 
 void Node_Transaction::Dump(I_OStream& stream)
 {

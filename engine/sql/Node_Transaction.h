@@ -1,6 +1,11 @@
-// qmx::zsql::Node_Transaction: SET TRANSACTION. The statement is accepted and has
-// no effect: preparation and execution (those of SqlNode) do nothing, so it leaves
-// no cursor and no affected records. The tree parser sets the two modes.
+// The transaction statements. The engine has no transactions: COMMIT makes the
+// statement's database write its pending changes to its files when it is prepared
+// (a read-only database writes nothing), and ROLLBACK and SET TRANSACTION are
+// accepted and change nothing. None of them leaves a cursor.
+//
+// qmx::zsql::Node_Commit, Node_Rollback: COMMIT [WORK], ROLLBACK [WORK].
+// qmx::zsql::Node_Transaction: SET TRANSACTION; the tree parser sets the two modes,
+// which only its dump shows.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +17,22 @@ namespace qmx
 namespace zsql
 {
 
+class Node_Commit : public SqlNode
+{
+public:
+    // "Commit".
+    void Dump(I_OStream& stream) override;
+    // Flush of the environment's database; its errors fail the statement.
+    void PreprocessSql(SqlEnvironment& environment) override;
+};
+
+class Node_Rollback : public SqlNode
+{
+public:
+    // "Rollback".
+    void Dump(I_OStream& stream) override;
+};
+
 class Node_Transaction : public SqlNode
 {
 public:
@@ -21,9 +42,9 @@ public:
     void Dump(I_OStream& stream) override;
 
     // 1 READ UNCOMMITTED, 2 READ COMMITTED, 3 REPEATABLE READ, 4 SERIALIZABLE.
-    uint32_t IsolationLevel = 2;
+    int32_t IsolationLevel = 2;
     // 0 READ ONLY, 1 READ WRITE.
-    uint32_t AccessMode = 1;
+    uint8_t AccessMode = 1;
 };
 
 } // namespace zsql

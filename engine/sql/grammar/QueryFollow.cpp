@@ -82,6 +82,7 @@ bool ZSQL_Parser::ExpectNext(EQueryFollow follow)
         admitted = IsQueryEnd(type) || type == T::LITERAL_having;
         break;
     case kFollow_NoHaving:
+    case kFollow_ShowForm:
         admitted = IsQueryEnd(type);
         break;
     case kFollow_TableName:

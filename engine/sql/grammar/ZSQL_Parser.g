@@ -126,6 +126,7 @@ private:
         kFollow_NoHaving,      // where no HAVING is written
         kFollow_TableName,     // after a table or derived table without an alias
         kFollow_JoinOperand,   // after a join's right operand without an ON or USING clause
+        kFollow_ShowForm,      // after a SHOW form, or where one leaves an optional part out
         kFollow_Nothing        // where nothing may follow: always raises
     };
     bool ExpectNext(EQueryFollow follow);

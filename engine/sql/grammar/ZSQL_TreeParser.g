@@ -56,6 +56,7 @@ class Node_QueryExpr;
 class SelectList_Elem;
 class Node_Insert_Action;
 class Node_Link_ListOfRecords;
+class Node_Transaction;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -136,7 +137,13 @@ header "post_include_cpp"
 #include "engine/sql/SchemaFactories.h"
 #include "engine/sql/Node_LinkRecords.h"
 #include "engine/sql/LinkRecordsFactories.h"
+#include "engine/sql/Node_Print.h"
+#include "engine/sql/Node_ShowFactories.h"
+#include "engine/sql/Node_Show_Statistics.h"
+#include "engine/sql/Node_Transaction.h"
+#include "engine/sql/QueryFormRefusal.h"
 #include "engine/sql/Node_PropertyFactories.h"
+#include "engine/sql/Node_ShowProperty.h"
 }
 
 options

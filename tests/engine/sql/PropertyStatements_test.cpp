@@ -106,6 +106,31 @@ protected:
         }
         return values;
     }
+    // The rows of a SHOW PROPERTIES result, each as name=value and its three flags
+    // (s, r, t for isSystem, isReadOnly, isTemporary, '-' where false).
+    std::vector<std::string> Shown(const char* text)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor = Select(text);
+        std::vector<std::string> rows;
+        for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
+        {
+            std::string row = Utf8(cursor->get_Field(String("name"))->get_Value()->get_String(-1)) + "=" +
+                              Utf8(cursor->get_Field(String("prop_value"))->get_Value()->get_String(-1)) + " ";
+            row += cursor->get_Field(String("isSystem"))->get_Value()->get_Boolean() ? 's' : '-';
+            row += cursor->get_Field(String("isReadOnly"))->get_Value()->get_Boolean() ? 'r' : '-';
+            row += cursor->get_Field(String("isTemporary"))->get_Value()->get_Boolean() ? 't' : '-';
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    // The names of those rows.
+    std::vector<std::string> ShownNames(const char* text)
+    {
+        std::vector<std::string> names;
+        for (const std::string& row : Shown(text))
+            names.push_back(row.substr(0, row.find('=')));
+        return names;
+    }
     std::string One(const char* text)
     {
         const std::vector<std::string> row = Row(text);
@@ -490,6 +515,97 @@ TEST_F(PropertyStatementTest, TheConnectionHasNoPropertiesAndGetGivesNoCursor)
 {
     Execute("SET PROPERTY anything OF CONNECTION TO 1");
     EXPECT_FALSE(Select("GET PROPERTY anything OF CONNECTION"));
+    EXPECT_EQ(std::vector<std::string>{}, Shown("SHOW PROPERTIES OF CONNECTION"));
+}
+
+const std::vector<std::string> kLocalizableRows = {
+    "AlternateHandling", "CaseFirst", "CaseLevel",       "FrenchCollation", "HiraganaQuaternaryMode", "IOEncoding",
+    "LocaleName",        "NormalizationMode", "NumericCollation", "StorageEncoding", "Strength"};
+const std::vector<std::string> kEncryptableRows = {"Encrypted", "StructureEncrypted", "RequiresEncryptionKey"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(PropertyStatementTest, ShowPropertiesListsTheOwnersRowsThenTheSharedOnes)
+{
+    Execute("SET PROPERTY Color OF TABLE t TO 'red'");
+    EXPECT_EQ(Joined({{"ID", "TableKind", "StorageType", "FieldCount", "IndexCount", "LinkCount", "MethodCount",
+                       "PhysicalRecordCount", "RecordCount", "Size", "TriggerCount", "PrimaryKey",
+                       "PrimaryKeyConstraint"},
+                      kLocalizableRows,
+                      kEncryptableRows,
+                      {"PropertyCount", "Color"}}),
+              ShownNames("SHOW PROPERTIES OF TABLE t"));
+    const std::vector<std::string> table = Shown("SHOW PROPERTIES OF TABLE t");
+    ASSERT_EQ(29u, table.size());
+    EXPECT_EQ("RecordCount=2 sr-", table[8]);
+    EXPECT_EQ(0u, table[18].find("IOEncoding="));
+    EXPECT_EQ('t', table[18].back()) << "IOEncoding is temporary";
+    EXPECT_EQ("sr-", table[22].substr(table[22].size() - 3)) << "StorageEncoding is read-only";
+    EXPECT_EQ("PropertyCount=1 sr-", table[27]);
+    EXPECT_EQ("Color=red ---", table[28]);
+
+    // A string field that is no BLOB, no method and no link.
+    EXPECT_EQ(Joined({{"ID", "Type", "IndexByWords", "MaxLength", "Nullable", "Indexed", "Unique", "Identity", "Size"},
+                      kLocalizableRows,
+                      kEncryptableRows,
+                      {"PropertyCount"}}),
+              ShownNames("SHOW PROPERTIES OF FIELD t.name"));
+    const std::vector<std::string> blob = ShownNames("SHOW PROPERTIES OF FIELD t.b");
+    ASSERT_GE(blob.size(), 9u);
+    EXPECT_EQ((std::vector<std::string>{"ID", "Type", "Compressed", "SegmentSize", "Nullable", "Indexed", "Unique",
+                                        "Identity", "Size"}),
+              std::vector<std::string>(blob.begin(), blob.begin() + 9));
+
+    // A link has neither localizable nor encryptable rows.
+    Execute("CREATE TABLE c (k LONG, CONSTRAINT lnk FOREIGN KEY (k) REFERENCES t(id))");
+    const std::vector<std::string> link = ShownNames("SHOW PROPERTIES OF LINK lnk");
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ("Kind", link[1]);
+    EXPECT_EQ("Keys", link[2]);
+    EXPECT_EQ("PropertyCount", link.back());
+    EXPECT_EQ(0x81502u, ErrorOf([&] { mDatabase->SqlSelect(String("SHOW PROPERTIES OF LINK nosuch"), kLocation,
+                                                            kLock, kDirection, nullptr); })
+                            .code);
+}
+
+TEST_F(PropertyStatementTest, ShowPropertiesOfTheDatabaseTheSwitchesAndTheServer)
+{
+    const std::vector<std::string> database = ShownNames("SHOW PROPERTIES OF DATABASE");
+    ASSERT_GE(database.size(), 18u);
+    EXPECT_EQ((std::vector<std::string>{"CenturyBound", "Century1", "Century2", "DateTimeFormat", "DateSeparator",
+                                        "Mode", "IndexCount", "LinkCount", "Path", "ProcedureCount", "SegmentSize",
+                                        "SchemaVersion", "Size", "StorageType", "TableCount", "TimeSeparator",
+                                        "TriggerCount", "ViewCount"}),
+              std::vector<std::string>(database.begin(), database.begin() + 18));
+    EXPECT_EQ("PropertyCount", database.back());
+    mDatabase->put_DateFormat(static_cast<EDateFormat>(3));
+    EXPECT_EQ(0x22023u, ErrorOf([&] { mDatabase->SqlSelect(String("SHOW PROPERTIES OF DATABASE"), kLocation, kLock,
+                                                            kDirection, nullptr); })
+                            .code);
+
+    const int32_t warnings = gWarningsMode;
+    gWarningsMode = 1;
+    EXPECT_EQ((std::vector<std::string>{"WarningMode=ON s-t", "TuneMode=OFF s-t", "OnChangeTypeZeroPtr=ON s-t"}),
+              Shown("SHOW PROPERTIES"));
+    gWarningsMode = warnings;
+
+    EXPECT_EQ(std::vector<std::string>{}, Shown("SHOW PROPERTIES OF SERVER"));
+    RecordingServer server;
+    zsql::SetServer(&server);
+    const std::vector<std::string> settings = Shown("SHOW PROPERTIES OF SERVER");
+    zsql::SetServer(nullptr);
+    ASSERT_EQ(24u, settings.size());
+    EXPECT_EQ("BACKLOG=v-BACKLOG s--", settings[0]);
+    EXPECT_EQ("VERBOSELEVEL=v-VERBOSELEVEL s--", settings[20]);
+    EXPECT_EQ((std::vector<std::string>{"CONNECTIONSAVAILABLE=v-CONNECTIONSAVAILABLE sr-",
+                                        "CONNECTIONSMAX=v-CONNECTIONSMAX sr-", "VERSION=v-VERSION sr-"}),
+              std::vector<std::string>(settings.begin() + 21, settings.end()));
 }
 
 } // namespace

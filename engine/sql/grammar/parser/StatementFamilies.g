@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema or transaction statement, COLUMN_REFERENCE for an assignment or a CALL,
-// and SET_PROPERTY for an extension other than CREATE and DROP DATABASE.
+// a schema statement, and COLUMN_REFERENCE for an assignment or a CALL. The
+// transaction, extension and SHOW rules have files of their own.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -67,34 +67,4 @@ data_change_remainder!
     : ( "set" | identifier | "x" | "new" | "old" | "call" )
       statement_remainder
       { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
-    ;
-
-sql_transaction_statement
-    : ( "commit"^ | "rollback"^ ) statement_remainder
-    | "set"^ "transaction" statement_remainder
-    ;
-
-zelkova_extensions
-    : ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
-    | ( "set" "property" ) => set_property
-    | ( "get" ) => get_property
-    | extension_remainder
-    ;
-
-extension_remainder!
-    : ( "set" | "create" | "alter" | "drop" | "diagnose" | "repair" | "reindex" | "get" | "compact"
-      | "defragment" | "convert" | "copy" | "clone" | "backup" | "use" | "show" | "print"
-      )
-      statement_remainder
-      { #extension_remainder = #[SET_PROPERTY, "SET_PROPERTY"]; }
-    ;
-
-// SHOW as a query: for now the SHOW keyword's node over nothing, the rest of the
-// query block read up to the ')' or the end of its statement.
-show_statement
-    : "show"^ query_block_remainder
-    ;
-
-query_block_remainder!
-    : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~( SEMI | RPAREN ) )*
     ;

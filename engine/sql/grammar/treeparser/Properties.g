@@ -77,3 +77,23 @@ values_list returns [ smart_ptr<PropertyValueArray> values ]
       | "null" { values->AddItem(smart_ptr<ENode_Const>(new ENode_Null())); }
       )+
     ;
+
+// The owner of a SHOW PROPERTIES statement, the children of its PROPERTIES node:
+// nothing means the global owner.
+props_of_list_show returns [ QueryPtr query ]
+    {
+        ENodePtr column;
+        std::string database;
+        smart_ptr<Node_ShowProperty> node;
+    }
+    : ( "table" t:IDENTIFIER { node = make_show_property_for_table(t->getText()); }
+      | "link" l:IDENTIFIER { node = make_show_property_for_link(l->getText()); }
+      | "database" ( d:IDENTIFIER { database = d->getText(); } | /* the end */ )
+        { node = make_show_property_for_database(database); }
+      | "field" column=column_reference { node = make_show_property_for_field(FieldDescOf(column)); }
+      | "server" { node = make_show_property_for_server(); }
+      | "connection" { node = make_show_property_for_connection(); }
+      | /* the end */ { node = make_show_property_for_global(); }
+      )
+      { query = QueryPtr(node.get()); }
+    ;

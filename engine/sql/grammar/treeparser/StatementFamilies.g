@@ -2,6 +2,7 @@
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
 // statement node; the data-change family makes none yet for assignments and CALL.
+// The transaction, extension and SHOW rules have files of their own.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
@@ -31,26 +32,4 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=z_link_records
     | node=z_unlink_records
     | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "call" )
-    ;
-
-sql_transaction_statement returns [ SqlNodePtr node ]
-    : ( "set" | "commit" | "rollback" )
-      { node = SqlNodePtr(new SqlNode()); }
-    ;
-
-zelkova_extensions returns [ SqlNodePtr node ]
-    : node=zelkova_extensions_database
-    | ( #( SET_PROPERTY PROPERTY_NAME_LIST ) ) => node=set_property
-    | node=get_property
-    | ( EVENT_CREATE | EVENT_DROP | EVENT_ALTER | SET_PROPERTY | SHOW_COLUMNS
-      | SHOW_LINKS | SHOW_STATUS | EVENT_SHOW | "tables" | "diagnose" | "repair" | "reindex" | "compact"
-      | "defragment" | "rdblink" | "links" | "clone" | "backup" | "use" | "databases" | "zidents" | "zkeywords"
-      | "procedures" | "properties" | "triggers" | "users" | "print"
-      )
-      { node = SqlNodePtr(new SqlNode()); }
-    ;
-
-// SHOW builds no query node yet: the walk takes its keyword node and gives none.
-show_statement returns [ QueryPtr query ]
-    : "show"
     ;

@@ -115,9 +115,9 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"REVOKE ALL ON t FROM r", ZSQLTokenTypes::LITERAL_revoke},
         {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
         {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
-        {"CREATE EVENT e", extension},
+        {"CREATE EVENT e", ZSQLTokenTypes::EVENT_CREATE},
         {"SET PROPERTY p TO 1", extension},
-        {"USE db", extension},
+        {"USE db", ZSQLTokenTypes::LITERAL_use},
         {"SET x = 1", dataChange},
         {"DELETE FROM t", ZSQLTokenTypes::LITERAL_delete},
         {"SHOW TABLES", query},
@@ -144,7 +144,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
 TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
 {
     // The data-change family builds no statement node yet but for UPDATE and DELETE.
-    TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; USE d; CREATE TABLE t (a LONG); "
+    TextRecognisers recognisers("COMMIT; SET x = 1; SHOW TABLES; DELETE FROM t; SET a = 2; PRINT 1; CREATE TABLE t (a LONG); "
                                 "DROP VIEW v; WITH q (c) AS (SELECT 1) SELECT c FROM q; ROLLBACK; COMMIT; SET b = 3");
     StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
     ASSERT_EQ(12u, statements->get_Count());

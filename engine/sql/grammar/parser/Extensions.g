@@ -1,0 +1,53 @@
+
+// The dialect's own statements. The choice is made on the first token, or on the
+// first two for the event and database statements; each statement's rule leaves its
+// own tree, which passes through unchanged: the dispatch adds no node.
+//
+// Roots: SET_PROPERTY (SET), GET, DIAGNOSE, REPAIR, REINDEX, COMPACT, DEFRAGMENT,
+// RDBLINK (CONVERT), LINKS (COPY), CLONE, BACKUP, USE, PRINT, one of the SHOW roots,
+// EVENT_CREATE / EVENT_ALTER / EVENT_DROP, DATABASE_CREATE / DATABASE_DROP.
+zelkova_extensions
+    : extension_property_statement
+    | extension_maintenance_statement
+    | extension_utility_statement
+    | print_expr
+    | show_statement
+    | ( ( "create" | "alter" | "drop" ) "event" ) => extension_event_statement
+    | ( ( "create" | "drop" ) "database" ) => zelkova_extensions_database
+    ;
+
+// PRINT and one value expression: #(PRINT EXPR).
+print_expr
+    : "print"^ expr
+    ;
+
+extension_property_statement
+    : set_property
+    | get_property
+    ;
+
+// The statements whose grammar is not offered yet: each reads its statement up to
+// the ';' or the end of the text and leaves its root alone, which the tree walk turns
+// into a statement that refuses to run.
+extension_maintenance_statement
+    : ( "diagnose"^ | "repair"^ | "reindex"^ | "compact"^ | "defragment"^ ) statement_remainder
+    ;
+
+extension_utility_statement
+    : "convert"! "rdblink"^ statement_remainder
+    | "copy"! "links"^ statement_remainder
+    | ( "clone"^ | "backup"^ | "use"^ ) statement_remainder
+    ;
+
+extension_event_statement!
+    {
+        int type = EVENT_CREATE;
+        const char* text = "EVENT_CREATE";
+    }
+    : ( "create"
+      | "alter" { type = EVENT_ALTER; text = "EVENT_ALTER"; }
+      | "drop" { type = EVENT_DROP; text = "EVENT_DROP"; }
+      )
+      "event" statement_remainder
+      { #extension_event_statement = #[type, text]; }
+    ;
