@@ -24,6 +24,7 @@
 #include "engine/sql/SqlParserPool.h"
 #include "engine/startup/Convert_Data.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+#include "tests/support/RecordingTextStream.h"
 
 namespace qmx
 {
@@ -227,6 +228,22 @@ TEST_F(PropertyStatementTest, TheGrammarBuildsTheOwnersNodeWithTheNamesAndTheVal
         SCOPED_TRACE(wrong);
         EXPECT_EQ(0x71000u, Error(wrong).code);
     }
+}
+
+TEST_F(PropertyStatementTest, NodesPrintTheirOwnerTheNamesAndTheValues)
+{
+    const auto dump = [this](const char* text)
+    {
+        test::RecordingTextStream stream;
+        const smart_ptr<zsql::SqlNode> node = Parsed<zsql::SqlNode>(text);
+        if (node)
+            node->Dump(stream);
+        return stream.get_Text();
+    };
+    EXPECT_EQ("Set_Property\n  Table\n  t\n  Property_List\n    a\n    b\n  =\n  x\n  ENode_Null\n",
+              dump("SET PROPERTY a, b OF TABLE t TO 'x', NULL"));
+    EXPECT_EQ("Get_Property\n  Database\n  d\n  Property_List\n    a\n", dump("GET PROPERTY a OF DATABASE d"));
+    EXPECT_EQ("Get_Property\n  Global\n  Property_List\n    WarningMode\n", dump("GET PROPERTY WarningMode"));
 }
 
 TEST_F(PropertyStatementTest, CountsOfNamesAndValuesMustAgreeAndTheOwnerIsFoundFirst)
