@@ -10,9 +10,9 @@ Prop_IgnoreLength::Prop_IgnoreLength(int32_t length) : PropertyLong(String(u"Ign
 Prop_IgnoreWords::Prop_IgnoreWords(const String& words) : PropertyString(String(u"IgnoreWords"), words) {}
 
 IndexStyle::IndexStyle(I_DatabaseEx* database, const String& name, bool temporary, uint32_t id)
-    : I_SchemaStorable_Impl(
-          database ? static_cast<I_SchemaStorable*>(database->QueryInterface(IID_I_SchemaStorable)) : nullptr,
-          kSysItem_IndexStyle),
+    : I_SchemaStorable_Impl(database ? static_cast<I_SchemaStorable*>(database->QueryInterface(IID_I_SchemaStorable))
+                                     : nullptr,
+                            kSysItem_IndexStyle),
       mID(id), mName(name), mTemporary(temporary)
 {
     put_SkipMe(temporary);

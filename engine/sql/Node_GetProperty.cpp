@@ -32,17 +32,29 @@ const I_SchemaStorable_Impl* StoragePart(const smart_ptr<I_SchemaStorable>& stor
 
 } // namespace
 
-smart_ptr<ENode> PropertyInt(int64_t value) { return smart_ptr<ENode>(new ENode_Int(value)); }
+smart_ptr<ENode> PropertyInt(int64_t value)
+{
+    return smart_ptr<ENode>(new ENode_Int(value));
+}
 
-smart_ptr<ENode> PropertyText(const String& text) { return smart_ptr<ENode>(new ENode_Str(text)); }
+smart_ptr<ENode> PropertyText(const String& text)
+{
+    return smart_ptr<ENode>(new ENode_Str(text));
+}
 
-smart_ptr<ENode> PropertyText(const char* text) { return PropertyText(String(text ? text : "")); }
+smart_ptr<ENode> PropertyText(const char* text)
+{
+    return PropertyText(String(text ? text : ""));
+}
 
 Node_GetProperty::Node_GetProperty() = default;
 
 Node_GetProperty::~Node_GetProperty() = default;
 
-void Node_GetProperty::SetPropNames(smart_ptr<PropertyName_List> names) { mPropNames = std::move(names); }
+void Node_GetProperty::SetPropNames(smart_ptr<PropertyName_List> names)
+{
+    mPropNames = std::move(names);
+}
 
 void Node_GetProperty::Dump(I_OStream& stream)
 {
@@ -120,7 +132,10 @@ smart_ptr<ENode> Node_GetProperty::GetCustomProperty(uint32_t position)
     return PropertyText(property ? property->get_String() : String());
 }
 
-smart_ptr<ENode> Node_GetProperty::GetOwnProperty(int) { return smart_ptr<ENode>(new ENode_Null()); }
+smart_ptr<ENode> Node_GetProperty::GetOwnProperty(int)
+{
+    return smart_ptr<ENode>(new ENode_Null());
+}
 
 void Node_GetProperty::ExecuteRow(SqlEnvironment& environment)
 {
@@ -173,7 +188,10 @@ int64_t Node_GetProperty::CustomPropertyCount() const
     return owner ? owner->GetProperties()->get_Count() : 0;
 }
 
-void Node_GetProperty::Refuse(const char* parameter) { throw xZSQL_Semantic(kErrCommandNotAllowed, parameter); }
+void Node_GetProperty::Refuse(const char* parameter)
+{
+    throw xZSQL_Semantic(kErrCommandNotAllowed, parameter);
+}
 
 } // namespace zsql
 } // namespace qmx

@@ -28,7 +28,10 @@ smart_ptr<ENode_Field_Desc> FieldDescOf(const smart_ptr<I_ENode>& column)
     return smart_ptr<ENode_Field_Desc>(dynamic_cast<ENode_Field_Desc*>(column.get()));
 }
 
-smart_ptr<Node_SetProperty> make_set_property_for_global() { return Make<Node_SetProperty_Global, Node_SetProperty>(); }
+smart_ptr<Node_SetProperty> make_set_property_for_global()
+{
+    return Make<Node_SetProperty_Global, Node_SetProperty>();
+}
 
 smart_ptr<Node_SetProperty> make_set_property_for_table(const std::string& table)
 {
@@ -50,14 +53,20 @@ smart_ptr<Node_SetProperty> make_set_property_for_field(const smart_ptr<ENode_Fi
     return Make<Node_SetProperty_Field, Node_SetProperty>(column);
 }
 
-smart_ptr<Node_SetProperty> make_set_property_for_server() { return Make<Node_SetProperty_Server, Node_SetProperty>(); }
+smart_ptr<Node_SetProperty> make_set_property_for_server()
+{
+    return Make<Node_SetProperty_Server, Node_SetProperty>();
+}
 
 smart_ptr<Node_SetProperty> make_set_property_for_connection()
 {
     return Make<Node_SetProperty_Connection, Node_SetProperty>();
 }
 
-smart_ptr<Node_GetProperty> make_get_property_for_global() { return Make<Node_GetProperty_Global, Node_GetProperty>(); }
+smart_ptr<Node_GetProperty> make_get_property_for_global()
+{
+    return Make<Node_GetProperty_Global, Node_GetProperty>();
+}
 
 smart_ptr<Node_GetProperty> make_get_property_for_table(const std::string& table)
 {
@@ -79,7 +88,10 @@ smart_ptr<Node_GetProperty> make_get_property_for_field(const smart_ptr<ENode_Fi
     return Make<Node_GetProperty_Field, Node_GetProperty>(column);
 }
 
-smart_ptr<Node_GetProperty> make_get_property_for_server() { return Make<Node_GetProperty_Server, Node_GetProperty>(); }
+smart_ptr<Node_GetProperty> make_get_property_for_server()
+{
+    return Make<Node_GetProperty_Server, Node_GetProperty>();
+}
 
 smart_ptr<Node_GetProperty> make_get_property_for_connection()
 {

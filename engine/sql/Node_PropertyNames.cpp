@@ -30,7 +30,10 @@ constexpr PropertyName kEncryptableNames[] = {
     {"RequiresEncryptionKey", kPropRequiresEncryptionKey},
 };
 
-UChar AsciiUpper(UChar c) { return c >= u'a' && c <= u'z' ? static_cast<UChar>(c - u'a' + u'A') : c; }
+UChar AsciiUpper(UChar c)
+{
+    return c >= u'a' && c <= u'z' ? static_cast<UChar>(c - u'a' + u'A') : c;
+}
 
 } // namespace
 
@@ -52,9 +55,15 @@ int32_t FindPropertyId(const String& name, const PropertyName* names, std::size_
     return -1;
 }
 
-int32_t FindLocalizableId(const String& name) { return FindPropertyId(name, kLocalizableNames); }
+int32_t FindLocalizableId(const String& name)
+{
+    return FindPropertyId(name, kLocalizableNames);
+}
 
-int32_t FindEncryptableId(const String& name) { return FindPropertyId(name, kEncryptableNames); }
+int32_t FindEncryptableId(const String& name)
+{
+    return FindPropertyId(name, kEncryptableNames);
+}
 
 } // namespace zsql
 } // namespace qmx

@@ -23,11 +23,20 @@ String Named(const char* text)
 
 } // namespace
 
-String ChooseDateFormatStr(int format) { return Named(DateFormat2String(static_cast<EDateFormat>(format))); }
+String ChooseDateFormatStr(int format)
+{
+    return Named(DateFormat2String(static_cast<EDateFormat>(format)));
+}
 
-smart_ptr<ENode> ChooseDateFormat(int format) { return smart_ptr<ENode>(new ENode_Str(ChooseDateFormatStr(format))); }
+smart_ptr<ENode> ChooseDateFormat(int format)
+{
+    return smart_ptr<ENode>(new ENode_Str(ChooseDateFormatStr(format)));
+}
 
-String ChooseAttributeStr(int value) { return Named(ColAttribValue2String(static_cast<UColAttributeValue>(value))); }
+String ChooseAttributeStr(int value)
+{
+    return Named(ColAttribValue2String(static_cast<UColAttributeValue>(value)));
+}
 
 smart_ptr<ENode> ChooseStrengthAttribute(int value)
 {

@@ -67,7 +67,10 @@ constexpr PropertyName kDatabaseNames[] = {
 
 constexpr PropertyName kDateSepName[] = {{"DateSep", kDateSeparator}};
 
-bool IsReadOnly(int id) { return id == kPath || id >= kPropStorageType; }
+bool IsReadOnly(int id)
+{
+    return id == kPath || id >= kPropStorageType;
+}
 
 I_Database& DatabaseOf(SqlEnvironment& environment)
 {
@@ -299,15 +302,24 @@ void Node_ShowProperty_Database::MakeRow()
         bool readOnly;
     };
     static constexpr Row kRows[] = {
-        {"CenturyBound", kCenturyBound, false},   {"Century1", kCentury1, false},
-        {"Century2", kCentury2, false},           {"DateTimeFormat", kDateTimeFormat, false},
-        {"DateSeparator", kDateSeparator, false}, {"Mode", kMode, true},
-        {"IndexCount", kPropIndexCount, true},    {"LinkCount", kPropLinkCount, true},
-        {"Path", kPath, true},                    {"ProcedureCount", kProcedureCount, true},
-        {"SegmentSize", kSegmentSize, true},      {"SchemaVersion", kSchemaVersion, false},
-        {"Size", kPropSize, true},                {"StorageType", kPropStorageType, true},
-        {"TableCount", kTableCount, true},        {"TimeSeparator", kTimeSeparator, false},
-        {"TriggerCount", kPropTriggerCount, true}, {"ViewCount", kViewCount, true},
+        {"CenturyBound", kCenturyBound, false},
+        {"Century1", kCentury1, false},
+        {"Century2", kCentury2, false},
+        {"DateTimeFormat", kDateTimeFormat, false},
+        {"DateSeparator", kDateSeparator, false},
+        {"Mode", kMode, true},
+        {"IndexCount", kPropIndexCount, true},
+        {"LinkCount", kPropLinkCount, true},
+        {"Path", kPath, true},
+        {"ProcedureCount", kProcedureCount, true},
+        {"SegmentSize", kSegmentSize, true},
+        {"SchemaVersion", kSchemaVersion, false},
+        {"Size", kPropSize, true},
+        {"StorageType", kPropStorageType, true},
+        {"TableCount", kTableCount, true},
+        {"TimeSeparator", kTimeSeparator, false},
+        {"TriggerCount", kPropTriggerCount, true},
+        {"ViewCount", kViewCount, true},
     };
     I_Database& database = *dynamic_cast<I_Database*>(mDatabase.get());
     for (const Row& row : kRows)

@@ -56,8 +56,8 @@ constexpr PropertyName kFieldNames[] = {
 };
 
 // The value of the field's own property `id`, as GET PROPERTY reads it; `blob` and
-// `string` are the field's aspects, which the ids that need them have been checked for.
-smart_ptr<ENode> FieldValue(I_Field& field, I_FldBlob* blob, I_FldString* string, int id, int64_t customCount)
+// `text` are the field's BLOB and string aspects, present for the ids that need them.
+smart_ptr<ENode> FieldValue(I_Field& field, I_FldBlob* blob, I_FldString* text, int id, int64_t customCount)
 {
     switch (id)
     {
@@ -66,7 +66,7 @@ smart_ptr<ENode> FieldValue(I_Field& field, I_FldBlob* blob, I_FldString* string
     case kType:
         return PropertyText(field.get_TypeString("en_US"));
     case kIndexByWords:
-        return PropertyInt(string->get_IndexByWords() ? 1 : 0);
+        return PropertyInt(text->get_IndexByWords() ? 1 : 0);
     case kMaxLength:
         return PropertyInt(field.get_MaxLength());
     case kCompressed:
@@ -145,7 +145,10 @@ void Node_SetProperty_Field::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
     ExecuteShared(environment);
 }
 
-void Node_SetProperty_Field::DumpOn(I_OStream& stream) { print(stream, "Field"); }
+void Node_SetProperty_Field::DumpOn(I_OStream& stream)
+{
+    print(stream, "Field");
+}
 
 Node_GetProperty_Field::Node_GetProperty_Field(smart_ptr<ENode_Field_Desc> column) : mColumn(std::move(column)) {}
 
@@ -183,7 +186,10 @@ smart_ptr<ENode> Node_GetProperty_Field::GetOwnProperty(int id)
     return FieldValue(*mField, mBlob.get(), mString.get(), id, CustomPropertyCount());
 }
 
-void Node_GetProperty_Field::DumpOn(I_OStream& stream) { print(stream, "Field"); }
+void Node_GetProperty_Field::DumpOn(I_OStream& stream)
+{
+    print(stream, "Field");
+}
 
 Node_ShowProperty_Field::Node_ShowProperty_Field(smart_ptr<ENode_Field_Desc> column) : mColumn(std::move(column)) {}
 
@@ -211,12 +217,12 @@ void Node_ShowProperty_Field::MakeRow()
 {
     for (const PropertyName& row : kFieldNames)
     {
-        const bool shown = row.id == kIndexByWords          ? mString != nullptr
-                           : row.id == kMaxLength           ? mBlob == nullptr
+        const bool shown = row.id == kIndexByWords                           ? mString != nullptr
+                           : row.id == kMaxLength                            ? mBlob == nullptr
                            : row.id == kCompressed || row.id == kSegmentSize ? mBlob != nullptr
-                           : row.id == kMethodText          ? mField->get_IsMethod()
-                           : row.id == kLinkName            ? mLink != nullptr
-                                                            : row.id != kPropPropertyCount;
+                           : row.id == kMethodText                           ? mField->get_IsMethod()
+                           : row.id == kLinkName                             ? mLink != nullptr
+                                                                             : row.id != kPropPropertyCount;
         if (shown)
             MakeRow_Value(row.name, FieldValue(*mField, mBlob.get(), mString.get(), row.id, 0), true);
     }

@@ -89,7 +89,10 @@ void Node_SetProperty_Global::ExecuteSql(SqlEnvironment& environment, smart_ptr<
     Node_SetProperty::ExecuteSql(environment, explain);
 }
 
-void Node_SetProperty_Global::DumpOn(I_OStream& stream) { print(stream, "Global"); }
+void Node_SetProperty_Global::DumpOn(I_OStream& stream)
+{
+    print(stream, "Global");
+}
 
 void Node_GetProperty_Global::PreprocessSql(SqlEnvironment& environment)
 {
@@ -112,7 +115,10 @@ smart_ptr<ENode> Node_GetProperty_Global::GetOwnProperty(int id)
     return PropertyText(on ? "ON" : "OFF");
 }
 
-void Node_GetProperty_Global::DumpOn(I_OStream& stream) { print(stream, "Global"); }
+void Node_GetProperty_Global::DumpOn(I_OStream& stream)
+{
+    print(stream, "Global");
+}
 
 void Node_SetProperty_Connection::PreprocessSql(SqlEnvironment&) {}
 
@@ -122,15 +128,24 @@ void Node_SetProperty_Connection::ExecuteSql(SqlEnvironment& environment, smart_
     Node_SetProperty::ExecuteSql(environment, explain);
 }
 
-void Node_SetProperty_Connection::DumpOn(I_OStream& stream) { print(stream, "Connection"); }
+void Node_SetProperty_Connection::DumpOn(I_OStream& stream)
+{
+    print(stream, "Connection");
+}
 
 void Node_GetProperty_Connection::PreprocessSql(SqlEnvironment&) {}
 
 void Node_GetProperty_Connection::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>) {}
 
-void Node_GetProperty_Connection::DumpOn(I_OStream& stream) { print(stream, "Connection"); }
+void Node_GetProperty_Connection::DumpOn(I_OStream& stream)
+{
+    print(stream, "Connection");
+}
 
-void Node_ShowProperty_Global::Dump(I_OStream& stream) { print(stream, "Show_Property_Global"); }
+void Node_ShowProperty_Global::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Global");
+}
 
 void Node_ShowProperty_Global::PreprocessSql(SqlEnvironment&) {}
 
@@ -140,7 +155,10 @@ void Node_ShowProperty_Global::MakeRow()
         MakeRow_Helper(String(name), String(SwitchIsOn(SwitchOf(String(name))) ? "ON" : "OFF"), true, false, true);
 }
 
-void Node_ShowProperty_Connection::Dump(I_OStream& stream) { print(stream, "Show_Property_Connection"); }
+void Node_ShowProperty_Connection::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Connection");
+}
 
 void Node_ShowProperty_Connection::PreprocessSql(SqlEnvironment&) {}
 

@@ -21,7 +21,7 @@ namespace zsql
 namespace
 {
 
-constexpr uint32_t kErrLinkNotFound = 0x81502;         // ERR_LINK_NOT_FOUND
+constexpr uint32_t kErrLinkNotFound = 0x81502;          // ERR_LINK_NOT_FOUND
 constexpr uint32_t kErrLinkRestrictViolation = 0x81521; // ERR_LINK_RESTRICT_VIOLATION
 
 enum : int
@@ -254,9 +254,9 @@ void Node_ShowProperty_Link::MakeRow()
     const bool keyed = LinkKeysPtrs2String(*mLink, keys, pointers);
     for (const PropertyName& row : kLinkNames)
     {
-        const bool shown = row.id == kKeys || row.id == kPtrs           ? keyed
+        const bool shown = row.id == kKeys || row.id == kPtrs            ? keyed
                            : row.id == kLeftType || row.id == kRightType ? mLink2 != nullptr
-                                                                        : row.id != kPropPropertyCount;
+                                                                         : row.id != kPropPropertyCount;
         if (shown)
             MakeRow_Value(row.name, LinkValue(*mLink, mLink2.get(), row.id, 0), true);
     }

@@ -71,7 +71,10 @@ int SettingOf(const String& name, bool forSet)
     throw xDataSQLError(kErrInvalidParameterValue);
 }
 
-String NameOf(int id) { return String(kServerSettings[static_cast<std::size_t>(id - kFirstServerId)].name); }
+String NameOf(int id)
+{
+    return String(kServerSettings[static_cast<std::size_t>(id - kFirstServerId)].name);
+}
 
 } // namespace
 
@@ -95,7 +98,10 @@ void Node_SetProperty_Server::ExecuteSql(SqlEnvironment& environment, smart_ptr<
         gpServer->put_Variable(NameOf(mPropIds->get_ItemAt(i)), PropertyValueText(ValueAt(i)));
 }
 
-void Node_SetProperty_Server::DumpOn(I_OStream& stream) { print(stream, "Server"); }
+void Node_SetProperty_Server::DumpOn(I_OStream& stream)
+{
+    print(stream, "Server");
+}
 
 void Node_GetProperty_Server::PreprocessSql(SqlEnvironment& environment)
 {
@@ -120,9 +126,15 @@ void Node_GetProperty_Server::ExecuteSql(SqlEnvironment& environment, smart_ptr<
     MakeResult(environment, rows);
 }
 
-void Node_GetProperty_Server::DumpOn(I_OStream& stream) { print(stream, "Server"); }
+void Node_GetProperty_Server::DumpOn(I_OStream& stream)
+{
+    print(stream, "Server");
+}
 
-void Node_ShowProperty_Server::Dump(I_OStream& stream) { print(stream, "Show_Property_Server"); }
+void Node_ShowProperty_Server::Dump(I_OStream& stream)
+{
+    print(stream, "Show_Property_Server");
+}
 
 void Node_ShowProperty_Server::PreprocessSql(SqlEnvironment&) {}
 

@@ -160,7 +160,6 @@ void Node_GetProperty_Table::DumpOn(I_OStream& stream)
     print(stream, mName);
 }
 
-
 Node_ShowProperty_Table::Node_ShowProperty_Table(const String& name) : mName(name) {}
 
 Node_ShowProperty_Table::~Node_ShowProperty_Table() = default;

@@ -33,7 +33,10 @@ constexpr uint16_t kQueryFlagSchemaChanged = 1;
 
 } // namespace
 
-std::string Narrow(const String& text) { return text.isEmpty() ? std::string() : std::string(text.getBufferA(nullptr)); }
+std::string Narrow(const String& text)
+{
+    return text.isEmpty() ? std::string() : std::string(text.getBufferA(nullptr));
+}
 
 String PropertyValueText(ENode_Const& value)
 {
@@ -45,9 +48,15 @@ Node_SetProperty::Node_SetProperty() = default;
 
 Node_SetProperty::~Node_SetProperty() = default;
 
-void Node_SetProperty::SetPropNames(smart_ptr<PropertyName_List> names) { mPropNames = std::move(names); }
+void Node_SetProperty::SetPropNames(smart_ptr<PropertyName_List> names)
+{
+    mPropNames = std::move(names);
+}
 
-void Node_SetProperty::SetPropValues(smart_ptr<PropertyValueArray> values) { mPropValues = std::move(values); }
+void Node_SetProperty::SetPropValues(smart_ptr<PropertyValueArray> values)
+{
+    mPropValues = std::move(values);
+}
 
 void Node_SetProperty::Dump(I_OStream& stream)
 {
@@ -140,14 +149,20 @@ void Node_SetProperty::SetCustomProperty(uint32_t position)
         PutCustomProperty(*owner, NameAt(position), PropertyValueText(value));
 }
 
-void Node_SetProperty::RefuseAssignment() { throw xZSQL_Semantic(kErrCommandNotAllowed, "Assignment"); }
+void Node_SetProperty::RefuseAssignment()
+{
+    throw xZSQL_Semantic(kErrCommandNotAllowed, "Assignment");
+}
 
 const String& Node_SetProperty::NameAt(uint32_t position) const
 {
     return *mPropNames->get_Names()->get_ItemAt(position);
 }
 
-ENode_Const& Node_SetProperty::ValueAt(uint32_t position) const { return *mPropValues->get_ItemAt(position); }
+ENode_Const& Node_SetProperty::ValueAt(uint32_t position) const
+{
+    return *mPropValues->get_ItemAt(position);
+}
 
 void Node_SetProperty::Append(int id, int value)
 {

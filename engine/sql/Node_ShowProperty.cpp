@@ -29,11 +29,16 @@ struct LocalizableRow
 };
 
 constexpr LocalizableRow kLocalizableRows[] = {
-    {"AlternateHandling", 1, false, false},    {"CaseFirst", 2, false, false},
-    {"CaseLevel", 3, false, false},            {"FrenchCollation", 0, false, false},
-    {"HiraganaQuaternaryMode", 6, false, false}, {"IOEncoding", -2, false, true},
-    {"LocaleName", -1, false, false},          {"NormalizationMode", 4, false, false},
-    {"NumericCollation", 7, false, false},     {"StorageEncoding", -3, true, false},
+    {"AlternateHandling", 1, false, false},
+    {"CaseFirst", 2, false, false},
+    {"CaseLevel", 3, false, false},
+    {"FrenchCollation", 0, false, false},
+    {"HiraganaQuaternaryMode", 6, false, false},
+    {"IOEncoding", -2, false, true},
+    {"LocaleName", -1, false, false},
+    {"NormalizationMode", 4, false, false},
+    {"NumericCollation", 7, false, false},
+    {"StorageEncoding", -3, true, false},
     {"Strength", 5, false, false},
 };
 

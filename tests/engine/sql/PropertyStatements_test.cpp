@@ -196,9 +196,10 @@ TEST_F(PropertyStatementTest, TheGrammarBuildsTheOwnersNodeWithTheNamesAndTheVal
         const char* text;
         std::string value;
     };
-    for (const ValueCase& c : {ValueCase{"SET PROPERTY a TO -5", "-5i"}, ValueCase{"SET PROPERTY a TO -2.5", "-2.5"},
-                               ValueCase{"SET PROPERTY a TO +5", "5i"}, ValueCase{"SET PROPERTY a TO 'ab' 'cd'", "abcd"},
-                               ValueCase{"SET PROPERTY a TO FALSE", "0i"}})
+    for (const ValueCase& c :
+         {ValueCase{"SET PROPERTY a TO -5", "-5i"}, ValueCase{"SET PROPERTY a TO -2.5", "-2.5"},
+          ValueCase{"SET PROPERTY a TO +5", "5i"}, ValueCase{"SET PROPERTY a TO 'ab' 'cd'", "abcd"},
+          ValueCase{"SET PROPERTY a TO FALSE", "0i"}})
     {
         SCOPED_TRACE(c.text);
         const smart_ptr<zsql::Node_SetProperty> node = Parsed<zsql::Node_SetProperty>(c.text);
@@ -269,9 +270,8 @@ TEST_F(PropertyStatementTest, CountsOfNamesAndValuesMustAgreeAndTheOwnerIsFoundF
 
 TEST_F(PropertyStatementTest, TableCustomPropertiesAreStoredAsTextReadBackAndKeptAcrossReopening)
 {
-    const smart_ptr<zsql::QueryResult> result =
-        mDatabase->SqlQuery(String("SET PROPERTY Grade, Color OF TABLE t TO 12, 'red'"), kLocation, kLock, kDirection,
-                            nullptr);
+    const smart_ptr<zsql::QueryResult> result = mDatabase->SqlQuery(
+        String("SET PROPERTY Grade, Color OF TABLE t TO 12, 'red'"), kLocation, kLock, kDirection, nullptr);
     EXPECT_EQ(1, result->get_Flags() & 1);
     EXPECT_EQ((std::vector<std::string>{"12", "red", ""}), Row("GET PROPERTY grade, COLOR, Missing OF TABLE t"));
 
@@ -518,8 +518,8 @@ TEST_F(PropertyStatementTest, ServerSettingsGoToTheRegisteredServerByTheirUpperC
     Execute("SET PROPERTY port, Threads OF SERVER TO 42, 'four'");
     EXPECT_EQ((std::vector<std::string>{"PORT=42", "THREADS=four"}), server.mPut);
     EXPECT_EQ((std::vector<std::string>{"v-BACKLOG", "v-VERSION"}), Row("GET PROPERTY backlog, Version OF SERVER"));
-    for (const char* refused : {"SET PROPERTY VERSION OF SERVER TO 1", "GET PROPERTY PORTS OF SERVER",
-                                "SET PROPERTY Port OF SERVER TO NULL"})
+    for (const char* refused :
+         {"SET PROPERTY VERSION OF SERVER TO 1", "GET PROPERTY PORTS OF SERVER", "SET PROPERTY Port OF SERVER TO NULL"})
     {
         SCOPED_TRACE(refused);
         EXPECT_EQ(0x22023u, Error(refused).code);
@@ -536,8 +536,9 @@ TEST_F(PropertyStatementTest, TheConnectionHasNoPropertiesAndGetGivesNoCursor)
 }
 
 const std::vector<std::string> kLocalizableRows = {
-    "AlternateHandling", "CaseFirst", "CaseLevel",       "FrenchCollation", "HiraganaQuaternaryMode", "IOEncoding",
-    "LocaleName",        "NormalizationMode", "NumericCollation", "StorageEncoding", "Strength"};
+    "AlternateHandling",      "CaseFirst",       "CaseLevel",  "FrenchCollation",
+    "HiraganaQuaternaryMode", "IOEncoding",      "LocaleName", "NormalizationMode",
+    "NumericCollation",       "StorageEncoding", "Strength"};
 const std::vector<std::string> kEncryptableRows = {"Encrypted", "StructureEncrypted", "RequiresEncryptionKey"};
 
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
@@ -551,13 +552,13 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
 TEST_F(PropertyStatementTest, ShowPropertiesListsTheOwnersRowsThenTheSharedOnes)
 {
     Execute("SET PROPERTY Color OF TABLE t TO 'red'");
-    EXPECT_EQ(Joined({{"ID", "TableKind", "StorageType", "FieldCount", "IndexCount", "LinkCount", "MethodCount",
-                       "PhysicalRecordCount", "RecordCount", "Size", "TriggerCount", "PrimaryKey",
-                       "PrimaryKeyConstraint"},
-                      kLocalizableRows,
-                      kEncryptableRows,
-                      {"PropertyCount", "Color"}}),
-              ShownNames("SHOW PROPERTIES OF TABLE t"));
+    EXPECT_EQ(
+        Joined({{"ID", "TableKind", "StorageType", "FieldCount", "IndexCount", "LinkCount", "MethodCount",
+                 "PhysicalRecordCount", "RecordCount", "Size", "TriggerCount", "PrimaryKey", "PrimaryKeyConstraint"},
+                kLocalizableRows,
+                kEncryptableRows,
+                {"PropertyCount", "Color"}}),
+        ShownNames("SHOW PROPERTIES OF TABLE t"));
     const std::vector<std::string> table = Shown("SHOW PROPERTIES OF TABLE t");
     ASSERT_EQ(29u, table.size());
     EXPECT_EQ("RecordCount=2 sr-", table[8]);
@@ -586,8 +587,11 @@ TEST_F(PropertyStatementTest, ShowPropertiesListsTheOwnersRowsThenTheSharedOnes)
     EXPECT_EQ("Kind", link[1]);
     EXPECT_EQ("Keys", link[2]);
     EXPECT_EQ("PropertyCount", link.back());
-    EXPECT_EQ(0x81502u, ErrorOf([&] { mDatabase->SqlSelect(String("SHOW PROPERTIES OF LINK nosuch"), kLocation,
-                                                            kLock, kDirection, nullptr); })
+    EXPECT_EQ(0x81502u, ErrorOf(
+                            [&] {
+                                mDatabase->SqlSelect(String("SHOW PROPERTIES OF LINK nosuch"), kLocation, kLock,
+                                                     kDirection, nullptr);
+                            })
                             .code);
 }
 
@@ -595,16 +599,18 @@ TEST_F(PropertyStatementTest, ShowPropertiesOfTheDatabaseTheSwitchesAndTheServer
 {
     const std::vector<std::string> database = ShownNames("SHOW PROPERTIES OF DATABASE");
     ASSERT_GE(database.size(), 18u);
-    EXPECT_EQ((std::vector<std::string>{"CenturyBound", "Century1", "Century2", "DateTimeFormat", "DateSeparator",
-                                        "Mode", "IndexCount", "LinkCount", "Path", "ProcedureCount", "SegmentSize",
-                                        "SchemaVersion", "Size", "StorageType", "TableCount", "TimeSeparator",
-                                        "TriggerCount", "ViewCount"}),
-              std::vector<std::string>(database.begin(), database.begin() + 18));
+    EXPECT_EQ(
+        (std::vector<std::string>{"CenturyBound", "Century1", "Century2", "DateTimeFormat", "DateSeparator", "Mode",
+                                  "IndexCount", "LinkCount", "Path", "ProcedureCount", "SegmentSize", "SchemaVersion",
+                                  "Size", "StorageType", "TableCount", "TimeSeparator", "TriggerCount", "ViewCount"}),
+        std::vector<std::string>(database.begin(), database.begin() + 18));
     EXPECT_EQ("PropertyCount", database.back());
     mDatabase->put_DateFormat(static_cast<EDateFormat>(3));
-    EXPECT_EQ(0x22023u, ErrorOf([&] { mDatabase->SqlSelect(String("SHOW PROPERTIES OF DATABASE"), kLocation, kLock,
-                                                            kDirection, nullptr); })
-                            .code);
+    EXPECT_EQ(
+        0x22023u,
+        ErrorOf([&]
+                { mDatabase->SqlSelect(String("SHOW PROPERTIES OF DATABASE"), kLocation, kLock, kDirection, nullptr); })
+            .code);
 
     const int32_t warnings = gWarningsMode;
     gWarningsMode = 1;
