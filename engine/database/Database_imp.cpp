@@ -956,6 +956,7 @@ void Database_imp::WriteProperties()
 void Database_imp::WriteElements()
 {
     const smart_ptr<I_Schema> schema = get_Schema();
+    WriteElements_CustomProperties();
     for (uint32_t i = 1; i <= mIndexStyles->get_Count(); ++i)
     {
         if (I_SchemaStorable_Impl* style = SchemaPart(mIndexStyles->get_ItemAt(i).get()))
@@ -986,6 +987,7 @@ void Database_imp::ReadProperties()
 
 void Database_imp::ReadElements()
 {
+    ReadElements_CustomProperties();
     mIndexStyles = new IndexStyleArray(3, true);
     Create_ChildElements_Instances(kSysItem_IndexStyle);
     mNextIndStyleID = get_MaxIndStyleID() + 1;
@@ -1089,9 +1091,16 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
     }
     case kSysItem_View:
         return CreateViewInstance_FromSchema(itemId);
-    case kSysItem_Procedure:
     case kSysItem_IndexStyle:
-        NotYet("Database_imp::CreateElementInstance (procedures, index styles)");
+    {
+        // The ID is read with the style's own properties.
+        const smart_ptr<IndexStyle> style(
+            new IndexStyle(this, schema->GetProperty(itemId, kSysItem_IndexStyleName, nullptr), false, 0));
+        mIndexStyles->AddItem(smart_ptr<I_IndexStyle>(style.get()));
+        return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(style.get()));
+    }
+    case kSysItem_Procedure:
+        NotYet("Database_imp::CreateElementInstance (procedures)");
     default:
         return nullptr;
     }
@@ -1222,11 +1231,14 @@ smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String& name, bool 
             return existing;
         throw xIndexStyleError(kErrIndexStyleNameNotUnique, name.c_str());
     }
-    // The style object keeps no catalogue item id, so a lasting style is listed
-    // but has no item to write to.
-    const smart_ptr<I_IndexStyle> style(new IndexStyle(this, name, temporary, GetNextIndStyleID(temporary)));
+    const smart_ptr<IndexStyle> made(new IndexStyle(this, name, temporary, GetNextIndStyleID(temporary)));
+    const smart_ptr<I_IndexStyle> style(made.get());
     if (!temporary)
+    {
         mIndexStyles->AddItem(style);
+        if (get_IsOpen())
+            made->WriteToSchema(false);
+    }
     mStatistics.Increment(Db_Statistics::kCreateIndexStyle);
     return style;
 }

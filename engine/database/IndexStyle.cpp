@@ -10,11 +10,12 @@ Prop_IgnoreLength::Prop_IgnoreLength(int32_t length) : PropertyLong(String(u"Ign
 Prop_IgnoreWords::Prop_IgnoreWords(const String& words) : PropertyString(String(u"IgnoreWords"), words) {}
 
 IndexStyle::IndexStyle(I_DatabaseEx* database, const String& name, bool temporary, uint32_t id)
-    : mID(id), mName(name), mTemporary(temporary),
-      mSchemaParent(database ? static_cast<I_SchemaStorable*>(database->QueryInterface(IID_I_SchemaStorable))
-                             : nullptr),
-      mIsStatic(mSchemaParent ? mSchemaParent->get_IsStatic() : true)
+    : I_SchemaStorable_Impl(database ? static_cast<I_SchemaStorable*>(database->QueryInterface(IID_I_SchemaStorable))
+                                     : nullptr,
+                            kSysItem_IndexStyle),
+      mID(id), mName(name), mTemporary(temporary)
 {
+    put_SkipMe(temporary);
 }
 
 const INTERFACE_ITEM* IndexStyle::GetInterfaceTable() const
@@ -67,17 +68,7 @@ void IndexStyle::Clear()
     WriteContainerProperties();
 }
 
-smart_ptr<I_Schema> IndexStyle::get_Schema() const
-{
-    return mSchemaParent ? mSchemaParent->get_Schema() : nullptr;
-}
-
-bool IndexStyle::get_DbOpening() const
-{
-    return mSchemaParent && mSchemaParent->get_DbOpening();
-}
-
-I_SchemaStorable* IndexStyle::CreateElementInstance(SysItemKind, uint32_t)
+smart_ptr<I_SchemaStorable> IndexStyle::CreateElementInstance(SysItemKind, uint32_t)
 {
     return nullptr;
 }

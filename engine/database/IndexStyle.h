@@ -18,7 +18,7 @@
 #include "base/object/I_IndexStyle.h"
 #include "base/text/String.h"
 #include "engine/schema/I_Schema.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/schema/I_SchemaStorable_Impl.h"
 
 namespace qmx
 {
@@ -37,15 +37,17 @@ public:
     explicit Prop_IgnoreWords(const String& words);
 };
 
-// Every change of the options goes to the schema at once, unless the style is
-// temporary, has no schema, or (for additions) its database is being opened.
-class IndexStyle : public I_IndexStyle, public I_SchemaStorable, public PropertyContainer, public ForeignPlugin_imp
+// A schema object of kind "IndexStyle" under the database's item. Every change of the
+// options goes to the schema at once, unless the style is temporary, has no schema,
+// or (for additions) its database is being opened.
+class IndexStyle : public I_IndexStyle, public I_SchemaStorable_Impl, public PropertyContainer, public ForeignPlugin_imp
 {
     QMX_IMPLEMENT_UNKNOWN
 
 public:
     // The database is the schema parent (its I_SchemaStorable side, not counted: the
-    // database owns its styles); the container starts empty.
+    // database owns its styles), whose schema and static flag the style takes; the
+    // container starts empty.
     IndexStyle(I_DatabaseEx* database, const String& name, bool temporary, uint32_t id);
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
@@ -62,19 +64,14 @@ public:
     void Remove(const String& name) override;
     void Clear() override;
 
-    // The schema of the database; null without one.
-    smart_ptr<I_Schema> get_Schema() const override;
-    bool get_DbOpening() const override;
-    bool get_IsStatic() const override { return mIsStatic; }
-
     // A style has no child objects in the schema: always null.
-    I_SchemaStorable* CreateElementInstance(SysItemKind kind, uint32_t id);
+    smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t id) override;
     // The ID and the name, when the style has a schema and is not temporary; the
     // options are written by every option change instead.
-    void WriteProperties();
+    void WriteProperties() override;
     // The ID, and the options that are stored (a 0 length and an empty word list
     // add nothing); the name is read with the object. Nothing is written back.
-    void ReadProperties();
+    void ReadProperties() override;
 
 private:
     // Both stored options: the container's values, or 0 and the empty text.
@@ -84,8 +81,6 @@ private:
     uint32_t mID;
     String mName;
     bool mTemporary;
-    I_SchemaStorable* mSchemaParent;
-    bool mIsStatic;
 };
 
 } // namespace qmx

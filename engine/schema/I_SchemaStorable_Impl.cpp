@@ -9,7 +9,8 @@ namespace qmx
 {
 
 I_SchemaStorable_Impl::I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind)
-    : mParent(nullptr), mKind(kind), mCustomProperties(new PropertyContainer())
+    : mParent(nullptr), mIsStatic(parent ? parent->get_IsStatic() : true), mKind(kind),
+      mCustomProperties(new PropertyContainer())
 {
     put_ParentObject(parent);
 }

@@ -33,8 +33,11 @@ public:
                                                    const smart_ptr<ArrayOfPtrs<String*>>& names) = 0;
 };
 
-// The maker of the environment's SQL database. Throws xInternalError
-// ERR_INTERNAL_FUNC (0x99515) "CursorOnValues" when the environment has none.
+// The environment's maker when it carries one, else the engine's own, which makes
+// the rows into a RAM result table of the environment's SQL database that the
+// cursor drops when it goes (columns of the first row's value types, nullable).
+// Throws xInternalError ERR_INTERNAL_FUNC (0x99515) "CursorOnValues" when the
+// environment has neither.
 class SqlEnvironment;
 smart_ptr<I_Cursor> MakeCursorOnValues(SqlEnvironment& environment, const smart_ptr<ValueRows>& rows);
 

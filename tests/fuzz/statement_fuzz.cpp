@@ -1,8 +1,9 @@
 // ZSQL statement lists from arbitrary bytes: the text is parsed as a whole and, when
 // it parses, walked into statement nodes (SELECT with ORDER BY and LIMIT, WITH,
 // UPDATE, DELETE, LINK, UNLINK, assignments, CREATE TABLE, the index, link and
-// database statements, and the families read as a whole). Recognition errors of either
-// recogniser and the system's exceptions of the walk are normal outcomes.
+// database statements, SET and GET PROPERTY, and the families read as a whole).
+// Recognition errors of either recogniser and the system's exceptions of the walk are
+// normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
 
@@ -59,7 +60,9 @@ std::vector<qmx::fuzz::Bytes> Seeds()
           "LINK RECORDS (1, ?, :2) OF a WITH EACH RECORD (SELECT id FROM b) OF b USING l; "
           "UNLINK (4294967295) OF a FROM (4294967296) OF b",
           "SET @u = 1; u := (SELECT MAX(a) FROM t); SET a, x = SELECT f, g FROM t UNION SELECT 1, 2; "
-          "SET NEW.f = NULL; x = SELECT 1; SET t.c->d := -a"})
+          "SET NEW.f = NULL; x = SELECT 1; SET t.c->d := -a",
+          "SET PROPERTY a, \"Unique\" OF FIELD t.c TO 'x' 'y', -9223372036854775808; GET PROPERTY a OF DATABASE; "
+          "SET PROPERTY b OF DATABASE d TO TRUE, NULL, -2.5; GET PROPERTY p, q OF LINK l"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

@@ -1,5 +1,7 @@
 #include "engine/schema/catalogue/StoredProperty.h"
 
+#include "base/io/PropertyContainer.h"
+
 namespace qmx
 {
 
@@ -52,6 +54,49 @@ void StoredProperty::ReadProperties()
     mValue = schema->GetProperty(self, kItemValue, nullptr);
     if (mValue.isEmpty())
         mValue = schema->GetPropertyText(self, kItemValue, nullptr);
+}
+
+namespace
+{
+
+I_SchemaStorable_Impl* StoredPart(const smart_ptr<I_Property>& property)
+{
+    return dynamic_cast<I_SchemaStorable_Impl*>(
+        static_cast<I_SchemaStorable*>(property->QueryInterface(IID_I_SchemaStorable)));
+}
+
+} // namespace
+
+void PutCustomProperty(I_SchemaStorable_Impl& owner, const String& name, const String& text)
+{
+    const smart_ptr<PropertyContainer> properties = owner.GetProperties();
+    smart_ptr<I_Property> property = properties->get_Property(name);
+    if (!property)
+    {
+        property = smart_ptr<I_Property>(new StoredProperty(name));
+        properties->Add(property);
+    }
+    property->put_String(text);
+    if (I_SchemaStorable_Impl* stored = StoredPart(property))
+    {
+        stored->put_ParentObject(&owner);
+        stored->WriteToSchema(false);
+    }
+}
+
+void DropCustomProperty(I_SchemaStorable_Impl& owner, const String& name)
+{
+    const smart_ptr<I_Property> property = owner.GetProperties()->get_Property(name);
+    if (!property)
+        return;
+    I_SchemaStorable_Impl* stored = StoredPart(property);
+    I_SchemaStorable_Impl* parent = stored ? dynamic_cast<I_SchemaStorable_Impl*>(stored->get_ParentObject()) : nullptr;
+    if (!parent)
+        parent = &owner;
+    parent->GetProperties()->Remove(property);
+    if (stored)
+        if (const smart_ptr<I_Schema> schema = parent->get_Schema())
+            schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(stored)));
 }
 
 } // namespace qmx

@@ -63,4 +63,16 @@ private:
     String mValue;
 };
 
+// Sets the custom property `name` of `owner` to `text`: the property of that name in
+// the owner's container (letter case ignored, so it keeps the spelling it was made
+// with), or a new stored property added to it; a stored property is then given the
+// owner as its parent and written under the owner's item. Without a schema, or on a
+// closed or read-only catalogue, the change stays in memory.
+void PutCustomProperty(I_SchemaStorable_Impl& owner, const String& name, const String& text);
+
+// Removes the custom property `name` (letter case ignored) from the container of its
+// parent, and its item with its three property items when the parent has a schema.
+// Nothing when the owner has no such property.
+void DropCustomProperty(I_SchemaStorable_Impl& owner, const String& name);
+
 } // namespace qmx

@@ -21,6 +21,7 @@
 #include "base/io/Property.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/schema/catalogue/TreeProperties.h"
 #include "engine/schema/constraints/Constraint_Imp.h"
 
 namespace qmx
@@ -89,13 +90,6 @@ public:
         : Constraint_CheckOf(name, level, fields, condition, temporary)
     {
     }
-};
-
-// The creation property of a check: "Check", holding the condition.
-class Prop_Check : public PropertyIUnknown
-{
-public:
-    explicit Prop_Check(const smart_ptr<I_ENode>& condition) : PropertyIUnknown(String(u"Check"), condition) {}
 };
 
 extern template class Constraint_CheckOf<Constraint_Imp_1>;

@@ -19,6 +19,7 @@
 #include "engine/index/TableSorter.h"
 #include "engine/schema/I_FldStorage.h"
 #include "engine/schema/SortOrder.h"
+#include "engine/schema/catalogue/TreeProperties.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/I_TableStorage_Join.h"
@@ -234,8 +235,7 @@ void Table_Indirect::AppendField(smart_ptr<I_ENode> expression, const String& na
     const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
     properties->Add(smart_ptr<I_Property>(
         new PropertyLong(String(u"JOIN_COLUMN_INDEX"), static_cast<int32_t>(expression->get_JoinColumnIndex()))));
-    properties->Add(smart_ptr<I_Property>(
-        new PropertyIUnknown(String(u"METHOD_TREE"), smart_ptr<I_Unknown>(static_cast<I_Unknown*>(expression.get())))));
+    properties->Add(smart_ptr<I_Property>(new Prop_MethodTree(expression)));
     if (type == kTypeString || type == kTypeVarChar)
         properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(static_cast<uint32_t>(length))));
     if (type == kTypeRecID || type == kTypeObjectPtr)

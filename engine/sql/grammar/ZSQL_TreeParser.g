@@ -24,6 +24,8 @@ header "post_include_hpp"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
 #include "engine/expr/ENode_TimeInterval.h"
+#include "engine/sql/Node_GetProperty.h"
+#include "engine/sql/Node_SetProperty.h"
 
 namespace qmx
 {
@@ -160,6 +162,8 @@ header "post_include_cpp"
 #include "engine/sql/Node_AssignStatementDef.h"
 #include "engine/sql/Node_AssignCursorDef.h"
 #include "engine/sql/Node_CursorStatements.h"
+#include "engine/sql/Node_PropertyFactories.h"
+#include "engine/sql/Node_ShowProperty.h"
 }
 
 options

@@ -21,14 +21,14 @@ print_expr
     : "print"^ expr
     ;
 
+extension_property_statement
+    : set_property
+    | get_property
+    ;
+
 // The statements whose grammar is not offered yet: each reads its statement up to
 // the ';' or the end of the text and leaves its root alone, which the tree walk turns
 // into a statement that refuses to run.
-extension_property_statement!
-    : "set" statement_remainder { #extension_property_statement = #[SET_PROPERTY, "SET_PROPERTY"]; }
-    | g:"get" statement_remainder { #extension_property_statement = #g; }
-    ;
-
 extension_maintenance_statement
     : ( "diagnose"^ | "repair"^ | "reindex"^ | "compact"^ | "defragment"^ ) statement_remainder
     ;

@@ -19,7 +19,7 @@ show_statement
       | show_events
       | show_links
       | "triggers"^ show_two_names
-      | "properties"^ ( "of"! show_properties_target | { ExpectNext(kFollow_ShowForm) }? )
+      | "properties"^ ( "of"! props_of_list | { ExpectNext(kFollow_ShowForm) }? )
       | show_status
       )
     ;
@@ -48,15 +48,6 @@ show_links
 show_two_names
     : ( options { greedy = true; } : ( "from"! | "of"! ) identifier )?
       ( ( "from"! | "of"! ) identifier { ExpectNext(kFollow_ShowForm) }? | { ExpectNext(kFollow_ShowForm) }? )
-    ;
-
-// The target of SHOW PROPERTIES, read up to the end of the form; it leaves no node
-// until the property grammar takes it.
-show_properties_target!
-    : ( options { greedy = true; } :
-        { LA(1) != antlr::Token::EOF_TYPE }?
-        ~( SEMI | RPAREN | "with" | "union" | "except" | "intersect" | "order" | "limit" )
-      )+
     ;
 
 show_status

@@ -4,6 +4,8 @@
 zelkova_extensions returns [ SqlNodePtr node ]
     { QueryPtr query; }
     : node=zelkova_extensions_database
+    | node=set_property
+    | node=get_property
     | node=print_expr
     | node=zelkova_extensions_events
     | query=show_statement { node = SqlNodePtr(query.get()); }
@@ -20,9 +22,7 @@ print_expr returns [ SqlNodePtr node ]
 // of its statements runs, with xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) and
 // the statement's name.
 extension_not_offered
-    : SET_PROPERTY { RefuseQueryForm("SET PROPERTY"); }
-    | "get" { RefuseQueryForm("GET PROPERTY"); }
-    | "diagnose" { RefuseQueryForm("DIAGNOSE"); }
+    : "diagnose" { RefuseQueryForm("DIAGNOSE"); }
     | "repair" { RefuseQueryForm("REPAIR"); }
     | "reindex" { RefuseQueryForm("REINDEX"); }
     | "compact" { RefuseQueryForm("COMPACT"); }

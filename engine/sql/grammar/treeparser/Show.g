@@ -19,7 +19,7 @@ show_statement returns [ QueryPtr query ]
       { query = second.empty() ? make_show_links("", first) : make_show_links(first, second); }
     | #( "triggers" show_two_names[first, second] )
       { query = second.empty() ? make_show_triggers("", first) : make_show_triggers(first, second); }
-    | "properties" { RefuseQueryForm("SHOW PROPERTIES"); }
+    | #( "properties" query=props_of_list_show )
     | query=show_status
     ;
 

@@ -117,6 +117,8 @@ TEST_F(FieldSchemaTest, APersistentFieldComesBackWithItsFlagsAfterReopening)
     const smart_ptr<FieldTestTable> reopened(new FieldTestTable(schema));
     smart_ptr<ZField_Numeric_imp> read(dynamic_cast<ZField_Numeric_imp*>(MakeNewField(String("Price"), kTypeLong)));
     read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+    // As the table marks a field it makes from its item: none was declared.
+    read->put_IsStatic(false);
     schema->MoveItems(Storable(*field).get(), Storable(*read).get());
     read->ReadProperties();
     Storage(*read).Create();

@@ -67,6 +67,8 @@ protected:
         smart_ptr<FldDateTime_Imp> read(
             dynamic_cast<FldDateTime_Imp*>(MakeNewField(field.get_Name(), field.get_Type())));
         read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+        // As the table marks a field it makes from its item: none was declared.
+        read->put_IsStatic(false);
         schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
         read->ReadProperties();
         return read;

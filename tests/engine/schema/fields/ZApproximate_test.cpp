@@ -76,6 +76,8 @@ protected:
         const smart_ptr<FldApproximate_Imp> read(
             dynamic_cast<FldApproximate_Imp*>(MakeNewField(field.get_Name(), field.get_Type())));
         read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+        // As the table marks a field it makes from its item: none was declared.
+        read->put_IsStatic(false);
         schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
         read->ReadProperties();
         reopened->get_Record()->RemoveField(smart_ptr<I_FieldEx>(read.get()));
@@ -154,6 +156,8 @@ TEST_F(ZApproximateTest, PrecisionAndScaleGoThroughTheCatalogueAndSurviveANullab
     const smart_ptr<test::FieldTestTable> reopened(new test::FieldTestTable(schema));
     const smart_ptr<FldApproximate_Imp> read(dynamic_cast<FldApproximate_Imp*>(MakeNewField(String("Price"), kDouble)));
     read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+    // As the table marks a field it makes from its item: none was declared.
+    read->put_IsStatic(false);
     schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
     read->ReadProperties();
     EXPECT_EQ(12u, read->get_Precision());

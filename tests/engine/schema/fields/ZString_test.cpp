@@ -372,6 +372,8 @@ TEST_F(ZStringTest, AReopenedFieldComesBackWithItsLengthAndStorageEncoding)
     const smart_ptr<test::FieldTestTable> reopened(new test::FieldTestTable(schema));
     const smart_ptr<ZString> read(dynamic_cast<ZString*>(MakeNewField(String("Name"), kString)));
     read->put_ParentObject(static_cast<I_SchemaStorable*>(reopened.get()));
+    // As the table marks a field it makes from its item: none was declared.
+    read->put_IsStatic(false);
     schema->MoveItems(static_cast<I_SchemaStorable*>(&field), static_cast<I_SchemaStorable*>(read.get()));
     read->ReadProperties();
     EXPECT_EQ(12u, read->get_MaxLength());

@@ -116,7 +116,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
         {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
         {"CREATE EVENT e FOR d ON SCHEDULE EVERY 1 DAY DO DELETE FROM t", ZSQLTokenTypes::EVENT_CREATE},
-        {"SET PROPERTY p = 1", extension},
+        {"SET PROPERTY p TO 1", extension},
         {"USE db", ZSQLTokenTypes::LITERAL_use},
         {"CALL p(1)", dataChange},
         {"DELETE FROM t", ZSQLTokenTypes::LITERAL_delete},
