@@ -136,10 +136,14 @@ smart_ptr<I_Link> Database_imp::CreateLinkInstance_FromSchema(uint32_t itemId, c
         Link_On_Values_N::FieldsFromIDs(*right, schema->GetProperty(itemId, kSysItem_RightField, nullptr));
     if (keys->get_Count() == 0 || keys->get_Count() != ptrs->get_Count())
         throw xLinkError(kErrLinkWrongType, name.c_str());
+    if (keys->get_Count() > 1)
+    {
+        // No foreign key is made over several fields: the link stands alone.
+        return CreateLinkInstance(name, kLinkKind_OnValues, Create_ForeignKey_Properties(keys, ptrs, onDelete, onUpdate),
+                                  true, false);
+    }
     const smart_ptr<I_PropertyContainer> properties =
-        keys->get_Count() == 1
-            ? Create_ForeignKey_Properties(keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate)
-            : Create_ForeignKey_Properties(keys, ptrs, onDelete, onUpdate);
+        Create_ForeignKey_Properties(keys->get_ItemAt(1), ptrs->get_ItemAt(1), onDelete, onUpdate);
     CreateConstraint(smart_ptr<I_Table>(right.get()), name, kConstraint_ForeignKey, kConstraintLevel_Field, false,
                      properties);
     return get_Link(name);

@@ -2,7 +2,6 @@
 
 #include "base/io/I_Stream.h"
 #include "base/io/LinkProperties.h"
-#include "base/object/Array.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
@@ -26,6 +25,7 @@ namespace zsql
 
 namespace
 {
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;  // ERR_FEATURE_NOT_SUPPORTED
 constexpr uint32_t kErrFieldNotFound = 0x8050B;       // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrTableNotFound = 0x70503;       // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrSqlSemantic = 0x55000;         // ERR_SQL_SEMANTIC_ERROR
@@ -86,25 +86,12 @@ Tbl_References_Specification::~Tbl_References_Specification() = default;
 
 void Tbl_References_Specification::DoPreprocessSql(SqlEnvironment& environment, bool forAlter)
 {
-    const uint32_t referencing = CountOf(mReferencingColumns);
-    if (referencing == 0)
-        throw xZSQL_Semantic(kErrSqlSemantic);
+    if (CountOf(mReferencingColumns) != 1)
+        throw xFeatureError(kErrFeatureNotSupported, "Multiple field based constraint");
     const Fld_References_Specification& references = *mReferences;
     uint32_t written = CountOf(references.mColumns);
     const I_TableEx* target = mOwner ? mOwner->get_Table() : nullptr;
-    if (referencing > 1)
-    {
-        // Several columns refer to as many columns, by position; an ObjectPtr column
-        // refers to records, not to values, and takes no part in such a key.
-        if (target && !forAlter)
-            for (uint32_t i = 1; i <= referencing; ++i)
-            {
-                const String& column = NameAt(*mReferencingColumns, i);
-                if (FieldOrThrow(*target, column)->get_Type() == kTypeObjectPtr)
-                    throw xZSQL_Semantic(kErrObjectPtrBadSpec, column.c_str());
-            }
-    }
-    else if (target && !forAlter)
+    if (target && !forAlter)
     {
         const String& column = NameAt(*mReferencingColumns, 1);
         if (FieldOrThrow(*target, column)->get_Type() == kTypeObjectPtr)
@@ -116,7 +103,7 @@ void Tbl_References_Specification::DoPreprocessSql(SqlEnvironment& environment, 
     }
     else if (written == 0)
         written = 1;
-    if (written != referencing)
+    if (written != 1)
         throw xZSQL_Semantic(kErrSqlSemantic);
     mReferences->PreprocessSql(environment);
 
@@ -156,8 +143,7 @@ void Tbl_References_Specification::MakeConstraint(SqlEnvironment&)
     const smart_ptr<I_Field> field(fieldEx.get());
     const Fld_References_Specification& references = *mReferences;
 
-    const uint32_t count = CountOf(mReferencingColumns);
-    if (field->get_Type() == kTypeObjectPtr && count == 1)
+    if (field->get_Type() == kTypeObjectPtr)
     {
         I_FldObjectPtr* pointer = static_cast<I_FldObjectPtr*>(field->QueryInterface(IID_I_FldObjectPtr));
         if (!pointer)
@@ -170,23 +156,11 @@ void Tbl_References_Specification::MakeConstraint(SqlEnvironment&)
         return;
     }
 
-    if (CountOf(references.mColumns) != count)
+    if (CountOf(references.mColumns) == 0)
         throw xZSQL_Semantic(kErrSqlSemantic);
-    smart_ptr<I_PropertyContainer> properties;
-    if (count == 1)
-        properties = Create_ForeignKey_Properties(FieldOrThrow(*referenced, NameAt(*references.mColumns, 1)), field,
-                                                  references.mOnDelete, references.mOnUpdate);
-    else
-    {
-        const smart_ptr<FieldArray> keys(new FieldArray(count, true));
-        const smart_ptr<FieldArray> pointers(new FieldArray(count, true));
-        for (uint32_t i = 1; i <= count; ++i)
-        {
-            keys->AddItem(FieldOrThrow(*referenced, NameAt(*references.mColumns, i)));
-            pointers->AddItem(FieldOrThrow(table, NameAt(*mReferencingColumns, i)));
-        }
-        properties = Create_ForeignKey_Properties(keys, pointers, references.mOnDelete, references.mOnUpdate);
-    }
+    const smart_ptr<I_Field> key = FieldOrThrow(*referenced, NameAt(*references.mColumns, 1));
+    const smart_ptr<I_PropertyContainer> properties =
+        Create_ForeignKey_Properties(key, field, references.mOnDelete, references.mOnUpdate);
     const smart_ptr<I_Constraint> constraint =
         CreateConstraint(smart_ptr<I_Table>(&table), mOwner->get_Name(), kConstraint_ForeignKey, mLevel,
                          table.get_IsTemporary(), properties);

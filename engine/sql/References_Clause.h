@@ -65,12 +65,10 @@ public:
     void PreprocessSql_ForAlter(SqlEnvironment& environment) { DoPreprocessSql(environment, true); }
     // MakeConstraint, then the schema-changed query flag.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
-    // On the owner's target table: a single ObjectPtr column gets the referenced table
-    // as its target, the deletion rule and the constraint's name as its link name; any
-    // other column a foreign key to the referenced column, and several columns one
-    // foreign key to as many referenced columns, paired by position (the table itself
-    // when it refers to itself). Lists of different lengths throw xZSQL_Semantic
-    // ERR_SQL_SEMANTIC_ERROR (0x55000).
+    // On the owner's target table: an ObjectPtr column gets the referenced table as
+    // its target, the deletion rule and the constraint's name as its link name; any
+    // other column a foreign key to the referenced column (the table itself when it
+    // refers to itself).
     void MakeConstraint(SqlEnvironment& environment);
     // "Foreign_Key", then one level deeper the referencing columns and the clause.
     void Dump(I_OStream& stream) override;

@@ -80,84 +80,42 @@ I_FieldEx* ForeignKeyField(const smart_ptr<I_Property>& property, const char* ke
     throw xConstraintError(kErrWrongPropertyType, key, "I_Field or I_FieldEx");
 }
 
-// The first primary or unique key of the table over one field, or for a foreign key
-// over several fields, when there is none, over any number of fields; which fields it
+// The first primary or unique key over one field of the table; which field it
 // covers is not compared.
-I_Constraint* ReferencedKey(const I_TableEx& table, bool severalFields)
+I_Constraint* ReferencedKey(const I_TableEx& table)
 {
     const I_Constrainable* constraints = static_cast<const I_Constrainable*>(table.QueryInterface(IID_I_Constrainable));
     const uint16_t count = constraints ? constraints->get_ConstraintCount() : 0;
-    I_Constraint* wider = nullptr;
     for (uint16_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_Constraint> constraint = constraints->get_Constraint(i);
         const EConstraintKind kind = constraint->get_Kind();
-        if (kind != kConstraint_PrimaryKey && kind != kConstraint_Unique)
-            continue;
-        if (constraint->get_FieldCount() == 1)
+        if ((kind == kConstraint_PrimaryKey || kind == kConstraint_Unique) && constraint->get_FieldCount() == 1)
             return constraint.get();
-        if (severalFields && !wider)
-            wider = constraint.get();
     }
-    return wider;
+    return nullptr;
 }
 
-// The fields of "Keys" or "Ptrs": an array of fields, or null when the property is
-// missing or holds something else.
-smart_ptr<FieldArray> FieldsOf(const smart_ptr<const I_PropertyContainer>& properties, const char* key)
-{
-    const smart_ptr<I_Property> property = properties ? properties->get_Property(String(key)) : nullptr;
-    const smart_ptr<I_Unknown> object = property ? property->get_I_Unknown() : nullptr;
-    return smart_ptr<FieldArray>(dynamic_cast<FieldArray*>(object.get()));
-}
-
-// A foreign key and the link on values it stands on, made through the key table's
-// database: over "Key" and "Ptr", or over the arrays "Keys" and "Ptrs" (one field each
-// is the one-field form).
+// A foreign key over one field and the link on values it stands on, made through
+// the key table's database.
 smart_ptr<I_Constraint> MakeForeignKey(const String& name, EConstraintLevel level, bool temporary,
                                        const smart_ptr<const I_PropertyContainer>& properties)
 {
     const smart_ptr<I_Property> keyProperty = properties ? properties->get_Property(String("Key")) : nullptr;
     const smart_ptr<I_Property> ptrProperty = properties ? properties->get_Property(String("Ptr")) : nullptr;
-    const smart_ptr<FieldArray> keys = keyProperty && ptrProperty ? nullptr : FieldsOf(properties, "Keys");
-    const smart_ptr<FieldArray> ptrs = keyProperty && ptrProperty ? nullptr : FieldsOf(properties, "Ptrs");
-    if ((!keyProperty || !ptrProperty) && (!keys || !ptrs))
+    if (!keyProperty || !ptrProperty)
         throw xFeatureError(kErrFeatureNotSupported, "Multiple field based constraint");
-    const bool several = keys && keys->get_Count() > 1;
-    I_FieldEx* key = nullptr;
-    I_FieldEx* ptr = nullptr;
-    if (keys && !several)
-    {
-        // Arrays of one field each, or empty ones, which the link factory refuses.
-        key = keys->get_Count() == 1 ? AsFieldEx(keys->get_ItemAt(1).get()) : nullptr;
-        ptr = ptrs->get_Count() >= 1 ? AsFieldEx(ptrs->get_ItemAt(1).get()) : nullptr;
-    }
-    else if (!keys)
-    {
-        key = ForeignKeyField(keyProperty, "Key");
-        ptr = ForeignKeyField(ptrProperty, "Ptr");
-    }
-    if (!several && (!key || !ptr))
-        throw xConstraintError(kErrExpectedRequiredProperty, " Key and Ptr (Keys and Ptrs)");
-    if (several)
-    {
-        key = AsFieldEx(keys->get_ItemAt(1).get());
-        for (uint32_t i = 1; i <= ptrs->get_Count(); ++i)
-            if (I_FieldEx* field = AsFieldEx(ptrs->get_ItemAt(i).get()))
-                field->put_Indexed(true);
-    }
-    else
-        ptr->put_Indexed(true);
-    const smart_ptr<I_TableEx> keyTable = key ? key->get_TableEx() : nullptr;
-    I_Constraint* referenced = keyTable ? ReferencedKey(*keyTable, several) : nullptr;
+    I_FieldEx* key = ForeignKeyField(keyProperty, "Key");
+    I_FieldEx* ptr = ForeignKeyField(ptrProperty, "Ptr");
+    ptr->put_Indexed(true);
+    const smart_ptr<I_TableEx> keyTable = key->get_TableEx();
+    I_Constraint* referenced = keyTable ? ReferencedKey(*keyTable) : nullptr;
     if (!referenced)
         throw xConstraintError(kErrPrimaryKeyViolation, keyTable ? keyTable->get_Name().c_str() : u"", name.c_str());
     Database_imp* database = dynamic_cast<Database_imp*>(keyTable->get_DatabaseEx().get());
     if (!database)
         throw xInternalError(kErrInternalError, "CreateConstraint (a foreign key outside an engine database)");
     const smart_ptr<I_Link> link = database->CreateLinkInstance(name, kLinkKind_OnValues, properties, true, temporary);
-    if (several)
-        return smart_ptr<I_Constraint>(new Constraint_ForeignKey_N(name, level, ptrs, link, referenced, temporary));
     return smart_ptr<I_Constraint>(new Constraint_ForeignKey(name, level, ptr, link, referenced, temporary));
 }
 

@@ -35,20 +35,16 @@ using FieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
 // Constraint_Check (without a field, or on it), two or more a Constraint_Check_N.
 // The property missing: ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY with "Check";
 // another object: ERR_CONSTRAINT_WRONG_PROPERTY_TYPE with "Check" and "I_ENode_Ptr".
-// Kind 3 (foreign key, properties "Key" and "Ptr", each a field, or the arrays "Keys"
-// and "Ptrs" of the same count): the pointer field or fields become indexed; the key
-// table's first primary or unique key over one field is the referenced key (for
-// several fields, without one, its first primary or unique key over several; none:
-// xConstraintError ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION (0x23508) with the key table's
-// name and the constraint's name); the key table's database makes the link on values
-// under the constraint's name (registered, as temporary as the constraint) with the
-// same container, so its "OnDeletion" and "OnUpdate" are the link's rules; then a
-// Constraint_ForeignKey over the pointer field, or a Constraint_ForeignKey_N over the
-// pointer fields, that link and that key. Neither "Key" and "Ptr" nor "Keys" and
-// "Ptrs": xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) "Multiple field based
-// constraint"; "Key" or "Ptr" not a field: ERR_CONSTRAINT_WRONG_PROPERTY_TYPE with
-// ("Key" or "Ptr", "I_Field or I_FieldEx"); arrays that hold no pair:
-// ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY " Key and Ptr (Keys and Ptrs)".
+// Kind 3 (foreign key, properties "Key" and "Ptr", each a field): the pointer field
+// becomes indexed; the key table's first primary or unique key over one field is the
+// referenced key (none: xConstraintError ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION
+// (0x23508) with the key table's name and the constraint's name); the key table's
+// database makes the link on values under the constraint's name (registered, as
+// temporary as the constraint) with the same container, so its "OnDeletion" and
+// "OnUpdate" are the link's rules; then a Constraint_ForeignKey over the pointer
+// field, that link and that key. "Key" or "Ptr" missing: xFeatureError
+// ERR_FEATURE_NOT_SUPPORTED (0xA000) "Multiple field based constraint"; not a field:
+// ERR_CONSTRAINT_WRONG_PROPERTY_TYPE with ("Key" or "Ptr", "I_Field or I_FieldEx").
 // A failure after the pointer was indexed leaves it indexed; one after the link was
 // made leaves the link in the database. An unnamed foreign key's link takes the name
 // the table chose for the constraint. Any other kind gives null.

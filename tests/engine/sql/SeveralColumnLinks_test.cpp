@@ -1,7 +1,8 @@
-// Links whose sides hold more than one value or more than one record, run as SQL text
-// on a database on disk: a FOREIGN KEY over two columns with its referential actions,
-// and binary links with a many side made by CREATE BINARY LINK and filled by LINK and
-// UNLINK RECORDS; both kept in the file and working again after it is reopened.
+// Links whose sides hold more than one value or more than one record, on a database on
+// disk: a link on two values (SQL refuses a FOREIGN KEY over two columns, so it is made
+// through the database), and binary links with a many side made by CREATE BINARY LINK
+// and filled by LINK and UNLINK RECORDS; both kept in the file and working again after
+// it is reopened.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/io/LinkProperties.h"
+#include "base/object/Array.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/sets/ArraySet.h"
@@ -92,87 +95,47 @@ protected:
     smart_ptr<zsql::SqlDatabase> mDatabase;
 };
 
-TEST_F(SeveralColumnLinksTest, AForeignKeyOverTwoColumnsFollowsItsRules)
+TEST_F(SeveralColumnLinksTest, AForeignKeyOverTwoColumnsIsRefusedBeforeAnythingIsCreated)
 {
-    const struct
-    {
-        const char* table;
-        const char* actions;
-        uint32_t deleteCode;
-        std::string afterDelete; // c's rows after DELETE FROM p WHERE k1 = 1
-        uint32_t updateCode;
-        std::string afterUpdate; // c's rows after UPDATE p SET k2 = 21 WHERE k1 = 2
-    } cases[] = {
-        {"c_restrict", "", 0x23502, "1/10 2/20 NULL/20", 0x81521, "1/10 2/20 NULL/20"},
-        {"c_cascade", " ON DELETE CASCADE ON UPDATE CASCADE", 0, "2/20 NULL/20", 0, "2/21 NULL/20"},
-        {"c_setnull", " ON DELETE SET NULL ON UPDATE SET NULL", 0, "NULL/NULL 2/20 NULL/20", 0,
-         "NULL/NULL NULL/NULL NULL/20"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.table);
-        const std::string table = c.table;
-        Execute("CREATE TABLE " + table + " (a LONG, b LONG, CONSTRAINT fk_" + table +
-                " FOREIGN KEY (a, b) REFERENCES p (k1, k2)" + c.actions + ")");
-        const std::string insert = "INSERT INTO " + table + " (a, b) VALUES ";
-        Execute(insert + "(1, 10)");
-        Execute(insert + "(2, 20)");
-        // A partly NULL reference names no record and is accepted.
-        Execute(insert + "(NULL, 20)");
-        // Both values must name one record: (1, 20) mixes two keys.
-        EXPECT_EQ(0x23502u, Code(insert + "(1, 20)"));
-        EXPECT_EQ(0x23502u, Code(insert + "(3, 30)"));
-        EXPECT_EQ("1/10 2/20 NULL/20", Rows(c.table, "a", "b"));
-
-        const smart_ptr<I_Link> link = mDatabase->get_Link(String(("fk_" + table).c_str()));
-        ASSERT_TRUE(link);
-        EXPECT_EQ(kLinkKind_OnValues, link->get_Kind());
-        const I_LinkOnValues* values = static_cast<const I_LinkOnValues*>(link->QueryInterface(IID_I_LinkOnValues));
-        ASSERT_TRUE(values);
-        EXPECT_EQ(2u, values->get_FieldCount());
-
-        EXPECT_EQ(c.deleteCode, Code("DELETE FROM p WHERE k1 = 1"));
-        EXPECT_EQ(c.afterDelete, Rows(c.table, "a", "b"));
-        // Changing a column that is no key is always allowed.
-        Execute("UPDATE p SET name = 201 WHERE k1 = 2");
-        EXPECT_EQ(c.updateCode, Code("UPDATE p SET k2 = 21 WHERE k1 = 2"));
-        EXPECT_EQ(c.afterUpdate, Rows(c.table, "a", "b"));
-        // Back to the first state for the next table.
-        mDatabase->DropTable(Table(c.table));
-        Execute("DELETE FROM p");
-        Execute("INSERT INTO p (k1, k2, name) VALUES (1, 10, 100)");
-        Execute("INSERT INTO p (k1, k2, name) VALUES (2, 20, 200)");
-    }
-}
-
-TEST_F(SeveralColumnLinksTest, TheColumnListsMustMatch)
-{
-    EXPECT_EQ(0x55000u, Code("CREATE TABLE c (a LONG, b LONG, FOREIGN KEY (a, b) REFERENCES p (k1))"));
-    EXPECT_EQ(0x55000u, Code("CREATE TABLE c (a LONG, b LONG, FOREIGN KEY (a, b) REFERENCES p)"));
-    EXPECT_EQ(0x8050Bu, Code("CREATE TABLE c (a LONG, b LONG, FOREIGN KEY (a, b) REFERENCES p (k1, nosuch))"));
-    // Each referenced column must be a key of its own.
-    EXPECT_EQ(0x81511u, Code("CREATE TABLE c (a LONG, b LONG, FOREIGN KEY (a, b) REFERENCES p (k1, name))"));
+    const test::ThrownError error =
+        ErrorOf([&] { Run("CREATE TABLE c (a LONG, b LONG, FOREIGN KEY (a, b) REFERENCES p (k1, k2))"); });
+    EXPECT_EQ(0xA000u, error.code);
+    EXPECT_EQ("Multiple field based constraint", error.param);
     EXPECT_FALSE(Table("c"));
 }
 
-TEST_F(SeveralColumnLinksTest, AReopenedFileKeepsTheForeignKey)
+// A link on two values made through the database follows its deletion rule, is kept
+// in the file and works again after the file is reopened.
+TEST_F(SeveralColumnLinksTest, ALinkOnTwoValuesCascadesAndOutlivesAReopen)
 {
-    Execute("CREATE TABLE c (a LONG, b LONG, CONSTRAINT fk FOREIGN KEY (a, b) REFERENCES p (k1, k2) ON DELETE CASCADE)");
+    Execute("CREATE TABLE c (a LONG INDEXED, b LONG INDEXED)");
+    const auto fields = [&](const char* table, const char* first, const char* second)
+    {
+        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>> array(new ArrayOfSmartPtrs<smart_ptr<I_Field>>(2, true));
+        array->AddItem(Table(table)->get_Field(String(first)));
+        array->AddItem(Table(table)->get_Field(String(second)));
+        return array;
+    };
+    mDatabase->CreateLink(String("fk"), kLinkKind_OnValues,
+                          smart_ptr<const I_PropertyContainer>(Create_Link_On_Values_N_Properties(
+                              fields("p", "k1", "k2"), fields("c", "a", "b"), kOnDelete_Cascade, kOnUpdate_Cascade)),
+                          false, true);
     Execute("INSERT INTO c (a, b) VALUES (1, 10)");
     Execute("INSERT INTO c (a, b) VALUES (2, 20)");
-    // Partly NULL: accepted, though 99 is no key value of y alone.
-    Execute("INSERT INTO c (a, b) VALUES (NULL, 99)");
+    Execute("INSERT INTO c (a, b) VALUES (NULL, 20)");
+    Execute("DELETE FROM p WHERE k1 = 1");
+    EXPECT_EQ("2/20 NULL/20", Rows("c", "a", "b"));
     Reopen();
-    // The database owns its links: none is held past a Reopen.
-    ASSERT_TRUE(mDatabase->get_Link(String("fk")));
-    EXPECT_EQ(kOnDelete_Cascade, mDatabase->get_Link(String("fk"))->get_OnDelete());
-    EXPECT_EQ(0x23502u, Code("INSERT INTO c (a, b) VALUES (1, 20)"));
-    Execute("INSERT INTO c (a, b) VALUES (2, 20)");
+    const smart_ptr<I_Link> link = mDatabase->get_Link(String("fk"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(kLinkKind_OnValues, link->get_Kind());
+    EXPECT_EQ(kOnDelete_Cascade, link->get_OnDelete());
+    const I_LinkOnValues* values = static_cast<const I_LinkOnValues*>(link->QueryInterface(IID_I_LinkOnValues));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(2u, values->get_FieldCount());
+    // Only the record naming both values goes: (NULL, 20) names no record.
     Execute("DELETE FROM p WHERE k2 = 20");
-    EXPECT_EQ("1/10 NULL/99", Rows("c", "a", "b"));
-    Reopen();
-    EXPECT_EQ("1/10 NULL/99", Rows("c", "a", "b"));
-    EXPECT_EQ(0x23502u, Code("INSERT INTO c (a, b) VALUES (2, 20)"));
+    EXPECT_EQ("NULL/20", Rows("c", "a", "b"));
 }
 
 TEST_F(SeveralColumnLinksTest, BinaryLinksWithAManySide)

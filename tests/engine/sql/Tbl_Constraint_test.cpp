@@ -79,12 +79,13 @@ protected:
     int32_t mSavedMode = 0;
 };
 
-TEST_F(ConstraintTest, KeysAndIndexesOverTwoColumnsAreRefusedBeforeAnythingIsCreated)
+TEST_F(ConstraintTest, ConstraintsOverTwoColumnsAreRefusedBeforeAnythingIsCreated)
 {
     const std::vector<std::function<smart_ptr<zsql::Tbl_Constraint>()>> makers = {
         [] { return zsql::make_tbl_constraint_unique("", On({"a", "b"}), kConstraintLevel_Field); },
         [] { return zsql::make_tbl_constraint_primary("", On({"a", "b"}), kConstraintLevel_Table); },
         [] { return zsql::make_tbl_constraint_index("", On({"a", "b"}), kConstraintLevel_Field); },
+        [] { return ForeignKey("", {"a", "b"}, "t", {"a"}); },
     };
     for (size_t i = 0; i < makers.size(); ++i)
     {
@@ -144,13 +145,6 @@ TEST_F(ConstraintTest, ReferencesAreCheckedWhenPrepared)
         [&] { Run("b", {Column("x", kTypeLong)}, {ForeignKey("", {"x"}, "a", {"i", "j"})}); }, 0x55000);
     ExpectThrow<xFieldError>([&] { Run("b", {Column("x", kTypeLong)}, {ForeignKey("", {"x"}, "a", {"j"})}); },
                              0x8050B, "j");
-    // Two referencing columns need two referenced ones.
-    ExpectThrow<zsql::xZSQL_Semantic>(
-        [&]
-        {
-            Run("b", {Column("x", kTypeLong), Column("y", kTypeLong)}, {ForeignKey("", {"x", "y"}, "a", {"i"})});
-        },
-        0x55000);
     EXPECT_TRUE(mDatabase->mCreated.empty());
     // A table may refer to itself in its own definition.
     EXPECT_NO_THROW(Run("t", {Column("id", kTypeLong), Column("parent", kTypeLong)},
