@@ -713,6 +713,8 @@ void Database_imp::SetSysProperty(SysItemKind kind, const UChar* text)
 
 void Database_imp::AddTrigger(const smart_ptr<I_Trigger>& trigger)
 {
+    if (!trigger || mTriggers->FindIndex(trigger) != 0)
+        return;
     mTriggers->AddItem(trigger);
     mTriggerNames.Add(trigger->get_Name(), trigger.get());
 }
@@ -758,9 +760,9 @@ uint32_t Database_imp::GetNextIndStyleID(bool temporary)
 int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableID); }
 int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
 int32_t Database_imp::get_MaxViewID() const { return MaxID(mViews, mNextViewID); }
-// Triggers and stored procedures are not built from the catalogue yet (their classes
-// belong to the SQL layer), so their lists hold no IDs above the counters.
-int32_t Database_imp::get_MaxTriggerID() const { return mNextTriggerID; }
+int32_t Database_imp::get_MaxTriggerID() const { return MaxID(mTriggers, mNextTriggerID); }
+// Stored procedures are not built from the catalogue yet (their class belongs to the
+// SQL layer), so their list holds no IDs above the counter.
 int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
 
@@ -1185,7 +1187,6 @@ void Database_imp::DropLink(smart_ptr<I_Link> link)
     }
     mStatistics.Increment(Db_Statistics::kDropLink);
 }
-void Database_imp::DropTrigger(smart_ptr<I_Trigger>) { NotYet("Database_imp::DropTrigger"); }
 smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
 {
     smart_ptr<I_IndexStyle> style = At(mIndexStyles, index);

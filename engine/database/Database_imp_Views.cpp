@@ -82,4 +82,12 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateViewInstance_FromSchema(uint32_t
     return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(static_cast<I_SchemaStorable_Impl*>(view.get())));
 }
 
+smart_ptr<I_View> Database_imp::GetViewByID(int32_t id) const
+{
+    for (uint32_t i = 1; i <= mViews->get_Count(); ++i)
+        if (mViews->get_ItemAt(i)->get_ID() == id)
+            return mViews->get_ItemAt(i);
+    return nullptr;
+}
+
 } // namespace qmx

@@ -114,8 +114,16 @@ enum SysItemKind : int32_t
     kSysItem_ViewID = 130,
     kSysItem_ViewName = 131,
     kSysItem_ViewText = 132,
+    // The properties of a trigger.
     kSysItem_TriggerID = 133,
-    kSysItem_TriggerName = 136
+    kSysItem_TriggerIsEnable = 134,
+    kSysItem_TriggerIsForEachRow = 135,
+    kSysItem_TriggerName = 136,
+    kSysItem_TriggeredTime = 137,
+    kSysItem_TriggeredEvents = 138,
+    kSysItem_TriggeringObjectType = 139,
+    kSysItem_TriggeringObject = 140,
+    kSysItem_TriggerText = 141
 };
 
 using ItemIdArray = ArrayOfSimples<uint32_t>;

@@ -10,6 +10,7 @@
 #include "engine/sql/LocalConnection.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParserPool.h"
+#include "engine/sql/Trigger.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/Variables.h"
 
@@ -37,6 +38,7 @@ I_Server* gpServer = nullptr;
 SqlDatabase::SqlDatabase(EStorageType storage)
     : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false)), mCursorIDs(kMaxCursorID)
 {
+    pCreateTriggerFactory = ::qmx::CreateTrigger;
 }
 
 SqlDatabase::~SqlDatabase()

@@ -23,6 +23,7 @@ header "post_include_hpp"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
+#include "engine/sql/Node_Trigger.h"
 
 namespace qmx
 {
@@ -197,6 +198,9 @@ public:
     bool get_InTrigger() const { return mInTrigger; }
     const std::string& get_NewAlias() const { return mNewAlias; }
     const std::string& get_OldAlias() const { return mOldAlias; }
+    // The text with A to Z made a to z, every other byte as it is: the form the
+    // REFERENCING aliases are kept in.
+    static std::string LowerAscii(const std::string& text);
 
 private:
     // The trigger state lives for one statement: a CREATE TRIGGER whose walk threw

@@ -30,6 +30,7 @@
 #include "tests/support/FakeLink.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -55,7 +56,7 @@ public:
 };
 
 // A trigger that the installed trigger factory makes from a catalogue item.
-class MadeTrigger : public I_Trigger
+class MadeTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -67,6 +68,7 @@ public:
         return table;
     }
     const String& get_Name() const override { return mName; }
+    int32_t get_ID() const override { return mID; }
     bool get_ForEachRow() const override { test::UnexpectedCall("MadeTrigger::get_ForEachRow"); }
     uint32_t get_TriggerTime() const override { test::UnexpectedCall("MadeTrigger::get_TriggerTime"); }
     uint32_t get_TriggerEvents() const override { test::UnexpectedCall("MadeTrigger::get_TriggerEvents"); }

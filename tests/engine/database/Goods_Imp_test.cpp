@@ -7,6 +7,7 @@
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 #include "tests/support/ViewStubs.h"
+#include "tests/support/TriggerStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ private:
     String mName;
 };
 
-class Trigger : public Dependent, public I_Trigger
+class Trigger : public Dependent, public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -19,6 +19,7 @@
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 #include "tests/support/ViewStubs.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -151,7 +152,7 @@ public:
     void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("NamedProcedure::put_Query"); }
 };
 
-class NamedTrigger : public I_Trigger
+class NamedTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -49,6 +49,8 @@ create_statement_remainder!
 
 sql_schema_manipulation_statement
     : ( "drop" "view" ) => drop_view_statement
+    | ( "drop" "trigger" ) => drop_trigger_statement
+    | ( "alter" "trigger" ) => alter_trigger_statement
     | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
     | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder

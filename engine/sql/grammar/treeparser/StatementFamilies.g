@@ -7,7 +7,9 @@ sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
     | node=drop_index
     | node=drop_view_statement
-    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+    | node=drop_trigger_statement
+    | node=alter_trigger_statement
+    | ( DROP_PROCEDURE | ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
