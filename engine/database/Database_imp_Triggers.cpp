@@ -11,7 +11,7 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrTriggerBadName = 0x91503;      // ERR_TRIGGER_BAD_NAME
+constexpr uint32_t kErrTriggerBadName = 0x91503;     // ERR_TRIGGER_BAD_NAME
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 // Values of get_TriggeringObjectType.
@@ -38,8 +38,8 @@ smart_ptr<I_Trigger> Database_imp::CreateTrigger(const String& name, smart_ptr<I
 }
 
 smart_ptr<I_Trigger> Database_imp::CreateTrigger_(const String& name, const smart_ptr<I_TableEx>& table,
-                                                  const smart_ptr<I_View>& view, bool forEachRow,
-                                                  const String& text, bool enabled, uint32_t time, uint16_t events)
+                                                  const smart_ptr<I_View>& view, bool forEachRow, const String& text,
+                                                  bool enabled, uint32_t time, uint16_t events)
 {
     if (!isWellFormedName(name.c_str()))
         throw xTriggerError(kErrTriggerBadName, name.c_str());

@@ -70,9 +70,8 @@ void Node_Trigger_Event::Dump(I_OStream& stream)
 Node_Trigger_Def::Node_Trigger_Def(std::string name, bool orReplace, bool ifNotExists, ETriggerActionTime time,
                                    smart_ptr<TriggerEventArray> events, std::string tableName, bool forEachRow,
                                    smart_ptr<ENode_Pred> when, smart_ptr<SqlNode> body)
-    : mName(std::move(name)), mOrReplace(orReplace), mIfNotExists(ifNotExists), mTime(time),
-      mEvents(std::move(events)), mTableName(std::move(tableName)), mForEachRow(forEachRow), mWhen(std::move(when)),
-      mBody(std::move(body))
+    : mName(std::move(name)), mOrReplace(orReplace), mIfNotExists(ifNotExists), mTime(time), mEvents(std::move(events)),
+      mTableName(std::move(tableName)), mForEachRow(forEachRow), mWhen(std::move(when)), mBody(std::move(body))
 {
 }
 
@@ -90,8 +89,8 @@ void Node_Trigger_Def::PreprocessSql(SqlEnvironment& environment)
     }
     if (!mView && !mTable)
         throw xTableError(kErrTableNotFound, tableName.c_str());
-    I_Goods* goods = static_cast<I_Goods*>(mView ? mView->QueryInterface(IID_I_Goods)
-                                                 : mTable->QueryInterface(IID_I_Goods));
+    I_Goods* goods =
+        static_cast<I_Goods*>(mView ? mView->QueryInterface(IID_I_Goods) : mTable->QueryInterface(IID_I_Goods));
     if (goods && environment.mUsedObjects->FindIndex(goods) == 0)
         environment.mUsedObjects->AddItem(goods);
     mEventMask = 0;
@@ -117,8 +116,7 @@ void Node_Trigger_Def::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Ex
         }
     }
     // A statement that the runner did not cut from a batch has only the batch text.
-    const String& text =
-        environment.mStatementText.length() > 0 ? environment.mStatementText : environment.mQueryText;
+    const String& text = environment.mStatementText.length() > 0 ? environment.mStatementText : environment.mQueryText;
     if (mView)
         database.CreateTrigger(name, mView, mForEachRow, text, true, mTime, mEventMask);
     else
