@@ -26,6 +26,12 @@ namespace
 {
 
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrTriggerAction = 0x91505;      // ERR_TRIGGER_ACTION
+
+// Firings of one trigger inside its own run (its body changing its own table, or a
+// chain of triggers coming back to it) deeper than this are refused, well before
+// the stack runs out.
+constexpr uint32_t kMaxNestedRuns = 32;
 
 // Texts longer than this go to the item's long text column.
 constexpr int32_t kShortTextLength = 503;
@@ -303,6 +309,13 @@ void Trigger::Execute(uint32_t recId)
         if (mOIDField)
             mOIDField->ReadValue(recId);
     }
+    if (mRunning >= kMaxNestedRuns)
+        throw xTriggerError(kErrTriggerAction, mName.c_str());
+    struct Nesting
+    {
+        uint32_t& depth;
+        ~Nesting() { --depth; }
+    } nesting{++mRunning};
     // Held for the run: the body may drop the trigger's compiled tree.
     const smart_ptr<I_SqlNode> body = mBody;
     if (body)

@@ -99,7 +99,8 @@ public:
     // Compiles first when there is no body; then nothing while disabled (stored or
     // for the session) or while the WHEN condition gives 0; otherwise the record's
     // RecID and OID are read (for a record other than 0) and the body runs. Counter
-    // 0 counts the runs that completed.
+    // 0 counts the runs that completed. A run inside 32 runs of the same trigger is
+    // refused with xTriggerError ERR_TRIGGER_ACTION (0x91505, the name).
     void Execute(uint32_t recId) override;
     Statistics* get_Statistics() override { return &mStatistics; }
 
@@ -146,6 +147,8 @@ private:
     // Made again for every compilation, so that nothing of an earlier body stays.
     std::unique_ptr<SqlEnvironment> mEnvironment;
     Trigger_Statistics mStatistics;
+    // Runs of the body under way, the current one included.
+    uint32_t mRunning = 0;
 };
 
 } // namespace zsql
