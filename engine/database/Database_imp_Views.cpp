@@ -60,6 +60,10 @@ void Database_imp::DropView(smart_ptr<I_View> view)
 {
     if (!view)
         return;
+    // Its INSTEAD OF triggers go with it: they name the view without holding it.
+    for (const ETriggerEvent event : {kTriggerEvent_Insert, kTriggerEvent_Update, kTriggerEvent_Delete})
+        if (const smart_ptr<I_Trigger> trigger = view->get_Trigger(event))
+            DropTrigger(trigger);
     ForgetView(view);
     mStatistics.Increment(Db_Statistics::kDropView);
 }

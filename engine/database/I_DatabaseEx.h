@@ -73,8 +73,9 @@ public:
                                          smart_ptr<ColumnName_List> columnNames, smart_ptr<I_Node> query) = 0;
     // Appended to the view list and name map unless it is listed already.
     virtual void AddView(smart_ptr<I_View> view) = 0;
-    // Its catalogue items, its name map entry and its list place go; null does
-    // nothing. Views that read it are not looked at.
+    // Its INSTEAD OF triggers are dropped, then its catalogue items, its name map
+    // entry and its list place go; null does nothing. Views that read it are not
+    // looked at.
     virtual void DropView(smart_ptr<I_View> view) = 0;
     // The view name map, used in place (a renamed view moves its entry).
     virtual HashMap* get_HashOfViews() = 0;
