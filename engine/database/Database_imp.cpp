@@ -457,6 +457,10 @@ void Database_imp::ThrowOut()
 void Database_imp::DropSchemaOnlyObjects()
 {
     RemoveAll(mViews, mViewNames);
+    // A compiled body that changes its own table holds that table, which holds the
+    // trigger: the bodies go first, so that neither outlives the database.
+    for (uint32_t i = 1; i <= mTriggers->get_Count(); ++i)
+        mTriggers->get_ItemAt(i)->EraseTree();
     RemoveAll(mTriggers, mTriggerNames);
     RemoveAll(mProcedures, mProcedureNames);
 }

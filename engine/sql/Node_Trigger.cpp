@@ -11,6 +11,7 @@
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/I_View.h"
 #include "engine/search/ENode_Pred.h"
+#include "engine/sql/Node_Block.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/FindTableEx.h"
@@ -69,7 +70,7 @@ void Node_Trigger_Event::Dump(I_OStream& stream)
 
 Node_Trigger_Def::Node_Trigger_Def(std::string name, bool orReplace, bool ifNotExists, ETriggerActionTime time,
                                    smart_ptr<TriggerEventArray> events, std::string tableName, bool forEachRow,
-                                   smart_ptr<ENode_Pred> when, smart_ptr<SqlNode> body)
+                                   smart_ptr<ENode_Pred> when, smart_ptr<Node_Block> body)
     : mName(std::move(name)), mOrReplace(orReplace), mIfNotExists(ifNotExists), mTime(time), mEvents(std::move(events)),
       mTableName(std::move(tableName)), mForEachRow(forEachRow), mWhen(std::move(when)), mBody(std::move(body))
 {
@@ -84,8 +85,7 @@ void Node_Trigger_Def::PreprocessSql(SqlEnvironment& environment)
     {
         WarningsOff quiet;
         mView = database.get_View(tableName);
-        uint32_t place = 0;
-        mTable = mView ? nullptr : FindTableEx(database.get_Tables(), tableName, place);
+        mTable = mView ? nullptr : FindTableEx(database.get_Tables(), tableName);
     }
     if (!mView && !mTable)
         throw xTableError(kErrTableNotFound, tableName.c_str());
@@ -202,7 +202,7 @@ void Node_TriggerAlterDef::Dump(I_OStream& stream)
 smart_ptr<Node_Trigger_Def> make_trigger_create(const std::string& name, bool orReplace, bool ifNotExists,
                                                 ETriggerActionTime time, const smart_ptr<TriggerEventArray>& events,
                                                 const std::string& tableName, bool forEachRow,
-                                                const smart_ptr<ENode_Pred>& when, const smart_ptr<SqlNode>& body)
+                                                const smart_ptr<ENode_Pred>& when, const smart_ptr<Node_Block>& body)
 {
     return smart_ptr<Node_Trigger_Def>(
         new Node_Trigger_Def(name, orReplace, ifNotExists, time, events, tableName, forEachRow, when, body));

@@ -26,6 +26,8 @@ class I_View;
 namespace zsql
 {
 
+class Node_Block;
+
 class Node_Trigger_Event : public SqlNode
 {
 public:
@@ -53,7 +55,7 @@ public:
     // Names are the statement's UTF-8 text.
     Node_Trigger_Def(std::string name, bool orReplace, bool ifNotExists, ETriggerActionTime time,
                      smart_ptr<TriggerEventArray> events, std::string tableName, bool forEachRow,
-                     smart_ptr<ENode_Pred> when, smart_ptr<SqlNode> body);
+                     smart_ptr<ENode_Pred> when, smart_ptr<Node_Block> body);
     ~Node_Trigger_Def() override;
 
     // The name after ON becomes the view of that name, else the table of that name
@@ -71,7 +73,7 @@ public:
     void Dump(I_OStream& stream) override;
 
     const smart_ptr<ENode_Pred>& get_When() const { return mWhen; }
-    const smart_ptr<SqlNode>& get_Body() const { return mBody; }
+    const smart_ptr<Node_Block>& get_Body() const { return mBody; }
     uint16_t get_EventMask() const { return mEventMask; }
 
 private:
@@ -83,7 +85,7 @@ private:
     const std::string mTableName;
     const bool mForEachRow;
     const smart_ptr<ENode_Pred> mWhen;
-    const smart_ptr<SqlNode> mBody;
+    const smart_ptr<Node_Block> mBody;
     uint16_t mEventMask = 0;
     smart_ptr<I_TableEx> mTable;
     smart_ptr<I_View> mView;
@@ -127,7 +129,7 @@ private:
 smart_ptr<Node_Trigger_Def> make_trigger_create(const std::string& name, bool orReplace, bool ifNotExists,
                                                 ETriggerActionTime time, const smart_ptr<TriggerEventArray>& events,
                                                 const std::string& tableName, bool forEachRow,
-                                                const smart_ptr<ENode_Pred>& when, const smart_ptr<SqlNode>& body);
+                                                const smart_ptr<ENode_Pred>& when, const smart_ptr<Node_Block>& body);
 smart_ptr<Node_TriggerDropDef> make_trigger_drop(const std::string& name, bool ifExists);
 smart_ptr<Node_TriggerAlterDef> make_trigger_alter(const std::string& name, bool enable);
 

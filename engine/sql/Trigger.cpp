@@ -10,6 +10,7 @@
 #include "engine/schema/I_View.h"
 #include "engine/search/ENode_Pred.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
+#include "engine/sql/Node_Block.h"
 #include "engine/sql/Node_Trigger.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParser.h"

@@ -73,7 +73,8 @@ public:
     uint32_t get_TriggerTime() const override { test::UnexpectedCall("MadeTrigger::get_TriggerTime"); }
     uint32_t get_TriggerEvents() const override { test::UnexpectedCall("MadeTrigger::get_TriggerEvents"); }
     smart_ptr<I_Table> get_TriggeringTable() const override { test::UnexpectedCall("MadeTrigger::get_Table"); }
-    void EraseTree() override { test::UnexpectedCall("MadeTrigger::EraseTree"); }
+    // It has no compiled tree: a closing database drops nothing.
+    void EraseTree() override {}
     void Execute(uint32_t) override { test::UnexpectedCall("MadeTrigger::Execute"); }
 
     int32_t mID;

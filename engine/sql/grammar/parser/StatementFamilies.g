@@ -18,7 +18,8 @@ sql_schema_definition_statement
     | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
     | ( "create" ( "unique" | "index" ) ) => create_index
     | ( "create" ( "or" "replace" )? "view" ) => view_definition
-    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
+    | ( "create" ( "or" "replace" )? "trigger" ) => trigger_definition
+    | ( "create" ( "role" | ( "or" "replace" )? ( "procedure" | "function" ) ) ) =>
       create_statement_remainder
     | "grant"^ statement_remainder
     ;
@@ -28,7 +29,7 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Routines, triggers and roles: for now one node of the type their tree walk expects
+// Routines and roles: for now one node of the type their tree walk expects
 // first, over nothing.
 create_statement_remainder!
     {
@@ -38,8 +39,7 @@ create_statement_remainder!
     : "create"
       ( "role"
       | ( "or" "replace" )?
-        ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
-        | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
+        ( "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
         | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
         )
       )

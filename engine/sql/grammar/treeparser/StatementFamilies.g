@@ -20,7 +20,8 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=z_create_binary_link
     | node=create_index
     | node=view_definition
-    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
+    | node=trigger_definition
+    | ( CREATE_PROCEDURE | CREATE_FUNC
       | ROLE_CREATE
       )
       { node = SqlNodePtr(new SqlNode()); }

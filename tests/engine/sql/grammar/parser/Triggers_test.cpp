@@ -67,6 +67,43 @@ TEST_F(TriggerRules, DropAndAlterRefuseWhatTheyDoNotTake)
         EXPECT_EQ(c.ending, ParseWith(&ZSQL_Parser::sql, c.text).ending) << c.text;
 }
 
+TEST_F(TriggerRules, CreateKeepsItsClausesInTheirOrder)
+{
+    const struct
+    {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"CREATE TRIGGER t AFTER INSERT ON tbl FOR EACH STATEMENT BEGIN END",
+         "28:CREATE_TRIGGER(95:t 326:AFTER 310:INSERT 95:tbl 182:FOR 348:BEGIN)"},
+        {"CREATE OR REPLACE TRIGGER IF NOT EXISTS \"T\" INSTEAD OF UPDATE OF a, b, DELETE OR INSERT ON [v] "
+         "REFERENCING NEW AS n OLD o FOR EACH ROW WHEN n.a > 1 BEGIN END",
+         "28:CREATE_TRIGGER(211:REPLACE 253:EXISTS 95:T 327:INSTEAD 282:UPDATE 11:COLUMN_NAME_LIST(95:a 95:b) "
+         "272:DELETE 310:INSERT 95:v 321:REFERENCING 162:NEW 95:n 163:OLD 95:o 182:FOR 323:ROW 65:SEARCH_CONDITION"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(0u, StatementTree(c.text).find(c.tree)) << c.text << "\n" << StatementTree(c.text);
+}
+
+TEST_F(TriggerRules, CreateRefusesWhatItDoesNotTake)
+{
+    const std::string body = " BEGIN END";
+    for (const std::string& text : {
+             "CREATE TRIGGER t AFTER INSERT ON tbl" + body,
+             "CREATE TRIGGER t AFTER INSERT ON tbl FOR EACH" + body,
+             "CREATE TRIGGER t AFTER INSERT ON tbl FOR EACH STATEMENT WHEN a > 1" + body,
+             "CREATE TRIGGER t INSTEAD INSERT ON tbl FOR EACH ROW" + body,
+             "CREATE TRIGGER IF EXISTS t AFTER INSERT ON tbl FOR EACH ROW" + body,
+             "CREATE OR TRIGGER t AFTER INSERT ON tbl FOR EACH ROW" + body,
+             "CREATE TRIGGER t AFTER INSERT ON tbl REFERENCING NEW ROW AS n FOR EACH ROW" + body,
+             "CREATE TRIGGER t AFTER INSERT ON tbl REFERENCING NEW AS n, OLD AS o FOR EACH ROW" + body,
+             "CREATE TRIGGER t AFTER UPDATE OF (a) ON tbl FOR EACH ROW" + body,
+             "CREATE TRIGGER t AFTER ON tbl FOR EACH ROW" + body,
+             std::string("CREATE TRIGGER t BEFORE INSERT ON tbl FOR EACH ROW INSERT INTO log VALUES (1)"),
+         })
+        EXPECT_NE(Ending::kReturned, ParseWith(&ZSQL_Parser::sql, text).ending) << text;
+}
+
 } // namespace
 } // namespace zsql
 } // namespace qmx
