@@ -343,6 +343,16 @@ TEST_F(TriggerTest, TheStatementsSetTheSchemaFlagAndDumpTheirParts)
     EXPECT_EQ(1, environment.mQueryFlags & 1);
 }
 
+TEST_F(TriggerTest, ALaterAliasOfTheSameKindReplacesTheEarlierOne)
+{
+    const std::string head = "CREATE TRIGGER tr AFTER INSERT ON t REFERENCING NEW AS p NEW AS q FOR EACH ROW BEGIN ";
+    EXPECT_NE(0u, Code(head + "INSERT INTO log (k, v) VALUES ('p', p.a); END"));
+    EXPECT_FALSE(Trigger("tr"));
+    Execute(head + "INSERT INTO log (k, v) VALUES ('q', Q.a); END");
+    Execute("INSERT INTO t (a) VALUES (8)");
+    EXPECT_EQ(std::vector<std::string>{"q 8"}, Log());
+}
+
 TEST_F(TriggerTest, ReferencingAliasesEndWithTheirTrigger)
 {
     Execute("INSERT INTO t (a, b) VALUES (4, 'x')");
