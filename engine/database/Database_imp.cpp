@@ -758,10 +758,10 @@ uint32_t Database_imp::GetNextIndStyleID(bool temporary)
 int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableID); }
 int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
 int32_t Database_imp::get_MaxViewID() const { return MaxID(mViews, mNextViewID); }
-// Triggers and stored procedures are not built from the catalogue yet (their classes
-// belong to the SQL layer), so their lists hold no IDs above the counters.
+// Triggers are not built from the catalogue yet (their class belongs to the SQL
+// layer), so their list holds no IDs above the counter.
 int32_t Database_imp::get_MaxTriggerID() const { return mNextTriggerID; }
-int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
+int32_t Database_imp::get_MaxStoredProcedureID() const { return MaxID(mProcedures, mNextProcedureID); }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
 
 void Database_imp::AdoptTable(I_TableEx& table)
@@ -1090,8 +1090,9 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
     case kSysItem_View:
         return CreateViewInstance_FromSchema(itemId);
     case kSysItem_Procedure:
+        return CreateStoredProcedureInstance_FromSchema(itemId);
     case kSysItem_IndexStyle:
-        NotYet("Database_imp::CreateElementInstance (procedures, index styles)");
+        NotYet("Database_imp::CreateElementInstance (index styles)");
     default:
         return nullptr;
     }

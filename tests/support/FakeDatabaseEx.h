@@ -90,6 +90,15 @@ public:
     void AddView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::AddView"); }
     void DropView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::DropView"); }
     HashMap* get_HashOfViews() override { UnexpectedCall("FakeDatabaseEx::get_HashOfViews"); }
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String&, const String&, smart_ptr<I_Node>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateStoredProcedure");
+    }
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::DropStoredProcedure");
+    }
+    HashMap* get_HashOfStoredProcedures() override { UnexpectedCall("FakeDatabaseEx::get_HashOfStoredProcedures"); }
     void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
     void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
     {
