@@ -1,38 +1,39 @@
-// qmx::zsql::xLeaveIssued and qmx::zsql::xIterateIssued: what LEAVE and ITERATE throw
-// to end or restart the labelled statement they name; that statement catches them.
-// One that escapes every statement is refused by the statement runner.
+// qmx::zsql::xLeaveIssued and qmx::zsql::xIterateIssued: the signals that LEAVE and
+// ITERATE throw. They are no errors and derive from nothing, so no handler that
+// catches xException takes them: loops take both (LEAVE ends the loop, ITERATE starts
+// its next pass), BEGIN ... END blocks take or refuse them by their place, and one
+// that escapes every statement is refused by the statement runner. The label is
+// carried for the record only: nothing compares it with anything.
 #pragma once
 
-#include "base/text/String.h"
+#include <string>
+#include <utility>
 
 namespace qmx
 {
 namespace zsql
 {
 
-class xLoopExit
+class xLeaveIssued
 {
 public:
-    explicit xLoopExit(const String& label) : mLabel(label) {}
-    virtual ~xLoopExit() = default;
+    explicit xLeaveIssued(std::string label) : mLabel(std::move(label)) {}
 
-    // The label of the statement to end or restart.
-    const String& get_Label() const { return mLabel; }
+    const std::string& get_Label() const { return mLabel; }
 
 private:
-    String mLabel;
+    std::string mLabel;
 };
 
-class xLeaveIssued : public xLoopExit
+class xIterateIssued
 {
 public:
-    using xLoopExit::xLoopExit;
-};
+    explicit xIterateIssued(std::string label) : mLabel(std::move(label)) {}
 
-class xIterateIssued : public xLoopExit
-{
-public:
-    using xLoopExit::xLoopExit;
+    const std::string& get_Label() const { return mLabel; }
+
+private:
+    std::string mLabel;
 };
 
 } // namespace zsql

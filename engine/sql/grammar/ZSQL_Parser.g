@@ -102,6 +102,12 @@ private:
     bool IsDataStatementStart();
     bool IsTransactionStart();
     bool IsExtensionStart();
+    // A token that may follow a statement of a routine body that ends without a
+    // semicolon (RoutineStatementFollow.cpp): one that begins a statement of a statement
+    // list, or END, WHEN, ELSE, ELSEIF, UNTIL or EXCEPTION, which close one.
+    static bool IsRoutineStatementFollow(int type);
+    // Holds when the next token is such a one; otherwise raises its NoViableAltException.
+    bool ExpectRoutineStatementFollow();
 
     // The token tests of boolean_primary and in_predicate_value (PredicateStart.cpp):
     // a token that can begin a value expression, or a row (also NULL and DEFAULT);

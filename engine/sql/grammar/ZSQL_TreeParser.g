@@ -54,6 +54,8 @@ class Node_QueryExpr;
 class SelectList_Elem;
 class Node_Insert_Action;
 class Node_Link_ListOfRecords;
+class Node_Block;
+class Node_EcxeptionWhen;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -134,6 +136,10 @@ header "post_include_cpp"
 #include "engine/sql/SchemaFactories.h"
 #include "engine/sql/Node_LinkRecords.h"
 #include "engine/sql/LinkRecordsFactories.h"
+#include "engine/sql/Node_Block.h"
+#include "engine/sql/Node_EcxeptionWhen.h"
+#include "engine/sql/Node_Jumps.h"
+#include "engine/sql/Node_RaiseError.h"
 }
 
 options

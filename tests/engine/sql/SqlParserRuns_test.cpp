@@ -178,8 +178,8 @@ TEST_F(SqlParserRunsTest, LeaveAndIterateEscapingAStatementAreRefused)
     {
         const char* word;
         std::function<void()> raise;
-    } cases[] = {{"LEAVE", [] { throw zsql::xLeaveIssued(String("l")); }},
-                 {"ITERATE", [] { throw zsql::xIterateIssued(String("l")); }}};
+    } cases[] = {{"LEAVE", [] { throw zsql::xLeaveIssued("l"); }},
+                 {"ITERATE", [] { throw zsql::xIterateIssued("l"); }}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.word);

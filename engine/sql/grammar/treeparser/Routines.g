@@ -1,0 +1,108 @@
+
+// The walks of routine bodies: one Node_Block per statement list, holding its
+// statements in order and a plain back pointer to the block that holds the list's
+// statement; BEGIN ... END makes its list's block a real one with the handler of its
+// EXCEPTION section. Blocks are made before their statements are walked, so that
+// the statements nested in a list get that list's block as their upper block.
+
+// #(BEGIN statements... [EXCEPTION ...]). The handler's branches get `upper`, the
+// block around this BEGIN ... END, not its own block. A node that is neither a
+// statement nor EXCEPTION is no viable alternative.
+compound_statement [ const smart_ptr<Node_Block>& upper ] returns [ smart_ptr<Node_Block> block ]
+    { smart_ptr<Node_EcxeptionWhen> handler; }
+    : #( "begin" block=statement_list[upper]
+         { block->put_IsRealBlock(true); }
+         ( handler=exception_statement[upper] { block->put_ExceptionWhen(handler); } )?
+       )
+    ;
+
+// The statements from the current node on, up to the first node that begins none:
+// a new block, never null, over the nodes that the statements' walks built (a
+// statement that built none leaves no entry).
+statement_list [ const smart_ptr<Node_Block>& upper ] returns [ smart_ptr<Node_Block> block ]
+    {
+        const StatementArrayPtr statements(new StatementArray(10, true));
+        block = new Node_Block();
+        SqlNodePtr statement;
+    }
+    : ( statement=statement_in_cs[statements, block]
+        {
+            if (statement)
+                statements->AddItem(smart_ptr<I_SqlNode>(statement));
+            statement = nullptr;
+        }
+      )*
+      {
+          block->put_ArrayOfStatements(statements);
+          block->put_UpperBlock(upper);
+      }
+    ;
+
+// One statement of a list by its node type. `statements` is the array of the block
+// being built, `block` that block.
+statement_in_cs [ const StatementArrayPtr& statements, const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
+    {
+        smart_ptr<Node_Block> inner;
+        // For the declarations, which append their nodes to the array themselves.
+        static_cast<void>(statements);
+    }
+    : node=routine_statement
+    | node=control_statement[block]
+    | inner=compound_statement[block] { node = inner; }
+    | node=raising_error
+    ;
+
+routine_statement returns [ SqlNodePtr node ]
+    : node=sql_statement
+    ;
+
+control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
+    : node=flow_control_statement[block]
+    ;
+
+flow_control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
+    { static_cast<void>(block); }
+    : node=iterate_statement
+    | node=leave_statement
+    ;
+
+iterate_statement returns [ SqlNodePtr node ]
+    { std::string label; }
+    : #( "iterate" ( name:IDENTIFIER { label = name->getText(); } )? )
+      { node = new Node_Iterate(label); }
+    ;
+
+leave_statement returns [ SqlNodePtr node ]
+    { std::string label; }
+    : #( "leave" ( name:IDENTIFIER { label = name->getText(); } )? )
+      { node = new Node_Leave(label); }
+    ;
+
+// #(EXCEPTION WHEN codes... statements... ... [OTHERS statements...]): one branch per
+// WHEN with its code texts as names and the block of its statements; the OTHERS
+// statements become the OTHERS block. The blocks get `upper`, the block around the
+// BEGIN ... END that owns the section.
+exception_statement [ const smart_ptr<Node_Block>& upper ] returns [ smart_ptr<Node_EcxeptionWhen> handler ]
+    {
+        handler = new Node_EcxeptionWhen();
+        smart_ptr<ErrorCodeName_List> codes;
+        smart_ptr<Node_Block> statements;
+    }
+    : #( "exception"
+         ( "when" { codes = new ErrorCodeName_List(); }
+           ( code:EXCEPTION_ERRORCODE { codes->Add(code->getText()); } )+
+           statements=statement_list[upper]
+           { handler->AddBranch(codes, smart_ptr<I_SqlNode>(statements)); }
+         )*
+         ( "others" statements=statement_list[upper]
+           { handler->put_OthersStatement(smart_ptr<I_SqlNode>(statements)); }
+         )?
+       )
+    ;
+
+// #(RAISE_ERROR code [message]).
+raising_error returns [ SqlNodePtr node ]
+    { std::string message; }
+    : #( RAISE_ERROR code:EXCEPTION_ERRORCODE ( text:CONST_STR { message = text->getText(); } )? )
+      { node = make_raise_error(code->getText(), message); }
+    ;
