@@ -23,6 +23,7 @@ header "post_include_hpp"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
+#include "engine/sql/Node_Procedure_Def.h"
 
 namespace qmx
 {
@@ -56,6 +57,8 @@ class Node_Insert_Action;
 class Node_Link_ListOfRecords;
 class Node_Block;
 class Node_EcxeptionWhen;
+class Node_Function_Def;
+class Node_Return;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -140,6 +143,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_EcxeptionWhen.h"
 #include "engine/sql/Node_Jumps.h"
 #include "engine/sql/Node_RaiseError.h"
+#include "engine/expr/ENode_ParameterDef.h"
+#include "engine/sql/Node_Function_Def.h"
+#include "engine/sql/Node_Return.h"
+#include "engine/sql/RoutineFactories.h"
 }
 
 options

@@ -2,7 +2,7 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema or transaction statement, COLUMN_REFERENCE for an assignment or a CALL,
+// a schema or transaction statement, COLUMN_REFERENCE for an assignment,
 // and SET_PROPERTY for an extension other than CREATE and DROP DATABASE.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
@@ -18,8 +18,9 @@ sql_schema_definition_statement
     | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
     | ( "create" ( "unique" | "index" ) ) => create_index
     | ( "create" ( "or" "replace" )? "view" ) => view_definition
-    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
-      create_statement_remainder
+    | ( "create" ( "role" | ( "or" "replace" )? "trigger" ) ) => create_statement_remainder
+    | ( "create" ( "or" "replace" )? "procedure" ) => procedure_definition
+    | ( "create" ( "or" "replace" )? "function" ) => function_definition
     | "grant"^ statement_remainder
     ;
 
@@ -39,8 +40,6 @@ create_statement_remainder!
       ( "role"
       | ( "or" "replace" )?
         ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
-        | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
-        | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
         )
       )
       statement_remainder
@@ -51,6 +50,7 @@ sql_schema_manipulation_statement
     : ( "drop" "view" ) => drop_view_statement
     | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
+    | ( "drop" ( "procedure" | "function" ) ) => drop_procedure_statement
     | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
@@ -60,11 +60,12 @@ sql_data_change_statement
     | insert_statement
     | z_link_records
     | z_unlink_records
+    | call_statement
     | data_change_remainder
     ;
 
 data_change_remainder!
-    : ( "set" | identifier | "x" | "new" | "old" | "call" )
+    : ( "set" | identifier | "x" | "new" | "old" )
       statement_remainder
       { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
     ;

@@ -1,13 +1,14 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet for assignments and CALL.
+// statement node; the data-change family makes none yet for assignments.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
     | node=drop_index
     | node=drop_view_statement
-    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+    | node=drop_procedure_statement
+    | ( ALTER_TRIGGER | DROP_TRIGGER | ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
@@ -18,7 +19,9 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=z_create_binary_link
     | node=create_index
     | node=view_definition
-    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
+    | node=procedure_definition
+    | node=function_definition
+    | ( CREATE_TRIGGER
       | ROLE_CREATE
       )
       { node = SqlNodePtr(new SqlNode()); }
@@ -30,7 +33,8 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=insert_statement
     | node=z_link_records
     | node=z_unlink_records
-    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "call" )
+    | node=call_statement
+    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST )
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]

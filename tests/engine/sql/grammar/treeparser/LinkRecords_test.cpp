@@ -210,8 +210,8 @@ TEST_F(LinkRecordsGrammarTest, TheDispatchHandsEachFirstTokenToItsRule)
         {"DELETE FROM t", Ending::kReturned, T::LITERAL_delete},
         {"LINK (1) OF a WITH (2) OF b", Ending::kReturned, T::LITERAL_link},
         {"UNLINK (1) OF a FROM (2) OF b", Ending::kReturned, T::LITERAL_unlink},
-        // Assignments and CALL still take the stand-in's one node.
-        {"CALL p(1)", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"CALL p(1)", Ending::kReturned, T::LITERAL_call},
+        // Assignments still take the stand-in's one node.
         {"SET x = 1", Ending::kReturned, T::COLUMN_REFERENCE},
         {"x := 1", Ending::kReturned, T::COLUMN_REFERENCE},
         {"COMMIT", Ending::kNoViableAlt, T::LITERAL_commit},
