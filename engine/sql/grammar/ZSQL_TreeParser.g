@@ -59,6 +59,7 @@ class Node_Block;
 class Node_EcxeptionWhen;
 class Node_Function_Def;
 class Node_Return;
+enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -147,6 +148,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_Function_Def.h"
 #include "engine/sql/Node_Return.h"
 #include "engine/sql/RoutineFactories.h"
+#include "engine/sql/Node_VariableDef.h"
+#include "engine/sql/Node_AssignStatementDef.h"
+#include "engine/sql/Node_AssignCursorDef.h"
+#include "engine/sql/Node_CursorStatements.h"
 }
 
 options

@@ -118,6 +118,23 @@ TEST_F(StoredRoutineTest, AProcedureChangesRowsWithItsArgumentsAndYieldsWhatItsS
     EXPECT_FALSE(Routine("early"));
 }
 
+TEST_F(StoredRoutineTest, OutAndInOutParametersReachTheVariablesOfTheirOwnCall)
+{
+    Execute("CREATE PROCEDURE outs (IN a LONG, OUT o LONG, INOUT io LONG) "
+            "BEGIN SET o = a * 10; SET io = io + a; SET a = 0; INSERT INTO t (a) VALUES (o); END");
+    Execute("SET @in = 5; SET @o = 0; SET @io = 1");
+    Execute("CALL outs(@in, @o, @io)");
+    EXPECT_EQ((std::vector<std::string>{"5,50,6"}), Rows("SELECT @in, @o, @io FROM t WHERE a = 1"))
+        << "an IN parameter's assignment stays inside";
+    EXPECT_EQ((std::vector<std::string>{"50"}), Rows("SELECT a FROM t WHERE a = 50"));
+
+    // Another call with other variables: its values reach these, not the first
+    // caller's.
+    Execute("SET @p = 0; SET @q = 100");
+    Execute("CALL outs(2, @p, @q)");
+    EXPECT_EQ((std::vector<std::string>{"50,6,20,102"}), Rows("SELECT @o, @io, @p, @q FROM t WHERE a = 1"));
+}
+
 TEST_F(StoredRoutineTest, RoutineErrorsCarryTheirCodesAndChangeNothing)
 {
     Execute("CREATE PROCEDURE p (a LONG) BEGIN INSERT INTO t (a) VALUES (a); END");

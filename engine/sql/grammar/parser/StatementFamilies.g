@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema or transaction statement, COLUMN_REFERENCE for an assignment,
-// and SET_PROPERTY for an extension other than CREATE and DROP DATABASE.
+// a schema or transaction statement, and SET_PROPERTY for an extension other than
+// CREATE and DROP DATABASE.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -60,14 +60,8 @@ sql_data_change_statement
     | insert_statement
     | z_link_records
     | z_unlink_records
+    | assign_statement
     | call_statement
-    | data_change_remainder
-    ;
-
-data_change_remainder!
-    : ( "set" | identifier | "x" | "new" | "old" )
-      statement_remainder
-      { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
     ;
 
 sql_transaction_statement

@@ -1,7 +1,7 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet for assignments.
+// statement node.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
@@ -33,8 +33,8 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=insert_statement
     | node=z_link_records
     | node=z_unlink_records
+    | node=assign_statement
     | node=call_statement
-    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST )
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]

@@ -211,9 +211,11 @@ TEST_F(LinkRecordsGrammarTest, TheDispatchHandsEachFirstTokenToItsRule)
         {"LINK (1) OF a WITH (2) OF b", Ending::kReturned, T::LITERAL_link},
         {"UNLINK (1) OF a FROM (2) OF b", Ending::kReturned, T::LITERAL_unlink},
         {"CALL p(1)", Ending::kReturned, T::LITERAL_call},
-        // Assignments still take the stand-in's one node.
-        {"SET x = 1", Ending::kReturned, T::COLUMN_REFERENCE},
-        {"x := 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"SET y = 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"y := 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"SET y, z = SELECT 1, 2 FROM t", Ending::kReturned, T::VARIABLE_NAME_LIST},
+        // x is a name of the list form only.
+        {"x := 1", Ending::kNoViableAlt, T::LITERAL_x},
         {"COMMIT", Ending::kNoViableAlt, T::LITERAL_commit},
     };
     for (const Case& c : cases)
