@@ -765,9 +765,7 @@ int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableI
 int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
 int32_t Database_imp::get_MaxViewID() const { return MaxID(mViews, mNextViewID); }
 int32_t Database_imp::get_MaxTriggerID() const { return MaxID(mTriggers, mNextTriggerID); }
-// Stored procedures are not built from the catalogue yet (their class belongs to the
-// SQL layer), so their list holds no IDs above the counter.
-int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
+int32_t Database_imp::get_MaxStoredProcedureID() const { return MaxID(mProcedures, mNextProcedureID); }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
 
 void Database_imp::AdoptTable(I_TableEx& table)
@@ -1096,8 +1094,9 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
     case kSysItem_View:
         return CreateViewInstance_FromSchema(itemId);
     case kSysItem_Procedure:
+        return CreateStoredProcedureInstance_FromSchema(itemId);
     case kSysItem_IndexStyle:
-        NotYet("Database_imp::CreateElementInstance (procedures, index styles)");
+        NotYet("Database_imp::CreateElementInstance (index styles)");
     default:
         return nullptr;
     }

@@ -243,6 +243,11 @@ public:
     void DropTrigger(smart_ptr<I_Trigger> trigger) override;
     void put_CurrentSession_TriggersEnabled(bool enabled) override;
     smart_ptr<I_View> GetViewByID(int32_t id) const override;
+    // Stored procedures (Database_imp_Procedures.cpp): see I_DatabaseEx; each also
+    // counts its statistics counter (3 create, 11 drop).
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String& name, const String& text,
+                                                       smart_ptr<I_Node> query) override;
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
     // Dumps of one table come with the dump formats of the exchange layer.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
@@ -303,7 +308,7 @@ public:
     // list: their map stays empty.
     HashMap* get_HashOfViews() override { return &mViewNames; }
     HashMap* get_HashOfTriggers() { return &mTriggerNames; }
-    HashMap* get_HashOfStoredProcedures() { return &mProcedureNames; }
+    HashMap* get_HashOfStoredProcedures() override { return &mProcedureNames; }
     HashMap* get_HashOfLinks() { return &mLinkNames; }
     // Takes every standalone index out of the index list.
     void DestroyStandaloneIndexes();
@@ -381,6 +386,11 @@ public:
     void ForgetView(const smart_ptr<I_View>& view);
     // A view of the file, made from its item's name and added; it reads the rest.
     smart_ptr<I_SchemaStorable> CreateViewInstance_FromSchema(uint32_t itemId);
+    // The procedure's catalogue items, name map entry and list place go.
+    void ForgetStoredProcedure(const smart_ptr<I_StoredProcedure>& procedure);
+    // A stored procedure of the file, made from its item's name and added; it reads
+    // the rest.
+    smart_ptr<I_SchemaStorable> CreateStoredProcedureInstance_FromSchema(uint32_t itemId);
     // The first table of the whole list with that schema ID; null when none.
     smart_ptr<I_TableEx> FindTableWithSchemaID(uint32_t schemaId) const;
 

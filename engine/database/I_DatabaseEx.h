@@ -100,6 +100,18 @@ public:
     virtual void put_CurrentSession_TriggersEnabled(bool enabled) = 0;
     // The view with that ID, or null.
     virtual smart_ptr<I_View> GetViewByID(int32_t id) const = 0;
+    // ---- Stored procedures and SQL functions ----
+    // A new procedure with the next procedure ID and the compiled body; registered
+    // and written into the catalogue only while the database is open.
+    // xStoredProcedureError ERR_SP_BAD_NAME (0x92503) for an ill-formed name,
+    // ERR_SP_NAME_NOT_UNIQUE (0x92502) for a taken one.
+    virtual smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String& name, const String& text,
+                                                               smart_ptr<I_Node> query) = 0;
+    // Its catalogue items, its name map entry and its list place go; null does
+    // nothing.
+    virtual void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) = 0;
+    // The procedure name map, used in place (a renamed procedure moves its entry).
+    virtual HashMap* get_HashOfStoredProcedures() = 0;
 };
 
 } // namespace qmx

@@ -99,6 +99,8 @@ enum SysItemKind : int32_t
     kSysItem_DeletionControl = 97,
     kSysItem_UpdateControl = 98,
     kSysItem_ProcedureName = 111,
+    kSysItem_ProcedureID = 112,
+    kSysItem_ProcedureText = 113,
     // The properties of a constraint.
     kSysItem_ConstraintName = 121,
     kSysItem_ConstraintKind = 122,

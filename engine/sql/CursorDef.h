@@ -1,6 +1,8 @@
 // qmx::zsql::CursorDef: one cursor declared in a compound statement: its name, the
-// query of its DECLARE CURSOR and, while it is open, the cursor that the query gave.
-// Kept by value in an ArrayOfClasses, so it is copied by assignment.
+// query of its DECLARE CURSOR, while it is open the cursor that the query gave, and
+// the cursor options with which OPEN runs the query. Kept by value in an
+// ArrayOfClasses, so it is copied by assignment; copies share the query and the
+// open cursor.
 #pragma once
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -30,6 +32,9 @@ public:
     smart_ptr<SqlNode> mQuery;
     // Null while the cursor is closed.
     smart_ptr<I_Cursor> mOpenCursor;
+    ECursorLocation mCursorLocation{};
+    ELockType mLockType{};
+    ECursorDirection mCursorDirection{};
 };
 
 } // namespace zsql

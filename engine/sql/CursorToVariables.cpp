@@ -5,6 +5,7 @@
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/expr/NodeValue.h"
 #include "engine/startup/EngineErrors.h"
 
 namespace qmx
@@ -17,17 +18,27 @@ namespace
 
 constexpr uint32_t kErrTooFewValues = 0x21501;  // ERR_TOO_FEW_VALUES
 constexpr uint32_t kErrTooMuchValues = 0x21502; // ERR_TOO_MUCH_VALUES
-
-// The constant that stands for the field's current value.
-smart_ptr<I_ENode> ValueOf(const I_Field& field)
-{
-    const smart_ptr<const I_Value> value(field.get_Value());
-    if (!value || value->get_IsNull())
-        return smart_ptr<I_ENode>(new ENode_Null());
-    return smart_ptr<I_ENode>(make_enode_const_helper(value->get_Type(), value, nullptr));
-}
+constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 } // namespace
+
+smart_ptr<I_ENode> ConstantForAssignment(const smart_ptr<I_Value>& value)
+{
+    if (!value || value->get_IsNull())
+        return smart_ptr<I_ENode>(new ENode_Null());
+    smart_ptr<I_ENode> constant(make_enode_const_helper(value->get_Type(), value, nullptr));
+    if (!constant)
+        throw xFeatureError(kErrFeatureNotSupported, "Assign a value of this type to a variable");
+    return constant;
+}
+
+smart_ptr<I_ENode> ConstantForAssignment(I_ENode& expression)
+{
+    smart_ptr<I_Value> value = expression.toValue();
+    if (!value)
+        value = ValueOfNode(expression, 0);
+    return ConstantForAssignment(value);
+}
 
 void CheckCursorForVariable(const smart_ptr<I_Cursor>& cursor, const smart_ptr<VariableList>& variables, bool singleRow)
 {
@@ -54,7 +65,7 @@ void FetchCursorRowToVariables(const smart_ptr<I_Cursor>& cursor, const smart_pt
             // skipped it from reading a field that is not there.
             if (i > fields)
                 throw xCardinalitySQLError(kErrTooMuchValues);
-            value = ValueOf(*cursor->get_Field(static_cast<uint16_t>(i)));
+            value = ConstantForAssignment(cursor->get_Field(static_cast<uint16_t>(i))->get_Value());
         }
         variables->get_ItemAt(i)->Assign(value);
     }

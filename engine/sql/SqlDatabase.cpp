@@ -7,9 +7,11 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/sql/LocalConnection.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParserPool.h"
+#include "engine/sql/StoredRoutines.h"
 #include "engine/sql/Trigger.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/Variables.h"
@@ -39,6 +41,8 @@ SqlDatabase::SqlDatabase(EStorageType storage)
     : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false)), mCursorIDs(kMaxCursorID)
 {
     pCreateTriggerFactory = ::qmx::CreateTrigger;
+    pUDF_Prepare = UDF_Prepare;
+    pUDF_Execute = UDF_Execute;
 }
 
 SqlDatabase::~SqlDatabase()

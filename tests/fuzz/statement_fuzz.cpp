@@ -1,7 +1,7 @@
 // ZSQL statement lists from arbitrary bytes: the text is parsed as a whole and, when
 // it parses, walked into statement nodes (SELECT with ORDER BY and LIMIT, WITH,
-// UPDATE, DELETE, LINK, UNLINK, CREATE TABLE, the index, link and database
-// statements, and the families read as a whole). Recognition errors of either
+// UPDATE, DELETE, LINK, UNLINK, assignments, CREATE TABLE, the index, link and
+// database statements, and the families read as a whole). Recognition errors of either
 // recogniser and the system's exceptions of the walk are normal outcomes.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/ASTFactory.hpp>
@@ -57,7 +57,9 @@ std::vector<qmx::fuzz::Bytes> Seeds()
           "CREATE OR REPLACE BINARY LINK IF NOT EXISTS l ON TABLES (a, b) AS 4294967296 TO ONE ON DELETE SET NULL "
           "OWNER b; DROP LINK l; DROP INDEX i ON t; CREATE DATABASE IF NOT EXISTS d; DROP DATABASE d",
           "LINK RECORDS (1, ?, :2) OF a WITH EACH RECORD (SELECT id FROM b) OF b USING l; "
-          "UNLINK (4294967295) OF a FROM (4294967296) OF b"})
+          "UNLINK (4294967295) OF a FROM (4294967296) OF b",
+          "SET @u = 1; u := (SELECT MAX(a) FROM t); SET a, x = SELECT f, g FROM t UNION SELECT 1, 2; "
+          "SET NEW.f = NULL; x = SELECT 1; SET t.c->d := -a"})
         seeds.emplace_back(text, text + std::string(text).size());
     return seeds;
 }

@@ -107,6 +107,15 @@ public:
         UnexpectedCall("FakeDatabaseEx::put_CurrentSession_TriggersEnabled");
     }
     smart_ptr<I_View> GetViewByID(int32_t) const override { UnexpectedCall("FakeDatabaseEx::GetViewByID"); }
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String&, const String&, smart_ptr<I_Node>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateStoredProcedure");
+    }
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::DropStoredProcedure");
+    }
+    HashMap* get_HashOfStoredProcedures() override { UnexpectedCall("FakeDatabaseEx::get_HashOfStoredProcedures"); }
     void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
     void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
     {

@@ -24,6 +24,7 @@ header "post_include_hpp"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
 #include "engine/sql/Node_Trigger.h"
+#include "engine/sql/Node_Procedure_Def.h"
 
 namespace qmx
 {
@@ -57,6 +58,9 @@ class Node_Insert_Action;
 class Node_Link_ListOfRecords;
 class Node_Block;
 class Node_EcxeptionWhen;
+class Node_Function_Def;
+class Node_Return;
+enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
 // family rule built no node.
@@ -141,6 +145,14 @@ header "post_include_cpp"
 #include "engine/sql/Node_EcxeptionWhen.h"
 #include "engine/sql/Node_Jumps.h"
 #include "engine/sql/Node_RaiseError.h"
+#include "engine/expr/ENode_ParameterDef.h"
+#include "engine/sql/Node_Function_Def.h"
+#include "engine/sql/Node_Return.h"
+#include "engine/sql/RoutineFactories.h"
+#include "engine/sql/Node_VariableDef.h"
+#include "engine/sql/Node_AssignStatementDef.h"
+#include "engine/sql/Node_AssignCursorDef.h"
+#include "engine/sql/Node_CursorStatements.h"
 }
 
 options

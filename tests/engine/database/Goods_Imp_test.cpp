@@ -4,6 +4,7 @@
 #include "engine/schema/I_View.h"
 #include "engine/sql/I_StoredProcedure.h"
 #include "engine/sql/I_Trigger.h"
+#include "tests/support/StoredProcedureStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 #include "tests/support/ViewStubs.h"
@@ -72,7 +73,7 @@ public:
 };
 
 using View = Compiled<test::ViewStubs<>, kConsumer_View>;
-class Procedure : public Compiled<I_StoredProcedure, kConsumer_StoredProcedure>
+class Procedure : public Compiled<test::StoredProcedureStubs<>, kConsumer_StoredProcedure>
 {
 public:
     const String& get_Name() const override { return mName; }

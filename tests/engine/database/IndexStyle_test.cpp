@@ -71,6 +71,15 @@ public:
         test::UnexpectedCall("SchemaDatabase::put_CurrentSession_TriggersEnabled");
     }
     smart_ptr<I_View> GetViewByID(int32_t) const override { test::UnexpectedCall("SchemaDatabase::GetViewByID"); }
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String&, const String&, smart_ptr<I_Node>) override
+    {
+        test::UnexpectedCall("SchemaDatabase::CreateStoredProcedure");
+    }
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure>) override
+    {
+        test::UnexpectedCall("SchemaDatabase::DropStoredProcedure");
+    }
+    HashMap* get_HashOfStoredProcedures() override { test::UnexpectedCall("SchemaDatabase::get_HashOfStoredProcedures"); }
     smart_ptr<I_Trigger> get_Trigger(const String&) const override
     {
         test::UnexpectedCall("SchemaDatabase::get_Trigger");

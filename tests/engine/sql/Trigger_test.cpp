@@ -343,6 +343,32 @@ TEST_F(TriggerTest, TheStatementsSetTheSchemaFlagAndDumpTheirParts)
     EXPECT_EQ(1, environment.mQueryFlags & 1);
 }
 
+TEST_F(TriggerTest, OnlyABeforeTriggerAssignsAndOnlyToTheNewRow)
+{
+    Execute("CREATE TRIGGER nb BEFORE INSERT ON t FOR EACH ROW BEGIN SET NEW.b = 'set'; END");
+    Execute("INSERT INTO t (a, b) VALUES (1, 'given'); INSERT INTO log (k, v) SELECT b, a FROM t");
+    EXPECT_EQ(std::vector<std::string>{"set 1"}, Log());
+
+    const struct
+    {
+        const char* text;
+        uint32_t code;
+        std::vector<std::string> params;
+    } refusals[] = {
+        {"CREATE TRIGGER tx AFTER INSERT ON t FOR EACH ROW BEGIN SET NEW.b = 'x'; END", 0x91504, {"tx", "AFTER"}},
+        {"CREATE TRIGGER tx BEFORE UPDATE ON t FOR EACH ROW BEGIN SET OLD.b = 'x'; END",
+         0x91507,
+         {"tx", "OLD", "assignment"}},
+    };
+    for (const auto& c : refusals)
+    {
+        const Refusal refusal = RefusalOf(c.text);
+        EXPECT_EQ(c.code, refusal.code) << c.text;
+        EXPECT_EQ(c.params, refusal.params) << c.text;
+        EXPECT_FALSE(Trigger("tx")) << c.text;
+    }
+}
+
 TEST_F(TriggerTest, ALaterAliasOfTheSameKindReplacesTheEarlierOne)
 {
     const std::string head = "CREATE TRIGGER tr AFTER INSERT ON t REFERENCING NEW AS p NEW AS q FOR EACH ROW BEGIN ";

@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema or transaction statement, COLUMN_REFERENCE for an assignment or a CALL,
-// and SET_PROPERTY for an extension other than CREATE and DROP DATABASE.
+// a schema or transaction statement, and SET_PROPERTY for an extension other than
+// CREATE and DROP DATABASE.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -19,8 +19,9 @@ sql_schema_definition_statement
     | ( "create" ( "unique" | "index" ) ) => create_index
     | ( "create" ( "or" "replace" )? "view" ) => view_definition
     | ( "create" ( "or" "replace" )? "trigger" ) => trigger_definition
-    | ( "create" ( "role" | ( "or" "replace" )? ( "procedure" | "function" ) ) ) =>
-      create_statement_remainder
+    | ( "create" ( "or" "replace" )? "procedure" ) => procedure_definition
+    | ( "create" ( "or" "replace" )? "function" ) => function_definition
+    | ( "create" "role" ) => create_statement_remainder
     | "grant"^ statement_remainder
     ;
 
@@ -29,22 +30,10 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Routines and roles: for now one node of the type their tree walk expects
-// first, over nothing.
+// Roles: for now one node of the type their tree walk expects first, over nothing.
 create_statement_remainder!
-    {
-        int type = ROLE_CREATE;
-        const char* text = "ROLE_CREATE";
-    }
-    : "create"
-      ( "role"
-      | ( "or" "replace" )?
-        ( "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
-        | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
-        )
-      )
-      statement_remainder
-      { #create_statement_remainder = #[type, text]; }
+    : "create" "role" statement_remainder
+      { #create_statement_remainder = #[ROLE_CREATE, "ROLE_CREATE"]; }
     ;
 
 sql_schema_manipulation_statement
@@ -53,6 +42,7 @@ sql_schema_manipulation_statement
     | ( "alter" "trigger" ) => alter_trigger_statement
     | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
+    | ( "drop" ( "procedure" | "function" ) ) => drop_procedure_statement
     | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
@@ -62,13 +52,8 @@ sql_data_change_statement
     | insert_statement
     | z_link_records
     | z_unlink_records
-    | data_change_remainder
-    ;
-
-data_change_remainder!
-    : ( "set" | identifier | "x" | "new" | "old" | "call" )
-      statement_remainder
-      { #data_change_remainder = #[COLUMN_REFERENCE, "COLUMN_REFERENCE"]; }
+    | assign_statement
+    | call_statement
     ;
 
 sql_transaction_statement

@@ -1,7 +1,7 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet for assignments and CALL.
+// statement node.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
@@ -9,7 +9,8 @@ sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     | node=drop_view_statement
     | node=drop_trigger_statement
     | node=alter_trigger_statement
-    | ( DROP_PROCEDURE | ROLE_DROP
+    | node=drop_procedure_statement
+    | ( ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
@@ -21,9 +22,9 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=create_index
     | node=view_definition
     | node=trigger_definition
-    | ( CREATE_PROCEDURE | CREATE_FUNC
-      | ROLE_CREATE
-      )
+    | node=procedure_definition
+    | node=function_definition
+    | ROLE_CREATE
       { node = SqlNodePtr(new SqlNode()); }
     ;
 
@@ -33,7 +34,8 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=insert_statement
     | node=z_link_records
     | node=z_unlink_records
-    | ( COLUMN_REFERENCE | VARIABLE_NAME_LIST | "call" )
+    | node=assign_statement
+    | node=call_statement
     ;
 
 sql_transaction_statement returns [ SqlNodePtr node ]

@@ -210,10 +210,12 @@ TEST_F(LinkRecordsGrammarTest, TheDispatchHandsEachFirstTokenToItsRule)
         {"DELETE FROM t", Ending::kReturned, T::LITERAL_delete},
         {"LINK (1) OF a WITH (2) OF b", Ending::kReturned, T::LITERAL_link},
         {"UNLINK (1) OF a FROM (2) OF b", Ending::kReturned, T::LITERAL_unlink},
-        // Assignments and CALL still take the stand-in's one node.
-        {"CALL p(1)", Ending::kReturned, T::COLUMN_REFERENCE},
-        {"SET x = 1", Ending::kReturned, T::COLUMN_REFERENCE},
-        {"x := 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"CALL p(1)", Ending::kReturned, T::LITERAL_call},
+        {"SET y = 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"y := 1", Ending::kReturned, T::COLUMN_REFERENCE},
+        {"SET y, z = SELECT 1, 2 FROM t", Ending::kReturned, T::VARIABLE_NAME_LIST},
+        // x is a name of the list form only.
+        {"x := 1", Ending::kNoViableAlt, T::LITERAL_x},
         {"COMMIT", Ending::kNoViableAlt, T::LITERAL_commit},
     };
     for (const Case& c : cases)
