@@ -457,6 +457,10 @@ void Database_imp::ThrowOut()
 void Database_imp::DropSchemaOnlyObjects()
 {
     RemoveAll(mViews, mViewNames);
+    // A compiled body that changes its own table holds that table, which holds the
+    // trigger: the bodies go first, so that neither outlives the database.
+    for (uint32_t i = 1; i <= mTriggers->get_Count(); ++i)
+        mTriggers->get_ItemAt(i)->EraseTree();
     RemoveAll(mTriggers, mTriggerNames);
     RemoveAll(mProcedures, mProcedureNames);
 }
@@ -713,6 +717,8 @@ void Database_imp::SetSysProperty(SysItemKind kind, const UChar* text)
 
 void Database_imp::AddTrigger(const smart_ptr<I_Trigger>& trigger)
 {
+    if (!trigger || mTriggers->FindIndex(trigger) != 0)
+        return;
     mTriggers->AddItem(trigger);
     mTriggerNames.Add(trigger->get_Name(), trigger.get());
 }
@@ -758,10 +764,8 @@ uint32_t Database_imp::GetNextIndStyleID(bool temporary)
 int32_t Database_imp::get_MaxTableID() const { return MaxID(mTables, mNextTableID); }
 int32_t Database_imp::get_MaxLinkID() const { return MaxID(mLinks, mNextLinkID); }
 int32_t Database_imp::get_MaxViewID() const { return MaxID(mViews, mNextViewID); }
-// Triggers and stored procedures are not built from the catalogue yet (their classes
-// belong to the SQL layer), so their lists hold no IDs above the counters.
-int32_t Database_imp::get_MaxTriggerID() const { return mNextTriggerID; }
-int32_t Database_imp::get_MaxStoredProcedureID() const { return mNextProcedureID; }
+int32_t Database_imp::get_MaxTriggerID() const { return MaxID(mTriggers, mNextTriggerID); }
+int32_t Database_imp::get_MaxStoredProcedureID() const { return MaxID(mProcedures, mNextProcedureID); }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
 
 void Database_imp::AdoptTable(I_TableEx& table)
@@ -1100,7 +1104,7 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
         return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(style.get()));
     }
     case kSysItem_Procedure:
-        NotYet("Database_imp::CreateElementInstance (procedures)");
+        return CreateStoredProcedureInstance_FromSchema(itemId);
     default:
         return nullptr;
     }
@@ -1194,7 +1198,6 @@ void Database_imp::DropLink(smart_ptr<I_Link> link)
     }
     mStatistics.Increment(Db_Statistics::kDropLink);
 }
-void Database_imp::DropTrigger(smart_ptr<I_Trigger>) { NotYet("Database_imp::DropTrigger"); }
 smart_ptr<I_IndexStyle> Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
 {
     smart_ptr<I_IndexStyle> style = At(mIndexStyles, index);

@@ -21,7 +21,7 @@
 // and link of a database in RAM) count down from -1. After the schema has been read
 // each counter is one more than the greatest ID of its objects.
 //
-// Operations of later parts of the database (link, trigger and procedure
+// Operations of later parts of the database (link and procedure
 // creation and dropping, index styles, maintenance, dumps and clones, data
 // encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
 // operation's name.
@@ -234,6 +234,20 @@ public:
                                  smart_ptr<I_Node> query) override;
     void AddView(smart_ptr<I_View> view) override;
     void DropView(smart_ptr<I_View> view) override;
+    // Triggers (Database_imp_Triggers.cpp): see I_DatabaseEx; statistics counters 7
+    // (create, on an open database) and 13 (drop).
+    smart_ptr<I_Trigger> CreateTrigger(const String& name, smart_ptr<I_TableEx> table, bool forEachRow,
+                                       const String& text, bool enabled, uint32_t time, uint16_t events) override;
+    smart_ptr<I_Trigger> CreateTrigger(const String& name, smart_ptr<I_View> view, bool forEachRow,
+                                       const String& text, bool enabled, uint32_t time, uint16_t events) override;
+    void DropTrigger(smart_ptr<I_Trigger> trigger) override;
+    void put_CurrentSession_TriggersEnabled(bool enabled) override;
+    smart_ptr<I_View> GetViewByID(int32_t id) const override;
+    // Stored procedures (Database_imp_Procedures.cpp): see I_DatabaseEx; each also
+    // counts its statistics counter (3 create, 11 drop).
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String& name, const String& text,
+                                                       smart_ptr<I_Node> query) override;
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
     // Dumps of one table come with the dump formats of the exchange layer.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
@@ -267,8 +281,6 @@ public:
     // it.
     void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override;
 
-    // Trigger dropping comes with the routines of the SQL layer.
-    void DropTrigger(smart_ptr<I_Trigger> trigger);
     // CreateTable answered on the table's I_TableEx side.
     smart_ptr<I_TableEx> CreateTableEx(const String& name, ETableKind kind, EStorageType storage,
                                        uint32_t storageKind);
@@ -296,7 +308,7 @@ public:
     // list: their map stays empty.
     HashMap* get_HashOfViews() override { return &mViewNames; }
     HashMap* get_HashOfTriggers() { return &mTriggerNames; }
-    HashMap* get_HashOfStoredProcedures() { return &mProcedureNames; }
+    HashMap* get_HashOfStoredProcedures() override { return &mProcedureNames; }
     HashMap* get_HashOfLinks() { return &mLinkNames; }
     // Takes every standalone index out of the index list.
     void DestroyStandaloneIndexes();
@@ -374,6 +386,11 @@ public:
     void ForgetView(const smart_ptr<I_View>& view);
     // A view of the file, made from its item's name and added; it reads the rest.
     smart_ptr<I_SchemaStorable> CreateViewInstance_FromSchema(uint32_t itemId);
+    // The procedure's catalogue items, name map entry and list place go.
+    void ForgetStoredProcedure(const smart_ptr<I_StoredProcedure>& procedure);
+    // A stored procedure of the file, made from its item's name and added; it reads
+    // the rest.
+    smart_ptr<I_SchemaStorable> CreateStoredProcedureInstance_FromSchema(uint32_t itemId);
     // The first table of the whole list with that schema ID; null when none.
     smart_ptr<I_TableEx> FindTableWithSchemaID(uint32_t schemaId) const;
 
@@ -397,6 +414,10 @@ private:
     void UndoTableCreation(const smart_ptr<I_TableEx>& table);
     // Empties the views, triggers and stored procedures with their name maps.
     void DropSchemaOnlyObjects();
+    // Both CreateTrigger forms, one of `table` and `view` null.
+    smart_ptr<I_Trigger> CreateTrigger_(const String& name, const smart_ptr<I_TableEx>& table,
+                                        const smart_ptr<I_View>& view, bool forEachRow, const String& text,
+                                        bool enabled, uint32_t time, uint16_t events);
     // Gives a table the database's ciphers and makes it an encryption child.
     void AdoptTable(I_TableEx& table);
     smart_ptr<I_SchemaStorable> AsSchemaStorable();

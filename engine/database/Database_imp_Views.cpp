@@ -60,6 +60,10 @@ void Database_imp::DropView(smart_ptr<I_View> view)
 {
     if (!view)
         return;
+    // Its INSTEAD OF triggers go with it: they name the view without holding it.
+    for (const ETriggerEvent event : {kTriggerEvent_Insert, kTriggerEvent_Update, kTriggerEvent_Delete})
+        if (const smart_ptr<I_Trigger> trigger = view->get_Trigger(event))
+            DropTrigger(trigger);
     ForgetView(view);
     mStatistics.Increment(Db_Statistics::kDropView);
 }
@@ -80,6 +84,14 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateViewInstance_FromSchema(uint32_t
     const smart_ptr<View> view(new View(this, name));
     AddView(smart_ptr<I_View>(view.get()));
     return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(static_cast<I_SchemaStorable_Impl*>(view.get())));
+}
+
+smart_ptr<I_View> Database_imp::GetViewByID(int32_t id) const
+{
+    for (uint32_t i = 1; i <= mViews->get_Count(); ++i)
+        if (mViews->get_ItemAt(i)->get_ID() == id)
+            return mViews->get_ItemAt(i);
+    return nullptr;
 }
 
 } // namespace qmx

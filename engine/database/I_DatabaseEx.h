@@ -73,11 +73,45 @@ public:
                                          smart_ptr<ColumnName_List> columnNames, smart_ptr<I_Node> query) = 0;
     // Appended to the view list and name map unless it is listed already.
     virtual void AddView(smart_ptr<I_View> view) = 0;
-    // Its catalogue items, its name map entry and its list place go; null does
-    // nothing. Views that read it are not looked at.
+    // Its INSTEAD OF triggers are dropped, then its catalogue items, its name map
+    // entry and its list place go; null does nothing. Views that read it are not
+    // looked at.
     virtual void DropView(smart_ptr<I_View> view) = 0;
     // The view name map, used in place (a renamed view moves its entry).
     virtual HashMap* get_HashOfViews() = 0;
+
+    // ---- Triggers ----
+    // A new trigger on the table or on the view, made through pCreateTriggerFactory
+    // with the next trigger ID: the values set, attached (which the table or view may
+    // refuse), registered and written into the catalogue while the database is
+    // open, then compiled; a failed compilation drops it again and passes on.
+    // xTriggerError ERR_TRIGGER_BAD_NAME (0x91503) for an ill-formed name,
+    // ERR_TRIGGER_NAME_NOT_UNIQUE (0x91502) for a taken one.
+    virtual smart_ptr<I_Trigger> CreateTrigger(const String& name, smart_ptr<I_TableEx> table, bool forEachRow,
+                                               const String& text, bool enabled, uint32_t time,
+                                               uint16_t events) = 0;
+    virtual smart_ptr<I_Trigger> CreateTrigger(const String& name, smart_ptr<I_View> view, bool forEachRow,
+                                               const String& text, bool enabled, uint32_t time,
+                                               uint16_t events) = 0;
+    // Detached from its table or view, out of the list and name map, its catalogue
+    // item gone.
+    virtual void DropTrigger(smart_ptr<I_Trigger> trigger) = 0;
+    // The session flag of every trigger; nothing is stored.
+    virtual void put_CurrentSession_TriggersEnabled(bool enabled) = 0;
+    // The view with that ID, or null.
+    virtual smart_ptr<I_View> GetViewByID(int32_t id) const = 0;
+    // ---- Stored procedures and SQL functions ----
+    // A new procedure with the next procedure ID and the compiled body; registered
+    // and written into the catalogue only while the database is open.
+    // xStoredProcedureError ERR_SP_BAD_NAME (0x92503) for an ill-formed name,
+    // ERR_SP_NAME_NOT_UNIQUE (0x92502) for a taken one.
+    virtual smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String& name, const String& text,
+                                                               smart_ptr<I_Node> query) = 0;
+    // Its catalogue items, its name map entry and its list place go; null does
+    // nothing.
+    virtual void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) = 0;
+    // The procedure name map, used in place (a renamed procedure moves its entry).
+    virtual HashMap* get_HashOfStoredProcedures() = 0;
 };
 
 } // namespace qmx

@@ -1,7 +1,5 @@
 #include "engine/expr/BuiltinFuncs.h"
 
-#include <cstdint>
-
 #include "engine/expr/functions/ENode_Func_Abs.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/expr/functions/ENode_Func_Bit.h"
@@ -24,27 +22,13 @@
 #include "engine/expr/functions/ENode_Func_SubStr.h"
 #include "engine/expr/functions/ENode_Func_TextBuild.h"
 #include "engine/expr/functions/ENode_Func_Trim.h"
+#include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/expr/functions/ENode_Func_Version.h"
 #include "engine/expr/functions/ENode_Link_Aggregate.h"
 #include "engine/search/ENode_Pred_Not.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
-
-namespace
-{
-
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
-
-// The calls of user-defined functions come with the routine layer; until then their
-// factories refuse, so that no caller ever evaluates a stand-in node.
-[[noreturn]] void ThrowClassMissing(const char* name)
-{
-    throw xFeatureError(kErrFeatureNotSupported, name);
-}
-
-} // namespace
 
 // A factory that makes a new node of the class, without arguments.
 #define QMX_DEFINE_NEW_NODE_FACTORY(factory, type)                                                                     \
@@ -105,37 +89,37 @@ ENode_Func* make_not()
 
 ENode_Func* make_user_defined_func_null()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_Unknown);
 }
 
 ENode_Func* make_user_defined_func_int()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_Int);
 }
 
 ENode_Func* make_user_defined_func_double()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_Double);
 }
 
 ENode_Func* make_user_defined_func_str()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_String);
 }
 
 ENode_Func* make_user_defined_func_datetime()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_DateTime);
 }
 
 ENode_Func* make_user_defined_func_date()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_Date);
 }
 
 ENode_Func* make_user_defined_func_time()
 {
-    ThrowClassMissing("user-defined function");
+    return new ENode_Func_UDF(I_ENode::kResult_Time);
 }
 
 } // namespace qmx

@@ -9,7 +9,11 @@
 namespace qmx
 {
 
-ENode_Indirect::ENode_Indirect() : ENode_Forwarding(kNode_Other), mTarget(new ENode_Null)
+ENode_Indirect::ENode_Indirect() : ENode_Indirect(nullptr) {}
+
+ENode_Indirect::ENode_Indirect(const smart_ptr<I_ENode>& placeholder)
+    : ENode_Forwarding(kNode_Other), mPlaceholder(placeholder ? placeholder : smart_ptr<I_ENode>(new ENode_Null)),
+      mTarget(mPlaceholder)
 {
 }
 
@@ -17,6 +21,12 @@ void ENode_Indirect::Bind(const smart_ptr<I_ENode>& node)
 {
     mTarget = node;
     mAssigned = true;
+}
+
+void ENode_Indirect::Unbind()
+{
+    mTarget = mPlaceholder;
+    mAssigned = false;
 }
 
 void ENode_Indirect::IndirectAssign(const smart_ptr<I_ENode>& node)

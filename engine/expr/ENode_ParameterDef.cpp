@@ -3,6 +3,7 @@
 #include "base/io/I_Stream.h"
 #include "base/sets/Range.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Indirect.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/NodeFactory.h"
@@ -33,6 +34,17 @@ private:
     I_OStream& mStream;
 };
 
+// NULL with a result type: the value of a parameter or variable before it is bound.
+class TypedNull : public ENode_Const
+{
+public:
+    explicit TypedNull(ResultType type) : ENode_Const(kNode_Other)
+    {
+        mResultType = type;
+        mIsNull = true;
+    }
+};
+
 } // namespace
 
 ENode_ParameterDef::ENode_ParameterDef(const String& name, const smart_ptr<ENode_TypeDef>& type,
@@ -56,7 +68,10 @@ void ENode_ParameterDef::MakeNewData()
         mData = make_enode_const(mTypeDef);
         return;
     }
-    mIndirect = new ENode_Indirect;
+    // Unbound, the value reads as a NULL of the declared type, so that expressions
+    // prepared before the first binding (a routine's body) take that type.
+    const smart_ptr<I_ENode> typed = mTypeDef ? make_enode_const(mTypeDef) : nullptr;
+    mIndirect = new ENode_Indirect(typed ? smart_ptr<I_ENode>(new TypedNull(typed->get_ResultType())) : nullptr);
     mData = smart_ptr<I_ENode>(mIndirect.get());
 }
 

@@ -99,6 +99,8 @@ enum SysItemKind : int32_t
     kSysItem_DeletionControl = 97,
     kSysItem_UpdateControl = 98,
     kSysItem_ProcedureName = 111,
+    kSysItem_ProcedureID = 112,
+    kSysItem_ProcedureText = 113,
     // The properties of a constraint.
     kSysItem_ConstraintName = 121,
     kSysItem_ConstraintKind = 122,
@@ -114,8 +116,16 @@ enum SysItemKind : int32_t
     kSysItem_ViewID = 130,
     kSysItem_ViewName = 131,
     kSysItem_ViewText = 132,
+    // The properties of a trigger.
     kSysItem_TriggerID = 133,
-    kSysItem_TriggerName = 136
+    kSysItem_TriggerIsEnable = 134,
+    kSysItem_TriggerIsForEachRow = 135,
+    kSysItem_TriggerName = 136,
+    kSysItem_TriggeredTime = 137,
+    kSysItem_TriggeredEvents = 138,
+    kSysItem_TriggeringObjectType = 139,
+    kSysItem_TriggeringObject = 140,
+    kSysItem_TriggerText = 141
 };
 
 using ItemIdArray = ArrayOfSimples<uint32_t>;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "base/errors/xException.h"
+#include "base/io/I_Stream.h"
 #include "base/text/TextRoutines.h"
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/BuiltinFuncs.h"
@@ -11,7 +13,10 @@
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/expr/NodePrint.h"
 #include "engine/expr/xUDFError.h"
+#include "engine/sql/Node_Block.h"
+#include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
 {
@@ -32,19 +37,31 @@ constexpr FuncFactory kFactoryByResultType[] = {
     make_user_defined_func_time,
 };
 
-String RegistryNameOf(const char* name)
+String RegistryNameOf(const std::string& name)
 {
-    String key(name, -1, GetConverter_UTF8());
+    String key(name.c_str(), static_cast<int32_t>(name.size()), GetConverter_UTF8());
     key.toLower();
     return key;
 }
 
+smart_ptr<I_DatabaseEx> DatabaseOf(const SqlEnvironment& environment)
+{
+    return smart_ptr<I_DatabaseEx>(environment.mDatabase);
+}
+
 } // namespace
 
-Node_Function_Def::Node_Function_Def(const char* name, const smart_ptr<ENode_TypeDef>& resultType)
-    : mResultType(resultType), mRegistryName(RegistryNameOf(name))
+// ---- Node_Function_Def
+
+Node_Function_Def::Node_Function_Def(std::string name, bool orReplace,
+                                     const smart_ptr<RoutineParameterArray>& parameters,
+                                     const smart_ptr<ENode_TypeDef>& resultType, smart_ptr<Node_Block> body)
+    : Node_Procedure_Def(std::move(name), orReplace, parameters, std::move(body)), mResultType(resultType),
+      mRegistryName(RegistryNameOf(get_Name()))
 {
 }
+
+Node_Function_Def::~Node_Function_Def() = default;
 
 void Node_Function_Def::Register(const smart_ptr<I_DatabaseEx>& database) const
 {
@@ -61,6 +78,67 @@ void Node_Function_Def::Register(const smart_ptr<I_DatabaseEx>& database) const
 
     if (!RegisterFunc(mRegistryName, kFactoryByResultType[resultType], *registry))
         throw xUDFError(kErrNameNotUnique, mRegistryName.c_str());
+}
+
+void Node_Function_Def::PreprocessSql(SqlEnvironment& environment)
+{
+    Node_Procedure_Def::PreprocessSql(environment);
+}
+
+void Node_Function_Def::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
+{
+    const smart_ptr<I_DatabaseEx> database = DatabaseOf(environment);
+    if (get_OrReplace())
+        UnRegister(database, mRegistryName);
+    Register(database);
+    try
+    {
+        Node_Procedure_Def::ExecuteSql(environment, explain);
+    }
+    catch (...)
+    {
+        UnRegister(database, mRegistryName);
+        throw;
+    }
+}
+
+void Node_Function_Def::Dump(I_OStream& stream)
+{
+    print(stream, "FunctionCreate");
+    stream.IndentRight();
+    DumpHead(stream);
+    if (mResultType)
+        mResultType->Dump(stream);
+    DumpBody(stream);
+    stream.IndentLeft();
+}
+
+// ---- Node_FunctionDropDef
+
+Node_FunctionDropDef::Node_FunctionDropDef(std::string name, bool ifExists)
+    : Node_ProcedureDropDef(std::move(name), ifExists)
+{
+}
+
+Node_FunctionDropDef::~Node_FunctionDropDef() = default;
+
+void Node_FunctionDropDef::PreprocessSql(SqlEnvironment&) {}
+
+void Node_FunctionDropDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
+{
+    UnRegister(DatabaseOf(environment), RegistryNameOf(get_Name()));
+    Node_ProcedureDropDef::ExecuteSql(environment, explain);
+}
+
+void Node_FunctionDropDef::Dump(I_OStream& stream)
+{
+    DumpAs(stream, "FunctionDrop");
+}
+
+bool UnRegister(const smart_ptr<I_DatabaseEx>& database, const String& name)
+{
+    FuncMap* registry = database ? database->get_FuncFactory() : nullptr;
+    return registry && UnRegisterFunc(name, *registry);
 }
 
 } // namespace zsql

@@ -7,9 +7,12 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/sql/LocalConnection.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParserPool.h"
+#include "engine/sql/StoredRoutines.h"
+#include "engine/sql/Trigger.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/Variables.h"
 
@@ -37,6 +40,9 @@ I_Server* gpServer = nullptr;
 SqlDatabase::SqlDatabase(EStorageType storage)
     : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false)), mCursorIDs(kMaxCursorID)
 {
+    pCreateTriggerFactory = ::qmx::CreateTrigger;
+    pUDF_Prepare = UDF_Prepare;
+    pUDF_Execute = UDF_Execute;
 }
 
 SqlDatabase::~SqlDatabase()

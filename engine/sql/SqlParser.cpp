@@ -14,6 +14,7 @@
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/sql/LocalConnection.h"
 #include "engine/sql/LoopExits.h"
+#include "engine/sql/Node_Return.h"
 #include "engine/sql/SqlDatabase.h"
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/St_SqlPool_Worker.h"
@@ -128,6 +129,10 @@ void SqlParser::ProceedCommand(SqlEnvironment& environment)
     catch (const xIterateIssued&)
     {
         throw xZSQL_Semantic(kErrCommandNotAllowed, "ITERATE");
+    }
+    catch (const xReturnIssued&)
+    {
+        throw xZSQL_Semantic(kErrCommandNotAllowed, "RETURN");
     }
     if (explain)
     {

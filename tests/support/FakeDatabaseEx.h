@@ -90,6 +90,32 @@ public:
     void AddView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::AddView"); }
     void DropView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::DropView"); }
     HashMap* get_HashOfViews() override { UnexpectedCall("FakeDatabaseEx::get_HashOfViews"); }
+    // Triggers are only found too.
+    smart_ptr<I_Trigger> CreateTrigger(const String&, smart_ptr<I_TableEx>, bool, const String&, bool, uint32_t,
+                                       uint16_t) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateTrigger");
+    }
+    smart_ptr<I_Trigger> CreateTrigger(const String&, smart_ptr<I_View>, bool, const String&, bool, uint32_t,
+                                       uint16_t) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateTrigger");
+    }
+    void DropTrigger(smart_ptr<I_Trigger>) override { UnexpectedCall("FakeDatabaseEx::DropTrigger"); }
+    void put_CurrentSession_TriggersEnabled(bool) override
+    {
+        UnexpectedCall("FakeDatabaseEx::put_CurrentSession_TriggersEnabled");
+    }
+    smart_ptr<I_View> GetViewByID(int32_t) const override { UnexpectedCall("FakeDatabaseEx::GetViewByID"); }
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String&, const String&, smart_ptr<I_Node>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::CreateStoredProcedure");
+    }
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure>) override
+    {
+        UnexpectedCall("FakeDatabaseEx::DropStoredProcedure");
+    }
+    HashMap* get_HashOfStoredProcedures() override { UnexpectedCall("FakeDatabaseEx::get_HashOfStoredProcedures"); }
     void AddTrigger(const String& name, smart_ptr<I_Trigger> trigger) { mTriggers.emplace_back(name, trigger); }
     void AddStoredProcedure(const String& name, smart_ptr<I_StoredProcedure> procedure)
     {

@@ -46,6 +46,15 @@ ENodePtr ZSQL_TreeParser::QualifiedColumn(const std::string& qualifier, const st
     return ENodePtr(make_field(qualifier, column));
 }
 
+std::string ZSQL_TreeParser::LowerAscii(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 ENodePtr ZSQL_TreeParser::MakeOperator(int32_t code, const ENodePtr& operand)
 {
     return ENodePtr(make_enode(code, operand));

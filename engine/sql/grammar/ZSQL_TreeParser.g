@@ -26,6 +26,8 @@ header "post_include_hpp"
 #include "engine/expr/ENode_TimeInterval.h"
 #include "engine/sql/Node_GetProperty.h"
 #include "engine/sql/Node_SetProperty.h"
+#include "engine/sql/Node_Trigger.h"
+#include "engine/sql/Node_Procedure_Def.h"
 
 namespace qmx
 {
@@ -61,6 +63,8 @@ class Node_Transaction;
 class Node_Block;
 class Node_EcxeptionWhen;
 class Node_If;
+class Node_Function_Def;
+class Node_Return;
 enum ECursor_FetchDirection : int32_t;
 
 // One entry per statement of a text, in text order; null for a statement whose
@@ -158,6 +162,10 @@ header "post_include_cpp"
 #include "engine/sql/Node_Loops.h"
 #include "engine/sql/Node_RaiseError.h"
 #include "engine/sql/grammar/RoutineWalkEnd.h"
+#include "engine/expr/ENode_ParameterDef.h"
+#include "engine/sql/Node_Function_Def.h"
+#include "engine/sql/Node_Return.h"
+#include "engine/sql/RoutineFactories.h"
 #include "engine/sql/Node_VariableDef.h"
 #include "engine/sql/Node_AssignStatementDef.h"
 #include "engine/sql/Node_AssignCursorDef.h"
@@ -227,6 +235,9 @@ public:
     bool get_InTrigger() const { return mInTrigger; }
     const std::string& get_NewAlias() const { return mNewAlias; }
     const std::string& get_OldAlias() const { return mOldAlias; }
+    // The text with A to Z made a to z, every other byte as it is: the form the
+    // REFERENCING aliases are kept in.
+    static std::string LowerAscii(const std::string& text);
 
 private:
     // The trigger state lives for one statement: a CREATE TRIGGER whose walk threw

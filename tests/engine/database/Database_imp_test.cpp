@@ -29,7 +29,9 @@
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/MemorySchema.h"
+#include "tests/support/StoredProcedureStubs.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -55,7 +57,7 @@ public:
 };
 
 // A trigger that the installed trigger factory makes from a catalogue item.
-class MadeTrigger : public I_Trigger
+class MadeTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -67,11 +69,13 @@ public:
         return table;
     }
     const String& get_Name() const override { return mName; }
+    int32_t get_ID() const override { return mID; }
     bool get_ForEachRow() const override { test::UnexpectedCall("MadeTrigger::get_ForEachRow"); }
     uint32_t get_TriggerTime() const override { test::UnexpectedCall("MadeTrigger::get_TriggerTime"); }
     uint32_t get_TriggerEvents() const override { test::UnexpectedCall("MadeTrigger::get_TriggerEvents"); }
     smart_ptr<I_Table> get_TriggeringTable() const override { test::UnexpectedCall("MadeTrigger::get_Table"); }
-    void EraseTree() override { test::UnexpectedCall("MadeTrigger::EraseTree"); }
+    // It has no compiled tree: a closing database drops nothing.
+    void EraseTree() override {}
     void Execute(uint32_t) override { test::UnexpectedCall("MadeTrigger::Execute"); }
 
     int32_t mID;
@@ -80,7 +84,7 @@ private:
     String mName;
 };
 
-class NamedProcedure : public I_StoredProcedure
+class NamedProcedure : public test::StoredProcedureStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -92,7 +96,6 @@ public:
         return table;
     }
     const String& get_Name() const override { return mName; }
-    void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("NamedProcedure::put_Query"); }
 
 private:
     String mName;
@@ -515,6 +518,7 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     {
         const smart_ptr<Database> database = MakeDatabase("skip");
         database->Create();
+        mSchema->AddItem(1, kSysItem_IndexStyle, {{kSysItem_IndexStyleName, u"S"}});
         mSchema->AddItem(1, kSysItem_Procedure, {{kSysItem_ProcedureName, u"P"}});
         PlantTable(u"T");
         database->Close();
@@ -523,11 +527,12 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     gWarningsMode = 1;
     const int64_t before = Warnings();
     EXPECT_NO_THROW(database->Open());
-    // "Exception catched during read of system tables." for the procedure, and the
+    // "Exception catched during read of system tables." for the index style, and the
     // planted table's missing files, made empty.
     EXPECT_EQ(Warnings(), before + 2);
     EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
-    EXPECT_EQ(database->get_StoredProcedureCount(), 0u);
+    ASSERT_EQ(database->get_StoredProcedureCount(), 1u);
+    EXPECT_TRUE(database->get_StoredProcedure(String("p")));
     database->Close();
 }
 

@@ -4,9 +4,11 @@
 #include "engine/schema/I_View.h"
 #include "engine/sql/I_StoredProcedure.h"
 #include "engine/sql/I_Trigger.h"
+#include "tests/support/StoredProcedureStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 #include "tests/support/ViewStubs.h"
+#include "tests/support/TriggerStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +73,7 @@ public:
 };
 
 using View = Compiled<test::ViewStubs<>, kConsumer_View>;
-class Procedure : public Compiled<I_StoredProcedure, kConsumer_StoredProcedure>
+class Procedure : public Compiled<test::StoredProcedureStubs<>, kConsumer_StoredProcedure>
 {
 public:
     const String& get_Name() const override { return mName; }
@@ -80,7 +82,7 @@ private:
     String mName;
 };
 
-class Trigger : public Dependent, public I_Trigger
+class Trigger : public Dependent, public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -55,6 +55,31 @@ public:
     void AddView(smart_ptr<I_View>) override { test::UnexpectedCall("SchemaDatabase::AddView"); }
     void DropView(smart_ptr<I_View>) override { test::UnexpectedCall("SchemaDatabase::DropView"); }
     HashMap* get_HashOfViews() override { test::UnexpectedCall("SchemaDatabase::get_HashOfViews"); }
+    smart_ptr<I_Trigger> CreateTrigger(const String&, smart_ptr<I_TableEx>, bool, const String&, bool, uint32_t,
+                                       uint16_t) override
+    {
+        test::UnexpectedCall("SchemaDatabase::CreateTrigger");
+    }
+    smart_ptr<I_Trigger> CreateTrigger(const String&, smart_ptr<I_View>, bool, const String&, bool, uint32_t,
+                                       uint16_t) override
+    {
+        test::UnexpectedCall("SchemaDatabase::CreateTrigger");
+    }
+    void DropTrigger(smart_ptr<I_Trigger>) override { test::UnexpectedCall("SchemaDatabase::DropTrigger"); }
+    void put_CurrentSession_TriggersEnabled(bool) override
+    {
+        test::UnexpectedCall("SchemaDatabase::put_CurrentSession_TriggersEnabled");
+    }
+    smart_ptr<I_View> GetViewByID(int32_t) const override { test::UnexpectedCall("SchemaDatabase::GetViewByID"); }
+    smart_ptr<I_StoredProcedure> CreateStoredProcedure(const String&, const String&, smart_ptr<I_Node>) override
+    {
+        test::UnexpectedCall("SchemaDatabase::CreateStoredProcedure");
+    }
+    void DropStoredProcedure(smart_ptr<I_StoredProcedure>) override
+    {
+        test::UnexpectedCall("SchemaDatabase::DropStoredProcedure");
+    }
+    HashMap* get_HashOfStoredProcedures() override { test::UnexpectedCall("SchemaDatabase::get_HashOfStoredProcedures"); }
     smart_ptr<I_Trigger> get_Trigger(const String&) const override
     {
         test::UnexpectedCall("SchemaDatabase::get_Trigger");

@@ -25,6 +25,7 @@
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -99,7 +100,7 @@ smart_ptr<I_Link> ValueLink(const UChar* name, const smart_ptr<I_Field>& key, co
                                                 kOnUpdate_Restrict, false, true));
 }
 
-class FakeTrigger : public I_Trigger
+class FakeTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

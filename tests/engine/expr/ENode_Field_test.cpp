@@ -25,6 +25,7 @@
 #include "tests/support/FakeTable.h"
 #include "tests/support/TestLocalizable.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -41,7 +42,7 @@ std::string NarrowUnits(const UChar* first, const UChar* last)
     return Narrow(String(first, last));
 }
 
-class FakeTrigger : public I_Trigger
+class FakeTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

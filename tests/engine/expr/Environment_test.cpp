@@ -7,6 +7,7 @@
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -14,7 +15,7 @@ namespace
 {
 
 // A trigger that only counts its references.
-class CountedTrigger : public I_Trigger
+class CountedTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -13,6 +13,7 @@
 #include "engine/schema/View.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 #include "tests/support/UnexpectedCall.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -21,7 +22,7 @@ namespace
 
 using test::ErrorOf;
 
-class TestTrigger : public I_Trigger
+class TestTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -33,6 +33,7 @@
 #include "tests/support/FldBlobStubs.h"
 #include "tests/support/RecordingTable.h"
 #include "tests/support/SelectTestTable.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -159,7 +160,7 @@ template <class E> void ExpectThrow(const std::function<void()>& call, uint32_t 
 }
 
 // A trigger that logs its runs as "<label> <RecID>" and then does what a test asks.
-class RecordingTrigger : public I_Trigger, public Goods_Imp
+class RecordingTrigger : public test::TriggerStubs<>, public Goods_Imp
 {
     QMX_IMPLEMENT_UNKNOWN
 

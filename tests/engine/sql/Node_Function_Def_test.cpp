@@ -1,4 +1,5 @@
 #include "engine/sql/Node_Function_Def.h"
+#include "engine/sql/Node_Block.h"
 
 #include <cstdint>
 #include <string>
@@ -6,6 +7,7 @@
 #include "base/errors/xException.h"
 #include "base/values/TypeCodes.h"
 #include "engine/expr/BuiltinFuncs.h"
+#include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/xUDFError.h"
@@ -65,7 +67,7 @@ TEST_F(NodeFunctionDefTest, ReturnTypeChoosesTheFactoryOfItsResultType)
     {
         SCOPED_TRACE(c.type);
         Registry().clear();
-        Node_Function_Def("f", Declared(c.type, c.length)).Register(mDatabase);
+        Node_Function_Def("f", false, nullptr, Declared(c.type, c.length), nullptr).Register(mDatabase);
         ASSERT_EQ(1u, Registry().size());
         EXPECT_EQ(c.factory, Registry().at(String("f")));
     }
@@ -73,7 +75,7 @@ TEST_F(NodeFunctionDefTest, ReturnTypeChoosesTheFactoryOfItsResultType)
 
 TEST_F(NodeFunctionDefTest, RegistersTheLowerCasedName)
 {
-    const Node_Function_Def def("Net_PRICE", Declared(kTypeLong));
+    const Node_Function_Def def("Net_PRICE", false, nullptr, Declared(kTypeLong), nullptr);
     EXPECT_EQ("net_price", Narrow(def.get_RegistryName()));
     def.Register(mDatabase);
     EXPECT_EQ(1u, Registry().count(String("net_price")));
@@ -86,7 +88,7 @@ TEST_F(NodeFunctionDefTest, ReturnTypeWithoutAConstantIsRefusedWithTheName)
         SCOPED_TRACE(type);
         try
         {
-            Node_Function_Def("Blobby", Declared(type)).Register(mDatabase);
+            Node_Function_Def("Blobby", false, nullptr, Declared(type), nullptr).Register(mDatabase);
             ADD_FAILURE() << "no constant of that type";
         }
         catch (const xUDFError& error)
@@ -96,15 +98,15 @@ TEST_F(NodeFunctionDefTest, ReturnTypeWithoutAConstantIsRefusedWithTheName)
         }
         EXPECT_TRUE(Registry().empty());
     }
-    EXPECT_THROW(Node_Function_Def("f", nullptr).Register(mDatabase), xUDFError);
+    EXPECT_THROW(Node_Function_Def("f", false, nullptr, nullptr, nullptr).Register(mDatabase), xUDFError);
 }
 
 TEST_F(NodeFunctionDefTest, TakenNameIsRefusedAndKeepsTheFirstFactory)
 {
-    Node_Function_Def("total", Declared(kTypeDouble)).Register(mDatabase);
+    Node_Function_Def("total", false, nullptr, Declared(kTypeDouble), nullptr).Register(mDatabase);
     try
     {
-        Node_Function_Def("TOTAL", Declared(kTypeLong)).Register(mDatabase);
+        Node_Function_Def("TOTAL", false, nullptr, Declared(kTypeLong), nullptr).Register(mDatabase);
         FAIL() << "a registered name";
     }
     catch (const xUDFError& error)
@@ -118,7 +120,7 @@ TEST_F(NodeFunctionDefTest, TakenNameIsRefusedAndKeepsTheFirstFactory)
 
 TEST_F(NodeFunctionDefTest, NoDatabaseIsAnErrorNotACrash)
 {
-    EXPECT_THROW(Node_Function_Def("f", Declared(kTypeLong)).Register(nullptr), xInternalError);
+    EXPECT_THROW(Node_Function_Def("f", false, nullptr, Declared(kTypeLong), nullptr).Register(nullptr), xInternalError);
 }
 
 } // namespace

@@ -16,9 +16,11 @@
 #include "tests/support/FakeLink.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/LinkTestTables.h"
+#include "tests/support/StoredProcedureStubs.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"
 #include "tests/support/ViewStubs.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -137,7 +139,7 @@ public:
     }
 };
 
-class NamedProcedure : public I_StoredProcedure
+class NamedProcedure : public test::StoredProcedureStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -147,11 +149,9 @@ public:
         static const INTERFACE_ITEM table[] = {{IID_I_StoredProcedure, OffsetOf<I_StoredProcedure>(this)}, {0, 0}};
         return table;
     }
-    const String& get_Name() const override { test::UnexpectedCall("NamedProcedure::get_Name"); }
-    void put_Query(smart_ptr<I_Node>) override { test::UnexpectedCall("NamedProcedure::put_Query"); }
 };
 
-class NamedTrigger : public I_Trigger
+class NamedTrigger : public test::TriggerStubs<>
 {
     QMX_IMPLEMENT_UNKNOWN
 

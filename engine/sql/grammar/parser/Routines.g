@@ -44,6 +44,7 @@ routine_statement
 
 control_statement
     : flow_control_statement
+    | return_statement SEMI!
     ;
 
 flow_control_statement

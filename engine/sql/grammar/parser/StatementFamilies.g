@@ -2,8 +2,8 @@
 // The entry rules of the statement families. Until a family has its own grammar,
 // its rule reads one statement up to the ';' or the end of the text and builds one
 // node of the first node type the tree parser expects of it: the keyword that opens
-// a schema statement, and the CALL keyword for a CALL. The transaction, extension and
-// SHOW rules have files of their own.
+// a schema statement. The transaction, extension and SHOW rules have files of their
+// own.
 
 // The tokens left of a statement that a family rule does not read yet. A not-set
 // always admits EOF, hence the test.
@@ -18,8 +18,10 @@ sql_schema_definition_statement
     | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
     | ( "create" ( "unique" | "index" ) ) => create_index
     | ( "create" ( "or" "replace" )? "view" ) => view_definition
-    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
-      create_statement_remainder
+    | ( "create" ( "or" "replace" )? "trigger" ) => trigger_definition
+    | ( "create" ( "or" "replace" )? "procedure" ) => procedure_definition
+    | ( "create" ( "or" "replace" )? "function" ) => function_definition
+    | ( "create" "role" ) => create_statement_remainder
     | "grant"^ statement_remainder
     ;
 
@@ -28,29 +30,19 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Routines, triggers and roles: for now one node of the type their tree walk expects
-// first, over nothing.
+// Roles: for now one node of the type their tree walk expects first, over nothing.
 create_statement_remainder!
-    {
-        int type = ROLE_CREATE;
-        const char* text = "ROLE_CREATE";
-    }
-    : "create"
-      ( "role"
-      | ( "or" "replace" )?
-        ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
-        | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
-        | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
-        )
-      )
-      statement_remainder
-      { #create_statement_remainder = #[type, text]; }
+    : "create" "role" statement_remainder
+      { #create_statement_remainder = #[ROLE_CREATE, "ROLE_CREATE"]; }
     ;
 
 sql_schema_manipulation_statement
     : ( "drop" "view" ) => drop_view_statement
+    | ( "drop" "trigger" ) => drop_trigger_statement
+    | ( "alter" "trigger" ) => alter_trigger_statement
     | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
+    | ( "drop" ( "procedure" | "function" ) ) => drop_procedure_statement
     | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
     ;
 
@@ -61,11 +53,5 @@ sql_data_change_statement
     | z_link_records
     | z_unlink_records
     | assign_statement
-    | data_change_remainder
-    ;
-
-data_change_remainder!
-    : "call"
-      statement_remainder
-      { #data_change_remainder = #[LITERAL_call, "call"]; }
+    | call_statement
     ;

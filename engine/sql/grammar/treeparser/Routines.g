@@ -62,6 +62,7 @@ routine_statement returns [ SqlNodePtr node ]
 
 control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
     : node=flow_control_statement[block]
+    | node=return_statement
     ;
 
 flow_control_statement [ const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]

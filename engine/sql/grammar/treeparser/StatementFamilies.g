@@ -1,14 +1,16 @@
 
 // The walks of the statement families. Until a family has its own grammar, its rule
 // takes the first node types the family's trees begin with and makes a plain
-// statement node; the data-change family makes none yet for CALL.
-// The transaction, extension and SHOW rules have files of their own.
+// statement node. The transaction, extension and SHOW rules have files of their own.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=z_drop_link
     | node=drop_index
     | node=drop_view_statement
-    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
+    | node=drop_trigger_statement
+    | node=alter_trigger_statement
+    | node=drop_procedure_statement
+    | ( ROLE_DROP
       | "alter" | "drop"
       )
       { node = SqlNodePtr(new SqlNode()); }
@@ -19,9 +21,10 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=z_create_binary_link
     | node=create_index
     | node=view_definition
-    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
-      | ROLE_CREATE
-      )
+    | node=trigger_definition
+    | node=procedure_definition
+    | node=function_definition
+    | ROLE_CREATE
       { node = SqlNodePtr(new SqlNode()); }
     ;
 
@@ -32,5 +35,5 @@ sql_data_change_statement returns [ SqlNodePtr node ]
     | node=z_link_records
     | node=z_unlink_records
     | node=assign_statement
-    | "call"
+    | node=call_statement
     ;

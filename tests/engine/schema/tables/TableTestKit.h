@@ -41,6 +41,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "tests/support/FieldExStubs.h"
 #include "tests/support/FldStorageStubs.h"
+#include "tests/support/TriggerStubs.h"
 
 namespace qmx
 {
@@ -348,7 +349,7 @@ private:
     CallLog& mLog;
 };
 
-class RecordingTrigger : public I_Trigger, public Goods_Imp
+class RecordingTrigger : public test::TriggerStubs<>, public Goods_Imp
 {
     QMX_IMPLEMENT_UNKNOWN
 

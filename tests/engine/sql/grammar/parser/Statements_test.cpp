@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/Node_Procedure_Def.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 
@@ -141,17 +142,16 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
     }
 }
 
-TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
+TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrder)
 {
-    // The data-change family builds no statement node yet for CALL.
     TextRecognisers recognisers("COMMIT; CALL p(1); SHOW TABLES; DELETE FROM t; SET a = 2; PRINT 1; CREATE TABLE t (a LONG); "
                                 "DROP VIEW v; WITH q (c) AS (SELECT 1) SELECT c FROM q; ROLLBACK; COMMIT; SET b = 3");
     StatementArrayPtr statements = recognisers.TreeParser().sql(recognisers.ParseStatements());
     ASSERT_EQ(12u, statements->get_Count());
     EXPECT_EQ(20u, statements->get_Capacity());
-    const bool built[] = {true, false, true, true, true, true, true, true, true, true, true, true};
     for (uint32_t i = 1; i <= 12; ++i)
-        EXPECT_EQ(built[i - 1], statements->get_ItemAt(i) != nullptr) << "statement " << i;
+        EXPECT_TRUE(statements->get_ItemAt(i)) << "statement " << i;
+    EXPECT_TRUE(dynamic_cast<Node_CallProcedureDef*>(statements->get_ItemAt(2).get()));
 }
 
 TEST_F(StatementsTest, PrivilegeStatementsParseButAreRefusedByTheWalk)

@@ -210,7 +210,6 @@ TEST_F(LinkRecordsGrammarTest, TheDispatchHandsEachFirstTokenToItsRule)
         {"DELETE FROM t", Ending::kReturned, T::LITERAL_delete},
         {"LINK (1) OF a WITH (2) OF b", Ending::kReturned, T::LITERAL_link},
         {"UNLINK (1) OF a FROM (2) OF b", Ending::kReturned, T::LITERAL_unlink},
-        // CALL still takes the stand-in's one node.
         {"CALL p(1)", Ending::kReturned, T::LITERAL_call},
         {"SET y = 1", Ending::kReturned, T::COLUMN_REFERENCE},
         {"y := 1", Ending::kReturned, T::COLUMN_REFERENCE},
