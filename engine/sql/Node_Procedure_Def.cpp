@@ -11,6 +11,7 @@
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/I_Node.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/sql/I_StoredProcedure.h"
 #include "engine/sql/Node_Block.h"
 #include "engine/sql/Node_Return.h"
@@ -174,10 +175,12 @@ void Node_CallProcedureDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<No
 {
     const RoutineCallDepth depth;
     String name = toString(mName);
-    mBody = PrepareSP(environment, name, mArguments);
+    // The body is not kept here: a CALL inside the routine's own body would hold
+    // the body that holds it.
+    const smart_ptr<I_SqlNode> body = PrepareSP(environment, name, mArguments);
     try
     {
-        mBody->ExecuteSql(environment, explain);
+        body->ExecuteSql(environment, explain);
     }
     catch (const xReturnIssued&)
     {

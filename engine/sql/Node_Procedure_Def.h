@@ -125,7 +125,6 @@ public:
 private:
     std::string mName;
     smart_ptr<RoutineArgumentArray> mArguments;
-    smart_ptr<I_SqlNode> mBody;
 };
 
 } // namespace zsql

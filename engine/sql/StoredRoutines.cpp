@@ -29,9 +29,9 @@ namespace
 
 constexpr uint32_t kErrSPNotFound = 0x92501;        // ERR_SP_NOT_FOUND
 constexpr uint32_t kErrInternalError = 0x99000;     // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
-
-thread_local int tRoutineCallDepth = 0;
+// The most nodes looked at to tell whether an argument reads a parameter; beyond
+// it the argument counts as reading it.
+constexpr uint32_t kReadThroughBudget = 10000;
 
 // The definition the stored text holds: its first statement, which must create the
 // routine itself (a text stored by another writer may hold other statements first,
@@ -77,9 +77,31 @@ smart_ptr<Node_Block> Compile(SqlEnvironment& environment, I_StoredProcedure& pr
     return body;
 }
 
+// Whether the value of `node` is read through `target`: the node itself, one of its
+// children, or what an indirect node or a parameter stands for, at any depth.
+bool ReadsThrough(I_ENode* node, const I_ENode* target, uint32_t& budget)
+{
+    if (!node || budget == 0)
+        return budget == 0;
+    --budget;
+    if (node == target)
+        return true;
+    if (auto* indirect = dynamic_cast<ENode_Indirect*>(node))
+        return ReadsThrough(indirect->get_Target().get(), target, budget);
+    if (auto* parameter = dynamic_cast<ENode_ParameterDef*>(node))
+        return ReadsThrough(parameter->get_Data().get(), target, budget);
+    for (uint32_t i = 1; i <= node->get_ChildCount(); ++i)
+        if (ReadsThrough(node->get_Child(i).get(), target, budget))
+            return true;
+    return false;
+}
+
 // The declared parameters that refer to their argument forget the node of the
 // previous call, so that this call's binding makes them refer to this call's nodes.
-// Nothing when the count is wrong: the binding refuses it.
+// A parameter whose new argument reads the parameter itself (a routine calling
+// itself with its own parameter) keeps its binding: the argument's value is written
+// into the bound node, since a binding to itself would never end. Nothing when the
+// count is wrong: the binding refuses it.
 void ForgetPreviousBindings(const Node_Block& body, const smart_ptr<RoutineArgumentArray>& arguments)
 {
     const uint32_t count = body.get_ArgumentCount();
@@ -91,24 +113,14 @@ void ForgetPreviousBindings(const Node_Block& body, const smart_ptr<RoutineArgum
         const smart_ptr<ENode_ParameterDef>& definition = definitions->get_ItemAt(i);
         if (definition->get_Mode() == kParam_In)
             continue;
-        if (auto* indirect = dynamic_cast<ENode_Indirect*>(definition->get_Data().get()))
+        auto* indirect = dynamic_cast<ENode_Indirect*>(definition->get_Data().get());
+        uint32_t budget = kReadThroughBudget;
+        if (indirect && !ReadsThrough(arguments->get_ItemAt(i).get(), indirect, budget))
             indirect->Unbind();
     }
 }
 
 } // namespace
-
-RoutineCallDepth::RoutineCallDepth()
-{
-    if (tRoutineCallDepth >= kMaxRoutineCallDepth)
-        throw xZSQL_Semantic(kErrCommandNotAllowed, "CALL");
-    ++tRoutineCallDepth;
-}
-
-RoutineCallDepth::~RoutineCallDepth()
-{
-    --tRoutineCallDepth;
-}
 
 smart_ptr<I_SqlNode> PrepareSP(SqlEnvironment& environment, String& name, smart_ptr<RoutineArgumentArray> arguments)
 {
@@ -148,7 +160,6 @@ void UDF_Prepare(smart_ptr<I_DatabaseEx> database, smart_ptr<I_StoredProcedure> 
 smart_ptr<I_ENode> UDF_Execute(smart_ptr<I_DatabaseEx> database, String& name,
                                smart_ptr<zsql::RoutineArgumentArray> arguments)
 {
-    const zsql::RoutineCallDepth depth;
     const smart_ptr<zsql::I_SqlDatabaseEx> sql(database);
     if (!sql)
         return nullptr;

@@ -43,20 +43,6 @@ smart_ptr<I_SqlNode> PrepareSP(SqlEnvironment& environment, String& name,
 smart_ptr<I_SqlNode> PrepareSP(SqlEnvironment& environment, smart_ptr<I_StoredProcedure> procedure, bool bind,
                                smart_ptr<RoutineArgumentArray> arguments);
 
-// Limits the depth of routine calls made inside one another: the call that would go
-// beyond kMaxRoutineCallDepth throws xZSQL_Semantic ERR_COMMAND_NOT_ALLOWED (0x55502)
-// with "CALL" instead of exhausting the stack.
-class RoutineCallDepth
-{
-public:
-    static constexpr int kMaxRoutineCallDepth = 64;
-
-    RoutineCallDepth();
-    ~RoutineCallDepth();
-    RoutineCallDepth(const RoutineCallDepth&) = delete;
-    RoutineCallDepth& operator=(const RoutineCallDepth&) = delete;
-};
-
 } // namespace zsql
 
 // The hook pUDF_Prepare of an SQL database: compiles one stored routine of a

@@ -2,11 +2,33 @@
 
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/Environment.h"
+#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
 
 UDF_ExecuteFunc pUDF_Execute = nullptr;
+
+namespace
+{
+
+constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
+
+thread_local int tRoutineCallDepth = 0;
+
+} // namespace
+
+RoutineCallDepth::RoutineCallDepth()
+{
+    if (tRoutineCallDepth >= kMaxRoutineCallDepth)
+        throw zsql::xZSQL_Semantic(kErrCommandNotAllowed, "CALL");
+    ++tRoutineCallDepth;
+}
+
+RoutineCallDepth::~RoutineCallDepth()
+{
+    --tRoutineCallDepth;
+}
 
 ENode_Func_UDF::ENode_Func_UDF(ResultType resultType) : mDeclaredType(resultType)
 {
@@ -57,6 +79,7 @@ bool ENode_Func_UDF::TakeNull(const smart_ptr<I_ENode>& result)
 
 int32_t ENode_Func_UDF::long_val(uint32_t recId)
 {
+    const RoutineCallDepth depth;
     const smart_ptr<I_ENode> result = Call(recId);
     const int32_t value = result ? result->long_val(0) : 0;
     return TakeNull(result) ? 0 : value;
@@ -64,6 +87,7 @@ int32_t ENode_Func_UDF::long_val(uint32_t recId)
 
 int64_t ENode_Func_UDF::llong_val(uint32_t recId)
 {
+    const RoutineCallDepth depth;
     const smart_ptr<I_ENode> result = Call(recId);
     const int64_t value = result ? result->llong_val(0) : 0;
     return TakeNull(result) ? 0 : value;
@@ -71,6 +95,7 @@ int64_t ENode_Func_UDF::llong_val(uint32_t recId)
 
 double ENode_Func_UDF::double_val(uint32_t recId)
 {
+    const RoutineCallDepth depth;
     const smart_ptr<I_ENode> result = Call(recId);
     const double value = result ? result->double_val(0) : 0.0;
     return TakeNull(result) ? 0.0 : value;
@@ -78,6 +103,7 @@ double ENode_Func_UDF::double_val(uint32_t recId)
 
 UChar* ENode_Func_UDF::str_val(uint32_t recId, UChar* buffer, int32_t limit)
 {
+    const RoutineCallDepth depth;
     const smart_ptr<I_ENode> result = Call(recId);
     UChar* end = result ? result->str_val(0, buffer, limit) : nullptr;
     return TakeNull(result) ? nullptr : end;
@@ -85,6 +111,7 @@ UChar* ENode_Func_UDF::str_val(uint32_t recId, UChar* buffer, int32_t limit)
 
 String* ENode_Func_UDF::str_val(uint32_t recId, int32_t limit)
 {
+    const RoutineCallDepth depth;
     const smart_ptr<I_ENode> result = Call(recId);
     String* text = result ? result->str_val(0, limit) : nullptr;
     if (TakeNull(result))

@@ -30,6 +30,21 @@ using UDF_ExecuteFunc = smart_ptr<I_ENode> (*)(smart_ptr<I_DatabaseEx> database,
 // Empty until an SQL database is made.
 extern UDF_ExecuteFunc pUDF_Execute;
 
+// Limits the depth of routine calls made inside one another on a thread (a CALL in
+// a procedure, a function whose value calls a function): the call that would go
+// beyond kMaxRoutineCallDepth throws xZSQL_Semantic ERR_COMMAND_NOT_ALLOWED
+// (0x55502) with "CALL" instead of exhausting the stack.
+class RoutineCallDepth
+{
+public:
+    static constexpr int kMaxRoutineCallDepth = 64;
+
+    RoutineCallDepth();
+    ~RoutineCallDepth();
+    RoutineCallDepth(const RoutineCallDepth&) = delete;
+    RoutineCallDepth& operator=(const RoutineCallDepth&) = delete;
+};
+
 class ENode_Func_UDF : public ENode_Func
 {
 public:

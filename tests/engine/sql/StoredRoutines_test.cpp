@@ -135,6 +135,35 @@ TEST_F(StoredRoutineTest, OutAndInOutParametersReachTheVariablesOfTheirOwnCall)
     EXPECT_EQ((std::vector<std::string>{"50,6,20,102"}), Rows("SELECT @o, @io, @p, @q FROM t WHERE a = 1"));
 }
 
+TEST_F(StoredRoutineTest, EndlessRecursionEndsWithAnErrorInsteadOfExhaustingTheStack)
+{
+    Execute("CREATE PROCEDURE again (n LONG) BEGIN INSERT INTO t (a) VALUES (n); CALL again(n); END");
+    EXPECT_EQ(0x55502u, Error("CALL again(7)").code);
+    EXPECT_EQ(64u, Rows("SELECT a FROM t WHERE a = 7").size()) << "every level ran until the limit";
+
+    // A function whose value calls it again: registered first, then replaced by a
+    // body that names itself.
+    Execute("CREATE FUNCTION deeper (n LONG) RETURNS LONG BEGIN RETURN n; END");
+    Execute("CREATE OR REPLACE FUNCTION deeper (n LONG) RETURNS LONG BEGIN RETURN deeper(n + 1); END");
+    EXPECT_EQ(0x55502u, Error("SELECT deeper(1) FROM t WHERE a = 1").code);
+}
+
+TEST_F(StoredRoutineTest, ARoutineThatNoLongerCompilesIsLoggedAtOpeningAndKept)
+{
+    Execute("CREATE PROCEDURE showb () BEGIN SELECT b FROM t; END");
+    Execute("CREATE PROCEDURE showa () BEGIN SELECT a FROM t; END");
+    {
+        const smart_ptr<I_TableEx> table = mDatabase->get_TableEx(String("t"));
+        table->DropField(table->get_Field(String("b")));
+    }
+    Reopen();
+    ASSERT_TRUE(Routine("showb")) << "still stored";
+    EXPECT_FALSE(Routine("showb")->get_Query());
+    EXPECT_TRUE(Routine("showa")->get_Query()) << "the next routine was compiled";
+    EXPECT_EQ(0x51500u, Error("CALL showb()").code);
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), Rows("CALL showa()"));
+}
+
 TEST_F(StoredRoutineTest, RoutineErrorsCarryTheirCodesAndChangeNothing)
 {
     Execute("CREATE PROCEDURE p (a LONG) BEGIN INSERT INTO t (a) VALUES (a); END");
