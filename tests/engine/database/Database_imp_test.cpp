@@ -14,6 +14,7 @@
 #include "base/io/I_Property.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/object/EncryptionKey.h"
+#include "base/object/I_IndexStyle.h"
 #include "base/text/DateTimeHelpers.h"
 #include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
@@ -518,6 +519,8 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     {
         const smart_ptr<Database> database = MakeDatabase("skip");
         database->Create();
+        // A link naming no tables cannot be built.
+        mSchema->AddItem(1, kSysItem_Link, {{kSysItem_LinkName, u"L"}});
         mSchema->AddItem(1, kSysItem_IndexStyle, {{kSysItem_IndexStyleName, u"S"}});
         mSchema->AddItem(1, kSysItem_Procedure, {{kSysItem_ProcedureName, u"P"}});
         PlantTable(u"T");
@@ -527,12 +530,14 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     gWarningsMode = 1;
     const int64_t before = Warnings();
     EXPECT_NO_THROW(database->Open());
-    // "Exception catched during read of system tables." for the index style, and the
-    // planted table's missing files, made empty.
+    // "Exception catched during read of system tables." for the link, and the planted
+    // table's missing files, made empty.
     EXPECT_EQ(Warnings(), before + 2);
     EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
     ASSERT_EQ(database->get_StoredProcedureCount(), 1u);
     EXPECT_TRUE(database->get_StoredProcedure(String("p")));
+    EXPECT_TRUE(database->get_IndexStyle(String("S")));
+    EXPECT_FALSE(database->get_Link(String("L")));
     database->Close();
 }
 
