@@ -30,13 +30,19 @@ extension_property_statement!
     ;
 
 extension_maintenance_statement
-    : ( "diagnose"^ | "repair"^ | "reindex"^ | "compact"^ | "defragment"^ ) statement_remainder
+    : diagnose
+    | repair
+    | reindex
+    | compact
+    | defragment
     ;
 
 extension_utility_statement
     : "convert"! "rdblink"^ statement_remainder
     | "copy"! "links"^ statement_remainder
-    | ( "clone"^ | "backup"^ | "use"^ ) statement_remainder
+    | "clone"^ statement_remainder
+    | backupDB
+    | useDB
     ;
 
 extension_event_statement!

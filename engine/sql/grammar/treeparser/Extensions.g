@@ -5,8 +5,23 @@ zelkova_extensions returns [ SqlNodePtr node ]
     { QueryPtr query; }
     : node=zelkova_extensions_database
     | node=print_expr
+    | node=extension_maintenance_statement
+    | node=extension_utility_statement
     | query=show_statement { node = SqlNodePtr(query.get()); }
     | extension_not_offered
+    ;
+
+extension_maintenance_statement returns [ SqlNodePtr node ]
+    : node=diagnose
+    | node=repair
+    | node=reindex
+    | node=compact
+    | node=defragment
+    ;
+
+extension_utility_statement returns [ SqlNodePtr node ]
+    : node=backupDB
+    | node=useDB
     ;
 
 print_expr returns [ SqlNodePtr node ]
@@ -21,16 +36,9 @@ print_expr returns [ SqlNodePtr node ]
 extension_not_offered
     : SET_PROPERTY { RefuseQueryForm("SET PROPERTY"); }
     | "get" { RefuseQueryForm("GET PROPERTY"); }
-    | "diagnose" { RefuseQueryForm("DIAGNOSE"); }
-    | "repair" { RefuseQueryForm("REPAIR"); }
-    | "reindex" { RefuseQueryForm("REINDEX"); }
-    | "compact" { RefuseQueryForm("COMPACT"); }
-    | "defragment" { RefuseQueryForm("DEFRAGMENT"); }
     | "rdblink" { RefuseQueryForm("CONVERT RDBLINK"); }
     | "links" { RefuseQueryForm("COPY LINKS"); }
     | "clone" { RefuseQueryForm("CLONE"); }
-    | "backup" { RefuseQueryForm("BACKUP"); }
-    | "use" { RefuseQueryForm("USE"); }
     | EVENT_CREATE { RefuseQueryForm("CREATE EVENT"); }
     | EVENT_ALTER { RefuseQueryForm("ALTER EVENT"); }
     | EVENT_DROP { RefuseQueryForm("DROP EVENT"); }

@@ -79,10 +79,20 @@ TEST_F(ExtensionGrammarTest, StatementsReachTheirRuleAndLeaveItsTree)
         {"drop event e", "EVENT_DROP"},
         {"set property p = 1", "SET_PROPERTY"},
         {"get property p", "get"},
-        {"repair table t", "repair"},
+        {"repair table t", "( repair table ( TABLE_NAME_LIST t ) )"},
+        {"repair database", "repair"},
+        {"reindex field a.p, b.q",
+         "( reindex field ( TABLE_DOT_COLUMN_LIST ( TABLE_DOT_COLUMN a p ) ( TABLE_DOT_COLUMN b q ) ) )"},
+        {"compact", "compact"},
+        {"diagnose database", "diagnose"},
+        {"diagnose database verbose high", "( diagnose high )"},
+        {"diagnose table t low '/tmp/r'", "( diagnose table ( TABLE_NAME_LIST t ) low /tmp/r )"},
+        {"diagnose database '/tmp/r'", "( diagnose /tmp/r )"},
+        {"use database d", "( use d )"},
+        {"backup database with diagnose", "( backup diagnose )"},
         {"convert rdblink l", "rdblink"},
         {"copy links from a to b", "links"},
-        {"backup to 'x'", "backup"},
+        {"backup to 'x'", "( backup x )"},
     };
     for (const Case& c : cases)
     {
