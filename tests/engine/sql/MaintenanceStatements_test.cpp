@@ -27,6 +27,7 @@
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/SqlParserPool.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+#include "tests/support/RecordingTextStream.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qmx
@@ -115,6 +116,19 @@ protected:
         for (int32_t i = from; i <= to; ++i)
             out.push_back(i);
         return out;
+    }
+
+    static std::string DumpOf(I_Node& node)
+    {
+        test::RecordingTextStream stream;
+        node.Dump(stream);
+        EXPECT_EQ(0, stream.get_Level());
+        return stream.get_Text();
+    }
+    std::string DumpOf(const char* text)
+    {
+        const smart_ptr<zsql::SqlNode> node = Parsed<zsql::SqlNode>(text);
+        return node ? DumpOf(*node) : "(none)";
     }
 
     smart_ptr<zsql::SqlDatabase> mDatabase;
@@ -257,6 +271,44 @@ TEST_F(MaintenanceStatementTest, DiagnoseWritesItsReportBesideTheDatabaseOrIntoT
     EXPECT_TRUE(fs::exists(beside));
     // A folder that does not exist is a file error.
     EXPECT_NE(0u, Error("DIAGNOSE DATABASE '/nonexistent-folder-of-the-test'").code);
+}
+
+TEST_F(MaintenanceStatementTest, EachNodeDumpsItsScopeLineAndItsList)
+{
+    EXPECT_EQ("Repair_Database\n", DumpOf("REPAIR DATABASE"));
+    EXPECT_EQ("Reindex_Database\n", DumpOf("REINDEX DATABASE"));
+    EXPECT_EQ("Compact\n", DumpOf("COMPACT"));
+    EXPECT_EQ("Defragment\n", DumpOf("DEFRAGMENT"));
+    EXPECT_EQ("Diagnose_Database\n", DumpOf("DIAGNOSE DATABASE HIGH '/tmp'"));
+    struct DumpCase
+    {
+        const char* text;
+        const char* dump;
+    };
+    for (const DumpCase& c : {DumpCase{"REPAIR TABLE t, u", "Repair_Table\n  TableName_List\n    t\n    u\n"},
+                              DumpCase{"REINDEX TABLE t, u", "Reindex_Table\n  TableName_List\n    t\n    u\n"},
+                              DumpCase{"DIAGNOSE TABLE t, u LOW", "DiagnoseTable\n  TableName_List\n    t\n    u\n"},
+                              DumpCase{"REPAIR FIELD t.a, u.c", "Repair_Field\n  t.a\n  u.c\n"},
+                              DumpCase{"REINDEX FIELD t.a, u.c", "Reindex_Field\n  t.a\n  u.c\n"},
+                              DumpCase{"DIAGNOSE FIELD t.a, u.c", "DiagnoseField\n  t.a\n  u.c\n"}})
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.dump, DumpOf(c.text));
+    }
+    EXPECT_EQ("Use Database\n  shop\n", DumpOf("USE shop"));
+    EXPECT_EQ("Backup\n", DumpOf("BACKUP"));
+    const std::string backup = DumpOf("BACKUP TO '/tmp/b' WITH DIAGNOSE");
+    EXPECT_EQ(0u, backup.find("Backup\n  /tmp/b\n")) << backup;
+    EXPECT_NE(std::string::npos, backup.find("WithDiagnose = 1")) << backup;
+}
+
+TEST_F(MaintenanceStatementTest, DatabaseDiagnoseAnswersWithoutAStreamAndReportsIntoAFile)
+{
+    EXPECT_TRUE(mDatabase->Diagnose(smart_ptr<I_OStream>(), kVerbose_VeryHigh));
+    const std::string path = PathOf("report.txt");
+    EXPECT_TRUE(mDatabase->Diagnose(smart_ptr<I_Location>(CreateDiskLocation(path.c_str())), kVerbose_Normal));
+    EXPECT_EQ("\xFF\xFE", FileBytes(path).substr(0, 2));
+    EXPECT_NE(std::string::npos, test::ReadUtf16TextFile(path).find("Database:"));
 }
 
 TEST_F(MaintenanceStatementTest, DatabaseDiagnoseRefusesAClosedDatabase)
