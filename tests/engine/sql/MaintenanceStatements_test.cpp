@@ -20,6 +20,7 @@
 #include "engine/expr/Name_List.h"
 #include "engine/sql/LocalConnection.h"
 #include "engine/sql/Node_Backup.h"
+#include "engine/sql/Node_CopyLinks.h"
 #include "engine/sql/Node_Diagnose.h"
 #include "engine/sql/Node_Maintenance.h"
 #include "engine/sql/Node_UseDB.h"
@@ -209,7 +210,7 @@ TEST_F(MaintenanceStatementTest, MalformedStatementsAreParserErrorsAndNothingRun
          {"REPAIR", "REINDEX", "DIAGNOSE", "COMPACT DATABASE", "DEFRAGMENT DATABASE", "DIAGNOSE DATABASE VERBOSE",
           "DIAGNOSE DATABASE '/tmp' HIGH", "DIAGNOSE DATABASE \"/tmp\"", "REINDEX TABLE", "REINDEX FIELD t",
           "USE", "USE 'shop'", "USE DATABASE", "BACKUP WITH DIAGNOSE TO '/tmp/b'", "BACKUP TO '/tmp/b' DATABASE",
-          "BACKUP TO shop", "INSERT INTO u (c) VALUES (1); COMPACT DATABASE"})
+          "BACKUP TO shop", "COPY LINKS FROM l1, l2 TO l3", "COPY LINKS l1 TO l2", "COPY LINKS FROM l1 TO", "INSERT INTO u (c) VALUES (1); COMPACT DATABASE"})
     {
         SCOPED_TRACE(text);
         EXPECT_EQ(kParserError, Error(text).code);
@@ -300,6 +301,22 @@ TEST_F(MaintenanceStatementTest, EachNodeDumpsItsScopeLineAndItsList)
     const std::string backup = DumpOf("BACKUP TO '/tmp/b' WITH DIAGNOSE");
     EXPECT_EQ(0u, backup.find("Backup\n  /tmp/b\n")) << backup;
     EXPECT_NE(std::string::npos, backup.find("WithDiagnose = 1")) << backup;
+}
+
+TEST_F(MaintenanceStatementTest, CopyLinksChoosesItsFormByTheNamesAndFindsEveryLinkWhenPrepared)
+{
+    EXPECT_EQ("Node_Convert_Link\n  l1\n  l2\n", DumpOf("COPY LINKS FROM l1 TO l2"));
+    EXPECT_EQ("Node_Concat_Links\n  l1\n  l2\n  l3\n", DumpOf("COPY LINKS FROM l1 AND l2 TO l3"));
+    EXPECT_EQ("Node_Split_Link\n  l1\n  l2\n  l3\n", DumpOf("COPY LINKS FROM l1 TO l2 AND l3"));
+
+    const test::ThrownError missing = Error("COPY LINKS FROM nosuch TO other");
+    EXPECT_EQ(0x81502u, missing.code);
+    EXPECT_EQ("nosuch", missing.param);
+    EXPECT_EQ(0x81502u, Error("COPY LINKS FROM a AND b TO c").code);
+    EXPECT_EQ(0x81502u, Error("COPY LINKS FROM a TO b AND c").code);
+    // Two sources and two targets parse but make no statement, which the runner
+    // refuses when it comes to prepare it.
+    EXPECT_NE(0u, Error("COPY LINKS FROM l1 AND l2 TO l3 AND l4").code);
 }
 
 TEST_F(MaintenanceStatementTest, DatabaseDiagnoseAnswersWithoutAStreamAndReportsIntoAFile)

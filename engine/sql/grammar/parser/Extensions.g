@@ -39,7 +39,7 @@ extension_maintenance_statement
 
 extension_utility_statement
     : "convert"! "rdblink"^ statement_remainder
-    | "copy"! "links"^ statement_remainder
+    | zext_copy_links
     | "clone"^ statement_remainder
     | backupDB
     | useDB

@@ -10,3 +10,9 @@ useDB
 backupDB
     : "backup"^ ( "database"! )? ( "to"! path )? ( "with"! "diagnose" )?
     ;
+
+// COPY LINKS FROM a [AND b] TO c [AND d]: #(LINKS a [b] TO c [d]); the TO node
+// parts the sources from the targets.
+zext_copy_links
+    : "copy"! "links"^ "from"! link_name ( "and"! link_name )? "to" link_name ( "and"! link_name )?
+    ;

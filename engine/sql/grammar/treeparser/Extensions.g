@@ -22,6 +22,7 @@ extension_maintenance_statement returns [ SqlNodePtr node ]
 extension_utility_statement returns [ SqlNodePtr node ]
     : node=backupDB
     | node=useDB
+    | node=zext_copy_links
     ;
 
 print_expr returns [ SqlNodePtr node ]
@@ -37,7 +38,6 @@ extension_not_offered
     : SET_PROPERTY { RefuseQueryForm("SET PROPERTY"); }
     | "get" { RefuseQueryForm("GET PROPERTY"); }
     | "rdblink" { RefuseQueryForm("CONVERT RDBLINK"); }
-    | "links" { RefuseQueryForm("COPY LINKS"); }
     | "clone" { RefuseQueryForm("CLONE"); }
     | EVENT_CREATE { RefuseQueryForm("CREATE EVENT"); }
     | EVENT_ALTER { RefuseQueryForm("ALTER EVENT"); }

@@ -14,3 +14,17 @@ backupDB returns [ SqlNodePtr node ]
        )
       { node = make_backupDB(folder, withDiagnose); }
     ;
+
+// One source and one target: a copy; two sources: a merge; two targets: a split.
+// Two of each is no statement: no node is made, which the runner refuses.
+zext_copy_links returns [ SqlNodePtr node ]
+    : #( "links" a:IDENTIFIER ( b:IDENTIFIER )? "to" c:IDENTIFIER ( d:IDENTIFIER )? )
+      {
+          if (!b && !d)
+              node = make_convert_links(a->getText(), c->getText());
+          else if (!b)
+              node = make_split_links(a->getText(), c->getText(), d->getText());
+          else if (!d)
+              node = make_concat_links(a->getText(), b->getText(), c->getText());
+      }
+    ;

@@ -91,7 +91,8 @@ TEST_F(ExtensionGrammarTest, StatementsReachTheirRuleAndLeaveItsTree)
         {"use database d", "( use d )"},
         {"backup database with diagnose", "( backup diagnose )"},
         {"convert rdblink l", "rdblink"},
-        {"copy links from a to b", "links"},
+        {"copy links from a to b", "( links a to b )"},
+        {"copy links from a and b to c and d", "( links a b to c d )"},
         {"backup to 'x'", "( backup x )"},
     };
     for (const Case& c : cases)
