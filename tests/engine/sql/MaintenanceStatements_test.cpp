@@ -210,7 +210,7 @@ TEST_F(MaintenanceStatementTest, MalformedStatementsAreParserErrorsAndNothingRun
          {"REPAIR", "REINDEX", "DIAGNOSE", "COMPACT DATABASE", "DEFRAGMENT DATABASE", "DIAGNOSE DATABASE VERBOSE",
           "DIAGNOSE DATABASE '/tmp' HIGH", "DIAGNOSE DATABASE \"/tmp\"", "REINDEX TABLE", "REINDEX FIELD t",
           "USE", "USE 'shop'", "USE DATABASE", "BACKUP WITH DIAGNOSE TO '/tmp/b'", "BACKUP TO '/tmp/b' DATABASE",
-          "BACKUP TO shop", "COPY LINKS FROM l1, l2 TO l3", "COPY LINKS l1 TO l2", "COPY LINKS FROM l1 TO", "INSERT INTO u (c) VALUES (1); COMPACT DATABASE"})
+          "BACKUP TO shop", "COPY LINKS FROM l1, l2 TO l3", "COPY LINKS l1 TO l2", "COPY LINKS FROM l1 TO", "CONVERT RDBLINK t.a t.b INTO u.c", "CONVERT RDBLINK t.a = u.c u.c", "INSERT INTO u (c) VALUES (1); COMPACT DATABASE"})
     {
         SCOPED_TRACE(text);
         EXPECT_EQ(kParserError, Error(text).code);
@@ -317,6 +317,15 @@ TEST_F(MaintenanceStatementTest, CopyLinksChoosesItsFormByTheNamesAndFindsEveryL
     // Two sources and two targets parse but make no statement, which the runner
     // refuses when it comes to prepare it.
     EXPECT_NE(0u, Error("COPY LINKS FROM l1 AND l2 TO l3 AND l4").code);
+}
+
+TEST_F(MaintenanceStatementTest, ConvertRdbLinkWantsAnObjectPtrFieldAfterInto)
+{
+    EXPECT_EQ("Convert_RDBLink\n    t.a\n    u.c\n    u.c\n", DumpOf("CONVERT RDBLINK t.a = u.c INTO u.c"));
+    const test::ThrownError wrong = Error("CONVERT RDBLINK t.a = u.c INTO u.c");
+    EXPECT_EQ(0x8050Au, wrong.code);
+    EXPECT_EQ("c", wrong.param);
+    EXPECT_NE(0u, Error("CONVERT RDBLINK t.a = u.nosuch INTO u.c").code);
 }
 
 TEST_F(MaintenanceStatementTest, DatabaseDiagnoseAnswersWithoutAStreamAndReportsIntoAFile)

@@ -38,7 +38,7 @@ extension_maintenance_statement
     ;
 
 extension_utility_statement
-    : "convert"! "rdblink"^ statement_remainder
+    : convertRDBLink
     | zext_copy_links
     | "clone"^ statement_remainder
     | backupDB

@@ -16,3 +16,9 @@ backupDB
 zext_copy_links
     : "copy"! "links"^ "from"! link_name ( "and"! link_name )? "to" link_name ( "and"! link_name )?
     ;
+
+// CONVERT RDBLINK t1.key = t2.pointer INTO column:
+// #(RDBLINK TABLE_DOT_COLUMN TABLE_DOT_COLUMN COLUMN_REFERENCE).
+convertRDBLink
+    : "convert"! "rdblink"^ table_dot_column EQ! table_dot_column "into"! column_reference
+    ;

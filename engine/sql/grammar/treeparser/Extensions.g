@@ -23,6 +23,7 @@ extension_utility_statement returns [ SqlNodePtr node ]
     : node=backupDB
     | node=useDB
     | node=zext_copy_links
+    | node=convertRDBLink
     ;
 
 print_expr returns [ SqlNodePtr node ]
@@ -37,7 +38,6 @@ print_expr returns [ SqlNodePtr node ]
 extension_not_offered
     : SET_PROPERTY { RefuseQueryForm("SET PROPERTY"); }
     | "get" { RefuseQueryForm("GET PROPERTY"); }
-    | "rdblink" { RefuseQueryForm("CONVERT RDBLINK"); }
     | "clone" { RefuseQueryForm("CLONE"); }
     | EVENT_CREATE { RefuseQueryForm("CREATE EVENT"); }
     | EVENT_ALTER { RefuseQueryForm("ALTER EVENT"); }

@@ -28,3 +28,12 @@ zext_copy_links returns [ SqlNodePtr node ]
               node = make_concat_links(a->getText(), b->getText(), c->getText());
       }
     ;
+
+convertRDBLink returns [ SqlNodePtr node ]
+    {
+        smart_ptr<ENode_Field> key, pointer;
+        ENodePtr target;
+    }
+    : #( "rdblink" key=table_dot_column pointer=table_dot_column target=column_reference )
+      { node = make_convertRDBLink(ENodePtr(key.get()), ENodePtr(pointer.get()), target); }
+    ;

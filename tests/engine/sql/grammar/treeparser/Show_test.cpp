@@ -135,7 +135,7 @@ TEST_F(ShowWalkTest, FormsWithoutANodeFailTheWalk)
     const antlr::RefAST tree = styles.ParseStatements();
     EXPECT_THROW(styles.TreeParser().sql(tree), antlr::NoViableAltException);
     for (const char* text : {"SHOW EVENTS FROM d", "SHOW PROPERTIES", "SET PROPERTY p = 1", "GET PROPERTY p",
-                             "CLONE TO 'x'", "CONVERT RDBLINK l",
+                             "CLONE TO 'x'",
                              "CREATE EVENT e", "ALTER EVENT e", "DROP EVENT e"})
         EXPECT_EQ(0xA000u, CodeOf(text)) << text;
 }
