@@ -1246,12 +1246,6 @@ smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String& name, bool 
     return style;
 }
 void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle>) { NotYet("Database_imp::DropIndexStyle"); }
-void Database_imp::Compact() { NotYet("Database_imp::Compact"); }
-void Database_imp::Defragment() { NotYet("Database_imp::Defragment"); }
-bool Database_imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel) { NotYet("Database_imp::Diagnose"); }
-bool Database_imp::Diagnose(smart_ptr<I_Location>, EVerboseLevel) { NotYet("Database_imp::Diagnose"); }
-void Database_imp::Reindex() { NotYet("Database_imp::Reindex"); }
-void Database_imp::Repair() { NotYet("Database_imp::Repair"); }
 void Database_imp::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
 {
     NotYet("Database_imp::Dump");

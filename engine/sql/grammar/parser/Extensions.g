@@ -30,11 +30,17 @@ extension_property_statement
 // the ';' or the end of the text and leaves its root alone, which the tree walk turns
 // into a statement that refuses to run.
 extension_maintenance_statement
-    : ( "diagnose"^ | "repair"^ | "reindex"^ | "compact"^ | "defragment"^ ) statement_remainder
+    : diagnose
+    | repair
+    | reindex
+    | compact
+    | defragment
     ;
 
 extension_utility_statement
-    : "convert"! "rdblink"^ statement_remainder
-    | "copy"! "links"^ statement_remainder
-    | ( "clone"^ | "backup"^ | "use"^ ) statement_remainder
+    : convertRDBLink
+    | zext_copy_links
+    | "clone"^ statement_remainder
+    | backupDB
+    | useDB
     ;

@@ -8,8 +8,25 @@ zelkova_extensions returns [ SqlNodePtr node ]
     | node=get_property
     | node=print_expr
     | node=zelkova_extensions_events
+    | node=extension_maintenance_statement
+    | node=extension_utility_statement
     | query=show_statement { node = SqlNodePtr(query.get()); }
     | extension_not_offered
+    ;
+
+extension_maintenance_statement returns [ SqlNodePtr node ]
+    : node=diagnose
+    | node=repair
+    | node=reindex
+    | node=compact
+    | node=defragment
+    ;
+
+extension_utility_statement returns [ SqlNodePtr node ]
+    : node=backupDB
+    | node=useDB
+    | node=zext_copy_links
+    | node=convertRDBLink
     ;
 
 print_expr returns [ SqlNodePtr node ]
@@ -22,14 +39,5 @@ print_expr returns [ SqlNodePtr node ]
 // of its statements runs, with xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) and
 // the statement's name.
 extension_not_offered
-    : "diagnose" { RefuseQueryForm("DIAGNOSE"); }
-    | "repair" { RefuseQueryForm("REPAIR"); }
-    | "reindex" { RefuseQueryForm("REINDEX"); }
-    | "compact" { RefuseQueryForm("COMPACT"); }
-    | "defragment" { RefuseQueryForm("DEFRAGMENT"); }
-    | "rdblink" { RefuseQueryForm("CONVERT RDBLINK"); }
-    | "links" { RefuseQueryForm("COPY LINKS"); }
-    | "clone" { RefuseQueryForm("CLONE"); }
-    | "backup" { RefuseQueryForm("BACKUP"); }
-    | "use" { RefuseQueryForm("USE"); }
+    : "clone" { RefuseQueryForm("CLONE"); }
     ;
