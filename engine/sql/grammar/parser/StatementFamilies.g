@@ -18,9 +18,10 @@ sql_schema_definition_statement
     | ( "create" ( "or" "replace" )? "binary" ) => z_create_binary_link
     | ( "create" ( "unique" | "index" ) ) => create_index
     | ( "create" ( "or" "replace" )? "view" ) => view_definition
-    | ( "create" ( "role" | ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) ) =>
+    | ( "create" "role" ) => create_user_statement
+    | ( "create" ( "or" "replace" )? ( "trigger" | "procedure" | "function" ) ) =>
       create_statement_remainder
-    | "grant"^ statement_remainder
+    | privilege_def
     ;
 
 // CREATE [[GLOBAL | LOCAL] TEMPORARY] [RAM | SYSTEM] TABLE, tried ahead.
@@ -28,30 +29,51 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Routines, triggers and roles: for now one node of the type their tree walk expects
-// first, over nothing.
+// Routines and triggers: for now one node of the type their tree walk expects first,
+// over nothing.
 create_statement_remainder!
     {
-        int type = ROLE_CREATE;
-        const char* text = "ROLE_CREATE";
+        int type = CREATE_TRIGGER;
+        const char* text = "CREATE_TRIGGER";
     }
     : "create"
-      ( "role"
-      | ( "or" "replace" )?
-        ( "trigger" { type = CREATE_TRIGGER; text = "CREATE_TRIGGER"; }
-        | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
-        | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
-        )
+      ( "or" "replace" )?
+      ( "trigger"
+      | "procedure" { type = CREATE_PROCEDURE; text = "CREATE_PROCEDURE"; }
+      | "function" { type = CREATE_FUNC; text = "CREATE_FUNC"; }
       )
       statement_remainder
       { #create_statement_remainder = #[type, text]; }
     ;
 
+// The ALTER, DROP and REVOKE statements by their first two tokens; any other pair
+// (ALTER INDEX, DROP SCHEMA) is no viable alternative at the first.
 sql_schema_manipulation_statement
-    : ( "drop" "view" ) => drop_view_statement
-    | ( "drop" "link" ) => z_drop_link
+    : ( "alter" "table" ) => alter_table_statement
+    | ( "drop" "table" ) => drop_table_statement
+    | ( "drop" "view" ) => drop_view_statement
+    | ( "alter" "trigger" | "drop" ( "trigger" | "procedure" | "function" ) ) => drop_statement_remainder
     | ( "drop" "index" ) => drop_index
-    | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
+    | ( "drop" "link" ) => z_drop_link
+    | ( "drop" "role" ) => delete_user_statement
+    | privilege_revoke
+    ;
+
+// ALTER TRIGGER, DROP TRIGGER and DROP PROCEDURE or FUNCTION: for now one node of the
+// type their tree walk expects first, over nothing.
+drop_statement_remainder!
+    {
+        int type = ALTER_TRIGGER;
+        const char* text = "ALTER_TRIGGER";
+    }
+    : ( "alter" "trigger"
+      | "drop"
+        ( "trigger" { type = DROP_TRIGGER; text = "DROP_TRIGGER"; }
+        | ( "procedure" | "function" ) { type = DROP_PROCEDURE; text = "DROP_PROCEDURE"; }
+        )
+      )
+      statement_remainder
+      { #drop_statement_remainder = #[type, text]; }
     ;
 
 sql_data_change_statement

@@ -5,12 +5,13 @@
 // The transaction, extension and SHOW rules have files of their own.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
-    : node=z_drop_link
-    | node=drop_index
+    : node=alter_table_statement
+    | node=drop_table_statement
     | node=drop_view_statement
-    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE | ROLE_DROP
-      | "alter" | "drop"
-      )
+    | node=z_drop_link
+    | node=drop_index
+    | node=delete_user_statement
+    | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE )
       { node = SqlNodePtr(new SqlNode()); }
     ;
 
@@ -19,9 +20,8 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=z_create_binary_link
     | node=create_index
     | node=view_definition
-    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC
-      | ROLE_CREATE
-      )
+    | node=create_user_statement
+    | ( CREATE_TRIGGER | CREATE_PROCEDURE | CREATE_FUNC )
       { node = SqlNodePtr(new SqlNode()); }
     ;
 

@@ -112,7 +112,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"DROP TABLE t", ZSQLTokenTypes::LITERAL_drop},
         {"ALTER TABLE t DROP a", ZSQLTokenTypes::LITERAL_alter},
         {"GRANT SELECT ON t TO r", ZSQLTokenTypes::LITERAL_grant},
-        {"REVOKE ALL ON t FROM r", ZSQLTokenTypes::LITERAL_revoke},
+        {"REVOKE ALL PRIVILEGES ON t FROM r CASCADE", ZSQLTokenTypes::LITERAL_revoke},
         {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
         {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
         {"CREATE EVENT e FOR d ON SCHEDULE EVERY 1 DAY DO DELETE FROM t", ZSQLTokenTypes::EVENT_CREATE},
@@ -156,7 +156,7 @@ TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrderNullsIncluded)
 
 TEST_F(StatementsTest, PrivilegeStatementsParseButAreRefusedByTheWalk)
 {
-    for (const char* text : {"GRANT SELECT ON t TO r", "COMMIT; REVOKE ALL ON t FROM r"})
+    for (const char* text : {"GRANT SELECT ON t TO r", "COMMIT; REVOKE ALL PRIVILEGES ON t FROM r CASCADE"})
     {
         SCOPED_TRACE(text);
         TextRecognisers recognisers(text);
