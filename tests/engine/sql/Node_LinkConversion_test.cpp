@@ -45,7 +45,7 @@ Failure FailureOf(const std::function<void()>& action)
     return failure;
 }
 
-class LinkConversionTest : public test::SqlRunTest
+class LinkConversionStatementTest : public test::SqlRunTest
 {
 protected:
     void SetUp() override
@@ -101,7 +101,7 @@ protected:
     uint16_t mFlags = 0;
 };
 
-TEST_F(LinkConversionTest, CopyLinksCopiesThePairsIntoAnEmptyLinkOnly)
+TEST_F(LinkConversionStatementTest, CopyLinksCopiesThePairsIntoAnEmptyLinkOnly)
 {
     RunNode(zsql::make_convert_links("l1", "l2"));
     EXPECT_EQ("1", Linked("l2", 1, "a", "b"));
@@ -118,7 +118,7 @@ TEST_F(LinkConversionTest, CopyLinksCopiesThePairsIntoAnEmptyLinkOnly)
     EXPECT_EQ("nosuch", concat.first);
 }
 
-TEST_F(LinkConversionTest, SplitGivesEveryPairItsOwnMiddleRecord)
+TEST_F(LinkConversionStatementTest, SplitGivesEveryPairItsOwnMiddleRecord)
 {
     RunNode(zsql::make_split_links("l1", "s1", "s2"));
     EXPECT_EQ(2u, mDatabase->get_Table(String("m"))->get_RecordCount());
@@ -135,7 +135,7 @@ TEST_F(LinkConversionTest, SplitGivesEveryPairItsOwnMiddleRecord)
     EXPECT_EQ(0x81534u, FailureOf([&] { RunNode(zsql::make_split_links("l1", "s1", "l2")); }).code);
 }
 
-TEST_F(LinkConversionTest, ConvertRdbLinkPointsEachRecordAtItsKeyRecord)
+TEST_F(LinkConversionStatementTest, ConvertRdbLinkPointsEachRecordAtItsKeyRecord)
 {
     Run("CREATE TABLE k (id LONG)");
     Run("CREATE TABLE r (kid LONG, ptr OBJECTPTR REFERENCES k)");
@@ -153,7 +153,7 @@ TEST_F(LinkConversionTest, ConvertRdbLinkPointsEachRecordAtItsKeyRecord)
     EXPECT_EQ("2 1 2 ", pointers);
 }
 
-TEST_F(LinkConversionTest, ConvertRdbLinkWantsAnObjectPtrColumn)
+TEST_F(LinkConversionStatementTest, ConvertRdbLinkWantsAnObjectPtrColumn)
 {
     const Failure wrong = FailureOf(
         [&]

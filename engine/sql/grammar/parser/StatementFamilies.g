@@ -52,9 +52,9 @@ sql_schema_manipulation_statement
     : ( "alter" "table" ) => alter_table_statement
     | ( "drop" "table" ) => drop_table_statement
     | ( "drop" "view" ) => drop_view_statement
-    | ( "alter" "trigger" | "drop" ( "trigger" | "procedure" | "function" ) ) => drop_statement_remainder
-    | ( "drop" "index" ) => drop_index
     | ( "drop" "link" ) => z_drop_link
+    | ( "drop" "index" ) => drop_index
+    | ( "alter" "trigger" | "drop" ( "trigger" | "procedure" | "function" ) ) => drop_statement_remainder
     | ( "drop" "role" ) => delete_user_statement
     | privilege_revoke
     ;

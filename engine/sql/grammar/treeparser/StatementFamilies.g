@@ -7,9 +7,9 @@
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
     : node=alter_table_statement
     | node=drop_table_statement
-    | node=drop_view_statement
     | node=z_drop_link
     | node=drop_index
+    | node=drop_view_statement
     | node=delete_user_statement
     | ( ALTER_TRIGGER | DROP_TRIGGER | DROP_PROCEDURE )
       { node = SqlNodePtr(new SqlNode()); }

@@ -137,7 +137,14 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         TextRecognisers recognisers(c.text);
         antlr::RefAST tree = recognisers.ParseStatements();
         ASSERT_TRUE(tree);
-        EXPECT_EQ(std::vector<int>{c.familyNode}, TypesOf(tree->getFirstChild()));
+        const std::vector<int> types = TypesOf(tree->getFirstChild());
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(c.familyNode, types.front());
+        // One tree per statement, but for GRANT and REVOKE: a flat list of keyword
+        // and name nodes.
+        const bool flat =
+            c.familyNode == ZSQLTokenTypes::LITERAL_grant || c.familyNode == ZSQLTokenTypes::LITERAL_revoke;
+        EXPECT_EQ(flat, types.size() > 1);
     }
 }
 
