@@ -9,6 +9,9 @@
 #include "engine/sql/SqlEnvironment.h"
 #include "engine/sql/Tbl_Constraint.h"
 #include "engine/sql/print_array.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/SchemaNames.h"
+#include "engine/database/I_DatabaseEx.h"
 
 namespace qmx
 {
@@ -18,6 +21,11 @@ namespace zsql
 namespace
 {
 constexpr uint16_t kSchemaChanged = 1;
+
+I_Constrainable* ConstrainableOf(const I_TableEx& table)
+{
+    return static_cast<I_Constrainable*>(table.QueryInterface(IID_I_Constrainable));
+}
 } // namespace
 
 Node_Alter_AddConstraints::Node_Alter_AddConstraints(
@@ -59,7 +67,7 @@ Node_Alter_DropIndex::~Node_Alter_DropIndex() = default;
 
 void Node_Alter_DropIndex::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    I_Constrainable* constrainable = static_cast<I_Constrainable*>(mTable->QueryInterface(IID_I_Constrainable));
+    I_Constrainable* constrainable = ConstrainableOf(*mTable);
     std::vector<smart_ptr<I_Constraint>> found;
     if (constrainable)
         for (uint16_t i = 1; i <= constrainable->get_ConstraintCount(); ++i)
@@ -79,6 +87,68 @@ void Node_Alter_DropIndex::ExecuteSql(SqlEnvironment& environment, smart_ptr<Nod
 void Node_Alter_DropIndex::Dump(I_OStream& stream)
 {
     print(stream, "Drop Index");
+    stream.IndentRight();
+    print(stream, mName);
+    stream.IndentLeft();
+}
+
+Node_Alter_DropPrimary::~Node_Alter_DropPrimary() = default;
+
+void Node_Alter_DropPrimary::SemanticCheck(SqlEnvironment&) {}
+
+void Node_Alter_DropPrimary::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
+{
+    if (I_Constrainable* constrainable = ConstrainableOf(*mTable))
+        for (uint16_t i = constrainable->get_ConstraintCount(); i >= 1; --i)
+        {
+            const smart_ptr<I_Constraint> constraint = constrainable->get_Constraint(i);
+            if (constraint && constraint->get_Kind() == kConstraint_PrimaryKey)
+                constrainable->DropConstraint(constraint);
+        }
+    environment.mQueryFlags |= kSchemaChanged;
+}
+
+void Node_Alter_DropPrimary::Dump(I_OStream& stream)
+{
+    print(stream, "drop primary key");
+}
+
+Node_Alter_DropConstraint::Node_Alter_DropConstraint(const String& name) : mName(name) {}
+
+Node_Alter_DropConstraint::~Node_Alter_DropConstraint() = default;
+
+void Node_Alter_DropConstraint::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
+{
+    ConstrainableOf(*mTable)->DropConstraint(mName);
+    environment.mQueryFlags |= kSchemaChanged;
+}
+
+void Node_Alter_DropConstraint::Dump(I_OStream& stream)
+{
+    print(stream, "Drop Constraint");
+    stream.IndentRight();
+    print(stream, mName);
+    stream.IndentLeft();
+}
+
+Node_Alter_Rename::Node_Alter_Rename(const String& name) : mName(name) {}
+
+Node_Alter_Rename::~Node_Alter_Rename() = default;
+
+void Node_Alter_Rename::PreprocessSql(SqlEnvironment& environment)
+{
+    CheckTableNameIsUnique(smart_ptr<I_DatabaseEx>(environment.mDatabase), mName);
+}
+
+void Node_Alter_Rename::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
+{
+    mTable->put_Name(mName);
+    environment.mQueryFlags |= kSchemaChanged;
+}
+
+void Node_Alter_Rename::Dump(I_OStream& stream)
+{
+    print(stream, "Rename");
     stream.IndentRight();
     print(stream, mName);
     stream.IndentLeft();

@@ -1,6 +1,6 @@
-// The ALTER TABLE actions on a table's constraints and indexes: ADD of table
-// constraints (also what CREATE INDEX becomes) and DROP INDEX (also what DROP INDEX
-// ... ON becomes).
+// The ALTER TABLE actions on the table as a whole: ADD of table constraints (also
+// what CREATE INDEX becomes), DROP PRIMARY KEY, DROP INDEX (also what DROP INDEX ...
+// ON becomes), DROP CONSTRAINT and RENAME.
 #pragma once
 
 #include "base/object/Array.h"
@@ -43,6 +43,54 @@ public:
 
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Drop Index", then the name.
+    void Dump(I_OStream& stream) override;
+
+    const String mName;
+};
+
+// Drops the table's primary-key constraint; a table without one is left as it is.
+class Node_Alter_DropPrimary : public Node_AlterAction
+{
+public:
+    Node_Alter_DropPrimary() = default;
+    ~Node_Alter_DropPrimary() override;
+
+    // Checks nothing; the statement does not call it.
+    virtual void SemanticCheck(SqlEnvironment& environment);
+
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // "drop primary key".
+    void Dump(I_OStream& stream) override;
+};
+
+// The table's constraint of that name goes (a foreign key with its link); a table
+// without one throws xConstraintError ERR_CONSTRAINT_BAD_NAME (0x2350B) with the
+// table's name and the constraint name.
+class Node_Alter_DropConstraint : public Node_AlterAction
+{
+public:
+    explicit Node_Alter_DropConstraint(const String& name);
+    ~Node_Alter_DropConstraint() override;
+
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // "Drop Constraint", then the name.
+    void Dump(I_OStream& stream) override;
+
+    const String mName;
+};
+
+// RENAME [AS] name.
+class Node_Alter_Rename : public Node_AlterAction
+{
+public:
+    explicit Node_Alter_Rename(const String& name);
+    ~Node_Alter_Rename() override;
+
+    // A table or link of that name: xTableError ERR_TABLE_NAME_NOT_UNIQUE (0x70506).
+    // A view of that name only hides the table.
+    void PreprocessSql(SqlEnvironment& environment) override;
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // "Rename", then the new name.
     void Dump(I_OStream& stream) override;
 
     const String mName;

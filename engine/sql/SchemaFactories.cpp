@@ -3,7 +3,10 @@
 #include "base/text/String.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/IndexColumn_List.h"
+#include "engine/sql/Node_Alter_Columns.h"
 #include "engine/sql/Node_Alter_Constraints.h"
+#include "engine/sql/Node_DropTable.h"
+#include "engine/sql/Node_FieldDef.h"
 #include "engine/sql/Node_DatabaseDef.h"
 #include "engine/sql/Node_LinkDef.h"
 #include "engine/sql/Node_ViewDef.h"
@@ -29,6 +32,71 @@ smart_ptr<Node_AlterAction> make_alter_addconstraint(
 smart_ptr<Node_AlterAction> make_alter_dropindex(const std::string& name)
 {
     return smart_ptr<Node_AlterAction>(new Node_Alter_DropIndex(toString(name)));
+}
+
+smart_ptr<Node_AlterAction> make_alter_addcolumns(
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Node_FieldDef>>>& definitions,
+    const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Tbl_Constraint>>>& constraints)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_AddColumns(definitions, constraints));
+}
+
+smart_ptr<Node_AlterAction> make_alter_change(const std::string& oldName, const smart_ptr<Node_FieldDef>& definition,
+                                              const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Tbl_Constraint>>>& constraints)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_Change_Modify(toString(oldName), definition, constraints));
+}
+
+smart_ptr<Node_AlterAction> make_alter_modify(const smart_ptr<Node_FieldDef>& definition,
+                                              const smart_ptr<ArrayOfSmartPtrs<smart_ptr<Tbl_Constraint>>>& constraints)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_Change_Modify(definition->mName, definition, constraints));
+}
+
+smart_ptr<Node_AlterAction> make_alter_setdefault(const smart_ptr<ENode_Field_Desc>& column,
+                                                  const smart_ptr<ENode_Const>& value)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_SetDefault(column, value));
+}
+
+smart_ptr<Node_AlterAction> make_alter_dropdefault(const smart_ptr<ENode_Field_Desc>& column)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_DropDefault(column));
+}
+
+smart_ptr<Node_AlterAction> make_alter_dropcolumn(const smart_ptr<ENode_Field_Desc>& column, EDropBehavior behavior)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_DropColumn(column, behavior));
+}
+
+smart_ptr<Node_AlterAction> make_alter_dropprimary()
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_DropPrimary());
+}
+
+smart_ptr<Node_AlterAction> make_alter_dropconstraint(const std::string& name)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_DropConstraint(toString(name)));
+}
+
+smart_ptr<Node_AlterAction> make_alter_rename(const std::string& name)
+{
+    return smart_ptr<Node_AlterAction>(new Node_Alter_Rename(toString(name)));
+}
+
+smart_ptr<SqlNode> make_drop_table(const std::string& name, EDropBehavior behavior, bool ifExists)
+{
+    return smart_ptr<SqlNode>(new Node_DropTable(toString(name), behavior, ifExists));
+}
+
+smart_ptr<SqlNode> make_role_create(const std::string&)
+{
+    return nullptr;
+}
+
+smart_ptr<SqlNode> make_role_drop(const std::string&)
+{
+    return nullptr;
 }
 
 smart_ptr<SqlNode> make_create_index(bool unique, const std::string& index, const std::string& table,

@@ -516,7 +516,19 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
 
     const smart_ptr<I_Database> database = get_Database();
     if (database && database->get_IsOpen())
+    {
         FinishConvert_Create(newField, oldField);
+        // The converted field takes the old one's element of the schema, rewritten
+        // with its type, flags and properties, so that it is what a reopened
+        // database reads.
+        I_SchemaStorable_Impl* oldPart = dynamic_cast<Field_Imp*>(oldField.get());
+        I_SchemaStorable_Impl* newPart = dynamic_cast<Field_Imp*>(newField.get());
+        if (oldPart && newPart && oldPart->get_SchemaObjectID() != 0)
+        {
+            newPart->put_SchemaObjectID(oldPart->get_SchemaObjectID());
+            WriteFieldToSchema(*newField);
+        }
+    }
     newField->put_ID(id);
 
     for (uint32_t i = 1; i <= mMethodFields->get_Count(); ++i)

@@ -50,9 +50,11 @@ class TableName_List;
 class VariableName_List;
 class ViewName_List;
 class ENode_Const;
+class ENode_Field_Desc;
 
 namespace zsql
 {
+class Node_AlterAction;
 class Node_FieldDef;
 class Fld_References_Specification;
 class Node_QueryExpr;

@@ -1,11 +1,8 @@
 
-// The entry rules of the statement families. Until a family has its own grammar,
-// its rule reads one statement up to the ';' or the end of the text and builds one
-// node of the first node type the tree parser expects of it: the keyword that opens
-// a schema statement. The transaction, extension and SHOW rules have files of their
-// own.
+// The entry rules of the statement families. The transaction, extension and SHOW
+// rules have files of their own.
 
-// The tokens left of a statement that a family rule does not read yet. A not-set
+// The tokens left of a statement whose rule does not read them (CLONE). A not-set
 // always admits EOF, hence the test.
 statement_remainder!
     : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~SEMI )*
@@ -21,8 +18,8 @@ sql_schema_definition_statement
     | ( "create" ( "or" "replace" )? "trigger" ) => trigger_definition
     | ( "create" ( "or" "replace" )? "procedure" ) => procedure_definition
     | ( "create" ( "or" "replace" )? "function" ) => function_definition
-    | ( "create" "role" ) => create_statement_remainder
-    | "grant"^ statement_remainder
+    | ( "create" "role" ) => create_user_statement
+    | privilege_def
     ;
 
 // CREATE [[GLOBAL | LOCAL] TEMPORARY] [RAM | SYSTEM] TABLE, tried ahead.
@@ -30,20 +27,19 @@ table_definition_head
     : "create" ( ( "global" | "local" ) "temporary" | "temporary" )? ( "ram" | "system" )? "table"
     ;
 
-// Roles: for now one node of the type their tree walk expects first, over nothing.
-create_statement_remainder!
-    : "create" "role" statement_remainder
-      { #create_statement_remainder = #[ROLE_CREATE, "ROLE_CREATE"]; }
-    ;
-
+// The ALTER, DROP and REVOKE statements by their first two tokens; any other pair
+// (ALTER INDEX, DROP SCHEMA) is no viable alternative at the first.
 sql_schema_manipulation_statement
-    : ( "drop" "view" ) => drop_view_statement
+    : ( "alter" "table" ) => alter_table_statement
+    | ( "drop" "table" ) => drop_table_statement
+    | ( "drop" "view" ) => drop_view_statement
     | ( "drop" "trigger" ) => drop_trigger_statement
     | ( "alter" "trigger" ) => alter_trigger_statement
     | ( "drop" "link" ) => z_drop_link
     | ( "drop" "index" ) => drop_index
     | ( "drop" ( "procedure" | "function" ) ) => drop_procedure_statement
-    | ( "alter"^ | "drop"^ | "revoke"^ ) statement_remainder
+    | ( "drop" "role" ) => delete_user_statement
+    | privilege_revoke
     ;
 
 sql_data_change_statement

@@ -1,19 +1,17 @@
 
-// The walks of the statement families. Until a family has its own grammar, its rule
-// takes the first node types the family's trees begin with and makes a plain
-// statement node. The transaction, extension and SHOW rules have files of their own.
+// The walks of the statement families, each by the first node types its family's
+// trees begin with. The transaction, extension and SHOW rules have files of their own.
 
 sql_schema_manipulation_statement returns [ SqlNodePtr node ]
-    : node=z_drop_link
+    : node=alter_table_statement
+    | node=drop_table_statement
+    | node=z_drop_link
     | node=drop_index
     | node=drop_view_statement
     | node=drop_trigger_statement
     | node=alter_trigger_statement
     | node=drop_procedure_statement
-    | ( ROLE_DROP
-      | "alter" | "drop"
-      )
-      { node = SqlNodePtr(new SqlNode()); }
+    | node=delete_user_statement
     ;
 
 sql_schema_definition_statement returns [ SqlNodePtr node ]
@@ -24,8 +22,7 @@ sql_schema_definition_statement returns [ SqlNodePtr node ]
     | node=trigger_definition
     | node=procedure_definition
     | node=function_definition
-    | ROLE_CREATE
-      { node = SqlNodePtr(new SqlNode()); }
+    | node=create_user_statement
     ;
 
 sql_data_change_statement returns [ SqlNodePtr node ]

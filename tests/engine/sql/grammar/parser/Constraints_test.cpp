@@ -125,13 +125,14 @@ TEST_F(ConstraintRules, ForeignKeySyntaxErrors)
         {kTable, "FOREIGN KEY a REFERENCES t", Ending::kMismatched, T::IDENTIFIER},
         {kTable, "FOREIGN KEY (a) REFERENCES t ()", Ending::kNoViableAlt, T::RPAREN},
         {kTable, "FOREIGN KEY () REFERENCES t", Ending::kNoViableAlt, T::RPAREN},
-        // One clause of each kind at most.
-        {kTable, "FOREIGN KEY (a) REFERENCES t ON DELETE CASCADE ON DELETE RESTRICT", Ending::kNoViableAlt,
+        // One clause of each kind at most; ON before another word does not start the
+        // triggered action. The constraint ends before such an ON and leaves it to
+        // the statement around it, which refuses it (a table constraint of ALTER
+        // TABLE ... ADD ends its statement).
+        {kTable, "FOREIGN KEY (a) REFERENCES t ON DELETE CASCADE ON DELETE RESTRICT", Ending::kReturned,
          T::LITERAL_on},
-        // ON before another word does not start the triggered action: the clause ends
-        // before it, and here nothing may follow the clause.
-        {kTable, "FOREIGN KEY (a) REFERENCES t ON COMMIT", Ending::kNoViableAlt, T::LITERAL_on},
-        {kTable, "FOREIGN KEY (a) REFERENCES t ON DELETE CASCADE ON COMMIT", Ending::kNoViableAlt, T::LITERAL_on},
+        {kTable, "FOREIGN KEY (a) REFERENCES t ON COMMIT", Ending::kReturned, T::LITERAL_on},
+        {kTable, "FOREIGN KEY (a) REFERENCES t ON DELETE CASCADE ON COMMIT", Ending::kReturned, T::LITERAL_on},
     });
 }
 

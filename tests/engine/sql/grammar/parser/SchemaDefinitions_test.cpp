@@ -92,7 +92,7 @@ TEST_F(SchemaDefinitionRules, SyntaxErrorsNameTheTokenAtFault)
         {"CREATE TABLE t ()", Ending::kNoViableAlt, T::RPAREN},
         {"CREATE TABLE t (a LONG,)", Ending::kNoViableAlt, T::RPAREN},
         {"CREATE TABLE t (a LONG b LONG)", Ending::kNoViableAlt, T::IDENTIFIER},
-        {"CREATE TABLE t (a LONG", Ending::kNoViableAlt, antlr::Token::EOF_TYPE},
+        {"CREATE TABLE t (a LONG", Ending::kMismatched, antlr::Token::EOF_TYPE},
         {"CREATE TABLE t (a LONG) AS SELECT 1", Ending::kNoViableAlt, T::LITERAL_as},
         {"CREATE TABLE t AS SELECT * FROM s ON COMMIT DELETE ROWS", Ending::kNoViableAlt, T::LITERAL_on},
         {"CREATE TABLE t", Ending::kNoViableAlt, antlr::Token::EOF_TYPE},

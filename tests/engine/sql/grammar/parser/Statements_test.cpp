@@ -113,7 +113,7 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         {"DROP TABLE t", ZSQLTokenTypes::LITERAL_drop},
         {"ALTER TABLE t DROP a", ZSQLTokenTypes::LITERAL_alter},
         {"GRANT SELECT ON t TO r", ZSQLTokenTypes::LITERAL_grant},
-        {"REVOKE ALL ON t FROM r", ZSQLTokenTypes::LITERAL_revoke},
+        {"REVOKE ALL PRIVILEGES ON t FROM r CASCADE", ZSQLTokenTypes::LITERAL_revoke},
         {"CREATE DATABASE d", ZSQLTokenTypes::DATABASE_CREATE},
         {"DROP DATABASE d", ZSQLTokenTypes::DATABASE_DROP},
         {"CREATE EVENT e FOR d ON SCHEDULE EVERY 1 DAY DO DELETE FROM t", ZSQLTokenTypes::EVENT_CREATE},
@@ -138,7 +138,14 @@ TEST_F(StatementsTest, EachStatementGoesToTheFamilyOfItsFirstTwoTokens)
         TextRecognisers recognisers(c.text);
         antlr::RefAST tree = recognisers.ParseStatements();
         ASSERT_TRUE(tree);
-        EXPECT_EQ(std::vector<int>{c.familyNode}, TypesOf(tree->getFirstChild()));
+        const std::vector<int> types = TypesOf(tree->getFirstChild());
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(c.familyNode, types.front());
+        // One tree per statement, but for GRANT and REVOKE: a flat list of keyword
+        // and name nodes.
+        const bool flat =
+            c.familyNode == ZSQLTokenTypes::LITERAL_grant || c.familyNode == ZSQLTokenTypes::LITERAL_revoke;
+        EXPECT_EQ(flat, types.size() > 1);
     }
 }
 
@@ -156,7 +163,7 @@ TEST_F(StatementsTest, TheWalkKeepsOneEntryPerStatementInTextOrder)
 
 TEST_F(StatementsTest, PrivilegeStatementsParseButAreRefusedByTheWalk)
 {
-    for (const char* text : {"GRANT SELECT ON t TO r", "COMMIT; REVOKE ALL ON t FROM r"})
+    for (const char* text : {"GRANT SELECT ON t TO r", "COMMIT; REVOKE ALL PRIVILEGES ON t FROM r CASCADE"})
     {
         SCOPED_TRACE(text);
         TextRecognisers recognisers(text);
