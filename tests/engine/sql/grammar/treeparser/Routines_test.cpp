@@ -161,7 +161,7 @@ TEST_F(RoutineWalkTest, AStatementTheWalkDoesNotTakeEndsTheBody)
 {
     // GRANT parses but builds no statement: the list ends there, and BEGIN ... END
     // finds neither the end nor EXCEPTION.
-    for (const char* text : {"BEGIN GRANT y; END", "BEGIN COMMIT; GRANT y; COMMIT; END"})
+    for (const char* text : {"BEGIN GRANT SELECT ON t TO r; END", "BEGIN COMMIT; GRANT SELECT ON t TO r; COMMIT; END"})
     {
         SCOPED_TRACE(text);
         try
@@ -273,10 +273,10 @@ TEST_F(RoutineWalkTest, LoopBodiesHangUnderTheBlockThatHoldsTheLoop)
 TEST_F(RoutineWalkTest, AStatementTheWalkDoesNotTakeFailsInEveryBodyKind)
 {
     for (const char* statement :
-         {"IF a > 0 THEN GRANT y; END IF", "IF a > 0 THEN ELSE GRANT y; END IF", "CASE v WHEN 1 THEN GRANT y; END CASE",
-          "CASE WHEN a > 0 THEN ELSE COMMIT; GRANT y; END CASE", "LOOP GRANT y; LEAVE END LOOP",
-          "WHILE a > 0 DO COMMIT; GRANT y; END WHILE", "REPEAT GRANT y; UNTIL a > 0 END REPEAT",
-          "BEGIN EXCEPTION WHEN OTHERS THEN GRANT y; END"})
+         {"IF a > 0 THEN GRANT SELECT ON t TO r; END IF", "IF a > 0 THEN ELSE GRANT SELECT ON t TO r; END IF", "CASE v WHEN 1 THEN GRANT SELECT ON t TO r; END CASE",
+          "CASE WHEN a > 0 THEN ELSE COMMIT; GRANT SELECT ON t TO r; END CASE", "LOOP GRANT SELECT ON t TO r; LEAVE END LOOP",
+          "WHILE a > 0 DO COMMIT; GRANT SELECT ON t TO r; END WHILE", "REPEAT GRANT SELECT ON t TO r; UNTIL a > 0 END REPEAT",
+          "BEGIN EXCEPTION WHEN OTHERS THEN GRANT SELECT ON t TO r; END"})
     {
         SCOPED_TRACE(statement);
         try
