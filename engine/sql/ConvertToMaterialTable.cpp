@@ -29,7 +29,8 @@ constexpr uint16_t kFlagNullable = 0x0001;
 constexpr uint16_t kFlagRecIDHolder = 0x0080;
 constexpr auto kWriteAccess = static_cast<EValueAccess>(2);
 
-// The type code and flags of the copy's column for a source column.
+} // namespace
+
 uint32_t CopiedType(const I_Field& field, uint16_t& flags)
 {
     flags = field.get_Nullable() ? kFlagNullable : 0;
@@ -46,8 +47,6 @@ uint32_t CopiedType(const I_Field& field, uint16_t& flags)
         return type;
     }
 }
-
-} // namespace
 
 smart_ptr<I_Database> StatementDatabase(const SqlEnvironment& environment)
 {

@@ -33,6 +33,10 @@ class SqlEnvironment;
 // after the half-made copy was dropped again.
 smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table);
 
+// The type code and flags of a result-table column that copies the field: the
+// system fields become plain unsigned columns (a RecID keeps its RecID-holder flag).
+uint32_t CopiedType(const I_Field& field, uint16_t& flags);
+
 // The column properties a copy of `field` with the type code `type` carries: the
 // maximum length for String, VarChar, Fixed Binary and VarBinary (19-22), the segment
 // size for BLOB, Text, Picture and Sound (23-26), none for the others.

@@ -1,15 +1,61 @@
 #include "engine/sql/Node_QueryTable.h"
 
-#include "engine/sql/QueryFormRefusal.h"
+#include "base/io/I_Stream.h"
+#include "engine/database/I_DatabaseEx.h"
+#include "engine/database/WarningLog.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/expr/Node_Explain.h"
+#include "engine/schema/I_TableEx.h"
+#include "engine/sql/Cursor.h"
+#include "engine/sql/SqlEnvironment.h"
+#include "engine/startup/EngineErrors.h"
+#include "engine/startup/FindTableEx.h"
 
 namespace qmx
 {
 namespace zsql
 {
 
-void Node_QueryTable::PreprocessSql(SqlEnvironment&)
+namespace
 {
-    RefuseQueryForm("TABLE");
+constexpr uint32_t kErrTableNotFound = 0x70503;
+}
+
+void Node_QueryTable::PreprocessSql(SqlEnvironment& environment)
+{
+    smart_ptr<I_TableEx> table;
+    {
+        WarningsOff quiet;
+        table = environment.mDatabase ? FindTableEx(environment.mDatabase->get_Tables(), mTableName) : nullptr;
+    }
+    if (!table)
+        throw xTableError(kErrTableNotFound, mTableName.c_str());
+    mTable = table.get();
+}
+
+void Node_QueryTable::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
+{
+    if (mTable == nullptr)
+        throw xTableError(kErrTableNotFound, mTableName.c_str());
+    const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase),
+                                              smart_ptr<I_TableEx>(mTable), environment.mCursorLocation,
+                                              environment.mLockType, environment.mCursorDirection));
+    environment.mCursor = smart_ptr<I_Cursor>(cursor.get());
+    mCursor = environment.mCursor;
+}
+
+uint32_t Node_QueryTable::get_ColumnCount()
+{
+    return mTable != nullptr ? static_cast<uint16_t>(mTable->get_FieldCount()) : 0;
+}
+
+void Node_QueryTable::Dump(I_OStream& stream)
+{
+    print(stream, "QueryTable");
+    stream.IndentRight();
+    if (!mTableName.isEmpty())
+        print(stream, mTableName);
+    stream.IndentLeft();
 }
 
 } // namespace zsql

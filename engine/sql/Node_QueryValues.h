@@ -1,7 +1,9 @@
 // qmx::zsql::Node_QueryValues: VALUES (row), ...: literal rows, each an array of the
-// row's expressions in written order. Running it is not offered yet, so its
-// preparation refuses.
+// row's expressions in written order. Execution evaluates them into a cursor over a
+// RAM result table; the statement's ORDER BY and LIMIT do not apply to it.
 #pragma once
+
+#include <cstdint>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
@@ -22,10 +24,17 @@ public:
     // Copies the row pointers, in order, into an array of its own.
     explicit Node_QueryValues(const smart_ptr<RowArray>& rows);
 
-    // Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) "VALUES".
+    // Prepares the expressions that are statement nodes (scalar subqueries).
     void PreprocessSql(SqlEnvironment& environment) override;
+    // The cursor over the evaluated rows becomes the environment's result.
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // The number of expressions of the first row; 0 without rows.
+    uint32_t get_ColumnCount() override;
+    // "QueryValues", then every expression of every row one step deeper.
+    void Dump(I_OStream& stream) override;
 
     const smart_ptr<RowArray> mRows;
+    smart_ptr<I_Cursor> mValuesCursor;
 };
 
 } // namespace zsql

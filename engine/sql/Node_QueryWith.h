@@ -1,9 +1,15 @@
 // qmx::zsql::Node_QueryWith: a query with a common table expression, WITH name
-// (columns) AS (query) statement. While it is prepared it registers itself in the
-// statement environment, where the table references of its statement find it by
-// name. What the tree walk builds it from and what the table references read of it
-// are declared here; its preparation and execution belong to the query forms of
-// WITH, which the engine does not offer yet: preparing one is refused.
+// (columns) AS (query) statement.
+//
+// Preparation registers the node in the statement environment, where a FROM item
+// whose name equals the WITH name byte for byte takes the node as its query; then it
+// prepares the query (in an environment of its own, so that its tables do not join
+// the statement's table list) and the statement, and hands the statement over as the
+// environment's statement node, which the front end then executes. The node stays
+// reachable through the FROM items that took it.
+//
+// Execution runs the query once, with the column names imposed on its result; later
+// executions do nothing, so a plan holding it is not kept in the plan pool.
 #pragma once
 
 #include <string>
@@ -30,16 +36,23 @@ public:
     {
     }
 
-    // Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "WITH", so that a
-    // WITH statement fails instead of running without a result.
     void PreprocessSql(SqlEnvironment& environment) override;
+    // Runs the query when it has not run yet; its cursor becomes the node's and the
+    // environment's result.
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // The query's.
+    uint32_t get_ColumnCount() override;
+    // "With", then the query and the statement (until it is handed over) one step
+    // deeper.
+    void Dump(I_OStream& stream) override;
 
     // The name of the common table expression, UTF-8.
     const std::string& get_Name() const { return mName; }
 
     const smart_ptr<ColumnName_List> mColumns;
     const smart_ptr<Node_QueryExpr> mQuery;
-    const smart_ptr<SqlNode> mStatement;
+    // Null once preparation handed it to the environment.
+    smart_ptr<SqlNode> mStatement;
 
 private:
     const std::string mName;

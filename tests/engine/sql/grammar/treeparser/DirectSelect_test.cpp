@@ -161,27 +161,6 @@ TEST_F(SelectWalk, WithCarriesItsNameColumnsQueryAndTheOrderedStatement)
     EXPECT_EQ(3u, select->mLimit);
 }
 
-// Until the engine runs common table expressions, a WITH statement fails when it is
-// prepared rather than running without a result.
-TEST_F(SelectWalk, PreparingAWithStatementIsRefused)
-{
-    const smart_ptr<I_SqlNode> statement = BuildStatement("WITH c (v) AS (SELECT a FROM t) SELECT v FROM c");
-    auto* with = dynamic_cast<Node_QueryWith*>(statement.get());
-    ASSERT_NE(nullptr, with);
-    const smart_ptr<test::FakeSqlDatabaseEx> database(new test::FakeSqlDatabaseEx());
-    SqlEnvironment environment(database, String(u"WITH"), nullptr);
-    try
-    {
-        with->PreprocessSql(environment);
-        ADD_FAILURE() << "prepared";
-    }
-    catch (const xException& error)
-    {
-        EXPECT_EQ(0xA000u, error.get_ErrorCode());
-        EXPECT_EQ("WITH", test::Narrow(error.get_Param(1)));
-    }
-}
-
 } // namespace
 } // namespace zsql
 } // namespace qmx
