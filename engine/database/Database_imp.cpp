@@ -179,6 +179,10 @@ void Database_imp::CloseForDestruction()
     {
         // Destruction cannot report; the files are closed by the storage's own end.
     }
+    // Objects still held elsewhere (a table of a held link, a property, a view) stay
+    // children until now: settling as roots they ask for the database, which only
+    // the complete object can answer.
+    DetachChildren();
 }
 
 void Database_imp::FinishConstruction()

@@ -91,15 +91,19 @@ Localizable_Imp::~Localizable_Imp()
 {
     if (mParent)
         mParent->RemoveLocalizable(this);
-    if (mChildren)
-    {
-        // Each child leaves the list as it becomes a root; the count bounds the loop
-        // should a child of another class stay listed.
-        const uint32_t count = mChildren->get_Count();
-        for (uint32_t i = 0; i < count && mChildren->get_Count() > 0; ++i)
-            mChildren->get_ItemAt(1)->put_Parent(nullptr, true);
-    }
+    DetachChildren();
     DestroyObjects(true);
+}
+
+void Localizable_Imp::DetachChildren()
+{
+    if (!mChildren)
+        return;
+    // Each child leaves the list as it becomes a root; the count bounds the loop
+    // should a child of another class stay listed.
+    const uint32_t count = mChildren->get_Count();
+    for (uint32_t i = 0; i < count && mChildren->get_Count() > 0; ++i)
+        mChildren->get_ItemAt(1)->put_Parent(nullptr, true);
 }
 
 smart_ptr<I_Localizable> Localizable_Imp::get_Parent() const

@@ -145,6 +145,10 @@ protected:
     // else those this object does not own (OnSetStorageEncoding when the storage
     // converter is taken). Children that borrow follow.
     void CopyParentSettings(bool all);
+    // Every child leaves the object and becomes a root with settings of its own. An
+    // owner whose children call back into it while they settle (a database whose
+    // tables' string fields ask for it) runs this before its derived parts go.
+    void DetachChildren();
     // With `destroy`: deletes the own instances and clears them (children that
     // borrowed them are left without).
     void DestroyObjects(bool destroy);

@@ -7,6 +7,7 @@
 #include "base/object/I_Field.h"
 #include "base/text/String.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/sql/ExecutionRun.h"
 #include "engine/sql/Node_QuerySelect.h"
 #include "engine/sql/Node_SelectList.h"
 #include "engine/sql/SqlEnvironment.h"
@@ -52,7 +53,7 @@ I_ENode::ResultType ENode_QExpr::get_ResultType() const
 
 const I_Value* ENode_QExpr::ReadValue()
 {
-    if (!mValue && mOwnEnvironment)
+    if ((!mValue || mValueRun != ExecutionRun::Current()) && mOwnEnvironment)
         ExecuteSql(*mOwnEnvironment, nullptr);
     mIsNull = !mValue || mValue->get_IsNull();
     return mIsNull ? nullptr : mValue.get();
@@ -114,7 +115,8 @@ void ENode_QExpr::Dump(I_OStream& stream)
 
 void ENode_QExpr::PreprocessSql(SqlEnvironment& environment)
 {
-    // The value is read once, at the first evaluation.
+    // A pooled plan would also read a new value on each run; it is still not kept,
+    // as before runs took a new value.
     environment.mNotForPool = true;
     if (!mDatabase)
     {
@@ -160,6 +162,7 @@ void ENode_QExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain
     }
     const smart_ptr<I_Field> field = cursor->get_Field(1);
     mValue = field ? field->get_Value() : nullptr;
+    mValueRun = ExecutionRun::Current();
 }
 
 } // namespace zsql

@@ -2,8 +2,10 @@
 // expression is expected. It holds the query node it was made over and checks
 // nothing when it is made. Preparation prepares the query in an environment of the
 // node's own and requires a SELECT block whose select list is one expression
-// element; the first read of a value runs the query once, for the life of the node,
-// and requires exactly one column and one row, whose value every later read gives.
+// element; the first read of a value in an execution run (see ExecutionRun) runs the
+// query and requires exactly one column and one row, whose value every later read in
+// the same run gives: a statement reading it record after record runs it once, the
+// next execution of the statement or evaluation of a routine condition again.
 //
 // The subquery never sees the outer statement's tables or bound values: its own
 // environment holds none of them, so it is not correlated and a '?' in it fails.
@@ -78,8 +80,8 @@ public:
     bool get_IsPrepared() const { return mPrepared; }
 
 private:
-    // The held value, the query run first when there is none; null before any
-    // preparation. Sets the null flag.
+    // The held value, the query run first when there is none or it was taken in
+    // another execution run; null before any preparation. Sets the null flag.
     const I_Value* ReadValue();
 
     smart_ptr<Node_QueryExpr> mQuery;
@@ -87,6 +89,8 @@ private:
     smart_ptr<I_SqlDatabaseEx> mDatabase;
     std::unique_ptr<SqlEnvironment> mOwnEnvironment;
     smart_ptr<I_Value> mValue;
+    // The execution run in which mValue was taken.
+    uint64_t mValueRun = 0;
     smart_ptr<SelectList_Elem_Expr> mSelectElement;
 };
 

@@ -5,6 +5,7 @@
 #include "base/text/String.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/sql/ExecutionRun.h"
 #include "engine/sql/LoopExits.h"
 #include "engine/sql/Node_EcxeptionWhen.h"
 #include "engine/sql/SqlDatabase.h"
@@ -162,6 +163,7 @@ bool Node_Block::RunStatement(uint32_t index, SqlEnvironment& environment, const
     own.mQueryText = environment.mQueryText;
     try
     {
+        const ExecutionRun run;
         mStatements->get_ItemAt(index)->ExecuteSql(own, explain);
     }
     catch (const xLeaveIssued&)
@@ -182,6 +184,7 @@ bool Node_Block::RunStatement(uint32_t index, SqlEnvironment& environment, const
         if (!mExceptionWhen)
             throw;
         mExceptionWhen->put_ErrorCode(error.get_ErrorCode());
+        const ExecutionRun run;
         mExceptionWhen->ExecuteSql(*get_LastEnvironmentInThisBlock(), explain);
         if (mExceptionWhen->get_IsHandled())
             return false;

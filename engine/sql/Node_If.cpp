@@ -3,6 +3,7 @@
 #include "base/io/I_Stream.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/sql/ExecutionRun.h"
 #include "engine/sql/SqlEnvironment.h"
 
 namespace qmx
@@ -50,7 +51,7 @@ void Node_If::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> ex
 {
     for (uint32_t i = 1; i <= mArrayOfConditions->get_Count(); ++i)
     {
-        if (mArrayOfConditions->get_ItemAt(i)->long_val(0) == 0)
+        if (!ConditionHolds(*mArrayOfConditions->get_ItemAt(i)))
             continue;
         mArrayOfStatements->get_ItemAt(i)->ExecuteSql(environment, explain);
         return;

@@ -4,6 +4,7 @@
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/search/ENode_Pred.h"
+#include "engine/sql/ExecutionRun.h"
 #include "engine/sql/LoopExits.h"
 #include "engine/sql/SqlEnvironment.h"
 
@@ -30,11 +31,6 @@ bool RunPass(SqlNode& body, SqlEnvironment& environment, const smart_ptr<Node_Ex
     {
     }
     return true;
-}
-
-bool Holds(I_ENode& condition)
-{
-    return condition.long_val(0) != 0;
 }
 
 // A condition's preparation may hand back a node to stand in its place.
@@ -91,7 +87,7 @@ void Node_While::PreprocessSql(SqlEnvironment& environment)
 
 void Node_While::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    while (Holds(*mCondition) && RunPass(*mBody, environment, explain))
+    while (ConditionHolds(*mCondition) && RunPass(*mBody, environment, explain))
     {
     }
 }
@@ -116,7 +112,7 @@ void Node_Repeat::PreprocessSql(SqlEnvironment& environment)
 
 void Node_Repeat::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    while (RunPass(*mBody, environment, explain) && !Holds(*mCondition))
+    while (RunPass(*mBody, environment, explain) && !ConditionHolds(*mCondition))
     {
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/sql/LocalConnection.h"
+#include "engine/sql/ExecutionRun.h"
 #include "engine/sql/LoopExits.h"
 #include "engine/sql/Node_Return.h"
 #include "engine/sql/SqlDatabase.h"
@@ -120,6 +121,7 @@ void SqlParser::ProceedCommand(SqlEnvironment& environment)
     try
     {
         environment.ParsedInvariant();
+        const ExecutionRun run;
         environment.mNode->ExecuteSql(environment, explain);
     }
     catch (const xLeaveIssued&)

@@ -204,6 +204,42 @@ TEST_F(RoutineBlocksTest, DeclarationsAndCursorStatementsStandOnlyInRoutineBodie
         EXPECT_EQ(0x71000u, CodeOf([&] { Execute(text); })) << text;
 }
 
+TEST_F(RoutineBlocksTest, ASubqueryInAConditionReadsTheTableAtEachTest)
+{
+    // The counter only bounds a loop whose condition would never change.
+    Run("BEGIN "
+        "  DECLARE i INTEGER DEFAULT 0; "
+        "  WHILE (SELECT COUNT(*) FROM log) < 3 AND i < 10 DO "
+        "    SET i = i + 1; "
+        "    INSERT INTO log (n, s) VALUES (i, 'while'); "
+        "  END WHILE "
+        "  REPEAT "
+        "    SET i = i + 1; "
+        "    IF (SELECT COUNT(*) FROM log) = 3 THEN INSERT INTO log (n, s) VALUES (i, 'three'); "
+        "    ELSEIF (SELECT COUNT(*) FROM log) = 4 THEN INSERT INTO log (n, s) VALUES (i, 'four'); "
+        "    ELSE INSERT INTO log (n, s) VALUES (i, 'more'); "
+        "    END IF "
+        "  UNTIL (SELECT COUNT(*) FROM log) >= 6 OR i >= 20 END REPEAT "
+        "END");
+    EXPECT_EQ((Strings{"1,while", "2,while", "3,while", "4,three", "5,four", "6,more"}), Log());
+}
+
+TEST_F(RoutineBlocksTest, EachRunOfAStatementTakesItsSubqueryAnew)
+{
+    // Within one DELETE the subquery keeps its value over every record: re-read
+    // after the first deletion it would match the next record too.
+    Prepare("BEGIN "
+            "  DECLARE m INTEGER; "
+            "  DELETE FROM t WHERE a = (SELECT MIN(a) FROM t); "
+            "  SET m = (SELECT MIN(a) FROM t); "
+            "  INSERT INTO log (n, s) VALUES (m, 'min'); "
+            "END");
+    RunAgain();
+    RunAgain();
+    EXPECT_EQ((Strings{"2,min", "3,min"}), Log());
+    EXPECT_EQ((Strings{"3"}), Rows("SELECT a FROM t"));
+}
+
 } // namespace
 } // namespace zsql
 } // namespace qmx
