@@ -181,9 +181,9 @@ protected:
     }
 
     // "<left>-<right>" by entry name.
-    static std::string Tables(const zsql::Node_JoinSpec& spec)
+    static std::string Tables(const zsql::Node_JoinSpec& clause)
     {
-        return Narrow(spec.mLeft->get_Name()) + "-" + Narrow(spec.mRight->get_Name());
+        return Narrow(clause.mLeft->get_Name()) + "-" + Narrow(clause.mRight->get_Name());
     }
 
     smart_ptr<zsql::I_Cursor> Select(const char* text)

@@ -68,20 +68,20 @@ TEST_F(QueryFactories, UsingComparesItsOneColumnOfBothOperands)
 TEST_F(QueryFactories, NaturalHasNoSpecificationAndOthersAreMarkedAsWrittenInFrom)
 {
     EXPECT_EQ(nullptr, make_table_join_spec(true, kJoin_Inner, nullptr).get());
-    const smart_ptr<Node_JoinSpec> spec = make_table_join_spec(false, kJoin_FullOuter, nullptr);
-    ASSERT_NE(nullptr, spec.get());
-    EXPECT_EQ(kJoin_FullOuter, spec->mType);
-    EXPECT_TRUE(spec->mDefinedInFrom);
+    const smart_ptr<Node_JoinSpec> clause = make_table_join_spec(false, kJoin_FullOuter, nullptr);
+    ASSERT_NE(nullptr, clause.get());
+    EXPECT_EQ(kJoin_FullOuter, clause->mType);
+    EXPECT_TRUE(clause->mDefinedInFrom);
 }
 
 // A parenthesised table reference stands as a derived table over a query that holds
 // the reference itself; the named query forms keep their names unresolved.
 TEST_F(QueryFactories, TableReferencesAndNamedQueries)
 {
-    const smart_ptr<JoinSpecArray> specs(new JoinSpecArray(10, true));
-    specs->AddItem(make_table_join_spec(false, kJoin_Inner, nullptr));
+    const smart_ptr<JoinSpecArray> clauses(new JoinSpecArray(10, true));
+    clauses->AddItem(make_table_join_spec(false, kJoin_Inner, nullptr));
     const smart_ptr<Node_TableRef> join =
-        make_table_join(Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "")), specs);
+        make_table_join(Operands(make_table_nonjoin("a", ""), make_table_nonjoin("b", "")), clauses);
     const smart_ptr<Node_Table_NonJoin> derived = make_table_nonjoin(make_query_treference(join), "p");
     auto* wrapper = dynamic_cast<Node_QueryTRef*>(derived->get_Query().get());
     ASSERT_NE(nullptr, wrapper);

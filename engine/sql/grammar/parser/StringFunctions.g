@@ -4,7 +4,7 @@
 //
 //   SUBSTRING(s FROM p [FOR n])        #(SUBSTRING s p [n])
 //   UPPER(e), LOWER(e)                 #(UPPER e), #(LOWER e)
-//   TRIM([spec] [c FROM] s)            #(TRIM [spec] #(TRIM_ARGS s [c]))
+//   TRIM([side] [c FROM] s)            #(TRIM [side] #(TRIM_ARGS s [c]))
 //
 // Inside TRIM_ARGS the source comes first, the set of characters second, whatever
 // their order in the text.

@@ -245,15 +245,15 @@ std::string DescribeJoin(const std::string& from)
     Node_Table_Join& join = JoinOf(FromItem(TableExprOf(BuildQuery("SELECT * FROM " + from)), 1));
     EXPECT_EQ(2u, join.mOperands->get_Count());
     EXPECT_EQ(1u, join.mSpecifications->get_Count());
-    const Node_JoinSpec& spec = *join.mSpecifications->get_ItemAt(1);
-    EXPECT_TRUE(spec.mDefinedInFrom);
+    const Node_JoinSpec& clause = *join.mSpecifications->get_ItemAt(1);
+    EXPECT_TRUE(clause.mDefinedInFrom);
     std::string condition;
-    if (auto* link = dynamic_cast<Node_Table_JoinOnUsingLink*>(spec.mCondition.get()))
+    if (auto* link = dynamic_cast<Node_Table_JoinOnUsingLink*>(clause.mCondition.get()))
         condition = "Link(" + test::Narrow(link->mLinkName) + "," + (link->mLeft ? link->mLeft->mTableName : "-") +
                     "," + (link->mRight ? link->mRight->mTableName : "-") + ")";
     else
-        condition = test::DescribePredicate(spec.mCondition.get());
-    return std::to_string(spec.mType) + ":" + condition;
+        condition = test::DescribePredicate(clause.mCondition.get());
+    return std::to_string(clause.mType) + ":" + condition;
 }
 
 TEST_F(QueryWalk, JoinsGiveTheirTypeAndCondition)
