@@ -39,12 +39,10 @@ statement_list [ const smart_ptr<Node_Block>& upper ] returns [ smart_ptr<Node_B
     ;
 
 // One statement of a list by its node type. `statements` is the array of the block
-// being built, `block` that block.
+// being built (declarations append their nodes to it themselves), `block` that block.
 statement_in_cs [ const StatementArrayPtr& statements, const smart_ptr<Node_Block>& block ] returns [ SqlNodePtr node ]
     {
         smart_ptr<Node_Block> inner;
-        // For the declarations, which append their nodes to the array themselves.
-        static_cast<void>(statements);
     }
     : node=routine_statement
     | node=control_statement[block]
