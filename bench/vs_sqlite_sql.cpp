@@ -653,6 +653,7 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
             {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t"},
             {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g"},
             {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s"},
+            {"ORDER BY a calculated column over the table", "SELECT k, d * 2 + k AS e FROM t ORDER BY e DESC"},
             {"prefix search LIKE 'ab%' on the indexed s", "SELECT k FROM t WHERE s LIKE 'ab%' ORDER BY k"},
         };
         for (const auto& query : queries)

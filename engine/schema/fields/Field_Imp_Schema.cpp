@@ -32,7 +32,6 @@ constexpr uint32_t kErrFieldNameNotWellFormed = 0x80502; // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldWrongType = 0x8050A;         // ERR_FIELD_WRONG_TYPE
 constexpr uint32_t kErrFieldWrongAttribute = 0x8050F;    // ERR_FIELD_WRONG_ATTRIBUTE
 constexpr uint32_t kErrInvalidParameter = 0x99513;       // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kErrInternalError = 0x99000;          // ERR_INTERNAL_ERROR
 
 // The longest text that a catalogue item keeps in its value.
 constexpr int32_t kMaxTextInItemValue = 503;
@@ -307,10 +306,17 @@ void Field_Imp::put_Indexed(bool indexed)
     if (CheckFlags(kFldIndexed) == indexed)
         return;
     const smart_ptr<I_TableEx> table = get_TableEx();
-    // A field of a table without ID (a result table) gets a temporary index, which
-    // comes with a later part of the field layer.
-    if (indexed && table && table->get_ID() == 0)
-        throw xInternalError(kErrInternalError, "Field_Imp::put_Indexed (temporary index)");
+    // A column of a table without ID (a result table, whose calculated columns are
+    // sorted and made distinct through their indexes) gets a temporary index: no
+    // constraint, nothing in the schema, and it ends with the table.
+    if (table && table->get_ID() == 0)
+    {
+        if (!indexed)
+            mStorage->DropTmpIndexed();
+        else if (!(get_FlagsAlwaysOFF() & kFldIndexed))
+            mStorage->MakeTmpIndexed();
+        return;
+    }
     if (indexed)
     {
         if (get_FlagsAlwaysOFF() & kFldIndexed)
