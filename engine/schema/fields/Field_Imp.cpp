@@ -1,5 +1,7 @@
 #include "engine/schema/fields/Field_Imp.h"
 
+#include <cmath>
+
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/io/NamedProperties.h"
@@ -640,10 +642,48 @@ smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet> selection) const
     return InvertSelection_WithExplain(selection, nullptr);
 }
 
+namespace
+{
+
+// A fractional number as the end of a range over integers, moved to the nearest
+// integer inside the range; null for any other end, which converts as it is.
+smart_ptr<const I_Value> IntegralEnd(const smart_ptr<const I_Value>& end, bool lower)
+{
+    if (!end || end->get_IsNull() || end->get_Category() != kCategoryApproximate)
+        return nullptr;
+    const double number = end->get_Double();
+    const double inside = lower ? std::ceil(number) : std::floor(number);
+    if (!std::isfinite(number) || inside == number)
+        return nullptr;
+    const smart_ptr<I_Value> moved = end->Clone(false);
+    moved->put_Double(inside);
+    return moved;
+}
+
+// The range with its fractional ends moved inside and included: over integers,
+// x >= 2.5 is x >= 3 and x < 4.5 is x <= 4.
+smart_ptr<Range> IntegralRange(const smart_ptr<Range>& range)
+{
+    const smart_ptr<const I_Value> left = IntegralEnd(range->LeftValue, true);
+    const smart_ptr<const I_Value> right = IntegralEnd(range->RightValue, false);
+    if (!left && !right)
+        return range;
+    return smart_ptr<Range>(new Range(left ? true : range->LeftIncluded, left ? left : range->LeftValue,
+                                      right ? right : range->RightValue, right ? true : range->RightIncluded));
+}
+
+} // namespace
+
 smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>& range) const
 {
     const uint32_t type = mValue->get_Type();
-    return range->get_Type() == type ? range : range->ConvertToType(type);
+    // Each end is looked at: the ends of one range may be of different types.
+    const auto ofFieldType = [type](const smart_ptr<const I_Value>& end) { return !end || end->get_Type() == type; };
+    if (ofFieldType(range->LeftValue) && ofFieldType(range->RightValue))
+        return range;
+    const VALUE_CATEGORY category = mValue->get_Category();
+    const bool integers = category == kCategorySigned || category == kCategoryUnsigned;
+    return (integers ? IntegralRange(range) : range)->ConvertToType(type);
 }
 
 bool IsCustomerMethod(const I_Field* field)

@@ -242,9 +242,10 @@ public:
     // The checks of Diagnose: a field that is not indexed is good; an indexed one is
     // its index's diagnosis (the index built when missing).
     virtual bool DiagnoseCommon(const smart_ptr<I_OStream>& report, EVerboseLevel level);
-    // The range itself when its ends are of the type of the field's value, else a
-    // new range with both ends converted to it (Range::ConvertToType, whose errors
-    // pass through).
+    // The range itself when both its ends are of the type of the field's value, else
+    // a new range with both ends converted to it (Range::ConvertToType, whose errors
+    // pass through). Over an integer field a fractional end first moves to the
+    // nearest integer inside the range and becomes included.
     virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
     // The value itself when it is of the type of the field's value, else a new value
     // of that type converted from it. Throws xValueError 0x62000 (the value's text,

@@ -3,6 +3,8 @@
 // field's index or by a scan of the records.
 #include "engine/schema/fields/Field_Imp.h"
 
+#include <cmath>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
@@ -133,6 +135,29 @@ private:
     smart_ptr<Node_Explain> mNode;
 };
 
+// A number with a fraction never equals a value of an integer field (it is not to
+// be cut to one).
+bool IsFractionOverIntegers(const I_Value& value, const I_Value& fieldValue)
+{
+    const VALUE_CATEGORY category = fieldValue.get_Category();
+    if ((category != kCategorySigned && category != kCategoryUnsigned) || value.get_IsNull() ||
+        value.get_Category() != kCategoryApproximate)
+        return false;
+    const double number = value.get_Double();
+    return std::isfinite(number) && std::trunc(number) != number;
+}
+
+// Drops, in place, the values that no value of the field equals.
+void DropFractionsOverIntegers(ArrayOfSmartPtrs<smart_ptr<I_Value>>* values, const I_Value& fieldValue)
+{
+    for (uint32_t i = values ? values->get_Count() : 0; i >= 1; --i)
+    {
+        const smart_ptr<I_Value>& value = values->get_ItemAt(i);
+        if (value && IsFractionOverIntegers(*value, fieldValue))
+            values->RemoveItemAt(i);
+    }
+}
+
 } // namespace
 
 bool ExceedsFieldValues(const I_Value& value, const I_Value& fieldValue)
@@ -180,6 +205,8 @@ smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>& sele
 smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                        ESearch search) const
 {
+    if (IsFractionOverIntegers(*value, *mValue))
+        return smart_ptr<BitSet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
         return KeepSelected(
@@ -191,6 +218,8 @@ smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr
 smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                           ESearch search) const
 {
+    if (IsFractionOverIntegers(*value, *mValue))
+        return FindNotNulls(selection, search);
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (!SearchIndex(*this, search))
         return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Not_Equal_Value(cast)), true,
@@ -245,6 +274,9 @@ template <class Item, class Cast> void CastInPlace(ArrayOfSmartPtrs<smart_ptr<It
 smart_ptr<BitSet> Field_Imp::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
                                         smart_ptr<const BitSet> selection, ESearch search) const
 {
+    DropFractionsOverIntegers(values.get(), *mValue);
+    if (values && values->get_Count() == 0)
+        return smart_ptr<BitSet>();
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
     const smart_ptr<I_Index> index = SearchIndex(*this, search);
     if (index)
@@ -271,6 +303,7 @@ smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smar
                                                  smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
                                                  smart_ptr<const BitSet> selection, ESearch search) const
 {
+    DropFractionsOverIntegers(values.get(), *mValue);
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
     CastInPlace(ranges.get(), [this](const smart_ptr<Range>& r) { return CastRangeType(r); });
     const smart_ptr<I_Index> index = SearchIndex(*this, search);

@@ -107,5 +107,56 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
     Check({{"SELECT b + c FROM t1 ORDER BY 1 DESC", {{"9"}, {"3"}}}});
 }
 
+TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
+{
+    Execute("CREATE TABLE n (i INTEGER, ii INTEGER INDEXED, d DOUBLE, di DOUBLE INDEXED)");
+    Insert("n (i, ii, d, di)", {"1, 1, 1.5, 1.5", "2, 2, 2.5, 2.5", "3, 3, 3.5, 3.5", "4, 4, 4.5, 4.5", "5, 5, 5.5, 5.5"});
+    const struct
+    {
+        const char* condition; // "x" and "y" stand for the integer and the double column
+        TextRows rows;         // the integer column of the rows selected
+    } cases[] = {
+        {"y BETWEEN 2.5 AND 4", {{"2"}, {"3"}}},
+        {"y BETWEEN 2.5 AND 4.0", {{"2"}, {"3"}}},
+        {"y BETWEEN 2 AND 4.5", {{"2"}, {"3"}, {"4"}}},
+        {"y BETWEEN 3 AND 4", {{"3"}}},
+        {"y NOT BETWEEN 2.5 AND 4", {{"1"}, {"4"}, {"5"}}},
+        {"x BETWEEN 2.5 AND 4", {{"3"}, {"4"}}},
+        {"x BETWEEN 2 AND 4.5", {{"2"}, {"3"}, {"4"}}},
+        {"x BETWEEN 1.5 AND 3.5", {{"2"}, {"3"}}},
+        {"x BETWEEN 2.0 AND 3", {{"2"}, {"3"}}},
+        {"x BETWEEN 3.2 AND 3.8", {}},
+        {"x NOT BETWEEN 1.5 AND 3.5", {{"1"}, {"4"}, {"5"}}},
+        {"x >= 2.5", {{"3"}, {"4"}, {"5"}}},
+        {"x > 2.5", {{"3"}, {"4"}, {"5"}}},
+        {"x <= 2.5", {{"1"}, {"2"}}},
+        {"x < 2.5", {{"1"}, {"2"}}},
+        {"x = 2.5", {}},
+        {"x <> 2.5", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
+        {"x IN (2.5, 4)", {{"4"}}},
+        {"x IN (2.5, 3.5)", {}},
+        {"x NOT IN (2.5, 4)", {{"1"}, {"2"}, {"3"}, {"5"}}},
+        {"x = 1.5 OR x = 3 OR x > 4.5", {{"3"}, {"5"}}},
+        {"y IN (2.5, 4)", {{"2"}}},
+        {"y = 3 OR y > 4", {{"4"}, {"5"}}},
+    };
+    // The unindexed columns are scanned, the indexed ones searched in their indexes.
+    const struct
+    {
+        char integer[3];
+        char real[3];
+    } columns[] = {{"i", "d"}, {"ii", "di"}};
+    for (const auto& c : cases)
+    {
+        for (const auto& pair : columns)
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == 'x' ? pair.integer : *at == 'y' ? pair.real : std::string(1, *at);
+            Check({{"SELECT i FROM n WHERE " + condition, c.rows}});
+        }
+    }
+}
+
 } // namespace
 } // namespace qmx
