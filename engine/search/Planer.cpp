@@ -195,8 +195,12 @@ smart_ptr<PNode> Planer::Process_Equal_LeftRight(const smart_ptr<ENode_Pred>& pr
     const smart_ptr<I_Value> count = SearchableConstant(function->get_Child(2));
     if (!text || !(IsDirectField(*text) || IsLinkedField(*text)) || !count)
         return FallbackScan(predicate);
-    String compared = predicate->get_Child(2)->toValue()->get_String(-1);
-    compared.truncate(count->get_Long());
+    // LEFT and RIGHT give at most n characters, and fewer only for a shorter text: a
+    // constant of exactly n characters is a prefix or a suffix, any other is left
+    // to the evaluation of the condition.
+    const String compared = predicate->get_Child(2)->toValue()->get_String(-1);
+    if (compared.length() != count->get_Long())
+        return FallbackScan(predicate);
     const smart_ptr<I_Value> value = FieldTypedText(field, compared);
     const smart_ptr<I_FieldEx> fieldEx(&field);
     const smart_ptr<PNode> node = right ? smart_ptr<PNode>(new PNode_Field_Right(mPlan, fieldEx, value))

@@ -158,5 +158,36 @@ TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
     }
 }
 
+TEST_F(QueryAnswerTest, LeftAndRightCompareWholeCuts)
+{
+    Execute("CREATE TABLE s (t VARCHAR(10), ti VARCHAR(10) INDEXED)");
+    Insert("s (t, ti)", {"'abc', 'abc'", "'abd', 'abd'", "'bdx', 'bdx'", "'ab', 'ab'"});
+    const struct
+    {
+        const char* condition; // "#" stands for the column
+        TextRows rows;
+    } cases[] = {
+        {"left(#, 2) = 'ab'", {{"abc"}, {"abd"}, {"ab"}}},
+        {"left(#, 2) = 'abc'", {}},
+        {"left(#, 2) = 'a'", {}},
+        {"'abc' = left(#, 2)", {}},
+        {"left(#, 3) = 'ab'", {{"ab"}}},
+        {"right(#, 2) = 'bd'", {{"abd"}}},
+        {"right(#, 2) = 'bdx'", {}},
+        {"right(#, 2) = 'x'", {}},
+        {"right(#, 4) = 'abd'", {{"abd"}}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* column : {"t", "ti"})
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == '#' ? std::string(column) : std::string(1, *at);
+            Check({{"SELECT t FROM s WHERE " + condition, c.rows}});
+        }
+    }
+}
+
 } // namespace
 } // namespace qmx
