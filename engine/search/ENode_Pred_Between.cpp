@@ -12,20 +12,21 @@ namespace qmx
 namespace
 {
 
-// 1 inside, 0 outside, -1 when the value or a bound is NULL; the three are read in
-// the order value, low, high.
+// 1 inside, 0 outside, -1 unknown: a NULL value, or a NULL bound while the other
+// bound does not put the value outside. The three are read in the order value, low,
+// high.
 template <class Read> int32_t Inside(I_ENode& value, I_ENode& low, I_ENode& high, Read read)
 {
     const auto v = read(value);
     if (value.is_null())
         return -1;
     const auto lo = read(low);
-    if (low.is_null())
-        return -1;
+    const bool lowKnown = !low.is_null();
     const auto hi = read(high);
-    if (high.is_null())
-        return -1;
-    return *v < *lo || *hi < *v ? 0 : 1;
+    const bool highKnown = !high.is_null();
+    if ((lowKnown && *v < *lo) || (highKnown && *hi < *v))
+        return 0;
+    return lowKnown && highKnown ? 1 : -1;
 }
 
 // Holders that compare through operator<, so that texts and numbers share Inside.
@@ -77,7 +78,8 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<int64_t>{e.llong_val(recId)}; });
         break;
     }
-    if (inside < 0)
+    mIsNull = inside < 0;
+    if (mIsNull)
         return 0;
     return (inside == 1) != mIsNot ? 1 : 0;
 }

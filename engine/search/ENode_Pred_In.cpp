@@ -17,21 +17,32 @@ namespace qmx
 namespace
 {
 
-// Whether the item equals the tested expression's value for the record, both read
-// in the domain; a NULL item never equals.
-template <class Read> bool AnyItemEquals(const ENode_Pred_In& node, Read read)
+enum class Membership
+{
+    kAbsent,
+    kFound,
+    kUnknown
+};
+
+// Whether an item equals the tested expression's value for the record, both read in
+// the domain. A NULL tested value, or a NULL item when no item equals, leaves it
+// unknown.
+template <class Read> Membership FindItem(const ENode_Pred_In& node, Read read)
 {
     const auto tested = read(*node.get_Tested());
     if (node.get_Tested()->is_null())
-        return false;
+        return Membership::kUnknown;
+    bool nullItem = false;
     for (uint32_t i = 1; i <= node.get_ChildCount(); ++i)
     {
         const smart_ptr<I_ENode> item = node.get_Child(i);
         const auto value = read(*item);
-        if (!item->is_null() && value == tested)
-            return true;
+        if (item->is_null())
+            nullItem = true;
+        else if (value == tested)
+            return Membership::kFound;
     }
-    return false;
+    return nullItem ? Membership::kUnknown : Membership::kAbsent;
 }
 
 // A text read as a whole, compared by its units; none compares equal to none.
@@ -65,24 +76,27 @@ int32_t ENode_Pred_In::long_val(uint32_t recId)
     mIsNull = false;
     if (!mTested || get_ChildCount() == 0)
         return 0;
-    bool found = false;
+    Membership membership = Membership::kAbsent;
     switch (ChildAt(1)->get_ResultType())
     {
     case kResult_Double:
-        found = AnyItemEquals(*this, [recId](I_ENode& e) { return e.double_val(recId); });
+        membership = FindItem(*this, [recId](I_ENode& e) { return e.double_val(recId); });
         break;
     case kResult_String:
-        found = AnyItemEquals(*this, [recId](I_ENode& e) { return Text(e.str_val(recId, -1)); });
+        membership = FindItem(*this, [recId](I_ENode& e) { return Text(e.str_val(recId, -1)); });
         break;
     case kResult_Int:
-        found = AnyItemEquals(*this, [recId](I_ENode& e) { return e.llong_val(recId); });
+        membership = FindItem(*this, [recId](I_ENode& e) { return e.llong_val(recId); });
         break;
     default:
         return 0;
     }
-    if (mTested->is_null())
+    if (membership == Membership::kUnknown)
+    {
+        mIsNull = true;
         return 0;
-    return found != mIsNot ? 1 : 0;
+    }
+    return (membership == Membership::kFound) != mIsNot ? 1 : 0;
 }
 
 smart_ptr<I_ENode> ENode_Pred_In::Preprocess(Environment* environment)

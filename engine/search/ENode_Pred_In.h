@@ -3,9 +3,9 @@
 // held beside them, not as a child.
 //
 // The comparison domain is the first item's result type: doubles, texts (UTF-16
-// equality, no collation) or 64-bit integers; any other type matches nothing. A
-// NULL tested value gives 0 for IN and NOT IN alike, NULL items are skipped, and the
-// null flag is never set.
+// equality, no collation) or 64-bit integers; any other type matches nothing. The
+// answer is UNKNOWN (0 with the null flag set) for IN and NOT IN alike when the
+// tested value is NULL, or when no item equals it and an item is NULL.
 //
 // Display name "IN", one item or more.
 #pragma once

@@ -189,5 +189,22 @@ TEST_F(QueryAnswerTest, LeftAndRightCompareWholeCuts)
     }
 }
 
+TEST_F(QueryAnswerTest, ANullItemOrBoundLeavesInAndBetweenUnknownUnlessDecided)
+{
+    MakeTable("g", {"k", "f", "h"}, {{1, 3, kNull}, {2, 1, kNull}, {3, 3, 4}, {4, 3, 3}, {5, kNull, 5}});
+    Check({
+        {"SELECT k FROM g WHERE f NOT IN (1, h)", {{"3"}}},
+        {"SELECT k FROM g WHERE NOT (f IN (1, h))", {{"3"}}},
+        {"SELECT k FROM g WHERE f IN (1, h)", {{"2"}, {"4"}}},
+        {"SELECT k FROM g WHERE NOT (f NOT IN (1, h))", {{"2"}, {"4"}}},
+        {"SELECT k FROM g WHERE f NOT IN (1, 4)", {{"1"}, {"3"}, {"4"}}},
+        // A NULL bound leaves BETWEEN unknown unless the other bound decides.
+        {"SELECT k FROM g WHERE NOT (f BETWEEN 1 AND h)", {}},
+        {"SELECT k FROM g WHERE f NOT BETWEEN 1 AND h", {}},
+        {"SELECT k FROM g WHERE NOT (f BETWEEN 4 AND h)", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT k FROM g WHERE f NOT BETWEEN h AND 2", {{"1"}, {"3"}, {"4"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx
