@@ -235,20 +235,27 @@ void ENode_Func_SimpleCase::PrepareSwitchAndWhens(Environment* environment)
 
 bool ENode_Func_SimpleCase::Matches(I_ENode& when, uint32_t recId)
 {
+    // A NULL flag is read after its value: the comparison of the values comes first.
     switch (when.get_ResultType())
     {
     case kResult_Double:
-        return when.double_val(recId) == mSwitch->double_val(recId);
+    {
+        const bool equal = when.double_val(recId) == mSwitch->double_val(recId);
+        return equal && !when.is_null() && !mSwitch->is_null();
+    }
     case kResult_String:
     {
         const std::unique_ptr<String> value(when.str_val(recId, -1));
         const std::unique_ptr<String> operand(mSwitch->str_val(recId, -1));
-        if (!value || !operand)
-            return !value && !operand;
+        if (!value || !operand || when.is_null() || mSwitch->is_null())
+            return false;
         return value->compare(*operand) == 0;
     }
     default:
-        return when.llong_val(recId) == mSwitch->llong_val(recId);
+    {
+        const bool equal = when.llong_val(recId) == mSwitch->llong_val(recId);
+        return equal && !when.is_null() && !mSwitch->is_null();
+    }
     }
 }
 

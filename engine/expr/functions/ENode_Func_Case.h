@@ -4,8 +4,9 @@
 //
 // ENode_Func_SimpleCase ("SimpleCase"): the operand (mSwitch) is compared with each
 // WHEN value in order, in the WHEN value's result type (double: as doubles; string:
-// exactly, two absent texts being equal; any other: as 64-bit integers), the operand
-// being read anew for each; the first equal WHEN value chooses its THEN result.
+// exactly; any other: as 64-bit integers), the operand being read anew for each; the
+// first equal WHEN value chooses its THEN result. A NULL operand or WHEN value (or an
+// absent text) equals nothing, not even another NULL.
 // ENode_Func_SearchedCase ("SearchedCase"): the first WHEN condition whose value is
 // non-zero chooses its THEN result; the later ones are not read. Both choose the
 // ELSE result when nothing matches, and no branch (NULL) without one.

@@ -206,5 +206,22 @@ TEST_F(QueryAnswerTest, ANullItemOrBoundLeavesInAndBetweenUnknownUnlessDecided)
     });
 }
 
+TEST_F(QueryAnswerTest, SimpleCaseNeverMatchesANull)
+{
+    Execute("CREATE TABLE t_nl (k INTEGER, s VARCHAR(5), d DOUBLE, b BIGINT, a INTEGER, e INTEGER)");
+    Insert("t_nl (k, s, d, b, a, e)", {"1, NULL, NULL, NULL, NULL, NULL", "2, 'x', 0.0, 0, 443, 444"});
+    Check({
+        {"SELECT k, CASE d WHEN 0.0 THEN 'zero' ELSE 'other' END FROM t_nl", {{"1", "other"}, {"2", "zero"}}},
+        {"SELECT k, CASE b WHEN 0 THEN 'zero' ELSE 'other' END FROM t_nl", {{"1", "other"}, {"2", "zero"}}},
+        {"SELECT k, CASE b WHEN 0 THEN 'zero' END FROM t_nl", {{"1", "NULL"}, {"2", "zero"}}},
+        {"SELECT k, CASE s WHEN 'x' THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE s WHEN s THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE d WHEN d THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE 0 WHEN b THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE a + 1 WHEN b THEN 111 WHEN k + 1000 THEN 222 WHEN e THEN 444 ELSE 555 END FROM t_nl",
+         {{"1", "555"}, {"2", "444"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx

@@ -76,6 +76,8 @@ TEST_F(CaseNodes, SimpleCaseComparesInTheWhenValuesType)
     } cases[] = {
         {Dbl(1.5), Dbl(1.5), true},    {Int(1), Dbl(1.5), false}, {Str("ab"), Str("ab"), true},
         {Str("ab"), Str("AB"), false}, {Int(2), Int(2), true},
+        // A NULL, which reads as 0, matches nothing, not even another NULL.
+        {Null(), Int(0), false},       {Int(0), Null(), false},   {Null(), Null(), false},
     };
     for (const auto& c : cases)
     {
