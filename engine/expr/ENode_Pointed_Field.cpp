@@ -105,16 +105,24 @@ I_ENode::LengthType ENode_Pointed_Field::GetLengthType()
     return mLeaf->GetLengthType();
 }
 
-// RecID 0 would make the leaf measure (and move to) the target table's current
-// record: an unlinked record measures 0 and leaves the leaf where it was.
+// A fixed length is the target field's own and holds for every record, linked or
+// not: the column made for the node (asked with RecID 0, which no link reaches)
+// must hold the longest text of the target field. A variable length is measured on
+// the linked record; RecID 0 would make the leaf measure (and move to) the target
+// table's current record, so an unlinked record measures 0 and leaves the leaf
+// where it was.
 int32_t ENode_Pointed_Field::max_length(uint32_t recId)
 {
+    if (mLeaf->GetLengthType() == kLength_Fixed)
+        return mLeaf->max_length(0);
     const uint32_t target = GetOpposite_RecID(recId);
     return target ? mLeaf->max_length(target) : 0;
 }
 
 int32_t ENode_Pointed_Field::GetBytes(uint32_t recId)
 {
+    if (mLeaf->GetLengthType() == kLength_Fixed)
+        return mLeaf->GetBytes(0);
     const uint32_t target = GetOpposite_RecID(recId);
     return target ? mLeaf->GetBytes(target) : 0;
 }

@@ -66,8 +66,9 @@ public:
     void put_CurrentRecID(uint32_t recId) override;
 
     LengthType GetLengthType() override;
-    // The leaf's answers for the linked record; 0 for an unlinked one, which does not
-    // reach the leaf.
+    // A fixed length is the leaf's for any record. A variable one is the leaf's
+    // answer for the linked record; 0 for an unlinked one, which does not reach the
+    // leaf.
     int32_t max_length(uint32_t recId) override;
     int32_t GetBytes(uint32_t recId) override;
 

@@ -35,6 +35,14 @@ smart_ptr<I_FieldSortable> BrotherOf(const I_FieldSortable& field)
     return SortableOf(brother.get());
 }
 
+// The joined table whose records a key of a join sorter reads: the key field's own
+// join column, else the item's (a field of one of the joined tables carries none).
+uint32_t JoinColumnOf(const I_FieldSortable& field, const SortItem& item)
+{
+    const uint32_t column = field.get_JoinColumnIndex();
+    return column != 0 ? column : item.fieldIndex;
+}
+
 } // namespace
 
 TableSorter::TableSorter(const smart_ptr<I_Table>& table, const smart_ptr<Set>& set, const smart_ptr<SortOrder>& order,
@@ -173,8 +181,7 @@ void JoinSorter::Sort()
     const smart_ptr<I_FieldSortable> keyField = field ? BrotherOf(*field) : smart_ptr<I_FieldSortable>();
     if (!keyField)
         return;
-    const uint16_t joinColumn = field->get_JoinColumnIndex();
-    const uint32_t column = joinColumn != 0 ? joinColumn : first->fieldIndex;
+    const uint32_t column = JoinColumnOf(*field, *first);
     smart_ptr<I_SM> map = Get_SM(keyField, true);
     if (!map)
         return;
@@ -198,7 +205,7 @@ bool JoinSorter::SortNextField(const SortItem& item)
     const smart_ptr<I_SM> map = keyField ? Get_SM(keyField, true) : smart_ptr<I_SM>();
     if (!map)
         return false;
-    get_MapSet()->SortSorted(map, item.direction, field->get_JoinColumnIndex());
+    get_MapSet()->SortSorted(map, item.direction, JoinColumnOf(*field, item));
     return true;
 }
 

@@ -58,7 +58,8 @@ AgrArgument::AgrArgument(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_EN
 
 const I_Value* AgrArgument::Read(uint32_t recId)
 {
-    if (!mWorking)
+    // A group over a join lists RecID 0 where an outer join found no record.
+    if (!mWorking || recId == 0)
         return nullptr;
     if (mField)
         mField->ReadValue(recId, mWorking);

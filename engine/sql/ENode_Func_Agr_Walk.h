@@ -74,8 +74,9 @@ class AgrArgument
 public:
     AgrArgument(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_ENode>& expression);
 
-    // The record's value, or null when it is NULL (or the expression has no value
-    // class). Valid until the next Read.
+    // The record's value, or null when it is NULL, when the RecID is 0 (the missing
+    // side of an outer join in a group over a join) or when the expression has no
+    // value class. Valid until the next Read.
     const I_Value* Read(uint32_t recId);
     // A new NULL value of the argument's value class (a NULL Double without one).
     smart_ptr<I_Value> NullValue() const;

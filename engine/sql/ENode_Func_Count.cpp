@@ -86,15 +86,23 @@ uint32_t CountRecords(const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_
     const smart_ptr<I_TableEx> table = field->get_TableEx();
     if (set)
     {
-        const uint32_t width = GroupWidth(*set, first, last);
-        if (!field->get_Nullable() || width == 0)
-            return width;
+        // RecID 0 (the missing side of an outer join) is no record and counts as NULL.
+        uint32_t listed = 0;
+        ForEachPosition(*set, first, last, [&](uint32_t id) { listed += id != 0 ? 1 : 0; });
+        if (!field->get_Nullable() || listed == 0)
+            return listed;
         // One NULL search for the group; a record listed twice (a join) counts twice.
         const smart_ptr<BitSet> records = table->SelectNoneRecords();
-        ForEachPosition(*set, first, last, [&](uint32_t id) { records->SetBits(id, id); });
+        ForEachPosition(*set, first, last,
+                        [&](uint32_t id)
+                        {
+                            if (id != 0)
+                                records->SetBits(id, id);
+                        });
         const smart_ptr<BitSet> nulls = field->FindNulls(smart_ptr<const BitSet>(records.get()), kAgrSearch);
         uint32_t count = 0;
-        ForEachPosition(*set, first, last, [&](uint32_t id) { count += nulls && nulls->Include(id) ? 0 : 1; });
+        ForEachPosition(*set, first, last,
+                        [&](uint32_t id) { count += id == 0 || (nulls && nulls->Include(id)) ? 0 : 1; });
         return count;
     }
     const smart_ptr<BitSet> records = RecordsInRange(*table, first, last);

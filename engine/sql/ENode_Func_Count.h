@@ -4,7 +4,8 @@
 // count is never NULL, an empty set counts 0.
 //
 // The counting functions take first, last and a set: with a set, positions into it
-// (both included); without, record ids of the table (that of the field, or of the
+// (both included), where RecID 0 (the missing side of an outer join) stands for a
+// NULL argument; without, record ids of the table (that of the field, or of the
 // expression's single field); 0, 0 without a set is the whole table. Only existing
 // records count. The DISTINCT counts are exact whatever order the walk has: from
 // the field's index over a whole indexed table, else by sorting the values when

@@ -352,6 +352,12 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
             cursor->put_OwnsTable(mCursorTables->get_ItemAt(i));
         mCursorTables = nullptr;
     }
+    if (mCursorSources)
+    {
+        for (uint32_t i = 1; i <= mCursorSources->get_Count(); ++i)
+            cursor->put_OwnsCursor(mCursorSources->get_ItemAt(i));
+        mCursorSources = nullptr;
+    }
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where(SqlEnvironment& environment,
@@ -463,6 +469,19 @@ void Node_TableExpr::Execute_Distinct(SqlEnvironment& environment, Table_Indirec
     if (environment.mSortOrder)
         result.put_OrderBy(environment.mSortOrder);
     result.put_Distinct(mDistinct);
+}
+
+void Node_TableExpr::AddJoinedResultCursors(const Node_Table_Join& join)
+{
+    for (uint32_t i = 1; i <= join.mOperands->get_Count(); ++i)
+    {
+        const smart_ptr<I_Cursor>& source = join.mOperands->get_ItemAt(i)->get_ResultCursor();
+        if (!source)
+            continue;
+        if (!mCursorSources)
+            mCursorSources = new ArrayOfSmartPtrs<smart_ptr<I_Cursor>>(2, true);
+        mCursorSources->AddItem(source);
+    }
 }
 
 void Node_TableExpr::AddCursorTable(const smart_ptr<I_Table>& table)

@@ -7,7 +7,9 @@
 //
 // Tables made on the way that are not Table_Indirect objects are collected in
 // mCursorTables and handed to the cursor, which drops them when it goes; after a
-// failed run the destructor drops those still held.
+// failed run the destructor drops those still held. The cursors of the views and
+// derived tables of a join are handed to it too: they own what those results
+// stand over.
 //
 // PostPrepare_SortOrder and Do_OrderBy_Limit are shared with the set operations.
 #pragma once
@@ -33,6 +35,7 @@ class Table_Indirect;
 namespace zsql
 {
 
+class I_Cursor;
 class Node_JoinSpec;
 class Node_Table_Join;
 class Node_Table_NonJoin;
@@ -103,6 +106,9 @@ public:
     void Execute_Distinct(SqlEnvironment& environment, Table_Indirect& result);
     // Keeps a table that is not a Table_Indirect until the cursor takes it.
     void AddCursorTable(const smart_ptr<I_Table>& table);
+    // Keeps the result cursors of the join's views and derived tables until the
+    // cursor takes them.
+    void AddJoinedResultCursors(const Node_Table_Join& join);
 
     // ---- Joins: comma joins, join comparisons of WHERE, conditions run before the
     // join (bodies in Node_TableExpr_Join.cpp) ----
@@ -172,6 +178,8 @@ public:
     // The FROM list is one joined table.
     bool mIsJoin = false;
     smart_ptr<TableArray> mCursorTables;
+    // The result cursors of the joined views and derived tables; created on first use.
+    smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Cursor>>> mCursorSources;
 
 protected:
     Node_TableExpr() = default;

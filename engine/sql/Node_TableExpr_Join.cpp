@@ -415,6 +415,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment& 
     join->ExecuteSql(environment, step);
     const smart_ptr<I_TableEx> joined = join->mTable;
     AddCursorTable(smart_ptr<I_Table>(joined));
+    AddJoinedResultCursors(*join);
     if (mWhere)
     {
         // Whatever its kind, the rest of the WHERE filters the joined rows.

@@ -147,8 +147,10 @@ void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
     environment.mNotForPool = true;
     ExecuteSql(environment, nullptr);
     mTable = get_ResTable();
-    // A view's entry answers to the view's name, not to its correlation name.
-    Register(environment, toString(mTableName.empty() ? mCorrelationName : mTableName));
+    mResultCursor = mQuery->get_Cursor();
+    // The entry answers to the correlation name, as a table's does; without one a
+    // view answers to its own name.
+    Register(environment, toString(mCorrelationName.empty() ? mTableName : mCorrelationName));
     mQuery = nullptr;
 }
 

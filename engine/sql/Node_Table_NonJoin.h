@@ -60,9 +60,14 @@ public:
     // 0 while a query is attached.
     virtual uint32_t get_JoinColumnIndex() const;
 
-    // Runs the query and registers its result table under the table name, or the
-    // correlation name when there is none; the query is dropped.
+    // Runs the query and registers its result table under the correlation name, or
+    // the table name (a view's) when there is none; the query is dropped, its cursor
+    // kept.
     void PreprocessSql_View(SqlEnvironment& environment);
+    // The cursor of the materialised query, or none. It owns the tables the result
+    // stands over (a grouped table), which it drops when it goes: whatever reads the
+    // result must keep it.
+    const smart_ptr<I_Cursor>& get_ResultCursor() const { return mResultCursor; }
     const smart_ptr<Node_QueryExpr>& get_Query() const { return mQuery; }
     // A derived table of the FROM list, prepared in an environment of its own.
     bool get_IsDerivedApart() const { return mDerivedApart; }
@@ -79,6 +84,7 @@ private:
     void Register(SqlEnvironment& environment, const String& name);
 
     smart_ptr<Node_QueryExpr> mQuery;
+    smart_ptr<I_Cursor> mResultCursor;
     uint32_t mJoinColumnIndex = 0;
     bool mDerivedApart = false;
 };

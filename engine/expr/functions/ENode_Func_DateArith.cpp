@@ -199,6 +199,18 @@ smart_ptr<I_ENode> ENode_Func_Period_Diff::Preprocess(Environment* environment)
     return smart_ptr<I_ENode>();
 }
 
+void ENode_Func_Period_Diff::ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child)
+{
+    ENode_Func_DateTime::ReplaceChild(index, child);
+    if (index != 1 && index != 2)
+        return;
+    const smart_ptr<ENode_Func_DateTime>& days = index == 1 ? mFirstDays : mSecondDays;
+    const smart_ptr<ENode_Func_DateTime>& seconds = index == 1 ? mFirstSeconds : mSecondSeconds;
+    for (ENode_Func_DateTime* inner : {days.get(), seconds.get()})
+        if (inner)
+            inner->ReplaceChild(1, child);
+}
+
 bool ENode_Func_Period_Diff::DayDifference(uint32_t recId, int64_t& days)
 {
     const int64_t first = mFirstDays->long_val(recId);

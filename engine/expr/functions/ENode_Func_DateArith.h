@@ -67,6 +67,9 @@ public:
     int64_t llong_val(uint32_t recId) override;
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     void SetResultType() override;
+    // The inner nodes over that argument read the new child too (a join rebinds the
+    // arguments to the fields of its result).
+    void ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child) override;
 
 private:
     void InitInfo();

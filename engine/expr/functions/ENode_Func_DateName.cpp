@@ -78,9 +78,22 @@ smart_ptr<ENode_Func_DateTime> PreparePartNode(ENode_Func_DateTime& node, EKind 
     return inner;
 }
 
+// An inner node reads the date argument as its own first child.
+void ReplaceInnerDate(const smart_ptr<ENode_Func_DateTime>& inner, uint32_t index, const smart_ptr<I_ENode>& child)
+{
+    if (index == 1 && inner)
+        inner->ReplaceChild(1, child);
+}
+
 } // namespace
 
 // Names
+
+void ENode_Func_NamedPart::ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child)
+{
+    ENode_Func_DateTime::ReplaceChild(index, child);
+    ReplaceInnerDate(mInner, index, child);
+}
 
 UChar* ENode_Func_NamedPart::str_val(uint32_t recId, UChar* buffer, int32_t limit)
 {
@@ -234,6 +247,12 @@ smart_ptr<I_ENode> ENode_Func_DateName::Preprocess(Environment* environment)
 }
 
 // datepart
+
+void ENode_Func_DatePart::ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child)
+{
+    ENode_Func_DateTime::ReplaceChild(index, child);
+    ReplaceInnerDate(mInner, index, child);
+}
 
 ENode_Func_DatePart::ENode_Func_DatePart()
 {

@@ -17,8 +17,8 @@
 // with the display name and "2". A NULL date gives NULL.
 //
 // Slot order: those of ENode_Func_DateTime; the text nodes override both str_val,
-// Preprocess, SetResultType and InitSelf, DatePart long_val, Preprocess and
-// SetResultType.
+// Preprocess, SetResultType, InitSelf and ReplaceChild, DatePart long_val,
+// Preprocess, SetResultType and ReplaceChild.
 #pragma once
 
 #include "engine/expr/functions/ENode_Func_DateTime.h"
@@ -45,6 +45,9 @@ public:
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     String* str_val(uint32_t recId, int32_t limit) override;
     void SetResultType() override;
+    // The inner node reads a new date argument too (a join rebinds the arguments to
+    // the fields of its result).
+    void ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child) override;
 
 protected:
     // The name of the inner node's value, or none for NULL or a number without a
@@ -98,6 +101,8 @@ public:
     int32_t long_val(uint32_t recId) override;
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     void SetResultType() override;
+    // As the named parts' ReplaceChild.
+    void ReplaceChild(uint32_t index, const smart_ptr<I_ENode>& child) override;
 
 private:
     smart_ptr<ENode_Func_DateTime> mInner;

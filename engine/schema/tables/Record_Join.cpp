@@ -5,6 +5,10 @@
 #include "base/errors/xException.h"
 #include "base/object/InterfaceTypes.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "engine/expr/I_ENode.h"
+#include "engine/schema/fields/I_Method.h"
+#include "engine/schema/fields/Method_SQL.h"
 
 namespace qmx
 {
@@ -12,14 +16,21 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;  // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrDataCorrupted = 0x99501;  // ERR_INTERNAL_DATA_CORRUPTED
+constexpr uint32_t kErrDataCorrupted = 0x99501; // ERR_INTERNAL_DATA_CORRUPTED
 constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
 
-// A calculated column of a join row evaluates its expression over the whole row.
-[[noreturn]] void EvaluateOverRow(const I_FieldEx&)
+// A calculated column computed over the row: each field leaf of its expression
+// reads the record the row holds for its own joined table (NULL where the row has
+// none), and the expression is then evaluated outside any record.
+void EvaluateOverRow(I_FieldEx& field, const uint32_t* row)
 {
-    throw xInternalError(kErrInternalError, "Record_Join::ReadRecord (calculated column)");
+    const smart_ptr<I_Method> method = field.get_Method();
+    if (!method)
+        return;
+    if (const auto* sql = dynamic_cast<const Method_SQL*>(method.get()))
+        if (const smart_ptr<I_ENode>& tree = sql->get_Tree())
+            tree->Set_JoinMixedFields_Values(row);
+    method->Evaluate(0, field.get_Value(kAccessKeepPrevious));
 }
 
 } // namespace
@@ -46,7 +57,7 @@ void Record_Join::ReadRecord(const smart_ptr<FieldExArray>&)
         if (column == 0)
         {
             if (field->get_IsMethod())
-                EvaluateOverRow(*field);
+                EvaluateOverRow(*field, row.data());
             continue;
         }
         if (column > width)
@@ -55,7 +66,7 @@ void Record_Join::ReadRecord(const smart_ptr<FieldExArray>&)
         if (recId != 0)
             field->ReadValue(recId);
         else if (field->get_IsMethod() && field->get_Brother().get() == field.get())
-            EvaluateOverRow(*field);
+            EvaluateOverRow(*field, row.data());
         else
             field->put_IsNull(true, kAccessKeepPrevious);
     }

@@ -21,8 +21,9 @@ public:
     // Reads every field from the current row (the argument is ignored): a field whose
     // joined table has no record in the row (outer join) becomes NULL. A join column
     // index beyond the row's width throws xInternalError ERR_INTERNAL_DATA_CORRUPTED
-    // (0x99501) with the field's name, and nothing past the row is read. Calculated
-    // columns of a join wait for the SQL methods and throw ERR_INTERNAL_ERROR.
+    // (0x99501) with the field's name, and nothing past the row is read. A
+    // calculated column over several joined tables (join column index 0), or one
+    // of its own whose table has no record in the row, is computed over the row.
     void ReadRecord(const smart_ptr<FieldExArray>& fields) override;
     void WriteRecord() override {}
     void UndoInsert() override {}

@@ -129,7 +129,7 @@ TEST_F(TableRefTest, EveryReferenceRegistersItsOwnEntry)
     EXPECT_EQ("", EntryName(1));
     EXPECT_EQ("u", EntryName(2));
 
-    // A view's entry answers to the view's name, not to its correlation name.
+    // A view's entry answers to its correlation name, as a table's does.
     const smart_ptr<ResultQuery> viewQuery(new ResultQuery());
     mViews.mViews["v"] = viewQuery;
     const smart_ptr<Node_Table_NonJoin> view = Named("v", "w");
@@ -139,7 +139,7 @@ TEST_F(TableRefTest, EveryReferenceRegistersItsOwnEntry)
     view->PreprocessSql_View(*mEnvironment);
     EXPECT_EQ(1, viewQuery->mExecuted);
     EXPECT_EQ(3u, view->get_JoinColumnIndex());
-    EXPECT_EQ("v", EntryName(3));
+    EXPECT_EQ("w", EntryName(3));
     EXPECT_EQ(static_cast<I_TableEx*>(viewQuery->mResult.get()), view->mTable.get());
     view->ExecuteSql(*mEnvironment, nullptr);
     EXPECT_EQ(1, viewQuery->mExecuted) << "a materialised view runs no more";
