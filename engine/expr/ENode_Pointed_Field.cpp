@@ -105,15 +105,20 @@ I_ENode::LengthType ENode_Pointed_Field::GetLengthType()
     return mLeaf->GetLengthType();
 }
 
-// A fixed length is the target field's own and holds for every record, linked or
-// not: the column made for the node (asked with RecID 0, which no link reaches)
-// must hold the longest text of the target field. A variable length is measured on
-// the linked record; RecID 0 would make the leaf measure (and move to) the target
-// table's current record, so an unlinked record measures 0 and leaves the leaf
-// where it was.
+// RecID 0 names no source record, so no link reaches a target from it: it asks for
+// the length the node can have at all (as the column made for the node does), which
+// for a fixed length is the target field's own. Any other RecID is measured on its
+// linked record; RecID 0 handed to a variable-length leaf would make it measure (and
+// move to) the target table's current record, so an unlinked record measures 0 and
+// leaves the leaf where it was.
+bool ENode_Pointed_Field::AsksForTheTargetsLength(uint32_t recId)
+{
+    return recId == 0 && mLeaf->GetLengthType() == kLength_Fixed;
+}
+
 int32_t ENode_Pointed_Field::max_length(uint32_t recId)
 {
-    if (mLeaf->GetLengthType() == kLength_Fixed)
+    if (AsksForTheTargetsLength(recId))
         return mLeaf->max_length(0);
     const uint32_t target = GetOpposite_RecID(recId);
     return target ? mLeaf->max_length(target) : 0;
@@ -121,7 +126,7 @@ int32_t ENode_Pointed_Field::max_length(uint32_t recId)
 
 int32_t ENode_Pointed_Field::GetBytes(uint32_t recId)
 {
-    if (mLeaf->GetLengthType() == kLength_Fixed)
+    if (AsksForTheTargetsLength(recId))
         return mLeaf->GetBytes(0);
     const uint32_t target = GetOpposite_RecID(recId);
     return target ? mLeaf->GetBytes(target) : 0;

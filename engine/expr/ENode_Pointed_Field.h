@@ -66,9 +66,8 @@ public:
     void put_CurrentRecID(uint32_t recId) override;
 
     LengthType GetLengthType() override;
-    // A fixed length is the leaf's for any record. A variable one is the leaf's
-    // answer for the linked record; 0 for an unlinked one, which does not reach the
-    // leaf.
+    // The leaf's answers for the linked record; 0 for an unlinked one, which does not
+    // reach the leaf. RecID 0 asks a fixed-length leaf for its length.
     int32_t max_length(uint32_t recId) override;
     int32_t GetBytes(uint32_t recId) override;
 
@@ -83,6 +82,8 @@ public:
     bool Unlock_PointedSet(const smart_ptr<Set>& records, uint16_t ownerId) override;
 
 private:
+    // RecID 0 and a fixed-length leaf: the length is the target field's own.
+    bool AsksForTheTargetsLength(uint32_t recId);
     // The target records linked to any record of the set; null when none is.
     smart_ptr<BitSet> FindLinkedTargets(const smart_ptr<Set>& records) const;
     // The target table's engine side; xInternalError when it has none.
