@@ -1,6 +1,5 @@
 #include "engine/sql/Cursor.h"
 
-#include <exception>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
 #include "engine/sql/I_SqlNode.h"
+#include "engine/sql/SqlFailure.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
@@ -446,8 +446,9 @@ int32_t Cursor::Prepare(const UChar* query)
         if (statements && statements->get_Count() > 0)
             mPrepared = statements->get_ItemAt(1);
     }
-    catch (const std::exception&)
+    catch (...)
     {
+        RethrowAsSqlFailure();
     }
     return static_cast<int32_t>(mError);
 }

@@ -188,8 +188,10 @@ public:
     // ---- Own slots ----
     // Releases the table with its locks (the cursor ID stays until the cursor
     // goes) and parses the text into its first statement node, kept as the prepared
-    // statement; the text becomes the cursor's name. Syntax errors of the parser
-    // and xExceptions pass to the caller; the answer is the error field.
+    // statement; the text becomes the cursor's name. Every failure passes to the
+    // caller as RethrowAsSqlFailure gives it (a syntax error of the parser or of the
+    // walk as xZSQLException 0x71000 ERR_SQL_PARSER_ERROR); the answer is the error
+    // field.
     virtual int32_t Prepare(const UChar* query);
     virtual void put_Name(const UChar* name);
     // Converted from the default code page.

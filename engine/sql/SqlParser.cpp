@@ -1,7 +1,5 @@
 #include "engine/sql/SqlParser.h"
 
-#include <antlr/ANTLRException.hpp>
-
 #include "base/errors/QueryResult.h"
 #include "base/errors/xZSQLException.h"
 #include "base/io/I_Stream.h"
@@ -18,6 +16,7 @@
 #include "engine/sql/Node_Return.h"
 #include "engine/sql/SqlDatabase.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/SqlFailure.h"
 #include "engine/sql/St_SqlPool_Worker.h"
 #include "engine/sql/grammar/TableOrAlias.h"
 #include "engine/startup/EngineErrors.h"
@@ -29,7 +28,6 @@ namespace zsql
 namespace
 {
 
-constexpr uint32_t kErrSqlParserError = 0x71000;    // ERR_SQL_PARSER_ERROR
 constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
 
 // Each print writes one line.
@@ -52,25 +50,32 @@ SqlParser::~SqlParser() = default;
 
 void SqlParser::Parse_(I_SqlDatabaseEx*, const String& text)
 {
-    StFromUTF16 utf8(text, "UTF-8");
-    mInput.clear();
-    mInput.str(utf8.c_str() ? std::string(utf8.c_str(), static_cast<size_t>(utf8.length())) : std::string());
-    mTokens.reset(mInput);
-    mParser.getInputState()->reset();
     try
     {
+        StFromUTF16 utf8(text, "UTF-8");
+        mInput.clear();
+        mInput.str(utf8.c_str() ? std::string(utf8.c_str(), static_cast<size_t>(utf8.length())) : std::string());
+        mTokens.reset(mInput);
+        mParser.getInputState()->reset();
         mParser.sql();
     }
-    catch (const antlr::ANTLRException& ex)
+    catch (...)
     {
-        throw xZSQLException(kErrSqlParserError, ex.toString().c_str());
+        RethrowAsSqlFailure();
     }
 }
 
 StatementArrayPtr SqlParser::BuildStatements(I_SqlDatabaseEx& database)
 {
-    mTreeParser.put_Database(database.get_BaseDatabaseEx().get());
-    return mTreeParser.sql(mParser.getAST());
+    try
+    {
+        mTreeParser.put_Database(database.get_BaseDatabaseEx().get());
+        return mTreeParser.sql(mParser.getAST());
+    }
+    catch (...)
+    {
+        RethrowAsSqlFailure();
+    }
 }
 
 void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values,
@@ -198,7 +203,14 @@ void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text,
     const smart_ptr<SqlEnvironmentArray> environments = worker.GetArrayOfSqlEnvironments();
     try
     {
-        RunStatements(kind, worker.GetIsPoolInvolved(), database, text, options, values, *environments, result);
+        try
+        {
+            RunStatements(kind, worker.GetIsPoolInvolved(), database, text, options, values, *environments, result);
+        }
+        catch (...)
+        {
+            RethrowAsSqlFailure();
+        }
     }
     catch (const xException& error)
     {

@@ -9,9 +9,11 @@
 // batch text and the same bound values; parameter markers count afresh in each
 // statement.
 //
-// Errors: a syntax error is xZSQLException 0x71000 ERR_SQL_PARSER_ERROR and leaves
-// the error variables alone; a later error sets them from the batch's first
-// environment and passes on unchanged. Statements already run stay done.
+// Errors: a syntax error, of the parser or of the tree walk, is xZSQLException
+// 0x71000 ERR_SQL_PARSER_ERROR and leaves the error variables alone; a later error
+// sets them from the batch's first environment and passes on unchanged, one of a
+// library below as RethrowAsSqlFailure translates it. Statements already run stay
+// done.
 #pragma once
 
 #include <antlr/ASTFactory.hpp>
@@ -55,9 +57,9 @@ public:
     uint32_t SqlExecute(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values);
 
     // ---- Steps ----
-    // Scans and parses the whole text; the tree is then the parser's AST. Every
-    // recognition or scanner failure becomes xZSQLException 0x71000
-    // ERR_SQL_PARSER_ERROR with the runtime's text of it.
+    // Scans and parses the whole text; the tree is then the parser's AST. Failures
+    // leave as RethrowAsSqlFailure gives them: every recognition or scanner failure
+    // is xZSQLException 0x71000 ERR_SQL_PARSER_ERROR with the runtime's text of it.
     void Parse_(I_SqlDatabaseEx* database, const String& text);
     // Appends one new environment per statement of the text to `environments`, each
     // over the database, the whole text, the statement's own text and the values,
@@ -81,7 +83,10 @@ public:
 
 protected:
     // The statement nodes of the tree the last Parse_ left, built by the tree
-    // parser with the database's engine side for the node factories.
+    // parser with the database's engine side for the node factories. A tree that the
+    // walk does not take (GRANT, REVOKE) is xZSQLException 0x71000
+    // ERR_SQL_PARSER_ERROR, as RethrowAsSqlFailure gives every failure of the walk;
+    // the system's own exceptions raised by the factories pass unchanged.
     virtual StatementArrayPtr BuildStatements(I_SqlDatabaseEx& database);
 
 private:

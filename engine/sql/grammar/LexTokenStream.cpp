@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "engine/database/WarningLog.h"
 #include "engine/sql/grammar/SourceSpan.h"
@@ -35,7 +36,7 @@ int32_t ClampToInt32(std::size_t value)
 
 } // namespace
 
-LexTokenStream::LexTokenStream(std::istream& input)
+LexTokenStream::LexTokenStream(std::istream& input, std::size_t textLimit) : mTextLimit(textLimit)
 {
     mLiteral = static_cast<char*>(std::malloc(mLiteralCapacity));
     if (!mLiteral)
@@ -70,6 +71,7 @@ void LexTokenStream::reset(std::istream& input)
     mLastTokenEnd = 0;
     mLiteralStart = 0;
     mStrayEnd = SIZE_MAX;
+    mBytesRead = 0;
 }
 
 antlr::RefToken LexTokenStream::nextToken()
@@ -117,6 +119,18 @@ int LexTokenStream::finishQuoted(int type)
     mText = mQuotedText.get();
     mTokenStart = mLiteralStart;
     return type;
+}
+
+int LexTokenStream::LexerInput(char* buf, int max_size)
+{
+    const int read = yyFlexLexer::LexerInput(buf, max_size);
+    if (read > 0)
+    {
+        mBytesRead += static_cast<std::size_t>(read);
+        if (mBytesRead > mTextLimit)
+            ThrowStreamError(("SQL text longer than " + std::to_string(mTextLimit) + " bytes").c_str());
+    }
+    return read;
 }
 
 void LexTokenStream::LexerOutput(const char* buf, int size)

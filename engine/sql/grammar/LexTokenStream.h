@@ -31,24 +31,31 @@ namespace zsql
 class LexTokenStream : public antlr::TokenStream, private yyFlexLexer
 {
 public:
-    // Reads `input`, which must outlive the stream or the next reset.
-    explicit LexTokenStream(std::istream& input);
+    // The most bytes of one text that the scanner reads (512 MiB). Flex counts its
+    // buffer in int and doubles it until the longest token fits, so the limit keeps
+    // the buffer at 1 GiB or less, where no doubling overflows.
+    static constexpr std::size_t kTextLimit = std::size_t{1} << 29;
+
+    // Reads `input`, which must outlive the stream or the next reset, up to
+    // `textLimit` bytes of each text.
+    explicit LexTokenStream(std::istream& input, std::size_t textLimit = kTextLimit);
     ~LexTokenStream() override;
 
     LexTokenStream(const LexTokenStream&) = delete;
     LexTokenStream& operator=(const LexTokenStream&) = delete;
 
     // Binds a new text: the scanner starts over in its initial condition at the
-    // beginning of `input`, the literal buffer is emptied, the line is 1. Also the way
-    // out of a failed scan.
+    // beginning of `input`, the literal buffer is emptied, the line is 1 and the text
+    // limit counts from the new text's first byte. Also the way out of a failed scan.
     void reset(std::istream& input);
 
     // The next token (a SpannedToken) with its type, text, line, column and bytes.
     // After the end of input the EOF token (type 1, text "EOF") comes on every call.
     // Throws
     // antlr::TokenStreamIOException with an empty message for a quoted form that the
-    // text does not close, and with the scanner's message for a fatal scanner failure
-    // (the input stream went bad, memory ran out, a literal beyond any size).
+    // text does not close, with "SQL text longer than <limit> bytes" for a text beyond
+    // the limit, and with the scanner's message for a fatal scanner failure (the input
+    // stream went bad, memory ran out, a literal beyond any size).
     antlr::RefToken nextToken() override;
 
     // Stray bytes (those outside quotes that belong to no token) are copied here;
@@ -73,6 +80,8 @@ private:
     // growth left it without storage) and enters the initial condition.
     void restartScanner(std::istream& input);
 
+    // Flex's read, counted against the text limit.
+    int LexerInput(char* buf, int max_size) override;
     // Stray bytes go only to the echo stream, never to the process's standard output.
     void LexerOutput(const char* buf, int size) override;
     // A fatal scanner failure becomes antlr::TokenStreamIOException carrying `msg`;
@@ -104,6 +113,8 @@ private:
     std::size_t mLastTokenEnd = 0;    // just after the last token delivered
     std::size_t mLiteralStart = 0;    // opening delimiter of the quoted form being scanned
     std::size_t mStrayEnd = SIZE_MAX; // just after the last stray byte
+    std::size_t mTextLimit;
+    std::size_t mBytesRead = 0; // of the current text
 
     std::size_t mLiteralCapacity = 128;
     std::size_t mLiteralLength = 0;

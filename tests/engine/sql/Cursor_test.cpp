@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <antlr/ANTLRException.hpp>
 #include <gtest/gtest.h>
 
+#include "base/errors/xZSQLException.h"
 #include "base/io/I_Location.h"
 #include "base/sets/ArraySet.h"
 #include "base/io/I_Property.h"
@@ -372,8 +372,21 @@ TEST_F(CursorTest, PrepareKeepsTheCursorIDAndPassesSyntaxErrorsOn)
     EXPECT_EQ(id, cursor->get_CursorID());
     EXPECT_TRUE(Free(*mTable, 1) && Free(*mTable, 3)) << "the locks go with the table";
 
-    EXPECT_THROW(cursor->Prepare(u"COMMIT; )"), antlr::ANTLRException);
-    EXPECT_EQ(0u, cursor->get_Error());
+    // Of the parser and of the tree walk alike.
+    for (const char16_t* text : {u"COMMIT; )", u"GRANT SELECT ON t TO u", u"COMMIT; REVOKE r FROM u RESTRICT"})
+    {
+        try
+        {
+            cursor->Prepare(text);
+            ADD_FAILURE() << "prepared";
+        }
+        catch (const zsql::xZSQLException& error)
+        {
+            EXPECT_EQ(0x71000u, error.get_ErrorCode());
+            EXPECT_NE("", test::Narrow(error.get_Param(1)));
+        }
+        EXPECT_EQ(0u, cursor->get_Error());
+    }
 
     cursor = nullptr;
     EXPECT_EQ(id, mDatabase->GetNextCursorID()) << "the cursor gave its own ID back";

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
+#include "base/values/I_Value.h"
 #include "engine/sql/LocalConnection.h"
 #include "engine/startup/EngineErrors.h"
 #include "tests/engine/sql/SqlRunTestKit.h"
@@ -198,6 +200,23 @@ TEST_F(SqlDatabaseTest, SchemaChangesThroughTheDatabaseEmptyItsPool)
     test::CachePlan(*mDatabase, "COMMIT", log, {nullptr});
     mDatabase->DropTable(table);
     EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
+}
+
+// Texts of a million bytes and more in one token: the value and the name come back
+// whole, a doubled quote inside the literal included.
+TEST_F(SqlDatabaseTest, LongLiteralsAndNamesComeBackWhole)
+{
+    const std::string half(1 << 20, 'q');
+    const std::string name(1 << 20, 'n');
+    const std::string text = "SELECT '" + half + "''" + half + "' AS \"" + name + "\"";
+    const smart_ptr<zsql::I_Cursor> cursor =
+        mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
+                             static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+    ASSERT_TRUE(cursor);
+    ASSERT_TRUE(cursor->FirstRecord());
+    ASSERT_EQ(1u, cursor->get_FieldCount());
+    EXPECT_TRUE(test::Narrow(cursor->get_Field(1)->get_Value()->get_String(-1)) == half + "'" + half);
+    EXPECT_TRUE(test::Narrow(cursor->get_Field(1)->get_Name()) == name);
 }
 
 TEST_F(SqlDatabaseTest, TheFreeFunctionsBesideTheDatabase)

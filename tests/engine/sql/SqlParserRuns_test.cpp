@@ -1,7 +1,11 @@
 // The statement runner: the three run operations over scripted statements, the
 // statistics they count, errors and the error variables, LEAVE and ITERATE, bound
 // values, the plan pool as the runner uses it, USE, and the tree log.
+#include <new>
+#include <stdexcept>
 #include <string>
+
+#include <antlr/ANTLRException.hpp>
 
 #include "base/errors/QueryResult.h"
 #include "base/errors/xException.h"
@@ -14,6 +18,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/Variables.h"
 #include "tests/engine/sql/SqlRunTestKit.h"
+#include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/support/FakeCursor.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -146,6 +151,53 @@ TEST_F(SqlParserRunsTest, ASyntaxErrorRunsNothingSetsNoErrorVariableAndCachesNot
     EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
 }
 
+// The runtime's text of the exception that walking the tree of the whole of `text`
+// raises; empty when the text parses and walks.
+std::string WalkFailureText(const std::string& text)
+{
+    test::TextRecognisers recognisers(text);
+    try
+    {
+        recognisers.TreeParser().sql(recognisers.ParseStatements());
+    }
+    catch (const antlr::ANTLRException& ex)
+    {
+        return ex.toString();
+    }
+    return "";
+}
+
+TEST_F(SqlParserRunsTest, ATreeTheWalkRefusesIsTheParserErrorAndRunsNothing)
+{
+    SqlEnvironment environment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("before"), nullptr);
+    zsql::SetErrorInfo(environment, xDBError(0x12345));
+
+    for (const char* text :
+         {"GRANT SELECT ON customer TO someone", "COMMIT; REVOKE SELECT ON customer FROM someone RESTRICT",
+          "REVOKE r1, r2 FROM u CASCADE; COMMIT", "CREATE PROCEDURE p() BEGIN GRANT SELECT ON t TO r; END",
+          "COMMIT; CREATE FUNCTION f() RETURNS LONG BEGIN REVOKE SELECT ON t FROM u CASCADE; RETURN 1; END"})
+    {
+        SCOPED_TRACE(text);
+        const std::string expected = WalkFailureText(text);
+        ASSERT_NE("", expected);
+        try
+        {
+            Execute(text);
+            ADD_FAILURE() << "ran";
+        }
+        catch (const zsql::xZSQLException& error)
+        {
+            EXPECT_EQ(0x71000u, error.get_ErrorCode());
+            EXPECT_EQ(expected, test::Narrow(error.get_Param(1)));
+        }
+    }
+    EXPECT_EQ(5, Parser().mTreeWalks);
+    EXPECT_TRUE(mLog.events.empty());
+    EXPECT_EQ(std::to_string(0x12345), Variable("@@LastErrorNumber"));
+    EXPECT_EQ("before", Variable("@@LastErrorQuery"));
+    EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
+}
+
 TEST_F(SqlParserRunsTest, AnErrorInTheSecondStatementSetsTheErrorVariablesAndStopsTheBatch)
 {
     Use(
@@ -170,6 +222,39 @@ TEST_F(SqlParserRunsTest, AnErrorInTheSecondStatementSetsTheErrorVariablesAndSto
     EXPECT_EQ(1, mLog.Count("execute 1"));
     EXPECT_EQ(1, mLog.Count("execute 2"));
     EXPECT_EQ(0, mLog.Count("execute 3"));
+}
+
+TEST_F(SqlParserRunsTest, AFailureOfALibraryBelowLeavesAsTheSystemsErrorAndSetsTheErrorVariables)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> raise;
+        uint32_t code;
+    } cases[] = {{"memory", [] { throw std::bad_alloc(); }, 0x53502},
+                 {"range", [] { throw std::out_of_range("map::at"); }, 0x99000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Use(
+            [&](uint32_t n, SqlEnvironment&)
+            {
+                if (n == 2)
+                    c.raise();
+            });
+        const char* text = "COMMIT; ROLLBACK";
+        try
+        {
+            Execute(text);
+            ADD_FAILURE() << "ran";
+        }
+        catch (const xException& error)
+        {
+            EXPECT_EQ(c.code, error.get_ErrorCode());
+        }
+        EXPECT_EQ(std::to_string(c.code), Variable("@@LastErrorNumber"));
+        EXPECT_EQ(text, Variable("@@LastErrorQuery"));
+    }
 }
 
 TEST_F(SqlParserRunsTest, LeaveAndIterateEscapingAStatementAreRefused)

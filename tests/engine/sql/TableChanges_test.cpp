@@ -325,9 +325,12 @@ TEST_F(TableChangesTest, RolesRunNoStatementAndPrivilegesStopTheWholeText)
     MakeT();
     EXPECT_NE(0u, CodeOf([&] { Run("CREATE ROLE r"); }));
     EXPECT_NE(0u, CodeOf([&] { Run("DROP ROLE r"); }));
-    // The walk refuses GRANT before any statement of the text has run.
-    EXPECT_ANY_THROW(Run("DELETE FROM t; GRANT SELECT ON t TO u"));
-    EXPECT_ANY_THROW(Run("DELETE FROM t; REVOKE SELECT ON t FROM u CASCADE"));
+    // The walk refuses GRANT and REVOKE before any statement of the text has run,
+    // with the error of a text that does not parse.
+    EXPECT_EQ(0x71000u, CodeOf([&] { Run("DELETE FROM t; GRANT SELECT ON t TO u"); }));
+    EXPECT_EQ(0x71000u, CodeOf([&] { Run("DELETE FROM t; REVOKE SELECT ON t FROM u CASCADE"); }));
+    EXPECT_EQ(0x71000u, CodeOf([&] { Db().Query("REVOKE SELECT ON t FROM u RESTRICT; DELETE FROM t"); }));
+    EXPECT_EQ(0x71000u, CodeOf([&] { Run("DELETE FROM t; REVOKE SELECT ON t FROM u"); }));
     EXPECT_EQ(2u, Db().Table("t")->get_RecordCount());
 }
 

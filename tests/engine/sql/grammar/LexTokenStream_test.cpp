@@ -231,9 +231,12 @@ TEST_F(ScannerTest, LongTokensAndLongTextsScanAcrossBufferRefills)
 {
     const std::string literal(20000, 'z');
     EXPECT_EQ((std::vector<Scanned>{{97, literal}, {101, "1"}}), Scan("'" + literal + "' 1"));
+    const std::string escaped = "a''b\\n" + std::string(70, 'c') + "\\101" + literal;
+    EXPECT_EQ((std::vector<Scanned>{{97, "a'b\n" + std::string(70, 'c') + "A" + literal}}), Scan("'" + escaped + "'"));
 
     const std::string name(20000, 'n');
-    EXPECT_EQ((std::vector<Scanned>{{95, name}}), Scan("[" + name + "]"));
+    for (const std::string& quotes : {"[]", "\"\"", "``"})
+        EXPECT_EQ((std::vector<Scanned>{{95, name}}), Scan(quotes[0] + name + quotes[1])) << quotes;
 
     std::string text;
     for (int i = 0; i < 10000; ++i)
@@ -387,6 +390,75 @@ TEST(LexTokenStreamTest, AnInputStreamThatGoesBadFailsTheScanNotTheProcess)
     std::istringstream next("SELECT 1");
     stream.reset(next);
     EXPECT_EQ((std::vector<Scanned>{{233, "SELECT"}, {101, "1"}}), Drain(stream));
+}
+
+// A text held in memory whose reads the scanner's input makes are counted.
+class CountingBuffer : public std::stringbuf
+{
+public:
+    explicit CountingBuffer(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+
+    int32_t reads = 0;
+
+protected:
+    std::streamsize xsgetn(char* bytes, std::streamsize count) override
+    {
+        ++reads;
+        return std::stringbuf::xsgetn(bytes, count);
+    }
+};
+
+// Flex scans the token in progress again from its first byte after every read, so a
+// long word, number or comment must take a read per doubling of the buffer, not one
+// per block of the text (a 1 MiB token in blocks of 8 KiB would be 128 reads and as
+// many rescans). Quoted forms are matched in short pieces and never hold a read up.
+TEST(LexTokenStreamTest, ALongTokenIsReadInAFewReadsThatGrowWithTheBuffer)
+{
+    const std::string body(1 << 20, 'w');
+    struct Case
+    {
+        std::string text;
+        Scanned token;
+    } cases[] = {{body, {95, body}},
+                 {std::string(1 << 20, '7'), {101, std::string(1 << 20, '7')}},
+                 {"/*" + body + "*/", {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 3));
+        CountingBuffer buffer(c.text);
+        std::istream in(&buffer);
+        LexTokenStream stream(in);
+        const std::vector<Scanned> tokens = Drain(stream);
+        if (c.token.text.empty())
+            EXPECT_TRUE(tokens.empty());
+        else
+            EXPECT_EQ(std::vector<Scanned>{c.token}, tokens);
+        EXPECT_LE(buffer.reads, 12);
+    }
+}
+
+TEST(LexTokenStreamTest, ATextBeyondTheLimitFailsTheScanAndAResetCountsAfresh)
+{
+    const std::string fits = "SELECT '" + std::string(54, 'x') + "'";
+    ASSERT_EQ(64u, fits.size());
+    std::istringstream first(fits);
+    LexTokenStream stream(first, 64);
+    EXPECT_EQ(2u, Drain(stream).size());
+
+    std::istringstream longer(fits + " ");
+    stream.reset(longer);
+    try
+    {
+        Drain(stream);
+        FAIL() << "a text beyond the limit scanned";
+    }
+    catch (const antlr::TokenStreamIOException& ex)
+    {
+        EXPECT_EQ("SQL text longer than 64 bytes", ex.getMessage());
+    }
+    std::istringstream next(fits);
+    stream.reset(next);
+    EXPECT_EQ(2u, Drain(stream).size());
 }
 
 TEST(LexTokenStreamTest, TheLiteralBufferDoublesOnlyWhenATextDoesNotFit)
