@@ -241,6 +241,9 @@ int main(int argc, char** argv)
         if (vs::Matches("footprint", filter))
             for (const vs::Figure& figure : vs::MeasureSqlFootprints(options))
                 report.Add(figure);
+        if (vs::Matches("syncs", filter))
+            for (const vs::Figure& figure : vs::MeasureFlushSyncs(options))
+                report.Add(figure);
         std::vector<vs::Work> works;
         vs::AddIndexWorks(options, works);
         vs::AddSqlWorks(options, works);

@@ -77,5 +77,8 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works);
 // Each side loads the rows of the SQL works in a process of its own, on disk and in
 // memory: the size of its files and its peak resident memory.
 std::vector<Figure> MeasureSqlFootprints(const Options& options);
+// Each side's fsync calls per flush in a load that flushes every 10,000 rows, with
+// its journal.
+std::vector<Figure> MeasureFlushSyncs(const Options& options);
 
 } // namespace vs

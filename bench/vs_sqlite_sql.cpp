@@ -10,6 +10,12 @@
 // LIKE 'ab%' can use the index on s, as this engine's LIKE is case-sensitive.
 // Both sides have a page cache of 128 MiB. A side that fails a work shows the error
 // in place of its time.
+//
+// The loads that flush every 10,000 rows measure what crash safety costs: this
+// engine with its rollback journal (the default) against SQLite in its default
+// rollback-journal mode with synchronous=FULL, one transaction per 10,000 rows; and
+// both without (the engine's journal turned off, SQLite with journal_mode=OFF and
+// synchronous=OFF). The syncs figure counts each side's fsync calls per flush.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,8 +46,10 @@
 #include "base/values/I_ValueDate.h"
 #include "base/values/ValueFactory.h"
 #include "bench/vs_sqlite.h"
+#include "engine/database/DbStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/sql/SqlDatabase.h"
+#include "engine/storage/DiskIo.h"
 
 namespace vs
 {
@@ -60,6 +68,7 @@ constexpr int32_t kFirstDay = 730000; // a day number some two thousand years on
 constexpr auto kLocation = static_cast<qmx::zsql::ECursorLocation>(2);
 constexpr auto kLock = static_cast<qmx::zsql::ELockType>(1);
 constexpr auto kDirection = static_cast<qmx::zsql::ECursorDirection>(1);
+constexpr uint32_t kRowsPerFlush = 10000;
 
 // The values of row k.
 struct Row
@@ -135,7 +144,10 @@ smart_ptr<qmx::I_Value> LongValue(int32_t n)
 class EngineDb
 {
 public:
-    explicit EngineDb(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    // `journaled`: the disk database keeps its rollback journal.
+    explicit EngineDb(bool onDisk, bool journaled = true) : mOnDisk(onDisk), mJournaled(journaled), mFolder(onDisk)
+    {
+    }
     ~EngineDb() { Close(); }
 
     void Create()
@@ -180,13 +192,16 @@ public:
 private:
     void Make()
     {
+        qmx::DbStorage::put_Journaling(mJournaled);
         mSql = qmx::zsql::CreateSqlDatabase(mOnDisk ? qmx::kStorage_Disk : qmx::kStorage_RAM);
+        qmx::DbStorage::put_Journaling(true);
         mBase = mSql->get_BaseDatabase();
         const std::string path = mOnDisk ? mFolder + "/bench.zdb" : std::string("bench.zdb");
         mBase->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation(path.c_str())));
     }
 
     bool mOnDisk;
+    bool mJournaled;
     TempFolder mFolder;
     smart_ptr<qmx::zsql::I_SqlDatabase> mSql;
     smart_ptr<qmx::I_Database> mBase;
@@ -245,6 +260,40 @@ void EngineLoadSql(EngineDb& db, uint32_t rows)
         db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
     db.Flush();
 }
+
+// Flushes after every kRowsPerFlush rows and after the last.
+void EngineLoadFlushing(EngineDb& db, uint32_t rows)
+{
+    const String text("INSERT INTO t (k, s, d, dt, g) VALUES (?, ?, ?, ?, ?)");
+    EngineRowValues values;
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
+        if ((k + 1) % kRowsPerFlush == 0)
+            db.Flush();
+    }
+    db.Flush();
+}
+
+// Counts the engine's syncs of volume files, journal and folder.
+class CountingDiskIo : public qmx::DiskIo
+{
+public:
+    void Sync(int descriptor) override
+    {
+        ++mSyncs;
+        DiskIo::Sync(descriptor);
+    }
+    void SyncFolder(const std::string& folder) override
+    {
+        ++mSyncs;
+        DiskIo::SyncFolder(folder);
+    }
+    uint64_t get_Syncs() const { return mSyncs; }
+
+private:
+    uint64_t mSyncs = 0;
+};
 
 void EngineLoadRecords(EngineDb& db, uint32_t rows)
 {
@@ -311,10 +360,92 @@ void Check(int rc, sqlite3* db, const char* what)
     }
 }
 
+// The fsync calls of the SQLite databases that count them: a VFS over the default
+// one whose files count their xSync calls.
+uint64_t gSqliteSyncs = 0;
+
+struct CountingFile
+{
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+sqlite3_file* RealOf(sqlite3_file* file)
+{
+    return reinterpret_cast<CountingFile*>(file)->real;
+}
+
+int CountingClose(sqlite3_file* file)
+{
+    sqlite3_file* real = RealOf(file);
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    sqlite3_free(real);
+    return rc;
+}
+
+const sqlite3_io_methods kCountingMethods = {
+    1,
+    CountingClose,
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return RealOf(f)->pMethods->xRead(RealOf(f), b, n, o); },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+    { return RealOf(f)->pMethods->xWrite(RealOf(f), b, n, o); },
+    [](sqlite3_file* f, sqlite3_int64 size) { return RealOf(f)->pMethods->xTruncate(RealOf(f), size); },
+    [](sqlite3_file* f, int flags)
+    {
+        ++gSqliteSyncs;
+        return RealOf(f)->pMethods->xSync(RealOf(f), flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* size) { return RealOf(f)->pMethods->xFileSize(RealOf(f), size); },
+    [](sqlite3_file* f, int lock) { return RealOf(f)->pMethods->xLock(RealOf(f), lock); },
+    [](sqlite3_file* f, int lock) { return RealOf(f)->pMethods->xUnlock(RealOf(f), lock); },
+    [](sqlite3_file* f, int* out) { return RealOf(f)->pMethods->xCheckReservedLock(RealOf(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return RealOf(f)->pMethods->xFileControl(RealOf(f), op, arg); },
+    [](sqlite3_file* f) { return RealOf(f)->pMethods->xSectorSize(RealOf(f)); },
+    [](sqlite3_file* f) { return RealOf(f)->pMethods->xDeviceCharacteristics(RealOf(f)); },
+};
+
+// The name of the counting VFS, registered on first use.
+const char* CountingVfs()
+{
+    static sqlite3_vfs vfs = []
+    {
+        sqlite3_vfs made = *sqlite3_vfs_find(nullptr);
+        made.iVersion = 1;
+        made.szOsFile = sizeof(CountingFile);
+        made.pAppData = sqlite3_vfs_find(nullptr);
+        made.zName = "vs_counting";
+        made.xOpen = [](sqlite3_vfs* self, const char* name, sqlite3_file* file, int flags, int* outFlags)
+        {
+            sqlite3_vfs* base = static_cast<sqlite3_vfs*>(self->pAppData);
+            sqlite3_file* real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
+            if (!real)
+                return SQLITE_NOMEM;
+            const int rc = base->xOpen(base, name, real, flags, outFlags);
+            auto* counting = reinterpret_cast<CountingFile*>(file);
+            counting->real = real;
+            if (rc != SQLITE_OK)
+            {
+                sqlite3_free(real);
+                file->pMethods = nullptr;
+                return rc;
+            }
+            file->pMethods = &kCountingMethods;
+            return rc;
+        };
+        return made;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? vfs.zName : nullptr;
+}
+
 class SqliteDb
 {
 public:
-    explicit SqliteDb(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    // `journaled`: the default rollback journal and synchronous=FULL, with its syncs
+    // counted in gSqliteSyncs; else neither journal nor syncs.
+    explicit SqliteDb(bool onDisk, bool journaled = false) : mOnDisk(onDisk), mJournaled(journaled), mFolder(onDisk)
+    {
+    }
     ~SqliteDb() { Close(); }
 
     void Create()
@@ -331,9 +462,11 @@ public:
     {
         Close();
         const std::string path = mOnDisk ? mFolder + "/bench.sqlite" : std::string(":memory:");
-        Check(sqlite3_open(path.c_str(), &mDb), mDb, "open");
-        Exec("PRAGMA journal_mode=OFF");
-        Exec("PRAGMA synchronous=OFF");
+        Check(sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              mJournaled && mOnDisk ? CountingVfs() : nullptr),
+              mDb, "open");
+        Exec(mJournaled ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=OFF");
+        Exec(mJournaled ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
         Exec(("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str());
         Exec("PRAGMA case_sensitive_like=ON");
     }
@@ -366,6 +499,7 @@ public:
 
 private:
     bool mOnDisk;
+    bool mJournaled;
     TempFolder mFolder;
     sqlite3* mDb = nullptr;
     std::vector<std::pair<std::string, sqlite3_stmt*>> mStatements;
@@ -385,6 +519,30 @@ void SqliteLoad(SqliteDb& db, uint32_t rows)
         sqlite3_bind_int(insert, 5, row.g);
         Check(sqlite3_step(insert), nullptr, "insert");
         sqlite3_reset(insert);
+    }
+    db.Exec("COMMIT");
+}
+
+// One transaction per kRowsPerFlush rows.
+void SqliteLoadFlushing(SqliteDb& db, uint32_t rows)
+{
+    sqlite3_stmt* insert = db.Statement("INSERT INTO t(k, s, d, dt, g) VALUES(?, ?, ?, ?, ?)");
+    db.Exec("BEGIN");
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        const Row row = RowOf(int32_t(k));
+        sqlite3_bind_int(insert, 1, row.k);
+        sqlite3_bind_text(insert, 2, row.s.data(), int(row.s.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, row.d);
+        sqlite3_bind_int(insert, 4, row.day);
+        sqlite3_bind_int(insert, 5, row.g);
+        Check(sqlite3_step(insert), nullptr, "insert");
+        sqlite3_reset(insert);
+        if ((k + 1) % kRowsPerFlush == 0)
+        {
+            db.Exec("COMMIT");
+            db.Exec("BEGIN");
+        }
     }
     db.Exec("COMMIT");
 }
@@ -665,6 +823,30 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
         }
         if (onDisk)
         {
+            for (const bool journaled : {true, false})
+            {
+                const std::shared_ptr<EngineDb> engine(new EngineDb(true, journaled));
+                const std::shared_ptr<SqliteDb> sqlite(new SqliteDb(true, journaled));
+                works.push_back(
+                    {place + "load, a flush every 10,000 rows, " +
+                         (journaled ? "journal (SQLite: rollback journal, synchronous=FULL)"
+                                    : "no journal (SQLite: journal_mode=OFF, synchronous=OFF)"),
+                     [engine, rows] {
+                         return EngineTimed([&] {
+                             engine->Create();
+                             const double start = Now();
+                             EngineLoadFlushing(*engine, rows);
+                             return Timed{Now() - start, 0};
+                         });
+                     },
+                     [sqlite, rows] {
+                         sqlite->Create();
+                         const double start = Now();
+                         SqliteLoadFlushing(*sqlite, rows);
+                         return Timed{Now() - start, 0};
+                     },
+                     false});
+            }
             const int32_t key = probes->lookups.front();
             works.push_back({place + "cold start: open the closed database, answer one look-up",
                              [loaded, key] { return EngineTimed([&] { return EngineColdStart(loaded->Engine(), key); }); },
@@ -711,6 +893,30 @@ template <class Load> Footprint MeasureInChild(Load load)
 }
 
 } // namespace
+
+std::vector<Figure> MeasureFlushSyncs(const Options& options)
+{
+    const uint32_t rows = options.rows;
+    const double flushes = double((rows + kRowsPerFlush - 1) / kRowsPerFlush);
+    CountingDiskIo counter;
+    {
+        EngineDb db(true, true);
+        db.Create();
+        qmx::DiskIo::Install(&counter);
+        EngineLoadFlushing(db, rows);
+        qmx::DiskIo::Install(nullptr);
+    }
+    double sqliteSyncs = 0;
+    {
+        SqliteDb db(true, true);
+        db.Create();
+        const uint64_t before = gSqliteSyncs;
+        SqliteLoadFlushing(db, rows);
+        sqliteSyncs = double(gSqliteSyncs - before);
+    }
+    return {{"disk: fsync calls per flush, load with a flush every 10,000 rows and journal (syncs)", "calls",
+             double(counter.get_Syncs()) / flushes, sqliteSyncs / flushes}};
+}
 
 std::vector<Figure> MeasureSqlFootprints(const Options& options)
 {

@@ -33,6 +33,8 @@ public:
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
 protected:
+    // The open descriptor, -1 while closed.
+    int32_t get_Descriptor() const { return mDescriptor; }
     // Tells the aspects that the file closes (message 1), then closes it.
     void DoClose() override;
     // Exclusive creation with the permission bits 0600: a name taken again after

@@ -25,6 +25,7 @@
 #include "engine/startup/EngineErrors.h"
 #include "engine/storage/I_Volume.h"
 #include "engine/storage/I_VolumeHeader.h"
+#include "engine/storage/RollbackJournal.h"
 
 namespace qmx
 {
@@ -85,20 +86,26 @@ bool HasOwnDescriptionFile(DbMode mode)
     return mode == kDsc_DatBlbInd || mode == kDsc_DatBlb_Ind || mode == kDsc_Dat_Blb_Ind || mode == kDsc_DatInd_Blb;
 }
 
+bool gJournaling = true;
+
 const String* PathOf(const I_Volume* volume)
 {
     smart_ptr<I_Location> location = volume ? volume->get_Location() : smart_ptr<I_Location>();
     return location ? location->get_Path() : nullptr;
 }
 
-// The volume's path as 8-bit text, empty when the volume has none.
-std::string NativePathOf(const I_Volume* volume)
+// The path as 8-bit text, empty for none.
+std::string NativePath(const String* path)
 {
-    const String* path = PathOf(volume);
     if (!path)
         return std::string();
     StFromUTF16 bytes(*path, static_cast<const char*>(nullptr));
     return bytes.c_str() ? std::string(bytes.c_str()) : std::string();
+}
+
+std::string NativePathOf(const I_Volume* volume)
+{
+    return NativePath(PathOf(volume));
 }
 
 // Claims a path with an exclusive create; false when something, even a dangling
@@ -161,6 +168,8 @@ void CreateUnderFreeTemporaryName(I_Volume* volume)
 DbStorage::DbStorage(I_DatabaseEx* database, EStorageType storage)
     : mDatabase(database), mStorageType(storage == kStorage_Default ? kStorage_Disk : storage)
 {
+    if (mStorageType == kStorage_Disk && gJournaling)
+        mJournal.reset(new RollbackJournal);
     MakeNewVolume(kDescriptionSlot);
 }
 
@@ -183,6 +192,16 @@ DbStorage::~DbStorage()
         // As above.
     }
     mDatabase = nullptr;
+}
+
+void DbStorage::put_Journaling(bool on)
+{
+    gJournaling = on;
+}
+
+bool DbStorage::get_Journaling()
+{
+    return gJournaling;
 }
 
 const INTERFACE_ITEM* DbStorage::GetInterfaceTable() const
@@ -245,6 +264,8 @@ void DbStorage::Create()
     if (!mLocation)
         throw xDBError(kErrDbLocation);
     DescriptionVolume();
+    if (mJournal)
+        mJournal->Discard();
     MakeNewVolumes();
     AssignVolumeLocations();
     CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
@@ -252,7 +273,26 @@ void DbStorage::Create()
 
 void DbStorage::Open()
 {
-    DescriptionVolume()->Open();
+    // An open storage's journal is its own live one: the description's Open refuses.
+    if (mJournal && !get_IsOpen())
+    {
+        const std::string description = NativePathOf(DescriptionVolume());
+        const bool exists = access(description.c_str(), F_OK) == 0;
+        const bool writable = access(description.c_str(), W_OK) == 0;
+        mJournal->Recover(exists && !writable);
+        if (writable)
+            mJournal->Start();
+    }
+    try
+    {
+        DescriptionVolume()->Open();
+    }
+    catch (...)
+    {
+        if (mJournal)
+            mJournal->Finish();
+        throw;
+    }
     try
     {
         MakeNewVolumes();
@@ -278,6 +318,8 @@ void DbStorage::Close(bool closeStatic)
             mDatabase->DestroyApplicationDomain();
     }
     CloseVolumes();
+    if (mJournal)
+        mJournal->Finish();
 }
 
 void DbStorage::Flush()
@@ -287,6 +329,8 @@ void DbStorage::Flush()
     ForEachTableStorage(&I_Storage::Flush, false, true);
     ForEachLink(&I_Storage::Flush, true);
     FlushVolumes();
+    if (mJournal)
+        mJournal->Commit();
 }
 
 void DbStorage::ThrowOut()
@@ -299,6 +343,8 @@ void DbStorage::ThrowOut()
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
         if (mOwnVolume[slot] && slot != kTemporarySlot)
             mVolumes[slot]->ThrowOut();
+    if (mJournal)
+        mJournal->Discard();
 }
 
 smart_ptr<I_DatabaseEx> DbStorage::get_Database() const
@@ -351,6 +397,21 @@ void DbStorage::put_Location(smart_ptr<I_Location> location)
     if (description.caseCompare(name) == 0)
         description = name;
     AssignVolumeLocation(kDescriptionSlot, mLocation->get_ParentDirectory()->get_ChildLocation(description));
+    AssignJournalPaths();
+}
+
+void DbStorage::AssignJournalPaths()
+{
+    if (!mJournal || !mLocation)
+        return;
+    String data, blobs, index;
+    MakeDbFileNames(mLocation->get_FileName(), nullptr, &data, &blobs, &index, nullptr);
+    const smart_ptr<I_Location> folder = mLocation->get_ParentDirectory();
+    const std::string paths[] = {NativePathOf(mVolumes[kDescriptionSlot].get()),
+                                 NativePath(folder->get_ChildLocation(data)->get_Path()),
+                                 NativePath(folder->get_ChildLocation(blobs)->get_Path()),
+                                 NativePath(folder->get_ChildLocation(index)->get_Path())};
+    mJournal->put_Paths(paths);
 }
 
 void DbStorage::SetMacTypes(uint32_t creator, uint32_t type, uint32_t dataCreator, uint32_t dataType)
@@ -373,7 +434,7 @@ void DbStorage::MakeNewVolume(uint16_t slot)
 {
     if (mVolumes[slot])
         return;
-    mVolumes[slot] = CreateVolume(mStorageType, slot);
+    mVolumes[slot] = CreateVolume(mStorageType, slot, slot <= kIndexSlot ? mJournal.get() : nullptr);
     mOwnVolume[slot] = bool(mVolumes[slot]);
 }
 

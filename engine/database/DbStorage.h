@@ -31,9 +31,15 @@
 //
 // The storage knows nothing of the schema: it only walks the owning database's
 // tables and links to close or flush their storages before the volumes under them.
+//
+// A disk storage keeps a rollback journal beside the description file (its name
+// followed by "-journal") over the volumes of slots 0 to 3: Create (through its
+// first Flush), Flush and Close are its commit points, and Open first rolls back
+// what a crash left since the last one (RollbackJournal.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/object/noncopyable.h"
 #include "base/text/UChar.h"
@@ -44,6 +50,7 @@ namespace qmx
 {
 
 class I_Disk_Location;
+class RollbackJournal;
 
 class DbStorage : public I_DatabaseStorage, public noncopyable
 {
@@ -60,6 +67,12 @@ public:
     // Close and DestroyVolumes, each with its errors dropped.
     ~DbStorage() override;
 
+    // Whether disk storages made from now on keep a rollback journal (on by
+    // default). Without one a crash may leave files that cannot be opened; the files
+    // a clean Close leaves are the same bytes either way.
+    static void put_Journaling(bool on);
+    static bool get_Journaling();
+
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     bool get_Exists() const override;
@@ -67,10 +80,13 @@ public:
     bool get_IsReadOnly() const override;
     // Tables and links of the owning database.
     uint64_t get_Size() const override;
-    // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made.
+    // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made. A journal
+    // left at the location goes with the files it described.
     void Create() override;
-    // A failure of the description volume passes unchanged; a failure after it
-    // closes the storage first. A missing data volume of its own is refused with
+    // A hot journal is rolled back first (its errors pass unchanged, and a read-only
+    // description file refuses it); the journal of the new interval starts before a
+    // volume opens. A failure of the description volume passes unchanged; a failure
+    // after it closes the storage first. A missing data volume of its own is refused with
     // xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and
     // BLOB volumes are made empty, with a warning.
     void Open() override;
@@ -126,6 +142,8 @@ public:
     void FlushVolumes();
     void DestroyVolumes();
     void Close(bool closeStatic);
+    // The journal of a disk storage, null in memory or without journaling.
+    RollbackJournal* get_Journal() const { return mJournal.get(); }
 
 private:
     using StorageOperation = void (I_Storage::*)();
@@ -142,12 +160,16 @@ private:
     void CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian);
     // The description file's path, empty without one.
     const UChar* DescriptionPath() const;
+    // Gives the journal the paths of the four volume files of the location.
+    void AssignJournalPaths();
 
     bool mBigEndian = false;
     uint32_t mSegmentSize = kDefaultSegmentSize;
     smart_ptr<I_Disk_Location> mLocation;
     DatabaseHeader mHeader;
     I_DatabaseEx* mDatabase;
+    // Before the volumes, so that it outlives them.
+    std::unique_ptr<RollbackJournal> mJournal;
     smart_ptr<I_Volume> mVolumes[kSlotCount];
     bool mOwnVolume[kSlotCount] = {};
     bool mBlobVolumePrepared = false;

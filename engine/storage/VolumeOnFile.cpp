@@ -17,6 +17,7 @@
 #include "engine/storage/CachedFileAddOn.h"
 #include "engine/storage/File_Embedded_OnFile.h"
 #include "engine/storage/FilesTableEmb.h"
+#include "engine/storage/JournaledFile.h"
 #include "engine/storage/SegmentMap_RBTree.h"
 #include "engine/storage/VolumeOnFileHeader.h"
 
@@ -686,9 +687,10 @@ void VolumeOnFile::CheckOpen(I_File_Embedded* file) const
         ThrowWithPath(kErrFileNotOpen);
 }
 
-I_Volume* Create_VolumeOnFile(uint16_t kind)
+I_Volume* Create_VolumeOnFile(uint16_t kind, RollbackJournal* journal)
 {
-    return new VolumeOnFile(kind, smart_ptr<I_File>(new File_Posix), gCache);
+    File_Posix* file = journal ? new JournaledFile(journal, kind) : new File_Posix;
+    return new VolumeOnFile(kind, smart_ptr<I_File>(file), gCache);
 }
 
 I_Volume* Create_VolumeOnRAM(uint16_t kind)

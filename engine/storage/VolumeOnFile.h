@@ -32,6 +32,7 @@ namespace qmx
 class Cache;
 struct FileRecord;
 class FilesTableEmb;
+class RollbackJournal;
 class SegmentMap_RBTree;
 class VolumeOnFileHeader;
 
@@ -207,8 +208,9 @@ private:
 };
 
 // A new volume of that kind over an unopened disk file whose location the caller
-// sets, cached in qmx::gCache; reference count 0.
-I_Volume* Create_VolumeOnFile(uint16_t kind);
+// sets, cached in qmx::gCache; reference count 0. With a journal the file is a
+// JournaledFile of that journal, whose slot is the kind.
+I_Volume* Create_VolumeOnFile(uint16_t kind, RollbackJournal* journal = nullptr);
 // The same over a file in memory, without a page cache.
 I_Volume* Create_VolumeOnRAM(uint16_t kind);
 

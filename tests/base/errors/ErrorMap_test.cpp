@@ -44,11 +44,11 @@ TEST(ErrorMap, EntryByIndexStopsAtTheRowCount)
     EXPECT_EQ(0x0u, GetErrorMapEntry(0)->code);
     EXPECT_STREQ("ERR_OK", GetErrorMapEntry(0)->name);
 
-    ASSERT_NE(nullptr, GetErrorMapEntry(276));
-    EXPECT_EQ(0xF0000u, GetErrorMapEntry(276)->code);
-    EXPECT_STREQ("ERR_CONFIG_FILE_ERROR", GetErrorMapEntry(276)->name);
+    ASSERT_NE(nullptr, GetErrorMapEntry(278));
+    EXPECT_EQ(0xF0000u, GetErrorMapEntry(278)->code);
+    EXPECT_STREQ("ERR_CONFIG_FILE_ERROR", GetErrorMapEntry(278)->name);
 
-    EXPECT_EQ(nullptr, GetErrorMapEntry(277));
+    EXPECT_EQ(nullptr, GetErrorMapEntry(279));
     EXPECT_EQ(nullptr, GetErrorMapEntry(UINT32_MAX));
 }
 

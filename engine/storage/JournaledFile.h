@@ -1,0 +1,89 @@
+// qmx::JournaledFile: a volume file of a disk database whose bytes reach the disk in
+// the order its rollback journal needs: every read, write and length change of a
+// volume passes here, and nowhere else.
+//
+// While the journal is active, the first write in a commit interval to a block of
+// 4096 bytes below the committed length saves the block's old bytes in the journal
+// and keeps the block's new bytes back, in memory, until the journal has synced
+// them; reads see the kept bytes. Blocks past the committed length, and blocks whose
+// old bytes are synced, are written straight through. Cutting the file saves the
+// blocks it cuts off first. At most kHeldBlocks are held: then the journal syncs
+// once and they are written together, so that a long load syncs once per group of
+// blocks, not once per block. Without an active journal (Create until its first
+// commit, a read-only database, after Close) the file writes straight through.
+//
+// The file's bytes and length go through DiskIo, so that a test can watch them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_set>
+
+#include "base/io/File_Posix.h"
+
+namespace qmx
+{
+
+class RollbackJournal;
+
+class JournaledFile : public File_Posix
+{
+public:
+    static constexpr uint32_t kHeldBlocks = 1024;
+
+    // Attaches itself to the journal (not owned) as the file of `slot`.
+    JournaledFile(RollbackJournal* journal, uint16_t slot);
+    ~JournaledFile() override;
+
+    uint16_t get_Slot() const { return mSlot; }
+
+    // For the journal.
+    // A new interval: nothing saved, nothing held, nothing changed; `baseLength` is
+    // the length the journal's header gives the file.
+    void BeginInterval(uint64_t baseLength);
+    // Anything written, cut, held or created since the interval began.
+    bool get_HasChanges() const { return mChanged || !mHeld.empty(); }
+    bool get_WasCreated() const { return mCreated; }
+    // Writes the held blocks, whose old bytes the journal has synced.
+    void WriteHeld();
+    // WriteHeld, then syncs the file when it changed.
+    void SyncChanges();
+    void OnJournalGone() { mJournal = nullptr; }
+
+protected:
+    void DoClose() override;
+    void DoCreate() override;
+    void DoPutLength(uint64_t length) override;
+    uint64_t DoGetLengthOfOpened() const override;
+    void DoThrowOut() override;
+    uint32_t DoRead(char* buffer, uint64_t position, uint32_t count) override;
+    uint32_t DoWrite(const char* buffer, uint64_t position, uint32_t count) override;
+
+private:
+    struct HeldBlock
+    {
+        std::unique_ptr<char[]> bytes; // a whole block, zeros past `valid`
+        uint32_t valid = 0;            // bytes from the block's start that the file holds
+    };
+
+    bool IsJournaling() const;
+    // Saves the old bytes of a block below the committed length once; the block's
+    // present bytes, read for it, become the held block when `hold` is set.
+    void SaveBlock(uint64_t block, bool hold);
+    // The held block for a write into `block`, made when the block must be held.
+    HeldBlock* HeldFor(uint64_t block);
+    uint64_t BaseBlocks() const;
+
+    RollbackJournal* mJournal;
+    uint16_t mSlot;
+    uint64_t mBaseLength = 0;
+    std::unordered_set<uint64_t> mSaved;
+    std::map<uint64_t, HeldBlock> mHeld;
+    bool mChanged = false;
+    bool mCreated = false;
+    // Written or cut since the file's last sync.
+    bool mUnsynced = false;
+};
+
+} // namespace qmx

@@ -1,0 +1,140 @@
+// A disk database after a crash at any moment opens in the state of its last
+// completed Flush or Close: a child process killed with SIGKILL at chosen volume
+// writes, and power cuts that lose the bytes not yet synced, a random part of them,
+// or tear the last write.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/integration/CrashKit.h"
+
+namespace zk_host
+{
+namespace test
+{
+namespace
+{
+
+// The workload's write counts: at each flush, and in all.
+struct WriteCounts
+{
+    std::vector<uint64_t> atFlush;
+    uint64_t total = 0;
+};
+
+template <class Io> WriteCounts CountWrites(Io& io)
+{
+    ScratchFolder folder;
+    WriteCounts counts;
+    {
+        IoScope scope(&io);
+        RunWorkload(folder.path() + "/shop.db", [&](size_t) { counts.atFlush.push_back(io.get_Writes()); });
+    }
+    counts.total = io.get_Writes();
+    return counts;
+}
+
+// The last write of each flush but the first (its commit point) and the next one,
+// and some chosen at random (fixed seed) after the first flush.
+std::vector<uint64_t> KillPoints(const WriteCounts& counts, size_t randomCount, uint32_t seed)
+{
+    std::vector<uint64_t> points = {counts.atFlush[0] + 1};
+    for (size_t k = 1; k < counts.atFlush.size(); ++k)
+        for (uint64_t point : {counts.atFlush[k], counts.atFlush[k] + 1})
+            points.push_back(point);
+    std::mt19937 random(seed);
+    for (size_t i = 0; i < randomCount; ++i)
+        points.push_back(counts.atFlush[0] + 1 + random() % (counts.total - counts.atFlush[0]));
+    return points;
+}
+
+TEST(CrashRecoveryTest, AProcessKilledAtAWriteOpensInItsLastFlushedState)
+{
+    KillingIo counter(0);
+    const WriteCounts counts = CountWrites(counter);
+    ASSERT_EQ(WorkloadStates().size(), counts.atFlush.size());
+    for (const uint64_t point : KillPoints(counts, 3, 98))
+    {
+        SCOPED_TRACE("killed at write " + std::to_string(point) + " of " + std::to_string(counts.total));
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/shop.db";
+        int channel[2];
+        ASSERT_EQ(0, pipe(channel));
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0)
+        {
+            close(channel[0]);
+            KillingIo io(point);
+            IoScope scope(&io);
+            try
+            {
+                RunWorkload(path, [&](size_t k) { (void)!write(channel[1], &k, sizeof k); });
+            }
+            catch (...)
+            {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        close(channel[1]);
+        size_t flushed = 0;
+        for (size_t k; read(channel[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k);)
+            flushed = k;
+        close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        if (point > counts.total)
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        else
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ASSERT_GE(flushed, 1u);
+        ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
+    }
+}
+
+struct PowerCut
+{
+    const char* name;
+    PowerLossIo::Loss loss;
+    uint32_t tear; // bytes of the torn write that reach the disk
+};
+
+TEST(CrashRecoveryTest, APowerCutAtAWriteOpensInTheLastFlushedState)
+{
+    const PowerCut cuts[] = {
+        {"every unsynced change lost", PowerLossIo::Loss::kAllUnsynced, 0},
+        {"a random part of them kept", PowerLossIo::Loss::kRandomSubset, 0},
+        {"the last write torn", PowerLossIo::Loss::kTearLast, 1000},
+        {"only the process died", PowerLossIo::Loss::kNothing, 0},
+    };
+    PowerLossIo counter(0, PowerLossIo::Loss::kNothing, 0);
+    const WriteCounts counts = CountWrites(counter);
+    uint32_t seed = 1;
+    for (const PowerCut& cut : cuts)
+    {
+        for (const uint64_t point : KillPoints(counts, 2, seed))
+        {
+            SCOPED_TRACE(std::string(cut.name) + ", at write " + std::to_string(point));
+            ScratchFolder folder;
+            const std::string path = folder.path() + "/shop.db";
+            PowerLossIo io(point, cut.loss, seed++, cut.tear);
+            size_t flushed = 0;
+            {
+                IoScope scope(&io);
+                RunWorkload(path, [&](size_t k) { flushed = io.get_IsCut() ? flushed : k; });
+            }
+            ASSERT_TRUE(io.get_IsCut());
+            ASSERT_GE(flushed, 1u);
+            ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
+        }
+    }
+}
+
+} // namespace
+} // namespace test
+} // namespace zk_host
