@@ -62,6 +62,6 @@ function(zk_add_sql_grammar target)
   set_source_files_properties(${gen}/ZSQL_Parser.cpp ${gen}/ZSQL_TreeParser.cpp PROPERTIES
                               COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-use-after-free>")
   target_sources(${target} PRIVATE ${generated})
-  target_include_directories(${target} PUBLIC ${gen_root} ${ZK_ANTLR2_INCLUDE_DIR})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${gen_root}> $<BUILD_INTERFACE:${ZK_ANTLR2_INCLUDE_DIR}>)
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ZK_ANTLR2_LIBRARY}>")
 endfunction()

@@ -7,11 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/object/I_Unknown.h"
 
 namespace qmx
 {
+
+// The folder, with its trailing '/', of the loaded file (program or shared library)
+// whose code or data lies at `address`; empty when the dynamic loader cannot tell.
+// Give the address of something with internal linkage: the address of an exported
+// function may be the program's stub for it rather than the function itself.
+std::string FolderOfLoadedFile(const void* address);
 
 // dlopen with RTLD_NOW (every symbol bound at once), dlsym, dlclose. A name without
 // '/' is opened from libzbase's own folder when it is there, otherwise searched on

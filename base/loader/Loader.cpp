@@ -37,12 +37,12 @@ Availability sClientAvailability;
 
 const char* GetKernelDllName()
 {
-    return "libzcore.so";
+    return ZK_KERNEL_SONAME;
 }
 
 const char* GetClientDllName()
 {
-    return "libzremote.so";
+    return ZK_CLIENT_SONAME;
 }
 
 void Init_ZelkovaDlls(bool client)

@@ -8,9 +8,10 @@
 namespace qmx
 {
 
-// "libzcore.so"
+// The file names the loader opens: each library's SONAME, "libzcore.so.N" and
+// "libzremote.so.N" for major version N. An installation of the run-time files only
+// has these names, not the development links "libzcore.so" and "libzremote.so".
 const char* GetKernelDllName();
-// "libzremote.so"
 const char* GetClientDllName();
 
 // With `client` false: opens the engine and, when it cannot be opened, the client;

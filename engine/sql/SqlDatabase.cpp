@@ -204,25 +204,6 @@ void SqlDatabase::DropLink(smart_ptr<I_Link> link)
     Database_imp::DropLink(link);
 }
 
-smart_ptr<I_SqlDatabase> CreateSqlDatabase(EStorageType storage)
-{
-    const smart_ptr<SqlDatabase> database(new SqlDatabase(storage));
-    database->FinishConstruction();
-    return smart_ptr<I_SqlDatabase>(static_cast<I_SqlDatabase*>(database.get()));
-}
-
-smart_ptr<I_DatabaseEx> CreateSqlDatabaseEx(EStorageType storage)
-{
-    const smart_ptr<SqlDatabase> database(new SqlDatabase(storage));
-    database->FinishConstruction();
-    return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(database.get()));
-}
-
-void SetServer(I_Server* server)
-{
-    gpServer = server;
-}
-
 smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table>)
 {
     return nullptr;

@@ -24,6 +24,7 @@
 #include "base/object/Array.h"
 #include "base/sets/BitSet.h"
 #include "engine/database/Database_imp.h"
+#include "engine/sql/CreateSqlDatabase.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
 #include "engine/sql/SqlPlan.h"
 
@@ -96,14 +97,8 @@ private:
     SqlPlanPool mPlanPool;
 };
 
-// A new SQL database of the storage type, finished (its catalogue in place), with
-// the caller's reference; on its I_SqlDatabase or its I_DatabaseEx side.
-smart_ptr<I_SqlDatabase> CreateSqlDatabase(EStorageType storage);
-smart_ptr<I_DatabaseEx> CreateSqlDatabaseEx(EStorageType storage);
-
-// The host's server, for the server-property statements; not counted.
+// The host's server, for the server-property statements; not counted. Set by SetServer.
 extern I_Server* gpServer;
-void SetServer(I_Server* server);
 
 // SQL trigger objects over a table are not made this way: always null.
 smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table> table);

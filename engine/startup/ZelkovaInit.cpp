@@ -1,10 +1,12 @@
 #include "engine/startup/ZelkovaInit.h"
 
 #include <memory>
+#include <string>
 
 #include <unicode/putil.h>
 
 #include "base/loader/DatabaseManager.h"
+#include "base/loader/DynamicLibrary.h"
 #include "base/loader/Loader.h"
 #include "base/text/Converters.h"
 #include "base/text/DbFileNames.h"
@@ -44,6 +46,15 @@ void DeleteCache(Cache*& cache)
 {
     delete cache;
     cache = nullptr;
+}
+
+// An installed engine keeps its components folder beside itself, "zcomponents" in
+// its library folder, wherever the installation was put or moved; empty when the
+// engine cannot tell its own file.
+std::string ComponentsBesideEngine()
+{
+    const std::string folder = FolderOfLoadedFile(reinterpret_cast<const void*>(&ComponentsBesideEngine));
+    return folder.empty() ? folder : folder + "zcomponents";
 }
 
 } // namespace
@@ -101,6 +112,11 @@ void ZelkovaShutDownL()
 
 void FindZComponents()
 {
+    const std::string besideEngine = ComponentsBesideEngine();
+    if (!besideEngine.empty() && CheckComponentsFolder(besideEngine.c_str()))
+        return;
+    if (CheckComponentsFolder(ZK_INSTALLED_COMPONENTS))
+        return;
     if (CheckComponentsFolder("/usr/lib/zcomponents"))
         return;
     if (CheckComponentsFolder("/usr/local/lib/zcomponents"))

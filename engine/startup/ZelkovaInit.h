@@ -8,9 +8,12 @@
 // dependency order. Both run on the host's thread while nothing else is in the
 // system; none of the globals has a lock.
 //
-// The components folder is the first of these that exists: "/usr/lib/zcomponents",
-// "/usr/local/lib/zcomponents", the application folder when it holds "zresources";
-// otherwise whatever the host set with Zelkova_SetZComponents (or none).
+// The components folder is the first of these that exists: "zcomponents" in the
+// folder of the engine library (an installed engine's own, wherever the installation
+// was put), the components folder of the installation prefix the engine was built
+// for, "/usr/lib/zcomponents", "/usr/local/lib/zcomponents", the application folder
+// when it holds "zresources"; otherwise whatever the host set with
+// Zelkova_SetZComponents (or none).
 #pragma once
 
 #include <cstdint>
@@ -38,8 +41,8 @@ uint32_t ZelkovaInitL(uint32_t cacheSize);
 void ZelkovaShutDown();
 void ZelkovaShutDownL();
 
-// Sets gComponentsPath from the fixed folders or the application folder; keeps what
-// it held when none qualifies.
+// Sets gComponentsPath from the installed or fixed folders or the application
+// folder; keeps what it held when none qualifies.
 void FindZComponents();
 // True when something exists at the path; it then becomes gComponentsPath.
 bool CheckComponentsFolder(const char* path);

@@ -4,7 +4,7 @@
 
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/CreateSqlDatabase.h"
 #include "examples/host/HostSql.h"
 
 namespace zk_host

@@ -114,5 +114,15 @@ TEST(UnixPolicy, OpensALibraryAndFindsItsSymbols)
     EXPECT_FALSE(library.Load((std::string(ZK_LOADER_FIXTURE_DIR) + "/missing/libzcore.so").c_str()));
 }
 
+TEST(FolderOfLoadedFile, AnswersTheFolderOfTheLibraryHoldingTheAddress)
+{
+    const std::string folder = std::string(ZK_LOADER_FIXTURE_DIR) + "/noentry/";
+    DynamicLibrary_T<UnixPolicy> library;
+    ASSERT_TRUE(library.Load((folder + "libzcore.so").c_str()));
+    EXPECT_EQ(FolderOfLoadedFile(library.GetSymbol("LoaderFixtureWithoutEntry")), folder);
+
+    EXPECT_EQ(FolderOfLoadedFile(nullptr), "") << "no loaded file holds address 0";
+}
+
 } // namespace
 } // namespace qmx

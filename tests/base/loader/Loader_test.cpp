@@ -145,10 +145,19 @@ TEST(LoaderDeathTest, BindsTheRealLibrariesOfTheBuildTreeByName)
     EXPECT_EXIT(std::exit(BindsFromLibzbaseFolder(true, GetClientDllName())), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Loader, LibraryNames)
+// "libNAME.so." followed by the major version alone: the SONAME, which a run-time
+// installation has without the development link "libNAME.so".
+bool IsVersionedName(const std::string& name, const std::string& library)
 {
-    EXPECT_STREQ(GetKernelDllName(), "libzcore.so");
-    EXPECT_STREQ(GetClientDllName(), "libzremote.so");
+    const std::string stem = "lib" + library + ".so.";
+    return name.compare(0, stem.size(), stem) == 0 && name.size() > stem.size() &&
+           name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+TEST(Loader, OpensTheLibrariesByTheirVersionedNames)
+{
+    EXPECT_TRUE(IsVersionedName(GetKernelDllName(), "zcore")) << GetKernelDllName();
+    EXPECT_TRUE(IsVersionedName(GetClientDllName(), "zremote")) << GetClientDllName();
 }
 
 TEST(Loader, AvailabilityAnswersTrueOnEveryCall)

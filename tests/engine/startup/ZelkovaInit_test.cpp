@@ -52,8 +52,8 @@ class ZelkovaInitTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(Exists("/usr/lib/zcomponents")) << "the fixed system folder would take precedence";
-        ASSERT_FALSE(Exists("/usr/local/lib/zcomponents")) << "the fixed system folder would take precedence";
+        for (const char* folder : {ZK_INSTALLED_COMPONENTS, "/usr/lib/zcomponents", "/usr/local/lib/zcomponents"})
+            ASSERT_FALSE(Exists(folder)) << folder << ": an installed components folder would take precedence";
         test::InstallTestServices();
         mPreviousApp = I_Disk_Location::GetAppLocation();
         mIcuDirectory = u_getDataDirectory();

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and builds the tiny host outside the
+# source tree twice, with find_package(Zelkova) and with pkg-config. Both hosts then
+# run against a run-time-only installation (no development links, headers or package
+# files) after the prefix they were built against is gone, so they can use nothing but
+# installed files.
+#   InstalledHost_test.sh BUILD_DIR SOURCE_DIR CXX VERSION [FLAGS]
+# FLAGS are compiler and linker flags the libraries need of a host (sanitizers).
+set -euo pipefail
+
+build=$1 source=$2 cxx=$3 version=$4 flags=${5:-}
+major=${version%%.*}
+
+work=$(mktemp -d /tmp/zk_install_test_XXXXXX)
+trap 'rm -rf "$work"' EXIT
+dev=$work/dev
+run=$work/run
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$dev" >/dev/null
+cmake --install "$build" --prefix "$run" --component Runtime >/dev/null
+
+# The installation holds the libraries, their links and package files, the
+# components and the headers; nothing of the tests, benchmarks or examples.
+(cd "$dev" && find . -type f -o -type l | sort) >"$work/installed"
+unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+/[A-Za-z_0-9]+\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
+[ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
+# The engine's headers are its entry points and what they include, not its internals.
+engine=$(grep '^\./include/zelkova/engine/' "$work/installed" | sed 's|^\./include/zelkova/||' | tr '\n' ' ')
+[ "$engine" = "engine/database/I_DatabaseEx.h engine/sql/CreateSqlDatabase.h engine/startup/CreateDatabase.h engine/startup/ZelkovaInit.h " ] ||
+  fail "engine headers installed: $engine"
+[ -z "$(cd "$run" && find . -path ./lib -prune -o -type f -print)" ] || fail "the run-time installation holds more than lib/"
+ls "$run"/lib/*.so 2>/dev/null && fail "the run-time installation holds development links"
+
+# Every installed header compiles on its own include folder alone.
+(cd "$dev/include/zelkova" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all_headers.cpp"
+"$cxx" -std=c++17 -fsyntax-only -I"$dev/include/zelkova" "$work/all_headers.cpp" || fail "the installed headers do not compile"
+
+# Each library carries its versioned SONAME and no runpath; the engine and the client
+# need libzbase by its SONAME.
+for lib in zbase zcore zremote; do
+  file=$run/lib/lib$lib.so.$major
+  [ -f "$file" ] || fail "no $file"
+  dynamic=$(readelf -d "$file")
+  grep -q "Library soname: \[lib$lib.so.$major\]" <<<"$dynamic" || fail "lib$lib has no SONAME lib$lib.so.$major"
+  grep -Eq '\((RPATH|RUNPATH)\)' <<<"$dynamic" && fail "lib$lib carries a runpath"
+  [ "$lib" = zbase ] || grep -q "Shared library: \[libzbase.so.$major\]" <<<"$dynamic" || fail "lib$lib does not need libzbase.so.$major"
+done
+
+# The same host source, outside the source tree, built both ways.
+mkdir "$work/src"
+cp "$source/tests/install/host/TinyHost.cpp" "$source/tests/install/host/CMakeLists.txt" "$work/src/"
+cmake -S "$work/src" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$dev" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=Release -DZK_EXPECTED_VERSION="$version" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
+grep -qx "Zelkova_DIR:PATH=$dev/lib/cmake/Zelkova" "$work/cmake-host/CMakeCache.txt" ||
+  fail "find_package did not find the installed package"
+cmake --build "$work/cmake-host" >/dev/null
+
+export PKG_CONFIG_PATH=$dev/lib/pkgconfig
+[ "$(pkg-config --modversion zelkova)" = "$version" ] || fail "pkg-config reports version $(pkg-config --modversion zelkova)"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++17 $flags "$work/src/TinyHost.cpp" $(pkg-config --cflags --libs zelkova) -o "$work/pkg-config-host"
+
+rm -rf "$dev"
+export LD_LIBRARY_PATH=$run/lib
+for host in "$work/cmake-host/tiny_host" "$work/pkg-config-host"; do
+  # Every Zelkova library the host loads comes from the run-time installation.
+  libraries=$(ldd "$host" | grep -E 'libz(base|core|remote)')
+  grep -q "libzcore.so.$major => $run/lib/libzcore.so.$major" <<<"$libraries" || fail "$host: $libraries"
+  grep -q "libzbase.so.$major => $run/lib/libzbase.so.$major" <<<"$libraries" || fail "$host: $libraries"
+  grep -v "=> $run/lib/" <<<"$libraries" && fail "$host loads a Zelkova library from elsewhere"
+  readelf -d "$host" | grep -F "$build" && fail "$host names the build tree"
+
+  mkdir "$work/db"
+  output=$("$host" "$work/db") || fail "$host failed: $output"
+  rm -rf "$work/db"
+  expected="components: $run/lib/zcomponents/
+row: 1 installed
+error 0x70503: Table: not found"
+  [ "$output" = "$expected" ] || fail "$host printed:
+$output
+instead of:
+$expected"
+done
+echo "installed hosts ran against $run"
