@@ -337,6 +337,19 @@ void DbStorage::ThrowOut()
 {
     if (get_IsOpen())
         throw xInternalError(kErrEmbFileIsOpened, DescriptionPath());
+    if (!mLocation)
+        throw xDBError(kErrDbLocation);
+    if (mStorageType != kStorage_RAM)
+    {
+        // Files are deleted only for a database that is there: its description file
+        // must carry a database header, whose mode tells which of the files named
+        // after the database are its own. Without that file nothing is known to be
+        // the database's.
+        I_Volume* description = DescriptionVolume();
+        if (!description->get_Exists())
+            return;
+        put_Mode(GetDatabaseMode(description->get_Location()));
+    }
     MakeNewVolumes();
     AssignVolumeLocations();
     // The temporary file went at the close; its name may now be another process's.

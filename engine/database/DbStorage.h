@@ -94,8 +94,13 @@ public:
     // Tables (not temporary ones) and links first; the temporary volume is never
     // flushed.
     void Flush() override;
-    // Deletes every file of the database; xInternalError ERR_INTERNAL_EMBFILE_IS_OPENED
-    // (0x99516) with the description path on an open storage, deleting nothing.
+    // Deletes the files the database owns by the mode of its description file's
+    // header; nothing when there is no description file. Deleting nothing, it throws
+    // xInternalError ERR_INTERNAL_EMBFILE_IS_OPENED (0x99516) with the description
+    // path on an open storage, xDBError ERR_DB_LOCATION (0x51501) without a location,
+    // and on disk what the header probe throws: xOSFileError
+    // ERR_OS_FILE_NOT_ZELKOVA_DATABASE (0x59509) with the path for a file that is no
+    // database, xDBError ERR_DB_VERSION (0x51502) for one of an earlier generation.
     void ThrowOut() override;
 
     smart_ptr<I_DatabaseEx> get_Database() const override;

@@ -36,24 +36,18 @@ smart_ptr<I_ENode> ENode_Pred_CmpOp_Desc::Preprocess(Environment* environment)
     return smart_ptr<I_ENode>(New_Pred_CmpOp(left, right, mType));
 }
 
-int64_t ENode_Pred_CmpOp_Desc::llong_val(uint32_t)
+int32_t ENode_Pred_CmpOp_Desc::long_val(uint32_t recId)
 {
-    return 0;
-}
-
-double ENode_Pred_CmpOp_Desc::double_val(uint32_t)
-{
-    return 0.0;
-}
-
-UChar* ENode_Pred_CmpOp_Desc::str_val(uint32_t, UChar*, int32_t)
-{
-    return nullptr;
-}
-
-String* ENode_Pred_CmpOp_Desc::str_val(uint32_t, int32_t)
-{
-    return nullptr;
+    if (!mTyped)
+    {
+        const smart_ptr<ENode_Pred> typed(New_Pred_CmpOp(get_Child(1), get_Child(2), mType));
+        if (dynamic_cast<ENode_Pred_CmpOp_Desc*>(typed.get()))
+            return ENode_Pred_CmpOp::long_val(recId);
+        mTyped = typed;
+    }
+    const int32_t truth = mTyped->long_val(recId);
+    mIsNull = mTyped->is_null();
+    return truth;
 }
 
 } // namespace qmx

@@ -4,6 +4,11 @@
 // see the comparison before preparation; its Preprocess answers the typed
 // comparison that is to take its place.
 //
+// A placeholder still stands after preparation when an operand had no type then: a
+// variable that held no value yet when a routine body was prepared. Its truth is
+// that of the typed comparison made at the first evaluation that finds both types
+// known; until then it is UNKNOWN.
+//
 // Display name "CmpOp_Desc"; no operand bound applies.
 #pragma once
 
@@ -26,14 +31,15 @@ public:
     // New_Pred_CmpOp over them (a fresh placeholder when a type is still not
     // known); this node is left as it was.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
-    // Not a value: 0, 0.0 and no text, the null flag untouched.
-    int64_t llong_val(uint32_t recId) override;
-    double double_val(uint32_t recId) override;
-    UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
-    String* str_val(uint32_t recId, int32_t limit) override;
+    // The typed comparison's answer and null flag for the record; 0 with the null
+    // flag set while an operand's type is not known. The typed comparison is made
+    // once and kept: a later change of an operand's type does not change it, as
+    // with a comparison typed at preparation.
+    int32_t long_val(uint32_t recId) override;
 
 private:
     const EPredType mType;
+    smart_ptr<ENode_Pred> mTyped;
 };
 
 } // namespace qmx

@@ -13,6 +13,7 @@
 #include "engine/sql/Cursor.h"
 #include "engine/sql/I_SqlDatabaseEx.h"
 #include "engine/sql/SqlEnvironment.h"
+#include "engine/startup/AssignToValue.h"
 
 namespace qmx
 {
@@ -59,8 +60,7 @@ public:
                 table->SetBlank(kWriteAccess);
                 for (uint32_t c = 1; c <= columns && c <= row->get_Count(); ++c)
                     if (const smart_ptr<I_ENode>& expression = row->get_ItemAt(c))
-                        table->get_Field(static_cast<uint16_t>(c))
-                            ->put_Value(smart_ptr<const I_Value>(expression->toValue().get()));
+                        StoreValue(*table->get_Field(static_cast<uint16_t>(c)), expression);
                 table->AddRecord();
             }
             const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(database), table, kValuesLocation,
@@ -76,6 +76,19 @@ public:
     }
 
 private:
+    // A node without a value object of its own (a scalar subquery, a user keyword) is
+    // evaluated into a copy of the column's value; its errors pass on.
+    static void StoreValue(I_Field& field, const smart_ptr<I_ENode>& expression)
+    {
+        smart_ptr<I_Value> value = expression->toValue();
+        if (!value)
+        {
+            value = field.get_Value()->Clone(false);
+            AssignToValue(value, expression, 0);
+        }
+        field.put_Value(smart_ptr<const I_Value>(value.get()));
+    }
+
     static void MakeColumn(I_TableEx& table, const ValueRows& rows, uint32_t column,
                            const smart_ptr<ArrayOfPtrs<String*>>& names)
     {

@@ -43,8 +43,11 @@ public:
     ~Node_DatabaseDropDef() override;
 
     void PreprocessSql(SqlEnvironment& environment) override;
-    // An existing database is thrown out with its files; a missing one is nothing
-    // with IF EXISTS, else xDBError ERR_DB_NOT_FOUND (0x51504) with the name.
+    // An existing database is thrown out with the files it owns; a missing one is
+    // nothing with IF EXISTS, else xDBError ERR_DB_NOT_FOUND (0x51504) with the name.
+    // A description file that holds no database header is refused, also with IF
+    // EXISTS, with xOSFileError ERR_OS_FILE_NOT_ZELKOVA_DATABASE (0x59509) and its
+    // path, and nothing is deleted.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Drop Database", then the name and "IfExists".
     void Dump(I_OStream& stream) override;

@@ -65,12 +65,11 @@ void Node_DeleteSearched::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node
     }
     mTarget.CheckStillThere(environment);
     const smart_ptr<Query> query(new Query(mTarget.mTable, mWhere, false));
-    const smart_ptr<BitSet> selection = query->Execute(nullptr);
+    smart_ptr<BitSet> selection = query->Execute(nullptr);
+    // A search on a field that matches nothing gives no set: the table still runs the
+    // statement triggers for the empty set, as after a scan that matched nothing.
     if (!selection)
-    {
-        environment.mAffectedRecords = 0;
-        return;
-    }
+        selection = new BitSet(0);
     mTarget.mTable->DeleteAllRecords(smart_ptr<Set>(selection.get()));
     environment.mAffectedRecords = selection->get_Count();
 }

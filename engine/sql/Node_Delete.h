@@ -48,7 +48,8 @@ public:
     // As Node_Delete; a table is then put in scope and the condition prepared.
     void PreprocessSql(SqlEnvironment& environment) override;
     // On a table: the records that the condition selects are deleted, and their
-    // number becomes the affected count (0 when none match).
+    // number becomes the affected count (0 when none match). The table runs its
+    // DELETE statement triggers also when none match.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "DeleteSearched", then one level deeper the name and the condition or "NUL".
     void Dump(I_OStream& stream) override;

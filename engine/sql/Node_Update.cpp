@@ -149,11 +149,17 @@ void Node_Update::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain
     {
         const smart_ptr<Query> query(new Query(table, mWhere, false));
         selection = query->Execute(explain);
-        if (!selection)
-        {
-            environment.mAffectedRecords = 0;
-            return;
-        }
+    }
+    // A search on a field that matches nothing gives no set, a scan an empty one; the
+    // bulk path leaves the statement triggers to the table, which runs both. Whichever
+    // way it went, an UPDATE that changes no record runs its BEFORE statement trigger
+    // once and no AFTER one.
+    const bool nothing = mWhere ? !selection || selection->get_IsEmpty() : table->get_RecordCount() == 0;
+    if (nothing)
+    {
+        RunStatementTrigger(*table, kTriggerTime_Before);
+        environment.mAffectedRecords = 0;
+        return;
     }
     if (mIsAnyBLOB || mHasNonConstValue)
     {

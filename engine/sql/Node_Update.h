@@ -44,7 +44,8 @@ public:
     // ERR_TOO_MUCH_VALUES 0x21502 or ERR_TOO_FEW_VALUES 0x21501 for a list whose
     // values and columns do not pair up).
     void PreprocessSql(SqlEnvironment& environment) override;
-    // Runs the search, then the bulk or the per-record path; assigns the count. On a
+    // Runs the search, then the bulk or the per-record path; assigns the count. When no
+    // record is to change, only the BEFORE UPDATE statement trigger runs. On a
     // view its INSTEAD OF UPDATE trigger (xViewError ERR_VIEW_READONLY, 0x88506,
     // without one). First ERR_TABLE_NOT_FOUND when the object is gone.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;

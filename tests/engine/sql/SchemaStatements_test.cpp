@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Link.h"
@@ -327,6 +329,52 @@ TEST_F(SchemaStatementsTest, DatabaseStatementsMakeAndRemoveADiskDatabase)
     EXPECT_FALSE(std::ifstream("other.db").good());
     ExpectCode<xDBError>(0x51504, [&] { Execute("DROP DATABASE \"other.db\""); });
     Execute("DROP DATABASE IF EXISTS \"other.db\"");
+}
+
+TEST_F(SchemaStatementsTest, DropDatabaseDeletesOnlyTheOwnFilesOfADatabase)
+{
+    const auto write = [](const char* path, const std::string& text) { std::ofstream(path) << text; };
+    const auto read = [](const char* path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    // Files named like a database that are none: a short text, and one long enough
+    // for the header but without its mark. Nothing is deleted.
+    for (const std::string& text : {std::string("not a database\n"), std::string(4096, 'x')})
+    {
+        write("victim.zdb", text);
+        write("victim.dat", "data");
+        for (const char* drop : {"DROP DATABASE victim", "DROP DATABASE IF EXISTS victim"})
+            ExpectCode<xOSFileError>(0x59509, [&] { Execute(drop); });
+        EXPECT_EQ(text, read("victim.zdb"));
+        EXPECT_EQ("data", read("victim.dat"));
+    }
+
+    // A database that keeps everything in its description file owns no other file:
+    // files beside it under its names are left.
+    {
+        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
+        const smart_ptr<zsql::SqlDatabase> single(dynamic_cast<zsql::SqlDatabase*>(made.get()));
+        single->put_Location(smart_ptr<I_Location>(CreateDiskLocation("single")));
+        single->put_Mode(kDscDatBlbInd);
+        single->Create();
+        single->Close();
+    }
+    for (const char* other : {"single.dat", "single.blb", "single.ind"})
+        write(other, other);
+    Execute("DROP DATABASE single");
+    EXPECT_FALSE(std::ifstream("single.zdb").good());
+    for (const char* other : {"single.dat", "single.blb", "single.ind"})
+        EXPECT_EQ(other, read(other));
+
+    Execute("CREATE DATABASE whole");
+    for (const char* file : {"whole.zdb", "whole.dat", "whole.blb", "whole.ind"})
+        EXPECT_TRUE(std::ifstream(file).good()) << file;
+    Execute("DROP DATABASE whole");
+    for (const char* file : {"whole.zdb", "whole.dat", "whole.blb", "whole.ind"})
+        EXPECT_FALSE(std::ifstream(file).good()) << file;
 }
 
 // What preparation checks; making the link itself is the database's.

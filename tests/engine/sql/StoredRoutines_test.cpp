@@ -210,6 +210,57 @@ TEST_F(StoredRoutineTest, RoutineErrorsCarryTheirCodesAndChangeNothing)
     EXPECT_TRUE(Rows("SELECT a FROM t WHERE a > 2").empty()) << "no failed call inserted anything";
 }
 
+// The variables hold no value when CREATE PROCEDURE compiles the body (user
+// variables that nothing set yet, a DECLARE without DEFAULT), so no comparison
+// type is known then; every test of a condition must still read what the variable
+// holds at that moment. The DEFAULT counter g only bounds a loop that would
+// otherwise never end.
+TEST_F(StoredRoutineTest, ConditionsReadWhatTheirVariablesHoldAtEachTest)
+{
+    const struct
+    {
+        const char* name;
+        const char* body;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"loops", "DECLARE g INTEGER DEFAULT 0; SET @unset_loop = 0; "
+                  "LOOP SET g = g + 1; IF g > 20 THEN LEAVE END IF "
+                  "SET @unset_loop = @unset_loop + 1; IF @unset_loop >= 3 THEN LEAVE END IF END LOOP "
+                  "INSERT INTO t (a, b) VALUES (@unset_loop, 'loops');",
+         {"3"}},
+        {"whiles", "SET @unset_while = 0; WHILE @unset_while < 4 DO SET @unset_while = @unset_while + 1; "
+                   "INSERT INTO t (a, b) VALUES (@unset_while, 'whiles'); END WHILE",
+         {"1", "2", "3", "4"}},
+        {"repeats", "DECLARE g INTEGER DEFAULT 0; SET @unset_repeat = 0; "
+                    "REPEAT SET g = g + 1; SET @unset_repeat = @unset_repeat + 2; "
+                    "INSERT INTO t (a, b) VALUES (@unset_repeat, 'repeats'); "
+                    "UNTIL @unset_repeat >= 6 OR g >= 20 END REPEAT",
+         {"2", "4", "6"}},
+        {"ifs", "SET @unset_if = 5; IF @unset_if > 3 THEN INSERT INTO t (a, b) VALUES (1, 'ifs'); "
+                "ELSE INSERT INTO t (a, b) VALUES (0, 'ifs'); END IF",
+         {"1"}},
+        {"cases", "SET @unset_case = 2; CASE @unset_case WHEN 1 THEN INSERT INTO t (a, b) VALUES (1, 'cases'); "
+                  "WHEN 2 THEN INSERT INTO t (a, b) VALUES (2, 'cases'); END CASE",
+         {"2"}},
+        {"declared", "DECLARE n INTEGER; SET n = 0; WHILE n < 3 DO SET n = n + 1; "
+                     "INSERT INTO t (a, b) VALUES (n, 'declared'); END WHILE",
+         {"1", "2", "3"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Execute(("CREATE PROCEDURE " + std::string(c.name) + " () BEGIN " + c.body + " END").c_str());
+        Execute(("CALL " + std::string(c.name) + "()").c_str());
+        EXPECT_EQ(c.rows, Rows(("SELECT a FROM t WHERE b = '" + std::string(c.name) + "'").c_str()));
+    }
+
+    // A value set between calls is the one the next call tests.
+    Execute("CREATE PROCEDURE pick () BEGIN IF @unset_pick > 3 THEN INSERT INTO t (a, b) VALUES (1, 'pick'); "
+            "ELSE INSERT INTO t (a, b) VALUES (0, 'pick'); END IF END");
+    Execute("SET @unset_pick = 5; CALL pick(); SET @unset_pick = 1; CALL pick()");
+    EXPECT_EQ((std::vector<std::string>{"1", "0"}), Rows("SELECT a FROM t WHERE b = 'pick'"));
+}
+
 TEST_F(StoredRoutineTest, AFunctionIsCalledInSelectListsAndConditionsRecordByRecord)
 {
     Execute("CREATE FUNCTION twice (n LONG) RETURNS LONG BEGIN RETURN n * 2; END");

@@ -139,6 +139,47 @@ TEST_F(TriggerTest, StatementTriggersRunOncePerStatementAndAfterInsertSeesTheNew
     EXPECT_EQ((std::vector<std::string>{"rec 4", "upd 0", "del 0"}), Log());
 }
 
+// Whether the WHERE is answered by a search on the field or by a scan, and whatever
+// the new values are, a statement runs its BEFORE statement trigger once. An UPDATE
+// that changes no record runs no AFTER statement trigger; a DELETE runs its AFTER
+// one as well, as on an empty table.
+TEST_F(TriggerTest, StatementTriggersRunAlikeForASearchAndAScanThatMatchNothing)
+{
+    Execute("INSERT INTO t (a) VALUES (1); INSERT INTO t (a) VALUES (2); INSERT INTO t (a) VALUES (3)");
+    for (const char* trigger : {"BEFORE UPDATE", "AFTER UPDATE", "BEFORE DELETE", "AFTER DELETE"})
+    {
+        const std::string time = trigger[0] == 'B' ? "b" : "a";
+        const std::string event = std::string(trigger).find("UPDATE") != std::string::npos ? "u" : "d";
+        Execute("CREATE TRIGGER s" + time + event + " " + trigger + " ON t FOR EACH STATEMENT BEGIN " +
+                "INSERT INTO log (k, v) VALUES ('" + time + event + "', 0); END");
+    }
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"UPDATE t SET a = 9 WHERE a = 12345", {"bu 0"}},
+        {"UPDATE t SET a = a + 1 WHERE a = 12345", {"bu 0"}},
+        {"UPDATE t SET a = 9 WHERE a + 0 = 12345", {"bu 0"}},
+        {"UPDATE t SET a = a + 1 WHERE a + 0 = 12345", {"bu 0"}},
+        {"UPDATE t SET a = a WHERE a > 1", {"bu 0", "au 0"}},
+        {"UPDATE t SET a = 2 WHERE a + 0 = 2", {"bu 0", "au 0"}},
+        {"DELETE FROM t WHERE a = 12345", {"bd 0", "ad 0"}},
+        {"DELETE FROM t WHERE a + 0 = 12345", {"bd 0", "ad 0"}},
+        {"DELETE FROM t", {"bd 0", "ad 0"}},
+        // t is empty from here on.
+        {"UPDATE t SET a = 9", {"bu 0"}},
+        {"UPDATE t SET a = a + 1", {"bu 0"}},
+        {"DELETE FROM t WHERE a = 1", {"bd 0", "ad 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        Execute("DELETE FROM log");
+        Execute(c.text);
+        EXPECT_EQ(c.log, Log()) << c.text;
+    }
+}
+
 TEST_F(TriggerTest, AWhenConditionThatFailsSkipsTheBodyAndIsNotCounted)
 {
     Execute("CREATE TRIGGER big AFTER INSERT ON t FOR EACH ROW WHEN (NEW.a > 5) "

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
