@@ -439,7 +439,7 @@ TEST(LexTokenStreamTest, ALongTokenIsReadInAFewReadsThatGrowWithTheBuffer)
 
 TEST(LexTokenStreamTest, ATextBeyondTheLimitFailsTheScanAndAResetCountsAfresh)
 {
-    const std::string fits = "SELECT '" + std::string(54, 'x') + "'";
+    const std::string fits = "SELECT '" + std::string(55, 'x') + "'";
     ASSERT_EQ(64u, fits.size());
     std::istringstream first(fits);
     LexTokenStream stream(first, 64);
