@@ -4,6 +4,7 @@
 
 #include "base/errors/ErrorMap.h"
 #include "base/text/Converters.h"
+#include "base/text/String.h"
 
 namespace qmx
 {
@@ -127,6 +128,26 @@ const char* FormatErrorMessage(ErrorEntry* entry, const char* const* params)
                              static_cast<const char*>(nullptr));
     sResult.assign(narrow.c_str() ? narrow.c_str() : "", narrow.length());
     return sResult.c_str();
+}
+
+namespace
+{
+
+String* sSharedErrorString = nullptr;
+
+} // namespace
+
+String& SharedErrorString()
+{
+    if (!sSharedErrorString)
+        sSharedErrorString = new String();
+    return *sSharedErrorString;
+}
+
+void ReleaseSharedErrorString()
+{
+    delete sSharedErrorString;
+    sSharedErrorString = nullptr;
 }
 
 } // namespace qmx

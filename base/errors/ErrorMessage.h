@@ -17,6 +17,7 @@ namespace qmx
 {
 
 struct ErrorEntry;
+class String;
 
 // The next placeholder in the zero-terminated `text`, or null.
 const UChar* FormatErrorMessage_LocateS(const UChar* text);
@@ -40,5 +41,12 @@ const UChar* FormatErrorMessage(ErrorEntry* entry, const UChar* const* params);
 // converted back with the default converter into a static buffer. Null when the
 // entry or its message is null.
 const char* FormatErrorMessage(ErrorEntry* entry, const char* const* params);
+
+// The one string through which every xException::get_ErrorString answers, made on
+// first use. ReleaseSharedErrorString deletes it; the engine's shut-down calls it
+// while the string factory still stands, since a String outliving the factory
+// keeps its text for good.
+String& SharedErrorString();
+void ReleaseSharedErrorString();
 
 } // namespace qmx

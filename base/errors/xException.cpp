@@ -8,25 +8,6 @@
 namespace qmx
 {
 
-namespace
-{
-
-// Every get_ErrorString answers through this one string, so the reference it
-// returns stays valid until the next call of any exception.
-String& SharedResult()
-{
-    static String sResult;
-    return sResult;
-}
-
-const String& UnknownText()
-{
-    static const String sUnknown("UNKNOWN");
-    return sUnknown;
-}
-
-} // namespace
-
 xException::xException(uint32_t code, const char* p1, const char* p2, const char* p3) : mCode(code)
 {
     const char* texts[3] = {p1, p2, p3};
@@ -141,7 +122,7 @@ const String& xException::get_Param(uint32_t index) const
 
 const String& xException::get_ErrorString() const
 {
-    String& result = SharedResult();
+    String& result = SharedErrorString();
     if (mConnection)
     {
         if (mParams[0])
@@ -155,7 +136,7 @@ const String& xException::get_ErrorString() const
     const UChar* texts[3];
     for (int i = 0; i < 3; ++i)
     {
-        const UChar* text = (mParams[i] ? mParams[i] : &UnknownText())->c_str();
+        const UChar* text = mParams[i] ? mParams[i]->c_str() : u"UNKNOWN";
         texts[i] = text ? text : u"";
     }
     const UChar* message = FormatErrorMessage(FindErrorEntry(mCode), texts);

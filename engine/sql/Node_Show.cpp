@@ -37,6 +37,8 @@ smart_ptr<I_Value> Writable(const smart_ptr<I_Field>& field)
 
 } // namespace
 
+Node_Show::~Node_Show() = default;
+
 void Node_Show::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
     Database_imp& database = Engine(smart_ptr<I_DatabaseEx>(environment.mDatabase));

@@ -32,6 +32,9 @@ namespace zsql
 class Node_Show : public Node_QueryExpr
 {
 public:
+    // Out of line: destroying the result table needs its complete type.
+    ~Node_Show() override;
+
     // Result table, CreateResult, CreateCursor; the explain node is not used. When
     // filling the table or making the cursor fails, the table is dropped again.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;

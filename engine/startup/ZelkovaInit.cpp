@@ -5,6 +5,7 @@
 
 #include <unicode/putil.h>
 
+#include "base/errors/ErrorMessage.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/loader/DynamicLibrary.h"
 #include "base/loader/Loader.h"
@@ -101,6 +102,9 @@ void ZelkovaShutDown()
     gExporterFactory.clear();
     gImporterFactory.clear();
     gComponentsPath = nullptr;
+    // What holds a String goes while the factory that made its text still stands.
+    I_Disk_Location::SetAppLocation(smart_ptr<I_Location>());
+    ReleaseSharedErrorString();
     String::Cleanup();
     String::sFactory = nullptr;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/errors/xException.h"
+#include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
 #include "engine/database/WarningLog.h"
@@ -41,7 +43,17 @@ void WriteSeeds(SeedMaker seeds)
     const char* folder = std::getenv("ZK_FUZZ_SEEDS");
     if (!folder || !seeds)
         return;
-    const std::vector<Bytes> made = seeds();
+    std::vector<Bytes> made;
+    try
+    {
+        made = seeds();
+    }
+    catch (const xException& error)
+    {
+        std::fprintf(stderr, "fuzz: the seed maker failed with error 0x%X: %s\n", unsigned(error.get_ErrorCode()),
+                     error.get_ErrorString().getBufferA(nullptr));
+        std::abort();
+    }
     for (size_t i = 0; i < made.size(); ++i)
     {
         std::ofstream out(std::string(folder) + "/seed-" + std::to_string(i), std::ios::binary | std::ios::trunc);

@@ -50,7 +50,9 @@ struct Registration
 void InitializeEngine();
 
 // Writes each seed as "seed-N" into the folder that the environment variable
-// ZK_FUZZ_SEEDS names (nothing when it is unset or the maker is null).
+// ZK_FUZZ_SEEDS names (nothing when it is unset or the maker is null). A maker that
+// throws a qmx::xException is a fault of the harness: its code and message go to
+// standard error and the process aborts.
 void WriteSeeds(SeedMaker seeds);
 
 // A fault that no sanitizer sees (a loop that does not advance, a broken

@@ -109,6 +109,7 @@ std::vector<qmx::fuzz::Bytes> Seeds()
     DatabaseHeader header;
     header.put_EncryptionString("12345678", 8);
     header.Write(file, false);
+    file->Close();
     qmx::fuzz::Bytes image = qmx::fuzz::ImageOf(file);
     image.resize(DatabaseHeader::kFileOffset + DatabaseHeader::kSize);
     return {image};

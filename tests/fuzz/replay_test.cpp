@@ -84,6 +84,24 @@ INSTANTIATE_TEST_SUITE_P(Regressions, ReplayTest, ::testing::ValuesIn(Regression
                              return name;
                          });
 
+// The seeds start every fuzz run: a seed maker that throws or writes out of bounds
+// ends the fuzzer's start-up, and a seed must itself pass its harness.
+TEST(FuzzHarnesses, EverySeedRunsCleanThroughItsHarness)
+{
+    InitializeEngine();
+    for (const auto& [name, harness] : Harnesses())
+    {
+        if (!harness.seeds)
+            continue;
+        SCOPED_TRACE(name);
+        std::vector<Bytes> seeds;
+        ASSERT_NO_THROW(seeds = harness.seeds());
+        EXPECT_FALSE(seeds.empty());
+        for (const Bytes& seed : seeds)
+            harness.run(seed.data(), seed.size());
+    }
+}
+
 TEST(FuzzHarnesses, EveryRegressionFolderNamesAHarness)
 {
     if (!fs::is_directory(kRegressions))

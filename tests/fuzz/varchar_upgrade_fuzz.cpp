@@ -32,10 +32,11 @@ void Put16(qmx::fuzz::Bytes& bytes, size_t at, uint16_t value)
     std::memcpy(bytes.data() + at, &value, sizeof(value));
 }
 
-// Logical pages 1 and 2 on physical pages 3 and 2, as the input (from byte 4096).
+// Logical pages 1 and 2 on physical pages 3 and 2, as the input (from byte 4096):
+// the input holds the physical pages 1 to 3.
 std::vector<qmx::fuzz::Bytes> OldFiles()
 {
-    qmx::fuzz::Bytes bytes(kOldPage * 3 - kHeader);
+    qmx::fuzz::Bytes bytes(kOldPage * 3);
     const uint32_t map[] = {3, 2};
     std::memcpy(bytes.data(), map, sizeof(map));
     const std::vector<std::vector<std::string>> pages{{"hello", "", "worldly"}, {"x", "yz"}};

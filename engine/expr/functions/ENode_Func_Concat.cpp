@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,19 @@
 
 namespace qmx
 {
+
+namespace
+{
+
+// The most units an argument's buffer form writes under a negative limit.
+constexpr int32_t kUnboundedRoom = 0x10000;
+
+bool IsUnitAligned(const UChar* at)
+{
+    return reinterpret_cast<uintptr_t>(at) % alignof(UChar) == 0;
+}
+
+} // namespace
 
 ENode_Func_Concat::ENode_Func_Concat()
 {
@@ -44,7 +59,7 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
     {
         // A negative limit does not cut; a room of 1 holds only the zero unit.
-        const int32_t room = limit < 0 ? -1 : limit - static_cast<int32_t>(end - buffer);
+        const int32_t room = limit < 0 ? -1 : limit - UnitsUsed(buffer, end);
         if (room == 1)
             break;
         I_ENode* text = ChildAt(i);
@@ -60,23 +75,40 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
     return end;
 }
 
+int32_t ENode_Func_Concat::UnitsUsed(const UChar* from, const UChar* to)
+{
+    const ptrdiff_t bytes = reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+    return static_cast<int32_t>((bytes + sizeof(UChar) - 1) / sizeof(UChar));
+}
+
 UChar* ENode_Func_Concat::WriteArgument(I_ENode& text, uint32_t recId, UChar* at, int32_t room)
 {
-    // Straight into the caller's buffer when the argument surely fits. Otherwise
-    // through scratch room one unit larger than the room: an argument whose buffer
-    // form puts its terminating zero after `room` characters stays inside it, and
-    // only what the caller's room holds is copied.
-    const int32_t maximum = room < 0 ? -1 : text.max_length(recId);
-    if (room < 0 || (maximum >= 0 && maximum < room))
+    // Straight into the caller's buffer when the argument surely fits and `at` is a
+    // unit's place. Otherwise through scratch room one unit larger than the room: an
+    // argument whose buffer form puts its terminating zero after `room` characters
+    // stays inside it, and only what the caller's room holds is copied. A binary
+    // argument writes bytes, so after an odd count of them `at` lies between units;
+    // the copy goes byte by byte then.
+    const bool aligned = IsUnitAligned(at);
+    if (aligned && room < 0)
         return text.str_val(recId, at, room);
+    const int32_t maximum = text.max_length(recId);
+    if (aligned && maximum >= 0 && maximum < room)
+        return text.str_val(recId, at, room);
+    if (room < 0)
+        room = maximum >= 0 && maximum < kUnboundedRoom ? maximum + 1 : kUnboundedRoom;
     std::vector<UChar> scratch(static_cast<size_t>(room) + 1, 0);
     const UChar* written = text.str_val(recId, scratch.data(), room);
     if (!written)
         return nullptr;
-    const ptrdiff_t units = std::clamp<ptrdiff_t>(written - scratch.data(), 0, room - 1);
-    std::copy(scratch.data(), scratch.data() + units, at);
-    at[units] = 0;
-    return at + units;
+    const ptrdiff_t bytes =
+        std::clamp<ptrdiff_t>(reinterpret_cast<const char*>(written) - reinterpret_cast<const char*>(scratch.data()), 0,
+                              ptrdiff_t(room - 1) * ptrdiff_t(sizeof(UChar)));
+    char* out = reinterpret_cast<char*>(at);
+    std::memcpy(out, scratch.data(), static_cast<size_t>(bytes));
+    const UChar zero = 0;
+    std::memcpy(out + bytes, &zero, sizeof(zero));
+    return reinterpret_cast<UChar*>(out + bytes);
 }
 
 String* ENode_Func_Concat::str_val(uint32_t recId, int32_t limit)

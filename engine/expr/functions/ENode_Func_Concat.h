@@ -39,6 +39,8 @@ private:
     // Writes the argument's text at `at`, into `room` units (zero unit included; a
     // negative room does not cut); gives the position of the zero unit, or null.
     static UChar* WriteArgument(I_ENode& text, uint32_t recId, UChar* at, int32_t room);
+    // Units from `from` to `to`, a byte past a whole unit counting as one.
+    static int32_t UnitsUsed(const UChar* from, const UChar* to);
 };
 
 } // namespace qmx

@@ -149,6 +149,7 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
         EXPECT_TRUE(gImporterFactory.empty());
         EXPECT_FALSE(gUserVariables);
         EXPECT_FALSE(gSysVariables);
+        EXPECT_EQ(nullptr, I_Disk_Location::spAppLocation) << "its path would outlive the strings";
         ZelkovaShutDown();
         EXPECT_EQ(nullptr, String::sFactory) << "a second shut-down does nothing";
         test::InstallTestServices();

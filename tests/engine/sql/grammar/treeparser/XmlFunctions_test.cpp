@@ -1,5 +1,6 @@
 // The walks of the XML value functions: the select-list elements they add, the
 // expressions they yield (none) and where that is refused.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ Walked WalkInSelectList(const std::string& text, const XNodePtr& xml = nullptr)
         const auto* element = dynamic_cast<SelectList_Elem_Expr*>(elements->get_ItemAt(i).get());
         EXPECT_NE(nullptr, element);
         auto* text = element ? dynamic_cast<ENode_Str*>(element->mExpr.get()) : nullptr;
-        std::string shown = text ? test::Narrow(*text->str_val(0, 100)) : "?";
+        const std::unique_ptr<String> value(text ? text->str_val(0, 100) : nullptr);
+        std::string shown = value ? test::Narrow(*value) : "?";
         if (element && !element->mAlias.empty())
             shown += ":" + element->mAlias;
         walked.elements.push_back(shown);
