@@ -1,5 +1,6 @@
 #include "engine/expr/Environment.h"
 
+#include "base/object/I_Database.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_ParameterDef.h"
@@ -36,6 +37,13 @@ Environment::~Environment() = default;
 void Environment::put_Database(const smart_ptr<I_DatabaseEx>& database)
 {
     SetDatabase(database.get());
+}
+
+const DTFormat* Environment::get_DTFormat() const
+{
+    const I_Database* database =
+        mDatabase ? static_cast<const I_Database*>(mDatabase->QueryInterface(IID_I_Database)) : nullptr;
+    return database ? database->get_DTFormat() : nullptr;
 }
 
 void Environment::SetDatabase(I_DatabaseEx* database)

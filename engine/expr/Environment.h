@@ -17,6 +17,7 @@
 namespace qmx
 {
 
+struct DTFormat;
 class ENode_ParameterDef;
 class I_Collator;
 class I_Trigger;
@@ -46,6 +47,9 @@ public:
     // of its I_Localizable side (none when it has no such side). None keeps the
     // collator.
     void put_Database(const smart_ptr<I_DatabaseEx>& database);
+    // The date format of the database, the database's own object (not copied); none
+    // without a database or from one that keeps none.
+    const DTFormat* get_DTFormat() const;
 
     I_DatabaseEx* mDatabase = nullptr;
     smart_ptr<TableList> mTables;

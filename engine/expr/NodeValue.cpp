@@ -26,7 +26,7 @@ smart_ptr<I_Value> MakeValue(uint32_t type, bool isNull, const void* first = nul
 
 } // namespace
 
-smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId)
+smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId, const DTFormat* format)
 {
     switch (node.get_ResultType())
     {
@@ -61,7 +61,7 @@ smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId)
     case I_ENode::kResult_DateTime:
     {
         const int64_t encoded = node.llong_val(recId);
-        smart_ptr<I_Value> value = MakeValue(kTypeDateTime, node.is_null());
+        smart_ptr<I_Value> value = MakeValue(kTypeDateTime, node.is_null(), format);
         if (value && !node.is_null())
             value->put_LLong(encoded);
         return value;
@@ -69,7 +69,7 @@ smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId)
     case I_ENode::kResult_Date:
     {
         const int32_t encoded = node.long_val(recId);
-        smart_ptr<I_Value> value = MakeValue(kTypeDate, node.is_null());
+        smart_ptr<I_Value> value = MakeValue(kTypeDate, node.is_null(), format);
         if (value && !node.is_null())
             value->put_Long(encoded);
         return value;
@@ -77,7 +77,7 @@ smart_ptr<I_Value> ValueOfNode(I_ENode& node, uint32_t recId)
     case I_ENode::kResult_Time:
     {
         const int32_t encoded = node.long_val(recId);
-        smart_ptr<I_Value> value = MakeValue(kTypeTime, node.is_null());
+        smart_ptr<I_Value> value = MakeValue(kTypeTime, node.is_null(), format);
         if (value && !node.is_null())
             value->put_ULong(static_cast<uint32_t>(encoded));
         return value;

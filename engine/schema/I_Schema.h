@@ -168,9 +168,11 @@ public:
     // The ids of the items of `kind` directly under `item`, in item order; null while
     // the catalogue is closed.
     virtual smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) = 0;
-    // A property of the item `item`, as GetProperty and GetPropertyAsLong of objects.
+    // A property of the item `item`, as GetProperty, GetPropertyAsLong and
+    // GetPropertyText of objects.
     virtual String GetProperty(uint32_t item, SysItemKind kind, bool* found) = 0;
     virtual int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) = 0;
+    virtual String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) = 0;
     // The structure ciphers the system tables' files go through, taken without
     // rewriting anything.
     virtual void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,

@@ -8,6 +8,14 @@
 namespace qmx
 {
 
+namespace
+{
+
+// The longest text that a catalogue item keeps in its value.
+constexpr int32_t kMaxTextInItemValue = 503;
+
+} // namespace
+
 I_SchemaStorable_Impl::I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind)
     : mParent(nullptr), mIsStatic(parent ? parent->get_IsStatic() : true), mKind(kind),
       mCustomProperties(new PropertyContainer())
@@ -140,6 +148,26 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
         }
     }
     return count;
+}
+
+void I_SchemaStorable_Impl::WriteLongProperty(SysItemKind kind, const String& text)
+{
+    if (!mSchema)
+        return;
+    const smart_ptr<I_SchemaStorable> self(this);
+    if (text.length() <= kMaxTextInItemValue)
+    {
+        mSchema->SetProperty(self, kind, text);
+        return;
+    }
+    mSchema->SetProperty(self, kind, String());
+    mSchema->SetPropertyText(self, kind, text);
+}
+
+String I_SchemaStorable_Impl::ReadLongProperty(I_Schema& schema, uint32_t item, SysItemKind kind)
+{
+    const String text = schema.GetProperty(item, kind, nullptr);
+    return text.isEmpty() ? schema.GetPropertyText(item, kind, nullptr) : text;
 }
 
 } // namespace qmx

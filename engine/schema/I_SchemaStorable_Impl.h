@@ -75,6 +75,14 @@ public:
     // property without a parent takes this object as its parent).
     void WriteElements_CustomProperties();
 
+    // A text of any length as the object's property `kind`: in the item's value when
+    // it has at most 503 characters, else in the item's text column with the value
+    // emptied (a short text left there would be read in place of the long one).
+    // Nothing without a schema.
+    void WriteLongProperty(SysItemKind kind, const String& text);
+    // What WriteLongProperty wrote for the item `item`: its value, else its text column.
+    static String ReadLongProperty(I_Schema& schema, uint32_t item, SysItemKind kind);
+
 private:
     smart_ptr<I_Schema> mSchema;
     I_SchemaStorable* mParent;

@@ -114,6 +114,7 @@ void Node_Insert::Dump(I_OStream& stream)
 
 void Node_Insert_Default::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
+    RefuseUnfilled(*mTable, {});
     mTable->SetBlank(kAccessKeepPrevious);
     if (mTable->AddRecord() != 0)
         environment.mAffectedRecords += 1;
@@ -229,6 +230,7 @@ uint32_t insertRecordAlgorithm(SqlEnvironment&, const smart_ptr<I_TableEx>& tabl
 {
     const uint32_t count = TargetCount(*table, columns);
     table->SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
+    std::vector<const I_Field*> filled;
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_ENode> value = row->get_ItemAt(i);
@@ -236,10 +238,15 @@ uint32_t insertRecordAlgorithm(SqlEnvironment&, const smart_ptr<I_TableEx>& tabl
             continue;
         const smart_ptr<I_Field> target = TargetField(*table, columns, i);
         if (IsBlobLike(target->get_Type()))
-            WriteBlobData(*target, *value);
+            RefuseNull(*target, !WriteBlobData(*target, *value));
         else
+        {
             AssignToValue(target->get_Value(kAccessPlain), value, 0);
+            RefuseNull(*target, value->is_null());
+        }
+        filled.push_back(target.get());
     }
+    RefuseUnfilled(*table, filled);
     table->AddRecord();
     return 1;
 }
@@ -255,13 +262,22 @@ uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_Ta
     RunStatementTrigger(*table, kTriggerTime_Before);
     const uint32_t count = TargetCount(*table, columns);
     CheckWidth(cursor->get_FieldCount(), count);
+    std::vector<const I_Field*> filled;
+    for (uint32_t i = 1; i <= count; ++i)
+        filled.push_back(TargetField(*table, columns, i).get());
+    RefuseUnfilled(*table, filled);
 
     uint32_t added = 0;
     for (bool row = cursor->FirstRecord(); row; row = cursor->NextRecord())
     {
         table->SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
         for (uint32_t i = 1; i <= count; ++i)
-            CopyColumn(*cursor->get_Field(static_cast<uint16_t>(i)), *TargetField(*table, columns, i));
+        {
+            const I_Field& source = *cursor->get_Field(static_cast<uint16_t>(i));
+            I_Field& target = *TargetField(*table, columns, i);
+            RefuseNull(target, source.get_IsNull());
+            CopyColumn(source, target);
+        }
         table->AddRecord_WithOut_OnEachStatement_Triggers_ex();
         ++added;
     }

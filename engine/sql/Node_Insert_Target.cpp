@@ -1,11 +1,13 @@
 #include "engine/sql/Node_Insert_Target.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "base/object/I_Field.h"
 #include "base/object/I_TypedFields.h"
 #include "base/text/Converters.h"
+#include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/database/I_DatabaseEx.h"
 #include "engine/database/I_Goods.h"
@@ -29,6 +31,7 @@ constexpr uint32_t kErrAmbiguousIdentifier = 0x51508; // ERR_DATABASE_AMBIGUOUS_
 constexpr uint32_t kErrTableNotFound = 0x70503;       // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrViewReadOnly = 0x88506;        // ERR_VIEW_READONLY
 constexpr uint32_t kErrConvertNotAllowed = 0x22501;   // ERR_CONVERT_NOT_ALLOWED
+constexpr uint32_t kErrNotNullViolation = 0x23501;    // ERR_CONSTRAINT_NOT_NULL_VIOLATION
 
 smart_ptr<I_View> FindView(const SqlEnvironment& environment, const String& name)
 {
@@ -79,6 +82,26 @@ void DataChangeTarget::RunInsteadOfTrigger(ETriggerEvent event) const
     if (!trigger)
         throw xViewError(kErrViewReadOnly, mName.c_str());
     trigger->Execute(0);
+}
+
+void RefuseNull(const I_Field& field, bool isNull)
+{
+    if (!isNull || field.get_Nullable())
+        return;
+    const smart_ptr<I_Table> table = field.get_Table();
+    throw xConstraintError(kErrNotNullViolation, field.get_Name().c_str(), table ? table->get_Name().c_str() : u"");
+}
+
+void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled)
+{
+    for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_Field> field = table.get_Field(i);
+        if (!field || std::find(filled.begin(), filled.end(), field.get()) != filled.end())
+            continue;
+        if (!field->get_Nullable() && !field->get_DefaultValue() && !field->get_Identity() && !field->get_IsMethod())
+            RefuseNull(*field, true);
+    }
 }
 
 bool IsBlobLike(uint32_t type)

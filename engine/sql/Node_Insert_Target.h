@@ -6,6 +6,8 @@
 // first checks that the database still has that very object under the name.
 #pragma once
 
+#include <vector>
+
 #include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
@@ -62,6 +64,18 @@ constexpr EValueAccess kAccessKeepPrevious = static_cast<EValueAccess>(2);
 // True for the field types whose data is written as bytes: BLOB 23, Picture 25,
 // Sound 26 and Movie 27 (Text 24 takes values like other fields).
 bool IsBlobLike(uint32_t type);
+
+// The NOT NULL rule of INSERT and UPDATE. A field that is not nullable cannot hold
+// NULL (its value would take its empty form), so a statement that would store NULL
+// there is refused before the record is written, with xConstraintError
+// ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) and the field's and the table's names.
+// RefuseNull refuses `isNull` for the field.
+void RefuseNull(const I_Field& field, bool isNull);
+// RefuseUnfilled refuses the fields of the table that an INSERT leaves at their blank
+// state (all but `filled`) when that state stores no value: a field that is not
+// nullable and has no default value, unless it is an identity or a calculated field,
+// which fill themselves.
+void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled);
 
 // Writes the expression's value for the current record into the BLOB-like field as
 // its data: a hexadecimal literal gives its bytes, any other value the UTF-8

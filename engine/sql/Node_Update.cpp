@@ -198,7 +198,9 @@ uint32_t UpdateRecordsAlgorithm_Bulk(const smart_ptr<I_TableEx>& table, const sm
     for (uint32_t i = 1; columns && i <= columns->get_Count(); ++i)
     {
         const smart_ptr<I_FieldEx>& field = columns->get_ItemAt(i);
-        AssignToValue(field->get_Value(), values->get_ItemAt(i), 0);
+        const smart_ptr<I_ENode> value = values->get_ItemAt(i);
+        AssignToValue(field->get_Value(), value, 0);
+        RefuseNull(*field, !value || value->is_null());
         field->put_IsDirty(true);
     }
     table->UpdateAllRecords(smart_ptr<Set>(selection.get()));
@@ -248,11 +250,15 @@ void UpdateCurrentRecordAlgorithm(const smart_ptr<I_TableEx>& table, const smart
         if (IsBlobLike(field->get_Type()))
         {
             if (!value || !WriteBlobData(*field, *value))
+            {
+                RefuseNull(*field, true);
                 field->put_IsNull(true, kAccessKeepPrevious);
+            }
             continue;
         }
         const smart_ptr<I_Value> next = field->get_Value()->Clone(false);
         AssignToValue(next, value, 0);
+        RefuseNull(*field, !value || value->is_null());
         field->put_Value(smart_ptr<const I_Value>(next.get()));
     }
     table->UpdateRecord_WithOut_OnEachStatement_Triggers_ex(0);

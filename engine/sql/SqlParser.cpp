@@ -44,6 +44,7 @@ SqlParser::SqlParser() : mInput(""), mTokens(mInput), mParser(mTokens)
     const smart_ptr<I_OStream> log = gProduceTreeParserLog ? GetSqlTreeLog() : smart_ptr<I_OStream>();
     mParser.put_ErrorLog(log.get());
     mTreeParser.put_ErrorLog(log.get());
+    mTreeParser.put_ConditionSource(&mSourceText, &mParser.get_ConditionSpans());
 }
 
 SqlParser::~SqlParser() = default;
@@ -54,7 +55,8 @@ void SqlParser::Parse_(I_SqlDatabaseEx*, const String& text)
     {
         StFromUTF16 utf8(text, "UTF-8");
         mInput.clear();
-        mInput.str(utf8.c_str() ? std::string(utf8.c_str(), static_cast<size_t>(utf8.length())) : std::string());
+        mSourceText = utf8.c_str() ? std::string(utf8.c_str(), static_cast<size_t>(utf8.length())) : std::string();
+        mInput.str(mSourceText);
         mTokens.reset(mInput);
         mParser.getInputState()->reset();
         mParser.sql();
@@ -85,7 +87,6 @@ void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, cons
     const StatementArrayPtr statements = BuildStatements(database);
     const smart_ptr<ValueList> bound = values && values->get_Count() > 0 ? values : smart_ptr<ValueList>();
     const uint32_t count = statements ? statements->get_Count() : 0;
-    const std::string source = mInput.str();
     const std::vector<SourceSpan>& spans = mParser.get_StatementSpans();
     for (uint32_t i = 1; i <= count; ++i)
     {
@@ -93,7 +94,7 @@ void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, cons
         environment->mNode = statements->get_ItemAt(i);
         if (i <= spans.size())
         {
-            const std::string own = spans[i - 1].Of(source);
+            const std::string own = spans[i - 1].Of(mSourceText);
             environment->mStatementText = String(own.data(), static_cast<int32_t>(own.size()), "UTF-8");
         }
         environments.AddItem(environment);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <string>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/noncopyable.h"
@@ -117,6 +118,8 @@ private:
                        SqlEnvironmentArray& environments, RunResult& result);
 
     antlr::ASTFactory mFactory;
+    // The UTF-8 text of the last Parse_, which mInput reads.
+    std::string mSourceText;
     std::istringstream mInput;
     LexTokenStream mTokens;
     ZSQL_Parser mParser;

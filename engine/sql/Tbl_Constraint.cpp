@@ -9,6 +9,7 @@
 #include "engine/schema/I_FieldEx.h"
 #include "engine/schema/I_TableEx.h"
 #include "engine/schema/constraints/Constraint_Check.h"
+#include "engine/schema/fields/Method_SQL.h"
 #include "engine/startup/CreateConstraint.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -242,8 +243,8 @@ const char* Tbl_Constraint_Index::get_DumpLabel() const
 }
 
 Tbl_Constraint_Check::Tbl_Constraint_Check(const std::string& name, const smart_ptr<ENode_Pred>& condition,
-                                           EConstraintLevel level)
-    : Tbl_Constraint(name, level), mCondition(condition)
+                                           EConstraintLevel level, const std::string& text)
+    : Tbl_Constraint(name, level), mCondition(condition), mText(toString(text))
 {
 }
 
@@ -270,8 +271,11 @@ void Tbl_Constraint_Check::PreprocessSql(SqlEnvironment& environment)
 
 void Tbl_Constraint_Check::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
+    const smart_ptr<I_ENode> condition = BindToTable(*get_Table(), smart_ptr<I_ENode>(mCondition.get()));
     smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
-    properties->Add(smart_ptr<I_Property>(new Prop_Check(smart_ptr<I_ENode>(mCondition.get()))));
+    properties->Add(smart_ptr<I_Property>(new Prop_Check(condition)));
+    if (!mText.isEmpty())
+        properties->Add(smart_ptr<I_Property>(new PropertyString(String(u"ConstrExpression"), mText)));
     CreateOnTable(environment, kConstraint_Check, properties);
 }
 

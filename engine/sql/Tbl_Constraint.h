@@ -164,23 +164,33 @@ private:
     const char* get_DumpLabel() const override;
 };
 
+// CHECK (condition). The condition is bound to the target table's fields when the
+// constraint is made, since CREATE TABLE makes its table only then; its text, when
+// known, goes with it to the table, which stores it.
 class Tbl_Constraint_Check final : public Tbl_Constraint
 {
 public:
-    Tbl_Constraint_Check(const std::string& name, const smart_ptr<ENode_Pred>& condition, EConstraintLevel level);
+    // `text`: the condition's UTF-8 text, empty when not known.
+    Tbl_Constraint_Check(const std::string& name, const smart_ptr<ENode_Pred>& condition, EConstraintLevel level,
+                         const std::string& text = std::string());
     ~Tbl_Constraint_Check() override;
 
     const smart_ptr<ENode_Pred>& get_Condition() const { return mCondition; }
+    const String& get_Text() const { return mText; }
 
     // The name check; with a table, a level-0 condition may read one of its fields
     // only (xZSQLException ERR_INTERNAL_ERROR 0x99000); empties the plan pool.
     void PreprocessSql(SqlEnvironment& environment) override;
     void PreprocessSql_ForAlter(SqlEnvironment& environment) override { PreprocessSql(environment); }
+    // Binds the condition to the table (a name without a field throws the binding's
+    // error) and creates the engine constraint with it and the text; the table tests
+    // its existing records.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void DumpOn(I_OStream& stream) override;
 
 private:
     const smart_ptr<ENode_Pred> mCondition;
+    const String mText;
 };
 
 // A foreign key. It becomes the owner of its clause.

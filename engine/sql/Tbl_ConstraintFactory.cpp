@@ -29,9 +29,9 @@ smart_ptr<Tbl_Constraint> make_tbl_constraint_index(const std::string& name,
 }
 
 smart_ptr<Tbl_Constraint> make_tbl_constraint_check(const std::string& name, const smart_ptr<ENode_Pred>& condition,
-                                                    EConstraintLevel level)
+                                                    EConstraintLevel level, const std::string& text)
 {
-    return smart_ptr<Tbl_Constraint>(new Tbl_Constraint_Check(name, condition, level));
+    return smart_ptr<Tbl_Constraint>(new Tbl_Constraint_Check(name, condition, level, text));
 }
 
 smart_ptr<Tbl_Constraint> make_tbl_constraint_reference(const std::string& name,

@@ -33,8 +33,9 @@ smart_ptr<Tbl_Constraint> make_tbl_constraint_primary(const std::string& name,
 smart_ptr<Tbl_Constraint> make_tbl_constraint_index(const std::string& name,
                                                     const smart_ptr<IndexColumn_List>& columns,
                                                     EConstraintLevel level);
+// `text`: the condition's UTF-8 text as written, empty when it is not known.
 smart_ptr<Tbl_Constraint> make_tbl_constraint_check(const std::string& name, const smart_ptr<ENode_Pred>& condition,
-                                                    EConstraintLevel level);
+                                                    EConstraintLevel level, const std::string& text);
 // The new node makes itself the clause's owner.
 smart_ptr<Tbl_Constraint> make_tbl_constraint_reference(const std::string& name,
                                                         const smart_ptr<Tbl_References_Specification>& clause,

@@ -64,11 +64,13 @@ smart_ptr<I_Constraint> MakeCheck(const smart_ptr<I_Table>& table, const String&
     const smart_ptr<I_ENode> condition(object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr);
     if (!condition)
         throw xConstraintError(kErrWrongPropertyType, "Check", "I_ENode_Ptr");
+    const smart_ptr<I_Property> textProperty = properties->get_Property(String("ConstrExpression"));
+    const String text = textProperty ? textProperty->get_String() : String();
     const smart_ptr<FieldArray> fields = GetDependentFields(table, condition);
     if (fields->get_Count() > 1)
-        return smart_ptr<I_Constraint>(new Constraint_Check_N(name, level, fields, condition, temporary));
+        return smart_ptr<I_Constraint>(new Constraint_Check_N(name, level, fields, condition, temporary, text));
     I_FieldEx* field = fields->get_Count() == 1 ? AsFieldEx(fields->get_ItemAt(1).get()) : nullptr;
-    return smart_ptr<I_Constraint>(new Constraint_Check(name, level, field, condition, temporary));
+    return smart_ptr<I_Constraint>(new Constraint_Check(name, level, field, condition, temporary, text));
 }
 
 // The key field or pointer field of a foreign key.

@@ -35,6 +35,8 @@ using FieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
 // Constraint_Check (without a field, or on it), two or more a Constraint_Check_N.
 // The property missing: ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY with "Check";
 // another object: ERR_CONSTRAINT_WRONG_PROPERTY_TYPE with "Check" and "I_ENode_Ptr".
+// An optional text property "ConstrExpression" is the condition's SQL text, which the
+// check stores so that it can be rebuilt when the database is opened again.
 // Kind 3 (foreign key, properties "Key" and "Ptr", each a field): the pointer field
 // becomes indexed; the key table's first primary or unique key over one field is the
 // referenced key (none: xConstraintError ERR_CONSTRAINT_PRIMARY_KEY_VIOLATION

@@ -148,6 +148,11 @@ void MemorySchema::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind k
     SetProperty(object, kind, text.c_str());
 }
 
+String MemorySchema::GetPropertyText(uint32_t item, SysItemKind kind, bool* found)
+{
+    return GetProperty(item, kind, found);
+}
+
 String MemorySchema::GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
 {
     return GetProperty(object, kind, found);

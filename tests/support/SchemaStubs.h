@@ -32,6 +32,10 @@ public:
     {
         UnexpectedCall("I_Schema::GetPropertyAsLong (item)");
     }
+    String GetPropertyText(uint32_t, SysItemKind, bool*) override
+    {
+        UnexpectedCall("I_Schema::GetPropertyText (item)");
+    }
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>&, const smart_ptr<I_Encryptor>&) override
     {
         UnexpectedCall("I_Schema::KeepEncryptionAttributes");
@@ -39,6 +43,7 @@ public:
 
     using Base::GetProperty;
     using Base::GetPropertyAsLong;
+    using Base::GetPropertyText;
 };
 
 } // namespace test

@@ -11,6 +11,7 @@
 #include "base/values/ValueConversion.h"
 #include "base/values/ValueFactory.h"
 #include "engine/expr/ENode_TypeDef.h"
+#include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/NodeValue.h"
 #include "engine/startup/EngineErrors.h"
@@ -23,6 +24,11 @@ namespace
 
 constexpr uint32_t kErrWrongParamValue = 0x9050B; // ERR_METHOD_WRONG_PARAM_VALUE
 constexpr uint16_t kNullable = 1;
+
+bool IsCalendar(uint32_t category)
+{
+    return category == kCategoryDate || category == kCategoryTime || category == kCategoryDateTime;
+}
 
 } // namespace
 
@@ -60,6 +66,11 @@ smart_ptr<I_Value> ENode_Func_Cast::MakeTarget() const
         first = precision ? &precision : nullptr;
         second = precision ? &scale : nullptr;
         break;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDateTime:
+        first = mFormat;
+        break;
     default:
         break;
     }
@@ -70,7 +81,7 @@ smart_ptr<I_Value> ENode_Func_Cast::Converted(uint32_t recId)
 {
     mIsNull = true;
     I_ENode* operand = ChildAt(1);
-    const smart_ptr<I_Value> source = operand ? ValueOfNode(*operand, recId) : nullptr;
+    const smart_ptr<I_Value> source = operand ? ValueOfNode(*operand, recId, mFormat) : nullptr;
     if (!source || source->get_IsNull())
         return nullptr;
     if (!mConverted)
@@ -80,7 +91,12 @@ smart_ptr<I_Value> ENode_Func_Cast::Converted(uint32_t recId)
         return nullptr;
     // A nullable value starts NULL, and the conversions write only the data.
     target->put_IsNull(false);
-    if (!ConvertValue(source.get(), target.get()) || target->get_IsNull())
+    // The conversions turn a date-time into the text of its encoded number.
+    if (IsCalendar(source->get_Category()) && target->get_Category() == kCategoryString)
+        target->put_String(source->get_String(-1));
+    else if (!ConvertValue(source.get(), target.get()))
+        return nullptr;
+    if (target->get_IsNull())
         return nullptr;
     mIsNull = false;
     return target;
@@ -155,6 +171,7 @@ void ENode_Func_Cast::setup_length_type()
 smart_ptr<I_ENode> ENode_Func_Cast::Preprocess(Environment* environment)
 {
     ENode_Func::Preprocess(environment);
+    mFormat = environment ? environment->get_DTFormat() : nullptr;
     mConverted = MakeTarget();
     if (!mConverted)
         throw xMethodError(kErrWrongParamValue, get_NodeName(), std::to_string(mTargetType).c_str());

@@ -6,6 +6,11 @@
 // precision and scale. A NULL operand, or a value that the conversions cannot
 // turn into the target type, gives NULL.
 //
+// Dates, times and date-times meet texts in the date format of the database the
+// node is prepared for (the defaults without one): a date-time operand cast to a
+// text target gives its text in that format, not its encoded number, and a text
+// cast to a date-time target is parsed with it.
+//
 // Result type by the target value's category: integers, Boolean and object
 // pointers integer; Float and Double double; texts and binaries string; dates,
 // times and date-times their own. Length: fixed, the declared length, for a String
@@ -24,6 +29,7 @@ namespace qmx
 
 class ENode_TypeDef;
 class I_Value;
+struct DTFormat;
 
 class ENode_Func_Cast final : public ENode_Func
 {
@@ -57,6 +63,8 @@ private:
     uint32_t mTargetType;
     // The value each evaluation converts into, made once.
     smart_ptr<I_Value> mConverted;
+    // The database's format, not owned; null until prepared with a database.
+    const DTFormat* mFormat = nullptr;
 };
 
 } // namespace qmx

@@ -8,7 +8,6 @@
 #include <unicode/ucal.h>
 
 #include "base/errors/xException.h"
-#include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
 #include "base/text/NumberConversions.h"
 #include "base/values/DateTimeEncoding.h"
@@ -145,11 +144,7 @@ String* ENode_Func_DateTime::str_val(uint32_t recId, int32_t)
 smart_ptr<I_ENode> ENode_Func_DateTime::Preprocess(Environment* environment)
 {
     ENode_Func::Preprocess(environment);
-    const I_Database* database =
-        environment && environment->mDatabase
-            ? static_cast<const I_Database*>(environment->mDatabase->QueryInterface(IID_I_Database))
-            : nullptr;
-    const DTFormat* format = database ? database->get_DTFormat() : nullptr;
+    const DTFormat* format = environment ? environment->get_DTFormat() : nullptr;
     if (!format)
         throw xInternalError(kErrInvalidParameter, get_NodeName());
     InitSelf(format);

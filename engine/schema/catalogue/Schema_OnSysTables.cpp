@@ -125,10 +125,15 @@ int32_t Schema_OnSysTables::GetPropertyAsLong(smart_ptr<I_SchemaStorable> object
     return GetProperty(object, kind, found).parseInt();
 }
 
+String Schema_OnSysTables::GetPropertyText(uint32_t item, SysItemKind kind, bool* found)
+{
+    return mSysItem->GetPropertyText(item, KindCode(kind), found);
+}
+
 String Schema_OnSysTables::GetPropertyText(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
 {
     const uint32_t id = IdOf(object);
-    return id != 0 ? mSysItem->GetPropertyText(id, KindCode(kind), found) : String();
+    return id != 0 ? GetPropertyText(id, kind, found) : String();
 }
 
 void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)

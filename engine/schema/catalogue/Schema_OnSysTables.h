@@ -62,6 +62,7 @@ public:
     smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) override;
     String GetProperty(uint32_t item, SysItemKind kind, bool* found) override;
     int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) override;
+    String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) override;
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                   const smart_ptr<I_Encryptor>& decryptor) override;
     // The pair applied to both tables.

@@ -60,6 +60,13 @@ template <class Base> void Constraint_CheckOf<Base>::OnAddToOwner()
             Refuse();
 }
 
+template <class Base> void Constraint_CheckOf<Base>::WriteProperties()
+{
+    Base::WriteProperties();
+    if (this->get_Writes() && !mText.isEmpty())
+        this->WriteLongProperty(kSysItem_ConstrExpression, mText);
+}
+
 template class Constraint_CheckOf<Constraint_Imp_1>;
 template class Constraint_CheckOf<Constraint_Imp_N>;
 

@@ -12,6 +12,11 @@
 // own fields. A one-field check without a field counts one field and depends on none,
 // so the table tests it on every added record and never on an update.
 //
+// Catalogue form: the items of every constraint and, when the check was made from
+// SQL text, "ConstrExpression": the condition's text (in the item's text column when
+// longer than 503 characters), from which the table rebuilds the check when its
+// database is opened again.
+//
 // Refusals are xConstraintError ERR_CONSTRAINT_CHECK_VIOLATION (0x23504) with the
 // table's name (that of the first field's table; for a check without a field that of
 // the condition's base table, or an empty text) and the constraint's name. Errors of
@@ -34,11 +39,12 @@ template <class Base> class Constraint_CheckOf : public Base
 public:
     // `fields` is the field (or null) of the one-field base, the field array of the
     // several-field one. The condition is held counted; without one, xInternalError
-    // ERR_INTERNAL_INVALID_PARAMETER (0x99513).
+    // ERR_INTERNAL_INVALID_PARAMETER (0x99513). `text` is the condition's SQL text,
+    // empty when there is none to store.
     template <class Fields>
     Constraint_CheckOf(const String& name, EConstraintLevel level, Fields fields, smart_ptr<I_ENode> condition,
-                       bool temporary)
-        : Base(name, level, fields, temporary), mCondition(condition)
+                       bool temporary, const String& text)
+        : Base(name, level, fields, temporary), mCondition(condition), mText(text)
     {
         if (!mCondition)
             ThrowNoCondition();
@@ -61,6 +67,9 @@ public:
     }
 
     const smart_ptr<I_ENode>& get_Condition() const { return mCondition; }
+    const String& get_Text() const { return mText; }
+    // The base's items, then "ConstrExpression" when there is a text.
+    void WriteProperties() override;
 
 private:
     [[noreturn]] static void ThrowNoCondition();
@@ -70,14 +79,15 @@ private:
     [[noreturn]] void Refuse() const;
 
     smart_ptr<I_ENode> mCondition;
+    String mText;
 };
 
 class Constraint_Check : public Constraint_CheckOf<Constraint_Imp_1>
 {
 public:
     Constraint_Check(const String& name, EConstraintLevel level, I_FieldEx* field, smart_ptr<I_ENode> condition,
-                     bool temporary)
-        : Constraint_CheckOf(name, level, field, condition, temporary)
+                     bool temporary, const String& text = String())
+        : Constraint_CheckOf(name, level, field, condition, temporary, text)
     {
     }
 };
@@ -86,8 +96,8 @@ class Constraint_Check_N : public Constraint_CheckOf<Constraint_Imp_N>
 {
 public:
     Constraint_Check_N(const String& name, EConstraintLevel level, const smart_ptr<FieldArray>& fields,
-                       smart_ptr<I_ENode> condition, bool temporary)
-        : Constraint_CheckOf(name, level, fields, condition, temporary)
+                       smart_ptr<I_ENode> condition, bool temporary, const String& text = String())
+        : Constraint_CheckOf(name, level, fields, condition, temporary, text)
     {
     }
 };

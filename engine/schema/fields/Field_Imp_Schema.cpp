@@ -33,9 +33,6 @@ constexpr uint32_t kErrFieldWrongType = 0x8050A;         // ERR_FIELD_WRONG_TYPE
 constexpr uint32_t kErrFieldWrongAttribute = 0x8050F;    // ERR_FIELD_WRONG_ATTRIBUTE
 constexpr uint32_t kErrInvalidParameter = 0x99513;       // ERR_INTERNAL_INVALID_PARAMETER
 
-// The longest text that a catalogue item keeps in its value.
-constexpr int32_t kMaxTextInItemValue = 503;
-
 I_Constrainable* AsConstrainable(const I_Unknown* table)
 {
     return table ? static_cast<I_Constrainable*>(table->QueryInterface(IID_I_Constrainable)) : nullptr;
@@ -82,17 +79,8 @@ void Field_Imp::WriteItem(SysItemKind kind, const String& text)
 
 void Field_Imp::WriteLongText(SysItemKind kind, const String& text)
 {
-    if (!CanWriteItems())
-        return;
-    const smart_ptr<I_Schema> schema = get_Schema();
-    if (text.length() <= kMaxTextInItemValue)
-    {
-        schema->SetProperty(AsStorable(), kind, text);
-        return;
-    }
-    // An earlier short text left in the value would be read in place of this one.
-    schema->SetProperty(AsStorable(), kind, String());
-    schema->SetPropertyText(AsStorable(), kind, text);
+    if (CanWriteItems())
+        WriteLongProperty(kind, text);
 }
 
 String Field_Imp::ReadLongText(SysItemKind kind) const

@@ -45,6 +45,8 @@ void FldDateTime_Imp::ReadDefaultValueProperty()
     if (!defaultValue)
         defaultValue = get_Value()->Clone(false);
     PutEncodedText(*defaultValue, text);
+    // The clone of a nullable value starts NULL, and the number alone leaves it so.
+    defaultValue->put_IsNull(false);
     KeepDefaultValue(defaultValue);
 }
 

@@ -99,15 +99,9 @@ void Method_SQL::Compile()
     }
     if (!table)
         return;
-    const smart_ptr<I_DatabaseEx> database = table->get_DatabaseEx();
-    Environment environment(database);
-    environment.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(table), String())));
-    smart_ptr<I_ENode> node = ParseCommand(database.get(), get_Text().c_str());
+    smart_ptr<I_ENode> node = ParseCommand(table->get_DatabaseEx().get(), get_Text().c_str());
     if (node)
-    {
-        if (smart_ptr<I_ENode> bound = node->Preprocess(&environment))
-            node = bound;
-    }
+        node = BindToTable(*table, node);
     if (node && dynamic_cast<ENode_Pred_Expr*>(node.get()))
         node = node->get_Child(1);
     mTree = node;
@@ -230,6 +224,15 @@ smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text)
         node = nullptr;
     }
     return node;
+}
+
+smart_ptr<I_ENode> BindToTable(I_TableEx& table, const smart_ptr<I_ENode>& tree)
+{
+    const smart_ptr<I_DatabaseEx> database = table.get_DatabaseEx();
+    Environment environment(database);
+    environment.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(smart_ptr<I_TableEx>(&table), String())));
+    const smart_ptr<I_ENode> bound = tree->Preprocess(&environment);
+    return bound ? bound : tree;
 }
 
 smart_ptr<I_OStream> GetSqlTreeLog()

@@ -94,6 +94,11 @@ smart_ptr<I_Method> CreateMethod(const smart_ptr<I_Table>& table, const smart_pt
 // escapes.
 smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text);
 
+// The tree prepared in an environment whose only table is `table`, its names bound to
+// that table's fields: the replacement that preparing gives, else the tree itself.
+// Binding errors (a name the table has no field for) pass through.
+smart_ptr<I_ENode> BindToTable(I_TableEx& table, const smart_ptr<I_ENode>& tree);
+
 // The tree log, opened on first use and kept until the process ends; null when it
 // cannot be made.
 smart_ptr<I_OStream> GetSqlTreeLog();

@@ -512,9 +512,14 @@ public:
     smart_ptr<I_Constraint> CreateConstraint(const UChar* name, EConstraintKind kind, bool temporary,
                                              smart_ptr<const I_PropertyContainer> properties);
     // The constraint of a catalogue item ("Kind", "Level", "ConstrFieldID"), appended;
-    // null for a check or a foreign key, which are not rebuilt here (a check is
-    // logged as a warning: it is not enforced until something rebuilds it).
+    // a check is rebuilt from its "ConstrExpression" (RebuildCheckConstraint); null
+    // for a foreign key, which the database rebuilds from its link.
     smart_ptr<I_Constraint> CreateConstraintInstance(uint32_t itemId, String& name);
+    // The check of the item, its condition compiled from the stored text over this
+    // table's fields. Without a text, or with one that no longer compiles (a field it
+    // read was dropped or renamed), a warning is logged and null comes back: the
+    // check is not enforced.
+    smart_ptr<I_Constraint> RebuildCheckConstraint(uint32_t itemId, const String& name, EConstraintLevel level);
     // CheckPrimaryKey, then CheckConstraintName.
     void CheckConstraintForAppend(I_Constraint& constraint);
     // xConstraintError ERR_CONSTRAINT_PRIMARY_KEY_ALREADY_DEFINED (0x23509: table,

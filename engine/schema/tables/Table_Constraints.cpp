@@ -11,6 +11,8 @@
 #include "base/object/I_Link.h"
 #include "base/sets/BitSet.h"
 #include "engine/database/WarningLog.h"
+#include "engine/schema/catalogue/TreeProperties.h"
+#include "engine/schema/fields/Method_SQL.h"
 #include "engine/startup/CreateConstraint.h"
 #include "engine/startup/EngineErrors.h"
 
@@ -87,19 +89,45 @@ smart_ptr<I_Constraint> Table::CreateConstraintInstance(uint32_t itemId, String&
     const EConstraintLevel level =
         static_cast<EConstraintLevel>(schema->GetPropertyAsLong(itemId, kSysItem_ConstraintLevel, nullptr));
     if (kind == kConstraint_Check)
-    {
-        // Its condition is not in the catalogue: until something rebuilds it, the
-        // check is not enforced.
-        String text(u"Check constraint '");
-        text << name << String(u"' of table '") << mName << String(u"' is not rebuilt and not enforced.");
-        LogWarning("Constraint", text.c_str(), true);
-    }
+        return RebuildCheckConstraint(itemId, name, level);
     if (kind != kConstraint_PrimaryKey && kind != kConstraint_Unique && kind != kConstraint_Index)
         return smart_ptr<I_Constraint>();
     const uint16_t fieldId = static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, kSysItem_ConstrFieldID, nullptr));
     const smart_ptr<I_FieldEx> field = GetFieldByID(fieldId);
     return qmx::CreateConstraint(smart_ptr<I_Table>(this), name, kind, level, get_IsTemporary(),
                                  PropertiesNaming(kind, smart_ptr<I_Field>(field.get())));
+}
+
+smart_ptr<I_Constraint> Table::RebuildCheckConstraint(uint32_t itemId, const String& name, EConstraintLevel level)
+{
+    const String text = I_SchemaStorable_Impl::ReadLongProperty(*get_Schema(), itemId, kSysItem_ConstrExpression);
+    smart_ptr<I_ENode> condition;
+    if (!text.isEmpty())
+    {
+        try
+        {
+            condition = ParseCommand(mDatabase, text.c_str());
+            if (condition)
+                condition = BindToTable(*this, condition);
+        }
+        catch (const xException&)
+        {
+            // A field the condition reads is gone: the warning below tells so.
+            condition = nullptr;
+        }
+    }
+    if (!condition)
+    {
+        String warning(u"Check constraint '");
+        warning << name << String(u"' of table '") << mName << String(u"' is not rebuilt and not enforced.");
+        LogWarning("Constraint", warning.c_str(), true);
+        return smart_ptr<I_Constraint>();
+    }
+    const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+    properties->Add(smart_ptr<I_Property>(new Prop_Check(condition)));
+    properties->Add(smart_ptr<I_Property>(new PropertyString(String(u"ConstrExpression"), text)));
+    return qmx::CreateConstraint(smart_ptr<I_Table>(this), name, kConstraint_Check, level, get_IsTemporary(),
+                                 properties);
 }
 
 void Table::AppendConstraint(smart_ptr<I_Constraint> constraint)

@@ -2,10 +2,12 @@
 // scanner read.
 #pragma once
 
+#include <antlr/AST.hpp>
 #include <antlr/CommonToken.hpp>
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 
 namespace qmx
 {
@@ -26,6 +28,10 @@ struct SourceSpan
         return text.substr(begin, end - begin);
     }
 };
+
+// Spans of parts of a text by the tree node that stands for each part. The nodes
+// are not owned: the spans hold only while the tree they were recorded for lives.
+using NodeSpans = std::unordered_map<const antlr::AST*, SourceSpan>;
 
 // A token of LexTokenStream: its own bytes (a quoted form from its opening to its
 // closing delimiter; the end-of-input token is empty at the end of the text) and the

@@ -86,6 +86,9 @@ public:
     // last, one per SQL_STATEMENT tree and in their order; a text read from a token
     // stream other than LexTokenStream gives empty spans.
     const std::vector<SourceSpan>& get_StatementSpans() const { return mStatementSpans; }
+    // The bytes of the condition of each CHECK constraint of the last text, by the
+    // constraint's CHECK node; empty spans as above.
+    const NodeSpans& get_ConditionSpans() const { return mConditionSpans; }
 
 private:
     static bool IsAmong(int type, std::initializer_list<int> types)
@@ -302,4 +305,5 @@ private:
         return token ? token->get_PreviousEnd() : 0;
     }
     std::vector<SourceSpan> mStatementSpans;
+    NodeSpans mConditionSpans;
 }

@@ -20,6 +20,7 @@ header "post_include_hpp"
 #include "engine/sql/SqlNode.h"
 #include "engine/sql/QueryFactories.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
+#include "engine/sql/grammar/SourceSpan.h"
 #include "engine/sql/DropBehavior.h"
 #include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/Node_TabledDef.h"
@@ -223,6 +224,15 @@ public:
     void put_Database(qmx::I_DatabaseEx* database) { mDatabase = database; }
     qmx::I_DatabaseEx* get_Database() const { return mDatabase; }
 
+    // The text that the tree was parsed from and the condition spans its parser kept;
+    // neither owned, null for none. Each CHECK constraint then keeps its condition's
+    // text, which the table stores with it.
+    void put_ConditionSource(const std::string* text, const NodeSpans* spans)
+    {
+        mSourceText = text;
+        mConditionSpans = spans;
+    }
+
     // The node-type sets that rules test the current node's type against
     // (TreeParserTokenSets.cpp):
     // the parameter nodes after a data type's type node;
@@ -306,6 +316,17 @@ protected:
     std::string mOldAlias;
 
 private:
+    // The condition text kept for the CHECK node; empty without a source or a span.
+    std::string ConditionTextOf(const antlr::RefAST& check) const
+    {
+        if (!mSourceText || !mConditionSpans)
+            return std::string();
+        const auto found = mConditionSpans->find(check.get());
+        return found != mConditionSpans->end() ? found->second.Of(*mSourceText) : std::string();
+    }
+
     qmx::I_OStream* mErrorLog = nullptr;
     qmx::I_DatabaseEx* mDatabase = nullptr;
+    const std::string* mSourceText = nullptr;
+    const NodeSpans* mConditionSpans = nullptr;
 }

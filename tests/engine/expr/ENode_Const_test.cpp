@@ -51,20 +51,43 @@ TEST_F(ENodeConstTest, DumpLinesOfTheOtherLeaves)
     {
         EXPECT_TRUE(node->is_const());
         EXPECT_EQ(I_ENode::kNode_Other, node->get_Type());
-        EXPECT_EQ(I_ENode::kResult_Unknown, node->get_ResultType());
     }
+    EXPECT_EQ(I_ENode::kResult_Unknown, interval->get_ResultType());
 }
 
-TEST_F(ENodeConstTest, CurrentDateReadsTodayAtEachCall)
+// Each clock leaf has its result type before any preparation, since a column default
+// is read straight from the tree, and every number accessor gives the clock's value.
+TEST_F(ENodeConstTest, ClockLeavesReadTheClockInEveryAccessor)
 {
-    smart_ptr<ENode_Current_Date> node(new ENode_Current_Date());
+    smart_ptr<ENode_Current_Date> today(new ENode_Current_Date());
+    EXPECT_EQ(I_ENode::kResult_Date, today->get_ResultType());
     const DateEncoded before = GetCurrentDate();
-    const int32_t today = node->long_val(3);
+    const int64_t date = today->llong_val(3);
     const DateEncoded after = GetCurrentDate();
-    EXPECT_TRUE(today == before || today == after);
-    EXPECT_GE(DateYear(today), 2024);
-    EXPECT_EQ(0, node->llong_val(3)); // the default accessor
-    EXPECT_TRUE(node->is_null());
+    EXPECT_TRUE(date == before || date == after);
+    EXPECT_GE(DateYear(static_cast<DateEncoded>(date)), 2024);
+    EXPECT_FALSE(today->is_null());
+    const int32_t again = today->long_val(3);
+    EXPECT_TRUE(again == date || again == GetCurrentDate());
+
+    smart_ptr<ENode_Current_Time> time(new ENode_Current_Time());
+    EXPECT_EQ(I_ENode::kResult_Time, time->get_ResultType());
+    uint16_t hours = 0;
+    uint16_t minutes = 0;
+    uint16_t seconds = 0;
+    uint16_t milliseconds = 0;
+    GetCurrTime(hours, minutes, seconds, milliseconds);
+    const int64_t clock = time->llong_val(0);
+    EXPECT_FALSE(time->is_null());
+    // The time word is unsigned: hours from 16 on must not make it negative.
+    ASSERT_GE(clock, 0);
+    const TimeEncoded read = static_cast<TimeEncoded>(clock);
+    const int32_t apart = (TimeHours(read) * 60 + TimeMinutes(read)) - (hours * 60 + minutes);
+    EXPECT_TRUE(apart == 0 || apart == 1 || apart == -1439) << apart;
+
+    smart_ptr<ENode_Current_TimeStamp> now(new ENode_Current_TimeStamp());
+    EXPECT_EQ(I_ENode::kResult_DateTime, now->get_ResultType());
+    EXPECT_LE(GetDateTimeDifference(GetCurrentDateTime(), now->llong_val(0)), 2);
 }
 
 TEST_F(ENodeConstTest, CurrentTimestampReadsTheClockAtEachCall)
@@ -76,13 +99,6 @@ TEST_F(ENodeConstTest, CurrentTimestampReadsTheClockAtEachCall)
     EXPECT_LE(GetDateTimeDifference(clock, first), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_NE(first, node->llong_val(0));
-}
-
-TEST_F(ENodeConstTest, CurrentTimeHasNoValue)
-{
-    smart_ptr<ENode_Current_Time> node(new ENode_Current_Time());
-    EXPECT_EQ(0, node->long_val(0));
-    EXPECT_TRUE(node->is_null());
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // text without a statement gives no tree at all. There is no recovery: the first
 // syntax error ends the whole text, so no statement of it is ever walked.
 sql
-    { ForgetTrials(); mStatementSpans.clear(); }
+    { ForgetTrials(); mStatementSpans.clear(); mConditionSpans.clear(); }
     : EOF!
     | sql_single ( SEMI! ( sql_single | /* an empty statement */ ) )* EOF!
     ;

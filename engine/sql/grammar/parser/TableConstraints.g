@@ -45,8 +45,13 @@ index_column
     : column_name ( LPAREN! UINT RPAREN! )?
     ;
 
+// The condition's bytes are kept by its CHECK node, so that the constraint can store
+// the condition's text.
 check_constraint_definition
-    : "check"^ LPAREN! search_condition RPAREN!
+    { std::size_t begin = 0; }
+    : c:"check"^ LPAREN! { begin = NextTokenBegin(); } search_condition
+      { mConditionSpans[#c.get()] = SourceSpan{begin, LastTokenEnd()}; }
+      RPAREN!
     ;
 
 // The UNIQUE or PRIMARY KEY of a column constraint: the leaf "unique" or "primary".

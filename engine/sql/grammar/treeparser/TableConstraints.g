@@ -56,8 +56,8 @@ index_column_list returns [ smart_ptr<IndexColumn_List> columns ]
 
 check_constraint_definition [ std::string name, const smart_ptr<ConstraintList>& constraints ]
     { PredPtr condition; }
-    : #( "check" condition=search_condition )
-      { constraints->AddItem(make_tbl_constraint_check(name, condition, kConstraintLevel_Field)); }
+    : #( c:"check" condition=search_condition )
+      { constraints->AddItem(make_tbl_constraint_check(name, condition, kConstraintLevel_Field, ConditionTextOf(c))); }
     ;
 
 drop_behavior returns [ EDropBehavior behavior = kDrop_Cascade ]

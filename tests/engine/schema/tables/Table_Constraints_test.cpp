@@ -77,6 +77,17 @@ public:
         return static_cast<uint32_t>(100 + mMade.size());
     }
     void DropElement(smart_ptr<I_SchemaStorable> object) override { mDropped.push_back(object.get()); }
+    // Planted items hold numbers only: no text in their values or text columns.
+    String GetProperty(uint32_t, SysItemKind, bool* found) override
+    {
+        if (found)
+            *found = false;
+        return String();
+    }
+    String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) override
+    {
+        return GetProperty(item, kind, found);
+    }
     int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) override
     {
         const auto value = mPlanted.find({item, kind});
