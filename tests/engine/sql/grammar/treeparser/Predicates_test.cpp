@@ -213,8 +213,8 @@ TEST_F(PredicateWalk, PredicatesOverConstantsEvaluate)
     }
 }
 
-// NULL operands: LIKE is UNKNOWN with the value of its NOT flag; IN and BETWEEN
-// answer 0 whatever their flag, with the null flag clear.
+// NULL operands: LIKE is UNKNOWN with the value of its NOT flag; IN and BETWEEN are
+// UNKNOWN with 0 whatever their flag.
 TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
 {
     const smart_ptr<I_ENode> null(new ENode_Null());
@@ -235,10 +235,10 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
         EXPECT_EQ(0, regex.long_val(0));
         ENode_Pred_In in(null, list, isNot);
         EXPECT_EQ(0, in.long_val(0));
-        EXPECT_FALSE(in.is_null());
+        EXPECT_TRUE(in.is_null());
         ENode_Pred_Between between(one, null, one, isNot);
         EXPECT_EQ(0, between.long_val(0));
-        EXPECT_FALSE(between.is_null());
+        EXPECT_TRUE(between.is_null());
     }
 }
 
