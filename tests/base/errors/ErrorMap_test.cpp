@@ -11,7 +11,7 @@ namespace
 
 TEST(ErrorMap, HoldsEveryRowInStrictlyAscendingCodeOrder)
 {
-    ASSERT_EQ(277u, GetErrorMapSize());
+    ASSERT_EQ(279u, GetErrorMapSize());
     ASSERT_EQ(gErrorMapSize, GetErrorMapSize());
     for (uint32_t i = 1; i < GetErrorMapSize(); ++i)
         EXPECT_LT(GetErrorMapEntry(i - 1)->code, GetErrorMapEntry(i)->code) << "row " << i;

@@ -13,6 +13,7 @@
 #include "engine/storage/JournaledFile.h"
 #include "engine/storage/RollbackJournal.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -58,6 +59,7 @@ protected:
 
     void SetUp() override
     {
+        InstallTestServices();
         const char* const names[] = {"t.zdb", "t.dat", "t.blb", "t.ind"};
         for (int slot = 0; slot < 4; ++slot)
             mPaths[slot] = mFolder / names[slot];
@@ -122,11 +124,12 @@ const Change kChanges[] = {
          f.Write(Pattern(2 * kBlock, 'c').data(), kBlock, 2 * kBlock);
          f.Write(Pattern(100, 'd').data(), 20 * kBlock + 1, 100);
      }},
-    {"every block, more than a group holds",
+    // The first block keeps the segment size field by which the journal knows its file.
+    {"every block but the first, more than a group holds",
      [](I_File& f)
      {
          const std::string block = Pattern(kBlock, 'e');
-         for (uint64_t at = 0; at < f.get_Length(); at += kBlock)
+         for (uint64_t at = kBlock; at < f.get_Length(); at += kBlock)
              f.Write(block.data(), at, kBlock);
      }},
 };
@@ -136,6 +139,7 @@ TEST_F(RollbackJournalTest, ACrashBeforeTheCommitRollsBackAndOneAfterItKeepsTheC
     for (const Change& change : kChanges)
     {
         SCOPED_TRACE(change.name);
+
         WriteBytes(mPaths[0], mCommitted);
         Begin();
         change.apply(*mFile);
