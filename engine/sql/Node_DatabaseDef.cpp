@@ -57,7 +57,10 @@ void Node_DatabaseCreateDef::ExecuteSql(SqlEnvironment&, smart_ptr<Node_Explain>
             return;
         throw xDBError(kErrDatabaseAlreadyExists, mName.c_str());
     }
+    // Closed at once: the statement does not use the database, and only the close
+    // completes its description file.
     mDatabase->Create();
+    mDatabase->Close();
 }
 
 void Node_DatabaseCreateDef::Dump(I_OStream& stream)

@@ -25,7 +25,7 @@ public:
 
     void PreprocessSql(SqlEnvironment& environment) override;
     // An existing database: nothing with IF NOT EXISTS, else xDBError
-    // ERR_DATABASE_ALREADY_EXISTS (0x51506) with the name. Otherwise Create.
+    // ERR_DATABASE_ALREADY_EXISTS (0x51506) with the name. Otherwise Create, then Close.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // "Create Database", then the name and "IfNotExists".
     void Dump(I_OStream& stream) override;

@@ -14,6 +14,7 @@
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Link.h"
+#include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/database/WarningLog.h"
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         SqlRunTest::SetUp();
+        // Each volume under its own name: without extensions they would share one file.
+        SetDefaultExtentions();
         mSchema = new test::MemorySchema(mDatabase.get());
         mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("schema.db")));
         mDatabase->Create();
@@ -321,12 +324,12 @@ TEST_F(SchemaStatementsTest, IndexStatementsAddAndDropTheIndexConstraints)
 TEST_F(SchemaStatementsTest, DatabaseStatementsMakeAndRemoveADiskDatabase)
 {
     Execute("CREATE DATABASE \"other.db\"");
-    EXPECT_TRUE(std::ifstream("other.db").good());
+    EXPECT_TRUE(std::ifstream("other.db.zdb").good());
     ExpectCode<xDBError>(0x51506, [&] { Execute("CREATE DATABASE \"other.db\""); });
     Execute("CREATE DATABASE IF NOT EXISTS \"other.db\"");
 
     Execute("DROP DATABASE \"other.db\"");
-    EXPECT_FALSE(std::ifstream("other.db").good());
+    EXPECT_FALSE(std::ifstream("other.db.zdb").good());
     ExpectCode<xDBError>(0x51504, [&] { Execute("DROP DATABASE \"other.db\""); });
     Execute("DROP DATABASE IF EXISTS \"other.db\"");
 }
