@@ -54,7 +54,8 @@ void RunStatementTrigger(const I_TableEx& table, ETriggerActionTime time)
         trigger->Execute(0);
 }
 
-// The source column copied whole into the target.
+// The source column copied whole into the target; a NULL for a target that is not
+// nullable is refused (RefuseNull).
 void CopyColumn(const I_Field& source, I_Field& target)
 {
     if (IsBlobLike(target.get_Type()))
@@ -71,7 +72,10 @@ void CopyColumn(const I_Field& source, I_Field& target)
         return;
     }
     if (const smart_ptr<I_Value> value = source.get_Value())
+    {
+        RefuseNull(target, value->get_IsNull());
         target.put_Value(value);
+    }
 }
 
 } // namespace
@@ -272,12 +276,7 @@ uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_Ta
     {
         table->SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
         for (uint32_t i = 1; i <= count; ++i)
-        {
-            const I_Field& source = *cursor->get_Field(static_cast<uint16_t>(i));
-            I_Field& target = *TargetField(*table, columns, i);
-            RefuseNull(target, source.get_IsNull());
-            CopyColumn(source, target);
-        }
+            CopyColumn(*cursor->get_Field(static_cast<uint16_t>(i)), *TargetField(*table, columns, i));
         table->AddRecord_WithOut_OnEachStatement_Triggers_ex();
         ++added;
     }
