@@ -17,8 +17,9 @@ namespace qmx
 class I_Location;
 class PLBmp;
 
-// Also the values that the engine stores as a picture field's type.
-enum PictType : uint16_t
+// Also the values that the engine stores as a picture field's type. The underlying
+// type is the one that base/object/InterfaceTypes.h declares for the interfaces.
+enum PictType : int32_t
 {
     kPictType_Unknown = 0,
     kPictType_PICT = 1,

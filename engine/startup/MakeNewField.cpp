@@ -12,6 +12,7 @@
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
 #include "engine/schema/fields/ZObjectPtr.h"
+#include "engine/schema/fields/ZPicture.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZText.h"
@@ -28,6 +29,8 @@ namespace
 constexpr uint32_t kErrFieldBadName = 0x80502;   // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
 constexpr uint32_t kErrInternalError = 0x99000;  // ERR_INTERNAL_ERROR
+// Until the creation properties or the catalogue give the field its own.
+constexpr uint32_t kPictureSegmentSize = 1024;
 
 String CodeText(uint32_t type)
 {
@@ -80,11 +83,12 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZBlob(name, ZBlob::kMinSegmentSize);
     case 24:
         return new ZText(name, ZBlob::kMinSegmentSize);
+    case 25:
+        return new ZPicture(name, kPictureSegmentSize);
     case 30:
         return new ZObjectPtr(name);
     case 21:
     case 22:
-    case 25:
         throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:
         throw xFieldError(kErrFieldWrongType, name.c_str(), CodeText(type).c_str());

@@ -170,6 +170,29 @@ TEST_F(FieldFactoriesTest, CodesWithoutAFieldClassAreTheWrongTypeWithTheCodeAsTe
     }
 }
 
+// ObjectsPtr (31) has a class but no field: the refusal leaves the table as it was.
+TEST_F(FieldFactoriesTest, ATableRefusesAnObjectsPtrFieldAndStaysAsItWas)
+{
+    const smart_ptr<Table> table = MakeTable("T", 3);
+    table->CreateField(String("Amount"), 8, 0, nullptr);
+    const uint16_t count = table->get_FieldCount();
+    try
+    {
+        table->CreateField(String("Links"), 31, 0, nullptr);
+        ADD_FAILURE() << "made";
+    }
+    catch (const xFieldError& e)
+    {
+        EXPECT_EQ(e.get_ErrorCode(), 0x8050Au);
+        EXPECT_TRUE(e.get_Param(1) == String("Links"));
+        EXPECT_TRUE(e.get_Param(2) == String("31"));
+    }
+    EXPECT_EQ(table->get_FieldCount(), count);
+    EXPECT_FALSE(table->get_Field(String("Links")));
+    EXPECT_TRUE(table->CreateField(String("Links"), 8, 0, nullptr)) << "the name is still free";
+    EXPECT_EQ(table->get_FieldCount(), count + 1);
+}
+
 TEST_F(FieldFactoriesTest, IntegerCodesMakeTheirNumericClasses)
 {
     for (uint32_t code : {4u, 5u, 6u, 7u, 8u, 10u, 11u})
