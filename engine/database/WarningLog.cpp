@@ -87,6 +87,12 @@ smart_ptr<I_OStream> GetTunesLog()
     return sTunesLog;
 }
 
+void CloseEngineLogs()
+{
+    sWarningsLog = nullptr;
+    sTunesLog = nullptr;
+}
+
 void LogWarning(const char* kind, const UChar* text, bool flush)
 {
     WriteWarning(kind, text, flush);

@@ -1,5 +1,5 @@
 // The engine's warnings log and tuning log: process-wide text files in the
-// current folder, opened on first use and written until the process ends.
+// current folder, opened on first use and written until the engine shuts down.
 #pragma once
 
 #include "base/object/smart_ptr.h"
@@ -42,5 +42,9 @@ void LogWarning(const char* kind, const char* text, bool flush);
 smart_ptr<I_OStream> GetWarningsLog();
 // The tuning log "Tunes_YYYYMMDD_HHMMSS.log"; failures to open it reach the caller.
 smart_ptr<I_OStream> GetTunesLog();
+
+// Closes both logs; the next use opens new files. Shut-down calls it while the
+// string factory that made the logs' paths still stands.
+void CloseEngineLogs();
 
 } // namespace qmx

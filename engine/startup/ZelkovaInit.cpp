@@ -16,6 +16,7 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
+#include "engine/database/WarningLog.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/FuncFactory.h"
@@ -103,6 +104,7 @@ void ZelkovaShutDown()
     gImporterFactory.clear();
     gComponentsPath = nullptr;
     // What holds a String goes while the factory that made its text still stands.
+    CloseEngineLogs();
     I_Disk_Location::SetAppLocation(smart_ptr<I_Location>());
     ReleaseSharedErrorString();
     String::Cleanup();

@@ -1,5 +1,7 @@
 #include "engine/startup/ZelkovaInit.h"
 
+#include "engine/database/WarningLog.h"
+
 #include <sys/stat.h>
 #include <unicode/putil.h>
 
@@ -21,6 +23,7 @@
 #include "engine/storage/Cache.h"
 #include "tests/engine/startup/ResourceTestKit.h"
 #include "tests/support/FakeDatabase.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -137,10 +140,24 @@ TEST_F(ZelkovaInitTest, StartUpFillsWhatShutDownEmpties)
 
         smart_ptr<test::FakeDatabase> open(new test::FakeDatabase(u"open.zdb"));
         open->Register();
+        // The warnings log holds a path made by the engine's strings, so shut-down
+        // closes it: the first warning after the next start-up opens a new log in the
+        // folder current then.
+        test::ScratchFolder logFolder("zk_shutdown_log_");
+        ASSERT_TRUE(logFolder.ok());
+        const int32_t savedMode = gWarningsMode;
+        gWarningsMode = 1;
+        LogWarning("Round", round == 1 ? "one" : "two", true);
+        gWarningsMode = savedMode;
         if (round == 1)
             ZelkovaShutDown();
         else
+        {
+            const std::string log = logFolder.FindFile("Warnings_");
+            ASSERT_FALSE(log.empty()) << "the first shut-down left the log of an earlier folder open";
+            EXPECT_EQ("Round : two\n", test::ReadUtf16TextFile(logFolder.get_Path() + "/" + log));
             ZelkovaShutDownL();
+        }
         EXPECT_EQ(1, open->get_CloseCalls()) << "open databases are closed";
         EXPECT_EQ(0u, DatabaseManager::get_DatabaseManager()->get_DatabaseCount());
         EXPECT_EQ(nullptr, String::sFactory);
