@@ -5,7 +5,7 @@
 #include <unicode/usearch.h>
 #include <unicode/ustring.h>
 
-#include "engine/database/UnitText.h"
+#include "engine/schema/fields/UnitText.h"
 
 namespace qmx
 {

@@ -8,16 +8,16 @@
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
 #include "engine/database/Database_imp.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/links/Link_On_Values_N.h"
 #include "engine/startup/CreateConstraint.h"
 #include "engine/startup/CreateLink.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

@@ -43,8 +43,8 @@
 
 #include "base/object/noncopyable.h"
 #include "base/text/UChar.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/startup/DatabaseHeader.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/storage/volumes/DatabaseHeader.h"
 
 namespace qmx
 {

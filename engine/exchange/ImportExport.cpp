@@ -9,13 +9,13 @@
 #include "base/object/I_Table.h"
 #include "base/sets/Set.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/exchange/ExchangeTasks.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewFileIterator.h"
-#include "engine/storage/I_FileIterator.h"
+#include "engine/storage/files/I_FileIterator.h"
+#include "engine/storage/files/MakeNewFileIterator.h"
 
 namespace qmx
 {

@@ -4,10 +4,12 @@
 
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
@@ -19,12 +21,10 @@
 #include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/expr/functions/ENode_Func_SubStr.h"
 #include "engine/expr/functions/ENode_Func_Trim.h"
-#include "engine/search/ENode_Pred_Between.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/search/ENode_Pred_Expr.h"
-#include "engine/search/ENode_Pred_In.h"
-#include "engine/search/ENode_Pred_IsNull.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/search/predicates/ENode_Pred_Between.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
+#include "engine/search/predicates/ENode_Pred_In.h"
+#include "engine/search/predicates/ENode_Pred_IsNull.h"
 
 namespace qmx
 {

@@ -8,7 +8,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/search/ENode_Pred.h"
+#include "engine/expr/ENode_Pred.h"
 
 namespace qmx
 {

@@ -5,14 +5,14 @@
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "engine/database/Database_imp.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/constraints/Constraint_Check.h"
 #include "engine/schema/constraints/Constraint_ForeignKey.h"
 #include "engine/schema/constraints/Constraint_Index.h"
 #include "engine/schema/constraints/Constraint_Keys.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

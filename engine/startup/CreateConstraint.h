@@ -9,7 +9,7 @@
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/schema/I_Constraint.h"
+#include "engine/interfaces/I_Constraint.h"
 
 namespace qmx
 {

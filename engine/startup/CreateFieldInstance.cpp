@@ -4,11 +4,11 @@
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/EngineErrors.h"
 #include "engine/startup/MakeNewField.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

@@ -10,16 +10,16 @@
 #include "base/sets/BitSet.h"
 #include "base/object/I_Database.h"
 #include "base/text/String.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/schema/links/Binary_Link_11.h"
 #include "engine/schema/links/Binary_Link_Many.h"
 #include "engine/schema/links/Link_On_Predicate.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/startup/LinkOnValuesFactory.h"
-#include "engine/startup/SchemaNames.h"
-#include "engine/storage/I_LogicalFile.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/storage/files/I_LogicalFile.h"
 
 namespace qmx
 {

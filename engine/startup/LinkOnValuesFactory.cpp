@@ -8,16 +8,16 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueConversion.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
 #include "engine/index/I_Index.h"
-#include "engine/index/I_IndexIterator.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/schema/links/Link_On_Values.h"
 #include "engine/schema/links/Link_On_Values_N.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

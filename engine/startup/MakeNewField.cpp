@@ -5,6 +5,8 @@
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
 #include "engine/schema/fields/FldDateTime_Imp.h"
 #include "engine/schema/fields/ZApproximate.h"
 #include "engine/schema/fields/ZBlob.h"
@@ -16,8 +18,6 @@
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZText.h"
 #include "engine/schema/fields/ZVarChar.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

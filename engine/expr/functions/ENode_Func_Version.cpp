@@ -6,8 +6,8 @@
 #include "base/object/I_Database.h"
 #include "base/text/KernelVersion.h"
 #include "engine/database/DbStorage.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/Environment.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -4,8 +4,8 @@
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
 #include "engine/database/Database_imp.h"
-#include "engine/database/Encryptable_Imp.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/schema/Encryptable_Imp.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/startup/FieldInstanceFactories.h"
 

@@ -7,16 +7,16 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/database/WarningLog.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/startup/FieldInstanceFactories.h"
-#include "engine/storage/I_Volume.h"
+#include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
 {

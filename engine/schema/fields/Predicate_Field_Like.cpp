@@ -1,7 +1,7 @@
 #include "engine/schema/fields/Predicate_Field_Like.h"
 
 #include "base/values/I_Value.h"
-#include "engine/database/Like.h"
+#include "engine/schema/fields/Like.h"
 #include "engine/schema/fields/ValueUnits.h"
 
 namespace qmx

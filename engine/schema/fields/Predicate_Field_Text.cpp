@@ -3,7 +3,7 @@
 #include "base/text/I_Localizable.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/Value_string.h"
-#include "engine/database/IcuStringRoutines.h"
+#include "engine/schema/fields/IcuStringRoutines.h"
 
 namespace qmx
 {

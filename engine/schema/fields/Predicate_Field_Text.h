@@ -10,7 +10,7 @@
 
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/Predicate_Field.h"
 #include "engine/schema/fields/ValueUnits.h"
 
 namespace qmx

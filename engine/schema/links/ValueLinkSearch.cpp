@@ -8,14 +8,14 @@
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/search/ENode_Pred_AndOr.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/search/ENode_Pred_IsNull.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/search/predicates/ENode_Pred_AndOr.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
+#include "engine/search/predicates/ENode_Pred_IsNull.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/search/Query.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

@@ -12,13 +12,13 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "engine/database/DbStorage.h"
-#include "engine/database/I_DatabaseStorage.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/index/I_TableSorter.h"
-#include "engine/index/TableSorter.h"
-#include "engine/schema/SortOrder.h"
+#include "engine/index/sorting/I_TableSorter.h"
+#include "engine/index/sorting/SortOrder.h"
+#include "engine/index/sorting/TableSorter.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/storage/locks/Lock_File.h"
 
 namespace qmx
 {

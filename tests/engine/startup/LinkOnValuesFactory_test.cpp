@@ -12,9 +12,9 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Link.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/links/Link_On_Values.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -12,7 +12,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/schema/constraints/Constraint_Check.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
 #include "engine/startup/CreateConstraint.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 

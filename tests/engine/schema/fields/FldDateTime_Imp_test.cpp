@@ -13,7 +13,7 @@
 #include "base/io/PropertyContainer.h"
 #include "base/sets/Range.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 #include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 

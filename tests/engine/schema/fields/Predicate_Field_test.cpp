@@ -1,4 +1,4 @@
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/Predicate_Field.h"
 
 #include <chrono>
 #include <cstdint>

@@ -20,11 +20,11 @@
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/sets/BitSet.h"
-#include "engine/schema/I_Record.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/BLOBStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/startup/MakeNewField.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/volumes/SegmentFile.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/RecordingTextStream.h"
 

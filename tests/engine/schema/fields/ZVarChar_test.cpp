@@ -16,7 +16,7 @@
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/VarCharStorage.h"
 #include "engine/startup/MakeNewField.h"
-#include "engine/storage/VarCharFile.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/RecordingTextStream.h"
