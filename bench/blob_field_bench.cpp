@@ -14,8 +14,8 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/fields/ZText.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/support/FieldTestTable.h"
 
 namespace

@@ -14,10 +14,10 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_Schema.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/constraints/CreateConstraint.h"
+#include "engine/schema/links/CreateLink.h"
 #include "engine/schema/links/Link_Imp.h"
 #include "engine/schema/links/Link_On_Values_N.h"
-#include "engine/startup/CreateConstraint.h"
-#include "engine/startup/CreateLink.h"
 
 namespace qmx
 {

@@ -14,6 +14,7 @@
 #include "engine/exchange/ExchangeTasks.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
+#include "engine/schema/tables/TableExchange.h"
 #include "engine/storage/files/I_FileIterator.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 
@@ -117,5 +118,18 @@ void ImportAnalyse(uint32_t kind, smart_ptr<I_Location> location, smart_ptr<cons
     if (columnCount)
         *columnCount = importer->get_ColumnCount();
 }
+
+namespace
+{
+
+// Table::Import and Table::Export, below this layer, reach these two through it.
+struct TableExchangeRegistration
+{
+    TableExchangeRegistration() { RegisterTableExchange(&Export, &Import); }
+};
+
+const TableExchangeRegistration gTableExchangeRegistration;
+
+} // namespace
 
 } // namespace qmx

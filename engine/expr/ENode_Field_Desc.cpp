@@ -14,9 +14,9 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/xInterruptError.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_OneValueLink.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_Trigger.h"
-#include "engine/schema/links/Link_On_Values.h"
 
 namespace qmx
 {
@@ -67,7 +67,7 @@ smart_ptr<I_Link> FindValueLinkOf(const smart_ptr<I_FieldEx>& field)
     for (uint16_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_Link> link = table->get_Link(i);
-        const Link_On_Values* valueLink = AsLinkOnValues(link.get());
+        const I_OneValueLink* valueLink = dynamic_cast<const I_OneValueLink*>(link.get());
         if (valueLink && valueLink->get_PTRField().get() == pointer)
             return link;
     }

@@ -5,7 +5,7 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/index/Index_Imp.h"
 #include "engine/index/xIndexError.h"

@@ -15,7 +15,7 @@ import sys
 
 # Lowest first: each engine folder may use the ones before it.
 ENGINE_LAYERS = ["diagnostics", "interfaces", "storage", "index", "expr", "schema", "search", "database",
-                 "startup", "exchange", "sql"]
+                 "exchange", "startup", "sql"]
 # What each top folder may include besides itself.
 ALLOWED_TOP = {"base": set(), "remote": {"base"}, "engine": {"base"}}
 
@@ -81,7 +81,7 @@ def main(argv):
         for s, _, h in found)
     if "--summary" not in argv:
         for source, line, header in found:
-            print(f"{source}:{line}: includes {header}, which is above it")
+            print(f"{source}:{line}: includes {header}, which it may not use")
     print("order: base < engine(" + " < ".join(ENGINE_LAYERS) + "); remote < base only")
     print(f"upward includes: {len(found)}")
     if found:

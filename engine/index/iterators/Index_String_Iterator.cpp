@@ -3,7 +3,7 @@
 #include "base/values/Value_string.h"
 #include "engine/index/Index_String.h"
 #include "engine/index/pages/Index_String_Page.h"
-#include "engine/schema/fields/FldString_Imp.h"
+#include "engine/index/text/ConvertValue.h"
 
 namespace qmx
 {

@@ -10,10 +10,10 @@
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/index/Index_Imp.h"
-#include "engine/index/Predicate_Field.h"
 #include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/index/pages/Index_NotUnique_Page.h"
 #include "engine/index/pages/Index_Page_Inventory.h"
+#include "engine/index/predicates/Predicate_Field.h"
 
 namespace qmx
 {

@@ -6,9 +6,9 @@
 #include "base/sets/Set.h"
 #include "base/values/Value_string.h"
 #include "engine/index/Index_String.h"
-#include "engine/index/Predicate_Field.h"
 #include "engine/index/pages/BinSearch.h"
-#include "engine/schema/fields/FldString_Imp.h"
+#include "engine/index/predicates/Predicate_Field.h"
+#include "engine/index/text/ConvertValue.h"
 
 namespace qmx
 {

@@ -12,7 +12,7 @@
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
-#include "engine/startup/FieldInstanceFactories.h"
+#include "engine/schema/fields/FieldInstanceFactories.h"
 
 namespace qmx
 {

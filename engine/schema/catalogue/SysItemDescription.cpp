@@ -15,7 +15,7 @@
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
-#include "engine/startup/FieldInstanceFactories.h"
+#include "engine/schema/fields/FieldInstanceFactories.h"
 #include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx

@@ -26,7 +26,7 @@
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/fields/Convert_Data.h"
 #include "engine/diagnostics/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 namespace qmx
 {

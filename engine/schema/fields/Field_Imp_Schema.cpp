@@ -18,9 +18,9 @@
 #include "engine/expr/SchemaNames.h"
 #include "engine/interfaces/I_Constraint.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/CreateConstraint.h"
 
 namespace qmx
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/schema/fields/Formula.h"
 
 namespace qmx

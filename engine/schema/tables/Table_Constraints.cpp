@@ -13,8 +13,8 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/catalogue/TreeProperties.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/startup/CreateConstraint.h"
 
 namespace qmx
 {

@@ -16,7 +16,7 @@
 #include "engine/schema/HashMap.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 namespace qmx
 {

@@ -4,23 +4,24 @@
 
 #include "base/io/I_Property.h"
 #include "base/object/I_Database.h"
-#include "engine/database/Database_imp.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/expr/TableOrAlias.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/search/joins/JoinOperand.h"
 #include "engine/search/joins/JoinPair.h"
 #include "engine/search/joins/Join_Builder_2.h"
 #include "engine/search/joins/Join_Builder_3.h"
 #include "engine/search/joins/Join_Planer.h"
-#include "engine/startup/MakeNewField.h"
 
 namespace qmx
 {
@@ -204,7 +205,7 @@ void Join_Builder::CreateJoinTable()
         return;
     const smart_ptr<I_TableEx>& table = mPairs->get_ItemAt(1)->get_Left()->get_Table();
     const smart_ptr<I_DatabaseEx> databaseEx = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
-    Database_imp* database = dynamic_cast<Database_imp*>(databaseEx.get());
+    I_DatabaseObjects* database = dynamic_cast<I_DatabaseObjects*>(databaseEx.get());
     if (!database)
         return;
     const int32_t id = database->PeekNextTableID(true);

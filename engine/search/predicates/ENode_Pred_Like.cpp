@@ -6,7 +6,7 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_KeywordConst.h"
-#include "engine/schema/fields/Like.h"
+#include "engine/index/text/Like.h"
 
 namespace qmx
 {

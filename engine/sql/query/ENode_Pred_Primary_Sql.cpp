@@ -8,6 +8,7 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/frontend/print_array.h"
 

@@ -15,10 +15,10 @@
 #include "engine/expr/SchemaNames.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/schema/links/LinkOnValuesFactory.h"
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
-#include "engine/startup/LinkOnValuesFactory.h"
 
 namespace qmx
 {

@@ -1,6 +1,7 @@
 #include "engine/sql/query/PredicateFactory.h"
 
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/query/ENode_Pred_Primary_Sql.h"
 
 namespace qmx

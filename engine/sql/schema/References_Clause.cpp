@@ -14,9 +14,9 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/schema/Tbl_Constraint.h"
-#include "engine/startup/CreateConstraint.h"
 
 namespace qmx
 {

@@ -10,8 +10,8 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/constraints/Constraint_Check.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/startup/CreateConstraint.h"
 
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Pred.h"

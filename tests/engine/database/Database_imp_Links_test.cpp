@@ -12,7 +12,7 @@
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
 #include "engine/interfaces/I_Constraint.h"
-#include "engine/startup/CreateConstraint.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx

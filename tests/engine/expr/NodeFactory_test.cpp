@@ -19,6 +19,7 @@
 #include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/functions/ENode_Func_Shift.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
 namespace qmx

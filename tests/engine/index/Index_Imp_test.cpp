@@ -10,7 +10,7 @@
 #include "base/sets/RangeLists.h"
 #include "base/values/ValueFactory.h"
 #include "engine/index/IndexStatistics.h"
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/index/sorting/I_SM.h"
 #include "engine/index/sorting/MapSet.h"
 #include "tests/engine/index/IndexTestKit.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sets/BitSet.h"
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/index/Index_Unique.h"
 #include "tests/engine/index/ByteIndexKit.h"

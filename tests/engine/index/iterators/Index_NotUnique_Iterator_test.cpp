@@ -6,7 +6,7 @@
 
 #include "base/values/I_Value.h"
 #include "engine/index/Index_NotUnique.h"
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/index/NotUniqueIndexKit.h"
 

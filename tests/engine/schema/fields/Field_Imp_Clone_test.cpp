@@ -10,7 +10,7 @@
 #include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -19,6 +19,7 @@
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -17,7 +17,7 @@
 #include "base/values/I_ValueApproximate.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/interfaces/I_Schema.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx

@@ -23,7 +23,7 @@
 #include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/BLOBStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/storage/volumes/SegmentFile.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/RecordingTextStream.h"

@@ -19,8 +19,8 @@
 #include "engine/diagnostics/Statistics.h"
 #include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/interfaces/I_FldStorage.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/fields/ZObjectPtr.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 #include "tests/support/RecordingTextStream.h"
 

@@ -18,7 +18,7 @@
 #include "engine/database/IndexStyle.h"
 #include "engine/interfaces/I_Schema.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 

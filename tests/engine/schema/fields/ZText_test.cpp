@@ -20,7 +20,7 @@
 #include "engine/database/IndexStyle.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/storage/volumes/SegmentFile.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"

@@ -15,8 +15,8 @@
 #include "engine/expr/TableOrAlias.h"
 #include "engine/index/sorting/SortOrder.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

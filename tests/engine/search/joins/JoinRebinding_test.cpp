@@ -10,12 +10,12 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Join.h"
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp.h"
 #include "engine/search/predicates/ENode_Pred_In.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -20,6 +20,7 @@
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp_Desc.h"
 #include "engine/search/predicates/ENode_Pred_Compare.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/search/predicates/xWarning.h"
 #include "tests/engine/search/PredTestKit.h"
 #include "tests/support/FakeFieldEx.h"

@@ -10,6 +10,7 @@
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "tests/engine/search/PredTestKit.h"
 #include "tests/support/FakeFieldEx.h"
 

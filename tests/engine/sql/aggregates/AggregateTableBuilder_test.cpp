@@ -21,15 +21,16 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Join.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/aggregates/ENode_Func_AgrFactory.h"
 #include "engine/sql/query/Node_QuerySelect.h"
 #include "engine/sql/query/Node_TableExpr.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
 #include "engine/sql/query/SelectList_Elem.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/sql/aggregates/AggregateQueryTestKit.h"
 
 namespace qmx

@@ -17,6 +17,7 @@
 #include "engine/expr/NodeFactory.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/Table.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/datachange/Node_Delete.h"
 #include "engine/sql/datachange/Node_Update.h"
 #include "engine/sql/frontend/SqlEnvironment.h"

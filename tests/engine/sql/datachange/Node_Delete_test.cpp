@@ -7,6 +7,7 @@
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/expr/ENode_Pred.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/datachange/Node_Insert.h"
 #include "engine/sql/datachange/Node_Update.h"
 #include "engine/sql/frontend/SqlEnvironment.h"

@@ -9,6 +9,7 @@
 #include "engine/expr/ENode_Pred.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "tests/engine/sql/datachange/DataChangeTestKit.h"
 #include "tests/support/FakeSqlDatabaseEx.h"

@@ -12,6 +12,7 @@
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/query/Node_QuerySelect.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"

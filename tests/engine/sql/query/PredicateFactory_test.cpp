@@ -6,6 +6,7 @@
 
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/NodeFactory.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/aggregates/ENode_Func_AgrFactory.h"
 #include "engine/sql/aggregates/ENode_Func_Bit.h"
 #include "engine/sql/aggregates/ENode_Func_Count.h"

@@ -1,4 +1,4 @@
-#include "engine/schema/fields/Like.h"
+#include "engine/index/text/Like.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/index/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 
 namespace qmx
 {

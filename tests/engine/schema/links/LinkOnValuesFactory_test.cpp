@@ -1,6 +1,6 @@
 // The checks of a key field and a pointer field for a link on one value, over real
 // RAM tables, and the factory that makes the link.
-#include "engine/startup/LinkOnValuesFactory.h"
+#include "engine/schema/links/LinkOnValuesFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/index/Predicate_Field.h"
-#include "engine/schema/fields/ValueUnits.h"
+#include "engine/index/predicates/Predicate_Field.h"
+#include "engine/index/text/ValueUnits.h"
 
 namespace qmx
 {

@@ -1,12 +1,13 @@
-#include "engine/startup/CreateConstraint.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 
 #include "base/io/NamedProperties.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
-#include "engine/database/Database_imp.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/constraints/Constraint_Check.h"
@@ -114,7 +115,7 @@ smart_ptr<I_Constraint> MakeForeignKey(const String& name, EConstraintLevel leve
     I_Constraint* referenced = keyTable ? ReferencedKey(*keyTable) : nullptr;
     if (!referenced)
         throw xConstraintError(kErrPrimaryKeyViolation, keyTable ? keyTable->get_Name().c_str() : u"", name.c_str());
-    Database_imp* database = dynamic_cast<Database_imp*>(keyTable->get_DatabaseEx().get());
+    I_DatabaseObjects* database = dynamic_cast<I_DatabaseObjects*>(keyTable->get_DatabaseEx().get());
     if (!database)
         throw xInternalError(kErrInternalError, "CreateConstraint (a foreign key outside an engine database)");
     const smart_ptr<I_Link> link = database->CreateLinkInstance(name, kLinkKind_OnValues, properties, true, temporary);

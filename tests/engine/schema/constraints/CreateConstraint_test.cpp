@@ -9,7 +9,7 @@
 #include "base/io/PropertyContainer.h"
 #include "base/object/Array.h"
 #include "base/values/ValueFactory.h"
-#include "engine/startup/CreateConstraint.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/TestServices.h"

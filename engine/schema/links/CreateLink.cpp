@@ -1,4 +1,4 @@
-#include "engine/startup/CreateLink.h"
+#include "engine/schema/links/CreateLink.h"
 
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
@@ -17,7 +17,7 @@
 #include "engine/schema/links/Binary_Link_Many.h"
 #include "engine/schema/links/Link_On_Predicate.h"
 #include "engine/diagnostics/EngineErrors.h"
-#include "engine/startup/LinkOnValuesFactory.h"
+#include "engine/schema/links/LinkOnValuesFactory.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/storage/files/I_LogicalFile.h"
 

@@ -1,4 +1,4 @@
-#include "engine/schema/fields/IcuStringRoutines.h"
+#include "engine/index/text/IcuStringRoutines.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/startup/CreateFieldInstance.h"
+#include "engine/schema/fields/CreateFieldInstance.h"
 
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
@@ -8,7 +8,7 @@
 #include "engine/expr/SchemaNames.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 namespace qmx
 {

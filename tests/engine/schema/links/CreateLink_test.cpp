@@ -1,7 +1,7 @@
 // The link factories: the side kinds of a binary link choose its class, arrays of
 // several key and pointer fields make a link on several values (from one table each),
 // and a link on a predicate is made as asked and answers nothing.
-#include "engine/startup/CreateLink.h"
+#include "engine/schema/links/CreateLink.h"
 
 #include <gtest/gtest.h>
 

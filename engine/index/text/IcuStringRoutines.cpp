@@ -1,4 +1,4 @@
-#include "engine/schema/fields/IcuStringRoutines.h"
+#include "engine/index/text/IcuStringRoutines.h"
 
 #include <algorithm>
 #include <string>
@@ -12,8 +12,8 @@
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
-#include "engine/schema/fields/Converter_ICU.h"
-#include "engine/schema/fields/UnitText.h"
+#include "engine/index/text/Converter_ICU.h"
+#include "engine/index/text/UnitText.h"
 
 namespace qmx
 {

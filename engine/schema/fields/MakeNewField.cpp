@@ -1,4 +1,4 @@
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 #include <memory>
 #include <string>

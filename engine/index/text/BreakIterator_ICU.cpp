@@ -1,4 +1,4 @@
-#include "engine/index/BreakIterator_ICU.h"
+#include "engine/index/text/BreakIterator_ICU.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/uloc.h>

@@ -1,4 +1,4 @@
-#include "engine/startup/LinkOnValuesFactory.h"
+#include "engine/schema/links/LinkOnValuesFactory.h"
 
 #include "base/object/I_Database.h"
 #include "base/object/I_Field.h"

@@ -1,4 +1,4 @@
-#include "engine/schema/fields/Converter_ICU.h"
+#include "engine/index/text/Converter_ICU.h"
 
 #include <algorithm>
 

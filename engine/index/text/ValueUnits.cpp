@@ -1,4 +1,4 @@
-#include "engine/schema/fields/ValueUnits.h"
+#include "engine/index/text/ValueUnits.h"
 
 #include "base/values/I_Value.h"
 

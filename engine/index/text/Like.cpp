@@ -1,9 +1,9 @@
-#include "engine/schema/fields/Like.h"
+#include "engine/index/text/Like.h"
 
 #include <unicode/uchar.h>
 
 #include "base/text/I_Localizable.h"
-#include "engine/schema/fields/UnitText.h"
+#include "engine/index/text/UnitText.h"
 
 namespace qmx
 {

@@ -1,9 +1,9 @@
-#include "engine/schema/fields/Predicate_Field_Text.h"
+#include "engine/index/predicates/Predicate_Field_Text.h"
 
 #include "base/text/I_Localizable.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/Value_string.h"
-#include "engine/schema/fields/IcuStringRoutines.h"
+#include "engine/index/text/IcuStringRoutines.h"
 
 namespace qmx
 {

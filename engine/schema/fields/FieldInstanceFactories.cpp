@@ -1,10 +1,10 @@
-#include "engine/startup/FieldInstanceFactories.h"
+#include "engine/schema/fields/FieldInstanceFactories.h"
 
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
-#include "engine/startup/CreateFieldInstance.h"
+#include "engine/schema/fields/CreateFieldInstance.h"
 
 namespace qmx
 {
