@@ -19,12 +19,12 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/Environment.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/tables/Table.h"
-#include "engine/sql/ENode_Func_AgrFactory.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/aggregates/ENode_Func_AgrFactory.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 
 namespace
 {

@@ -12,10 +12,10 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/schema/I_Record.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/fields/ZText.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/support/FieldTestTable.h"
 
 namespace

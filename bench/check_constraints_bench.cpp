@@ -12,12 +12,12 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/constraints/Constraint_Check.h"
 #include "engine/schema/tables/Table.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
 
 namespace
 {

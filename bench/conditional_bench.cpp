@@ -7,13 +7,13 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/functions/ENode_Func_Case.h"
 #include "engine/expr/functions/ENode_Func_Cast.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
-#include "engine/search/ENode_Pred_Expr.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 #include "base/values/DTFormat.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Func.h"
@@ -20,7 +20,7 @@
 #include "engine/expr/Log10.h"
 #include "engine/expr/functions/ENode_Func_DateTime.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/sql/ENode_Const_Bind.h"
+#include "engine/sql/query/ENode_Const_Bind.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "base/text/String.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/database/HashMap.h"
+#include "engine/schema/HashMap.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/links/Binary_Link_11.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
-#include "engine/search/Join.h"
-#include "engine/search/JoinPair.h"
-#include "engine/search/Join_Builder_2.h"
+#include "engine/search/joins/Join.h"
+#include "engine/search/joins/JoinPair.h"
+#include "engine/search/joins/Join_Builder_2.h"
 #include "tests/support/FakeDatabaseStorage.h"
 #include "tests/support/LinkRuleTable.h"
 

@@ -13,9 +13,9 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/constraints/Constraint_Keys.h"
 #include "engine/schema/tables/Table.h"
 

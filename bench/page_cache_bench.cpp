@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "base/io/File_RAM.h"
-#include "engine/storage/Cache.h"
-#include "engine/storage/CachedFileAddOn.h"
+#include "engine/storage/pages/Cache.h"
+#include "engine/storage/pages/CachedFileAddOn.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
-#include "engine/search/ENode_Pred_Compare.h"
+#include "engine/search/predicates/ENode_Pred_Compare.h"
 
 namespace
 {

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/database/EngineBinding.h"
-#include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/query/Node_QueryExpr.h"
 
 namespace
 {

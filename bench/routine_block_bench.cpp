@@ -7,11 +7,11 @@
 
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/sql/Node_Block.h"
-#include "engine/sql/Node_Jumps.h"
-#include "engine/sql/Node_Loops.h"
-#include "engine/sql/SqlDatabase.h"
-#include "engine/sql/SqlEnvironment.h"
+#include "engine/sql/frontend/SqlDatabase.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/routines/Node_Block.h"
+#include "engine/sql/routines/Node_Jumps.h"
+#include "engine/sql/routines/Node_Loops.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "base/io/I_Location.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/sql/Cursor.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/frontend/Cursor.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 
 namespace
 {

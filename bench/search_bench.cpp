@@ -8,13 +8,13 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/search/ENode_Pred_AndOr.h"
-#include "engine/search/ENode_Pred_Compare.h"
-#include "engine/search/PNode_Scan.h"
-#include "engine/search/Plan.h"
-#include "engine/search/Planer.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/search/plan/PNode_Scan.h"
+#include "engine/search/plan/Plan.h"
+#include "engine/search/plan/Planer.h"
+#include "engine/search/predicates/ENode_Pred_AndOr.h"
+#include "engine/search/predicates/ENode_Pred_Compare.h"
 
 namespace
 {

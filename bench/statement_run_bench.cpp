@@ -8,9 +8,9 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/sql/SqlDatabase.h"
-#include "engine/sql/SqlEnvironment.h"
-#include "engine/sql/SqlPlan.h"
+#include "engine/sql/frontend/SqlDatabase.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/frontend/SqlPlan.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/Table.h"
 
 namespace

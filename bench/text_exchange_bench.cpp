@@ -20,9 +20,9 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/exchange/ImportExport.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/Table.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 
 namespace
 {

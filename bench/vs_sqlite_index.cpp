@@ -23,8 +23,8 @@
 #include "bench/vs_sqlite.h"
 #include "engine/index/I_Index.h"
 #include "engine/index/IndexFactory.h"
-#include "engine/storage/I_Volume.h"
-#include "engine/storage/VolumeOnFile.h"
+#include "engine/storage/volumes/I_Volume.h"
+#include "engine/storage/volumes/VolumeOnFile.h"
 
 namespace vs
 {

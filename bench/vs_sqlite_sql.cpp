@@ -48,8 +48,8 @@
 #include "bench/vs_sqlite.h"
 #include "engine/database/DbStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/sql/SqlDatabase.h"
-#include "engine/storage/DiskIo.h"
+#include "engine/sql/frontend/SqlDatabase.h"
+#include "engine/storage/journal/DiskIo.h"
 
 namespace vs
 {

@@ -5,7 +5,7 @@
 #include <unicode/usearch.h>
 #include <unicode/ustring.h>
 
-#include "engine/database/UnitText.h"
+#include "engine/index/text/UnitText.h"
 
 namespace qmx
 {

@@ -39,19 +39,20 @@
 #include "base/values/DTFormat.h"
 #include "engine/database/Clocks.h"
 #include "engine/database/DbStorage.h"
-#include "engine/database/Encryptable_Imp.h"
-#include "engine/database/HashMap.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_Transaction.h"
-#include "engine/database/Localizable_Imp.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/expr/FuncFactory.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseObjects.h"
+#include "engine/interfaces/I_StoredProcedure.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_Transaction.h"
+#include "engine/interfaces/I_Trigger.h"
+#include "engine/interfaces/I_View.h"
+#include "engine/schema/Encryptable_Imp.h"
+#include "engine/schema/HashMap.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_View.h"
-#include "engine/sql/I_StoredProcedure.h"
-#include "engine/sql/I_Trigger.h"
-#include "engine/storage/LockManager.h"
+#include "engine/schema/Localizable_Imp.h"
+#include "engine/storage/locks/LockManager.h"
 
 namespace qmx
 {
@@ -102,6 +103,7 @@ I_SchemaStorable_Impl* LinkSchemaPart(I_Link* link);
 
 class Database_imp : public I_Database,
                      public I_DatabaseEx,
+                     public I_DatabaseObjects,
                      public Localizable_Imp,
                      public Encryptable_Imp,
                      public I_SchemaStorable_Impl,
@@ -283,7 +285,7 @@ public:
 
     // CreateTable answered on the table's I_TableEx side.
     smart_ptr<I_TableEx> CreateTableEx(const String& name, ETableKind kind, EStorageType storage,
-                                       uint32_t storageKind);
+                                       uint32_t storageKind) override;
 
     // ---- Registry ----
     // Tables whose get_IsSystem is true, less the catalogue's own.
@@ -317,7 +319,7 @@ public:
     uint32_t get_StoredProcedureCount() const { return mProcedures->get_Count(); }
     smart_ptr<I_StoredProcedure> get_StoredProcedure(uint32_t index) const;
     // Appended to the link list unless it is there already.
-    void AddLink(const smart_ptr<I_Link>& link);
+    void AddLink(const smart_ptr<I_Link>& link) override;
     // ---- Links (Database_imp_Links.cpp) ----
     // The "StorageType" property (none: default) corrected against the database's
     // storage and stored back, an ID (used up even when no link results: temporary
@@ -325,7 +327,7 @@ public:
     // factory makes none.
     smart_ptr<I_Link> CreateLinkInstance(const String& name, ELinkKind kind,
                                          const smart_ptr<const I_PropertyContainer>& properties, bool registerLink,
-                                         bool temporary);
+                                         bool temporary) override;
     // The link's schema part gets the database as parent and writes itself.
     void WriteElements_Link(const smart_ptr<I_Link>& link);
     // The link of a catalogue item not declared in code: an ObjectPtr field of its
@@ -345,10 +347,11 @@ public:
     // and for tables in RAM; a join table for storage kinds 5 and 6. No checks, no
     // files.
     smart_ptr<I_TableEx> CreateTableInstance(const String& name, ETableKind kind, EStorageType storage,
-                                             uint32_t storageKind);
+                                             uint32_t storageKind) override;
     int32_t GetNextTableID(bool temporary);
-    int32_t PeekNextTableID(bool temporary) const { return temporary ? mNextTmpTableID : mNextTableID; }
-    int32_t GetNextLinkID(bool temporary);
+    int32_t PeekNextTableID(bool temporary) const override { return temporary ? mNextTmpTableID : mNextTableID; }
+    int32_t GetNextLinkID(bool temporary) override;
+    I_SchemaStorable* get_SchemaPart() override { return this; }
     int32_t GetNextViewID() { return mNextViewID++; }
     int32_t GetNextTriggerID() { return mNextTriggerID++; }
     int32_t GetNextStoredProcedureID() { return mNextProcedureID++; }

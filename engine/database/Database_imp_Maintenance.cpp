@@ -8,7 +8,7 @@
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
 #include "engine/database/DbStorage.h"
-#include "engine/database/DiagnoseReporter.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
 
 namespace qmx
 {

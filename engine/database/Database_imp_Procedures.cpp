@@ -2,9 +2,9 @@
 // the procedures the file holds.
 #include "engine/database/Database_imp.h"
 
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
 #include "engine/schema/StoredProcedure.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

@@ -2,8 +2,8 @@
 // dropping and the switch of the current session.
 #include "engine/database/Database_imp.h"
 
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
 
 namespace qmx
 {

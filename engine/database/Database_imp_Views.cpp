@@ -2,9 +2,9 @@
 // file holds.
 #include "engine/database/Database_imp.h"
 
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
 #include "engine/schema/View.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

@@ -43,8 +43,9 @@
 
 #include "base/object/noncopyable.h"
 #include "base/text/UChar.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/startup/DatabaseHeader.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_DatabaseVolumes.h"
+#include "engine/storage/volumes/DatabaseHeader.h"
 
 namespace qmx
 {
@@ -52,7 +53,7 @@ namespace qmx
 class I_Disk_Location;
 class RollbackJournal;
 
-class DbStorage : public I_DatabaseStorage, public noncopyable
+class DbStorage : public I_DatabaseStorage, public I_DatabaseVolumes, public noncopyable
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -144,7 +145,8 @@ public:
     void CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian);
     void OpenVolumes();
     void CloseVolumes();
-    void FlushVolumes();
+    void FlushVolumes() override;
+    uint16_t get_FormatVersion() const override { return mHeader.get_FormatVersion(); }
     void DestroyVolumes();
     void Close(bool closeStatic);
     // The journal of a disk storage, null in memory or without journaling.

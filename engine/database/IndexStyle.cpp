@@ -1,6 +1,6 @@
 #include "engine/database/IndexStyle.h"
 
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

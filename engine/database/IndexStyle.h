@@ -17,7 +17,7 @@
 #include "base/object/ForeignPlugin.h"
 #include "base/object/I_IndexStyle.h"
 #include "base/text/String.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 
 namespace qmx

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/object/smart_ptr.h"
-#include "engine/database/Localizable_Imp.h"
+#include "engine/schema/Localizable_Imp.h"
 
 namespace qmx
 {

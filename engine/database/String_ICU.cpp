@@ -15,7 +15,7 @@
 #include "base/errors/xException.h"
 #include "base/text/Converters.h"
 #include "base/text/NumberConversions.h"
-#include "engine/database/UnitText.h"
+#include "engine/index/text/UnitText.h"
 
 namespace qmx
 {

@@ -5,7 +5,7 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/exchange/I_XNode.h"
+#include "engine/interfaces/I_XNode.h"
 
 namespace qmx
 {

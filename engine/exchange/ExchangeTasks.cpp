@@ -5,7 +5,7 @@
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
 

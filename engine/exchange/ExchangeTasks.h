@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
-#include "engine/database/UseFormula.h"
+#include "engine/schema/fields/UseFormula.h"
 
 namespace qmx
 {

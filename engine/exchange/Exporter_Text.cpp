@@ -8,8 +8,8 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "engine/exchange/ExchangeSettings.h"
-#include "engine/storage/I_FileIterator.h"
-#include "engine/storage/UnicodeSignature.h"
+#include "engine/storage/files/I_FileIterator.h"
+#include "engine/storage/files/UnicodeSignature.h"
 
 namespace qmx
 {

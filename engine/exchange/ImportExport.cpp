@@ -9,13 +9,14 @@
 #include "base/object/I_Table.h"
 #include "base/sets/Set.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/exchange/ExchangeTasks.h"
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewFileIterator.h"
-#include "engine/storage/I_FileIterator.h"
+#include "engine/schema/tables/TableExchange.h"
+#include "engine/storage/files/I_FileIterator.h"
+#include "engine/storage/files/MakeNewFileIterator.h"
 
 namespace qmx
 {
@@ -117,5 +118,18 @@ void ImportAnalyse(uint32_t kind, smart_ptr<I_Location> location, smart_ptr<cons
     if (columnCount)
         *columnCount = importer->get_ColumnCount();
 }
+
+namespace
+{
+
+// Table::Import and Table::Export, below this layer, reach these two through it.
+struct TableExchangeRegistration
+{
+    TableExchangeRegistration() { RegisterTableExchange(&Export, &Import); }
+};
+
+const TableExchangeRegistration gTableExchangeRegistration;
+
+} // namespace
 
 } // namespace qmx

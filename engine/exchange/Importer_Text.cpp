@@ -7,7 +7,7 @@
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
 #include "base/values/I_Value.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeSettings.h"
 
 namespace qmx

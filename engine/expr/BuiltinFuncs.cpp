@@ -1,5 +1,6 @@
 #include "engine/expr/BuiltinFuncs.h"
 
+#include "engine/expr/ENode_Pred_Not.h"
 #include "engine/expr/functions/ENode_Func_Abs.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
 #include "engine/expr/functions/ENode_Func_Bit.h"
@@ -25,7 +26,6 @@
 #include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/expr/functions/ENode_Func_Version.h"
 #include "engine/expr/functions/ENode_Link_Aggregate.h"
-#include "engine/search/ENode_Pred_Not.h"
 
 namespace qmx
 {

@@ -11,7 +11,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
-#include "engine/startup/AssignToValue.h"
+#include "engine/expr/AssignToValue.h"
 
 namespace qmx
 {

@@ -7,9 +7,9 @@
 #include "base/values/Value_date.h"
 #include "base/values/Value_datetime.h"
 #include "base/values/Value_time.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -10,9 +10,9 @@
 #include "engine/expr/ENode_TypeField.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/sql/I_Trigger.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_Trigger.h"
 
 namespace qmx
 {

@@ -4,19 +4,19 @@
 #include "base/object/I_Table.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/TypeCodes.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/expr/ENode_Link.h"
 #include "engine/expr/ENode_Pointed_Field.h"
 #include "engine/expr/Environment.h"
+#include "engine/expr/FindTableEx.h"
 #include "engine/expr/Get_Param.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/xInterruptError.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/links/Link_On_Values.h"
-#include "engine/sql/I_Trigger.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/FindTableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_OneValueLink.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_Trigger.h"
 
 namespace qmx
 {
@@ -67,7 +67,7 @@ smart_ptr<I_Link> FindValueLinkOf(const smart_ptr<I_FieldEx>& field)
     for (uint16_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_Link> link = table->get_Link(i);
-        const Link_On_Values* valueLink = AsLinkOnValues(link.get());
+        const I_OneValueLink* valueLink = dynamic_cast<const I_OneValueLink*>(link.get());
         if (valueLink && valueLink->get_PTRField().get() == pointer)
             return link;
     }

@@ -17,9 +17,9 @@
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/NodeValue.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/search/ENode_Pred.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/expr/ENode_Pred.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

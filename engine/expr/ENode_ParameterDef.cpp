@@ -3,12 +3,12 @@
 #include "base/io/I_Stream.h"
 #include "base/sets/Range.h"
 #include "base/values/I_Value.h"
+#include "engine/expr/ClientID.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Indirect.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/NodePrint.h"
-#include "engine/startup/ClientID.h"
 
 namespace qmx
 {

@@ -9,11 +9,11 @@
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/Value_string.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/RecordLocker.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/storage/locks/RecordLocker.h"
 
 namespace qmx
 {

@@ -4,7 +4,7 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_ParameterDef.h"
-#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/expr/TableOrAlias.h"
 
 namespace qmx
 {

@@ -12,7 +12,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

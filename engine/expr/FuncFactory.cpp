@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/BuiltinFuncs.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/xUDFError.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -4,10 +4,12 @@
 
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
@@ -19,21 +21,12 @@
 #include "engine/expr/functions/ENode_Func_Shift.h"
 #include "engine/expr/functions/ENode_Func_SubStr.h"
 #include "engine/expr/functions/ENode_Func_Trim.h"
-#include "engine/search/ENode_Pred_Between.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/search/ENode_Pred_Expr.h"
-#include "engine/search/ENode_Pred_In.h"
-#include "engine/search/ENode_Pred_IsNull.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
 
 namespace
 {
-
-constexpr uint32_t kErrLeftOperandMissing = 0x90502;  // ERR_METHOD_LEFT_OPERAND_MISSING
-constexpr uint32_t kErrRightOperandMissing = 0x90503; // ERR_METHOD_RIGHT_OPERAND_MISSING
 
 // The operand count of each operator, indexed by operator code - 1.
 const uint32_t kOperands[] = {2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 1, 1, 1, 3, 1, 1, 2, 2, 2};
@@ -193,34 +186,9 @@ I_ENode* make_enode_const(const smart_ptr<const I_Value>& value)
     return make_enode_const_helper(value->get_Type(), value, nullptr);
 }
 
-I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot)
-{
-    if (!operand)
-        throw xMethodError(kErrLeftOperandMissing, "In");
-    if (!values)
-        throw xMethodError(kErrRightOperandMissing, "In");
-    return new ENode_Pred_In(operand, values, isNot);
-}
-
 smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand)
 {
     return smart_ptr<I_ENode>(new ENode_Pred_Expr(operand));
-}
-
-I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right)
-{
-    return ENode_Pred_CmpOp::New_Pred_CmpOp(left, right, type);
-}
-
-I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot)
-{
-    return new ENode_Pred_IsNull(operand, isNot);
-}
-
-I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
-                                 const smart_ptr<I_ENode>& high, bool isNot)
-{
-    return new ENode_Pred_Between(operand, low, high, isNot);
 }
 
 namespace

@@ -8,7 +8,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/search/ENode_Pred.h"
+#include "engine/expr/ENode_Pred.h"
 
 namespace qmx
 {
@@ -63,20 +63,8 @@ I_ENode* make_enode_const(const smart_ptr<ENode_TypeDef>& declaredType);
 // The constant of a value (its type code, its stored bytes).
 I_ENode* make_enode_const(const smart_ptr<const I_Value>& value);
 
-// IN, or NOT IN with isNot, over the operand and the value list (ENode_Pred_In),
-// new. Throws xMethodError
-// ERR_METHOD_LEFT_OPERAND_MISSING (0x90502) without an operand and
-// ERR_METHOD_RIGHT_OPERAND_MISSING (0x90503) without a list, both with "In".
-I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot);
 // A value expression used as a condition (ENode_Pred_Expr), held.
 smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
-// The comparison that ENode_Pred_CmpOp::New_Pred_CmpOp makes for (left, right, type).
-I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
-// IS NULL, or IS NOT NULL with isNot, over the operand (ENode_Pred_IsNull), new.
-I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
-// BETWEEN, or NOT BETWEEN with isNot (ENode_Pred_Between), new.
-I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
-                                 const smart_ptr<I_ENode>& high, bool isNot);
 
 // Column references (the texts in UTF-8, as written), each new and held. A
 // pointer path keeps only its first name (the caller gives at least one); the

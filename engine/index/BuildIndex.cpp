@@ -6,12 +6,12 @@
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
 #include "engine/index/I_Index.h"
-#include "engine/index/I_SM.h"
 #include "engine/index/Index_Imp.h"
-#include "engine/index/MapSet.h"
-#include "engine/index/SM_Factory.h"
+#include "engine/index/sorting/I_SM.h"
+#include "engine/index/sorting/MapSet.h"
+#include "engine/index/sorting/SM_Factory.h"
 #include "engine/index/xIndexError.h"
-#include "engine/schema/I_FieldSortable.h"
+#include "engine/interfaces/I_FieldSortable.h"
 
 namespace qmx
 {

@@ -9,7 +9,7 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/values/I_Value.h"
-#include "engine/index/BookMark.h"
+#include "engine/index/iterators/BookMark.h"
 
 namespace qmx
 {

@@ -5,11 +5,11 @@
 #include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/index/Index_Byte_Iterator.h"
-#include "engine/index/Index_Byte_Page.h"
-#include "engine/index/Index_Byte_Page_ByteSwapper.h"
-#include "engine/index/Index_Byte_Page_Catalog.h"
-#include "engine/index/Index_Byte_Page_Groups.h"
+#include "engine/index/iterators/Index_Byte_Iterator.h"
+#include "engine/index/pages/Index_Byte_Page.h"
+#include "engine/index/pages/Index_Byte_Page_ByteSwapper.h"
+#include "engine/index/pages/Index_Byte_Page_Catalog.h"
+#include "engine/index/pages/Index_Byte_Page_Groups.h"
 #include "engine/index/xIndexError.h"
 
 namespace qmx

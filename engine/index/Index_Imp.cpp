@@ -1,8 +1,8 @@
 #include "engine/index/Index_Imp.h"
 
 #include "base/object/AddOnSlots.h"
-#include "engine/index/I_SM.h"
-#include "engine/index/IndexByteSwapAddOn.h"
+#include "engine/index/pages/IndexByteSwapAddOn.h"
+#include "engine/index/sorting/I_SM.h"
 #include "engine/index/xIndexError.h"
 
 namespace qmx

@@ -35,16 +35,16 @@
 #include <cstdint>
 
 #include "base/text/String.h"
-#include "engine/database/IndexStatistics.h"
+#include "engine/index/IndexStatistics.h"
 #include "engine/index/I_Index.h"
 #include "engine/index/IndexContext.h"
-#include "engine/index/Index_Page_Catalog.h"
-#include "engine/index/Index_Page_Directory.h"
-#include "engine/index/Index_Page_Tables.h"
-#include "engine/index/Index_Page_Inventory.h"
-#include "engine/index/Index_Page_imp.h"
-#include "engine/storage/I_Page_ByteSwapper.h"
-#include "engine/storage/PageFile.h"
+#include "engine/index/pages/Index_Page_Catalog.h"
+#include "engine/index/pages/Index_Page_Directory.h"
+#include "engine/index/pages/Index_Page_Tables.h"
+#include "engine/index/pages/Index_Page_Inventory.h"
+#include "engine/index/pages/Index_Page_imp.h"
+#include "engine/storage/pages/I_Page_ByteSwapper.h"
+#include "engine/storage/pages/PageFile.h"
 
 namespace qmx
 {

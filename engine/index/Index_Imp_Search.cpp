@@ -5,8 +5,8 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
-#include "engine/schema/fields/Predicate_Field.h"
-#include "engine/index/I_IndexIterator.h"
+#include "engine/index/predicates/Predicate_Field.h"
+#include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/index/Index_Imp.h"
 #include "engine/index/xIndexError.h"
 

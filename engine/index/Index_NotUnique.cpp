@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/index/Index_NotUnique_Iterator.h"
-#include "engine/index/Index_NotUnique_Page.h"
-#include "engine/index/Index_NotUnique_Page_ByteSwapper.h"
-#include "engine/index/Index_Page_Inventory.h"
+#include "engine/index/iterators/Index_NotUnique_Iterator.h"
+#include "engine/index/pages/Index_NotUnique_Page.h"
+#include "engine/index/pages/Index_NotUnique_Page_ByteSwapper.h"
+#include "engine/index/pages/Index_Page_Inventory.h"
 #include "engine/index/xIndexError.h"
 
 namespace qmx

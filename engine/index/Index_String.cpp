@@ -8,12 +8,12 @@
 #include "base/sets/Range.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
-#include "engine/database/BreakIterator_ICU.h"
-#include "engine/index/Index_String_Iterator.h"
-#include "engine/index/Index_String_Page.h"
-#include "engine/index/Index_String_Page_ByteSwapper.h"
+#include "engine/index/iterators/Index_String_Iterator.h"
+#include "engine/index/pages/Index_String_Page.h"
+#include "engine/index/pages/Index_String_Page_ByteSwapper.h"
+#include "engine/index/predicates/Predicate_Field_Text.h"
+#include "engine/index/text/BreakIterator_ICU.h"
 #include "engine/index/xIndexError.h"
-#include "engine/schema/fields/Predicate_Field_Text.h"
 
 namespace qmx
 {

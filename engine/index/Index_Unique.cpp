@@ -4,9 +4,9 @@
 
 #include "base/io/I_Stream.h"
 
-#include "engine/index/Index_Unique_Iterator.h"
-#include "engine/index/Index_Unique_Page.h"
-#include "engine/index/Index_Unique_Page_ByteSwapper.h"
+#include "engine/index/iterators/Index_Unique_Iterator.h"
+#include "engine/index/pages/Index_Unique_Page.h"
+#include "engine/index/pages/Index_Unique_Page_ByteSwapper.h"
 #include "engine/index/xIndexError.h"
 
 namespace qmx

@@ -2,7 +2,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/PropertyContainer.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/catalogue/StoredProperty.h"
 
 namespace qmx

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_SchemaStorable.h"
 
 namespace qmx
 {

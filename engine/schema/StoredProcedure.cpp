@@ -1,9 +1,9 @@
 #include "engine/schema/StoredProcedure.h"
 
-#include "engine/database/HashMap.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/I_Node.h"
-#include "engine/startup/SchemaNames.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/schema/HashMap.h"
 
 namespace qmx
 {

@@ -16,10 +16,10 @@
 
 #include "base/object/ForeignPlugin.h"
 #include "base/text/String.h"
-#include "engine/database/Goods_Imp.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
+#include "engine/interfaces/I_StoredProcedure.h"
+#include "engine/schema/Goods_Imp.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/sql/I_StoredProcedure.h"
 
 namespace qmx
 {

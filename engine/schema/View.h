@@ -16,11 +16,11 @@
 
 #include "base/object/ForeignPlugin.h"
 #include "base/text/String.h"
-#include "engine/database/Goods_Imp.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/expr/Name_List.h"
+#include "engine/interfaces/I_View.h"
+#include "engine/schema/Goods_Imp.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/schema/I_View.h"
 
 namespace qmx
 {

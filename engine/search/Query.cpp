@@ -5,11 +5,11 @@
 #include "base/text/String.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/Node_Explain.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/search/Optimiser.h"
-#include "engine/search/PNode.h"
-#include "engine/search/Plan.h"
-#include "engine/search/Planer.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/search/plan/Optimiser.h"
+#include "engine/search/plan/PNode.h"
+#include "engine/search/plan/Plan.h"
+#include "engine/search/plan/Planer.h"
 
 namespace qmx
 {

@@ -18,6 +18,7 @@
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
+#include "engine/interfaces/I_TableQuery.h"
 
 namespace qmx
 {
@@ -28,7 +29,7 @@ class I_TableEx;
 class Node_Explain;
 class Plan;
 
-class Query : public I_Unknown
+class Query : public I_TableQuery
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -43,7 +44,7 @@ public:
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     // Takes the new condition and drops the plan: the next Execute plans anew.
-    void Assign(const smart_ptr<I_ENode>& where);
+    void Assign(const smart_ptr<I_ENode>& where) override;
     // The records of the table that satisfy the condition, planning first when
     // there is no plan. With an explain entry, one child is appended to it (FOR
     // "Table" [table name], DO "resolve WHERE statement", ROWS the answer's count),
@@ -54,7 +55,7 @@ public:
     // recorded. Exceptions of planning and of the plan pass through: a failed
     // planning leaves no plan (the next Execute plans again), a failed run keeps
     // the plan; the explain child stays, without end time, DO and ROWS.
-    smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain);
+    smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain) override;
     // A Planer over the table and the condition builds the plan kept from now on.
     void BuildPlan();
     // Puts the optimised condition (Optimiser) in place of the condition, as Assign

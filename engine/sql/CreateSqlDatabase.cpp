@@ -1,6 +1,6 @@
 #include "engine/sql/CreateSqlDatabase.h"
 
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 
 namespace qmx
 {

@@ -5,7 +5,7 @@
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/Enumerations.h"
 #include "base/object/smart_ptr.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

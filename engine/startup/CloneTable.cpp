@@ -11,12 +11,12 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/WarningLog.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/expr/FindTableEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/startup/CloneProperties.h"
-#include "engine/startup/FindTableEx.h"
 #include "engine/startup/TmpFields.h"
 
 namespace qmx

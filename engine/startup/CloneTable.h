@@ -8,9 +8,9 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_Record.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_Record.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

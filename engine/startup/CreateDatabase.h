@@ -6,7 +6,7 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
 #include "base/object/smart_ptr.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -8,8 +8,8 @@
 #include "base/object/I_Field.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
 
 namespace qmx
 {

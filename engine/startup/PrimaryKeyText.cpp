@@ -2,9 +2,9 @@
 
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_Constraint.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

@@ -3,7 +3,7 @@
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 
 namespace qmx
 {

@@ -15,8 +15,8 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

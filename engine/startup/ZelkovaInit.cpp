@@ -18,13 +18,13 @@
 #include "engine/database/EngineBinding.h"
 #include "engine/database/WarningLog.h"
 #include "engine/exchange/ExchangeRegistry.h"
+#include "engine/expr/ClientID.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/Log10.h"
-#include "engine/startup/ClientID.h"
+#include "engine/expr/Variables.h"
 #include "engine/startup/ErrorResource.h"
-#include "engine/startup/Variables.h"
-#include "engine/storage/Cache.h"
+#include "engine/storage/pages/Cache.h"
 
 namespace qmx
 {

@@ -8,7 +8,7 @@
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 
 namespace qmx
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/io/String_Stream.h"
-#include "engine/storage/Cache.h"
+#include "engine/storage/pages/Cache.h"
 
 namespace qmx
 {

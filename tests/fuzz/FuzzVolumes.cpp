@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/io/I_File.h"
-#include "engine/storage/Cache.h"
-#include "engine/storage/VolumeOnFile.h"
+#include "engine/storage/pages/Cache.h"
+#include "engine/storage/volumes/VolumeOnFile.h"
 #include "tests/fuzz/FuzzStorage.h"
 
 namespace qmx

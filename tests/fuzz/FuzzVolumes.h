@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/object/smart_ptr.h"
-#include "engine/storage/I_Volume.h"
+#include "engine/storage/volumes/I_Volume.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace qmx

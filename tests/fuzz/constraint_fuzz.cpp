@@ -12,12 +12,12 @@
 
 #include "base/errors/xException.h"
 #include "engine/expr/ENode_Field_Desc.h"
-#include "engine/sql/Node_FieldDef.h"
-#include "engine/sql/Tbl_Constraint.h"
-#include "engine/sql/Tbl_ConstraintFactory.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/schema/Node_FieldDef.h"
+#include "engine/sql/schema/Tbl_Constraint.h"
+#include "engine/sql/schema/Tbl_ConstraintFactory.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
-#include "engine/startup/DatabaseHeader.h"
+#include "engine/storage/volumes/DatabaseHeader.h"
 #include "tests/fuzz/FuzzHarness.h"
 #include "tests/fuzz/FuzzStorage.h"
 

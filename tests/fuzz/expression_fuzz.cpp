@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/errors/xException.h"
-#include "engine/exchange/I_XNode.h"
-#include "engine/sql/SelectList_Elem.h"
+#include "engine/interfaces/I_XNode.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/query/SelectList_Elem.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace

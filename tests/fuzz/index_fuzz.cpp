@@ -16,7 +16,7 @@
 #include "base/object/I_IndexStyle.h"
 #include "base/sets/BitSet.h"
 #include "engine/index/I_Index.h"
-#include "engine/index/I_IndexIterator.h"
+#include "engine/index/iterators/I_IndexIterator.h"
 #include "engine/index/Index_Byte.h"
 #include "engine/index/Index_NotUnique.h"
 #include "engine/index/Index_String.h"

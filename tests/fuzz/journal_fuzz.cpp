@@ -19,8 +19,8 @@
 #include <string>
 
 #include "base/errors/xException.h"
-#include "engine/storage/JournalFormat.h"
-#include "engine/storage/RollbackJournal.h"
+#include "engine/storage/journal/JournalFormat.h"
+#include "engine/storage/journal/RollbackJournal.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace

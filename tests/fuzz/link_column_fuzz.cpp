@@ -13,10 +13,10 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
 #include "base/values/ValueFactory.h"
-#include "engine/index/I_IndexIterator.h"
-#include "engine/index/IndexIterator_Ulong.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/index/iterators/IndexIterator_Ulong.h"
 #include "engine/schema/links/Binary_Link_Imp.h"
-#include "engine/storage/LogicalFile_Imp.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
 #include "tests/fuzz/FuzzStorage.h"
 #include "tests/support/LinkTestTables.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/errors/xException.h"
-#include "engine/sql/Node_QueryExpr.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/query/Node_QueryExpr.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace

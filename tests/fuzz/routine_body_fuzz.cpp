@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/errors/xException.h"
-#include "engine/sql/Node_Block.h"
-#include "engine/sql/SqlState.h"
+#include "engine/sql/frontend/SqlState.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/routines/Node_Block.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 namespace

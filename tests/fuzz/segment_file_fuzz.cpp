@@ -12,7 +12,7 @@
 #include "base/errors/xException.h"
 #include "base/object/Enumerations.h"
 #include "base/sets/BitSet.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/volumes/SegmentFile.h"
 #include "tests/fuzz/FuzzStorage.h"
 
 namespace

@@ -10,8 +10,8 @@
 
 #include "base/errors/xException.h"
 #include "base/object/Enumerations.h"
-#include "engine/storage/LogicalFile_Imp.h"
-#include "engine/storage/VarCharFile.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "tests/fuzz/FuzzStorage.h"
 
 namespace

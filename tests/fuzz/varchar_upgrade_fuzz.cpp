@@ -14,7 +14,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/schema/fields/VarCharStorage.h"
 #include "engine/schema/fields/ZVarChar.h"
-#include "engine/storage/VarCharFile.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "tests/fuzz/FuzzHarness.h"
 #include "tests/support/FieldTestTable.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/DiskIo.h"
+#include "engine/storage/journal/DiskIo.h"
 #include "tests/integration/IntegrationKit.h"
 
 namespace zk_host

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/JournalFormat.h"
-#include "engine/storage/RollbackJournal.h"
+#include "engine/storage/journal/JournalFormat.h"
+#include "engine/storage/journal/RollbackJournal.h"
 #include "tests/integration/CrashKit.h"
 
 namespace zk_host

@@ -11,7 +11,7 @@
 
 #include "base/values/ValueFactory.h"
 #include "engine/schema/fields/BLOBStorage.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/volumes/SegmentFile.h"
 #include "tests/support/FldBlobStubs.h"
 #include "tests/support/StorageTestField.h"
 

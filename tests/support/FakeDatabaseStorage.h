@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/storage/I_Volume.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/storage/volumes/I_Volume.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

@@ -1,7 +1,7 @@
 #include "tests/support/FakeFieldEx.h"
 
 #include "base/object/I_Table.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

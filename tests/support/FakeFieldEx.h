@@ -18,7 +18,7 @@
 
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "tests/support/FieldExStubs.h"
 
 namespace qmx

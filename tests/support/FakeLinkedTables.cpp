@@ -4,7 +4,7 @@
 
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/storage/RecordLocker.h"
+#include "engine/storage/locks/RecordLocker.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

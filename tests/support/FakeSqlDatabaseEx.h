@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/sql/I_SqlDatabaseEx.h"
+#include "engine/sql/frontend/I_SqlDatabaseEx.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/SqlDatabaseStubs.h"
 #include "tests/support/UnexpectedCall.h"

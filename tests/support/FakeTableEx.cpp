@@ -1,6 +1,6 @@
 #include "tests/support/FakeTableEx.h"
 
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 
 namespace qmx
 {

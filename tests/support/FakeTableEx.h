@@ -11,8 +11,8 @@
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

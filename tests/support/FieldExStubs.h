@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "tests/support/FieldStubs.h"
 #include "tests/support/UnexpectedCall.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/io/File_RAM.h"
 #include "base/sets/BitSet.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 
 namespace qmx
 {

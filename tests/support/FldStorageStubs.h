@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/storage/FileOfBits.h"
-#include "engine/storage/I_LogicalFile.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/storage/files/FileOfBits.h"
+#include "engine/storage/files/I_LogicalFile.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/index/IndexIterator_Imp.h"
+#include "engine/index/iterators/IndexIterator_Imp.h"
 #include "tests/support/PairsLink.h"
 
 namespace qmx

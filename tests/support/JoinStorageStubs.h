@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/interfaces/I_TableStorage_Join.h"
 #include "tests/support/TableStorageStubs.h"
 
 namespace qmx

@@ -4,7 +4,7 @@
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "tests/support/FakeLink.h"
 

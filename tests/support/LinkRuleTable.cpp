@@ -6,8 +6,8 @@
 #include "base/sets/BitSet.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/schema/tables/Record_Separate.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/TableStorageStubs.h"
 

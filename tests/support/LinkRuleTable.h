@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_Record.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_Record.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "tests/support/LinkTestTables.h"
 
 namespace qmx

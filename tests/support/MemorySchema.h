@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/database/Database_imp.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 
 namespace qmx
 {

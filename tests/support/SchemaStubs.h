@@ -2,7 +2,7 @@
 // an unexpected call: the base of catalogue doubles that only keep properties.
 #pragma once
 
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

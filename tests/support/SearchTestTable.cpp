@@ -7,10 +7,10 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueConversion.h"
 #include "engine/expr/Node_Explain.h"
+#include "engine/index/predicates/Predicate_Field_Text.h"
 #include "engine/schema/fields/Predicate_Field_Like.h"
 #include "engine/schema/fields/Predicate_Field_Range.h"
 #include "engine/schema/fields/Predicate_Field_RegEx.h"
-#include "engine/schema/fields/Predicate_Field_Text.h"
 #include "engine/schema/fields/Predicate_Field_Values.h"
 
 namespace qmx

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/text/String.h"
-#include "engine/sql/I_StoredProcedure.h"
+#include "engine/interfaces/I_StoredProcedure.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

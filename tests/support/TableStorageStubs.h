@@ -7,9 +7,9 @@
 
 #include "base/io/I_File.h"
 #include "base/sets/BitSet.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
+#include "engine/storage/locks/Lock_File.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/text/String.h"
-#include "engine/sql/I_Trigger.h"
+#include "engine/interfaces/I_Trigger.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

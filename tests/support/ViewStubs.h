@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/text/String.h"
-#include "engine/schema/I_View.h"
+#include "engine/interfaces/I_View.h"
 #include "tests/support/UnexpectedCall.h"
 
 namespace qmx

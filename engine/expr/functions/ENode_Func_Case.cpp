@@ -5,9 +5,9 @@
 
 #include "base/io/I_Stream.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/ENode_Pred.h"
 #include "engine/expr/NodePrint.h"
-#include "engine/search/ENode_Pred.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

@@ -10,11 +10,11 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueConversion.h"
 #include "base/values/ValueFactory.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/NodeValue.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

@@ -6,7 +6,7 @@
 
 #include "base/object/EncryptionKey.h"
 #include "engine/expr/functions/ArgumentTexts.h"
-#include "engine/storage/Encryptor.h"
+#include "engine/storage/crypto/Encryptor.h"
 
 namespace qmx
 {

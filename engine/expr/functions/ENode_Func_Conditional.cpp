@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/text/String.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

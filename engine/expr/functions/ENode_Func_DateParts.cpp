@@ -4,7 +4,7 @@
 
 #include <unicode/ucal.h>
 
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

@@ -16,9 +16,9 @@
 #include "base/values/Value_date.h"
 #include "base/values/Value_datetime.h"
 #include "base/values/Value_time.h"
-#include "engine/database/DateTimeText.h"
+#include "engine/expr/DateTimeText.h"
 #include "engine/expr/Environment.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

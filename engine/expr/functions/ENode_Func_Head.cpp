@@ -4,8 +4,8 @@
 
 #include <unicode/ustring.h>
 
+#include "engine/expr/ENode_Pred_Not.h"
 #include "engine/expr/functions/ArgumentTexts.h"
-#include "engine/search/ENode_Pred_Not.h"
 
 namespace qmx
 {

@@ -4,10 +4,10 @@
 
 #include "base/object/I_Database.h"
 #include "base/object/InterfaceIds.h"
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Environment.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -1,8 +1,8 @@
 #include "engine/expr/functions/ENode_Func_UDF.h"
 
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Environment.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -5,9 +5,10 @@
 
 #include "base/object/I_Database.h"
 #include "base/text/KernelVersion.h"
-#include "engine/database/DbStorage.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/Environment.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_DatabaseVolumes.h"
 
 namespace qmx
 {
@@ -71,9 +72,9 @@ smart_ptr<I_ENode> ENode_Func_DatabaseVersion::Preprocess(Environment* environme
     if (environment && environment->mDatabase)
     {
         const smart_ptr<I_DatabaseStorage> storage = environment->mDatabase->get_Storage();
-        if (DbStorage* dbStorage = dynamic_cast<DbStorage*>(storage.get()))
+        if (I_DatabaseVolumes* volumes = dynamic_cast<I_DatabaseVolumes*>(storage.get()))
         {
-            mText = DecimalText(dbStorage->get_Header().get_FormatVersion());
+            mText = DecimalText(volumes->get_FormatVersion());
             mHasText = true;
         }
     }

@@ -10,16 +10,16 @@
 #include "base/object/I_Link.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/SetIterator.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Link.h"
 #include "engine/expr/Environment.h"
+#include "engine/expr/FindTableEx.h"
 #include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/functions/NumberTexts.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/FindTableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

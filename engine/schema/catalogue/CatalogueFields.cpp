@@ -3,11 +3,13 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
-#include "engine/database/Database_imp.h"
-#include "engine/database/Encryptable_Imp.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseObjects.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/Encryptable_Imp.h"
+#include "engine/schema/fields/FieldInstanceFactories.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/FieldInstanceFactories.h"
 
 namespace qmx
 {
@@ -22,7 +24,7 @@ constexpr uint16_t kFlagIndexed = 2;
 
 smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* name)
 {
-    Database_imp* owner = dynamic_cast<Database_imp*>(database);
+    I_DatabaseObjects* owner = dynamic_cast<I_DatabaseObjects*>(database);
     if (!owner)
         throw xInternalError(kErrInternalError, "CreateSchema: the database cannot hold system tables");
     return owner->CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);

@@ -3,8 +3,8 @@
 #include "base/object/I_Database.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/schema/I_TableEx.h"
 #include "engine/schema/catalogue/SysItem.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 
 namespace qmx
 {

@@ -6,13 +6,13 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/FieldInstanceFactories.h"
+#include "engine/schema/fields/FieldInstanceFactories.h"
 
 namespace qmx
 {

@@ -8,7 +8,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_Constraint.h"
+#include "engine/interfaces/I_Constraint.h"
 
 namespace qmx
 {

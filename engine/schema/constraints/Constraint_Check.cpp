@@ -4,8 +4,8 @@
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_FieldEx.h"
 
 namespace qmx
 {

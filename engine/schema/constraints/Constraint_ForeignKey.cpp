@@ -2,12 +2,12 @@
 
 #include "base/errors/xException.h"
 #include "base/object/I_Link.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
-#include "engine/schema/I_TableEx.h"
 #include "engine/schema/constraints/DependableFromLink.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

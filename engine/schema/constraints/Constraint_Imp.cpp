@@ -1,7 +1,7 @@
 #include "engine/schema/constraints/Constraint_Imp.h"
 
 #include "base/object/I_Link.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "engine/schema/constraints/ConstraintArray.h"
 
 namespace qmx

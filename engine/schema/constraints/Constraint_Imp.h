@@ -13,7 +13,7 @@
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
 #include "base/text/String.h"
-#include "engine/schema/I_Constraint.h"
+#include "engine/interfaces/I_Constraint.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 
 namespace qmx

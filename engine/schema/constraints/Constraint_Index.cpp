@@ -1,6 +1,6 @@
 #include "engine/schema/constraints/Constraint_Index.h"
 
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 
 namespace qmx
 {

@@ -5,18 +5,17 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableQuery.h"
+#include "engine/schema/TableQueries.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/search/ENode_Pred_AndOr.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/search/Query.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {
@@ -119,7 +118,7 @@ smart_ptr<I_ENode> EqualsCurrentValue(const smart_ptr<I_FieldEx>& field)
     if (!constant)
         throw xFieldError(kErrFieldWrongType, field->get_Name().c_str(), field->get_TypeString("en_US").c_str());
     const smart_ptr<I_ENode> column(ENode_Field::Factory(smart_ptr<ENode_Field>(), field, kTriggerRef_None).get());
-    return smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(column, constant, kPred_Equal));
+    return MakeEqualPredicate(column, constant);
 }
 
 void TestCombinedValues(bool primary, const FieldExArray& fields, uint32_t recId, I_TableEx& table,
@@ -136,8 +135,8 @@ void TestCombinedValues(bool primary, const FieldExArray& fields, uint32_t recId
     if (conditions->get_Count() == 0)
         return;
     const smart_ptr<I_ENode> condition =
-        conditions->get_Count() == 1 ? conditions->get_ItemAt(1) : smart_ptr<I_ENode>(new ENode_Pred_And(conditions));
-    const smart_ptr<Query> query(new Query(smart_ptr<I_TableEx>(&table), condition, false));
+        conditions->get_Count() == 1 ? conditions->get_ItemAt(1) : MakeAndPredicate(conditions);
+    const smart_ptr<I_TableQuery> query = MakeTableQuery(smart_ptr<I_TableEx>(&table), condition);
     const smart_ptr<BitSet> holders = query->Execute(smart_ptr<Node_Explain>());
     if (holders && holders->get_Count() != 0 && holders->FindNth_1_Bit(1) != recId)
         Refuse(primary, table, keyName);

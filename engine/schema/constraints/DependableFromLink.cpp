@@ -3,8 +3,8 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Link.h"
 #include "base/text/String.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

@@ -7,15 +7,15 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/FilesTableEmb.h"
-#include "engine/storage/LogicalFile_Imp.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
+#include "engine/storage/volumes/SegmentFile.h"
 
 namespace qmx
 {

@@ -3,12 +3,12 @@
 #include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueConversion.h"
-#include "engine/database/Statistics.h"
-#include "engine/database/UseFormula.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/diagnostics/Statistics.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/ExtremeFormulas.h"
 #include "engine/schema/fields/SumFormula.h"
+#include "engine/schema/fields/UseFormula.h"
 
 namespace qmx
 {

@@ -16,17 +16,17 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_Record.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_Record.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/expr/ENode_TypeField.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/schema/fields/I_Method.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/startup/Convert_Data.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/Convert_Data.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 namespace qmx
 {

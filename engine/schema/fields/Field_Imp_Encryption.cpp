@@ -13,11 +13,11 @@
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 #include "base/object/EncryptionKey.h"
-#include "engine/database/DiagnoseReporter.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/storage/I_File_Embedded.h"
-#include "engine/storage/I_LogicalFile.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/files/I_LogicalFile.h"
 
 namespace qmx
 {

@@ -14,13 +14,13 @@
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_Constraint.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/CreateConstraint.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
 
 namespace qmx
 {

@@ -4,8 +4,8 @@
 #include "base/io/NamedProperties.h"
 #include "base/values/I_ValueApproximate.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_Schema.h"
 
 namespace qmx
 {

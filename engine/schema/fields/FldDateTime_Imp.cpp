@@ -5,7 +5,7 @@
 #include "base/sets/Range.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 
 namespace qmx
 {

@@ -26,10 +26,10 @@
 
 #include "base/object/noncopyable.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/storage/FileOfBits.h"
-#include "engine/storage/I_LogicalFile.h"
+#include "engine/storage/files/FileOfBits.h"
+#include "engine/storage/files/I_LogicalFile.h"
 
 namespace qmx
 {

@@ -7,10 +7,10 @@
 #include "base/values/I_Value.h"
 #include "base/values/Value_Raw.h"
 #include "base/values/Value_string.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "engine/schema/fields/FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/storage/VarCharFile.h"
+#include "engine/storage/files/VarCharFile.h"
 
 namespace qmx
 {

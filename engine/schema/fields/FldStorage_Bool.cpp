@@ -3,7 +3,7 @@
 #include "base/io/I_File.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/storage/FilesTableEmb.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {

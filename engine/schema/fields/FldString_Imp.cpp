@@ -11,31 +11,25 @@
 #include "base/object/I_Database.h"
 #include "base/sets/BitSet.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_SchemaStorable.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/database/Statistics.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_SchemaStorable.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/schema/fields/Predicate_Field_Text.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/storage/I_Volume.h"
+#include "engine/index/predicates/Predicate_Field_Text.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
 {
 
 namespace
 {
-
-constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
-
-// ICU's converter types of UTF-16 with a fixed byte order.
-constexpr int32_t kConverterUTF16BigEndian = 5;
-constexpr int32_t kConverterUTF16LittleEndian = 6;
 
 constexpr ESearch kSearchIndexed = static_cast<ESearch>(0);
 constexpr uint32_t kTypeText = 24;
@@ -61,23 +55,6 @@ bool FirstVolumeNeedsSwap(const I_FieldEx& field)
     const smart_ptr<I_DatabaseStorage> storage = database ? database->get_Storage() : smart_ptr<I_DatabaseStorage>();
     const smart_ptr<I_Volume> volume = storage ? storage->get_Volume(0, false) : smart_ptr<I_Volume>();
     return volume && volume->get_NeedSwap();
-}
-
-smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter)
-{
-    if (!converter)
-        return nullptr;
-    const smart_ptr<I_Value> clone = value.Clone(false);
-    smart_ptr<Value_string> result(dynamic_cast<Value_string*>(clone.get()));
-    const int32_t type = converter->getType();
-    if (type == kConverterUTF16BigEndian || type == kConverterUTF16LittleEndian)
-        return result;
-    const uint64_t size = uint64_t(value.get_MaxChars()) + 1;
-    if (size > UINT32_MAX)
-        throw xFieldError(kErrMaxLengthTooBig);
-    result->put_IsSingleByte(true);
-    result->put_Allocated(static_cast<uint32_t>(size));
-    return result;
 }
 
 FldString_Imp::~FldString_Imp()

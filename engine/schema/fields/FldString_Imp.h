@@ -14,6 +14,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
+#include "engine/index/text/ConvertValue.h"
 
 namespace qmx
 {
@@ -30,13 +31,6 @@ class Prop_ByWords : public PropertyBoolean
 public:
     Prop_ByWords();
 };
-
-// The conversion value of `value` for a storage converter: none without a converter
-// (the field stores its UTF-16 units as they are); an empty clone of the value for
-// the UTF-16 big- and little-endian converters; otherwise an empty clone marked
-// single-byte with room for get_MaxChars + 1 bytes. Throws xFieldError
-// ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511) when that size does not fit in 32 bits.
-smart_ptr<Value_string> MakeConvertValue(const Value_string& value, I_Converter* converter);
 
 // Whether the first volume of the field's database has the other byte order; false
 // outside a database.

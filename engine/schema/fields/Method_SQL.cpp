@@ -1,8 +1,5 @@
 #include "engine/schema/fields/Method_SQL.h"
 
-#include <antlr/ASTFactory.hpp>
-#include <antlr/Token.hpp>
-
 #include <sstream>
 #include <string>
 
@@ -14,20 +11,17 @@
 #include "base/object/I_Table.h"
 #include "base/text/Converters.h"
 #include "base/values/I_Value.h"
-#include "engine/exchange/I_XNode.h"
+#include "engine/expr/AssignToValue.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/I_Node.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_XNode.h"
+#include "engine/schema/fields/ConditionParser.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/search/ENode_Pred_Expr.h"
-#include "engine/sql/SelectList_Elem.h"
-#include "engine/sql/grammar/LexTokenStream.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/sql/grammar/ZSQL_Parser.hpp"
-#include "engine/sql/grammar/ZSQL_TreeParser.hpp"
-#include "engine/startup/AssignToValue.h"
 
 namespace qmx
 {
@@ -201,20 +195,8 @@ smart_ptr<I_ENode> ParseCommand(I_DatabaseEx* database, const UChar* text)
         std::istringstream input(utf8.c_str() ? std::string(utf8.c_str(), static_cast<size_t>(utf8.length()))
                                               : std::string());
         const smart_ptr<I_OStream> log = gProduceTreeParserLog ? GetSqlTreeLog() : smart_ptr<I_OStream>();
-        zsql::LexTokenStream tokens(input);
-        zsql::ZSQL_Parser parser(tokens);
-        antlr::ASTFactory factory;
-        parser.initializeASTFactory(factory);
-        parser.setASTFactory(&factory);
-        parser.put_ErrorLog(log.get());
-        parser.search_condition();
-        // A text with anything after its condition is not one formula.
-        if (parser.LA(1) != antlr::Token::EOF_TYPE)
+        if (!ParseCondition(database, input, log.get(), node))
             return nullptr;
-        zsql::ZSQL_TreeParser treeParser;
-        treeParser.put_Database(database);
-        treeParser.put_ErrorLog(log.get());
-        node = treeParser.search_condition(parser.getAST());
         if (log)
             LogTree(*log, source, node.get());
     }

@@ -1,8 +1,8 @@
 #include "engine/schema/fields/Predicate_Field_Like.h"
 
 #include "base/values/I_Value.h"
-#include "engine/database/Like.h"
-#include "engine/schema/fields/ValueUnits.h"
+#include "engine/index/text/Like.h"
+#include "engine/index/text/ValueUnits.h"
 
 namespace qmx
 {

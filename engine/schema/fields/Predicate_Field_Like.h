@@ -9,7 +9,7 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 
 namespace qmx
 {

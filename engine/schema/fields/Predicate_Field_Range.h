@@ -16,7 +16,7 @@
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/schema/fields/Predicate_Field_Values.h"
 
 namespace qmx

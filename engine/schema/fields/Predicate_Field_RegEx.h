@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/object/smart_ptr.h"
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/schema/fields/RegEx.h"
 
 namespace qmx

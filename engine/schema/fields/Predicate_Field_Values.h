@@ -7,7 +7,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 
 namespace qmx
 {

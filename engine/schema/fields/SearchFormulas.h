@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/object/smart_ptr.h"
+#include "engine/index/predicates/Predicate_Field.h"
 #include "engine/schema/fields/Formula.h"
-#include "engine/schema/fields/Predicate_Field.h"
 
 namespace qmx
 {

@@ -4,14 +4,14 @@
 #include "base/object/AddOnSlots.h"
 #include "base/object/I_TypedFields.h"
 #include "base/values/Value_string.h"
-#include "engine/schema/ByteSwappedFileAddOn.h"
-#include "engine/schema/I_FieldEx.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/FldString_Imp.h"
-#include "engine/storage/FilesTableEmb.h"
-#include "engine/storage/LogicalFile_Imp.h"
-#include "engine/storage/VarCharFile.h"
-#include "engine/storage/VarChar_ByteSwapper.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/storage/files/VarCharFile.h"
+#include "engine/storage/files/VarChar_ByteSwapper.h"
+#include "engine/storage/pages/ByteSwappedFileAddOn.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {

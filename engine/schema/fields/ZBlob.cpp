@@ -14,12 +14,12 @@
 #include "base/object/I_Table.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/BLOBStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/volumes/SegmentFile.h"
 
 namespace qmx
 {

@@ -14,8 +14,8 @@
 #include "base/values/I_Value.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/schema/fields/FldStorage.h"
-#include "engine/storage/I_File_Embedded.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/volumes/SegmentFile.h"
 
 namespace qmx
 {

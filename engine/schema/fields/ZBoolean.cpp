@@ -11,13 +11,13 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/FldStorage_Bool.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/FilesTableEmb.h"
-#include "engine/storage/I_File_Embedded.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {

@@ -11,16 +11,16 @@
 #include "base/text/NumberText.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/database/ApplyFormula.h"
-#include "engine/database/Database_imp.h"
-#include "engine/database/DiagnoseReporter.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseObjects.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
+#include "engine/schema/fields/ApplyFormula.h"
 #include "engine/schema/fields/ReplaceFormula.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/LinkConversion.h"
-#include "engine/startup/SchemaNames.h"
+#include "engine/schema/links/LinkConversion.h"
 
 namespace qmx
 {
@@ -40,9 +40,9 @@ I_TableEx* AsTableEx(const I_Unknown* object)
     return object ? static_cast<I_TableEx*>(object->QueryInterface(IID_I_TableEx)) : nullptr;
 }
 
-Database_imp* EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
+I_DatabaseObjects* EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
 {
-    return dynamic_cast<Database_imp*>(database.get());
+    return dynamic_cast<I_DatabaseObjects*>(database.get());
 }
 
 } // namespace
@@ -320,7 +320,7 @@ void ZObjectPtr::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t
     const I_TableEx* owner = AsTableEx(table.get());
     const smart_ptr<I_DatabaseEx> database = owner ? owner->get_DatabaseEx() : nullptr;
     put_DatabaseEx(database.get());
-    if (Database_imp* engine = EngineDatabase(database))
+    if (I_DatabaseObjects* engine = EngineDatabase(database))
     {
         const bool temporary = owner->get_Storage() && owner->get_Storage()->get_StorageType() == kStorage_RAM;
         put_IsTemporaryLink(temporary);
@@ -332,7 +332,7 @@ void ZObjectPtr::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t
             put_NameUnchecked(ChooseUniqueLinkName(database, Link_Imp::get_ID()));
     }
     Field_Imp::FinishConvert(table, type, flags, properties);
-    Database_imp* engine = EngineDatabase(database);
+    I_DatabaseObjects* engine = EngineDatabase(database);
     if (!engine || !owner)
         return;
     const smart_ptr<I_Link> self(static_cast<I_Link*>(this));
@@ -340,8 +340,8 @@ void ZObjectPtr::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t
     if (mTarget)
         mTarget->AddLink(self);
     engine->AddLink(self);
-    LinkPart().put_ParentObject(engine);
-    if (engine->get_Schema() && !Link_Imp::get_IsTemporary())
+    LinkPart().put_ParentObject(engine->get_SchemaPart());
+    if (engine->get_SchemaPart()->get_Schema() && !Link_Imp::get_IsTemporary())
         LinkPart().WriteToSchema(false);
 }
 
@@ -359,7 +359,7 @@ void ZObjectPtr::RegisterAsLink()
     if (owner->get_IsSystem())
         return;
     const smart_ptr<I_DatabaseEx> database = owner->get_DatabaseEx();
-    Database_imp* engine = EngineDatabase(database);
+    I_DatabaseObjects* engine = EngineDatabase(database);
     if (!engine)
         return;
     put_DatabaseEx(database.get());
@@ -374,8 +374,8 @@ void ZObjectPtr::RegisterAsLink()
     engine->AddLink(self);
     if (FieldPart().get_IsStatic())
         return;
-    LinkPart().put_ParentObject(engine);
-    if (engine->get_Schema() && !temporary)
+    LinkPart().put_ParentObject(engine->get_SchemaPart());
+    if (engine->get_SchemaPart()->get_Schema() && !temporary)
         LinkPart().WriteToSchema(false);
 }
 
@@ -419,7 +419,7 @@ void ZObjectPtr::ReadLinkProperties()
     }
     const smart_ptr<I_Link> link(static_cast<I_Link*>(this));
     owner->AddLink(link);
-    if (Database_imp* engine = EngineDatabase(database))
+    if (I_DatabaseObjects* engine = EngineDatabase(database))
         engine->AddLink(link);
     if (stored)
         ChangeTarget(stored);

@@ -9,15 +9,15 @@
 #include "base/sets/SetIterator.h"
 #include "base/text/NumberText.h"
 #include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/index/I_Index.h"
-#include "engine/index/I_IndexIterator.h"
-#include "engine/index/IndexIterator_RecID.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_Record.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/index/iterators/IndexIterator_RecID.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_Record.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/ZObjectPtr.h"
 #include "engine/schema/links/DeletionUnderWay.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

@@ -9,14 +9,14 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/ValueFactory.h"
 #include "base/values/Value_string.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/I_Volume.h"
+#include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
 {

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "engine/database/Localizable_Imp.h"
+#include "engine/schema/Localizable_Imp.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/FldString_Imp.h"
 

@@ -13,14 +13,14 @@
 #include "base/text/I_Localizable.h"
 #include "base/values/ValueFactory.h"
 #include "base/values/Value_string.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/I_File_Embedded.h"
-#include "engine/storage/LogicalFile_Imp.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
 
 namespace qmx
 {

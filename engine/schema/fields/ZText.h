@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "engine/database/Localizable_Imp.h"
+#include "engine/schema/Localizable_Imp.h"
 #include "engine/schema/fields/FldString_Imp.h"
 #include "engine/schema/fields/ZBlob.h"
 

@@ -7,13 +7,13 @@
 #include "base/io/I_File.h"
 #include "base/object/I_Table.h"
 #include "base/values/I_Value.h"
-#include "engine/database/WarningLog.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/VarCharStorage.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/storage/FilesTableEmb.h"
-#include "engine/storage/LogicalFile_Imp.h"
-#include "engine/storage/VarCharFile.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/storage/files/VarCharFile.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {

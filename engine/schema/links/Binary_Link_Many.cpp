@@ -8,15 +8,15 @@
 #include "base/text/NumberText.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/database/DiagnoseReporter.h"
-#include "engine/database/Statistics.h"
-#include "engine/index/I_IndexIterator.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/index/IndexFactory.h"
-#include "engine/index/IndexIterator_RecID.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_Record.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/index/iterators/IndexIterator_RecID.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_Record.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

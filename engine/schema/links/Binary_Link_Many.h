@@ -22,7 +22,7 @@
 #include "base/object/smart_ptr.h"
 #include "engine/index/I_Index.h"
 #include "engine/schema/links/Binary_Link_Imp.h"
-#include "engine/storage/I_LogicalFile.h"
+#include "engine/storage/files/I_LogicalFile.h"
 
 namespace qmx
 {

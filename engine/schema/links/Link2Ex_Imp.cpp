@@ -4,11 +4,11 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
-#include "engine/index/I_IndexIterator.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/LinkDirection.h"
-#include "engine/startup/LinkSplit.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/links/LinkDirection.h"
+#include "engine/schema/links/LinkSplit.h"
 
 namespace qmx
 {

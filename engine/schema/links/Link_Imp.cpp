@@ -5,11 +5,11 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Table.h"
 #include "base/text/NumberText.h"
-#include "engine/database/DiagnoseReporter.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/WarningLog.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/SchemaNames.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

@@ -18,7 +18,7 @@
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 
 namespace qmx

@@ -30,6 +30,7 @@
 #include "base/object/smart_ptr.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
+#include "engine/interfaces/I_OneValueLink.h"
 #include "engine/schema/links/Link2Ex_Imp.h"
 
 namespace qmx
@@ -41,7 +42,10 @@ class I_TableEx;
 class I_Value;
 class Set;
 
-class Link_On_Values final : public Link2Ex_Imp, public I_LinkOnValues, public ForeignPlugin_imp
+class Link_On_Values final : public Link2Ex_Imp,
+                             public I_LinkOnValues,
+                             public I_OneValueLink,
+                             public ForeignPlugin_imp
 {
 public:
     // Registers the link with KeyTable and then PtrTable when `registerLink` is set.
@@ -176,7 +180,7 @@ public:
     // ---- Own ----
     virtual smart_ptr<I_Field> get_KeyField() const;
     // The field of the referring table that holds the key value.
-    virtual smart_ptr<I_Field> get_PTRField() const;
+    smart_ptr<I_Field> get_PTRField() const override;
 
     // The records of `target`'s table whose value equals the stored value of record
     // recID of `source`'s table; null for RecID 0, a missing record, a NULL value or

@@ -9,15 +9,15 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueConversion.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_Constraint.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/links/DeletionUnderWay.h"
 #include "engine/schema/links/ValueLinkSearch.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

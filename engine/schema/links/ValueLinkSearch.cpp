@@ -5,17 +5,15 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/BitSet_01.h"
 #include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/search/ENode_Pred_AndOr.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/search/ENode_Pred_IsNull.h"
 #include "engine/expr/Node_Explain.h"
-#include "engine/search/Query.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableQuery.h"
+#include "engine/schema/TableQueries.h"
 
 namespace qmx
 {
@@ -43,13 +41,13 @@ smart_ptr<I_ENode> AllOf(const smart_ptr<Conditions>& conditions)
 {
     if (conditions->get_Count() == 1)
         return conditions->get_ItemAt(1);
-    return smart_ptr<I_ENode>(new ENode_Pred_And(conditions));
+    return MakeAndPredicate(conditions);
 }
 
 smart_ptr<BitSet> Search(const smart_ptr<I_Field>& first, const smart_ptr<I_ENode>& condition)
 {
     const smart_ptr<I_TableEx> table = FieldExOf(first)->get_TableEx();
-    const smart_ptr<Query> query(new Query(table, condition, false));
+    const smart_ptr<I_TableQuery> query = MakeTableQuery(table, condition);
     return query->Execute(smart_ptr<Node_Explain>());
 }
 
@@ -89,7 +87,7 @@ smart_ptr<I_ENode> MakeSearchQuery(uint32_t recID, const smart_ptr<FieldArray>& 
         const smart_ptr<I_ENode> constant(make_enode_const(smart_ptr<const I_Value>(value)));
         if (!constant)
             throw xFieldError(kErrFieldWrongType, to->get_Name().c_str(), to->get_TypeString("en_US").c_str());
-        conditions->AddItem(smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(column, constant, kPred_Equal)));
+        conditions->AddItem(MakeEqualPredicate(column, constant));
     }
     return AllOf(conditions);
 }
@@ -105,7 +103,7 @@ smart_ptr<BitSet> SearchNotNulls(const smart_ptr<FieldArray>& fields)
 {
     const smart_ptr<Conditions> conditions(new Conditions(kConditionsCapacity, true));
     for (uint32_t i = 1; i <= fields->get_Count(); ++i)
-        conditions->AddItem(smart_ptr<I_ENode>(new ENode_Pred_IsNull(FieldLeaf(FieldExOf(fields->get_ItemAt(i))), true)));
+        conditions->AddItem(MakeIsNullPredicate(FieldLeaf(FieldExOf(fields->get_ItemAt(i))), true));
     if (const smart_ptr<BitSet> found = Search(fields->get_ItemAt(1), AllOf(conditions)))
         return found;
     const smart_ptr<I_Table> table = fields->get_ItemAt(1)->get_Table();

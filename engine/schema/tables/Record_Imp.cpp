@@ -4,7 +4,7 @@
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

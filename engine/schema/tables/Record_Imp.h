@@ -9,8 +9,8 @@
 
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_Record.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_Record.h"
 
 namespace qmx
 {

@@ -4,7 +4,7 @@
 // Join results are read-only: writes and undos do nothing.
 #pragma once
 
-#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/interfaces/I_TableStorage_Join.h"
 #include "engine/schema/tables/Record_Imp.h"
 
 namespace qmx

@@ -8,21 +8,21 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
-#include "engine/database/HashMap.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/database/WarningLog.h"
-#include "engine/exchange/ImportExport.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/schema/HashMap.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/Convert_Data.h"
-#include "engine/storage/I_Volume.h"
-#include "engine/startup/CreateFieldInstance.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
-#include "engine/startup/SchemaNames.h"
-#include "engine/startup/TableFactories.h"
+#include "engine/schema/fields/Convert_Data.h"
+#include "engine/storage/volumes/I_Volume.h"
+#include "engine/schema/fields/CreateFieldInstance.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/schema/fields/MakeNewField.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/schema/tables/TableExchange.h"
+#include "engine/schema/tables/TableFactories.h"
 
 namespace qmx
 {
@@ -601,11 +601,11 @@ void Table::OnDatabaseDestroy()
 
 uint32_t Table::Export(uint32_t kind, smart_ptr<I_Location> target, smart_ptr<const I_PropertyContainer> properties)
 {
-    return qmx::Export(kind, smart_ptr<I_Table>(this), std::move(target), std::move(properties));
+    return ExportTable(kind, smart_ptr<I_Table>(this), std::move(target), std::move(properties));
 }
 uint32_t Table::Import(uint32_t kind, smart_ptr<I_Location> source, smart_ptr<const I_PropertyContainer> properties,
                        uint32_t limit)
 {
-    return qmx::Import(kind, smart_ptr<I_Table>(this), std::move(source), std::move(properties), limit);
+    return ImportTable(kind, smart_ptr<I_Table>(this), std::move(source), std::move(properties), limit);
 }
 } // namespace qmx

@@ -1,12 +1,12 @@
 #include "engine/schema/tables/TableStorage_Imp.h"
 
 #include "base/io/File_RAM.h"
-#include "engine/database/I_DatabaseEx.h"
-#include "engine/database/I_DatabaseStorage.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/storage/FilesTableEmb.h"
-#include "engine/storage/I_Volume.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/storage/locks/Lock_File.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
+#include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
 {

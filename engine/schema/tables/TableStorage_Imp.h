@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "base/object/noncopyable.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 
 namespace qmx
 {
@@ -90,8 +90,8 @@ protected:
 
 } // namespace qmx
 
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_TableEx.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

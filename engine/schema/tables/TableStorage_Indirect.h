@@ -17,7 +17,7 @@
 
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/interfaces/I_TableStorage.h"
 
 namespace qmx
 {

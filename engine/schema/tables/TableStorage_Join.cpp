@@ -2,8 +2,8 @@
 
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
 {

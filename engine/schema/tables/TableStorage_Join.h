@@ -14,7 +14,7 @@
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
-#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/interfaces/I_TableStorage_Join.h"
 
 namespace qmx
 {

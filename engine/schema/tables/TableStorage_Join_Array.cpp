@@ -6,9 +6,9 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/storage/locks/Lock_File.h"
 
 namespace qmx
 {

@@ -6,9 +6,9 @@
 #include "base/object/I_Field.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
-#include "engine/database/WarningLog.h"
-#include "engine/schema/I_TableEx.h"
-#include "engine/storage/FilesTableEmb.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {

@@ -27,9 +27,9 @@
 #include <cstdint>
 
 #include "engine/schema/tables/TableStorage_Imp.h"
-#include "engine/storage/FileOfBits.h"
-#include "engine/storage/I_FileIterator.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/storage/files/FileOfBits.h"
+#include "engine/storage/files/I_FileIterator.h"
+#include "engine/storage/locks/Lock_File.h"
 
 namespace qmx
 {

@@ -6,7 +6,7 @@
 
 #include "base/sets/BitSet.h"
 #include "engine/schema/tables/TableStorage_Imp.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/storage/locks/Lock_File.h"
 
 namespace qmx
 {

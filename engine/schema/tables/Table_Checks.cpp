@@ -13,9 +13,9 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/schema/constraints/ConstraintArray.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/FieldValueMoves.h"
+#include "engine/schema/fields/FieldValueMoves.h"
 
 namespace qmx
 {

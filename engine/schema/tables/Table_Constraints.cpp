@@ -10,11 +10,11 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
 #include "base/sets/BitSet.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/catalogue/TreeProperties.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/startup/CreateConstraint.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

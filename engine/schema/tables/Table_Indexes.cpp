@@ -8,9 +8,9 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/text/String.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 
 namespace qmx
 {

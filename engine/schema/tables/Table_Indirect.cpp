@@ -4,32 +4,33 @@
 #include <vector>
 
 #include "base/io/I_Property.h"
-#include "base/object/I_Database.h"
 #include "base/io/NamedProperties.h"
 #include "base/io/Property.h"
 #include "base/io/PropertyContainer.h"
+#include "base/object/I_Database.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/Node_Explain.h"
-#include "engine/index/I_TableSorter.h"
-#include "engine/index/TableSorter.h"
-#include "engine/schema/I_FldStorage.h"
-#include "engine/schema/SortOrder.h"
+#include "engine/index/sorting/I_TableSorter.h"
+#include "engine/index/sorting/SortOrder.h"
+#include "engine/index/sorting/TableSorter.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/interfaces/I_TableQuery.h"
+#include "engine/interfaces/I_TableStorage_Join.h"
+#include "engine/schema/TableQueries.h"
 #include "engine/schema/catalogue/TreeProperties.h"
+#include "engine/schema/fields/CreateFieldInstance.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/schema/I_TableStorage_Join.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/Record_Join.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
-#include "engine/search/Query.h"
-#include "engine/startup/CreateFieldInstance.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
 
 namespace qmx
 {
@@ -345,7 +346,7 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
         return;
     }
     if (!mQuery)
-        mQuery = smart_ptr<Query>(new Query(mOriginal, mWhere, false));
+        mQuery = MakeTableQuery(mOriginal, mWhere);
     else
         mQuery->Assign(mWhere);
     mSelection->SetSelection(mQuery->Execute(explain));

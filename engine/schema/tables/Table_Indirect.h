@@ -36,7 +36,7 @@ class ArraySet;
 class Encryptable_Imp;
 class I_ENode;
 class Node_Explain;
-class Query;
+class I_TableQuery;
 class SortOrder;
 class TableStorage_Indirect;
 class TableStorage_Join_Array;
@@ -209,7 +209,7 @@ private:
     smart_ptr<TableStorage_Indirect> mSelection;
     smart_ptr<TableStorage_Join_Array> mJoinStorage;
     smart_ptr<I_ENode> mWhere;
-    smart_ptr<Query> mQuery;
+    smart_ptr<I_TableQuery> mQuery;
     bool mDistinct = false;
     bool mSortedByDistinct = false;
     bool mJoin = false;

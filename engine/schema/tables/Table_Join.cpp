@@ -4,12 +4,12 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/Set.h"
 #include "base/sets/SetIterator.h"
-#include "engine/index/I_TableSorter.h"
-#include "engine/index/TableSorter.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/index/sorting/I_TableSorter.h"
+#include "engine/index/sorting/TableSorter.h"
 #include "engine/schema/tables/Record_Join.h"
 #include "engine/schema/tables/TableStorage_Join.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

@@ -9,10 +9,10 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
 #include "base/text/String.h"
-#include "engine/database/DiagnoseReporter.h"
+#include "engine/diagnostics/DiagnoseReporter.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 
 namespace qmx
 {

@@ -11,11 +11,11 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
-#include "engine/database/ApplyFormula.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/schema/fields/ApplyFormula.h"
+#include "engine/schema/fields/FieldValueMoves.h"
 #include "engine/schema/fields/ReplaceFormula.h"
-#include "engine/startup/FieldValueMoves.h"
 
 namespace qmx
 {

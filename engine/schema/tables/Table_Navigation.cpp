@@ -11,14 +11,14 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
-#include "engine/database/DbStorage.h"
-#include "engine/database/I_DatabaseStorage.h"
 #include "engine/expr/I_ENode.h"
-#include "engine/index/I_TableSorter.h"
-#include "engine/index/TableSorter.h"
-#include "engine/schema/SortOrder.h"
+#include "engine/index/sorting/I_TableSorter.h"
+#include "engine/index/sorting/SortOrder.h"
+#include "engine/index/sorting/TableSorter.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_DatabaseVolumes.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/storage/Lock_File.h"
+#include "engine/storage/locks/Lock_File.h"
 
 namespace qmx
 {
@@ -290,7 +290,7 @@ void Table::Flush()
     if (mStorage)
         mStorage->Flush();
     const smart_ptr<I_DatabaseStorage> storage = mDatabase ? mDatabase->get_Storage() : smart_ptr<I_DatabaseStorage>();
-    if (DbStorage* volumes = dynamic_cast<DbStorage*>(storage.get()))
+    if (I_DatabaseVolumes* volumes = dynamic_cast<I_DatabaseVolumes*>(storage.get()))
         volumes->FlushVolumes();
     mStatistics.Increment(Table_Statistics::kFlush);
 }

@@ -7,8 +7,8 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/text/String.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/FieldValueMoves.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/schema/fields/FieldValueMoves.h"
 
 namespace qmx
 {

@@ -11,12 +11,12 @@
 #include "base/object/EncryptionKey.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_TypedFields.h"
-#include "engine/database/HashMap.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
+#include "engine/schema/HashMap.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 
 namespace qmx
 {

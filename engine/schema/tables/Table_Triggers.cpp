@@ -3,7 +3,7 @@
 #include "engine/schema/tables/Table.h"
 
 #include "base/errors/xException.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 
 namespace qmx
 {

@@ -2,7 +2,7 @@
 
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/IndexColumn_List.h"
-#include "engine/sql/Node_FieldDef.h"
+#include "engine/sql/schema/Node_FieldDef.h"
 
 namespace qmx
 {

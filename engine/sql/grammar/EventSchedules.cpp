@@ -2,7 +2,7 @@
 // schedules.
 #include <antlr/NoViableAltException.hpp>
 
-#include "engine/sql/Node_Event.h"
+#include "engine/sql/events/Node_Event.h"
 #include "engine/sql/grammar/Compare2String.h"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
 

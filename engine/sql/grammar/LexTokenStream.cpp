@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/sql/grammar/SourceSpan.h"
 
 namespace qmx

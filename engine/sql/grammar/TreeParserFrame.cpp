@@ -1,11 +1,11 @@
 // The hand-written members of ZSQL_TreeParser.
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/sql/grammar/Compare2String.h"
-#include "engine/startup/EngineErrors.h"
 
 namespace qmx
 {

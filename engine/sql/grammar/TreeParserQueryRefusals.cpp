@@ -1,6 +1,6 @@
 // The table references that the tree parser recognises but cannot build yet.
-#include "engine/sql/QueryFormRefusal.h"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/query/QueryFormRefusal.h"
 
 namespace qmx
 {

@@ -1,7 +1,7 @@
 // The hand-written members of ZSQL_TreeParser that the XML value functions use.
-#include "engine/sql/SelectList_Elem.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
-#include "engine/startup/EngineErrors.h"
+#include "engine/sql/query/SelectList_Elem.h"
 
 namespace qmx
 {

@@ -11,8 +11,8 @@
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/startup/CreateConstraint.h"
+#include "engine/interfaces/I_Constraint.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx

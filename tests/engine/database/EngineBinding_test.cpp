@@ -12,11 +12,11 @@
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
-#include "engine/database/Converter_ICU.h"
-#include "engine/database/IcuStringRoutines.h"
 #include "engine/database/Locale_ICU.h"
 #include "engine/database/Localizable_Sys.h"
 #include "engine/database/StringFactory.h"
+#include "engine/index/text/Converter_ICU.h"
+#include "engine/index/text/IcuStringRoutines.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/database/Localizable_Imp.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/schema/I_SchemaStorable.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_SchemaStorable.h"
+#include "engine/schema/Localizable_Imp.h"
 #include "tests/support/SchemaStubs.h"
 #include "tests/support/UnexpectedCall.h"
 

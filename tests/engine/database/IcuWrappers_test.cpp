@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
-#include "engine/database/BreakIterator_ICU.h"
 #include "engine/database/Collator_ICU.h"
-#include "engine/database/Converter_ICU.h"
 #include "engine/database/Locale_ICU.h"
+#include "engine/index/text/BreakIterator_ICU.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

@@ -1,6 +1,6 @@
 #include "engine/database/IndexStyle.h"
 
-#include "engine/database/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 #include "tests/engine/database/FakeSchemaObject.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/UnexpectedCall.h"

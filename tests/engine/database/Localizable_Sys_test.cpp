@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/database/Converter_ICU.h"
 #include "engine/database/Locale_ICU.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

@@ -1,4 +1,4 @@
-#include "engine/database/Localizable_Imp.h"
+#include "engine/schema/Localizable_Imp.h"
 
 #include <cstring>
 #include <functional>
@@ -9,8 +9,8 @@
 #include "base/errors/xException.h"
 #include "base/io/Property.h"
 #include "base/io/PropertyContainer.h"
-#include "engine/database/Converter_ICU.h"
 #include "engine/database/Locale_ICU.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/FakeSchemaObject.h"
 #include "tests/engine/database/IcuTestBinding.h"
 

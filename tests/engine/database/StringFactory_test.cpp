@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
-#include "engine/database/Converter_ICU.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

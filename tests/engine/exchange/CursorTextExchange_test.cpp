@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/errors/xException.h"
-#include "engine/sql/Cursor.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/sql/frontend/Cursor.h"
 #include "tests/engine/exchange/TextExchangeTestKit.h"
 
 namespace qmx

@@ -9,7 +9,7 @@
 #include "engine/exchange/I_Exporter.h"
 #include "engine/exchange/I_Importer.h"
 #include "engine/exchange/Importer_Text.h"
-#include "engine/storage/I_FileIterator.h"
+#include "engine/storage/files/I_FileIterator.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx

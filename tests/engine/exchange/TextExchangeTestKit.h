@@ -16,10 +16,10 @@
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeRegistry.h"
-#include "engine/schema/I_TableEx.h"
-#include "tests/engine/sql/SqlRunTestKit.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -10,10 +10,10 @@
 #include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
 #include "base/text/I_Localizable.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/exchange/I_Importer.h"
 #include "engine/exchange/ImportExport.h"
 #include "engine/exchange/Importer_Text.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/exchange/TextExchangeTestKit.h"
 
 namespace qmx

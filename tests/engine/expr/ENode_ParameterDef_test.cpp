@@ -10,8 +10,8 @@
 #include "engine/expr/Environment.h"
 #include "engine/expr/Get_Param.h"
 #include "engine/expr/Name_List.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/ClientID.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/ClientID.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
 namespace qmx

@@ -2,8 +2,8 @@
 
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_ParameterDef.h"
-#include "engine/sql/I_Trigger.h"
-#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/interfaces/I_Trigger.h"
+#include "engine/expr/TableOrAlias.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/UnexpectedCall.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/BuiltinFuncs.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/xUDFError.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 

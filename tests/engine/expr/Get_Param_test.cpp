@@ -1,11 +1,11 @@
 #include "engine/expr/Get_Param.h"
 
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/Name_List.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/Variables.h"
+#include "engine/expr/Variables.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
 namespace qmx

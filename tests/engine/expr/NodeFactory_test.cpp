@@ -9,6 +9,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_Double.h"
 #include "engine/expr/ENode_Int.h"
@@ -18,7 +19,7 @@
 #include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Oper.h"
 #include "engine/expr/functions/ENode_Func_Shift.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
 namespace qmx

@@ -13,8 +13,8 @@
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/index/Index_Byte.h"
-#include "engine/index/Index_Byte_Page.h"
-#include "engine/index/Index_Byte_Page_Groups.h"
+#include "engine/index/pages/Index_Byte_Page.h"
+#include "engine/index/pages/Index_Byte_Page_Groups.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/TestServices.h"
 

@@ -19,8 +19,8 @@
 #include "base/io/I_Stream.h"
 #include "base/sets/Set.h"
 #include "base/values/ValueFactory.h"
-#include "engine/index/IndexIterator_Imp.h"
 #include "engine/index/Index_Imp.h"
+#include "engine/index/iterators/IndexIterator_Imp.h"
 #include "engine/index/xIndexError.h"
 
 namespace qmx

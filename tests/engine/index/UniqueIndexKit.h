@@ -10,7 +10,7 @@
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
 #include "engine/index/Index_Unique.h"
-#include "engine/index/Index_Unique_Page.h"
+#include "engine/index/pages/Index_Unique_Page.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/support/TestServices.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/I_BreakIterator.h"
-#include "engine/database/BreakIterator_ICU.h"
+#include "engine/index/text/BreakIterator_ICU.h"
 #include "tests/support/TestLocalizable.h"
 #include "tests/support/TestServices.h"
 

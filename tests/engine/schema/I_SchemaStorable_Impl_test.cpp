@@ -8,9 +8,9 @@
 #include "base/errors/xException.h"
 #include "base/io/Property.h"
 #include "base/io/PropertyContainer.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/schema/catalogue/StoredProperty.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/expr/Node.h"
 #include "engine/schema/StoredProcedure.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"

@@ -13,7 +13,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/expr/I_Node.h"
 #include "engine/expr/Node_Explain.h"
-#include "engine/search/Plan.h"
+#include "engine/search/plan/Plan.h"
 #include "tests/engine/search/PredTestKit.h"
 #include "tests/support/RecordingTextStream.h"
 #include "tests/support/SearchTestTable.h"

@@ -8,11 +8,11 @@
 
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
-#include "engine/search/ENode_Truth_Value.h"
-#include "engine/search/PNode_Field.h"
-#include "engine/search/Optimiser.h"
-#include "engine/search/PNode_Pred.h"
-#include "engine/search/Plan.h"
+#include "engine/search/predicates/ENode_Truth_Value.h"
+#include "engine/search/plan/PNode_Field.h"
+#include "engine/search/plan/Optimiser.h"
+#include "engine/search/plan/PNode_Pred.h"
+#include "engine/search/plan/Plan.h"
 #include "tests/engine/search/TableSearchKit.h"
 
 namespace qmx

@@ -12,10 +12,10 @@
 #include "base/object/I_Field.h"
 #include "base/object/I_TypedFields.h"
 #include "base/values/I_Value.h"
-#include "engine/sql/Cursor.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/sql/frontend/Cursor.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/sql/SqlRunTestKit.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx

@@ -19,11 +19,11 @@
 #include "base/object/I_Link.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
-#include "engine/schema/I_Constraint.h"
-#include "engine/sql/Cursor.h"
-#include "engine/sql/SqlDatabase.h"
+#include "engine/interfaces/I_Constraint.h"
+#include "engine/sql/frontend/Cursor.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/sql/SqlRunTestKit.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx

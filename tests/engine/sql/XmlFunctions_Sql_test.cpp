@@ -9,7 +9,7 @@
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
-#include "tests/engine/sql/SqlRunTestKit.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/ScratchFolder.h"
 

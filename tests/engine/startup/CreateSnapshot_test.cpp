@@ -13,7 +13,7 @@
 #include "base/text/DbFileNames.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/Database_imp.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/support/FakeTableEx.h"

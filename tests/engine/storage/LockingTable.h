@@ -11,8 +11,8 @@
 
 #include "base/io/File_RAM.h"
 #include "base/sets/BitSet.h"
-#include "engine/storage/RecordLocker.h"
-#include "engine/schema/I_TableStorage.h"
+#include "engine/storage/locks/RecordLocker.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/TableStorageStubs.h"
 

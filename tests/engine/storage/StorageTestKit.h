@@ -15,11 +15,11 @@
 #include "base/errors/xException.h"
 #include "base/io/File_RAM.h"
 #include "base/io/I_Location.h"
-#include "engine/storage/I_File_Embedded.h"
-#include "engine/storage/I_Page_ByteSwapper.h"
-#include "engine/storage/I_SegmentMap.h"
-#include "engine/storage/I_Volume.h"
-#include "engine/storage/VolumeOnFileHeader.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/pages/I_Page_ByteSwapper.h"
+#include "engine/storage/volumes/I_SegmentMap.h"
+#include "engine/storage/volumes/I_Volume.h"
+#include "engine/storage/volumes/VolumeOnFileHeader.h"
 
 namespace qmx
 {

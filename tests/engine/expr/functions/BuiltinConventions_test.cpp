@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/functions/ENode_Func_Arithmetic.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/text/String.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/functions/ENode_Func_Case.h"
-#include "engine/search/ENode_Pred_Expr.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 

@@ -5,10 +5,10 @@
 
 #include "base/text/String.h"
 #include "base/values/TypeCodes.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/functions/ENode_Func_Cast.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "tests/engine/expr/functions/DateTimeFuncTestKit.h"
 
 namespace qmx

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/DateTimeHelpers.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "tests/engine/expr/functions/DateTimeFuncTestKit.h"
 
 namespace qmx

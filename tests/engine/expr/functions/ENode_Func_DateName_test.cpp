@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/functions/ENode_Func_DateParts.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/functions/DateTimeFuncTestKit.h"
 
 namespace qmx

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "tests/support/FakeFieldEx.h"
 #include "tests/engine/expr/functions/DateTimeFuncTestKit.h"
 

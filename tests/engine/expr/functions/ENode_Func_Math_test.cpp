@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Log10.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/functions/ENode_Func_Abs.h"
 #include "engine/expr/functions/ENode_Func_Round.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Link.h"
 #include "engine/expr/Environment.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/expr/TableOrAlias.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 #include "tests/support/FakeFieldEx.h"

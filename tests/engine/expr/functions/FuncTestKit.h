@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "base/text/String.h"
-#include "engine/database/I_DatabaseEx.h"
 #include "engine/expr/ENode.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Double.h"
@@ -20,6 +19,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/FuncFactory.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 
 namespace qmx
 {

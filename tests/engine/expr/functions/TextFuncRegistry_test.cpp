@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Func.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/FuncFactory.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/expr/functions/FuncTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"

@@ -7,10 +7,10 @@
 
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
-#include "engine/schema/I_FieldEx.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 

@@ -11,9 +11,9 @@
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/schema/constraints/Constraint_Check.h"
+#include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/search/ENode_Pred_CmpOp.h"
-#include "engine/startup/CreateConstraint.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -14,8 +14,8 @@
 #include "base/errors/xException.h"
 #include "base/values/ValueFactory.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/storage/I_File_Embedded.h"
-#include "engine/storage/SegmentFile.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/volumes/SegmentFile.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/BlobTestField.h"
 

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "engine/schema/I_FldStorage.h"
-#include "engine/storage/I_LogicalFile.h"
-#include "engine/schema/I_Record.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/storage/files/I_LogicalFile.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

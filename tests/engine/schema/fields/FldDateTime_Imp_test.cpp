@@ -13,8 +13,8 @@
 #include "base/io/PropertyContainer.h"
 #include "base/sets/Range.h"
 #include "base/values/ValueFactory.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx

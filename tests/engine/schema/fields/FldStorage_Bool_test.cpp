@@ -11,8 +11,8 @@
 #include "base/io/File_RAM.h"
 #include "base/io/PropertyContainer.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/fields/ZBoolean.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx

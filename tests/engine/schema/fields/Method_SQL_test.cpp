@@ -15,10 +15,11 @@
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/NodeFactory.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/search/predicates/PredicateNodeFactory.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/schema/fields/Predicate_Field.h"
+#include "engine/index/predicates/Predicate_Field.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,10 +15,10 @@
 #include "base/values/Value_string.h"
 #include "engine/database/Collator_ICU.h"
 #include "engine/expr/xInterruptError.h"
+#include "engine/index/predicates/Predicate_Field_Text.h"
 #include "engine/schema/fields/Predicate_Field_Like.h"
 #include "engine/schema/fields/Predicate_Field_Range.h"
 #include "engine/schema/fields/Predicate_Field_RegEx.h"
-#include "engine/schema/fields/Predicate_Field_Text.h"
 #include "engine/schema/fields/Predicate_Field_Values.h"
 #include "engine/schema/fields/RegEx.h"
 #include "tests/support/TestLocalizable.h"

@@ -15,9 +15,9 @@
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_TypedFields.h"
 #include "base/values/I_ValueApproximate.h"
-#include "engine/schema/I_Schema.h"
-#include "engine/startup/EngineErrors.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_Schema.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx

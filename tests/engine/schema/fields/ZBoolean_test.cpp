@@ -17,8 +17,8 @@
 #include "base/sets/SetIterator.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/FldStorage_Bool.h"
-#include "engine/startup/MakeNewField.h"
-#include "engine/storage/I_File_Embedded.h"
+#include "engine/schema/fields/MakeNewField.h"
+#include "engine/storage/files/I_File_Embedded.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 #include "tests/support/FakeMethod.h"
 

@@ -16,9 +16,9 @@
 #include "base/values/ValueFactory.h"
 #include "base/values/Value_string.h"
 #include "engine/database/IndexStyle.h"
-#include "engine/schema/I_Schema.h"
+#include "engine/interfaces/I_Schema.h"
 #include "engine/schema/fields/FieldFlags.h"
-#include "engine/startup/MakeNewField.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 

@@ -5,10 +5,10 @@
 
 #include "base/io/File_RAM.h"
 #include "base/sets/Range.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
-#include "engine/index/I_IndexIterator.h"
 #include "engine/index/IndexFactory.h"
+#include "engine/index/iterators/I_IndexIterator.h"
 #include "tests/engine/schema/links/BinaryLinkTestKit.h"
 #include "tests/support/RecordingTextStream.h"
 

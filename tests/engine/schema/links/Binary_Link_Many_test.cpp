@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/Statistics.h"
-#include "engine/index/I_IndexIterator.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/index/IndexFactory.h"
+#include "engine/index/iterators/I_IndexIterator.h"
 #include "tests/engine/schema/links/BinaryLinkTestKit.h"
 #include "tests/support/RecordingTextStream.h"
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "base/io/I_Property.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/tables/Table.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/FakeDatabaseEx.h"

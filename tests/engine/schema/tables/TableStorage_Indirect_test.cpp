@@ -10,9 +10,9 @@
 #include "base/io/I_File.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
+#include "engine/schema/tables/TableFactories.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
-#include "engine/startup/TableFactories.h"
-#include "engine/storage/FilesTableEmb.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -5,7 +5,7 @@
 
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/sql/grammar/TableOrAlias.h"
+#include "engine/expr/TableOrAlias.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/TestServices.h"

@@ -3,7 +3,7 @@
 #include "base/sets/BitSet.h"
 #include "engine/index/I_Index.h"
 #include "engine/index/xIndexError.h"
-#include "engine/schema/I_FldStorage.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -15,13 +15,13 @@
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/Node_Explain.h"
-#include "engine/schema/SortOrder.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/index/sorting/SortOrder.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/schema/tables/Table_Join.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

@@ -12,11 +12,11 @@
 
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
-#include "engine/schema/SortOrder.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/index/sorting/SortOrder.h"
 #include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
-#include "engine/sql/grammar/TableOrAlias.h"
-#include "engine/startup/MakeNewField.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 
 namespace qmx

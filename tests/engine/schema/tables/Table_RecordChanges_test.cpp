@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sets/BitSet.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "tests/engine/schema/tables/TableFixture.h"
 #include "engine/schema/tables/TableStorage_Separate.h"
 #include "tests/support/TableStorageStubs.h"

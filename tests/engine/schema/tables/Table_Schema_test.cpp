@@ -8,10 +8,10 @@
 #include "base/errors/xException.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/EncryptionKey.h"
-#include "engine/database/Statistics.h"
+#include "engine/diagnostics/Statistics.h"
 #include "engine/schema/catalogue/StoredProperty.h"
 #include "engine/schema/tables/Table.h"
-#include "engine/storage/Encryptor.h"
+#include "engine/storage/crypto/Encryptor.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 

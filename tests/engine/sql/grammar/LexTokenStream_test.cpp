@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/database/Statistics.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/Statistics.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 
 namespace qmx

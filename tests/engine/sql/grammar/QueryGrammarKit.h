@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sql/Node_QueryExpr.h"
+#include "engine/sql/query/Node_QueryExpr.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

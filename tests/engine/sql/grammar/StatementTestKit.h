@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/exchange/I_XNode.h"
-#include "engine/sql/SelectList_Elem.h"
+#include "engine/interfaces/I_XNode.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+#include "engine/sql/query/SelectList_Elem.h"
 
 namespace qmx
 {

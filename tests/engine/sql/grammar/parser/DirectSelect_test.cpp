@@ -6,7 +6,7 @@
 
 #include "base/errors/xZSQLException.h"
 #include "base/text/String.h"
-#include "engine/sql/SqlParser.h"
+#include "engine/sql/frontend/SqlParser.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"

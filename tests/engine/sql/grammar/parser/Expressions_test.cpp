@@ -11,7 +11,7 @@
 #include "engine/expr/functions/ENode_Func_Concat.h"
 #include "engine/expr/functions/ENode_Func_Neg.h"
 #include "engine/expr/functions/ENode_Func_Shift.h"
-#include "engine/sql/ENode_QExpr.h"
+#include "engine/sql/query/ENode_QExpr.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"

@@ -4,7 +4,7 @@
 
 #include "base/errors/xZSQLException.h"
 #include "base/text/String.h"
-#include "engine/sql/SqlParser.h"
+#include "engine/sql/frontend/SqlParser.h"
 #include "tests/engine/sql/grammar/QueryGrammarKit.h"
 
 namespace qmx

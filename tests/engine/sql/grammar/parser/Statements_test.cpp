@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/Node_Procedure_Def.h"
+#include "engine/sql/routines/Node_Procedure_Def.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

@@ -7,13 +7,13 @@
 
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/functions/ENode_Func_Case.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
-#include "engine/startup/EngineErrors.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

@@ -10,8 +10,8 @@
 #include "engine/expr/ENode_Current.h"
 #include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_TimeInterval.h"
-#include "engine/sql/Node_Event.h"
-#include "engine/sql/Node_EventSchedule.h"
+#include "engine/sql/events/Node_Event.h"
+#include "engine/sql/events/Node_EventSchedule.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

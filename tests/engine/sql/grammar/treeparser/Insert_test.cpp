@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sql/Node_Insert.h"
-#include "engine/sql/Node_QueryValues.h"
+#include "engine/sql/datachange/Node_Insert.h"
+#include "engine/sql/query/Node_QueryValues.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/expr/ENode_Int.h"
-#include "engine/sql/ENode_Const_Bind.h"
-#include "engine/sql/Node_LinkRecords.h"
-#include "engine/sql/Node_QueryExpr.h"
+#include "engine/sql/datachange/Node_LinkRecords.h"
+#include "engine/sql/query/ENode_Const_Bind.h"
+#include "engine/sql/query/Node_QueryExpr.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"

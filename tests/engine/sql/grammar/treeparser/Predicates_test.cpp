@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sql/ENode_Pred_Primary_Sql.h"
-#include "engine/sql/SqlEnvironment.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/ENode_Pred_Primary_Sql.h"
 #include "tests/engine/sql/grammar/ParserTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Field_Desc.h"
-#include "engine/sql/ENode_Func_Agr.h"
-#include "engine/sql/Node_QuerySelect.h"
-#include "engine/sql/Node_QueryTRef.h"
-#include "engine/sql/Node_QueryTable.h"
-#include "engine/sql/Node_QueryValues.h"
-#include "engine/sql/Node_RelationalAlgebra.h"
-#include "engine/sql/Node_Table_Join.h"
-#include "engine/sql/Node_Table_JoinOnUsingLink.h"
-#include "engine/sql/Node_Table_NonJoin.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/sql/aggregates/ENode_Func_Agr.h"
+#include "engine/sql/query/Node_QuerySelect.h"
+#include "engine/sql/query/Node_QueryTRef.h"
+#include "engine/sql/query/Node_QueryTable.h"
+#include "engine/sql/query/Node_QueryValues.h"
+#include "engine/sql/query/Node_RelationalAlgebra.h"
+#include "engine/sql/query/Node_Table_Join.h"
+#include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
+#include "engine/sql/query/Node_Table_NonJoin.h"
 #include "tests/engine/sql/grammar/QueryGrammarKit.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
 

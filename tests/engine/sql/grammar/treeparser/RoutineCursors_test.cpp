@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/expr/Name_List.h"
-#include "engine/sql/Node_CursorStatements.h"
+#include "engine/sql/routines/Node_CursorStatements.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

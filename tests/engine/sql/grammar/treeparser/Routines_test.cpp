@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/expr/Name_List.h"
-#include "engine/sql/Node_Block.h"
-#include "engine/sql/Node_EcxeptionWhen.h"
-#include "engine/sql/Node_If.h"
-#include "engine/sql/Node_Jumps.h"
-#include "engine/sql/Node_Loops.h"
-#include "engine/sql/Node_RaiseError.h"
+#include "engine/sql/routines/Node_Block.h"
+#include "engine/sql/routines/Node_EcxeptionWhen.h"
+#include "engine/sql/routines/Node_If.h"
+#include "engine/sql/routines/Node_Jumps.h"
+#include "engine/sql/routines/Node_Loops.h"
+#include "engine/sql/routines/Node_RaiseError.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/expr/ENode_TypeDef.h"
-#include "engine/sql/Node_AlterTable.h"
-#include "engine/sql/Node_Alter_Constraints.h"
-#include "engine/sql/Node_DatabaseDef.h"
-#include "engine/sql/Node_FieldDef.h"
-#include "engine/sql/Node_LinkDef.h"
-#include "engine/sql/Node_Select.h"
-#include "engine/sql/Node_TabledDef.h"
-#include "engine/sql/Node_TabledDef_FromSelect.h"
+#include "engine/sql/query/Node_Select.h"
+#include "engine/sql/schema/Node_AlterTable.h"
+#include "engine/sql/schema/Node_Alter_Constraints.h"
+#include "engine/sql/schema/Node_DatabaseDef.h"
+#include "engine/sql/schema/Node_FieldDef.h"
+#include "engine/sql/schema/Node_LinkDef.h"
+#include "engine/sql/schema/Node_TabledDef.h"
+#include "engine/sql/schema/Node_TabledDef_FromSelect.h"
 #include "tests/engine/sql/grammar/treeparser/ConstraintDescription.h"
 #include "tests/support/RecordingTextStream.h"
 

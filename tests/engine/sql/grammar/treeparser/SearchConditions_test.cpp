@@ -5,10 +5,10 @@
 #include "base/text/String.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "engine/expr/ENode_Pred_Expr.h"
 #include "engine/expr/Environment.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/search/ENode_Pred_Expr.h"
-#include "engine/search/ENode_Pred_Test.h"
+#include "engine/search/predicates/ENode_Pred_Test.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/engine/sql/grammar/treeparser/PredicateDescription.h"
 

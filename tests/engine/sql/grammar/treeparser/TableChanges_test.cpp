@@ -7,12 +7,12 @@
 #include <antlr/NoViableAltException.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/sql/Node_AlterTable.h"
-#include "engine/sql/Node_Alter_Columns.h"
-#include "engine/sql/Node_Alter_Constraints.h"
-#include "engine/sql/Node_DropTable.h"
-#include "engine/sql/Node_FieldDef.h"
-#include "engine/sql/Tbl_Constraint.h"
+#include "engine/sql/schema/Node_AlterTable.h"
+#include "engine/sql/schema/Node_Alter_Columns.h"
+#include "engine/sql/schema/Node_Alter_Constraints.h"
+#include "engine/sql/schema/Node_DropTable.h"
+#include "engine/sql/schema/Node_FieldDef.h"
+#include "engine/sql/schema/Tbl_Constraint.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/support/RecordingTextStream.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sql/Node_Delete.h"
-#include "engine/sql/Node_Update.h"
+#include "engine/sql/datachange/Node_Delete.h"
+#include "engine/sql/datachange/Node_Update.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
-#include "engine/exchange/I_XNode.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Str.h"
-#include "engine/sql/SelectList_Elem.h"
-#include "engine/startup/EngineErrors.h"
+#include "engine/interfaces/I_XNode.h"
+#include "engine/sql/query/SelectList_Elem.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 

@@ -1,0 +1,8 @@
+#include "engine/database/CreateSchema.h"
+
+#include "engine/schema/catalogue/Schema_OnSysTables.h"
+
+extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseEx* database)
+{
+    return new qmx::Schema_OnSysTables(database);
+}

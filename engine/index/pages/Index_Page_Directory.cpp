@@ -1,0 +1,93 @@
+#include "engine/index/pages/Index_Page_Directory.h"
+
+namespace qmx
+{
+
+void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
+{
+    if (mMade && mCatalogPages == catalogPages && mEntries.size() == dataPages)
+        return;
+    mEntries.assign(dataPages, Entry());
+    mCatalogPages = catalogPages;
+    mMade = true;
+}
+
+void Index_Page_Directory::Drop()
+{
+    mEntries.clear();
+    mMade = false;
+}
+
+Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical)
+{
+    if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
+        return nullptr;
+    return &mEntries[logical - mCatalogPages - 1];
+}
+
+const Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical) const
+{
+    return const_cast<Index_Page_Directory*>(this)->EntryOf(logical);
+}
+
+bool Index_Page_Directory::Find(uint32_t logical, Index_Page_Fence& fence) const
+{
+    const Entry* entry = EntryOf(logical);
+    if (!entry || !entry->known)
+        return false;
+    fence = entry->fence;
+    fence.logical = logical;
+    // The copies may have moved with their entry since they were taken.
+    fence.first = fence.first ? entry->first.data() : nullptr;
+    fence.last = fence.last ? entry->last.data() : nullptr;
+    return true;
+}
+
+void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
+{
+    Entry* entry = EntryOf(fence.logical);
+    if (!entry)
+        return;
+    entry->fence = fence;
+    entry->first.assign(fence.first ? fence.first : "", fence.first ? firstBytes : 0);
+    entry->last.assign(fence.last ? fence.last : "", fence.last ? lastBytes : 0);
+    entry->known = true;
+}
+
+void Index_Page_Directory::Forget(uint32_t logical)
+{
+    if (Entry* entry = EntryOf(logical))
+        entry->known = false;
+}
+
+void Index_Page_Directory::ForgetAll()
+{
+    for (Entry& entry : mEntries)
+        entry.known = false;
+}
+
+void Index_Page_Directory::OnPageInserted(uint32_t logical)
+{
+    if (!mMade)
+        return;
+    if (logical <= mCatalogPages || logical - mCatalogPages - 1 > mEntries.size())
+    {
+        Drop();
+        return;
+    }
+    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), Entry());
+}
+
+void Index_Page_Directory::OnPageDeleted(uint32_t logical)
+{
+    if (!mMade)
+        return;
+    if (!EntryOf(logical))
+    {
+        Drop();
+        return;
+    }
+    mEntries.erase(mEntries.begin() + (logical - mCatalogPages - 1));
+}
+
+} // namespace qmx

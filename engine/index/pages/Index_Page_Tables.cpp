@@ -1,0 +1,52 @@
+#include "engine/index/pages/Index_Page_Tables.h"
+
+#include <cstddef>
+
+namespace qmx
+{
+
+Index_Page_Tables::Version Index_Page_Tables::VersionOf(uint32_t physical) const
+{
+    Version version;
+    version.generation = mGeneration;
+    version.content = physical < mSlots.size() ? mSlots[physical].content : 0;
+    return version;
+}
+
+bool Index_Page_Tables::Take(uint32_t physical, std::vector<uint32_t>& table)
+{
+    if (physical >= mSlots.size() || !mSlots[physical].known)
+        return false;
+    Slot& slot = mSlots[physical];
+    table.swap(slot.table);
+    slot.known = false;
+    return true;
+}
+
+void Index_Page_Tables::Keep(uint32_t physical, const Version& version, std::vector<uint32_t>& table)
+{
+    if (physical == 0 || !(version == VersionOf(physical)))
+        return;
+    if (physical >= mSlots.size())
+        mSlots.resize(size_t(physical) + 1);
+    Slot& slot = mSlots[physical];
+    slot.table.swap(table);
+    slot.known = true;
+}
+
+void Index_Page_Tables::OnPageChanged(uint32_t physical)
+{
+    if (physical >= mSlots.size())
+        mSlots.resize(size_t(physical) + 1);
+    Slot& slot = mSlots[physical];
+    ++slot.content;
+    slot.known = false;
+}
+
+void Index_Page_Tables::Drop()
+{
+    mSlots.clear();
+    ++mGeneration;
+}
+
+} // namespace qmx

@@ -1,0 +1,280 @@
+#include "engine/index/pages/Index_String_Page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/sets/Set.h"
+#include "base/values/Value_string.h"
+#include "engine/index/Index_String.h"
+#include "engine/index/pages/BinSearch.h"
+#include "engine/index/predicates/Predicate_Field.h"
+#include "engine/index/text/ConvertValue.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// Length byte and ValueCount around an entry's text.
+constexpr uint32_t kEntryOverhead = 5;
+
+uint32_t EntrySize(const char* entry)
+{
+    return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
+}
+
+} // namespace
+
+Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index)
+{
+    mOffsets.reserve(kPageSize / 5);
+}
+
+Index_String_Page::~Index_String_Page() = default;
+
+char* Index_String_Page::FirstEntry() const
+{
+    return get_Data() + get_HeaderSize();
+}
+
+uint32_t Index_String_Page::OffsetOf(const char* entry) const
+{
+    return static_cast<uint32_t>(entry - FirstEntry());
+}
+
+void Index_String_Page::RebuildOffsets(const char* data)
+{
+    mOffsets.clear();
+    const uint32_t header = get_HeaderSize();
+    const uint32_t recIDBytes = 4 * uint32_t(RawRecIDsCountOf(data));
+    // The entries end where the RecIDs begin; a length byte that leads past that
+    // point ends the walk.
+    const uint32_t limit = recIDBytes >= kPageSize - header ? header : kPageSize - recIDBytes;
+    const uint32_t count = RawValuesCountOf(data);
+    uint32_t at = header;
+    for (uint32_t i = 0; i < count && at + kEntryOverhead <= limit; ++i)
+    {
+        const uint32_t size = EntrySize(data + at);
+        if (at + size > limit)
+            break;
+        mOffsets.push_back(at - header);
+        at += size;
+    }
+}
+
+void Index_String_Page::KeepOffsets()
+{
+    if (mOffsetsData && mOffsetsPhysical != 0)
+        mIndex->get_PageTables().Keep(mOffsetsPhysical, mOffsetsVersion, mOffsets);
+}
+
+void Index_String_Page::TakeOffsets(char* data, bool split)
+{
+    Index_Page_Tables& tables = mIndex->get_PageTables();
+    const bool cached = data == get_CachePtr().begin() && get_PhysicalIndex() != 0;
+    mOffsetsPhysical = cached ? get_PhysicalIndex() : 0;
+    mOffsetsVersion = tables.VersionOf(mOffsetsPhysical);
+    mOffsetsData = data;
+    if (split || !cached || !tables.Take(mOffsetsPhysical, mOffsets))
+        RebuildOffsets(data);
+}
+
+void Index_String_Page::SetPointersTo(char* data, bool split)
+{
+    const bool current = data && !split && data == mOffsetsData &&
+                         mOffsetsVersion == mIndex->get_PageTables().VersionOf(mOffsetsPhysical);
+    if (!current)
+    {
+        // Bytes rewritten in place or a copy about to be cut leave offsets that
+        // describe them no longer.
+        if (!split)
+            KeepOffsets();
+        mOffsets.clear();
+        mOffsetsData = nullptr;
+        mOffsetsPhysical = 0;
+        if (data)
+            TakeOffsets(data, split);
+    }
+    Index_NotUnique_Page::SetPointersTo(data, split);
+}
+
+void Index_String_Page::UpgradeLockToWrite()
+{
+    Index_NotUnique_Page::UpgradeLockToWrite();
+    if (mOffsetsData && mOffsetsPhysical == get_PhysicalIndex())
+        mOffsetsVersion = mIndex->get_PageTables().VersionOf(mOffsetsPhysical);
+}
+
+bool Index_String_Page::Invariant_Header()
+{
+    return Index_NotUnique_Page::Invariant_Header() && mOffsets.size() == get_ValuesCount();
+}
+
+uint32_t Index_String_Page::CalcStringSize(TIndexContext& context)
+{
+    I_Converter* converter = mIndex->get_Converter();
+    if (!converter)
+        return 1 + context.value->get_ByteLengthForIndex();
+    if (!context.kindValue)
+    {
+        const smart_ptr<Value_string> converted = MakeConvertValue(mStringIndex->get_StringValue(), converter);
+        converted->DoAssignFromUTF16(*context.value, converter);
+        context.kindValue = converted;
+    }
+    return 1 + context.kindValue->get_ByteLengthForIndex();
+}
+
+uint16_t Index_String_Page::CalcRequiredSpace(TIndexContext& context)
+{
+    if (mFound || get_IsBig())
+        return 4;
+    return static_cast<uint16_t>(CalcStringSize(context) + 8);
+}
+
+bool Index_String_Page::SearchPlaceOfValueInArray(TIndexContext& context)
+{
+    if (CompareLengthOf(context) != 0 && IsRightSearch(context))
+        return SearchPlaceOfValueInArrayReverse(context);
+    return Index_NotUnique_Page::SearchPlaceOfValueInArray(context);
+}
+
+bool Index_String_Page::SearchPlaceOfValueInArrayReverse(TIndexContext& context)
+{
+    return SearchEntries(context, true);
+}
+
+uint32_t Index_String_Page::get_MaxPairsOnPage()
+{
+    return (kPageSize - get_HeaderSize() - 4) / 4;
+}
+
+uint32_t Index_String_Page::get_ValueArraySize()
+{
+    if (!get_Data() || mOffsets.empty())
+        return 0;
+    return mOffsets.back() + EntrySize(FirstEntry() + mOffsets.back());
+}
+
+char* Index_String_Page::get_LastValuePtr()
+{
+    return mOffsets.empty() ? FirstEntry() : FirstEntry() + mOffsets.back();
+}
+
+char* Index_String_Page::get_Pair(uint32_t i)
+{
+    return i < mOffsets.size() ? FirstEntry() + mOffsets[i] : FirstEntry() + get_ValueArraySize();
+}
+
+uint32_t Index_String_Page::GetValueBytes(const char* entry)
+{
+    return 1u + static_cast<uint8_t>(entry[0]);
+}
+
+char* Index_String_Page::ValueCountOf(char* entry)
+{
+    return entry + GetValueBytes(entry);
+}
+
+bool Index_String_Page::GetNextValuePtr(char*& entry)
+{
+    if (entry >= mEndOfValues)
+        return false;
+    entry += EntrySize(entry);
+    return true;
+}
+
+bool Index_String_Page::GetPrevValuePtr(char*& entry)
+{
+    const uint32_t i = Index_Of(entry);
+    if (i == 0)
+    {
+        entry = nullptr;
+        return false;
+    }
+    entry = FirstEntry() + mOffsets[i - 1];
+    return true;
+}
+
+uint32_t Index_String_Page::Index_Of(const char* entry)
+{
+    return BinSearch(OffsetOf(entry), mOffsets.data(), static_cast<uint32_t>(mOffsets.size()));
+}
+
+uint32_t Index_String_Page::ListOffsetOf(char* entry)
+{
+    const uint32_t end = std::min<uint32_t>(Index_Of(entry), static_cast<uint32_t>(mOffsets.size()));
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < end; ++i)
+        offset += get_ValueCount(FirstEntry() + mOffsets[i]);
+    return offset;
+}
+
+void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
+{
+    const uint32_t textBytes = CalcStringSize(context);
+    const uint32_t size = textBytes + 4;
+    const uint32_t place = Index_Of(mCurrent);
+    const uint32_t offset = OffsetOf(mCurrent);
+    std::memmove(mCurrent + size, mCurrent, static_cast<size_t>(mEndOfValues - mCurrent));
+    std::memset(mCurrent, 0, size);
+    // The length byte first, so that the entry's ValueCount is found before its text
+    // is written.
+    mCurrent[0] = static_cast<char>(textBytes - 1);
+    mOffsets.insert(mOffsets.begin() + place, offset);
+    for (uint32_t i = place + 1; i < mOffsets.size(); ++i)
+        mOffsets[i] += size;
+    mEndOfValues += size;
+}
+
+void Index_String_Page::DeleteCurrentValue()
+{
+    const uint32_t size = EntrySize(mCurrent);
+    const uint32_t place = Index_Of(mCurrent);
+    Index_NotUnique_Page::DeleteCurrentValue();
+    if (place >= mOffsets.size())
+        return;
+    mOffsets.erase(mOffsets.begin() + place);
+    for (uint32_t i = place; i < mOffsets.size(); ++i)
+        mOffsets[i] -= size;
+}
+
+void Index_String_Page::ReadEntry(const char* entry, I_Value& target, Value_string* converted, I_Converter* converter,
+                                  bool swap)
+{
+    Value_string* text = converted ? dynamic_cast<Value_string*>(&target) : nullptr;
+    if (!text)
+    {
+        target.CopyFromIndex(entry, swap);
+        return;
+    }
+    converted->CopyFromIndex(entry, swap);
+    text->put_String(reinterpret_cast<const char*>(converted->begin()), reinterpret_cast<const char*>(converted->end()),
+                     converter);
+}
+
+bool Index_String_Page::LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to,
+                                                  const Predicate_Field& predicate)
+{
+    I_Converter* converter = mIndex->get_Converter();
+    if (!converter)
+        return Index_NotUnique_Page::LoadPageIntoSet_Predicate(set, from, to, predicate);
+    to = std::min(to, get_SoundValuesCount());
+    const smart_ptr<I_Value> scratch = mIndex->get_BaseValue()->Clone(false);
+    const smart_ptr<Value_string> converted = MakeConvertValue(mStringIndex->get_StringValue(), converter);
+    const bool swap = get_NeedByteSwap();
+    bool loaded = false;
+    for (uint32_t i = from; i < to; ++i)
+    {
+        char* const entry = get_Pair(i);
+        ReadEntry(entry, *scratch, converted.get(), converter, swap);
+        if (!predicate(*scratch))
+            continue;
+        uint32_t unlimited = 0xFFFFFFFF;
+        const uint32_t offset = ListOffsetOf(entry);
+        loaded = LoadRecIDs(set, offset, offset + get_ValueCount(entry), unlimited) != 0 || loaded;
+    }
+    return loaded;
+}
+
+} // namespace qmx

@@ -1,0 +1,113 @@
+// qmx::Index_String_Page: the data page object of the string index. The page is the
+// non-unique page (Index_NotUnique_Page.h: header, RecID array, big pages) with
+// value entries of variable length:
+//
+//   offset in entry  width  field
+//   0                u8     L, the bytes of the stored text (at most 255)
+//   1                L      the text: the index form of the value after its length
+//                           byte (two bytes a character, one for single-byte text),
+//                           or of the value converted by the index's converter
+//   1 + L            u32    ValueCount, the RecIDs of this value on the page
+//
+// An entry takes L + 5 bytes; entries follow each other without gaps in ascending
+// collation order from the page header on.
+//
+// Entries are reached through an array of their offsets from the first entry, kept
+// up to date by opening and closing entries. When the object is pointed at other
+// bytes the array of the page it leaves is kept in the index's page tables, and the
+// array of the page it comes to is taken from them when that page is unchanged since;
+// otherwise (a copy, bytes rewritten in place, a page written by another writer) it
+// is rebuilt from the bytes. The walk that rebuilds it never passes the RecID array:
+// a length byte that would lead past it ends the entries there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/index/pages/Index_NotUnique_Page.h"
+#include "engine/index/pages/Index_Page_Tables.h"
+
+namespace qmx
+{
+
+class I_Converter;
+class Index_String;
+class Value_string;
+
+class Index_String_Page : public Index_NotUnique_Page
+{
+public:
+    explicit Index_String_Page(Index_String* index);
+    ~Index_String_Page() override;
+
+    // 4 on a big page or when the last search found the value, else the entry of
+    // the value (CalcStringSize + 4) and one RecID.
+    uint16_t CalcRequiredSpace(TIndexContext& context) override;
+    // Keeps the offsets of the page left and takes or rebuilds those of `data` when
+    // the bytes may differ from those they were built for, then the base's pointers.
+    void SetPointersTo(char* data, bool split) override;
+    // The page's offsets follow the writes made through this object.
+    void UpgradeLockToWrite() override;
+    // A prefix search for the last match (compare length and right-search flag set)
+    // takes the reverse search; otherwise the base search.
+    bool SearchPlaceOfValueInArray(TIndexContext& context) override;
+    // Upper-bound search on the first compare-length characters: the current entry
+    // is the first entry above the value (or the end of the values); found when that
+    // entry compares equal. Big pages take the big-page search.
+    bool SearchPlaceOfValueInArrayReverse(TIndexContext& context);
+
+    uint32_t get_MaxPairsOnPage() override;
+    uint32_t get_ValueArraySize() override;
+    // The base's counters check, and every entry the header counts lies within the
+    // entries the walk found.
+    bool Invariant_Header() override;
+    char* get_LastValuePtr() override;
+    char* get_Pair(uint32_t i) override;
+    void DeleteCurrentValue() override;
+    uint32_t GetValueBytes(const char* entry) override;
+    bool GetNextValuePtr(char*& entry) override;
+    bool GetPrevValuePtr(char*& entry) override;
+    uint32_t Index_Of(const char* entry) override;
+    void PrepareSpaceForNewValue(TIndexContext& context) override;
+    char* ValueCountOf(char* entry) override;
+    uint32_t ListOffsetOf(char* entry) override;
+    // Each entry is read back as the field's text (through the converter when the
+    // index has one) before the predicate sees it.
+    bool LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to, const Predicate_Field& predicate) override;
+    // Invalidates the offsets, so that the next pointing at bytes rebuilds them.
+    void ForgetOffsets() { mOffsetsData = nullptr; mOffsetsPhysical = 0; }
+    // The text of `entry` into `target`: with a converter, its bytes are read into
+    // `converted` and converted back into `target` (a text value); otherwise the
+    // entry's index form is read directly.
+    static void ReadEntry(const char* entry, I_Value& target, Value_string* converted, I_Converter* converter,
+                          bool swap);
+
+    // The bytes of the context value's entry without its ValueCount: 1 + the bytes
+    // of its index form. With a converter the context's store value is made (once
+    // per operation) holding the converted text, and its form is measured.
+    uint32_t CalcStringSize(TIndexContext& context);
+    // The entry offsets of the bytes the object points at.
+    const std::vector<uint32_t>& get_Offsets() const { return mOffsets; }
+
+private:
+    void RebuildOffsets(const char* data);
+    // The offsets into the page tables when they describe a cached page unchanged
+    // since they were built.
+    void KeepOffsets();
+    // The offsets of `data`: the kept ones of its page when it is the positioned
+    // cached page, else rebuilt.
+    void TakeOffsets(char* data, bool split);
+    // The offset of `entry` from the first entry.
+    uint32_t OffsetOf(const char* entry) const;
+    char* FirstEntry() const;
+
+    Index_String* mStringIndex;
+    std::vector<uint32_t> mOffsets;
+    // What the offsets were built for; a null source means they are not valid. The
+    // physical page is 0 when the source is not a cached page.
+    const char* mOffsetsData = nullptr;
+    uint32_t mOffsetsPhysical = 0;
+    Index_Page_Tables::Version mOffsetsVersion;
+};
+
+} // namespace qmx

@@ -1,0 +1,315 @@
+#include "engine/index/pages/Index_Unique_Page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/io/I_Stream.h"
+#include "base/sets/Set.h"
+#include "base/values/I_Value.h"
+#include "engine/index/Index_Imp.h"
+#include "engine/index/xIndexError.h"
+
+namespace qmx
+{
+
+Index_Unique_Page::Index_Unique_Page(Index_Imp* index) : Index_Page_imp(index, kHeaderSize)
+{
+    put_EntrySize(static_cast<uint16_t>(get_ValueWidth() + 4));
+}
+
+uint32_t Index_Unique_Page::RawCountOf(const char* data)
+{
+    uint32_t count;
+    std::memcpy(&count, data, 4);
+    return count;
+}
+
+void Index_Unique_Page::PutCount(char* data, uint32_t count)
+{
+    std::memcpy(data, &count, 4);
+}
+
+uint32_t Index_Unique_Page::get_Count() const
+{
+    return get_Data() ? std::min(RawCountOf(get_Data()), get_Capacity()) : 0;
+}
+
+uint32_t Index_Unique_Page::RecIDAt(uint32_t k) const
+{
+    uint32_t recID;
+    std::memcpy(&recID, EntryAt(k) + get_ValueWidth(), 4);
+    return recID;
+}
+
+void Index_Unique_Page::PutRecIDAt(uint32_t k, uint32_t recID)
+{
+    std::memcpy(EntryAt(k) + get_ValueWidth(), &recID, 4);
+}
+
+bool Index_Unique_Page::SwapFlag() const
+{
+    return mIndex->get_NeedByteSwap();
+}
+
+int32_t Index_Unique_Page::CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const
+{
+    return mIndex->get_BaseValue()->CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
+}
+
+uint16_t Index_Unique_Page::get_ValueArraySize()
+{
+    return static_cast<uint16_t>(get_EntrySize() * get_Count());
+}
+
+uint16_t Index_Unique_Page::get_EmptySpace()
+{
+    return static_cast<uint16_t>(kPageSize - kHeaderSize - get_ValueArraySize());
+}
+
+int32_t Index_Unique_Page::Compare(TIndexContext& context)
+{
+    return CompareThroughFence(context);
+}
+
+bool Index_Unique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes)
+{
+    fence.logical = get_LogicalIndex();
+    fence.values = get_Count();
+    fence.first = fence.values != 0 ? EntryAt(0) : nullptr;
+    fence.last = fence.values != 0 ? EntryAt(fence.values - 1) : nullptr;
+    firstBytes = lastBytes = get_ValueWidth();
+    return true;
+}
+
+int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
+{
+    context.comparedPage = fence.logical;
+    if (fence.values == 0)
+        return 0;
+    const I_Value& base = *mIndex->get_BaseValue();
+    if (base.CompareToIndexValue(context.value, fence.first, 0, SwapFlag()) < 0)
+        return -1;
+    return base.CompareToIndexValue(context.value, fence.last, 0, SwapFlag()) > 0 ? 1 : 0;
+}
+
+bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
+{
+    const uint32_t count = get_Count();
+    uint32_t low = 0;
+    uint32_t high = count;
+    while (low < high)
+    {
+        const uint32_t middle = (low + high) >> 1;
+        if (CompareWithEntry(context.value, middle) > 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    mCurrent = low;
+    mFound = low < count && CompareWithEntry(context.value, low) == 0;
+    return mFound;
+}
+
+void Index_Unique_Page::AddPair(TIndexContext& context)
+{
+    if (!context.newEmptyPage && SearchPlaceOfValueInArray(context))
+        throw xIndexError(kErrIndexUniqueViolation);
+    Index_Page_imp::AddPair(context);
+}
+
+void Index_Unique_Page::AddToCurrentPage(TIndexContext& context)
+{
+    const bool swap = SwapFlag();
+    if (context.newEmptyPage)
+    {
+        context.value->CopyToIndex(EntryAt(0), swap);
+        PutRecIDAt(0, context.recID);
+        PutCount(get_Data(), 1);
+        mCurrent = 0;
+        mFound = true;
+    }
+    else
+    {
+        if (mFound)
+            throw xIndexError(kErrIndexUniqueViolation);
+        const uint32_t count = get_Count();
+        const uint32_t entrySize = get_EntrySize();
+        std::memmove(EntryAt(mCurrent + 1), EntryAt(mCurrent), (count - mCurrent) * entrySize);
+        context.value->CopyToIndex(EntryAt(mCurrent), swap);
+        PutRecIDAt(mCurrent, context.recID);
+        PutCount(get_Data(), count + 1);
+        mFound = true;
+    }
+    context.distinctChanged = true;
+}
+
+void Index_Unique_Page::DeleteFromCurrentPage(TIndexContext& context)
+{
+    if (!SearchPlaceOfValueInArray(context) || RecIDAt(mCurrent) != context.recID)
+        throw xIndexError(kErrIndexCorrupted, mIndex->get_Name().c_str());
+    const uint32_t count = get_Count();
+    const uint32_t entrySize = get_EntrySize();
+    std::memmove(EntryAt(mCurrent), EntryAt(mCurrent + 1), (count - mCurrent - 1) * entrySize);
+    std::memset(EntryAt(count - 1), 0, entrySize);
+    PutCount(get_Data(), count - 1);
+    mFound = false;
+    context.distinctChanged = true;
+}
+
+void Index_Unique_Page::MoveHalfOfContents(char* buffer)
+{
+    const uint32_t count = std::min(RawCountOf(buffer), get_Capacity());
+    const uint32_t kept = count / 2;
+    const uint32_t moved = count - kept;
+    const uint32_t entrySize = get_EntrySize();
+    char* const from = buffer + kHeaderSize + kept * entrySize;
+    std::memcpy(EntryAt(0), from, moved * entrySize);
+    PutCount(get_Data(), moved);
+    std::memset(from, 0, moved * entrySize);
+    PutCount(buffer, kept);
+}
+
+void Index_Unique_Page::MoveContentsTo(char* buffer, uint32_t physical)
+{
+    const uint32_t added = std::min(RawCountOf(buffer), get_Capacity());
+    if (!GoToPhysicalPage(physical))
+        throw xIndexError(kErrIndexCorrupted, mIndex->get_Name().c_str());
+    const uint32_t count = get_Count();
+    if (count + added > get_Capacity())
+    {
+        Unlock();
+        throw xIndexError(kErrIndexCorrupted, mIndex->get_Name().c_str());
+    }
+    UpgradeLockToWrite();
+    std::memcpy(EntryAt(count), buffer + kHeaderSize, added * uint32_t(get_EntrySize()));
+    PutCount(get_Data(), count + added);
+    Unlock();
+}
+
+bool Index_Unique_Page::FindPlace(TIndexContext& context)
+{
+    if (!mIndex->FindPage(context))
+        return false;
+    return SearchPlaceOfValueInArray(context);
+}
+
+bool Index_Unique_Page::ValueExists(const smart_ptr<const I_Value>& value, uint32_t* count)
+{
+    if (mIndex->get_DistinctValuesCount() == 0)
+        return false;
+    TIndexContext context(value, 0);
+    const bool found = FindPlace(context);
+    if (count)
+        *count = found ? 1 : 0;
+    return found;
+}
+
+void Index_Unique_Page::FindValue(const smart_ptr<const I_Value>& value, Set& set, uint32_t& limit, uint32_t pageHint)
+{
+    TIndexContext context(value, 0);
+    context.lowPage = pageHint;
+    if (!FindPlace(context) || limit == 0)
+        return;
+    --limit;
+    set.Append(RecIDAt(mCurrent));
+}
+
+smart_ptr<BookMark> Index_Unique_Page::SetLeftBookMark(const smart_ptr<const I_Value>& value, bool inclusive,
+                                                       TIndexSearchContext& search)
+{
+    TIndexContext context(value, 0);
+    context.lowPage = search.firstPage;
+    if (!mIndex->FindPage(context))
+        return smart_ptr<BookMark>(new BookMark(BookMark::kAfterLast));
+    const bool found = SearchPlaceOfValueInArray(context);
+    uint32_t position = mCurrent + (found && !inclusive ? 1 : 0);
+    uint32_t page = get_LogicalIndex();
+    if (position >= get_Count())
+    {
+        ++page;
+        position = 0;
+    }
+    if (page > mIndex->get_LogicalPageCount())
+        return smart_ptr<BookMark>(new BookMark(BookMark::kAfterLast));
+    return smart_ptr<BookMark>(new BookMark(page, static_cast<uint16_t>(position)));
+}
+
+smart_ptr<BookMark> Index_Unique_Page::SetRightBookMark(const smart_ptr<const I_Value>& value, bool inclusive,
+                                                        TIndexSearchContext&)
+{
+    TIndexContext context(value, 0);
+    if (!mIndex->FindPage(context))
+        return smart_ptr<BookMark>(new BookMark(BookMark::kBeforeFirst));
+    uint32_t page = get_LogicalIndex();
+    const bool found = SearchPlaceOfValueInArray(context);
+    uint32_t position = mCurrent;
+    if (!(inclusive && found))
+    {
+        if (position == 0)
+        {
+            --page;
+            position = get_Capacity() + 1;
+        }
+        else
+        {
+            --position;
+        }
+    }
+    if (page <= mIndex->get_CatalogPageCount())
+        return smart_ptr<BookMark>(new BookMark(BookMark::kBeforeFirst));
+    return smart_ptr<BookMark>(new BookMark(page, static_cast<uint16_t>(position)));
+}
+
+void Index_Unique_Page::EstimateNumberOfRecords(TIndexSearchContext& context)
+{
+    Index_Page_imp::EstimateNumberOfRecords(context);
+    context.estimate =
+        context.lastPage < context.firstPage ? 0 : (context.lastPage - context.firstPage + 1) * get_Capacity();
+}
+
+bool Index_Unique_Page::LoadIntoSet(Set& set, TIndexSearchContext& context, uint32_t limit, const Predicate_Field*)
+{
+    if (!context.left || !context.right)
+        return false;
+    bool loaded = false;
+    uint32_t from = context.left->get_IsBeforeFirst() ? 0 : context.left->get_Position();
+    for (uint32_t page = context.firstPage; page <= context.lastPage && limit != 0; ++page, from = 0)
+    {
+        MustGoToLogicalPage(page);
+        uint32_t to = get_Count();
+        if (page == context.lastPage && !context.right->get_IsAfterLast())
+            to = std::min<uint32_t>(to, uint32_t(context.right->get_Position()) + 1);
+        for (uint32_t k = from; k < to && limit != 0; ++k, --limit)
+        {
+            set.Append(RecIDAt(k));
+            loaded = true;
+        }
+    }
+    return loaded;
+}
+
+bool Index_Unique_Page::DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVerboseLevel level)
+{
+    if (!get_Data())
+        return Index_Page_imp::DiagnoseSelf(stream, level);
+    const uint32_t stored = RawCountOf(get_Data());
+    const bool headerOk = stored <= get_Capacity();
+    const uint32_t count = get_Count();
+    const smart_ptr<I_Value> base = mIndex->get_BaseValue();
+    const bool swap = SwapFlag();
+    bool ordered = true;
+    for (uint32_t k = 1; k < count && ordered; ++k)
+        ordered = base->CompareIndexValues(EntryAt(k - 1), EntryAt(k), swap) < 0;
+    if (stream && level >= kVerbose_High)
+    {
+        if (headerOk && ordered)
+            stream->put("OK.");
+        if (!headerOk)
+            stream->put("Corrupted Header. ");
+        if (!ordered)
+            stream->put("Values have wrong order! ");
+    }
+    return headerOk && ordered;
+}
+
+} // namespace qmx

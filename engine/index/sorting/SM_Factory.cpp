@@ -1,0 +1,259 @@
+#include "engine/index/sorting/SM_Factory.h"
+
+#include "base/errors/xException.h"
+#include "base/object/Enumerations.h"
+#include "base/object/I_Table.h"
+#include "base/values/I_Value.h"
+#include "engine/interfaces/I_FieldSortable.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/index/I_Index.h"
+#include "engine/index/iterators/I_IndexIterator.h"
+#include "engine/index/sorting/SM_OnArray.h"
+#include "engine/index/sorting/SM_OnFieldFile.h"
+#include "engine/index/sorting/SM_OnFile.h"
+#include "engine/storage/volumes/FilesTableEmb.h"
+#include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+
+smart_ptr<I_SM> Attached(SM_Imp* map)
+{
+    smart_ptr<I_SM> held(map);
+    map->AttachToIndex();
+    return held;
+}
+
+smart_ptr<I_Index> IndexOf(const I_FieldSortable& field)
+{
+    const smart_ptr<I_FldStorage> storage = field.get_Storage();
+    return storage ? storage->get_IndexFile(true) : smart_ptr<I_Index>();
+}
+
+uint32_t PhysicalRecordCountOf(const I_FieldSortable& field)
+{
+    const smart_ptr<I_Table> table = field.get_Table();
+    return table ? table->get_PhysicalRecordCount() : 0;
+}
+
+bool IsTemporaryTable(const I_FieldSortable& field)
+{
+    const smart_ptr<I_Table> table = field.get_Table();
+    return table && table->get_IsTemporary();
+}
+
+smart_ptr<I_TableStorage> TableStorageOf(const I_FieldSortable& field, const char* where)
+{
+    const smart_ptr<I_TableEx> table = field.get_TableEx();
+    smart_ptr<I_TableStorage> storage = table ? table->get_Storage() : smart_ptr<I_TableStorage>();
+    if (!storage)
+        throw xInternalError(kErrInvalidParameter, where);
+    return storage;
+}
+
+// Bytes per rank: the value's width for 1 and 2 bytes, else 4; 4 as well when the
+// index already holds more distinct values than the narrow width can rank.
+uint32_t RankWidthFor(const I_FieldSortable& field)
+{
+    const uint32_t allocated = field.get_Value()->get_Allocated();
+    uint32_t width = allocated == 1 ? 1 : allocated == 2 ? 2 : 4;
+    if (width < 4)
+    {
+        const smart_ptr<I_Index> index = IndexOf(field);
+        const uint32_t distinct = index ? index->get_DistinctValuesCount() : 0;
+        if (distinct > (width == 1 ? 0xFFu : 0xFFFFu))
+            width = 4;
+    }
+    return width;
+}
+
+} // namespace
+
+smart_ptr<I_SM> MakeNew_SM(const smart_ptr<I_FieldSortable>& field)
+{
+    const smart_ptr<I_Value> value = field->get_Value();
+    const VALUE_CATEGORY category = value->get_Category();
+    if (value->get_Allocated() <= 4 && (category == kCategorySigned || category == kCategoryUnsigned))
+        return MakeNew_SM_OnFieldFile(field);
+    return MakeNew_SM_Separate(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_OnFieldFile(const smart_ptr<I_FieldSortable>& field)
+{
+    return Attached(new SM_OnFieldFile(field.get()));
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate(const smart_ptr<I_FieldSortable>& field)
+{
+    if (TableStorageOf(*field, "MakeNew_SM_Separate")->get_StorageType() == kStorage_Disk)
+        return MakeNew_SM_Separate_ForDisk(field);
+    return MakeNew_SM_Separate_ForRam(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForDisk(const smart_ptr<I_FieldSortable>& field)
+{
+    if (IsTemporaryTable(*field))
+        return MakeNew_SM_Separate_ForDisk_Tmp(field);
+    return MakeNew_SM_Separate_ForDisk_NotTmp(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForDisk_Tmp(const smart_ptr<I_FieldSortable>& field)
+{
+    if (PhysicalRecordCountOf(*field) > kSM_MaxArrayRecords)
+        return MakeNew_SM_OnFile(field);
+    return MakeNew_SM_OnArray(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForDisk_NotTmp(const smart_ptr<I_FieldSortable>& field)
+{
+    return MakeNew_SM_OnFile(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForRam(const smart_ptr<I_FieldSortable>& field)
+{
+    if (IsTemporaryTable(*field))
+        return MakeNew_SM_Separate_ForRam_Tmp(field);
+    return MakeNew_SM_Separate_ForRam_NotTmp(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForRam_Tmp(const smart_ptr<I_FieldSortable>& field)
+{
+    return MakeNew_SM_OnArray(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_Separate_ForRam_NotTmp(const smart_ptr<I_FieldSortable>& field)
+{
+    return MakeNew_SM_OnArray(field);
+}
+
+smart_ptr<I_SM> MakeNew_SM_OnArray(const smart_ptr<I_FieldSortable>& field)
+{
+    switch (RankWidthFor(*field))
+    {
+    case 1:
+        return Attached(new SM_OnArray_T<uint8_t>(field.get()));
+    case 2:
+        return Attached(new SM_OnArray_T<uint16_t>(field.get()));
+    default:
+        return Attached(new SM_OnArray_T<uint32_t>(field.get()));
+    }
+}
+
+smart_ptr<I_SM> MakeNew_SM_OnFile(const smart_ptr<I_FieldSortable>& field)
+{
+    const smart_ptr<I_FldStorage> storage = field->get_Storage();
+    if (!storage)
+        throw xInternalError(kErrInvalidParameter, "MakeNew_SM_OnFile");
+    const smart_ptr<I_File> embedded =
+        TableStorageOf(*field, "MakeNew_SM_OnFile")
+            ->MakeNewFile(kEmbFile_Index2, storage->get_Index(), kStorage_Default, false, false);
+    const smart_ptr<I_LogicalFile> file(new LogicalFile_Imp(embedded, 1));
+    switch (RankWidthFor(*field))
+    {
+    case 1:
+        return Attached(new SM_OnFile_1(field.get(), file));
+    case 2:
+        return Attached(new SM_OnFile_2(field.get(), file));
+    default:
+        return Attached(new SM_OnFile_4(field.get(), file));
+    }
+}
+
+void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map)
+{
+    const smart_ptr<I_IndexIterator> iterator = index->MakeNewIndexIterator();
+    uint32_t rank = 1;
+    bool newValue = false;
+    for (uint32_t recID = iterator->FirstPair(); recID != 0;)
+    {
+        map->Set(recID, rank);
+        recID = iterator->NextPair(&newValue);
+        if (newValue)
+            ++rank;
+    }
+}
+
+smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
+{
+    if (const smart_ptr<I_FieldEx> brother = field->get_Brother())
+        brother->put_Indexed(true);
+    smart_ptr<I_SM> map;
+    try
+    {
+        map = MakeNew_SM(field);
+        if (!map->get_HaveOwnStorage())
+            return map;
+        const smart_ptr<I_Index> index = IndexOf(*field);
+        if (!index)
+            return smart_ptr<I_SM>();
+        map->Create();
+        LoadIndexToSM(index, map);
+        map->Flush();
+    }
+    catch (const xException&)
+    {
+        // The sorter finds out when it reads the map, and reindexes the field.
+        if (map && map->get_HaveOwnStorage())
+        {
+            try
+            {
+                map->ThrowOut();
+            }
+            catch (const xException&)
+            {
+                // A map whose storage cannot even be thrown out fails its reads all
+                // the same.
+            }
+        }
+    }
+    return map;
+}
+
+smart_ptr<I_SM> Get_SM(const smart_ptr<I_FieldSortable>& field, bool build)
+{
+    const smart_ptr<I_Index> index = IndexOf(*field);
+    smart_ptr<I_SM> candidate;
+    if (index && index->get_Index2())
+        candidate = smart_ptr<I_SM>(index->get_Index2());
+    if (!candidate)
+        candidate = MakeNew_SM(field);
+    if (candidate->get_Exists())
+    {
+        try
+        {
+            if (!candidate->get_IsOpen())
+                candidate->Open();
+            if (candidate->get_ItemCount() == PhysicalRecordCountOf(*field))
+                return candidate;
+        }
+        catch (const xException&)
+        {
+            // A stored map that cannot be opened is as good as stale.
+        }
+        try
+        {
+            candidate->Close();
+            candidate->ThrowOut();
+        }
+        catch (const xException&)
+        {
+            // The stale map is dropped whatever its storage says.
+        }
+    }
+    candidate = nullptr;
+    return build ? Build_SM(field) : smart_ptr<I_SM>();
+}
+
+smart_ptr<I_SM> Get_Index2(const smart_ptr<I_FieldSortable>& field, bool build)
+{
+    return Get_SM(field, build);
+}
+
+} // namespace qmx

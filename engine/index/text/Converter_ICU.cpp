@@ -1,0 +1,122 @@
+#include "engine/index/text/Converter_ICU.h"
+
+#include <algorithm>
+
+#include <unicode/ucnv.h>
+
+#include "base/text/String.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr int32_t kEncodingNameUnits = 64;
+
+String& SharedEncoding()
+{
+    static String encoding(u"UTF-16");
+    return encoding;
+}
+
+} // namespace
+
+Converter_ICU::Converter_ICU()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    mConverter = ucnv_open(nullptr, &status);
+    Init();
+}
+
+Converter_ICU::Converter_ICU(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    mConverter = ucnv_open(name, &status);
+    Init();
+}
+
+void Converter_ICU::Init()
+{
+    if (!mConverter)
+        return;
+    switch (ucnv_getType(mConverter))
+    {
+    case UCNV_UTF16_BigEndian:
+    case UCNV_UTF16_LittleEndian:
+    case UCNV_UTF16:
+        mIsSingleByte = false;
+        break;
+    default:
+        mIsSingleByte = true;
+        break;
+    }
+}
+
+Converter_ICU::~Converter_ICU()
+{
+    if (mConverter)
+        ucnv_close(mConverter);
+}
+
+const String& Converter_ICU::get_Encoding() const
+{
+    String& encoding = SharedEncoding();
+    UChar name[kEncodingNameUnits];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = mConverter ? ucnv_getDisplayName(mConverter, nullptr, name, kEncodingNameUnits, &status) : 0;
+    // A longer name has been cut at the capacity (ICU reports the overflow).
+    if (!mConverter || (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR))
+        encoding.remove();
+    else
+        encoding.setTo(name, std::min(length, kEncodingNameUnits));
+    return encoding;
+}
+
+int32_t Converter_ICU::getType() const
+{
+    return mConverter ? int32_t(ucnv_getType(mConverter)) : -1;
+}
+
+uint8_t Converter_ICU::getMaxCharSize() const
+{
+    return mConverter ? uint8_t(ucnv_getMaxCharSize(mConverter)) : 0;
+}
+
+int32_t Converter_ICU::fromUChars(char* destination, int32_t capacity, const UChar* source, int32_t length,
+                                  int32_t* status) const
+{
+    UErrorCode code = UErrorCode(*status);
+    const int32_t needed = ucnv_fromUChars(mConverter, destination, capacity, source, length, &code);
+    *status = code;
+    return needed;
+}
+
+int32_t Converter_ICU::toUChars(UChar* destination, int32_t capacity, const char* source, int32_t length,
+                                int32_t* status) const
+{
+    UErrorCode code = UErrorCode(*status);
+    const int32_t needed = ucnv_toUChars(mConverter, destination, capacity, source, length, &code);
+    *status = code;
+    return needed;
+}
+
+void Converter_ICU::toUChars(UChar** target, const UChar* targetLimit, const char** source, const char* sourceLimit,
+                             bool flush, int32_t* status) const
+{
+    UErrorCode code = UErrorCode(*status);
+    ucnv_toUnicode(mConverter, target, targetLimit, source, sourceLimit, nullptr, flush, &code);
+    *status = code;
+}
+
+I_Converter* CreateConverter_void_icu()
+{
+    return new Converter_ICU();
+}
+
+I_Converter* CreateConverter_a_icu(const char* encoding)
+{
+    return new Converter_ICU(encoding);
+}
+
+} // namespace qmx

@@ -1,0 +1,52 @@
+#include "engine/schema/fields/CreateFieldInstance.h"
+
+#include "base/io/NamedProperties.h"
+#include "base/io/PropertyContainer.h"
+#include "base/object/I_Table.h"
+#include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/SchemaNames.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/fields/Field_Imp.h"
+#include "engine/schema/fields/MakeNewField.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrFieldWrongType = 0x8050A;    // ERR_FIELD_WRONG_TYPE
+constexpr uint32_t kErrFieldCantBeMethod = 0x8050D; // ERR_FIELD_CANT_BE_METHOD
+constexpr uint16_t kFlagIdentity = 0x0040;
+constexpr uint32_t kTypeULong = 9;
+
+} // namespace
+
+smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
+                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties)
+{
+    CheckFieldNameIsUnique(table, name);
+    if (flags & kFlagIdentity)
+    {
+        if (type != kTypeULong)
+        {
+            String code;
+            code.addUInt(type);
+            throw xFieldError(kErrFieldWrongType, name.c_str(), code.c_str());
+        }
+        if (properties && properties->get_Count() != 0)
+            throw xFieldError(kErrFieldCantBeMethod, name.c_str());
+        const smart_ptr<PropertyContainer> identity(new PropertyContainer());
+        identity->Add(smart_ptr<I_Property>(new Prop_MethodSql(String(u"RecID"))));
+        properties = identity;
+    }
+    Field_Imp* field = MakeNewField(name, type);
+    const smart_ptr<I_FieldEx> holder(field);
+    if (I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr)
+        tableEx->CopyEncryptorsTo(field);
+    field->FinishCreate(table, type, flags, properties);
+    return smart_ptr<I_Field>(holder.get());
+}
+
+} // namespace qmx

@@ -1,0 +1,17 @@
+#include "engine/search/joins/JoinOperand.h"
+
+namespace qmx
+{
+
+JoinOperand::JoinOperand(const smart_ptr<TableOrAlias>& tableOrAlias, const smart_ptr<Set>& selection)
+    : mTableOrAlias(tableOrAlias), mSelection(selection), mTable(tableOrAlias->get_Table())
+{
+}
+
+const INTERFACE_ITEM* JoinOperand::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Unknown, OffsetOf<I_Unknown>(this)}, {0, 0}};
+    return table;
+}
+
+} // namespace qmx

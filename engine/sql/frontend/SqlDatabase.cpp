@@ -1,0 +1,237 @@
+#include "engine/sql/frontend/SqlDatabase.h"
+
+#include "base/errors/QueryResult.h"
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Str.h"
+#include "engine/expr/I_ENode.h"
+#include "engine/expr/Variables.h"
+#include "engine/expr/functions/ENode_Func_UDF.h"
+#include "engine/sql/frontend/LocalConnection.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/frontend/SqlParserPool.h"
+#include "engine/sql/routines/StoredRoutines.h"
+#include "engine/sql/routines/Trigger.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+namespace
+{
+
+constexpr uint32_t kCursorListRoom = 20;
+constexpr uint32_t kRowRoom = 10;
+constexpr uint32_t kErrCursorException = 0x56000; // ERR_CURSOR_EXCEPTION
+
+SqlParser& Parser()
+{
+    return SqlParserPool::GetSqlParserPool()->get_Parser();
+}
+
+} // namespace
+
+I_Server* gpServer = nullptr;
+
+SqlDatabase::SqlDatabase(EStorageType storage)
+    : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false)), mCursorIDs(kMaxCursorID)
+{
+    pCreateTriggerFactory = ::qmx::CreateTrigger;
+    pUDF_Prepare = UDF_Prepare;
+    pUDF_Execute = UDF_Execute;
+}
+
+SqlDatabase::~SqlDatabase()
+{
+    try
+    {
+        const smart_ptr<I_SqlConnectionEx> connection(GetLocalConnection());
+        if (connection)
+            connection->OnDatabaseDestroy(static_cast<I_SqlDatabase*>(this));
+    }
+    catch (...)
+    {
+        // Destruction goes on whatever the connection says.
+    }
+    CloseForDestruction();
+}
+
+const INTERFACE_ITEM* SqlDatabase::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
+                                           {IID_I_DatabaseEx, OffsetOf<I_DatabaseEx>(this)},
+                                           {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
+                                           {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
+                                           {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
+                                           {IID_I_SqlDatabase, OffsetOf<I_SqlDatabase>(this)},
+                                           {IID_I_SqlDatabaseEx, OffsetOf<I_SqlDatabaseEx>(this)},
+                                           {0, 0}};
+    return table;
+}
+
+smart_ptr<I_Cursor> SqlDatabase::SqlSelect(const String& query, ECursorLocation location, ELockType lock,
+                                           ECursorDirection direction, smart_ptr<ValueList> values)
+{
+    return Parser().SqlSelect(*this, query, location, lock, direction, values);
+}
+
+uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList> values)
+{
+    return Parser().SqlExecute(*this, query, values);
+}
+
+uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> columns)
+{
+    if (!columns || columns->get_Count() == 0)
+        return 0;
+    const uint32_t rows = columns->get_ItemAt(1) ? columns->get_ItemAt(1)->get_Count() : 0;
+    for (uint32_t j = 1; j <= columns->get_Count(); ++j)
+    {
+        const smart_ptr<ValueList>& column = columns->get_ItemAt(j);
+        if ((column ? column->get_Count() : 0) != rows)
+            return 0;
+    }
+    uint32_t sum = 0;
+    for (uint32_t i = 1; i <= rows; ++i)
+    {
+        const smart_ptr<ValueList> row(new ValueList(kRowRoom, true));
+        for (uint32_t j = 1; j <= columns->get_Count(); ++j)
+            row->AddItem(columns->get_ItemAt(j)->get_ItemAt(i));
+        sum += Parser().SqlExecute(*this, query, row);
+    }
+    return sum;
+}
+
+smart_ptr<QueryResult> SqlDatabase::SqlQuery(const String& query, ECursorLocation location, ELockType lock,
+                                             ECursorDirection direction, smart_ptr<ValueList> values)
+{
+    return Parser().SqlQuery(*this, query, location, lock, direction, values);
+}
+
+uint32_t SqlDatabase::AddCursor(I_Cursor& cursor)
+{
+    mCursors->AddItem(&cursor);
+    return mCursors->get_Count();
+}
+
+void SqlDatabase::RemoveCursor(I_Cursor& cursor)
+{
+    mCursors->RemoveItemAt(mCursors->FindIndex(&cursor));
+}
+
+uint16_t SqlDatabase::GetNextCursorID()
+{
+    // The lowest clear bit: the first byte that is not full holds it.
+    const uint8_t* bytes = mCursorIDs.get_ArrayPtr();
+    const uint32_t count = mCursorIDs.get_BytesInArray();
+    for (uint32_t b = 0; b < count; ++b)
+    {
+        if (bytes[b] == 0xFF)
+            continue;
+        uint32_t bit = 0;
+        while (bytes[b] & BitSet::sMasks[bit])
+            ++bit;
+        const uint32_t id = b * 8 + bit + 1;
+        if (id > kMaxCursorID)
+            break;
+        mCursorIDs.Append(id);
+        return static_cast<uint16_t>(id);
+    }
+    throw xCursorError(kErrCursorException);
+}
+
+void SqlDatabase::FreeCursorID(uint16_t id)
+{
+    mCursorIDs.Remove(id);
+}
+
+I_Cursor* SqlDatabase::get_Cursor(uint32_t position) const
+{
+    return position >= 1 && position <= mCursors->get_Count() ? mCursors->get_ItemAt(position) : nullptr;
+}
+
+smart_ptr<I_Database> SqlDatabase::get_BaseDatabase()
+{
+    return smart_ptr<I_Database>(static_cast<I_Database*>(this));
+}
+
+smart_ptr<I_DatabaseEx> SqlDatabase::get_BaseDatabaseEx()
+{
+    return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(this));
+}
+
+void SqlDatabase::Close()
+{
+    mPlanPool.InvalidateAllPlans();
+    while (mCursors->get_Count() > 0)
+    {
+        I_Cursor* cursor = mCursors->get_ItemAt(mCursors->get_Count());
+        mCursors->RemoveItemAt(mCursors->get_Count());
+        cursor->OnDatabaseDestroy();
+    }
+    Database_imp::Close();
+}
+
+smart_ptr<I_Table> SqlDatabase::CreateTable(const String& name, ETableKind kind, EStorageType storage,
+                                            uint32_t storageKind)
+{
+    mPlanPool.InvalidateAllPlans();
+    return Database_imp::CreateTable(name, kind, storage, storageKind);
+}
+
+void SqlDatabase::DropTable(smart_ptr<I_Table> table)
+{
+    mPlanPool.InvalidateAllPlans();
+    Database_imp::DropTable(table);
+}
+
+smart_ptr<I_Link> SqlDatabase::CreateLink(const String& name, ELinkKind kind,
+                                          smart_ptr<const I_PropertyContainer> properties, bool temporary,
+                                          bool addToTables)
+{
+    mPlanPool.InvalidateAllPlans();
+    return Database_imp::CreateLink(name, kind, properties, temporary, addToTables);
+}
+
+void SqlDatabase::DropLink(smart_ptr<I_Link> link)
+{
+    mPlanPool.InvalidateAllPlans();
+    Database_imp::DropLink(link);
+}
+
+smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table>)
+{
+    return nullptr;
+}
+
+void SetErrorInfo(SqlEnvironment& environment, const xException& error)
+{
+    try
+    {
+        GetSystemVariable(&environment, String("@@LastErrorNumber"))
+            ->Assign(smart_ptr<I_ENode>(new ENode_ErrorInt(static_cast<int64_t>(error.get_ErrorCode()))));
+        GetSystemVariable(&environment, String("@@LastErrorMessage"))
+            ->Assign(smart_ptr<I_ENode>(new ENode_ErrorStr(error.get_ErrorString())));
+        GetSystemVariable(&environment, String("@@LastErrorQuery"))
+            ->Assign(smart_ptr<I_ENode>(new ENode_ErrorStr(environment.mQueryText)));
+    }
+    catch (...)
+    {
+        // The error being reported is the one that matters; the variables stay as
+        // far as they got.
+    }
+}
+
+void CountInStatistics(I_DatabaseEx* database, uint32_t counter)
+{
+    if (Database_imp* engineDatabase = dynamic_cast<Database_imp*>(database))
+        engineDatabase->get_Statistics()->Increment(counter);
+}
+
+} // namespace zsql
+} // namespace qmx

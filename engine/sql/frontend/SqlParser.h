@@ -1,0 +1,130 @@
+// qmx::zsql::SqlParser: the statement parser that the SQL front end keeps in its pool
+// (an AST factory, the scanner's token stream, ZSQL_Parser and ZSQL_TreeParser,
+// reused for every text by one caller at a time) and the statement runner over it.
+//
+// A run parses the whole batch into one statement node per statement before the
+// first statement is prepared; from then on preparation and execution may parse
+// again through this same parser (views, routines, nested SQL), since nothing of
+// the running batch stays in it. Every environment of a batch carries the whole
+// batch text and the same bound values; parameter markers count afresh in each
+// statement.
+//
+// Errors: a syntax error, of the parser or of the tree walk, is xZSQLException
+// 0x71000 ERR_SQL_PARSER_ERROR and leaves the error variables alone; a later error
+// sets them from the batch's first environment and passes on unchanged, one of a
+// library below as RethrowAsSqlFailure translates it. Statements already run stay
+// done.
+#pragma once
+
+#include <antlr/ASTFactory.hpp>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "base/errors/ZsqlInterfaces.h"
+#include "base/object/noncopyable.h"
+#include "engine/sql/frontend/SqlPlan.h"
+#include "engine/sql/grammar/LexTokenStream.h"
+#include "engine/sql/grammar/ZSQL_Parser.hpp"
+#include "engine/sql/grammar/ZSQL_TreeParser.hpp"
+
+namespace qmx
+{
+class String;
+
+namespace zsql
+{
+class I_SqlDatabaseEx;
+class SqlEnvironment;
+
+class SqlParser : public noncopyable
+{
+public:
+    // With gProduceTreeParserLog set the recognisers report their errors to the
+    // console and to the tree log; otherwise nowhere.
+    SqlParser();
+    virtual ~SqlParser();
+
+    // ---- Runs ----
+    // The last statement's cursor, or null.
+    smart_ptr<I_Cursor> SqlSelect(I_SqlDatabaseEx& database, const String& text, ECursorLocation location,
+                                  ELockType lock, ECursorDirection direction, const smart_ptr<ValueList>& values);
+    // The last statement's cursor, or the sum of the counts; null for an empty text
+    // (nothing is parsed then).
+    smart_ptr<QueryResult> SqlQuery(I_SqlDatabaseEx& database, const String& text, ECursorLocation location,
+                                    ELockType lock, ECursorDirection direction, const smart_ptr<ValueList>& values);
+    // The sum of the statements' affected counts.
+    uint32_t SqlExecute(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values);
+
+    // ---- Steps ----
+    // Scans and parses the whole text; the tree is then the parser's AST. Failures
+    // leave as RethrowAsSqlFailure gives them: every recognition or scanner failure
+    // is xZSQLException 0x71000 ERR_SQL_PARSER_ERROR with the runtime's text of it.
+    void Parse_(I_SqlDatabaseEx* database, const String& text);
+    // Appends one new environment per statement of the text to `environments`, each
+    // over the database, the whole text, the statement's own text and the values,
+    // and logs its tree.
+    void ParseCommand(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values,
+                      SqlEnvironmentArray& environments);
+    // The first statement's node, or null; no environment, no tree log.
+    smart_ptr<I_SqlNode> ParseSingleCommand(I_SqlDatabaseEx& database, const String& text);
+    // xInternalError 0x99000 ERR_INTERNAL_ERROR for an environment without a node.
+    void PreprocessCommand(SqlEnvironment& environment);
+    // Executes the statement, timed into the tuning log while gTunesMode is set. A
+    // LEAVE or ITERATE that escapes it becomes xZSQL_Semantic 0x55502
+    // ERR_COMMAND_NOT_ALLOWED with "LEAVE" or "ITERATE".
+    void ProceedCommand(SqlEnvironment& environment);
+    // With gProduceTreeParserLog set: a line of 53 '=', the text and its line end,
+    // then the statement's tree (or "No tree produced") into the tree log.
+    void Debug_PrintTree(const String& text, SqlEnvironment& environment);
+
+    ZSQL_Parser& get_Parser() { return mParser; }
+    ZSQL_TreeParser& get_TreeParser() { return mTreeParser; }
+
+protected:
+    // The statement nodes of the tree the last Parse_ left, built by the tree
+    // parser with the database's engine side for the node factories. A tree that the
+    // walk does not take (GRANT, REVOKE) is xZSQLException 0x71000
+    // ERR_SQL_PARSER_ERROR, as RethrowAsSqlFailure gives every failure of the walk;
+    // the system's own exceptions raised by the factories pass unchanged.
+    virtual StatementArrayPtr BuildStatements(I_SqlDatabaseEx& database);
+
+private:
+    enum class RunKind
+    {
+        kSelect,
+        kQuery,
+        kExecute
+    };
+    struct CursorOptions
+    {
+        ECursorLocation location;
+        ELockType lock;
+        ECursorDirection direction;
+    };
+    struct RunResult
+    {
+        smart_ptr<I_Cursor> cursor;
+        smart_ptr<QueryResult> query;
+        uint32_t sum = 0;
+    };
+
+    void Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,
+             const smart_ptr<ValueList>& values, RunResult& result);
+    // Steps 3 and 4 of a run, over the worker's environments.
+    void RunStatements(RunKind kind, bool pooled, I_SqlDatabaseEx& database, const String& text,
+                       const CursorOptions* options, const smart_ptr<ValueList>& values,
+                       SqlEnvironmentArray& environments, RunResult& result);
+
+    antlr::ASTFactory mFactory;
+    // The UTF-8 text of the last Parse_, which mInput reads.
+    std::string mSourceText;
+    std::istringstream mInput;
+    LexTokenStream mTokens;
+    ZSQL_Parser mParser;
+    ZSQL_TreeParser mTreeParser;
+};
+
+} // namespace zsql
+} // namespace qmx

@@ -1,0 +1,151 @@
+// The derived-table members of Node_TableExpr: running a query that stands in FROM,
+// deciding whether the outer block may read its result directly, and preparing the
+// outer block against the derived columns once they exist.
+#include "engine/sql/query/Node_TableExpr.h"
+
+#include <string>
+
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "engine/expr/ENode_Field_Desc.h"
+#include "engine/expr/TableOrAlias.h"
+#include "engine/interfaces/I_TableStorage.h"
+#include "engine/schema/tables/Table_Indirect.h"
+#include "engine/sql/frontend/ConvertToMaterialTable.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/Node_QueryExpr.h"
+#include "engine/sql/query/Node_Table_Join.h"
+#include "engine/sql/query/Node_Table_NonJoin.h"
+
+namespace qmx
+{
+namespace zsql
+{
+
+namespace
+{
+
+// A result over a plain table.
+constexpr uint32_t kStorageOverTable = 4;
+
+// While a derived query runs in the statement environment, the statement's ORDER BY,
+// LIMIT and OFFSET are not its own: they are taken away and the operand mark is set,
+// and everything is put back on every exit.
+class HeldBackOrdering
+{
+public:
+    explicit HeldBackOrdering(SqlEnvironment* environment) : mEnvironment(environment)
+    {
+        if (mEnvironment == nullptr)
+            return;
+        mNoOrdering = mEnvironment->mNoOrdering;
+        mSortOrder = mEnvironment->mSortOrder;
+        mLimit = mEnvironment->mLimit;
+        mOffset = mEnvironment->mOffset;
+        mEnvironment->mNoOrdering = true;
+        mEnvironment->mSortOrder = nullptr;
+        mEnvironment->mLimit = SqlEnvironment::kNoLimit;
+        mEnvironment->mOffset = 0;
+    }
+    ~HeldBackOrdering()
+    {
+        if (mEnvironment == nullptr)
+            return;
+        mEnvironment->mNoOrdering = mNoOrdering;
+        mEnvironment->mSortOrder = mSortOrder;
+        mEnvironment->mLimit = mLimit;
+        mEnvironment->mOffset = mOffset;
+    }
+    HeldBackOrdering(const HeldBackOrdering&) = delete;
+    HeldBackOrdering& operator=(const HeldBackOrdering&) = delete;
+
+private:
+    SqlEnvironment* const mEnvironment;
+    bool mNoOrdering = false;
+    smart_ptr<SortOrder> mSortOrder;
+    uint32_t mLimit = SqlEnvironment::kNoLimit;
+    uint32_t mOffset = 0;
+};
+
+// Puts the deferred mark back on every exit, so that a later run prepares again.
+class DeferredMark
+{
+public:
+    explicit DeferredMark(bool& mark) : mMark(mark) { mMark = false; }
+    ~DeferredMark() { mMark = true; }
+    DeferredMark(const DeferredMark&) = delete;
+    DeferredMark& operator=(const DeferredMark&) = delete;
+
+private:
+    bool& mMark;
+};
+
+bool SharesJoinStorage(const Table_Indirect& result)
+{
+    const smart_ptr<I_TableStorage> storage = result.get_Storage();
+    return storage && storage->QueryInterface(IID_I_TableStorage_Join) != nullptr;
+}
+
+} // namespace
+
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Select(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                                SqlEnvironment& environment,
+                                                                const smart_ptr<Node_Explain>& explain)
+{
+    const smart_ptr<Node_QueryExpr>& query = reference->get_Query();
+    SqlEnvironment* own = query ? query->mEnvironment : nullptr;
+    {
+        const HeldBackOrdering heldBack(own == nullptr ? &environment : nullptr);
+        reference->ExecuteSql(environment, explain);
+    }
+    const smart_ptr<I_TableEx> table = reference->get_ResTable();
+    if (!IsMaterialTableRequired(environment, table, reference))
+        return table;
+    const smart_ptr<I_TableEx> copy = ConvertToMaterialTable(environment, table);
+    if (own != nullptr)
+        own->mCursor = nullptr;
+    return copy;
+}
+
+bool Node_TableExpr::IsMaterialTableRequired(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table,
+                                             const smart_ptr<Node_Table_NonJoin>& reference)
+{
+    if (environment.mSortOrder)
+        return true;
+    const Table_Indirect* result = dynamic_cast<const Table_Indirect*>(table.get());
+    if (result == nullptr || SharesJoinStorage(*result))
+        return true;
+    const smart_ptr<Node_QueryExpr>& query = reference->get_Query();
+    // A derived table of the FROM list is copied as one run in the statement's
+    // environment is, wherever it was prepared.
+    if (!query || query->mEnvironment == nullptr || reference->get_IsDerivedApart())
+        return true;
+    return query->mEnvironment->mIsSetOperation;
+}
+
+smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Derived(const smart_ptr<Node_Table_NonJoin>& reference,
+                                                                  SqlEnvironment& environment,
+                                                                  const smart_ptr<Node_Explain>& explain)
+{
+    const smart_ptr<I_TableEx> table = Execute_Select_From_Select(reference, environment, explain);
+    AddCursorTable(smart_ptr<I_Table>(table.get()));
+    if (!mFromQueryDeferred)
+        return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
+
+    SqlEnvironment derived(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
+    const std::string& name = reference->mCorrelationName.empty() ? reference->mTableName : reference->mCorrelationName;
+    derived.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, toString(name))));
+    mSelectList->PreprocessSql(derived);
+    {
+        // WHERE and GROUP BY were passed over while the columns were unknown. GROUP
+        // BY is bound before the select list is checked against it.
+        const DeferredMark preparing(mFromQueryDeferred);
+        PreprocessSql_Where(derived);
+        PreprocessSql_GroupBy(derived);
+    }
+    PreprocessSelectList(derived);
+    return CreateResultTable_WithWhere(derived, table, kStorageOverTable, explain);
+}
+
+} // namespace zsql
+} // namespace qmx

@@ -1,0 +1,118 @@
+// qmx::zsql::Node_Table_Join: a joined table of a FROM clause: its table references
+// and one join clause (Node_JoinSpec) fewer. The parser builds one per JOIN, with two
+// operands and one clause, and wraps it as a derived table; the table expression
+// builds one over a comma-separated FROM list. Preparing it flattens the nested
+// joins into one list of tables and one of clauses, registers every table with the
+// statement (the entry list holds their entries in the tables' order), prepares the
+// clauses and checks that they join every table exactly once. Executing it hands one
+// join pair per clause to the join builder, whose join table becomes this node's
+// table.
+//
+// Slot order: those of Node_TableRef, then setSelectSets.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/object/Array.h"
+#include "base/object/smart_ptr.h"
+#include "base/sets/BitSet.h"
+#include "base/text/String.h"
+#include "engine/sql/query/Node_JoinSpec.h"
+#include "engine/sql/query/Node_TableRef.h"
+
+namespace qmx
+{
+
+class I_ENode;
+class JoinPair;
+class TableOrAlias;
+
+namespace zsql
+{
+
+class Node_Table_NonJoin;
+
+class Node_Table_Join : public Node_TableRef
+{
+public:
+    using OperandArray = ArrayOfSmartPtrs<smart_ptr<Node_Table_NonJoin>>;
+    using SpecArray = ArrayOfSmartPtrs<smart_ptr<Node_JoinSpec>>;
+    using EntryArray = ArrayOfSmartPtrs<smart_ptr<TableOrAlias>>;
+    using SelectionArray = ArrayOfSmartPtrs<smart_ptr<BitSet>>;
+    using PairArray = ArrayOfSmartPtrs<smart_ptr<JoinPair>>;
+
+    // Both arrays are kept, not copied; preparation rewrites them in place.
+    Node_Table_Join(const smart_ptr<OperandArray>& operands, const smart_ptr<SpecArray>& clauses);
+    ~Node_Table_Join() override;
+
+    // Flattens, registers the tables (a view or derived table runs now and its
+    // result is registered), prepares the clauses and checks them
+    // (CheckClauses). Throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000)
+    // "Natural join" for a join without a clause, and the count errors of
+    // CheckClauseCount.
+    void PreprocessSql(SqlEnvironment& environment) override;
+    // Builds the join; the join table becomes mTable.
+    void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // "Table_Join", then each clause one step deeper and the two tables it joins in
+    // the order written two steps deeper.
+    void Dump(I_OStream& stream) override;
+
+    // The same for a join over tables the statement has registered already; with
+    // `sort` the clauses are ordered for the join builder.
+    void QuickPreprocess(SqlEnvironment& environment, bool sort);
+    // The statement's entry of every table, in the tables' order.
+    void BuildTableList(SqlEnvironment& environment);
+    // Orders the clauses by the entry positions of their tables, the later first
+    // table first, so that the builder, walking them backwards, gets the earlier
+    // pairs first.
+    void SortSpecifications(SqlEnvironment& environment);
+    // Gives every clause its entries in the tables' order; with `mirror` a turned
+    // left or right outer join changes its type too.
+    void SetJoinDirectionLikeFromOrder(bool mirror);
+    // The entry's table is filtered before the join by a condition that rejects its
+    // NULL-extended rows: an outer join that would add them for it becomes inner
+    // (or a full outer join one-sided).
+    void ChangeJoinSpec(const smart_ptr<TableOrAlias>& entry, const smart_ptr<I_ENode>& condition);
+    // The records of each table (in the entry list's order) that take part.
+    virtual void setSelectSets(const smart_ptr<SelectionArray>& selections);
+    // One pair per clause, the last clause first, each over the selected records of
+    // its two entries (all records without selections).
+    smart_ptr<PairArray> BuildJoinPairs() const;
+    // 1-based; no range check.
+    smart_ptr<Node_Table_NonJoin> get_TableList_Element(uint32_t index) const;
+
+    const smart_ptr<OperandArray> mOperands;
+    smart_ptr<SpecArray> mSpecifications;
+    bool mSelectionsGiven = false;
+    smart_ptr<SelectionArray> mSelections;
+    const smart_ptr<EntryArray> mEntries;
+
+private:
+    // Whether the entry's table is written left of the clause.
+    bool IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
+    // xCardinalitySQLError ERR_TOO_FEW_JOIN_CONDITIONS (0x21504) for fewer clauses
+    // than tables - 1, xZSQL_Semantic ERR_SQL_SEMANTIC_ERROR (0x55000) for more.
+    void CheckClauseCount() const;
+    // Every clause joins two entries of the list, and together they join every table
+    // once: a table no clause reaches throws xLinkError ERR_LINK_TABLES_NOT_LINKED
+    // (0x81514) with TablesNotLinkedText of the entries' names, a clause between
+    // tables already joined ERR_LINK_LINKS_AMBIGUITY (0x81515).
+    void CheckClauses() const;
+};
+
+// Flattens the parenthesised joins among `tables` in place: their tables come first,
+// in order, then the remaining references; their clauses are appended to
+// `clauses` (none when it is null). A derived table stays in the list.
+void PreprocessJoins(uint32_t count, const smart_ptr<Node_Table_Join::OperandArray>& tables,
+                     const smart_ptr<Node_Table_Join::SpecArray>& clauses);
+// Appends the tables and the clauses of the join a reference wraps, recursively.
+void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
+                           const smart_ptr<Node_Table_Join::OperandArray>& tables,
+                           const smart_ptr<Node_Table_Join::SpecArray>& clauses);
+// The text of ERR_LINK_TABLES_NOT_LINKED: the names of the tables not linked, then
+// " and ", then those linked, each group in the given order and separated by ", ".
+String TablesNotLinkedText(const std::vector<String>& names, const std::vector<bool>& linked);
+
+} // namespace zsql
+} // namespace qmx

@@ -1,8 +1,0 @@
-#include "engine/startup/ClientID.h"
-
-namespace qmx
-{
-
-uint32_t gClientID = 0;
-
-} // namespace qmx

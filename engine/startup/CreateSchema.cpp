@@ -1,8 +1,0 @@
-#include "engine/startup/CreateSchema.h"
-
-#include "engine/schema/catalogue/Schema_OnSysTables.h"
-
-extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseEx* database)
-{
-    return new qmx::Schema_OnSysTables(database);
-}

@@ -1,0 +1,26 @@
+#include "engine/storage/files/FileIterator_RAM.h"
+
+namespace qmx
+{
+
+FileIterator_RAM::FileIterator_RAM(const smart_ptr<File_RAM>& file, EPosition start)
+    : FileIterator_imp(smart_ptr<I_File>(file.get()), start), mRAM(file.get())
+{
+}
+
+FileIterator_RAM::FileIterator_RAM(const smart_ptr<File_RAM>& file, uint64_t position)
+    : FileIterator_imp(smart_ptr<I_File>(file.get()), position), mRAM(file.get())
+{
+}
+
+smart_ptr<I_FileIterator> FileIterator_RAM::Clone()
+{
+    return smart_ptr<I_FileIterator>(new FileIterator_RAM(*this));
+}
+
+CachePtr<char> FileIterator_RAM::Lock(uint32_t length, bool)
+{
+    return CachePtr<char>(mRAM->GetPageDataFromPos(mPos), length, nullptr);
+}
+
+} // namespace qmx

@@ -1,0 +1,190 @@
+#include "engine/storage/journal/JournalFormat.h"
+
+#include <cstring>
+
+namespace qmx
+{
+
+namespace journal
+{
+
+namespace
+{
+
+constexpr char kMagic[8] = {'Z', 'K', 'J', 'R', 'N', 'L', '\r', '\n'};
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kEntryFixedLength = 18;
+constexpr uint32_t kMaxNameLength = 255;
+
+struct CrcTable
+{
+    uint32_t values[256];
+    CrcTable()
+    {
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            values[n] = c;
+        }
+    }
+};
+
+void Put(std::string& out, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint64_t Get(const char* bytes, int width)
+{
+    uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+    return value;
+}
+
+bool IsValidName(const std::string& name)
+{
+    return !name.empty() && name.size() <= kMaxNameLength && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+const Entry* Header::Find(uint16_t slot) const
+{
+    for (const Entry& entry : entries)
+        if (entry.slot == slot)
+            return &entry;
+    return nullptr;
+}
+
+uint32_t Crc32(uint32_t crc, const void* bytes, size_t count)
+{
+    static const CrcTable table;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    crc = ~crc;
+    for (size_t i = 0; i < count; ++i)
+        crc = table.values[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string EncodeHeader(const Header& header)
+{
+    std::string out(kMagic, sizeof kMagic);
+    Put(out, 0, 4); // the length, set below
+    Put(out, kVersion, 4);
+    Put(out, header.salt, 8);
+    Put(out, header.entries.size(), 2);
+    Put(out, 0, 2);
+    for (const Entry& entry : header.entries)
+    {
+        Put(out, entry.slot, 2);
+        Put(out, entry.present ? 1 : 0, 2);
+        Put(out, entry.segmentField, 4);
+        Put(out, entry.length, 8);
+        Put(out, entry.name.size(), 2);
+        out += entry.name;
+    }
+    const uint32_t length = static_cast<uint32_t>(out.size() + 4);
+    for (int i = 0; i < 4; ++i)
+        out[8 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    Put(out, Crc32(0, out.data(), out.size()), 4);
+    return out;
+}
+
+uint32_t DeclaredHeaderLength(const char* bytes, size_t size)
+{
+    if (size < 12 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
+        return 0;
+    return static_cast<uint32_t>(Get(bytes + 8, 4));
+}
+
+uint32_t DecodeHeader(const char* bytes, size_t size, Header& header)
+{
+    const uint32_t length = DeclaredHeaderLength(bytes, size);
+    if (length < kMinHeaderLength || length > kMaxHeaderLength || length > size)
+        return 0;
+    if (Crc32(0, bytes, length - 4) != static_cast<uint32_t>(Get(bytes + length - 4, 4)))
+        return 0;
+    if (Get(bytes + 12, 4) != kVersion || Get(bytes + 26, 2) != 0)
+        return 0;
+    const uint32_t count = static_cast<uint32_t>(Get(bytes + 24, 2));
+    if (count == 0 || count > kSlotCount)
+        return 0;
+    Header decoded;
+    decoded.salt = Get(bytes + 16, 8);
+    uint32_t at = 28;
+    const uint32_t end = length - 4;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (end - at < kEntryFixedLength)
+            return 0;
+        Entry entry;
+        entry.slot = static_cast<uint16_t>(Get(bytes + at, 2));
+        const uint64_t flags = Get(bytes + at + 2, 2);
+        entry.segmentField = static_cast<uint32_t>(Get(bytes + at + 4, 4));
+        entry.length = Get(bytes + at + 8, 8);
+        const uint32_t nameLength = static_cast<uint32_t>(Get(bytes + at + 16, 2));
+        at += kEntryFixedLength;
+        if (flags > 1 || entry.slot >= kSlotCount || nameLength > end - at)
+            return 0;
+        if (!decoded.entries.empty() && entry.slot <= decoded.entries.back().slot)
+            return 0;
+        entry.present = flags == 1;
+        if (!entry.present && (entry.length != 0 || entry.segmentField != 0))
+            return 0;
+        entry.name.assign(bytes + at, nameLength);
+        at += nameLength;
+        if (!IsValidName(entry.name))
+            return 0;
+        decoded.entries.push_back(std::move(entry));
+    }
+    if (at != end)
+        return 0;
+    header = std::move(decoded);
+    return length;
+}
+
+void AppendRecord(std::string& out, uint64_t salt, uint16_t type, uint16_t slot, uint64_t position,
+                  const char* bytes, uint32_t count)
+{
+    const size_t start = out.size();
+    Put(out, type, 2);
+    Put(out, slot, 2);
+    Put(out, count, 4);
+    Put(out, position, 8);
+    out.append(bytes, count);
+    std::string saltBytes;
+    Put(saltBytes, salt, 8);
+    uint32_t crc = Crc32(0, saltBytes.data(), saltBytes.size());
+    crc = Crc32(crc, out.data() + start, out.size() - start);
+    Put(out, crc, 4);
+}
+
+bool DecodeRecordHead(const char* head, Record& record)
+{
+    record.type = static_cast<uint16_t>(Get(head, 2));
+    record.slot = static_cast<uint16_t>(Get(head + 2, 2));
+    record.count = static_cast<uint32_t>(Get(head + 4, 4));
+    record.position = Get(head + 8, 8);
+    if (record.type == kRecordOldBytes)
+        return record.count >= 1 && record.count <= kBlockSize && record.position <= UINT64_MAX - record.count;
+    return record.type == kRecordCreated && record.count == 0 && record.position == 0;
+}
+
+bool CheckRecord(const char* head, const char* body, uint64_t salt, const Record& record)
+{
+    std::string saltBytes;
+    Put(saltBytes, salt, 8);
+    uint32_t crc = Crc32(0, saltBytes.data(), saltBytes.size());
+    crc = Crc32(crc, head, kRecordHeadLength);
+    crc = Crc32(crc, body, record.count);
+    return crc == static_cast<uint32_t>(Get(body + record.count, 4));
+}
+
+} // namespace journal
+
+} // namespace qmx

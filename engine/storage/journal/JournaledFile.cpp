@@ -1,0 +1,245 @@
+#include "engine/storage/journal/JournaledFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/errors/xException.h"
+#include "engine/storage/journal/DiskIo.h"
+#include "engine/storage/journal/RollbackJournal.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternal = 0x99000;     // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
+constexpr uint32_t kBlock = journal::kBlockSize;
+
+} // namespace
+
+JournaledFile::JournaledFile(RollbackJournal* journal, uint16_t slot) : mJournal(journal), mSlot(slot)
+{
+    if (mJournal)
+        mJournal->Attach(this);
+}
+
+JournaledFile::~JournaledFile()
+{
+    if (mJournal)
+        mJournal->Detach(this);
+}
+
+void JournaledFile::BeginInterval(uint64_t baseLength)
+{
+    mBaseLength = baseLength;
+    mSaved.clear();
+    mHeld.clear();
+    mChanged = false;
+    mCreated = false;
+}
+
+bool JournaledFile::IsJournaling() const
+{
+    return mJournal && mJournal->get_IsActive();
+}
+
+uint64_t JournaledFile::BaseBlocks() const
+{
+    return (mBaseLength + kBlock - 1) / kBlock;
+}
+
+void JournaledFile::SaveBlock(uint64_t block, bool hold)
+{
+    const uint64_t start = block * kBlock;
+    std::unique_ptr<char[]> bytes(new char[kBlock]());
+    const uint32_t got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, start);
+    const uint32_t old = static_cast<uint32_t>(std::min<uint64_t>(got, mBaseLength - start));
+    if (old != 0)
+        mJournal->SaveRegion(mSlot, start, bytes.get(), old);
+    mSaved.insert(block);
+    if (hold)
+    {
+        HeldBlock& held = mHeld[block];
+        held.bytes = std::move(bytes);
+        held.valid = got;
+    }
+}
+
+JournaledFile::HeldBlock* JournaledFile::HeldFor(uint64_t block)
+{
+    const auto found = mHeld.find(block);
+    if (found != mHeld.end())
+        return &found->second;
+    if (block >= BaseBlocks() || mSaved.count(block) != 0)
+        return nullptr;
+    SaveBlock(block, true);
+    return &mHeld[block];
+}
+
+void JournaledFile::WriteHeld()
+{
+    if (mHeld.empty())
+        return;
+    for (const auto& [block, held] : mHeld)
+        if (held.valid != 0)
+            DiskIo::Get().Write(get_Descriptor(), held.bytes.get(), held.valid, block * kBlock);
+    mHeld.clear();
+    mUnsynced = true;
+}
+
+void JournaledFile::SyncChanges()
+{
+    WriteHeld();
+    if (mUnsynced && get_IsOpen())
+    {
+        DiskIo::Get().Sync(get_Descriptor());
+        mUnsynced = false;
+    }
+}
+
+void JournaledFile::DoClose()
+{
+    if (IsJournaling() && (mUnsynced || !mHeld.empty()))
+    {
+        mJournal->Sync();
+        SyncChanges();
+    }
+    File_Posix::DoClose();
+}
+
+void JournaledFile::DoCreate()
+{
+    if (IsJournaling())
+        mJournal->NoteCreated(mSlot);
+    File_Posix::DoCreate();
+    mCreated = true;
+    mChanged = true;
+}
+
+void JournaledFile::DoThrowOut()
+{
+    // A file that the last commit holds must stay: rolling back could not bring its
+    // bytes back.
+    if (IsJournaling() && mBaseLength != 0)
+        ThrowWithPath(kErrInternal);
+    File_Posix::DoThrowOut();
+}
+
+void JournaledFile::DoPutLength(uint64_t length)
+{
+    if (get_IsReadOnly())
+        throw xOSFileError(kErrFileReadOnly);
+    if (IsJournaling())
+    {
+        const uint64_t current = mLength == kUnknownLength ? DiskIo::Get().Length(get_Descriptor()) : mLength;
+        if (length < current)
+        {
+            const uint64_t limit = std::min(current, mBaseLength);
+            for (uint64_t block = length / kBlock; block * kBlock < limit; ++block)
+                if (mSaved.count(block) == 0)
+                    SaveBlock(block, false);
+            for (auto it = mHeld.lower_bound(length / kBlock); it != mHeld.end();)
+            {
+                const uint64_t start = it->first * kBlock;
+                if (start >= length)
+                {
+                    it = mHeld.erase(it);
+                    continue;
+                }
+                HeldBlock& held = it->second;
+                const uint32_t keep = static_cast<uint32_t>(length - start);
+                if (held.valid > keep)
+                {
+                    std::memset(held.bytes.get() + keep, 0, held.valid - keep);
+                    held.valid = keep;
+                }
+                ++it;
+            }
+            // The cut bytes are gone from the file once it is cut: their old bytes
+            // must be durable first.
+            mJournal->Sync();
+        }
+    }
+    DiskIo::Get().Truncate(get_Descriptor(), length);
+    mChanged = true;
+    mUnsynced = true;
+}
+
+uint64_t JournaledFile::DoGetLengthOfOpened() const
+{
+    return DiskIo::Get().Length(get_Descriptor());
+}
+
+uint32_t JournaledFile::DoRead(char* buffer, uint64_t position, uint32_t count)
+{
+    uint32_t got = DiskIo::Get().Read(get_Descriptor(), buffer, count, position);
+    if (mHeld.empty() || count == 0)
+        return got;
+    const uint64_t end = position + count;
+    const uint64_t last = (end - 1) / kBlock;
+    for (auto it = mHeld.lower_bound(position / kBlock); it != mHeld.end() && it->first <= last; ++it)
+    {
+        const uint64_t start = it->first * kBlock;
+        const uint64_t from = std::max(start, position);
+        const uint64_t to = std::min(start + it->second.valid, end);
+        if (from >= to)
+            continue;
+        if (from - position > got)
+            std::memset(buffer + got, 0, from - position - got);
+        std::memcpy(buffer + (from - position), it->second.bytes.get() + (from - start), to - from);
+        got = std::max(got, static_cast<uint32_t>(to - position));
+    }
+    return got;
+}
+
+uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t count)
+{
+    if (get_IsReadOnly())
+        throw xOSFileError(kErrFileReadOnly);
+    mChanged = true;
+    mUnsynced = true;
+    if (!IsJournaling())
+    {
+        DiskIo::Get().Write(get_Descriptor(), buffer, count, position);
+        return count;
+    }
+    // Pieces of blocks that need not be held go out together, as one run.
+    uint64_t runStart = position;
+    uint32_t runLength = 0;
+    const auto writeRun = [&]()
+    {
+        if (runLength != 0)
+            DiskIo::Get().Write(get_Descriptor(), buffer + (runStart - position), runLength, runStart);
+        runLength = 0;
+    };
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint64_t at = position + done;
+        const uint32_t offset = static_cast<uint32_t>(at % kBlock);
+        const uint32_t piece = std::min(count - done, kBlock - offset);
+        if (HeldBlock* held = HeldFor(at / kBlock))
+        {
+            writeRun();
+            std::memcpy(held->bytes.get() + offset, buffer + done, piece);
+            held->valid = std::max(held->valid, offset + piece);
+        }
+        else
+        {
+            if (runLength == 0)
+                runStart = at;
+            runLength += piece;
+        }
+        done += piece;
+    }
+    writeRun();
+    if (mHeld.size() > kHeldBlocks)
+    {
+        mJournal->Sync();
+        WriteHeld();
+    }
+    return count;
+}
+
+} // namespace qmx

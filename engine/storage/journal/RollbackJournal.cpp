@@ -1,0 +1,388 @@
+#include "engine/storage/journal/RollbackJournal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "base/errors/xException.h"
+#include "engine/storage/journal/DiskIo.h"
+#include "engine/storage/journal/JournaledFile.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrJournalReadOnly = 0x59511; // ERR_OS_FILE_JOURNAL_READ_ONLY
+constexpr uint32_t kErrJournalForeign = 0x59512;  // ERR_OS_FILE_JOURNAL_FOREIGN
+constexpr uint64_t kSegmentFieldOffset = 4;
+
+[[noreturn]] void ThrowSystemError()
+{
+    throw xOSFileError(static_cast<uint32_t>(errno));
+}
+
+[[noreturn]] void ThrowWithPath(uint32_t code, const std::string& path)
+{
+    throw xOSFileError(code, path.c_str());
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A descriptor closed when it leaves scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int value = -1) : mValue(value) {}
+    ~Descriptor()
+    {
+        if (mValue != -1)
+            close(mValue);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return mValue; }
+
+private:
+    int mValue;
+};
+
+bool Exists(const std::string& path)
+{
+    struct stat64 info;
+    return stat64(path.c_str(), &info) == 0;
+}
+
+// Bytes 4 to 7 of the file, 0 when it is shorter.
+uint32_t SegmentFieldOf(int descriptor)
+{
+    char bytes[4] = {};
+    if (DiskIo::Get().Read(descriptor, bytes, 4, kSegmentFieldOffset) != 4)
+        return 0;
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+    return value;
+}
+
+uint64_t NewSalt()
+{
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device();
+}
+
+// The records of a hot journal, read one at a time after its header.
+class RecordReader
+{
+public:
+    RecordReader(int descriptor, uint64_t start, uint64_t salt)
+        : mDescriptor(descriptor), mAt(start), mSalt(salt), mBody(new char[journal::kBlockSize + 4])
+    {
+    }
+
+    // The next whole record whose checksum holds; false at the end of those.
+    bool Next(journal::Record& record)
+    {
+        char head[journal::kRecordHeadLength];
+        if (DiskIo::Get().Read(mDescriptor, head, sizeof head, mAt) != sizeof head ||
+            !journal::DecodeRecordHead(head, record))
+            return false;
+        const uint32_t bodyLength = record.count + 4;
+        if (DiskIo::Get().Read(mDescriptor, mBody.get(), bodyLength, mAt + sizeof head) != bodyLength ||
+            !journal::CheckRecord(head, mBody.get(), mSalt, record))
+            return false;
+        mAt += sizeof head + bodyLength;
+        return true;
+    }
+    const char* get_Bytes() const { return mBody.get(); }
+
+private:
+    int mDescriptor;
+    uint64_t mAt;
+    uint64_t mSalt;
+    std::unique_ptr<char[]> mBody;
+};
+
+} // namespace
+
+RollbackJournal::~RollbackJournal()
+{
+    for (JournaledFile* file : mFiles)
+        file->OnJournalGone();
+    CloseJournal();
+}
+
+void RollbackJournal::put_Paths(const std::string paths[journal::kSlotCount])
+{
+    for (uint16_t slot = 0; slot < journal::kSlotCount; ++slot)
+        mPaths[slot] = paths[slot];
+    mPath = mPaths[0] + "-journal";
+    mFolder = FolderOf(mPaths[0]);
+}
+
+void RollbackJournal::Attach(JournaledFile* file)
+{
+    mFiles.push_back(file);
+    if (get_IsActive())
+        file->BeginInterval(BaseLength(file->get_Slot()));
+}
+
+void RollbackJournal::Detach(JournaledFile* file)
+{
+    mFiles.erase(std::remove(mFiles.begin(), mFiles.end(), file), mFiles.end());
+}
+
+JournaledFile* RollbackJournal::FileOfSlot(uint16_t slot) const
+{
+    for (JournaledFile* file : mFiles)
+        if (file->get_Slot() == slot)
+            return file;
+    return nullptr;
+}
+
+uint64_t RollbackJournal::BaseLength(uint16_t slot) const
+{
+    const journal::Entry* entry = mHeader.Find(slot);
+    return entry ? entry->length : 0;
+}
+
+void RollbackJournal::SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count)
+{
+    journal::AppendRecord(mQueued, mHeader.salt, journal::kRecordOldBytes, slot, position, bytes, count);
+}
+
+void RollbackJournal::NoteCreated(uint16_t slot)
+{
+    journal::AppendRecord(mQueued, mHeader.salt, journal::kRecordCreated, slot, 0, nullptr, 0);
+    Sync();
+}
+
+void RollbackJournal::Sync()
+{
+    if (mQueued.empty() || !get_IsActive())
+        return;
+    DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt);
+    mWriteAt += mQueued.size();
+    mQueued.clear();
+    DiskIo::Get().Sync(mDescriptor);
+    ++mSyncCount;
+}
+
+void RollbackJournal::SyncFolder()
+{
+    DiskIo::Get().SyncFolder(mFolder);
+    ++mSyncCount;
+}
+
+journal::Header RollbackJournal::CurrentHeader() const
+{
+    journal::Header header;
+    header.salt = NewSalt();
+    for (uint16_t slot = 0; slot < journal::kSlotCount; ++slot)
+    {
+        journal::Entry entry;
+        entry.slot = slot;
+        entry.name = BaseName(mPaths[slot]);
+        const Descriptor file(open(mPaths[slot].c_str(), O_RDONLY));
+        if (file.get() != -1)
+        {
+            entry.present = true;
+            entry.segmentField = SegmentFieldOf(file.get());
+            entry.length = DiskIo::Get().Length(file.get());
+        }
+        header.entries.push_back(entry);
+    }
+    return header;
+}
+
+void RollbackJournal::WriteHeader(const journal::Header& header)
+{
+    const std::string bytes = journal::EncodeHeader(header);
+    if (mDescriptor == -1)
+    {
+        mDescriptor = open(mPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (mDescriptor < 0)
+        {
+            mDescriptor = -1;
+            ThrowSystemError();
+        }
+    }
+    DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    DiskIo::Get().Sync(mDescriptor);
+    ++mSyncCount;
+    mHeader = header;
+    mWriteAt = bytes.size();
+    mQueued.clear();
+}
+
+void RollbackJournal::Start()
+{
+    const bool created = mDescriptor == -1;
+    WriteHeader(CurrentHeader());
+    if (created)
+        SyncFolder();
+    for (JournaledFile* file : mFiles)
+        file->BeginInterval(BaseLength(file->get_Slot()));
+}
+
+void RollbackJournal::Commit()
+{
+    const bool first = !get_IsActive();
+    bool changed = first;
+    bool created = false;
+    for (JournaledFile* file : mFiles)
+    {
+        changed = changed || file->get_HasChanges();
+        created = created || file->get_WasCreated();
+    }
+    if (!changed)
+        return;
+    Sync();
+    for (JournaledFile* file : mFiles)
+        file->SyncChanges();
+    // A file created since the last commit must be found where the new header says
+    // it is.
+    if (created || first)
+        SyncFolder();
+    Start();
+}
+
+void RollbackJournal::Finish()
+{
+    if (!get_IsActive())
+        return;
+    Sync();
+    for (JournaledFile* file : mFiles)
+        file->SyncChanges();
+    CloseJournal();
+    DiskIo::Get().Remove(mPath);
+    SyncFolder();
+    mHeader = journal::Header();
+}
+
+void RollbackJournal::Discard()
+{
+    CloseJournal();
+    DiskIo::Get().Remove(mPath);
+}
+
+void RollbackJournal::CloseJournal()
+{
+    if (mDescriptor != -1)
+        close(mDescriptor);
+    mDescriptor = -1;
+    mQueued.clear();
+}
+
+void RollbackJournal::Recover(bool readOnly)
+{
+    Descriptor source(open(mPath.c_str(), O_RDONLY));
+    if (source.get() == -1)
+    {
+        if (errno == ENOENT)
+            return;
+        ThrowSystemError();
+    }
+    char start[journal::kMaxHeaderLength];
+    const uint32_t got = DiskIo::Get().Read(source.get(), start, sizeof start, 0);
+    journal::Header header;
+    const uint32_t headerLength = journal::DecodeHeader(start, got, header);
+    if (headerLength == 0)
+    {
+        // A header cut short by a crash: either no volume byte had changed yet, or
+        // the volumes were synced in the state that the torn header was committing.
+        if (!readOnly)
+        {
+            DiskIo::Get().Remove(mPath);
+            SyncFolder();
+        }
+        return;
+    }
+
+    // Every check comes before the first change.
+    for (const journal::Entry& entry : header.entries)
+        if (entry.name != BaseName(mPaths[entry.slot]))
+            ThrowWithPath(kErrJournalForeign, mPath);
+    if (!header.Find(0))
+        ThrowWithPath(kErrJournalForeign, mPath);
+    if (readOnly)
+        ThrowWithPath(kErrJournalReadOnly, mPath);
+    std::unique_ptr<Descriptor> files[journal::kSlotCount];
+    for (const journal::Entry& entry : header.entries)
+    {
+        if (!entry.present)
+            continue;
+        files[entry.slot].reset(new Descriptor(open(mPaths[entry.slot].c_str(), O_RDWR)));
+        if (files[entry.slot]->get() == -1)
+        {
+            if (errno == ENOENT)
+                ThrowWithPath(kErrJournalForeign, mPath);
+            if (errno == EACCES || errno == EROFS)
+                ThrowWithPath(kErrJournalReadOnly, mPath);
+            ThrowSystemError();
+        }
+        if (SegmentFieldOf(files[entry.slot]->get()) != entry.segmentField)
+            ThrowWithPath(kErrJournalForeign, mPath);
+    }
+    bool created[journal::kSlotCount] = {};
+    {
+        RecordReader reader(source.get(), headerLength, header.salt);
+        journal::Record record;
+        while (reader.Next(record))
+        {
+            const journal::Entry* entry = header.Find(record.slot);
+            const bool fits = entry && (record.type == journal::kRecordCreated
+                                            ? !entry->present
+                                            : entry->present && record.position + record.count <= entry->length);
+            if (!fits)
+                ThrowWithPath(kErrJournalForeign, mPath);
+            if (record.type == journal::kRecordCreated)
+                created[record.slot] = true;
+        }
+    }
+
+    RecordReader reader(source.get(), headerLength, header.salt);
+    journal::Record record;
+    while (reader.Next(record))
+        if (record.type == journal::kRecordOldBytes)
+            DiskIo::Get().Write(files[record.slot]->get(), reader.get_Bytes(), record.count, record.position);
+    bool removed = false;
+    for (const journal::Entry& entry : header.entries)
+    {
+        if (entry.present)
+        {
+            DiskIo::Get().Truncate(files[entry.slot]->get(), entry.length);
+            DiskIo::Get().Sync(files[entry.slot]->get());
+            ++mSyncCount;
+        }
+        else if (created[entry.slot] && Exists(mPaths[entry.slot]))
+        {
+            DiskIo::Get().Remove(mPaths[entry.slot]);
+            removed = true;
+        }
+    }
+    if (removed)
+        SyncFolder();
+    DiskIo::Get().Remove(mPath);
+    SyncFolder();
+}
+
+} // namespace qmx

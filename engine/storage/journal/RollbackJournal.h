@@ -1,0 +1,118 @@
+// qmx::RollbackJournal: what keeps a disk database's volume files at their last
+// commit through a crash of the process or of the machine. The byte layout of the
+// journal file is in JournalFormat.h.
+//
+// A commit is Create (the database's first flush), Flush and Close. From one commit
+// to the next every volume file of the database (description, data, BLOB, index;
+// never the temporary one) is a JournaledFile attached here. Before the first
+// overwrite of a block of 4096 bytes that the file held at the commit, the block's
+// old bytes go into the journal, and they are synced before the overwrite can reach
+// the volume. Bytes appended past the committed length need no record: the header
+// holds each file's length at the commit, and rolling back cuts the file to it.
+//
+// The syncs and what each protects:
+//   - at Open, the header with the files' lengths, then the folder: the journal
+//     exists and is whole before any volume byte changes;
+//   - Sync, once for a whole group of saved blocks (the files hold the new bytes of
+//     those blocks back until then): old bytes are durable before they are
+//     overwritten;
+//   - at a commit, each changed volume file, and the folder when a volume file was
+//     created: the new state is durable before the journal stops describing the
+//     old one;
+//   - then the new header (new salt, new lengths) at byte 0 of the journal, synced:
+//     the commit point. A header torn by a crash fails its checksum, and the
+//     volumes, synced before, are then in the committed state already; the records
+//     behind the new header carry the old salt and count for nothing;
+//   - at Close, removing the journal and syncing the folder ends it.
+//
+// Opening a database first rolls back a hot journal (Recover): the saved blocks are
+// written back, the files cut to their committed lengths, files created since are
+// removed, everything synced, and the journal removed.
+//
+// Single-threaded, like the whole engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/object/noncopyable.h"
+#include "engine/storage/journal/JournalFormat.h"
+
+namespace qmx
+{
+
+class JournaledFile;
+
+class RollbackJournal : public noncopyable
+{
+public:
+    RollbackJournal() = default;
+    // Detaches the files, which then write straight through; closes the journal
+    // without removing it.
+    ~RollbackJournal() override;
+
+    // The 8-bit paths of the description, data, BLOB and index files, all in one
+    // folder; the journal is the description's path followed by "-journal".
+    void put_Paths(const std::string paths[journal::kSlotCount]);
+    const std::string& get_Path() const { return mPath; }
+    // The header is durable: changes of the attached files are journaled.
+    bool get_IsActive() const { return mDescriptor != -1; }
+
+    // Rolls back a hot journal before the database is read; a journal whose header
+    // is not whole is removed. Throws, changing nothing, xOSFileError
+    // ERR_OS_FILE_JOURNAL_READ_ONLY (0x59511) with the journal's path when the
+    // journal is hot and `readOnly` is set, and ERR_OS_FILE_JOURNAL_FOREIGN
+    // (0x59512) with the journal's path when the journal names other files than
+    // these (another name, a missing file, another segment size) or holds records
+    // that no journal of these files can hold.
+    void Recover(bool readOnly);
+    // Removes a journal left beside files that are about to be created anew.
+    void Discard();
+    // Writes the header over the files as they lie now and syncs it and the folder:
+    // the first interval of an opened database begins.
+    void Start();
+    // The commit point of Create (the first one, which starts the journal) and Flush.
+    // Nothing when nothing changed since the last one.
+    void Commit();
+    // The commit point of Close, once every attached file is closed: removes the
+    // journal and syncs the folder.
+    void Finish();
+
+    // For the files.
+    void Attach(JournaledFile* file);
+    void Detach(JournaledFile* file);
+    // Queues the bytes of a region as the commit left them.
+    void SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count);
+    // The file of the slot is about to be created; synced at once.
+    void NoteCreated(uint16_t slot);
+    // Writes the queued records and syncs the journal; nothing when none is queued.
+    void Sync();
+    // The committed length of the slot's file (0 for a file that did not exist).
+    uint64_t BaseLength(uint16_t slot) const;
+
+    // Syncs of the journal, the volume files and the folder since the journal was
+    // made, for the measurements.
+    uint64_t get_SyncCount() const { return mSyncCount; }
+
+private:
+    // The header of the files' present state, with a new salt.
+    journal::Header CurrentHeader() const;
+    // Writes the header at byte 0 and syncs it, creating the journal when needed.
+    void WriteHeader(const journal::Header& header);
+    void SyncFolder();
+    void CloseJournal();
+    JournaledFile* FileOfSlot(uint16_t slot) const;
+
+    std::string mPath;
+    std::string mFolder;
+    std::string mPaths[journal::kSlotCount];
+    std::vector<JournaledFile*> mFiles;
+    int mDescriptor = -1;
+    journal::Header mHeader;
+    uint64_t mWriteAt = 0;
+    std::string mQueued;
+    uint64_t mSyncCount = 0;
+};
+
+} // namespace qmx

@@ -1,0 +1,533 @@
+#include "engine/storage/pages/Cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/errors/xException.h"
+#include "base/io/I_File.h"
+#include "base/sets/BitSet.h"
+#include "engine/diagnostics/Statistics.h"
+#include "engine/storage/pages/ByteSwappedFileAddOn.h"
+#include "engine/storage/files/FileIterator_Cached.h"
+#include "engine/storage/pages/CachedFileAddOn.h"
+#include "engine/storage/crypto/I_Encryptor.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/volumes/I_Volume.h"
+#include "engine/storage/volumes/I_VolumeHeader.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
+constexpr uint32_t kErrInsufficientCache = 0x53503;  // ERR_INSUFFICIENT_CACHE
+constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint64_t kPageMask = ~uint64_t(Cache::kPageSize - 1);
+constexpr uint32_t kCipherBlock = 8;
+
+} // namespace
+
+Cache* gCache = nullptr;
+Cache* gCache2 = nullptr;
+Cache* gCache3 = nullptr;
+
+Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize(pageSize)
+{
+    if (pageSize != kPageSize)
+        throw xInternalError(kErrInvalidParameter);
+    const uint64_t pages = uint64_t(size) / pageSize + 1;
+    if (pages * pageSize > UINT32_MAX)
+        throw xInsufficientError(kErrInsufficientMemory);
+    mPageCount = static_cast<uint32_t>(pages);
+    mBufferSize = mPageCount * pageSize;
+    mFreeCount = mPageCount;
+    mBuffer.reset(static_cast<char*>(std::calloc(mBufferSize, 1)));
+    if (!mBuffer)
+        throw xInsufficientError(kErrInsufficientMemory);
+    mFreeSet = new BitSet(mPageCount);
+    mFreeSet->SetAll();
+    mDirtySet = new BitSet(mPageCount);
+    mLockedSet = new BitSet(mPageCount);
+    mHeaders.reset(new PageHeader[mPageCount]());
+    for (uint32_t i = 0; i < mPageCount; ++i)
+        mHeaders[i].iterators = new PageIteratorList(2, false);
+    mScratch.reset(new char[kPageSize]);
+}
+
+Cache::~Cache() = default;
+
+PageHeader* Cache::GetPage(File_Aspect_Cached* aspect, uint64_t offset, bool forRead)
+{
+    offset &= kPageMask;
+    return CheckPageExists(aspect, offset, forRead, aspect->GetCachedPage(offset));
+}
+
+PageHeader* Cache::CheckPageExists(File_Aspect_Cached* aspect, uint64_t offset, bool forRead, PageHeader* found)
+{
+    PageHeader* page = found;
+    if (page)
+    {
+        BringToFront(page);
+        ++mHits;
+    }
+    else
+    {
+        if (mFreeCount == 0)
+            FreePages(1);
+        page = AllocFreePage(aspect, offset & kPageMask);
+        if (!LoadPage(page))
+        {
+            ++mNewPages;
+            gKernelStatistics.Increment(Kernel_Statistics::kCacheNewPages);
+        }
+    }
+
+    ++mRequests;
+    if (forRead)
+    {
+        ++mReadRequests;
+        gKernelStatistics.Increment(Kernel_Statistics::kCacheRequestRead);
+    }
+    else
+    {
+        ++mWriteRequests;
+        gKernelStatistics.Increment(Kernel_Statistics::kCacheRequestWrite);
+        SetPageDirty(get_PageNumber(page));
+    }
+
+    if (page->validLength != 0)
+        SwapBytesToNative(page);
+    return page;
+}
+
+PageHeader* Cache::GetNextPage(PageHeader* page, bool forRead)
+{
+    return GetPage(page->aspect, page->offset + kPageSize, forRead);
+}
+
+PageHeader* Cache::GetPrevPage(PageHeader* page, bool forRead)
+{
+    return page->offset == 0 ? nullptr : GetPage(page->aspect, page->offset - kPageSize, forRead);
+}
+
+void Cache::SetPageDirty(uint32_t n)
+{
+    if (mDirtySet->Include(n))
+        return;
+    mDirtySet->Append(n);
+    ++mDirtyCount;
+    gKernelStatistics.Set(Kernel_Statistics::kCacheDirtyPages, static_cast<int64_t>(mDirtyCount));
+    PageHeader* page = get_PageHeader(n);
+    if (page->aspect)
+        page->aspect->OnSetPageDirty(page, true);
+}
+
+void Cache::SetPageNotDirty(uint32_t n)
+{
+    if (!mDirtySet->Include(n))
+        return;
+    mDirtySet->Remove(n);
+    --mDirtyCount;
+    gKernelStatistics.Set(Kernel_Statistics::kCacheDirtyPages, static_cast<int64_t>(mDirtyCount));
+    PageHeader* page = get_PageHeader(n);
+    if (page->aspect)
+        page->aspect->OnSetPageDirty(page, false);
+}
+
+bool Cache::IsPageDirty(uint32_t n) const
+{
+    return mDirtySet->Include(n);
+}
+
+bool Cache::IsPageLocked(uint32_t n) const
+{
+    return mLockedSet->Include(n);
+}
+
+void Cache::SetPageLocked(PageHeader* page, bool lock)
+{
+    const uint32_t n = get_PageNumber(page);
+    if (mLockedSet->Include(n) != lock)
+    {
+        if (lock)
+        {
+            mLockedSet->Append(n);
+            ++mLockedCount;
+        }
+        else
+        {
+            mLockedSet->Remove(n);
+            --mLockedCount;
+        }
+    }
+    gKernelStatistics.Set(Kernel_Statistics::kCacheLockedPages, static_cast<int64_t>(mLockedCount));
+    if (!lock && !page->aspect && !mFreeSet->Include(n))
+        FreePage(page, false);
+}
+
+void Cache::Flush(PageHeader* page, bool inPlace)
+{
+    if (page->validLength != 0)
+    {
+        SwapBytesFromNativeAndWriteDownData(page, inPlace);
+        ++mPagesWritten;
+        if (page->aspect)
+            page->aspect->OnPageWritten();
+        gKernelStatistics.Increment(Kernel_Statistics::kCacheWritePages);
+        gKernelStatistics.Increment(Kernel_Statistics::kCacheFlush);
+    }
+    SetPageNotDirty(get_PageNumber(page));
+}
+
+void Cache::Flush(bool inPlace)
+{
+    for (uint32_t n = 1; n <= mPageCount; ++n)
+    {
+        if (!mDirtySet->Include(n))
+            continue;
+        Flush(get_PageHeader(n), inPlace);
+        gKernelStatistics.Increment(Kernel_Statistics::kCacheFlush);
+    }
+}
+
+void Cache::Flush(File_Aspect_Cached* aspect, bool inPlace)
+{
+    FlushPagesOf(aspect, inPlace);
+    gKernelStatistics.Increment(Kernel_Statistics::kCacheFlush);
+}
+
+void Cache::FlushPagesOf(File_Aspect_Cached* aspect, bool inPlace)
+{
+    uint64_t remaining = aspect->get_DirtyPageCount();
+    if (remaining == 0)
+        return;
+    aspect->get_PageIndex().InOrder(
+        [&](const PageIndex::Node& node)
+        {
+            PageHeader* page = node.value;
+            if (mDirtySet->Include(get_PageNumber(page)))
+            {
+                Flush(page, inPlace);
+                --remaining;
+            }
+            return remaining != 0;
+        });
+}
+
+bool Cache::FreePage(PageHeader* page, bool flush)
+{
+    const uint32_t n = get_PageNumber(page);
+    if (mLockedSet->Include(n))
+        return false;
+    if (mFreeSet->Include(n))
+        return true;
+    if (flush && mDirtySet->Include(n))
+        Flush(page, true);
+    // Marked clean while the page still names its file, so that the file's and the
+    // cache's dirty counts stay true for pages dropped unwritten.
+    SetPageNotDirty(n);
+    UnlinkIterators(page);
+    mFreeSet->Append(n);
+    ++mFreeCount;
+    UnlinkFromHistory(page);
+
+    page->aspect = nullptr;
+    page->offset = 0;
+    page->validLength = 0;
+    page->useCount = 0;
+    page->native = 0;
+    page->needSwap = 0;
+    page->encryptor = nullptr;
+    page->decryptor = nullptr;
+    return true;
+}
+
+void Cache::UnlinkIterators(PageHeader* page)
+{
+    PageIteratorList& list = *page->iterators;
+    for (uint32_t i = list.get_Count(); i > 0; --i)
+        list.get_ItemAt(i)->UnlinkFromPage();
+}
+
+void Cache::DropPage(PageHeader* page)
+{
+    if (FreePage(page, false))
+        return;
+    // Locked: the holder of the lock keeps reading the bytes until it unlocks, but
+    // nothing may ever be written for a file that no longer knows the page.
+    SetPageNotDirty(get_PageNumber(page));
+    UnlinkIterators(page);
+    page->aspect = nullptr;
+    page->encryptor = nullptr;
+    page->decryptor = nullptr;
+}
+
+void Cache::FreePages(uint32_t n)
+{
+    n = std::min(n, mPageCount);
+    PageHeader* page = mTail;
+    while (n != 0 && page)
+    {
+        PageHeader* newer = page->newer;
+        const uint32_t number = get_PageNumber(page);
+        if (!mLockedSet->Include(number))
+        {
+            // Written before the file forgets it: a failed write leaves the page
+            // cached, registered and dirty.
+            if (mDirtySet->Include(number))
+                Flush(page, true);
+            if (page->aspect)
+                page->aspect->UnregisterPage(page);
+            FreePage(page, false);
+            --n;
+        }
+        page = newer;
+    }
+}
+
+void Cache::FreePagesOf(File_Aspect_Cached* aspect, bool flush)
+{
+    if (flush)
+        FlushPagesOf(aspect, true);
+    aspect->get_PageIndex().PostOrder(
+        [this](const PageIndex::Node& node)
+        {
+            DropPage(node.value);
+            return true;
+        });
+    aspect->OnFinalize_UnregisterAllCachedPages();
+}
+
+void Cache::FreePagesPastLengthOf(File_Aspect_Cached* aspect, uint64_t length)
+{
+    uint32_t freed = 0;
+    aspect->get_PageIndex().PostOrder(
+        [&](const PageIndex::Node& node)
+        {
+            if (node.key >= length)
+            {
+                DropPage(node.value);
+                ++freed;
+            }
+            return true;
+        });
+    aspect->OnFinalize_UnregisterPagesAfterLength(length, freed);
+}
+
+PageHeader* Cache::AllocFreePage(File_Aspect_Cached* aspect, uint64_t offset)
+{
+    const uint32_t n = mFreeCount == 0 ? 0 : mFreeSet->FindNth_1_Bit(1);
+    if (n == 0)
+        throw xInsufficientError(kErrInsufficientCache);
+    PageHeader* page = AllocFreePage(n);
+    page->aspect = aspect;
+    page->offset = offset;
+    if (I_File_Embedded* embedded = aspect->get_EmbeddedFile())
+    {
+        page->encryptor = embedded->GetEncryptor(I_Encryptor::kEncrypt).get();
+        page->decryptor = embedded->GetEncryptor(I_Encryptor::kDecrypt).get();
+    }
+    return page;
+}
+
+PageHeader* Cache::AllocFreePage(uint32_t n)
+{
+    if (n == 0 || n > mPageCount || !mFreeSet->Include(n))
+        throw xInternalError(kErrInvalidParameter);
+    --mFreeCount;
+    mFreeSet->Remove(n);
+    SetPageNotDirty(n);
+    if (mLockedSet->Include(n))
+    {
+        mLockedSet->Remove(n);
+        --mLockedCount;
+    }
+    gKernelStatistics.Set(Kernel_Statistics::kCacheLockedPages, static_cast<int64_t>(mLockedCount));
+    PageHeader* page = get_PageHeader(n);
+    page->useCount = 1;
+    LinkToHistory(page);
+    return page;
+}
+
+bool Cache::LoadPage(PageHeader* page)
+{
+    File_Aspect_Cached* aspect = page->aspect;
+    aspect->RegisterPage(page);
+    char* data = get_PageData(page);
+    try
+    {
+        page->needSwap = 0;
+        if (I_File_Embedded* embedded = aspect->get_EmbeddedFile())
+        {
+            const smart_ptr<I_Volume> volume = embedded->get_Volume();
+            const smart_ptr<I_VolumeHeader> header = volume ? volume->get_Header() : nullptr;
+            if (header && header->DetectIfSwap())
+                page->needSwap = 1;
+        }
+
+        I_File* file = aspect->get_HostFile();
+        const uint64_t length = file->get_Length();
+        if (length <= page->offset)
+        {
+            // Zeros read alike in both orders, and whatever is written into the page
+            // from here on is in the machine's: it must be converted on its way out.
+            std::memset(data, 0, kPageSize);
+            page->validLength = 0;
+            page->native = page->needSwap;
+            return false;
+        }
+        page->validLength = static_cast<uint32_t>(std::min<uint64_t>(kPageSize, length - page->offset));
+        page->validLength = std::min(file->Read(data, page->offset, page->validLength), page->validLength);
+        if (page->validLength < kPageSize)
+            std::memset(data + page->validLength, 0, kPageSize - page->validLength);
+    }
+    catch (...)
+    {
+        // Never served later as if it held the file's bytes.
+        aspect->UnregisterPage(page);
+        FreePage(page, false);
+        throw;
+    }
+    Decrypt(page);
+    ++mPagesRead;
+    aspect->OnPageRead();
+    gKernelStatistics.Increment(Kernel_Statistics::kCacheReadPages);
+    return true;
+}
+
+void Cache::WritePage(PageHeader* page)
+{
+    const uint32_t n = std::min(page->validLength, kPageSize);
+    if (n != 0)
+        WriteDownBytes(page, get_PageData(page), n);
+}
+
+void Cache::WriteDownBytes(PageHeader* page, const char* data, uint32_t n)
+{
+    I_File* file = page->aspect->get_HostFile();
+    if (!page->encryptor)
+    {
+        file->Write(data, page->offset, n);
+        return;
+    }
+    // The cipher works on whole blocks: a tail is padded with zeros, and the padding
+    // becomes part of the file.
+    char* buffer = mScratch.get();
+    if (data != buffer)
+        std::memcpy(buffer, data, n);
+    if (n % kCipherBlock != 0)
+    {
+        const uint32_t padded = std::min(kCipherBlock * (n / kCipherBlock) + kCipherBlock, kPageSize);
+        std::memset(buffer + n, 0, padded - n);
+        n = padded;
+    }
+    page->encryptor->ProcessBlock(reinterpret_cast<uint8_t*>(buffer), n);
+    file->Write(buffer, page->offset, n);
+}
+
+void Cache::SwapBytesToNative(PageHeader* page)
+{
+    if (!page->needSwap || page->native || page->validLength == 0)
+        return;
+    const smart_ptr<File_Aspect_ByteSwapped> swapper = Get_Aspect_ByteSwapped(page->aspect->get_HostFile());
+    if (!swapper)
+        return;
+    swapper->SwapToNative(CachePtr<char>(get_PageData(page), kPageSize, page));
+    page->native = 1;
+}
+
+void Cache::SwapBytesFromNativeAndWriteDownData(PageHeader* page, bool inPlace)
+{
+    if (!page->aspect || !page->aspect->get_HostFile())
+        return;
+    if (page->needSwap && page->native)
+    {
+        const smart_ptr<File_Aspect_ByteSwapped> swapper = Get_Aspect_ByteSwapped(page->aspect->get_HostFile());
+        if (swapper)
+        {
+            if (!inPlace)
+            {
+                SwapBytesFromNativeInTemporaryBufferAndWriteDownData(page, swapper.get());
+                return;
+            }
+            swapper->SwapFromNative(CachePtr<char>(get_PageData(page), kPageSize, page));
+            page->native = 0;
+        }
+    }
+    WritePage(page);
+}
+
+void Cache::SwapBytesFromNativeInTemporaryBufferAndWriteDownData(PageHeader* page, File_Aspect_ByteSwapped* swapper)
+{
+    const uint32_t n = std::min(page->validLength, kPageSize);
+    char* buffer = mScratch.get();
+    std::memset(buffer, 0, kPageSize);
+    std::memcpy(buffer, get_PageData(page), n);
+    swapper->SwapFromNative(CachePtr<char>(buffer, kPageSize, page));
+    WriteDownBytes(page, buffer, n);
+}
+
+void Cache::Decrypt(PageHeader* page)
+{
+    if (page->decryptor)
+        page->decryptor->ProcessBlock(reinterpret_cast<uint8_t*>(get_PageData(page)), page->validLength);
+}
+
+void Cache::LinkToHistory(PageHeader* page)
+{
+    page->newer = nullptr;
+    page->older = mHead;
+    if (mHead)
+        mHead->newer = page;
+    mHead = page;
+    if (!mTail)
+        mTail = page;
+}
+
+void Cache::UnlinkFromHistory(PageHeader* page)
+{
+    if (page->older)
+        page->older->newer = page->newer;
+    else if (mTail == page)
+        mTail = page->newer;
+    if (page->newer)
+        page->newer->older = page->older;
+    else if (mHead == page)
+        mHead = page->older;
+    page->older = nullptr;
+    page->newer = nullptr;
+}
+
+void Cache::BringToFront(PageHeader* page)
+{
+    ++page->useCount;
+    if (page == mHead)
+        return;
+    UnlinkFromHistory(page);
+    LinkToHistory(page);
+}
+
+bool Cache::IsPageUsed(const PageHeader* page) const
+{
+    return page->aspect && page->aspect->GetCachedPage(page->offset) == page;
+}
+
+void Cache::ClearStatistic()
+{
+    mRequests = 0;
+    mReadRequests = 0;
+    mWriteRequests = 0;
+    mHits = 0;
+    mNewPages = 0;
+    mPagesRead = 0;
+    mPagesWritten = 0;
+}
+
+bool Cache::Invariant() const
+{
+    return mRequests == mReadRequests + mWriteRequests && mRequests == mHits + mNewPages + mPagesRead;
+}
+
+} // namespace qmx

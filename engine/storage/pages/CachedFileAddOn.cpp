@@ -1,0 +1,203 @@
+#include "engine/storage/pages/CachedFileAddOn.h"
+
+#include <cstring>
+
+#include "base/errors/xException.h"
+#include "base/io/I_File.h"
+#include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/pages/ByteSwappedFileAddOn.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint64_t kPageMask = ~uint64_t(Cache::kPageSize - 1);
+
+I_AspectHost* HostOf(I_File* file)
+{
+    return file ? static_cast<I_AspectHost*>(file->QueryInterface(IID_I_AspectHost)) : nullptr;
+}
+
+smart_ptr<I_Aspect> AspectInSlot(I_File* file, uint16_t id)
+{
+    I_AspectHost* host = HostOf(file);
+    if (!host || id >= host->get_KnownAspectCount())
+        return nullptr;
+    return host->get_Aspect(id);
+}
+
+} // namespace
+
+File_Aspect_Cached::File_Aspect_Cached(I_File* file, Cache* cache)
+    : mFile(file), mCache(cache),
+      mEmbedded(file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr)
+{
+    I_AspectHost* host = HostOf(file);
+    if (!host)
+        throw xInternalError(kErrInvalidParameter);
+    // Held across AddAspect: a host that refuses the aspect releases its holder
+    // before the error leaves this constructor, which must not delete the object.
+    AddRef();
+    try
+    {
+        host->AddAspect(smart_ptr<I_Aspect>(this));
+    }
+    catch (...)
+    {
+        --mRefCount;
+        throw;
+    }
+    --mRefCount;
+}
+
+File_Aspect_Cached::~File_Aspect_Cached()
+{
+    if (mRegisteredCount != 0 && mCache)
+        mCache->FreePagesOf(this, false);
+}
+
+const INTERFACE_ITEM* File_Aspect_Cached::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Aspect, OffsetOf<I_Aspect>(this)}, {0, 0}};
+    return table;
+}
+
+smart_ptr<I_AspectHost> File_Aspect_Cached::get_Host() const
+{
+    return smart_ptr<I_AspectHost>(HostOf(mFile));
+}
+
+int32_t File_Aspect_Cached::OnMessage(int32_t message, void*)
+{
+    if (message == kAspectMessage_FileClosing && mRegisteredCount != 0)
+        mCache->FreePagesOf(this, true);
+    return 0;
+}
+
+void File_Aspect_Cached::RegisterPage(PageHeader* page)
+{
+    mIndex.Insert(page->offset, page);
+    ++mNodeCount;
+    ++mRegisteredCount;
+    if (!mLastPage || page->offset > mLastPage->offset)
+        mLastPage = page;
+}
+
+void File_Aspect_Cached::UnregisterPage(PageHeader* page)
+{
+    if (page == mLastPage)
+        mLastPage = GetPrevCachedPage(page);
+    ForgetPage(page->offset);
+}
+
+void File_Aspect_Cached::ForgetPage(uint64_t key)
+{
+    if (mIndex.Remove(key))
+        --mNodeCount;
+    if (mRegisteredCount != 0)
+        --mRegisteredCount;
+}
+
+PageHeader* File_Aspect_Cached::GetPrevCachedPage(const PageHeader* page) const
+{
+    const PageIndex::Node* node = page ? mIndex.PrevSmallerThan(page->offset) : nullptr;
+    return node ? node->value : nullptr;
+}
+
+PageHeader* File_Aspect_Cached::GetNextCachedPage(const PageHeader* page) const
+{
+    const PageIndex::Node* node = page ? mIndex.NextGreaterThan(page->offset) : nullptr;
+    return node ? node->value : nullptr;
+}
+
+uint32_t File_Aspect_Cached::LockPages_(PageHeader* page, uint32_t count, bool lock)
+{
+    uint32_t handled = 0;
+    while (page && handled < count)
+    {
+        // Taken first: unlocking a page that its file dropped frees it.
+        PageHeader* next = handled + 1 < count ? GetNextCachedPage(page) : nullptr;
+        mCache->SetPageLocked(page, lock);
+        ++handled;
+        page = next;
+    }
+    return handled;
+}
+
+void File_Aspect_Cached::OnSetPageDirty(PageHeader*, bool dirty)
+{
+    if (dirty)
+        ++mDirtyCount;
+    else if (mDirtyCount != 0)
+        --mDirtyCount;
+}
+
+void File_Aspect_Cached::OnFinalize_UnregisterAllCachedPages()
+{
+    mIndex.RemoveAll();
+    mNodeCount = 0;
+    mRegisteredCount = 0;
+    mLastPage = nullptr;
+}
+
+void File_Aspect_Cached::OnFinalize_UnregisterPagesAfterLength(uint64_t length, uint32_t)
+{
+    // Keys, not the headers' offsets: the cache has cleared the headers it freed.
+    if (const PageIndex::Node* node = mIndex.Find(length & kPageMask))
+    {
+        if (node->key == length)
+        {
+            ForgetPage(node->key);
+        }
+        else
+        {
+            PageHeader* page = node->value;
+            const uint32_t end = static_cast<uint32_t>(length - node->key);
+            if (end < page->validLength)
+            {
+                // A later growth of the file must read zeros here, as from the file.
+                std::memset(mCache->get_PageData(page) + end, 0, page->validLength - end);
+                page->validLength = end;
+            }
+            mLastPage = page;
+        }
+    }
+    if (mRegisteredCount == 0)
+    {
+        mLastPage = nullptr;
+        return;
+    }
+    while (const PageIndex::Node* next = mIndex.NextGreaterThan(length))
+        ForgetPage(next->key);
+    const PageIndex::Node* last = mIndex.Last();
+    mLastPage = last ? last->value : nullptr;
+}
+
+smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file)
+{
+    const smart_ptr<I_Aspect> aspect = AspectInSlot(file, File_Aspect_Cached::kAspectID);
+    return smart_ptr<File_Aspect_Cached>(dynamic_cast<File_Aspect_Cached*>(aspect.get()));
+}
+
+smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file)
+{
+    const smart_ptr<I_Aspect> aspect = AspectInSlot(file, File_Aspect_ByteSwapped::kAspectID);
+    return smart_ptr<File_Aspect_ByteSwapped>(dynamic_cast<File_Aspect_ByteSwapped*>(aspect.get()));
+}
+
+uint32_t AddIterator(PageHeader* page, FileIterator_Cached_Base* iterator)
+{
+    page->iterators->AddItem(iterator);
+    return page->iterators->get_Count();
+}
+
+uint32_t RemoveIterator(PageHeader* page, FileIterator_Cached_Base* iterator)
+{
+    page->iterators->RemoveItemAt(page->iterators->FindIndex(iterator));
+    return page->iterators->get_Count();
+}
+
+} // namespace qmx

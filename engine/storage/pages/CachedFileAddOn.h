@@ -1,0 +1,114 @@
+// qmx::File_Aspect_Cached: the aspect (slot 0) through which a file takes part in a
+// page cache. It keeps the file's ordered index of its cached pages, by offset, with
+// a shortcut for the highest page (files are mostly appended to), and the file's
+// page counters; it drops the file's pages when the file announces its closing.
+//
+// Invariants: the index holds exactly the registered pages, every one naming this
+// aspect; the last page is the page of the rightmost node.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/AddOnSlots.h"
+#include "engine/storage/pages/ByteSwappedFileAddOn.h"
+#include "engine/storage/pages/Cache.h"
+#include "engine/storage/volumes/RBTree.h"
+
+namespace qmx
+{
+
+class I_File;
+class I_File_Embedded;
+
+using PageIndex = RBTree<uint64_t, PageHeader*>;
+
+class File_Aspect_Cached : public I_Aspect
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    static constexpr uint16_t kAspectID = 0;
+
+    // Attaches itself to the file's aspect host, which then holds the aspect. Throws
+    // xAspectError ERR_ASPECT_ALREADY_EXIST (0x98502) when the file already has a
+    // cached aspect and ERR_ASPECT_BAD_ID (0x98501) when the host has no slot 0; a
+    // file that is no aspect host throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
+    File_Aspect_Cached(I_File* file, Cache* cache);
+    // Pages still registered are freed unwritten: the file they came from is gone.
+    ~File_Aspect_Cached() override;
+
+    const INTERFACE_ITEM* GetInterfaceTable() const;
+
+    uint16_t get_ID() const override { return kAspectID; }
+    smart_ptr<I_AspectHost> get_Host() const override;
+    // The file's closing message drops the file's pages, writing the dirty ones.
+    int32_t OnMessage(int32_t message, void* parameter) override;
+
+    I_File* get_HostFile() const { return mFile; }
+    // The host's embedded-file side, or null for a plain file.
+    I_File_Embedded* get_EmbeddedFile() const { return mEmbedded; }
+    Cache* get_Cache() const { return mCache; }
+    uint32_t get_RegisteredPageCount() const { return mRegisteredCount; }
+    uint32_t get_NodeCount() const { return mNodeCount; }
+    uint64_t get_PagesRead() const { return mPagesRead; }
+    uint64_t get_PagesWritten() const { return mPagesWritten; }
+    uint64_t get_DirtyPageCount() const { return mDirtyCount; }
+    PageHeader* get_LastPage() const { return mLastPage; }
+    const PageIndex& get_PageIndex() const { return mIndex; }
+
+    void RegisterPage(PageHeader* page);
+    void UnregisterPage(PageHeader* page);
+    // The registered page at `offset` rounded down to a page.
+    PageHeader* GetCachedPage(uint64_t offset) const
+    {
+        offset &= ~uint64_t(Cache::kPageSize - 1);
+        if (mLastPage && mLastPage->offset == offset)
+            return mLastPage;
+        const PageIndex::Node* node = mIndex.Find(offset);
+        return node ? node->value : nullptr;
+    }
+    // The registered neighbours of `page` (which need not be registered); null when
+    // there is none or `page` is null.
+    PageHeader* GetPrevCachedPage(const PageHeader* page) const;
+    PageHeader* GetNextCachedPage(const PageHeader* page) const;
+
+    // Locks or unlocks up to `count` registered pages from `page` on, in offset
+    // order; the number handled.
+    uint32_t LockPages_(PageHeader* page, uint32_t count, bool lock);
+
+    // Called by the cache only.
+    void OnSetPageDirty(PageHeader* page, bool dirty);
+    void OnPageRead() { ++mPagesRead; }
+    void OnPageWritten() { ++mPagesWritten; }
+    void OnFinalize_UnregisterAllCachedPages();
+    // After the cache freed the file's pages at or past `length`: forgets them and
+    // cuts the page that holds the new end to it (the bytes after the end become 0).
+    void OnFinalize_UnregisterPagesAfterLength(uint64_t length, uint32_t freed);
+
+private:
+    // Removes the node of `key`, with the page counters.
+    void ForgetPage(uint64_t key);
+
+    I_File* mFile;
+    Cache* mCache;
+    I_File_Embedded* mEmbedded;
+    uint32_t mRegisteredCount = 0;
+    uint64_t mPagesRead = 0;
+    uint64_t mPagesWritten = 0;
+    uint64_t mDirtyCount = 0;
+    PageIndex mIndex;
+    uint32_t mNodeCount = 0;
+    PageHeader* mLastPage = nullptr;
+};
+
+// The file's cached aspect (slot 0) and byte-swap aspect (slot 1); null when the
+// file is null, is no aspect host, has no such slot or nothing in it.
+smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file);
+smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file);
+
+// The page's iterator count after the change. Removing drops the first occurrence;
+// an iterator that is not listed changes nothing.
+uint32_t AddIterator(PageHeader* page, FileIterator_Cached_Base* iterator);
+uint32_t RemoveIterator(PageHeader* page, FileIterator_Cached_Base* iterator);
+
+} // namespace qmx

@@ -1,0 +1,198 @@
+#include "engine/storage/pages/InventoryPage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Stream.h"
+#include "engine/storage/files/I_LogicalFile.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
+// Entries read or moved at a time.
+constexpr uint32_t kBlock = 1024;
+
+uint64_t SumUpTo(uint64_t n)
+{
+    return n * (n + 1) / 2;
+}
+
+} // namespace
+
+InventoryPage::InventoryPage(I_PageFile* file) : Page(file, 0) {}
+
+uint32_t InventoryPage::get_EntriesPerPage() const
+{
+    return mFile->get_PageSize() / 4;
+}
+
+void InventoryPage::ReadEntries(uint32_t first, uint32_t count, uint32_t* entries)
+{
+    std::memset(entries, 0, size_t(count) * 4);
+    mLogicalFile->Read(reinterpret_cast<char*>(entries), EntryOffset(first), count * 4);
+    if (!mLogicalFile->get_NeedByteSwap())
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        entries[i] = __builtin_bswap32(entries[i]);
+}
+
+template <class Visit> void InventoryPage::ForEachEntry(uint32_t count, Visit visit)
+{
+    uint32_t block[kBlock];
+    for (uint64_t first = 1; first <= count;)
+    {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBlock, count - first + 1));
+        ReadEntries(static_cast<uint32_t>(first), n, block);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!visit(static_cast<uint32_t>(first + i), DecodePhysicalNumber(block[i])))
+                return;
+        }
+        first += n;
+    }
+}
+
+uint8_t InventoryPage::get_Fragmentation()
+{
+    const uint32_t count = mFile->get_LogicalPageCount();
+    if (count < 2)
+        return 0;
+    uint32_t previous = 0;
+    uint32_t backwards = 0;
+    ForEachEntry(count,
+                 [&](uint32_t logical, uint32_t physical)
+                 {
+                     if (logical > 1 && physical < previous)
+                         ++backwards;
+                     previous = physical;
+                     return true;
+                 });
+    return static_cast<uint8_t>(backwards / (count - 1));
+}
+
+uint32_t InventoryPage::get_LogicalToPhysical(uint32_t logical)
+{
+    if (logical == 0)
+        return 0;
+    mLogicalFile->put_Pos(EntryOffset(logical));
+    return mLogicalFile->Read_ulong();
+}
+
+uint32_t InventoryPage::get_PhysicalToLogical(uint32_t physical)
+{
+    uint32_t found = 0;
+    ForEachEntry(mFile->get_LogicalPageCount(),
+                 [&](uint32_t logical, uint32_t entry)
+                 {
+                     if (entry != physical)
+                         return true;
+                     found = logical;
+                     return false;
+                 });
+    return found;
+}
+
+void InventoryPage::Update(uint32_t logical, uint32_t physical)
+{
+    if (logical == 0)
+        return;
+    mLogicalFile->put_Pos(EntryOffset(logical));
+    mLogicalFile->Write_ulong(physical);
+}
+
+void InventoryPage::ShiftEntries(uint32_t first, uint32_t count, bool up)
+{
+    char buffer[kBlock * 4];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t n = std::min(kBlock, count - done);
+        // Upwards the top block goes first, downwards the bottom one, so that no
+        // entry is overwritten before it is read.
+        const uint32_t start = up ? first + (count - done - n) : first + done;
+        std::memset(buffer, 0, size_t(n) * 4);
+        mLogicalFile->Read(buffer, EntryOffset(start), n * 4);
+        mLogicalFile->Write(buffer, EntryOffset(up ? start + 1 : start - 1), n * 4);
+        done += n;
+    }
+}
+
+void InventoryPage::Insert(uint32_t logical, uint32_t physical)
+{
+    const uint32_t count = mFile->get_LogicalPageCount();
+    if (logical == 0 || logical > count)
+        throw xInternalError(kErrInternal);
+    const uint32_t inventoryPages = mFile->get_InventoryPageCount();
+    if (uint64_t(count) - 1 >= uint64_t(inventoryPages) * get_EntriesPerPage())
+    {
+        mFile->ReleasePlaceForInvPage();
+        mFile->put_InventoryPageCount(inventoryPages + 1);
+        mFile->WriteHeader();
+    }
+    ShiftEntries(logical, count - logical, true);
+    // Written as it is: the entry moved up keeps any flags, the new one has none.
+    mLogicalFile->put_Pos(EntryOffset(logical));
+    mLogicalFile->Write_ulong(physical);
+}
+
+void InventoryPage::Delete(uint32_t logical)
+{
+    const uint32_t count = mFile->get_LogicalPageCount();
+    if (logical == 0 || uint64_t(logical) > uint64_t(count) + 1)
+        return;
+    OnDelete(logical);
+    ShiftEntries(logical + 1, count + 1 - logical, false);
+    mLogicalFile->put_Pos(EntryOffset(count + 1));
+    mLogicalFile->Write_ulong(0);
+    const uint32_t inventoryPages = mFile->get_InventoryPageCount();
+    if (inventoryPages > 1 && uint64_t(count) <= uint64_t(inventoryPages - 1) * get_EntriesPerPage())
+        DeleteEmptyPage();
+}
+
+void InventoryPage::DeleteEmptyPage()
+{
+    const uint32_t inventoryPages = mFile->get_InventoryPageCount();
+    if (inventoryPages <= 1)
+        return;
+    mFile->MovePhysicalPage(mFile->get_PhysicalPageCount(), inventoryPages, false);
+    mFile->put_InventoryPageCount(inventoryPages - 1);
+    mFile->WriteHeader();
+    mFile->DeleteLastPhysicalPage();
+}
+
+bool InventoryPage::DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVerboseLevel level)
+{
+    const uint32_t physicalCount = mFile->get_PhysicalPageCount();
+    const uint32_t inventoryPages = mFile->get_InventoryPageCount();
+    bool numbersOK = true;
+    uint64_t sum = 0;
+    ForEachEntry(mFile->get_LogicalPageCount(),
+                 [&](uint32_t, uint32_t physical)
+                 {
+                     if (physical == 0 || physical > physicalCount)
+                     {
+                         numbersOK = false;
+                         return false;
+                     }
+                     sum += physical;
+                     return true;
+                 });
+    const uint64_t expected = inventoryPages < physicalCount ? SumUpTo(physicalCount) - SumUpTo(inventoryPages) : 0;
+    const bool sumOK = sum == expected;
+    if (stream && level >= kVerbose_High)
+    {
+        if (numbersOK && sumOK)
+            stream->put("Inventory pages OK.\n");
+        if (!numbersOK)
+            stream->put("Inventory pages have wrong physical page number.");
+        if (!sumOK)
+            stream->put("Inventory pages have wrong sum of physical page numbers.");
+    }
+    return numbersOK && sumOK;
+}
+
+} // namespace qmx

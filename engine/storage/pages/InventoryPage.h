@@ -1,0 +1,63 @@
+// qmx::InventoryPage: the logical-to-physical map of a paged file. Entry L (L = 1 ..
+// logical page count), a u32 at byte 4096 + (L-1)·4 in the volume's byte order,
+// holds the physical number of logical page L; the entries run across physical
+// pages 1..I without any per-page header, P/4 to a page, and entries past the
+// logical count are 0. Entries are read and written through the paged file's logical
+// file; the object is never positioned or locked.
+//
+// DecodePhysicalNumber and OnDelete are hooks for inventories that keep flags in the
+// entries (the index's); every scan below decodes the entries it reads.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/storage/pages/I_PageFile.h"
+#include "engine/storage/pages/Page.h"
+
+namespace qmx
+{
+
+class InventoryPage : public Page
+{
+public:
+    explicit InventoryPage(I_PageFile* file);
+
+    // 1 when every step from logical page 2 to K goes to a lower physical number,
+    // else 0 (also for K < 2).
+    virtual uint8_t get_Fragmentation();
+    // Entry L as stored; 0 for L = 0.
+    virtual uint32_t get_LogicalToPhysical(uint32_t logical);
+    // The first L whose decoded entry is N, else 0.
+    virtual uint32_t get_PhysicalToLogical(uint32_t physical);
+    // Removes entry L of a page already gone (K no longer counts it): entries
+    // L+1..K+1 move down, entry K+1 becomes 0, and an inventory page that is no
+    // longer needed is given back. Nothing for L = 0 or L > K + 1.
+    virtual void Delete(uint32_t logical);
+    // Inserts entry L = N for a page already appended (K counts it), moving entries
+    // L..K-1 up and first growing the inventory by a page when it is full.
+    virtual void Insert(uint32_t logical, uint32_t physical);
+    // Entry L = N; nothing for L = 0.
+    virtual void Update(uint32_t logical, uint32_t physical);
+    // Gives the last inventory page back when there are two or more: the last
+    // physical page moves into it.
+    virtual void DeleteEmptyPage();
+    virtual uint32_t DecodePhysicalNumber(uint32_t entry) { return entry; }
+    virtual void OnDelete(uint32_t) {}
+    // Every entry 1..K is 1..T and their sum is that of I+1..T. "Inventory pages
+    // OK.\n", or the lines of the failed checks, at level 3 or more.
+    bool DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVerboseLevel level) override;
+
+    uint32_t get_EntriesPerPage() const;
+
+protected:
+    static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
+    // Reads `count` entries from entry `first` on, in machine order.
+    void ReadEntries(uint32_t first, uint32_t count, uint32_t* entries);
+    // Moves `count` raw entries from entry `first` on one place up or down.
+    void ShiftEntries(uint32_t first, uint32_t count, bool up);
+    // Calls `visit`(L, decoded entry) for L = 1..count in order until it returns
+    // false; reads the entries in blocks.
+    template <class Visit> void ForEachEntry(uint32_t count, Visit visit);
+};
+
+} // namespace qmx

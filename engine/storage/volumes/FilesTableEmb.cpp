@@ -1,0 +1,235 @@
+#include "engine/storage/volumes/FilesTableEmb.h"
+
+#include "base/errors/xException.h"
+#include "engine/storage/files/MakeNewFileIterator.h"
+#include "engine/storage/pages/Cache.h"
+#include "engine/storage/pages/CachedFileAddOn.h"
+#include "engine/storage/volumes/VolumeOnFile.h"
+#include "engine/storage/volumes/VolumeOnFileHeader.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
+constexpr uint64_t kFilesTableName = uint64_t(kEmbFile_FilesTable) << 32;
+// Record 0 of a new volume: the table is segment 2 and holds only that record.
+constexpr uint32_t kNewTableSegment = 2;
+
+} // namespace
+
+FilesTableEmb::FilesTableEmb(VolumeOnFile* volume) : File_Embedded_OnFile(volume, kFilesTableName, kNoRecord)
+{
+    mRecord.put_Name(kFilesTableName);
+}
+
+FilesTableEmb::~FilesTableEmb()
+{
+    DetachFromCache();
+}
+
+void FilesTableEmb::AttachToCache()
+{
+    mCached = mVolume->get_Cache() != nullptr;
+    if (mCached)
+        new File_Aspect_Cached(this, gCache2);
+    mIterator = MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(this)), 1);
+}
+
+void FilesTableEmb::DetachFromCache()
+{
+    mIterator.reset();
+}
+
+uint32_t FilesTableEmb::get_RecordCount() const
+{
+    return static_cast<uint32_t>(mRecord.length / FileRecord::kSize);
+}
+
+void FilesTableEmb::GetFileRecord(uint32_t index, FileRecord& record)
+{
+    if (index == kNoRecord)
+        return;
+    FileRecord stored;
+    mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
+    mIterator->Read(reinterpret_cast<char*>(&stored), FileRecord::kSize);
+    if (mVolume->get_NeedSwap())
+        stored.SwapBytes();
+    record = stored;
+}
+
+void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bool flush)
+{
+    if (index == kNoRecord)
+        throw xInternalError(kErrInternal);
+    FileRecord stored = record;
+    if (mVolume->get_NeedSwap())
+        stored.SwapBytes();
+    // The table grows here, before the record reaches the cache: growing while the
+    // cache writes the table's pages would change the table's page index while the
+    // cache walks it.
+    const uint64_t end = (uint64_t(index) + 1) * FileRecord::kSize;
+    if (end > mRecord.length)
+        put_Length(end, true);
+    mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
+    mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+    if (flush)
+        Flush();
+}
+
+void FilesTableEmb::DeleteFile(uint32_t index)
+{
+    if (index == 0 || index >= get_RecordCount())
+        throw xInternalError(kErrInternal);
+    if (index + 1 == get_RecordCount())
+    {
+        const uint64_t length = uint64_t(index) * FileRecord::kSize;
+        mIterator->OnChangeFileLength(length);
+        put_Length(length, true);
+        return;
+    }
+    WriteFileRecord(FileRecord{}, index, true);
+}
+
+uint32_t FilesTableEmb::GetFreeFileRef()
+{
+    const uint32_t count = get_RecordCount();
+    if (count <= 1)
+        return count;
+    FileRecord record;
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        GetFileRecord(i, record);
+        if (record.get_IsFree())
+            return i;
+    }
+    return count;
+}
+
+FileRecord FilesTableEmb::GetFileByName(uint64_t name, uint32_t* index)
+{
+    const uint32_t count = get_RecordCount();
+    FileRecord record;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GetFileRecord(i, record);
+        if (!record.get_IsFree() && record.get_Name() == name)
+        {
+            if (index)
+                *index = i;
+            return record;
+        }
+    }
+    if (index)
+        *index = kNoRecord;
+    return FileRecord{};
+}
+
+bool FilesTableEmb::MoveSegment(uint32_t from, uint32_t to)
+{
+    VolumeOnFileHeader* header = mVolume->get_HeaderObject();
+    if (header->get_BeginOfFilesTable() == from)
+        header->put_BeginOfFilesTable(to);
+    const uint32_t files = header->get_FilesInTable();
+    const uint32_t count = get_RecordCount();
+    FileRecord record;
+    uint32_t used = 0;
+    for (uint32_t i = 0; i < count && used < files; ++i)
+    {
+        GetFileRecord(i, record);
+        if (record.get_IsFree())
+            continue;
+        ++used;
+        if (record.headNode == from)
+        {
+            record.headNode = to;
+            WriteFileRecord(record, i, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* FilesTableEmb::EmbTypeToString(int16_t kind)
+{
+    switch (kind)
+    {
+    case kEmbFile_FilesTable:
+        return "Files Table       ";
+    case kEmbFile_Table:
+        return "Table             ";
+    case kEmbFile_Link:
+        return "Link              ";
+    case kEmbFile_Index:
+        return "Index             ";
+    case kEmbFile_Index2:
+        return "Index2            ";
+    case kEmbFile_Blob:
+        return "BLOB file         ";
+    case kEmbFile_Locks:
+        return "Locks file        ";
+    case kEmbFile_JoinTable:
+        return "Join Table        ";
+    case kEmbFile_Nulls:
+        return "Nulls             ";
+    case kEmbFile_VarChar:
+        return "VarChar           ";
+    case kEmbFile_TimeStamp:
+        return "TimeStamp         ";
+    }
+    return "Unknown           ";
+}
+
+void FilesTableEmb::DoCreate()
+{
+    mIndex = 0;
+    mOpen = true;
+    mRecord.headNode = kNewTableSegment;
+    mRecord.segmentCount = 1;
+    mRecord.length = FileRecord::kSize;
+    // Nothing of the table is stored yet: its pages start out empty.
+    mLength = 0;
+    WriteFileRecord(mRecord, 0, true);
+}
+
+void FilesTableEmb::DoOpen()
+{
+    mIndex = 0;
+    VolumeOnFileHeader* header = mVolume->get_HeaderObject();
+    const uint32_t first = header->get_BeginOfFilesTable();
+    if (first == 0 || first <= header->get_MapSize() || first > mVolume->get_SegmentCount())
+        throw xInternalError(kErrInternal);
+    FileRecord stored;
+    if (mVolume->get_VolumeFile()->Read(reinterpret_cast<char*>(&stored), mVolume->SegmentPosition(first),
+                                        FileRecord::kSize) != FileRecord::kSize)
+        throw xInternalError(kErrInternal);
+    if (mVolume->get_NeedSwap())
+        stored.SwapBytes();
+    // Every record is read through the table's own length: one past what the
+    // volume holds would be read through segments that do not exist.
+    mVolume->CheckFileRecord(stored);
+    mRecord = stored;
+    mLength = mRecord.length;
+    mOpen = true;
+}
+
+void FilesTableEmb::Flush()
+{
+    if (FlushThroughIterator(mIterator.get(), mFlushing))
+        return;
+    if (!mCached)
+        File_Embedded_OnFile::Flush();
+}
+
+void FilesTableEmb::DoClose()
+{
+    if (!mCached)
+        Flush();
+    if (mIterator)
+        mIterator->OnFileClose();
+    File_Embedded_OnFile::DoClose();
+}
+
+} // namespace qmx

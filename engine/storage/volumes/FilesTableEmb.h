@@ -1,0 +1,90 @@
+// qmx::FilesTableEmb: the directory of a volume, an embedded file of 24-byte
+// records (FileRecord.h), one per embedded file, free ones included; its length is
+// always a multiple of 24. Record 0 describes the table itself. The volume header's
+// BeginOfFilesTable names the table's first segment, so that record 0 can be read
+// before the segment map is of any use; in a new volume the table is segment 2 and
+// record 0 is head node 2, segment count 1, length 24.
+//
+// Records are read and written through one file iterator, cached in qmx::gCache2
+// on a disk volume; in a big-endian volume they are converted on the way.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/storage/files/File_Embedded_OnFile.h"
+#include "engine/storage/files/I_FileIterator.h"
+
+namespace qmx
+{
+
+// Kinds of embedded files: bits 32-47 of a numeric name.
+enum EEmbeddedFileKind : int16_t
+{
+    kEmbFile_FilesTable = 1,
+    kEmbFile_Table = 3,
+    kEmbFile_Link = 4,
+    kEmbFile_Index = 5,
+    kEmbFile_Index2 = 6,
+    kEmbFile_Blob = 7,
+    kEmbFile_Locks = 8,
+    kEmbFile_JoinTable = 9,
+    kEmbFile_Nulls = 10,
+    kEmbFile_VarChar = 12,
+    kEmbFile_TimeStamp = 15
+};
+
+class FilesTableEmb : public File_Embedded_OnFile
+{
+public:
+    // The first file of the volume's list, named kind 1 number 0, without iterator.
+    explicit FilesTableEmb(VolumeOnFile* volume);
+    // Drops the iterator before the base writes the remaining pages.
+    ~FilesTableEmb() override;
+
+    // Attaches the cached aspect (on qmx::gCache2, when the volume has a cache) and
+    // makes the record iterator.
+    void AttachToCache();
+    // Releases the iterator, which holds the table.
+    void DetachFromCache();
+
+    // Record `index` in machine order; nothing for kNoRecord.
+    void GetFileRecord(uint32_t index, FileRecord& record);
+    // Grows the table first when `index` lies past its end.
+    void WriteFileRecord(const FileRecord& record, uint32_t index, bool flush);
+    // Cuts the last record off the table, or zeroes any other.
+    void DeleteFile(uint32_t index);
+    // The lowest free record above 0, else the index after the last.
+    uint32_t GetFreeFileRef();
+    // The first record holding `name` and its index; an all-zero record and
+    // kNoRecord when there is none.
+    FileRecord GetFileByName(uint64_t name, uint32_t* index);
+    // After segment `from` moved to `to`: updates BeginOfFilesTable (in the header
+    // object) and the one used record whose head node was `from`; false when no
+    // record named it.
+    bool MoveSegment(uint32_t from, uint32_t to);
+    // 18 characters: the kind's name padded with blanks, "Unknown" for any kind
+    // not listed in EEmbeddedFileKind.
+    static const char* EmbTypeToString(int16_t kind);
+
+    // Called by the volume's Create and Open. Open reads record 0 straight from the
+    // segment BeginOfFilesTable names; xInternalError ERR_INTERNAL_ERROR (0x99000)
+    // when that is 0, inside the map or past the volume's segments, or when the
+    // volume file ends inside the record.
+    void DoCreate() override;
+    void DoOpen() override;
+
+    // Writes the dirty records.
+    void Flush() override;
+
+protected:
+    void DoClose() override;
+
+private:
+    uint32_t get_RecordCount() const;
+
+    smart_ptr<I_FileIterator> mIterator;
+    bool mCached = false;
+    bool mFlushing = false;
+};
+
+} // namespace qmx

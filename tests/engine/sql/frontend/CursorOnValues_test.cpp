@@ -1,0 +1,69 @@
+// The one-row cursors of queries without FROM and of VALUES, run from SQL text on a
+// disk database: every value of the row is evaluated, also one that no constant
+// stands for (a user keyword, a scalar subquery), and a subquery's refusal reaches
+// the caller as it does with FROM.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/engine/sql/routines/VariablesRunTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+class CursorOnValuesTest : public test::VariablesRunTest
+{
+};
+
+TEST_F(CursorOnValuesTest, EveryValueOfTheRowIsEvaluated)
+{
+    struct Case
+    {
+        const char* text;
+        Strings rows;
+    };
+    const Case cases[] = {
+        // No user or session is looked up: the user keywords read NULL, as with FROM.
+        {"SELECT CURRENT_USER", {"NULL"}},
+        {"SELECT USER", {"NULL"}},
+        {"SELECT SESSION_USER", {"NULL"}},
+        {"SELECT SYSTEM_USER", {"NULL"}},
+        {"SELECT VALUE", {"NULL"}},
+        {"SELECT CURRENT_USER FROM t WHERE a = 1", {"NULL"}},
+        {"SELECT 7, CURRENT_USER, 'x'", {"7,NULL,x"}},
+        {"SELECT (SELECT a FROM t WHERE a = 1)", {"1"}},
+        {"SELECT (SELECT b FROM t WHERE a = 2)", {"two"}},
+        {"SELECT (SELECT 1)", {"1"}},
+        {"SELECT (SELECT a FROM t WHERE a = 3) + 1, 'y'", {"4,y"}},
+        {"VALUES ((SELECT a FROM t WHERE a = 2))", {"2"}},
+        {"VALUES (1, CURRENT_USER), (2, (SELECT a FROM t WHERE a = 3))", {"1,NULL", "2,3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.rows, Rows(c.text));
+    }
+}
+
+TEST_F(CursorOnValuesTest, AScalarSubqueryOfOtherThanOneRowIsRefusedWithOrWithoutFrom)
+{
+    constexpr uint32_t kCardinalityViolation = 0x21000;
+    for (const char* text : {
+             "SELECT (SELECT a FROM t)",
+             "SELECT (SELECT a FROM t WHERE a = 5)",
+             "SELECT 1, (SELECT a FROM t)",
+             "VALUES ((SELECT a FROM t))",
+             "VALUES (1), ((SELECT a FROM t WHERE a = 5))",
+             "SELECT (SELECT a FROM t) FROM t WHERE a = 1",
+             "SELECT (SELECT a FROM t WHERE a = 5) FROM t WHERE a = 1",
+         })
+        EXPECT_EQ(kCardinalityViolation, CodeOf([&] { Rows(text); })) << text;
+    EXPECT_EQ((Strings{"1", "2", "3"}), Rows("SELECT a FROM t")) << "the database goes on";
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,364 @@
+// The SQL predicates over subqueries and rows, run from SQL text through the SQL
+// database over stored tables: IN and NOT IN with NULLs, EXISTS (also correlated),
+// quantified and row comparisons, row BETWEEN and IS NULL, MATCH, UNIQUE, the IS
+// tests over them, and the refusals of preparation.
+#include "engine/sql/query/ENode_Pred_Primary_Sql.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/io/I_Location.h"
+#include "base/io/I_Property.h"
+#include "base/object/I_Field.h"
+#include "base/values/I_Value.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
+#include "tests/support/MemorySchema.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace qmx
+{
+namespace
+{
+
+constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
+constexpr auto kLock = static_cast<zsql::ELockType>(1);
+constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr uint32_t kTypeLong = 8;
+
+using Cell = std::optional<int32_t>;
+constexpr std::nullopt_t kNull = std::nullopt;
+using Ids = std::vector<int64_t>;
+
+class SqlPredicateTest : public test::SqlRunTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlRunTest::SetUp();
+        mSchema = new test::MemorySchema(mDatabase.get());
+        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("sqlpredicates.db")));
+        mDatabase->Create();
+
+        MakeTable("t", {"id", "a", "b"}, {{1, 1, 10}, {2, 2, 20}, {3, 3, 30}, {4, 4, kNull}, {5, kNull, 50}});
+        MakeTable("u", {"v", "w"}, {{1, 10}, {2, 21}, {5, 50}});
+        MakeTable("n", {"v"}, {{1}, {kNull}});
+        MakeTable("e", {"v"}, {});
+        MakeTable("d", {"v", "w"}, {{1, 1}, {1, 1}, {2, kNull}, {2, kNull}});
+        MakeTable("z", {"v"}, {{0}}, false);
+    }
+
+    void MakeTable(const char* name, const std::vector<const char*>& columns,
+                   const std::vector<std::vector<Cell>>& rows, bool nullable = true)
+    {
+        const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String(name), kTblPermanent, kStorage_Default, 1);
+        ASSERT_TRUE(table);
+        std::vector<smart_ptr<I_Field>> fields;
+        for (const char* column : columns)
+        {
+            fields.push_back(table->CreateField(String(column), kTypeLong, 0, nullptr));
+            fields.back()->put_Nullable(nullable);
+        }
+        for (const std::vector<Cell>& row : rows)
+        {
+            table->SetBlank(static_cast<EValueAccess>(1));
+            for (size_t i = 0; i < row.size(); ++i)
+            {
+                const smart_ptr<I_Value> value = fields[i]->get_Value(static_cast<EValueAccess>(1));
+                if (row[i])
+                    value->put_Long(*row[i]);
+                else
+                    value->put_IsNull(true);
+            }
+            table->AddRecord();
+        }
+    }
+
+    // The first column of the cursor's records, in order.
+    static Ids IdsOf(const smart_ptr<zsql::I_Cursor>& cursor)
+    {
+        Ids ids;
+        if (cursor && cursor->get_RecordCount() > 0)
+            for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+                ids.push_back(cursor->get_Field(1)->get_Value()->get_Long());
+        return ids;
+    }
+
+    // The ids of the records of t that the condition selects, in order.
+    Ids Where(const std::string& condition)
+    {
+        const std::string text = "SELECT id FROM t WHERE " + condition;
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
+        if (!cursor)
+            ADD_FAILURE() << "no cursor: " << text;
+        return IdsOf(cursor);
+    }
+
+    struct Case
+    {
+        const char* condition;
+        Ids ids;
+    };
+
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.condition);
+            try
+            {
+                EXPECT_EQ(c.ids, Where(c.condition));
+            }
+            catch (const xException& e)
+            {
+                ADD_FAILURE() << "error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+    }
+
+    struct Refusal
+    {
+        const char* condition;
+        uint32_t code;
+        const char* param;
+    };
+
+    void CheckRefused(const std::vector<Refusal>& cases)
+    {
+        for (const Refusal& c : cases)
+        {
+            SCOPED_TRACE(c.condition);
+            try
+            {
+                Where(c.condition);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const xException& e)
+            {
+                EXPECT_EQ(c.code, e.get_ErrorCode()) << std::hex << e.get_ErrorCode();
+                if (c.param != nullptr)
+                {
+                    EXPECT_EQ(std::string(c.param), test::Narrow(e.get_Param(1)));
+                }
+            }
+        }
+    }
+
+    test::ScratchFolder mFolder{"sqlpredicates"};
+    smart_ptr<test::MemorySchema> mSchema;
+};
+
+// t:  id 1..5 with (a, b) = (1, 10) (2, 20) (3, 30) (4, NULL) (NULL, 50)
+// u:  (v, w) = (1, 10) (2, 21) (5, 50);  n: v = 1, NULL;  e: empty
+// d:  (v, w) = (1, 1) (1, 1) (2, NULL) (2, NULL);  z: v = 0, not nullable
+
+TEST_F(SqlPredicateTest, InAndNotInSubquery)
+{
+    Check({
+        {"a IN (SELECT v FROM u)", {1, 2}},
+        {"b IN (SELECT w FROM u)", {1, 5}},
+        // A NULL tested value is false for IN and NOT IN alike, so NOT over IN
+        // selects it.
+        {"a NOT IN (SELECT v FROM u)", {3, 4}},
+        {"NOT a IN (SELECT v FROM u)", {3, 4, 5}},
+        {"a IN (SELECT v FROM e)", {}},
+        {"a NOT IN (SELECT v FROM e)", {1, 2, 3, 4}},
+        // A NULL of the result matches nothing.
+        {"a IN (SELECT v FROM n)", {1}},
+        // A NULL tested against a column that holds no NULL is not its 0.
+        {"b IN (SELECT v FROM z)", {}},
+        {"b NOT IN (SELECT v FROM z)", {1, 2, 3, 5}},
+        {"(b, b) MATCH FULL (SELECT v, v FROM z)", {4}},
+        {"b = ANY (SELECT v FROM z)", {}},
+        {"a NOT IN (SELECT v FROM n)", {2, 3, 4}},
+        // A constant tested value selects all records or none.
+        {"5 IN (SELECT v FROM u)", {1, 2, 3, 4, 5}},
+        {"6 IN (SELECT v FROM u)", {}},
+        {"a + 1 IN (SELECT v FROM u WHERE v > 1)", {1, 4}},
+        {"a IN (SELECT v FROM u) AND b > 10", {2}},
+        {"a = (SELECT v FROM u WHERE w = 21)", {2}},
+    });
+}
+
+// Each run reads the subquery's tables as they are then, also a run of a prepared
+// statement taken again from the plan pool (with bound values).
+TEST_F(SqlPredicateTest, TheSubqueryIsReadAgainForEachRunOfTheStatement)
+{
+    const String pooled("SELECT id FROM t WHERE a IN (SELECT v FROM u) AND EXISTS (SELECT v FROM u WHERE v = 3) "
+                        "AND a < ?");
+    const auto runPooled = [&]
+    { return IdsOf(mDatabase->SqlSelect(pooled, kLocation, kLock, kDirection, test::Longs(*mDatabase, {9}))); };
+    EXPECT_EQ(Ids({1, 2}), Where("a IN (SELECT v FROM u)"));
+    EXPECT_EQ(Ids(), runPooled());
+    mDatabase->SqlExecute(String("INSERT INTO u (v, w) VALUES (3, 0)"), smart_ptr<zsql::ValueList>());
+    EXPECT_EQ(Ids({1, 2, 3}), Where("a IN (SELECT v FROM u)"));
+    EXPECT_EQ(Ids({1, 2, 3}), runPooled());
+    mDatabase->SqlExecute(String("DELETE FROM u WHERE v = 1"), smart_ptr<zsql::ValueList>());
+    const int64_t reused = test::Counter(*mDatabase, Db_Statistics::kPoolUsage);
+    EXPECT_EQ(Ids({2, 3}), runPooled());
+    EXPECT_EQ(reused + 1, test::Counter(*mDatabase, Db_Statistics::kPoolUsage)) << "the plan was taken from the pool";
+}
+
+// A prepared statement taken again from the plan pool reads its new bound value.
+TEST_F(SqlPredicateTest, ABoundTestedValueIsReadAtEachRun)
+{
+    const String text("SELECT id FROM t WHERE ? IN (SELECT v FROM u) AND a < 3");
+    for (const auto& [bound, ids] : std::vector<std::pair<int32_t, Ids>>{{1, {1, 2}}, {7, {}}, {5, {1, 2}}})
+    {
+        SCOPED_TRACE(bound);
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(text, kLocation, kLock, kDirection, test::Longs(*mDatabase, {bound}));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(ids, IdsOf(cursor));
+    }
+}
+
+TEST_F(SqlPredicateTest, Exists)
+{
+    Check({
+        {"EXISTS (SELECT v FROM u)", {1, 2, 3, 4, 5}},
+        {"EXISTS (SELECT v FROM u WHERE v > 4)", {1, 2, 3, 4, 5}},
+        {"EXISTS (SELECT v FROM e)", {}},
+        {"NOT EXISTS (SELECT v FROM e)", {1, 2, 3, 4, 5}},
+        {"EXISTS (SELECT v FROM u) IS TRUE", {1, 2, 3, 4, 5}},
+        // Correlated: the subquery names columns of t and runs per record.
+        {"EXISTS (SELECT v FROM u WHERE v = a)", {1, 2}},
+        {"NOT EXISTS (SELECT v FROM u WHERE w = b)", {2, 3, 4}},
+        {"EXISTS (SELECT v FROM u WHERE v = t.a AND w > 15)", {2}},
+        {"EXISTS (SELECT v FROM u WHERE v = a) OR a = 4", {1, 2, 4}},
+        {"EXISTS (SELECT v FROM d WHERE v = a AND w IS NULL)", {2}},
+    });
+    CheckRefused({
+        // A real error is the one the retry among the outer tables raises.
+        {"EXISTS (SELECT v FROM nowhere)", 0x70503, nullptr},
+        {"EXISTS (SELECT zz FROM u)", 0x51500, nullptr},
+        // The other subqueries never see the outer tables.
+        {"a IN (SELECT v FROM u WHERE w = b)", 0x51500, nullptr},
+    });
+}
+
+TEST_F(SqlPredicateTest, QuantifiedComparisons)
+{
+    Check({
+        {"a = ANY (SELECT v FROM u)", {1, 2}},
+        {"a = SOME (SELECT v FROM u)", {1, 2}},
+        {"a <> SOME (SELECT v FROM u)", {1, 2, 3, 4}},
+        {"a <= ALL (SELECT v FROM u)", {1}},
+        {"a > ALL (SELECT v FROM u WHERE v < 3)", {3, 4}},
+        // An empty result is false for every quantifier, ALL included.
+        {"a > ALL (SELECT v FROM e)", {}},
+        {"a = ANY (SELECT v FROM e)", {}},
+        // A NULL met before the first difference answers false at once.
+        {"a < ANY (SELECT v FROM n)", {}},
+        // Rows compare lexicographically.
+        {"(a, b) > ALL (SELECT v, w FROM u WHERE v < 3)", {3, 4}},
+        {"(a, b) = ANY (SELECT v, w FROM u)", {1}},
+        {"(a, b) < ANY (SELECT v, w FROM u WHERE v = 2)", {1, 2}},
+    });
+    CheckRefused({
+        {"a = ANY (SELECT v, w FROM u)", 0x21503, nullptr},
+        {"(a, b) = ANY (SELECT v FROM u)", 0x21503, nullptr},
+        {"a = ALL (SELECT * FROM n)", 0x21000, nullptr},
+        {"a = ALL (SELECT 'z' FROM u)", 0x21000, nullptr},
+    });
+}
+
+TEST_F(SqlPredicateTest, RowComparisonsBetweenAndIsNull)
+{
+    Check({
+        {"(a, b) = (1, 10)", {1}},
+        {"(a, b) <> (1, 10)", {2, 3, 4, 5}},
+        {"(a, b) < (2, 25)", {1, 2}},
+        {"(a, b) <= (2, 20)", {1, 2}},
+        {"(a, b) >= (3, 30)", {3, 4}},
+        {"(a, b) > (3, 30)", {4}},
+        {"(a, b, id) = (2, 20, 2)", {2}},
+        {"(a, b) BETWEEN (1, 15) AND (3, 0)", {2}},
+        {"(a, b) NOT BETWEEN (1, 15) AND (3, 0)", {1, 3, 4}},
+        {"(a, b) IS NULL", {}},
+        {"(a, b) IS NOT NULL", {1, 2, 3}},
+        {"(b, b) IS NULL", {4}},
+        {"NOT (a, b) IS NOT NULL", {4, 5}},
+        {"((a, b) = (1, 10)) IS FALSE", {2, 3, 4, 5}},
+        {"((a, b) < (2, 25)) IS UNKNOWN", {5}},
+        {"(1, 2) = (1, 2)", {1, 2, 3, 4, 5}},
+    });
+    CheckRefused({
+        // Rows of unequal length are refused by the tree walk.
+        {"(a, b) = (1, 2, 3)", 0x21000, nullptr},
+        {"(a, b) BETWEEN (1, 2) AND (3)", 0x21000, nullptr},
+        {"(a, b) IN (1, 10)", 0xA000, "Row IN value list"},
+        {"(a, b) *= (1, 10)", 0xA000, "Outer-join row comparison"},
+    });
+}
+
+TEST_F(SqlPredicateTest, RowInSubquery)
+{
+    Check({
+        {"(a, b) IN (SELECT v, w FROM u)", {1}},
+        {"(a, b) NOT IN (SELECT v, w FROM u)", {2, 3}},
+        {"(a, a) IN (SELECT v, w FROM d)", {1}},
+        {"(a, b) IN (SELECT v, v FROM e)", {}},
+    });
+    CheckRefused({{"(a, b) IN (SELECT v FROM u)", 0x21503, nullptr}});
+}
+
+TEST_F(SqlPredicateTest, Match)
+{
+    Check({
+        // Simple: a row holding a NULL matches.
+        {"a MATCH (SELECT v FROM u)", {1, 2, 5}},
+        {"(a, b) MATCH (SELECT v, w FROM u)", {1, 4, 5}},
+        // FULL: a partly NULL row never matches.
+        {"(a, b) MATCH FULL (SELECT v, w FROM u)", {1}},
+        {"(b, b) MATCH FULL (SELECT v, w FROM u)", {4}},
+        // PARTIAL: the non-NULL elements must match a record.
+        {"(a, b) MATCH PARTIAL (SELECT v, w FROM u)", {1, 5}},
+        // UNIQUE: exactly one record matches.
+        {"a MATCH (SELECT v FROM d)", {1, 2, 5}},
+        {"a MATCH UNIQUE (SELECT v FROM d)", {5}},
+        {"a MATCH UNIQUE (SELECT v FROM u)", {1, 2, 5}},
+        {"(a, b) MATCH UNIQUE PARTIAL (SELECT v, w FROM u)", {1, 5}},
+    });
+    CheckRefused({{"(a, b) MATCH (SELECT v FROM u)", 0x21503, nullptr}});
+}
+
+TEST_F(SqlPredicateTest, Unique)
+{
+    const Ids all = {1, 2, 3, 4, 5};
+    Check({
+        {"UNIQUE (SELECT v FROM u)", all},
+        {"UNIQUE (SELECT v FROM e)", all},
+        {"UNIQUE (SELECT v, w FROM d)", {}},
+        {"UNIQUE (SELECT v FROM d)", {}},
+        // Records holding a NULL are never equal to another.
+        {"UNIQUE (SELECT v, w FROM d WHERE v = 2)", all},
+        {"UNIQUE (SELECT w FROM d WHERE v = 2)", all},
+        {"NOT UNIQUE (SELECT v FROM d)", all},
+        {"UNIQUE (SELECT v FROM n) AND a > 3", {4}},
+    });
+}
+
+// The IS tests give the standard answers over predicates that can be UNKNOWN.
+TEST_F(SqlPredicateTest, IsTestsAreNeverUnknown)
+{
+    Check({
+        {"(a > 2) IS TRUE", {3, 4}},
+        {"(a > 2) IS FALSE", {1, 2}},
+        {"(a > 2) IS UNKNOWN", {5}},
+        {"(a > 2) IS NOT TRUE", {1, 2, 5}},
+        {"(a > 2) IS NOT FALSE", {3, 4, 5}},
+        {"(a > 2) IS NOT UNKNOWN", {1, 2, 3, 4}},
+        {"(a > 2 OR b > 40) IS UNKNOWN", {}},
+        {"(a > 2 AND b > 20) IS UNKNOWN", {4, 5}},
+        {"(a IN (SELECT v FROM u)) IS NOT TRUE", {3, 4, 5}},
+    });
+}
+
+} // namespace
+} // namespace qmx

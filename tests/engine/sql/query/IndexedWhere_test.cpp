@@ -1,0 +1,162 @@
+// WHERE over one stored table from SQL text, the same conditions on an indexed
+// column and on an unindexed copy of it, each answer checked against the rows the
+// test holds itself; and a prepared condition with a bound value run again with
+// other values.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Location.h"
+#include "base/io/I_Property.h"
+#include "base/object/I_Field.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "tests/engine/sql/frontend/SqlRunTestKit.h"
+#include "tests/support/MemorySchema.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace qmx
+{
+namespace
+{
+
+constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
+constexpr auto kLock = static_cast<zsql::ELockType>(1);
+constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr uint32_t kTypeLong = 8;
+constexpr int32_t kRows = 200;
+
+// Row r (1-based) holds r in both columns, NULL in every tenth row.
+bool IsNullRow(int32_t r)
+{
+    return r % 10 == 0;
+}
+
+class IndexedWhereTest : public test::SqlRunTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlRunTest::SetUp();
+        mSchema = new test::MemorySchema(mDatabase.get());
+        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("indexedwhere.db")));
+        mDatabase->Create();
+        const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String("w"), kTblPermanent, kStorage_Default, 1);
+        ASSERT_TRUE(table);
+        const smart_ptr<I_Field> indexed = table->CreateField(String("k"), kTypeLong, kFldIndexed | kFldNullable, nullptr);
+        const smart_ptr<I_Field> plain = table->CreateField(String("v"), kTypeLong, kFldNullable, nullptr);
+        for (int32_t r = 1; r <= kRows; ++r)
+        {
+            table->SetBlank(static_cast<EValueAccess>(1));
+            for (const smart_ptr<I_Field>& field : {indexed, plain})
+            {
+                const smart_ptr<I_Value> value = field->get_Value(static_cast<EValueAccess>(1));
+                if (IsNullRow(r))
+                    value->put_IsNull(true);
+                else
+                    value->put_Long(r);
+            }
+            table->AddRecord();
+        }
+    }
+
+    // The first column of every row the query gives, in ascending order.
+    std::vector<int64_t> Rows(const std::string& text, const smart_ptr<zsql::ValueList>& values = nullptr)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, values);
+        std::vector<int64_t> rows;
+        if (!cursor)
+            return rows;
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+            rows.push_back(cursor->get_Field(1)->get_Value()->get_Long());
+        return rows;
+    }
+
+    static std::vector<int64_t> Model(const std::function<bool(int32_t)>& holds)
+    {
+        std::vector<int64_t> rows;
+        for (int32_t r = 1; r <= kRows; ++r)
+            if (!IsNullRow(r) && holds(r))
+                rows.push_back(r);
+        return rows;
+    }
+
+    test::ScratchFolder mFolder{"indexedwhere"};
+    smart_ptr<test::MemorySchema> mSchema;
+};
+
+TEST_F(IndexedWhereTest, IndexedAndUnindexedColumnsGiveTheModelsRows)
+{
+    const struct
+    {
+        const char* condition; // "c" stands for the column
+        std::function<bool(int32_t)> holds;
+    } cases[] = {
+        {"c = 17", [](int32_t r) { return r == 17; }},
+        {"c = 20", [](int32_t) { return false; }},
+        {"c <> 17", [](int32_t r) { return r != 17; }},
+        {"c < 10", [](int32_t r) { return r < 10; }},
+        {"c >= 190", [](int32_t r) { return r >= 190; }},
+        {"c BETWEEN 5 AND 12", [](int32_t r) { return r >= 5 && r <= 12; }},
+        {"c NOT BETWEEN 5 AND 195", [](int32_t r) { return r < 5 || r > 195; }},
+        {"c IN (3, 4, 300, 3)", [](int32_t r) { return r == 3 || r == 4; }},
+        {"c NOT IN (1, 2)", [](int32_t r) { return r > 2; }},
+        {"c IS NOT NULL", [](int32_t) { return true; }},
+        {"c = 3 OR c = 5 OR c > 195", [](int32_t r) { return r == 3 || r == 5 || r > 195; }},
+        {"c < 3 OR c > 197", [](int32_t r) { return r < 3 || r > 197; }},
+        {"c > 5 AND c < 9", [](int32_t r) { return r > 5 && r < 9; }},
+        {"NOT c = 7 AND c < 9", [](int32_t r) { return r != 7 && r < 9; }},
+    };
+    for (const auto& item : cases)
+    {
+        const std::vector<int64_t> expected = Model(item.holds);
+        for (const char* column : {"k", "v"})
+        {
+            std::string condition = item.condition;
+            for (size_t at = condition.find('c'); at != std::string::npos; at = condition.find('c', at + 1))
+                condition[at] = column[0];
+            EXPECT_EQ(expected, Rows(std::string("SELECT k FROM w WHERE ") + condition)) << condition;
+        }
+    }
+    std::vector<int64_t> nulls;
+    for (int32_t r = 10; r <= kRows; r += 10)
+        nulls.push_back(r);
+    EXPECT_EQ(std::vector<int64_t>(nulls.size(), 0), Rows("SELECT k FROM w WHERE k IS NULL"));
+    EXPECT_EQ(nulls.size(), Rows("SELECT k FROM w WHERE v IS NULL").size());
+}
+
+TEST_F(IndexedWhereTest, APreparedConditionReadsTheValuesOfEachRun)
+{
+    const std::string text = "SELECT k FROM w WHERE k = ? OR v > ?";
+    for (const auto& run : std::vector<std::pair<std::vector<int32_t>, std::vector<int64_t>>>{
+             {{5, 199}, {5}}, {{6, 198}, {6, 199}}, {{10, 200}, {}}})
+    {
+        const smart_ptr<zsql::ValueList> values = test::Longs(*mDatabase, {run.first[0], run.first[1]});
+        EXPECT_EQ(run.second, Rows(text, values)) << run.first[0];
+    }
+    // A bound NULL compares as NULL: nothing is equal to it, not even the NULL rows.
+    const smart_ptr<zsql::ValueList> values(new zsql::ValueList(2, true));
+    const smart_ptr<I_Value> none(CreateValueLong(true));
+    none->put_IsNull(true);
+    values->AddItem(none);
+    values->AddItem(test::Longs(*mDatabase, {199})->get_ItemAt(1));
+    EXPECT_EQ((std::vector<int64_t>{}), Rows(text, values));
+    const smart_ptr<zsql::ValueList> single(new zsql::ValueList(1, true));
+    single->AddItem(none);
+    EXPECT_EQ((std::vector<int64_t>{}), Rows("SELECT k FROM w WHERE k = ?", single));
+}
+
+TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)
+{
+    const std::string text = "SELECT k FROM w WHERE k > ? AND k = (SELECT MAX(v) FROM w)";
+    EXPECT_EQ((std::vector<int64_t>{199}), Rows(text, test::Longs(*mDatabase, {0})));
+    mDatabase->SqlExecute(String("INSERT INTO w (k, v) VALUES (300, 300)"), smart_ptr<zsql::ValueList>());
+    EXPECT_EQ((std::vector<int64_t>{300}), Rows(text, test::Longs(*mDatabase, {1})));
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,227 @@
+// Answers of single-table queries from SQL text over a disk database, each checked
+// against the rows that SQL's rules give: sorting and DISTINCT over calculated
+// columns, numeric bounds of mixed types, the prefix and suffix searches of LEFT
+// and RIGHT, IN and BETWEEN with a NULL item or bound, and the simple CASE over NULL
+// operands.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Property.h"
+#include "engine/expr/FuncFactory.h"
+#include "tests/engine/sql/aggregates/AggregateQueryTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::TextRows;
+
+class QueryAnswerTest : public test::AggregateQueryTest
+{
+protected:
+    void SetUp() override
+    {
+        AggregateQueryTest::SetUp();
+        register_standart_funcs();
+    }
+
+    void Execute(const char* text)
+    {
+        try
+        {
+            mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+        }
+        catch (const xException& e)
+        {
+            FAIL() << text << ": error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+        }
+    }
+
+    // One INSERT per row: `target` is the table with its column list.
+    void Insert(const char* target, const std::vector<const char*>& rows)
+    {
+        for (const char* row : rows)
+            Execute(("INSERT INTO " + std::string(target) + " VALUES (" + row + ")").c_str());
+    }
+
+    struct Case
+    {
+        std::string text;
+        TextRows rows;
+    };
+
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            try
+            {
+                const smart_ptr<zsql::I_Cursor> cursor = Select(c.text.c_str());
+                ASSERT_TRUE(cursor);
+                EXPECT_EQ(c.rows, Rows(cursor));
+            }
+            catch (const xException& e)
+            {
+                ADD_FAILURE() << "error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+    }
+};
+
+TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
+{
+    Execute("CREATE TABLE emp (id INTEGER, salary DOUBLE, grade INTEGER, name VARCHAR(10))");
+    Insert("emp (id, salary, grade, name)", {"1, 40000.5, 4, 'kim'", "2, 52000, 7, 'al'", "3, 45000, 2, 'Bo'",
+                                             "4, 52000, 5, 'di'", "5, 38000, 9, 'cy'"});
+    Execute("CREATE TABLE t1 (a INTEGER, b INTEGER, c INTEGER)");
+    Insert("t1 (a, b, c)", {"1, 5, 4", "2, 1, 2"});
+    Check({
+        {"SELECT b + c FROM t1 ORDER BY 1", {{"3"}, {"9"}}},
+        {"SELECT b + c FROM t1 ORDER BY 1 DESC", {{"9"}, {"3"}}},
+        {"SELECT a, b * c AS p FROM t1 ORDER BY p", {{"2", "2"}, {"1", "20"}}},
+        {"SELECT id, salary * 12 AS annual FROM emp ORDER BY annual DESC, id",
+         {{"2", "624000"}, {"4", "624000"}, {"3", "540000"}, {"1", "480006"}, {"5", "456000"}}},
+        // The calculated key breaks the ties of a stored one.
+        {"SELECT salary, 10 - id AS r FROM emp ORDER BY salary DESC, r",
+         {{"52000", "6"}, {"52000", "8"}, {"45000", "7"}, {"40000.5", "9"}, {"38000", "5"}}},
+        {"SELECT id, grade % 3 FROM emp ORDER BY 2, 1 DESC",
+         {{"5", "0"}, {"2", "1"}, {"1", "1"}, {"4", "2"}, {"3", "2"}}},
+        {"SELECT id, upper(name) AS u FROM emp ORDER BY u LIMIT 3", {{"2", "AL"}, {"3", "BO"}, {"5", "CY"}}},
+        {"SELECT DISTINCT grade % 3 FROM emp", {{"0"}, {"1"}, {"2"}}},
+        {"SELECT DISTINCT grade % 3 AS m FROM emp ORDER BY m DESC", {{"2"}, {"1"}, {"0"}}},
+        {"SELECT DISTINCT salary * 2 FROM emp WHERE id > 1", {{"76000"}, {"90000"}, {"104000"}}},
+        {"SELECT grade, COUNT(*) * 10 AS n FROM emp GROUP BY grade ORDER BY n DESC, 1 LIMIT 2",
+         {{"2", "10"}, {"4", "10"}}},
+    });
+    // A NULL calculated value sorts where a stored NULL does.
+    MakeTable("z", {"k", "v"}, {{1, 5}, {2, kNull}, {3, 1}});
+    Check({
+        {"SELECT k FROM z ORDER BY v", {{"2"}, {"3"}, {"1"}}},
+        {"SELECT k, v * 2 AS w FROM z ORDER BY w", {{"2", "NULL"}, {"3", "2"}, {"1", "10"}}},
+        {"SELECT k, v * 0.5 AS w FROM z ORDER BY w DESC", {{"1", "2.5"}, {"3", "0.5"}, {"2", "NULL"}}},
+    });
+    // A second run of one text builds its sort anew.
+    Check({{"SELECT b + c FROM t1 ORDER BY 1 DESC", {{"9"}, {"3"}}}});
+}
+
+TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
+{
+    Execute("CREATE TABLE n (i INTEGER, ii INTEGER INDEXED, d DOUBLE, di DOUBLE INDEXED)");
+    Insert("n (i, ii, d, di)", {"1, 1, 1.5, 1.5", "2, 2, 2.5, 2.5", "3, 3, 3.5, 3.5", "4, 4, 4.5, 4.5", "5, 5, 5.5, 5.5"});
+    const struct
+    {
+        const char* condition; // "x" and "y" stand for the integer and the double column
+        TextRows rows;         // the integer column of the rows selected
+    } cases[] = {
+        {"y BETWEEN 2.5 AND 4", {{"2"}, {"3"}}},
+        {"y BETWEEN 2.5 AND 4.0", {{"2"}, {"3"}}},
+        {"y BETWEEN 2 AND 4.5", {{"2"}, {"3"}, {"4"}}},
+        {"y BETWEEN 3 AND 4", {{"3"}}},
+        {"y NOT BETWEEN 2.5 AND 4", {{"1"}, {"4"}, {"5"}}},
+        {"x BETWEEN 2.5 AND 4", {{"3"}, {"4"}}},
+        {"x BETWEEN 2 AND 4.5", {{"2"}, {"3"}, {"4"}}},
+        {"x BETWEEN 1.5 AND 3.5", {{"2"}, {"3"}}},
+        {"x BETWEEN 2.0 AND 3", {{"2"}, {"3"}}},
+        {"x BETWEEN 3.2 AND 3.8", {}},
+        {"x NOT BETWEEN 1.5 AND 3.5", {{"1"}, {"4"}, {"5"}}},
+        {"x >= 2.5", {{"3"}, {"4"}, {"5"}}},
+        {"x > 2.5", {{"3"}, {"4"}, {"5"}}},
+        {"x <= 2.5", {{"1"}, {"2"}}},
+        {"x < 2.5", {{"1"}, {"2"}}},
+        {"x = 2.5", {}},
+        {"x <> 2.5", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
+        {"x IN (2.5, 4)", {{"4"}}},
+        {"x IN (2.5, 3.5)", {}},
+        {"x NOT IN (2.5, 4)", {{"1"}, {"2"}, {"3"}, {"5"}}},
+        {"x = 1.5 OR x = 3 OR x > 4.5", {{"3"}, {"5"}}},
+        {"y IN (2.5, 4)", {{"2"}}},
+        {"y = 3 OR y > 4", {{"4"}, {"5"}}},
+    };
+    // The unindexed columns are scanned, the indexed ones searched in their indexes.
+    const struct
+    {
+        char integer[3];
+        char real[3];
+    } columns[] = {{"i", "d"}, {"ii", "di"}};
+    for (const auto& c : cases)
+    {
+        for (const auto& pair : columns)
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == 'x' ? pair.integer : *at == 'y' ? pair.real : std::string(1, *at);
+            Check({{"SELECT i FROM n WHERE " + condition, c.rows}});
+        }
+    }
+}
+
+TEST_F(QueryAnswerTest, LeftAndRightCompareWholeCuts)
+{
+    Execute("CREATE TABLE s (t VARCHAR(10), ti VARCHAR(10) INDEXED)");
+    Insert("s (t, ti)", {"'abc', 'abc'", "'abd', 'abd'", "'bdx', 'bdx'", "'ab', 'ab'"});
+    const struct
+    {
+        const char* condition; // "#" stands for the column
+        TextRows rows;
+    } cases[] = {
+        {"left(#, 2) = 'ab'", {{"abc"}, {"abd"}, {"ab"}}},
+        {"left(#, 2) = 'abc'", {}},
+        {"left(#, 2) = 'a'", {}},
+        {"'abc' = left(#, 2)", {}},
+        {"left(#, 3) = 'ab'", {{"ab"}}},
+        {"right(#, 2) = 'bd'", {{"abd"}}},
+        {"right(#, 2) = 'bdx'", {}},
+        {"right(#, 2) = 'x'", {}},
+        {"right(#, 4) = 'abd'", {{"abd"}}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* column : {"t", "ti"})
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == '#' ? std::string(column) : std::string(1, *at);
+            Check({{"SELECT t FROM s WHERE " + condition, c.rows}});
+        }
+    }
+}
+
+TEST_F(QueryAnswerTest, ANullItemOrBoundLeavesInAndBetweenUnknownUnlessDecided)
+{
+    MakeTable("g", {"k", "f", "h"}, {{1, 3, kNull}, {2, 1, kNull}, {3, 3, 4}, {4, 3, 3}, {5, kNull, 5}});
+    Check({
+        {"SELECT k FROM g WHERE f NOT IN (1, h)", {{"3"}}},
+        {"SELECT k FROM g WHERE NOT (f IN (1, h))", {{"3"}}},
+        {"SELECT k FROM g WHERE f IN (1, h)", {{"2"}, {"4"}}},
+        {"SELECT k FROM g WHERE NOT (f NOT IN (1, h))", {{"2"}, {"4"}}},
+        {"SELECT k FROM g WHERE f NOT IN (1, 4)", {{"1"}, {"3"}, {"4"}}},
+        // A NULL bound leaves BETWEEN unknown unless the other bound decides.
+        {"SELECT k FROM g WHERE NOT (f BETWEEN 1 AND h)", {}},
+        {"SELECT k FROM g WHERE f NOT BETWEEN 1 AND h", {}},
+        {"SELECT k FROM g WHERE NOT (f BETWEEN 4 AND h)", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT k FROM g WHERE f NOT BETWEEN h AND 2", {{"1"}, {"3"}, {"4"}}},
+    });
+}
+
+TEST_F(QueryAnswerTest, SimpleCaseNeverMatchesANull)
+{
+    Execute("CREATE TABLE t_nl (k INTEGER, s VARCHAR(5), d DOUBLE, b BIGINT, a INTEGER, e INTEGER)");
+    Insert("t_nl (k, s, d, b, a, e)", {"1, NULL, NULL, NULL, NULL, NULL", "2, 'x', 0.0, 0, 443, 444"});
+    Check({
+        {"SELECT k, CASE d WHEN 0.0 THEN 'zero' ELSE 'other' END FROM t_nl", {{"1", "other"}, {"2", "zero"}}},
+        {"SELECT k, CASE b WHEN 0 THEN 'zero' ELSE 'other' END FROM t_nl", {{"1", "other"}, {"2", "zero"}}},
+        {"SELECT k, CASE b WHEN 0 THEN 'zero' END FROM t_nl", {{"1", "NULL"}, {"2", "zero"}}},
+        {"SELECT k, CASE s WHEN 'x' THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE s WHEN s THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE d WHEN d THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE 0 WHEN b THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
+        {"SELECT k, CASE a + 1 WHEN b THEN 111 WHEN k + 1000 THEN 222 WHEN e THEN 444 ELSE 555 END FROM t_nl",
+         {{"1", "555"}, {"2", "444"}}},
+    });
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,123 @@
+// VALUES, TABLE name and WITH as query forms, run from SQL text over stored tables.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/io/I_Property.h"
+
+#include "engine/sql/query/Node_QueryTable.h"
+#include "engine/sql/query/Node_QueryValues.h"
+#include "engine/sql/query/Node_QueryWith.h"
+#include "tests/engine/sql/aggregates/AggregateQueryTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::TextRows;
+
+class QueryFormTest : public test::AggregateQueryTest
+{
+protected:
+    void SetUp() override
+    {
+        AggregateQueryTest::SetUp();
+        MakeTable("t", {"a", "b"}, {{3, 30}, {1, 10}, {2, kNull}});
+        MakeTable("u", {"v"}, {{1}, {2}, {2}});
+        Execute("CREATE VIEW tv AS SELECT a FROM t");
+    }
+
+    void Execute(const char* text) { mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); }
+
+    struct Case
+    {
+        const char* text;
+        TextRows rows;
+    };
+
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            try
+            {
+                const smart_ptr<zsql::I_Cursor> cursor = Select(c.text);
+                ASSERT_TRUE(cursor);
+                EXPECT_EQ(c.rows, Rows(cursor));
+            }
+            catch (const xException& e)
+            {
+                ADD_FAILURE() << "error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+    }
+
+    std::pair<uint32_t, std::string> Failure(const char* text)
+    {
+        try
+        {
+            Select(text);
+        }
+        catch (const xException& e)
+        {
+            return {e.get_ErrorCode(), test::Narrow(e.get_Param(1))};
+        }
+        return {0, ""};
+    }
+};
+
+TEST_F(QueryFormTest, ValuesRows)
+{
+    Check({
+        {"VALUES (1, 'a'), (2, 'b')", {{"1", "a"}, {"2", "b"}}},
+        // The statement's ORDER BY and LIMIT leave the rows as written.
+        {"VALUES (3), (1), (2) ORDER BY 1 LIMIT 1", {{"3"}, {"1"}, {"2"}}},
+        {"SELECT a FROM t WHERE a = 9 UNION VALUES (5), (5), (4)", {{"4"}, {"5"}}},
+        {"SELECT v FROM u EXCEPT VALUES (1)", {{"2"}}},
+    });
+}
+
+TEST_F(QueryFormTest, ValuesReportsTheWidthOfItsFirstRow)
+{
+    const smart_ptr<zsql::Node_QueryValues::Row> row(new zsql::Node_QueryValues::Row(10, true));
+    const smart_ptr<zsql::Node_QueryValues::RowArray> rows(new zsql::Node_QueryValues::RowArray(10, true));
+    zsql::Node_QueryValues none(rows);
+    EXPECT_EQ(0u, none.get_ColumnCount());
+    rows->AddItem(row);
+    row->AddItem(smart_ptr<I_ENode>());
+    row->AddItem(smart_ptr<I_ENode>());
+    zsql::Node_QueryValues two(rows);
+    EXPECT_EQ(2u, two.get_ColumnCount());
+}
+
+TEST_F(QueryFormTest, TableNameReadsEveryRecordOfAStoredTable)
+{
+    Check({
+        {"TABLE t", {{"3", "30"}, {"1", "10"}, {"2", "NULL"}}},
+        {"TABLE t ORDER BY 1 LIMIT 1", {{"3", "30"}, {"1", "10"}, {"2", "NULL"}}},
+        {"SELECT v FROM u UNION TABLE u", {{"1"}, {"2"}}},
+    });
+    for (const char* text : {"TABLE tv", "TABLE nosuch"})
+    {
+        SCOPED_TRACE(text);
+        const auto failure = Failure(text);
+        EXPECT_EQ(0x70503u, failure.first) << std::hex << failure.first;
+        EXPECT_EQ(std::string(text).substr(6), failure.second);
+    }
+}
+
+TEST_F(QueryFormTest, WithNamesAQueryAndItsColumns)
+{
+    Check({
+        {"WITH c (k) AS (SELECT a FROM t) SELECT k FROM c WHERE k > 1 ORDER BY 1", {{"2"}, {"3"}}},
+        {"WITH c (k, m) AS (SELECT a, b FROM t WHERE b IS NOT NULL) SELECT m FROM c ORDER BY 1 DESC LIMIT 1", {{"30"}}},
+        // A WITH name that the statement does not use changes nothing.
+        {"WITH c (k) AS (SELECT a FROM t) SELECT v FROM u", {{"1"}, {"2"}, {"2"}}},
+    });
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,230 @@
+#include "engine/storage/files/FileIterator_Cached.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/storage/StorageTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+constexpr uint32_t kPage = Cache::kPageSize;
+
+class CachedIteratorTest : public ::testing::Test
+{
+protected:
+    void Attach(uint32_t length, uint32_t pages = 8)
+    {
+        cache.reset(new Cache((pages - 1) * kPage, kPage, 1));
+        file = new test::RecordingFile;
+        file->Fill(test::Pattern(length));
+        aspect = new File_Aspect_Cached(file.get(), cache.get());
+    }
+    smart_ptr<FileIterator_Cached_Base> Iterator(uint32_t kind = 1)
+    {
+        return smart_ptr<FileIterator_Cached_Base>(
+            dynamic_cast<FileIterator_Cached_Base*>(CreateCachedIterator(file.get(), kind).get()));
+    }
+    std::string Read(I_FileIterator& iterator, uint64_t position, uint32_t count)
+    {
+        std::string bytes(count, '\x55');
+        iterator.put_Pos(position);
+        EXPECT_EQ(count, iterator.Read(&bytes[0], count));
+        return bytes;
+    }
+
+    std::unique_ptr<Cache> cache;
+    smart_ptr<test::RecordingFile> file;
+    File_Aspect_Cached* aspect = nullptr;
+};
+
+TEST(CreateCachedIterator, MakesSixKinds)
+{
+    Cache cache(kPage, kPage, 1);
+    smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    file->Fill("");
+    new File_Aspect_Cached(file.get(), &cache);
+    struct Row
+    {
+        uint32_t kind;
+        bool read;
+        bool write;
+    };
+    const Row rows[] = {{1, true, true},  {2, true, true},  {3, true, false},
+                        {4, true, false}, {5, false, true}, {6, false, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        const smart_ptr<I_FileIterator> iterator = CreateCachedIterator(file.get(), row.kind);
+        ASSERT_NE(nullptr, iterator);
+        EXPECT_EQ(0u, iterator->get_Pos());
+        EXPECT_EQ(row.read, iterator->CanDoRead());
+        EXPECT_EQ(row.write, iterator->CanDoWrite());
+        EXPECT_EQ(iterator.get(), iterator->QueryInterface(IID_I_FileIterator));
+    }
+    EXPECT_EQ(nullptr, CreateCachedIterator(file.get(), 0));
+    EXPECT_EQ(nullptr, CreateCachedIterator(file.get(), 7));
+}
+
+TEST_F(CachedIteratorTest, ReadsAcrossAPageBoundary)
+{
+    Attach(3 * kPage);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    EXPECT_EQ(test::Pattern(3 * kPage).substr(4090, 10), Read(*iterator, 4090, 10));
+    EXPECT_EQ(4100u, iterator->get_Pos());
+    ASSERT_NE(nullptr, iterator->get_CurrentPage());
+    EXPECT_EQ(4096u, iterator->get_CurrentPage()->offset);
+    EXPECT_EQ(2u, cache->get_Requests());
+
+    // Reads inside the page it is linked to ask nothing of the cache.
+    EXPECT_EQ(test::Pattern(3 * kPage).substr(4100, 100), Read(*iterator, 4100, 100));
+    EXPECT_EQ(2u, cache->get_Requests());
+}
+
+TEST_F(CachedIteratorTest, ReadsZerosPastTheEnd)
+{
+    Attach(100);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    EXPECT_EQ(test::Pattern(100).substr(90) + std::string(20, '\0'), Read(*iterator, 90, 30));
+    EXPECT_EQ(std::string(50, '\0'), Read(*iterator, 3 * kPage, 50));
+}
+
+TEST_F(CachedIteratorTest, WritingPastTheEndRaisesTheLengthAndTheValidLength)
+{
+    Attach(0);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    iterator->put_Pos(10000);
+    EXPECT_EQ(1u, iterator->Write("x", 1));
+    EXPECT_EQ(10001u, file->get_Length());
+    ASSERT_NE(nullptr, aspect->GetCachedPage(8192));
+    EXPECT_EQ(1809u, aspect->GetCachedPage(8192)->validLength);
+
+    iterator->Flush();
+    EXPECT_EQ((std::vector<test::WriteCall>{{8192, 1809}}), file->writes);
+    EXPECT_EQ("x", file->Bytes(10000, 1));
+}
+
+TEST_F(CachedIteratorTest, WritesAcrossPagesFillTheFirstOnes)
+{
+    Attach(0);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    const std::string bytes = test::Pattern(kPage + 100);
+    iterator->put_Pos(50);
+    EXPECT_EQ(kPage + 100, iterator->Write(bytes.data(), kPage + 100));
+    EXPECT_EQ(kPage, aspect->GetCachedPage(0)->validLength);
+    EXPECT_EQ(150u, aspect->GetCachedPage(kPage)->validLength);
+    EXPECT_EQ(bytes, Read(*Iterator(3), 50, kPage + 100));
+    iterator->Flush();
+    EXPECT_EQ(bytes, file->Bytes(50, kPage + 100));
+}
+
+TEST_F(CachedIteratorTest, ALimitedKindLeavesAtMostOnePageCached)
+{
+    const std::string bytes = test::Pattern(10 * kPage);
+    Attach(10 * kPage);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator(4);
+    std::string read;
+    char chunk[1000];
+    while (read.size() < bytes.size())
+    {
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(sizeof chunk, bytes.size() - read.size()));
+        iterator->Read(chunk, count);
+        read.append(chunk, count);
+        EXPECT_LE(aspect->get_RegisteredPageCount(), 1u);
+    }
+    EXPECT_EQ(bytes, read);
+}
+
+TEST_F(CachedIteratorTest, MovesKeepTheLinkOnlyInsideThePage)
+{
+    Attach(3 * kPage);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    Read(*iterator, 100, 1);
+    PageHeader* page = iterator->get_CurrentPage();
+    iterator->put_Pos(kPage - 1);
+    EXPECT_EQ(page, iterator->get_CurrentPage());
+    iterator->SeekForward(1);
+    EXPECT_EQ(nullptr, iterator->get_CurrentPage());
+    EXPECT_EQ(0u, page->iterators->get_Count());
+    EXPECT_EQ(test::Pattern(3 * kPage).substr(kPage, 1), Read(*iterator, kPage, 1));
+    EXPECT_EQ(kPage, iterator->get_CurrentPage()->offset);
+    iterator->SeekToEnd();
+    EXPECT_EQ(nullptr, iterator->get_CurrentPage());
+    EXPECT_TRUE(iterator->get_EOF());
+}
+
+TEST_F(CachedIteratorTest, IteratorsOnAnEvictedPageRelinkAndSeeTheSameBytes)
+{
+    Attach(4 * kPage, 2);
+    const smart_ptr<FileIterator_Cached_Base> first = Iterator();
+    const smart_ptr<I_FileIterator> second = first->Clone();
+    Read(*first, 10, 1);
+    Read(*second, 20, 1);
+    PageHeader* page = first->get_CurrentPage();
+    EXPECT_EQ(2u, page->iterators->get_Count());
+    EXPECT_EQ(1u, first->Write("A", 1));
+
+    const smart_ptr<FileIterator_Cached_Base> other = Iterator();
+    Read(*other, 2 * kPage, 1);
+    Read(*other, 3 * kPage, 1);
+    EXPECT_EQ(nullptr, first->get_CurrentPage());
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(0));
+    EXPECT_EQ("A", Read(*first, 11, 1));
+    EXPECT_EQ("A", Read(*second, 11, 1));
+    EXPECT_TRUE(first->IsLessOrEqual(*second));
+    EXPECT_TRUE(first->IsEqual(*second));
+}
+
+TEST_F(CachedIteratorTest, ALockedPageSurvivesEvictionAndShortening)
+{
+    Attach(3 * kPage, 2);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    iterator->put_Pos(kPage + 5);
+    CachePtr<char> pointer = iterator->Lock(10, true);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(kPage, pointer.get_CurrentPageHeader()->offset);
+    EXPECT_EQ(pointer.begin() + kPage, pointer.end());
+    EXPECT_EQ(1u, iterator->get_LockCount());
+
+    const smart_ptr<FileIterator_Cached_Base> other = Iterator();
+    Read(*other, 0, 1);
+    Read(*other, 2 * kPage, 1);
+    EXPECT_EQ(test::Pattern(3 * kPage).substr(kPage, 1), std::string(pointer.get(), 1));
+
+    // The file shrinks under the lock: the page is forgotten, never written, and
+    // goes back to the free pages with the unlock.
+    pointer.get()[0] = 'Z';
+    pointer.SetPagesDirty();
+    iterator->OnChangeFileLength(kPage);
+    file->put_Length(kPage, true);
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(kPage));
+    EXPECT_EQ(1u, cache->get_FreeCount());
+    iterator->Unlock(pointer);
+    EXPECT_EQ(0u, iterator->get_LockCount());
+    EXPECT_EQ(2u, cache->get_FreeCount());
+    EXPECT_EQ(0u, cache->get_LockedPageCount());
+    iterator->Flush();
+    EXPECT_TRUE(file->writes.empty());
+}
+
+TEST_F(CachedIteratorTest, KindsThatCannotServeADirectionDoNothing)
+{
+    Attach(100);
+    char byte = '\x55';
+    const smart_ptr<FileIterator_Cached_Base> readOnly = Iterator(3);
+    EXPECT_EQ(0u, readOnly->Write("x", 1));
+    const smart_ptr<FileIterator_Cached_Base> writeOnly = Iterator(5);
+    EXPECT_EQ(0u, writeOnly->Read(&byte, 1));
+    EXPECT_EQ('\x55', byte);
+    EXPECT_FALSE(writeOnly->Lock(1, true));
+    EXPECT_EQ(0u, writeOnly->get_Pos());
+    EXPECT_EQ(100u, file->get_Length());
+    EXPECT_EQ(0u, aspect->get_RegisteredPageCount());
+}
+
+} // namespace
+} // namespace qmx

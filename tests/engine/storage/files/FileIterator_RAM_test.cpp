@@ -1,0 +1,43 @@
+#include "engine/storage/files/FileIterator_RAM.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/storage/StorageTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+TEST(FileIteratorRAM, ReadsAndWritesTheFileAndLocksItsPagesInPlace)
+{
+    smart_ptr<File_RAM> file(new File_RAM);
+    file->Create();
+    const std::string bytes = test::Pattern(5000);
+    const smart_ptr<FileIterator_RAM> iterator(new FileIterator_RAM(file, I_FileIterator::kPosBegin));
+    EXPECT_EQ(5000u, iterator->Write(bytes.data(), 5000));
+    EXPECT_TRUE(iterator->get_EOF());
+
+    iterator->put_Pos(4200);
+    CachePtr<char> pointer = iterator->Lock(100, false);
+    EXPECT_EQ(file->GetPageDataFromPos(4096), pointer.get());
+    EXPECT_EQ(pointer.begin() + 100, pointer.end());
+    pointer.get()[0] = 'Q';
+    iterator->Unlock(pointer);
+
+    const smart_ptr<I_FileIterator> clone = iterator->Clone();
+    EXPECT_EQ(4200u, clone->get_Pos());
+    std::string read(2, '\0');
+    clone->put_Pos(4095);
+    EXPECT_EQ(2u, clone->Read(&read[0], 2));
+    EXPECT_EQ(std::string(1, bytes[4095]) + "Q", read);
+
+    iterator->put_Pos(3 * File_RAM::kPageSize);
+    EXPECT_FALSE(iterator->Lock(1, true));
+    EXPECT_EQ(5000u, FileIterator_RAM(file, I_FileIterator::kPosEnd).get_Pos());
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,203 @@
+// The rollback journal under a volume file: whatever a crash between two commits
+// leaves is rolled back to the bytes and length of the first; a crash after a commit
+// keeps it; new bytes of committed blocks wait for the journal's sync, which comes
+// once per group of blocks, and a file made since the commit goes.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/io/I_Location.h"
+#include "engine/storage/journal/DiskIo.h"
+#include "engine/storage/journal/JournaledFile.h"
+#include "engine/storage/journal/RollbackJournal.h"
+#include "tests/base/io/IoTestSupport.h"
+#include "tests/support/TestServices.h"
+
+namespace qmx
+{
+namespace test
+{
+namespace
+{
+
+constexpr uint32_t kBlock = journal::kBlockSize;
+
+class CountingIo : public DiskIo
+{
+public:
+    void Sync(int descriptor) override
+    {
+        ++syncs;
+        DiskIo::Sync(descriptor);
+    }
+    uint64_t syncs = 0;
+};
+
+std::string Pattern(size_t length, char seed)
+{
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(seed + i % 251);
+    return bytes;
+}
+
+// The whole file as the file object shows it.
+std::string Contents(I_File& file)
+{
+    std::string bytes(file.get_Length(), '\0');
+    file.Read(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+class RollbackJournalTest : public ::testing::Test
+{
+protected:
+    // More committed blocks than a group holds, and a partial last one.
+    static constexpr size_t kCommittedLength = (JournaledFile::kHeldBlocks + 76) * size_t(kBlock) + 100;
+
+    void SetUp() override
+    {
+        InstallTestServices();
+        const char* const names[] = {"t.zdb", "t.dat", "t.blb", "t.ind"};
+        for (int slot = 0; slot < 4; ++slot)
+            mPaths[slot] = mFolder / names[slot];
+        mCommitted = Pattern(kCommittedLength, 'a');
+        WriteBytes(mPaths[0], mCommitted);
+    }
+
+    std::unique_ptr<JournaledFile> OpenFile(uint16_t slot)
+    {
+        std::unique_ptr<JournaledFile> file(new JournaledFile(mJournal.get(), slot));
+        file->put_Location(smart_ptr<I_Disk_Location>(CreateDiskLocation(mPaths[slot].c_str())));
+        return file;
+    }
+
+    // The database opens: the journal starts over the files as they lie.
+    void Begin()
+    {
+        mJournal.reset(new RollbackJournal);
+        mJournal->put_Paths(mPaths);
+        mJournal->Start();
+        mFile = OpenFile(0);
+        mFile->Open();
+    }
+
+    // The process dies: what the file held back never reaches the disk.
+    void Crash()
+    {
+        mFile.reset();
+        mJournal.reset();
+    }
+
+    void Recover()
+    {
+        RollbackJournal journal;
+        journal.put_Paths(mPaths);
+        journal.Recover(false);
+    }
+
+    TempFolder mFolder;
+    std::string mPaths[4];
+    std::string mCommitted;
+    std::unique_ptr<RollbackJournal> mJournal;
+    std::unique_ptr<JournaledFile> mFile;
+};
+
+struct Change
+{
+    const char* name;
+    std::function<void(I_File&)> apply;
+};
+
+const Change kChanges[] = {
+    {"an overwrite across blocks", [](I_File& f) { f.Write(Pattern(5000, 'x').data(), 2 * kBlock + 10, 5000); }},
+    {"the partial last block and past the end",
+     [](I_File& f) { f.Write(Pattern(9000, 'y').data(), f.get_Length() - 50, 9000); }},
+    {"an append after a gap", [](I_File& f) { f.Write(Pattern(3000, 'z').data(), f.get_Length() + 7000, 3000); }},
+    {"a cut, a growth and writes over the cut blocks",
+     [](I_File& f)
+     {
+         f.put_Length(5000, true);
+         f.put_Length(30 * kBlock, true);
+         f.Write(Pattern(2 * kBlock, 'c').data(), kBlock, 2 * kBlock);
+         f.Write(Pattern(100, 'd').data(), 20 * kBlock + 1, 100);
+     }},
+    // The first block keeps the segment size field by which the journal knows its file.
+    {"every block but the first, more than a group holds",
+     [](I_File& f)
+     {
+         const std::string block = Pattern(kBlock, 'e');
+         for (uint64_t at = kBlock; at < f.get_Length(); at += kBlock)
+             f.Write(block.data(), at, kBlock);
+     }},
+};
+
+TEST_F(RollbackJournalTest, ACrashBeforeTheCommitRollsBackAndOneAfterItKeepsTheChange)
+{
+    for (const Change& change : kChanges)
+    {
+        SCOPED_TRACE(change.name);
+
+        WriteBytes(mPaths[0], mCommitted);
+        Begin();
+        change.apply(*mFile);
+        Crash();
+        Recover();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted) << "rolled back";
+        EXPECT_FALSE(std::filesystem::exists(mPaths[0] + "-journal"));
+
+        Begin();
+        change.apply(*mFile);
+        const std::string changed = Contents(*mFile);
+        mJournal->Commit();
+        mFile->Write("late", 10, 4);
+        Crash();
+        Recover();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == changed) << "the commit kept";
+    }
+}
+
+TEST_F(RollbackJournalTest, NewBytesOfCommittedBlocksWaitForTheJournalAndASyncServesAGroup)
+{
+    CountingIo io;
+    DiskIo::Install(&io);
+    Begin();
+    const std::string block = Pattern(kBlock, 'n');
+    mFile->Write(block.data(), kBlock, kBlock);
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted) << "held back";
+    EXPECT_TRUE(Contents(*mFile).substr(kBlock, kBlock) == block) << "but read";
+
+    io.syncs = 0;
+    for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
+        mFile->Write(block.data(), at, kBlock);
+    EXPECT_EQ(1u, io.syncs) << "one sync for the first group, none per block";
+    mJournal->Commit();
+    EXPECT_EQ(4u, io.syncs) << "the rest of the records, the file, the new header";
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == Contents(*mFile));
+    io.syncs = 0;
+    mJournal->Commit();
+    EXPECT_EQ(0u, io.syncs) << "nothing changed, nothing synced";
+    Crash();
+    DiskIo::Install(nullptr);
+}
+
+TEST_F(RollbackJournalTest, AFileMadeSinceTheCommitIsRemovedAndNoOtherFileIsTouched)
+{
+    WriteBytes(mPaths[3], "not a file the journal made");
+    Begin();
+    std::unique_ptr<JournaledFile> made = OpenFile(2);
+    made->Create();
+    made->Write(Pattern(100, 'b').data(), 0, 100);
+    made.reset();
+    Crash();
+    Recover();
+    EXPECT_FALSE(std::filesystem::exists(mPaths[2]));
+    EXPECT_EQ("not a file the journal made", ReadBytes(mPaths[3]));
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+}
+
+} // namespace
+} // namespace test
+} // namespace qmx

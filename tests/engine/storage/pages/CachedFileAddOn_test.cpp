@@ -1,0 +1,159 @@
+#include "engine/storage/pages/CachedFileAddOn.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/pages/CachePtr.h"
+#include "tests/engine/storage/StorageTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+constexpr uint32_t kPage = Cache::kPageSize;
+
+class FileAspectCachedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cache.reset(new Cache(7 * kPage, kPage, 1));
+        file = new test::RecordingFile;
+        file->Fill(test::Pattern(4 * kPage));
+        aspect = new File_Aspect_Cached(file.get(), cache.get());
+    }
+    PageHeader* Take(uint64_t offset) { return cache->GetPage(aspect, offset, true); }
+
+    std::unique_ptr<Cache> cache;
+    smart_ptr<test::RecordingFile> file;
+    File_Aspect_Cached* aspect = nullptr;
+};
+
+TEST_F(FileAspectCachedTest, IsTheFilesSlotZeroAspect)
+{
+    EXPECT_EQ(aspect, Get_Aspect_Cached(file.get()).get());
+    EXPECT_EQ(nullptr, Get_Aspect_ByteSwapped(file.get()).get());
+    EXPECT_EQ(nullptr, Get_Aspect_Cached(nullptr).get());
+    EXPECT_EQ(0, aspect->get_ID());
+    EXPECT_EQ(static_cast<I_AspectHost*>(file.get()), aspect->get_Host().get());
+    EXPECT_EQ(static_cast<I_Aspect*>(aspect), aspect->QueryInterface(IID_I_Aspect));
+    EXPECT_EQ(static_cast<I_Aspect*>(aspect), aspect->QueryInterface(IID_I_Unknown));
+
+    EXPECT_EQ(0x98502u, test::ErrorCodeOf([&] { new File_Aspect_Cached(file.get(), cache.get()); }));
+    EXPECT_EQ(aspect, Get_Aspect_Cached(file.get()).get());
+}
+
+TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
+{
+    PageHeader* page = Take(8192);
+    EXPECT_EQ(page, aspect->GetCachedPage(8195));
+    EXPECT_EQ(page, aspect->GetCachedPage(8192 + kPage - 1));
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(8191));
+    EXPECT_EQ(page, aspect->get_LastPage());
+}
+
+TEST_F(FileAspectCachedTest, KeepsTheLastPageAndTheNeighbours)
+{
+    PageHeader* p0 = Take(0);
+    PageHeader* p3 = Take(3 * kPage);
+    EXPECT_EQ(p3, aspect->GetNextCachedPage(p0));
+    EXPECT_EQ(p0, aspect->GetPrevCachedPage(p3));
+    EXPECT_EQ(nullptr, aspect->GetNextCachedPage(p3));
+    EXPECT_EQ(nullptr, aspect->GetNextCachedPage(nullptr));
+
+    PageHeader* p1 = Take(kPage);
+    EXPECT_EQ(p3, aspect->get_LastPage());
+    aspect->UnregisterPage(p3);
+    EXPECT_EQ(p1, aspect->get_LastPage());
+    aspect->UnregisterPage(p0);
+    aspect->UnregisterPage(p1);
+    EXPECT_EQ(nullptr, aspect->get_LastPage());
+    EXPECT_EQ(0u, aspect->get_RegisteredPageCount());
+    EXPECT_EQ(0u, aspect->get_NodeCount());
+    for (PageHeader* page : {p0, p1, p3})
+        cache->FreePage(page, false);
+}
+
+TEST_F(FileAspectCachedTest, TrimsTheIndexAfterTheCacheFreedThePagesPastAnEnd)
+{
+    PageHeader* p0 = Take(0);
+    Take(kPage);
+    Take(2 * kPage);
+    cache->FreePagesPastLengthOf(aspect, kPage);
+    EXPECT_EQ(p0, aspect->get_LastPage());
+    EXPECT_EQ(1u, aspect->get_RegisteredPageCount());
+    EXPECT_EQ(1u, aspect->get_PageIndex().Count());
+    EXPECT_EQ(kPage, p0->validLength);
+}
+
+TEST_F(FileAspectCachedTest, LocksPagesInOffsetOrder)
+{
+    PageHeader* p0 = Take(0);
+    PageHeader* p2 = Take(2 * kPage);
+    Take(3 * kPage);
+    EXPECT_EQ(2u, aspect->LockPages_(p0, 2, true));
+    EXPECT_TRUE(cache->IsPageLocked(cache->get_PageNumber(p0)));
+    EXPECT_TRUE(cache->IsPageLocked(cache->get_PageNumber(p2)));
+    EXPECT_EQ(2u, cache->get_LockedPageCount());
+    EXPECT_FALSE(cache->FreePage(p0, false));
+    EXPECT_EQ(p0, aspect->GetCachedPage(0));
+    EXPECT_EQ(2u, aspect->LockPages_(p2, 5, false));
+    EXPECT_EQ(1u, aspect->LockPages_(p0, 1, false));
+    EXPECT_EQ(0u, cache->get_LockedPageCount());
+}
+
+TEST_F(FileAspectCachedTest, TheClosingMessageDropsThePagesWithTheirBytes)
+{
+    aspect->OnMessage(kAspectMessage_FileClosing, nullptr);
+    EXPECT_EQ(8u, cache->get_FreeCount());
+
+    cache->GetPage(aspect, kPage, false);
+    file->SendMessageToAll(2, nullptr);
+    EXPECT_EQ(1u, aspect->get_RegisteredPageCount());
+    file->SendMessageToAll(kAspectMessage_FileClosing, nullptr);
+    EXPECT_EQ(0u, aspect->get_RegisteredPageCount());
+    EXPECT_EQ(8u, cache->get_FreeCount());
+    EXPECT_EQ((std::vector<test::WriteCall>{{kPage, kPage}}), file->writes);
+}
+
+TEST_F(FileAspectCachedTest, CachePointersSpanTheWholePage)
+{
+    PageHeader* page = Take(kPage);
+    const CachePtr<char> pointer(aspect, 100, page);
+    EXPECT_EQ(cache->get_PageData(page), pointer.get());
+    EXPECT_EQ(pointer.begin() + kPage, pointer.end());
+    EXPECT_EQ(aspect, pointer.get_FileAspectCached());
+    EXPECT_FALSE(pointer.get_IsPageDirty());
+    pointer.SetPagesDirty();
+    EXPECT_TRUE(pointer.get_IsPageDirty());
+    EXPECT_EQ(1u, aspect->get_DirtyPageCount());
+
+    const CachePtr<char> empty;
+    empty.SetPagesDirty();
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(empty.get_IsPageDirty());
+    EXPECT_EQ(1u, cache->get_DirtyPageCount());
+}
+
+TEST_F(FileAspectCachedTest, PageIteratorListsGrowAndShrink)
+{
+    PageHeader* page = Take(0);
+    auto* first = reinterpret_cast<FileIterator_Cached_Base*>(0x10);
+    auto* second = reinterpret_cast<FileIterator_Cached_Base*>(0x20);
+    EXPECT_EQ(1u, AddIterator(page, first));
+    EXPECT_EQ(2u, AddIterator(page, second));
+    EXPECT_EQ(3u, AddIterator(page, first));
+    EXPECT_EQ(4u, page->iterators->get_Capacity());
+    EXPECT_EQ(2u, RemoveIterator(page, first));
+    EXPECT_EQ(second, page->iterators->get_ItemAt(1));
+    EXPECT_EQ(first, page->iterators->get_ItemAt(2));
+    EXPECT_EQ(2u, RemoveIterator(page, reinterpret_cast<FileIterator_Cached_Base*>(0x30)));
+    RemoveIterator(page, first);
+    RemoveIterator(page, second);
+    EXPECT_EQ(0u, page->iterators->get_Count());
+}
+
+} // namespace
+} // namespace qmx
