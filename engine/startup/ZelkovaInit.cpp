@@ -16,7 +16,7 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/expr/ClientID.h"
 #include "engine/expr/ENode_ParameterDef.h"

@@ -1,6 +1,6 @@
 #include "engine/startup/ZelkovaInit.h"
 
-#include "engine/database/WarningLog.h"
+#include "engine/diagnostics/WarningLog.h"
 
 #include <sys/stat.h>
 #include <unicode/putil.h>
