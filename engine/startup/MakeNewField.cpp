@@ -11,10 +11,12 @@
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/schema/fields/ZFixedBinary.h"
 #include "engine/schema/fields/ZObjectPtr.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZText.h"
+#include "engine/schema/fields/ZVarBinary.h"
 #include "engine/schema/fields/ZVarChar.h"
 #include "engine/startup/EngineErrors.h"
 #include "engine/startup/SchemaNames.h"
@@ -72,6 +74,10 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZString(name, 20);
     case 20:
         return new ZVarChar(name);
+    case 21:
+        return new ZFixedBinary(name);
+    case 22:
+        return new ZVarBinary(name);
     case 28:
         return new ZRecID(name);
     case 29:
@@ -82,8 +88,6 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZText(name, ZBlob::kMinSegmentSize);
     case 30:
         return new ZObjectPtr(name);
-    case 21:
-    case 22:
     case 25:
         throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:
