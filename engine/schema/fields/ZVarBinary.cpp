@@ -112,11 +112,14 @@ void ZVarBinary::Convert_24_25()
             raw->Read(reinterpret_cast<char*>(&count), position, kLengthBytes);
             if (needSwap)
                 count = static_cast<uint16_t>(count >> 8 | count << 8);
+            // The loop's condition leaves at least one byte after the count.
+            const uint64_t there = rawLength - position - kLengthBytes;
             uint32_t got = 0;
             if (count > maxLength)
                 WarnDamagedSlot(get_Name(), recId);
             else if (count != 0)
-                got = raw->Read(bytes.data(), position + kLengthBytes, count);
+                got = raw->Read(bytes.data(), position + kLengthBytes,
+                                static_cast<uint32_t>(std::min<uint64_t>(count, there)));
             fresh->WriteRecord(recId, bytes.data(), got);
             position += slot;
             ++recId;
