@@ -120,7 +120,7 @@ public:
     virtual smart_ptr<I_Value> get_SlotValue() const { return mValue; }
     // The value whose type and room the field's index is made for: the value itself
     // unless a typed field's keys need more room than its values.
-    virtual smart_ptr<I_Value> get_IndexValue() const { return mValue; }
+    virtual smart_ptr<I_Value> get_IndexValue() const { return get_Value(); }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     void put_Value(smart_ptr<const I_Value> value) override;
     // A customer method's dirtiness is its expression's: whether a field it reads is
