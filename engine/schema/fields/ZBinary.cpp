@@ -56,10 +56,35 @@ void ZBinary::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const I_Proper
     mMaxLength = length;
 }
 
+void ZBinary::CheckIndexable(bool indexed, uint32_t maxLength) const
+{
+    if (indexed && maxLength > kLongestIndexed)
+        throw xFieldError(kErrMaxLengthTooBig, get_Name().c_str());
+}
+
+void ZBinary::put_Indexed(bool indexed)
+{
+    CheckIndexable(indexed, get_MaxLength());
+    Field_Imp::put_Indexed(indexed);
+}
+
+void ZBinary::put_Unique(bool unique)
+{
+    CheckIndexable(unique, get_MaxLength());
+    Field_Imp::put_Unique(unique);
+}
+
+void ZBinary::MakeNewFiles(bool creating)
+{
+    CheckIndexable(get_Indexed(), get_MaxLength());
+    Field_Imp::MakeNewFiles(creating);
+}
+
 bool ZBinary::ChangeMaxLength(uint32_t length)
 {
     if (length > get_LongestMaxLength())
         throw xFieldError(kErrMaxLengthTooBig, get_Name().c_str());
+    CheckIndexable(get_Indexed(), length);
     const bool result = Field_Imp::put_MaxLength(length);
     mMaxLength = length;
     return result;

@@ -8,6 +8,12 @@
 // bound; a negative one throws xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511)
 // with the field name.
 //
+// An index entry holds a value's index form, 2 + maximum length bytes, and must take
+// at most half an index page: a field of a maximum length above 2046 is not indexed.
+// Indexing it (creation, put_Indexed, put_Unique) or lengthening an indexed field past
+// it throws xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG with the field name, nothing
+// changed.
+//
 // Catalogue item besides those of the field base:
 //   "MaxLength" (72) the maximum length in bytes
 #pragma once
@@ -25,6 +31,7 @@ class ZBinary : public Field_Imp
 
 public:
     static constexpr uint32_t kDefaultMaxLength = 40;
+    static constexpr uint32_t kLongestIndexed = 2046;
 
     ~ZBinary() override;
 
@@ -51,6 +58,9 @@ public:
     // A value of the field's type 2 bytes wider than its values: the room of an index
     // form (Value_Raw.h).
     smart_ptr<I_Value> get_IndexValue() const override;
+    void put_Indexed(bool indexed) override;
+    void put_Unique(bool unique) override;
+    void MakeNewFiles(bool creating) override;
 
 protected:
     ZBinary(const String& name, uint32_t maxLength);
@@ -65,6 +75,8 @@ protected:
     bool ChangeMaxLength(uint32_t length);
 
 private:
+    void CheckIndexable(bool indexed, uint32_t maxLength) const;
+
     uint32_t mMaxLength;
 };
 

@@ -183,6 +183,26 @@ TEST_F(ZBinaryTest, VarBinaryLengthsChangeUpTo2044AndKeepTheBytes)
     EXPECT_EQ(4u, fixed.get_MaxLength());
 }
 
+// An index entry takes 2 + maximum length bytes and at most half an index page.
+TEST_F(ZBinaryTest, AFixedBinaryFieldTooLongForAnIndexEntryIsNotIndexed)
+{
+    UseVolumes(false);
+    std::string name;
+    EXPECT_EQ(0x80511u, ErrorCode([&] { NewField(kFixedBinary, 2047, kFldIndexed, "Wide"); }, &name));
+    EXPECT_EQ("Wide", name);
+    EXPECT_FALSE(table->get_Field(String("Wide")));
+
+    ZFixedBinary& wide = NewFixedBinary(3000);
+    EXPECT_EQ(0x80511u, ErrorCode([&] { wide.put_Indexed(true); }));
+    EXPECT_EQ(0x80511u, ErrorCode([&] { wide.put_Unique(true); }));
+    EXPECT_FALSE(wide.get_Indexed());
+
+    ZBinary& indexed = NewField(kFixedBinary, 2046, kFldIndexed, "Indexed");
+    EXPECT_TRUE(indexed.get_Indexed());
+    EXPECT_EQ(0x80511u, ErrorCode([&] { indexed.put_MaxLength(2047); }));
+    EXPECT_EQ(2046u, indexed.get_MaxLength());
+}
+
 TEST_F(ZBinaryTest, BytesAndNullRoundTripThroughTheStorage)
 {
     for (const uint32_t type : {kFixedBinary, kVarBinary})
