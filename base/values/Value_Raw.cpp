@@ -143,6 +143,27 @@ uint32_t Value_Raw::get_ByteLengthForIndex() const
     return std::min(DataLength(), kIndexKeyLimit);
 }
 
+void Value_Raw::CopyToIndex(void* key, bool) const
+{
+    uint8_t* bytes = static_cast<uint8_t*>(key);
+    const uint32_t length = DataLength();
+    bytes[0] = static_cast<uint8_t>(length >> 8);
+    bytes[1] = static_cast<uint8_t>(length);
+    if (length != 0)
+        std::memcpy(bytes + kKeyLengthBytes, mStart, length);
+    if (length < get_Allocated())
+        std::memset(bytes + kKeyLengthBytes + length, 0, get_Allocated() - length);
+}
+
+void Value_Raw::CopyFromIndex(const void* key, bool)
+{
+    put_IsNull(false);
+    const uint32_t length = KeyLength(key);
+    if (length != 0)
+        std::memcpy(mStart, KeyData(key), length);
+    put_ByteLength(length);
+}
+
 void Value_Raw::put_IsNull(bool isNull)
 {
     if (!isNull)

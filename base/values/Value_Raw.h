@@ -20,9 +20,16 @@
 // reads back as a non-null empty one; the caller's framing carries the null flag.
 // Reading replaces the buffer by one of exactly the received length (none for 0).
 //
-// Binary values have no index form (the index operations do nothing), no typed
-// content (typed puts do nothing, typed gets give 0) and no text form of their own:
-// text puts store the bytes of the text, text gets copy raw bytes.
+// Index form (the key of an index entry), 2 + allocation bytes:
+//   bytes 0-1   u16 data length, big-endian whatever the volume's byte order
+//   bytes 2 ..  the data, then zeros up to the allocation
+// Compared as bytes, keys order as the values do: by length first, then by the data.
+// An index over binary values is made with a base value 2 bytes wider than the values
+// it stores, so that its entries have room for the length.
+//
+// Binary values have no typed content (typed puts do nothing, typed gets give 0) and
+// no text form of their own: text puts store the bytes of the text, text gets copy
+// raw bytes.
 #pragma once
 
 #include <cstdint>
@@ -112,8 +119,10 @@ public:
     // type changes nothing.
     void Assign(const I_Value& other) override;
 
-    void CopyToIndex(void*, bool) const override {}
-    void CopyFromIndex(const void*, bool) override {}
+    // The index form; the byte order is not consulted.
+    void CopyToIndex(void* key, bool swap) const override;
+    // The data of an index form, cut to the allocation; the value is not null.
+    void CopyFromIndex(const void* key, bool swap) override;
 
     // Copies min(maxChars, length) raw bytes to out, no terminator; returns out, or
     // null (nothing copied) for maxChars <= 0 or a null out. The UTF-16 form copies
@@ -191,6 +200,16 @@ protected:
         const int c = n ? std::memcmp(a, b, n) : 0;
         return (c > 0) - (c < 0);
     }
+    // The data length of an index form, at most the allocation: a damaged key never
+    // leads a comparison past the key.
+    uint32_t KeyLength(const void* key) const
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(key);
+        const uint32_t length = uint32_t(bytes[0]) << 8 | bytes[1];
+        return length < get_Allocated() ? length : get_Allocated();
+    }
+    static const void* KeyData(const void* key) { return static_cast<const uint8_t*>(key) + kKeyLengthBytes; }
+    static constexpr uint32_t kKeyLengthBytes = 2;
 
 private:
     // Takes over `buffer` (or none) as an allocation of `size` bytes holding `length`
@@ -207,8 +226,9 @@ private:
 // Fixed Binary (21) and VarBinary (22). Both compare by length first, then by the
 // bytes, so values of different lengths never compare equal and every pair orders
 // consistently; the kind of comparison is ignored and null is not consulted. The
-// index comparisons compare the first get_Length() bytes of this value (the caller
-// passes keys and values of at least that many bytes); keyLength and swap are ignored.
+// index comparisons order index forms (keys) the same way; a key's length counts as
+// at most this value's allocation (the index's base value); keyLength and swap are
+// ignored.
 template <class Traits, uint32_t kCode> class Value_Raw_T : public Value_Raw
 {
     static_assert(kCode == kTypeFixedBinary || kCode == kTypeVarBinary, "a binary type code");
@@ -244,11 +264,19 @@ public:
     }
     int32_t CompareToIndexValue(const smart_ptr<const I_Value>& value, const void* key, uint32_t, bool) const override
     {
-        return CompareBytes(value->begin(), key, DataLength());
+        const uint32_t n = value->get_Length();
+        const uint32_t m = KeyLength(key);
+        if (n != m)
+            return n < m ? -1 : 1;
+        return CompareBytes(value->begin(), KeyData(key), n);
     }
     int32_t CompareIndexValues(const void* key1, const void* key2, bool) const override
     {
-        return CompareBytes(key1, key2, DataLength());
+        const uint32_t n = KeyLength(key1);
+        const uint32_t m = KeyLength(key2);
+        if (n != m)
+            return n < m ? -1 : 1;
+        return CompareBytes(KeyData(key1), KeyData(key2), n);
     }
 };
 

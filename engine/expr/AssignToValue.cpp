@@ -5,6 +5,7 @@
 #include "base/text/String.h"
 #include "base/values/DateTimeEncoding.h"
 #include "base/values/I_Value.h"
+#include "base/values/I_ValueBinary.h"
 #include "base/values/I_ValueDate.h"
 #include "base/values/I_ValueDateTime.h"
 #include "base/values/I_ValueTime.h"
@@ -43,6 +44,24 @@ void AssignString(I_Value& value, I_ENode& node, uint32_t recId)
         value.put_String(text->begin(), text->end());
     else
         value.put_String(String());
+}
+
+// A binary result of either binary type gives its bytes; any other gives the bytes
+// of its text.
+void AssignBinary(I_Value& value, I_ENode& node, uint32_t recId)
+{
+    const smart_ptr<I_Value> source = node.toValue();
+    I_ValueBinary* bytes = static_cast<I_ValueBinary*>(value.QueryInterface(IID_I_ValueBinary));
+    if (source && source->get_Category() == kCategoryBinary && bytes)
+    {
+        if (source->get_IsNull())
+            value.put_IsNull(true);
+        else
+            bytes->put_Data(source->begin(), source->get_Length());
+        return;
+    }
+    const std::unique_ptr<String> text(node.str_val(recId, -1));
+    value.put_String(text ? *text : String());
 }
 
 void AssignDate(I_Value& value, I_ENode& node, uint32_t recId)
@@ -144,6 +163,9 @@ void AssignToValue(const smart_ptr<I_Value>& value, const smart_ptr<I_ENode>& no
         break;
     case kCategoryDateTime:
         AssignDateTime(*value, *node, recId);
+        break;
+    case kCategoryBinary:
+        AssignBinary(*value, *node, recId);
         break;
     default:
         break;

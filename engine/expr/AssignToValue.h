@@ -22,7 +22,8 @@ class I_Value;
 //                 result 0; otherwise the low 32 bits
 //   date-time     a string result parsed; a date result as the date part (time 0);
 //                 a time result as the time part (date 0); otherwise llong_val
-//   binary        nothing
+//   binary        the bytes of a binary result (toValue), cut to the value's room;
+//                 the bytes of the text of any other result
 // then the value's null state becomes the expression's is_null. No expression makes
 // the value NULL; no value does nothing. Parse errors of the date and time
 // conversions (xValueError) pass through.

@@ -118,6 +118,9 @@ public:
     // The value in the form a record's slot of the column holds, whose storage size
     // is the slot's width: the value itself unless a typed field stores another form.
     virtual smart_ptr<I_Value> get_SlotValue() const { return mValue; }
+    // The value whose type and room the field's index is made for: the value itself
+    // unless a typed field's keys need more room than its values.
+    virtual smart_ptr<I_Value> get_IndexValue() const { return get_Value(); }
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     void put_Value(smart_ptr<const I_Value> value) override;
     // A customer method's dirtiness is its expression's: whether a field it reads is

@@ -232,7 +232,9 @@ smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const cha
     I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
     String name(prefix);
     name.addUInt(mField->get_ID());
-    return CreateIndex(mField->DefineIndexType(), mField->get_Value(), file, name, style, converter);
+    const Field_Imp* typed = dynamic_cast<const Field_Imp*>(mField);
+    const smart_ptr<I_Value> keys = typed ? typed->get_IndexValue() : mField->get_Value();
+    return CreateIndex(mField->DefineIndexType(), keys, file, name, style, converter);
 }
 
 void FldStorage::MakeNewIndexFile(bool creating)

@@ -56,10 +56,10 @@ ESlot SlotOf(uint32_t type)
 {
     if (type == 2)
         return ESlot::kBit;
-    if (type == 20)
+    if (type == 20 || type == 22)
         return ESlot::kVarChar;
-    if ((type >= 3 && type <= 13) || (type >= 16 && type <= 18) || type == 20 || (type >= 22 && type <= 25) ||
-        type == 30 || type == 31)
+    if ((type >= 3 && type <= 13) || (type >= 16 && type <= 18) || (type >= 23 && type <= 25) || type == 30 ||
+        type == 31)
         return ESlot::kFixed;
     if (type == 19)
         return ESlot::kString;
@@ -203,7 +203,8 @@ uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_V
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
-    const uint32_t terminator = static_cast<Value_string&>(value).get_IsSingleByte() ? 1 : 2;
+    const Value_string* text = dynamic_cast<const Value_string*>(&value);
+    const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
     const uint32_t allocated = value.get_Allocated();
     const uint32_t room = allocated > terminator ? allocated - terminator : 0;
     const uint32_t bytes = file && room != 0 ? file->ReadRecord(recId, reinterpret_cast<char*>(value.begin()), room) : 0;

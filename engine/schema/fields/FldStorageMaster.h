@@ -6,7 +6,8 @@
 //   String slot       the characters from the slot's start, never swapped; a shorter
 //                     text ends with a zero unit and the rest of the slot is zero
 //   Fixed Binary slot a u16 data length (never swapped), then w - 2 data bytes
-//   VarChar record    the text's bytes as one record of the VarChar file
+//   VarChar record    the bytes of a VarChar text or a VarBinary value as one record
+//                     of the VarChar file
 //   bit               Boolean: bit (r - 1) mod 8 of byte (r - 1) div 8, set = true
 //   null bit          bit (r - 1) mod 8 of byte (r - 1) div 8 of the null-bit file;
 //                     set = NULL; a record past its end is not NULL. A NULL value's
@@ -78,9 +79,10 @@ struct policyFileYes_Bit
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
 
-// The VarChar column: a record's text bytes in the field's VarChar file, as many as
-// the text holds (at most the value's room, short of its terminating zero). Without
-// a VarChar file a read gives an empty text and a write stores nothing.
+// The VarChar and VarBinary columns: a record's bytes in the field's VarChar file, as
+// many as the value holds (at most the value's room: a text's short of its
+// terminating zero, a binary value's whole allocation). Without a VarChar file a read
+// gives an empty value and a write stores nothing.
 struct policyFileYes_VarChar
 {
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);

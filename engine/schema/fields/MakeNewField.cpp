@@ -1,7 +1,6 @@
 #include "engine/schema/fields/MakeNewField.h"
 
 #include <memory>
-#include <string>
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
@@ -13,11 +12,13 @@
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZByte.h"
 #include "engine/schema/fields/ZField_Numeric_imp.h"
+#include "engine/schema/fields/ZFixedBinary.h"
 #include "engine/schema/fields/ZObjectPtr.h"
 #include "engine/schema/fields/ZPicture.h"
 #include "engine/schema/fields/ZRecID.h"
 #include "engine/schema/fields/ZString.h"
 #include "engine/schema/fields/ZText.h"
+#include "engine/schema/fields/ZVarBinary.h"
 #include "engine/schema/fields/ZVarChar.h"
 
 namespace qmx
@@ -28,7 +29,6 @@ namespace
 
 constexpr uint32_t kErrFieldBadName = 0x80502;   // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
-constexpr uint32_t kErrInternalError = 0x99000;  // ERR_INTERNAL_ERROR
 // Until the creation properties or the catalogue give the field its own.
 constexpr uint32_t kPictureSegmentSize = 1024;
 
@@ -75,6 +75,10 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZString(name, 20);
     case 20:
         return new ZVarChar(name);
+    case 21:
+        return new ZFixedBinary(name);
+    case 22:
+        return new ZVarBinary(name);
     case 28:
         return new ZRecID(name);
     case 29:
@@ -87,9 +91,6 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
         return new ZPicture(name, kPictureSegmentSize);
     case 30:
         return new ZObjectPtr(name);
-    case 21:
-    case 22:
-        throw xInternalError(kErrInternalError, "MakeNewField", std::to_string(type).c_str());
     default:
         throw xFieldError(kErrFieldWrongType, name.c_str(), CodeText(type).c_str());
     }

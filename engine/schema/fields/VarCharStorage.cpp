@@ -2,9 +2,11 @@
 
 #include "base/io/I_File.h"
 #include "base/object/AddOnSlots.h"
+#include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
 #include "base/values/Value_string.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/FldString_Imp.h"
 #include "engine/storage/files/LogicalFile_Imp.h"
@@ -21,6 +23,8 @@ namespace
 
 // File-iterator kind of every field file: read-write.
 constexpr uint32_t kReadWriteIterator = 1;
+// The field-ID part of the names of an upgrade's new files until they are installed.
+constexpr uint16_t kProvisionalNumber = 0xFFFF;
 
 I_AspectHost* HostOf(const smart_ptr<I_File>& file)
 {
@@ -173,6 +177,35 @@ void VarCharStorage::put_Converted_20_23(const smart_ptr<VarCharFile>& file)
     put_File(smart_ptr<I_LogicalFile>(file.get()));
     put_File2(file->get_RefFile());
     RenameFile();
+}
+
+smart_ptr<VarCharFile> VarCharStorage::MakeUpgradeFile() const
+{
+    I_TableStorage* tableStorage = get_TableStorage();
+    if (!tableStorage)
+        return smart_ptr<VarCharFile>();
+    const smart_ptr<I_File> column =
+        tableStorage->MakeNewFile(kEmbFile_Table, kProvisionalNumber, kStorage_Default, false, false);
+    const smart_ptr<I_File> references =
+        tableStorage->MakeNewFile(kEmbFile_VarChar, kProvisionalNumber, kStorage_Default, false, false);
+    if (!column || !references)
+        return smart_ptr<VarCharFile>();
+    const smart_ptr<VarCharFile> fresh = MakeVarCharFile(column, get_MaxBytes());
+    const smart_ptr<I_LogicalFile> refFile(CreateLogicalFile(references.get(), kReadWriteIterator));
+    fresh->put_RefFile(refFile);
+    fresh->Create();
+    refFile->Create();
+    return fresh;
+}
+
+bool VarCharStorage::TakeBackInsertion(uint32_t recId)
+{
+    const smart_ptr<I_Table> table = get_FieldObject()->get_Table();
+    const uint32_t count = table ? table->get_PhysicalRecordCount() : 0;
+    if (count >= recId)
+        return false;
+    SetRecordCount(count);
+    return true;
 }
 
 } // namespace qmx

@@ -48,6 +48,14 @@ public:
     // are closed and thrown out; `file` becomes the column and its page-reference
     // file the second file; both get this field's names.
     void put_Converted_20_23(const smart_ptr<VarCharFile>& file);
+    // For a format upgrade: a new, created VarChar file of get_MaxBytes a value with
+    // its page-reference file, both under provisional names until
+    // put_Converted_20_23 installs them; null when the table storage gives no files.
+    smart_ptr<VarCharFile> MakeUpgradeFile() const;
+    // Undoing the insertion of a record past the table's physical record count: the
+    // storage is cut back to that count and true is given; false (nothing done) for a
+    // record the table keeps.
+    bool TakeBackInsertion(uint32_t recId);
 
     // A VarChar file over `column` of at most `maxBytes` bytes a value, with the
     // byte-swapping aspect on the column (replacing one left there).

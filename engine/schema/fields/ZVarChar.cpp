@@ -11,9 +11,7 @@
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/VarCharStorage.h"
-#include "engine/storage/files/LogicalFile_Imp.h"
 #include "engine/storage/files/VarCharFile.h"
-#include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
 {
@@ -22,11 +20,6 @@ namespace
 {
 
 constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
-
-// File-iterator kind of every field file: read-write.
-constexpr uint32_t kReadWriteIterator = 1;
-// The field-ID part of the names of the new files until they are installed.
-constexpr uint16_t kProvisionalNumber = 0xFFFF;
 
 // The old layout.
 constexpr uint32_t kOldPageSize = 8192;
@@ -117,12 +110,7 @@ void ZVarChar::UndoInsert(uint32_t recId)
 {
     if (get_IsMethod())
         return;
-    const uint32_t count = get_Table()->get_PhysicalRecordCount();
-    if (count < recId)
-    {
-        get_FldStorage()->SetRecordCount(count);
-    }
-    else
+    if (!dynamic_cast<VarCharStorage&>(*get_FldStorage()).TakeBackInsertion(recId))
     {
         const smart_ptr<I_Value> blank = get_Value()->Clone(false);
         blank->put_IsNull(true);
@@ -157,20 +145,11 @@ void ZVarChar::Convert_20_23()
 {
     VarCharStorage& storage = dynamic_cast<VarCharStorage&>(*get_FldStorage());
     VarCharFile* old = storage.get_VarCharFile();
-    const smart_ptr<I_TableStorage> tableStorage = get_OwnerTableStorage();
-    if (!old || !tableStorage)
+    if (!old)
         return;
-    const smart_ptr<I_File> column =
-        tableStorage->MakeNewFile(kEmbFile_Table, kProvisionalNumber, kStorage_Default, false, false);
-    const smart_ptr<I_File> references =
-        tableStorage->MakeNewFile(kEmbFile_VarChar, kProvisionalNumber, kStorage_Default, false, false);
-    if (!column || !references)
+    const smart_ptr<VarCharFile> fresh = storage.MakeUpgradeFile();
+    if (!fresh)
         return;
-    const smart_ptr<VarCharFile> fresh = VarCharStorage::MakeVarCharFile(column, storage.get_MaxBytes());
-    const smart_ptr<I_LogicalFile> refFile(CreateLogicalFile(references.get(), kReadWriteIterator));
-    fresh->put_RefFile(refFile);
-    fresh->Create();
-    refFile->Create();
 
     const bool needSwap = old->get_NeedByteSwap();
     const smart_ptr<I_File> raw = old->get_FileStorage();

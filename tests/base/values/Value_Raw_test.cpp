@@ -252,19 +252,44 @@ TEST_F(Value_Raw_Test, CompareOrdersByLengthThenBytes)
     }
 }
 
-TEST_F(Value_Raw_Test, IndexComparisonsUseThisValuesLength)
+// The index form is the big-endian length and the data padded to the allocation;
+// keys order as the values do, and values that differ only in trailing zeros or in
+// length get different keys.
+TEST_F(Value_Raw_Test, IndexFormsKeepTheLengthAndOrderAsTheValues)
 {
-    smart_ptr<FixedBinary> proto = Holding<FixedBinary>(2, {5, 5});
-    const uint8_t key1[] = {1, 2, 0xFF};
-    const uint8_t key2[] = {1, 2, 0x00};
-    const uint8_t key3[] = {1, 3, 0x00};
-    EXPECT_EQ(proto->CompareIndexValues(key1, key2, false), 0);
-    EXPECT_EQ(proto->CompareIndexValues(key1, key3, true), -1);
-    EXPECT_EQ(proto->CompareIndexValues(key3, key1, false), 1);
+    smart_ptr<FixedBinary> stored = Holding<FixedBinary>(4, {1, 2});
+    Bytes key(6, 0xEE);
+    stored->CopyToIndex(key.data(), true);
+    EXPECT_EQ(key, (Bytes{0, 2, 1, 2, 0, 0}));
 
-    smart_ptr<const I_Value> search = Holding<FixedBinary>(3, {1, 2, 9});
-    EXPECT_EQ(proto->CompareToIndexValue(search, key2, 0, false), 0);
-    EXPECT_EQ(proto->CompareToIndexValue(search, key3, 0, false), -1);
+    const Bytes values[] = {{}, {0}, {1}, {0, 0}, {1, 0}, {1, 2}, {1, 2, 0}, {1, 2, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}};
+    // The index's base value: 2 bytes wider than the stored values.
+    smart_ptr<VarBinary> base = Holding<VarBinary>(6, {});
+    for (const Bytes& a : values)
+    {
+        smart_ptr<VarBinary> left = Holding<VarBinary>(4, a);
+        Bytes leftKey(6);
+        left->CopyToIndex(leftKey.data(), false);
+        for (const Bytes& b : values)
+        {
+            smart_ptr<VarBinary> right = Holding<VarBinary>(4, b);
+            Bytes rightKey(6);
+            right->CopyToIndex(rightKey.data(), false);
+            const int32_t expected = left->Compare(*right, kCompareBinary);
+            EXPECT_EQ(base->CompareIndexValues(leftKey.data(), rightKey.data(), false), expected);
+            EXPECT_EQ(base->CompareToIndexValue(smart_ptr<const I_Value>(left.get()), rightKey.data(), 0, false),
+                      expected);
+        }
+        smart_ptr<VarBinaryNull> back = Holding<VarBinaryNull>(4, {});
+        back->CopyFromIndex(leftKey.data(), false);
+        EXPECT_FALSE(back->get_IsNull());
+        EXPECT_EQ(Data(*back), a);
+    }
+
+    // A damaged key's length counts as at most the base's allocation.
+    const Bytes damaged{0xFF, 0xFF, 1, 2, 3, 4};
+    const Bytes whole{0, 4, 1, 2, 3, 4};
+    EXPECT_EQ(Holding<VarBinary>(4, {})->CompareIndexValues(damaged.data(), whole.data(), false), 0);
 }
 
 TEST_F(Value_Raw_Test, AssignCopiesBytesOfItsOwnType)

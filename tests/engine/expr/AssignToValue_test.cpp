@@ -1,5 +1,7 @@
 #include "engine/expr/AssignToValue.h"
 
+#include <string>
+
 #include "base/errors/xException.h"
 #include "base/values/DateTimeEncoding.h"
 #include "base/values/I_Value.h"
@@ -70,6 +72,40 @@ TEST_F(AssignToValueTest, NullExpressionOrNoExpressionMakesTheValueNull)
     AssignToValue(value, nullptr, 0);
     EXPECT_TRUE(value->get_IsNull());
     AssignToValue(nullptr, smart_ptr<I_ENode>(new ENode_Int(1)), 0);
+}
+
+// A hexadecimal literal is a VarBinary constant; a Fixed Binary or VarBinary value
+// takes its bytes, cut to its room, and a text result gives its text's bytes.
+TEST_F(AssignToValueTest, BinaryValuesTakeTheBytesOfABinaryOrTextResult)
+{
+    const struct
+    {
+        uint32_t type;
+        const char* hex;
+        std::string bytes;
+    } cases[] = {
+        {kTypeVarBinary, "0102", std::string("\x01\x02", 2)},
+        {kTypeFixedBinary, "0102", std::string("\x01\x02", 2)},
+        {kTypeVarBinary, "", ""},
+        {kTypeFixedBinary, "01020304", std::string("\x01\x02\x03", 3)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " X'" + c.hex + "'");
+        uint32_t room = 3;
+        const smart_ptr<I_Value> value(internal::CreateValue(c.type, 1, &room));
+        const smart_ptr<I_ENode> literal(new ENode_Str(c.hex, true));
+        literal->Preprocess(nullptr);
+        AssignToValue(value, literal, 0);
+        EXPECT_FALSE(value->get_IsNull());
+        EXPECT_EQ(c.bytes, std::string(reinterpret_cast<const char*>(value->begin()), value->get_Length()));
+    }
+    uint32_t room = 8;
+    const smart_ptr<I_Value> value(internal::CreateValue(kTypeVarBinary, 1, &room));
+    AssignToValue(value, smart_ptr<I_ENode>(new ENode_Str(String("ab"))), 0);
+    EXPECT_EQ("ab", std::string(reinterpret_cast<const char*>(value->begin()), value->get_Length()));
+    AssignToValue(value, smart_ptr<I_ENode>(new ENode_Null()), 0);
+    EXPECT_TRUE(value->get_IsNull());
 }
 
 TEST_F(AssignToValueTest, DatesAndTimesTakeTheMatchingPart)
