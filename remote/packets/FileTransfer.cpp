@@ -56,6 +56,19 @@ void ReadAt(I_File& file, uint8_t* buffer, uint64_t position, uint32_t size)
         throw xOSFileError(EIO);
 }
 
+// All `size` bytes at `position`: a file takes fewer only when it is full or
+// interrupted, and the call for the rest then throws why.
+void WriteAt(I_File& file, const uint8_t* buffer, uint64_t position, uint32_t size)
+{
+    for (uint32_t done = 0; done < size;)
+    {
+        const uint32_t written = file.Write(reinterpret_cast<const char*>(buffer) + done, position + done, size - done);
+        if (written == 0)
+            throw xOSFileError(EIO);
+        done += written;
+    }
+}
+
 void Answer(I_OStream& out, const smart_ptr<I_Compressor>& compressor, uint32_t command)
 {
     PacketSnd answer(out, 0, command, nullptr, compressor, kFileChunkVersion);
@@ -97,7 +110,7 @@ void GetFile(I_PacketRcv& packet, const smart_ptr<I_Location>& location)
         {
             const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, length - at));
             packet.get_BinaryParam(buffer.get(), piece);
-            file->Write(reinterpret_cast<const char*>(buffer.get()), at, piece);
+            WriteAt(*file, buffer.get(), at, piece);
             at += piece;
         }
         file->Close();
@@ -156,6 +169,7 @@ bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStrea
     const FileCloser closer(*file);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
     uint64_t remaining = 0;
+    uint64_t written = 0;
     do
     {
         PacketRcv chunk(in, nullptr, compressor);
@@ -168,7 +182,7 @@ bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStrea
             chunk.get_BinaryParam(buffer.get(), piece);
             try
             {
-                file->Write(reinterpret_cast<const char*>(buffer.get()), piece);
+                WriteAt(*file, buffer.get(), written, piece);
             }
             catch (const xException&)
             {
@@ -176,6 +190,7 @@ bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStrea
                 throw;
             }
             done += piece;
+            written += piece;
         }
         Answer(out, compressor, kCommandSuccess);
     } while (remaining != 0);
