@@ -99,5 +99,34 @@ TEST_F(ConnectorTest, ARefusedConnectStartsNoHandshake)
     EXPECT_EQ(stream.connects, 0);
 }
 
+TEST_F(ConnectorTest, AConnectThatIsNotAnsweredEndsAtTheTimeOut)
+{
+    // A listener that never accepts: once its queue is full, further connects get
+    // no answer at all.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i)
+    {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), size);
+    }
+    WatchedStream stream;
+    const Time_Value limit{0, 200000};
+    errno = 0;
+    EXPECT_EQ(SOCK_Connector().connect(stream, INET_Addr(ntohs(address.sin_port), "127.0.0.1"), &limit), -1);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    EXPECT_EQ(stream.connects, 0);
+    for (const int socket : queued)
+        ::close(socket);
+    ::close(listener);
+}
+
 } // namespace
 } // namespace qmx

@@ -8,6 +8,8 @@
 
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/net/SOCK_Connector.h"
+#include "remote/net/Socket_Stream_T.h"
 #include "remote/packets/Packet.h"
 #include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/PacketLoop.h"
@@ -130,6 +132,30 @@ TEST_F(TlsTest, AHandshakeThePeerAbortsIsATlsError)
     ASSERT_FALSE(parameter.empty());
     EXPECT_EQ(parameter.find_first_not_of("0123456789"), std::string::npos) << parameter;
     EXPECT_GT(std::atoi(parameter.c_str()), 0);
+    EXPECT_TRUE(peer.Join());
+}
+
+TEST_F(TlsTest, AHandshakeThatIsNotAnsweredEndsAtTheTimeOut)
+{
+    // The peer takes the client's greeting and says nothing until the client goes.
+    LoopbackPeer peer;
+    peer.AwaitClose();
+    peer.Start();
+    uint32_t error = 0;
+    {
+        smart_ptr<I_IStream> stream(CreateSocketStream(1440, true));
+        const Time_Value limit{0, 200000};
+        try
+        {
+            SOCK_Connector().connect(*dynamic_cast<SOCK_Stream*>(stream.get()), INET_Addr(peer.get_Port(), "localhost"),
+                                     &limit);
+        }
+        catch (const xSSLError& thrown)
+        {
+            error = thrown.get_ErrorCode();
+        }
+    }
+    EXPECT_EQ(error, kErrSSL);
     EXPECT_TRUE(peer.Join());
 }
 
