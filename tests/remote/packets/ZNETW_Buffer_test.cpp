@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/errors/xException.h"
+#include "tests/support/TestServices.h"
+
 namespace qmx
 {
 namespace
@@ -36,13 +39,15 @@ TEST(ZNETW_BufferTest, GrowsBySeventyPercentStepsAndKeepsTheData)
 
 TEST(ZNETW_BufferTest, WriteAtMovesNeitherPositionNorSize)
 {
+    // The refusal below is an exception whose text needs strings.
+    test::InstallTestServices();
     ZNETW_Buffer buffer(16);
     buffer.Write("abcdef", 6);
     buffer.WriteAt(1, "XY", 2);
     EXPECT_EQ(buffer.get_DataSize(), 6u);
     EXPECT_EQ(buffer.get_Offset(), 6u);
     EXPECT_EQ(std::memcmp(buffer.get_Start(), "aXYdef", 6), 0);
-    EXPECT_ANY_THROW(buffer.WriteAt(5, "XY", 2));
+    EXPECT_THROW(buffer.WriteAt(5, "XY", 2), xInternalError);
 
     buffer.Move_To_FirstPosition();
     EXPECT_EQ(*buffer.Read(2), 'a');
