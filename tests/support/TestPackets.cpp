@@ -5,6 +5,7 @@
 
 #include "base/text/I_Converter.h"
 #include "base/text/String.h"
+#include "tests/support/UnexpectedCall.h"
 
 namespace qmx
 {
@@ -20,6 +21,66 @@ constexpr uint8_t kStringUtf16 = 0;
 bool TestPacketSnd::get_IsSingleByte() const
 {
     return mConverter && mConverter->get_IsSingleByte();
+}
+
+void TestPacketSnd::Send()
+{
+    UnexpectedCall("TestPacketSnd::Send");
+}
+
+void TestPacketSnd::Init(uint32_t, uint32_t, uint16_t)
+{
+    UnexpectedCall("TestPacketSnd::Init");
+}
+
+I_OStream& TestPacketSnd::get_OStream() const
+{
+    UnexpectedCall("TestPacketSnd::get_OStream");
+}
+
+void TestPacketSnd::put_StringParam(const UChar*, int32_t)
+{
+    UnexpectedCall("TestPacketSnd::put_StringParam(UTF-16)");
+}
+
+void TestPacketSnd::put_StringParam(const char*, int32_t)
+{
+    UnexpectedCall("TestPacketSnd::put_StringParam(8-bit)");
+}
+
+void TestPacketRcv::Recieve()
+{
+    UnexpectedCall("TestPacketRcv::Recieve");
+}
+
+bool TestPacketRcv::get_IsSingleByte() const
+{
+    return mConverter && mConverter->get_IsSingleByte();
+}
+
+void TestPacketRcv::get_StringParam(UChar*, int32_t)
+{
+    UnexpectedCall("TestPacketRcv::get_StringParam(UTF-16 buffer)");
+}
+
+UChar* TestPacketRcv::get_UCharStrParam()
+{
+    UnexpectedCall("TestPacketRcv::get_UCharStrParam");
+}
+
+void TestPacketRcv::get_StringParam(char*, int32_t)
+{
+    UnexpectedCall("TestPacketRcv::get_StringParam(8-bit buffer)");
+}
+
+char* TestPacketRcv::get_CharStrParam()
+{
+    UnexpectedCall("TestPacketRcv::get_CharStrParam");
+}
+
+void TestPacketRcv::get_CharStrParam(String&)
+{
+    UnexpectedCall("TestPacketRcv::get_CharStrParam(String)");
 }
 
 void TestPacketSnd::Append(const void* data, size_t size)

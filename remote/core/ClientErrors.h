@@ -1,0 +1,50 @@
+// The exceptions of the client library and the error codes it raises itself.
+//
+//   class              codes
+//   xConnectionError   0x82000 general, 0x82514 packet version, 0x82515 broken
+//                      packet, and the codes of a server's error answers
+//   xStreamError       0x60508 end of stream, 0x6050A read, 0x6050B write,
+//                      0x6050D partial data
+//   xSSLError          0x63000 TLS failure (the TLS error number as parameter),
+//                      0x63501 certificate not obtained or not verified
+#pragma once
+
+#include <cstdint>
+
+#include "base/errors/xException.h"
+
+namespace qmx
+{
+
+constexpr uint32_t kErrConnectionError = 0x82000;       // ERR_CONNECTION_ERROR
+constexpr uint32_t kErrInconsistentPacketVersion = 0x82514; // ERR_CONNECTION_INCONSISTENT_RECEIVED_PACKET_VERSION
+constexpr uint32_t kErrBrokenPacket = 0x82515;          // ERR_CONNECTION_BROKEN_RECEIVED_PACKET
+constexpr uint32_t kErrStreamEof = 0x60508;             // ERR_STREAM_EOF
+constexpr uint32_t kErrStreamRead = 0x6050A;            // ERR_STREAM_READ_ERROR
+constexpr uint32_t kErrStreamWrite = 0x6050B;           // ERR_STREAM_WRITE_ERROR
+constexpr uint32_t kErrStreamPartialData = 0x6050D;     // ERR_STREAM_PARTIAL_DATA
+constexpr uint32_t kErrSSL = 0x63000;                   // ERR_SSL_ERROR
+constexpr uint32_t kErrSSLCertificate = 0x63501;        // ERR_SSL_CERTIFICATE_VALIDATION
+
+class xConnectionError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+class xStreamError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+class xSSLError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+} // namespace qmx

@@ -1,0 +1,151 @@
+#include "remote/net/SOCK_Stream.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qmx
+{
+
+namespace
+{
+
+int ResolveWithLookup(const char* host, in_addr* address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return -1;
+    *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return 0;
+}
+
+int SetTimeout(int handle, int option, int32_t seconds)
+{
+    timeval value{};
+    value.tv_sec = seconds;
+    return setsockopt(handle, SOL_SOCKET, option, &value, sizeof value);
+}
+
+int32_t GetTimeout(int handle, int option)
+{
+    timeval value{};
+    socklen_t size = sizeof value;
+    if (getsockopt(handle, SOL_SOCKET, option, &value, &size) != 0)
+        return -1;
+    return static_cast<int32_t>(value.tv_sec);
+}
+
+} // namespace
+
+namespace internal
+{
+int (*pResolveHostName)(const char* host, in_addr* address) = ResolveWithLookup;
+} // namespace internal
+
+INET_Addr::INET_Addr(uint16_t port, const char* host) : mPort(port)
+{
+    if (host)
+    {
+        const size_t size = std::strlen(host) + 1;
+        mHost.reset(new char[size]);
+        std::memcpy(mHost.get(), host, size);
+    }
+}
+
+SOCK_Stream::~SOCK_Stream()
+{
+    close();
+}
+
+void SOCK_Stream::put_Handle(int descriptor)
+{
+    close();
+    mHandle = descriptor;
+    mOpen = true;
+}
+
+int SOCK_Stream::close()
+{
+    if (!mOpen)
+        return 0;
+    mOpen = false;
+    return ::close(mHandle);
+}
+
+ptrdiff_t SOCK_Stream::recv(void* buffer, size_t size)
+{
+    for (;;)
+    {
+        const ssize_t got = ::recv(mHandle, buffer, size, 0);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+ptrdiff_t SOCK_Stream::recv_n(void* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        const ptrdiff_t got = recv(static_cast<char*>(buffer) + done, size - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ptrdiff_t>(done);
+}
+
+ptrdiff_t SOCK_Stream::send_n(const void* data, size_t size, const Time_Value*, size_t* sent)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        // MSG_NOSIGNAL: a peer that has gone turns into EPIPE, not into the end of
+        // the host process.
+        const ssize_t put = ::send(mHandle, static_cast<const char*>(data) + done, size - done, MSG_NOSIGNAL);
+        if (put < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            if (sent)
+                *sent = done;
+            return -1;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (sent)
+        *sent = done;
+    return static_cast<ptrdiff_t>(done);
+}
+
+int SOCK_Stream::set_recv_timeout(int32_t seconds)
+{
+    return SetTimeout(mHandle, SO_RCVTIMEO, seconds);
+}
+
+int32_t SOCK_Stream::get_recv_timeout() const
+{
+    return GetTimeout(mHandle, SO_RCVTIMEO);
+}
+
+int SOCK_Stream::set_send_timeout(int32_t seconds)
+{
+    return SetTimeout(mHandle, SO_SNDTIMEO, seconds);
+}
+
+int32_t SOCK_Stream::get_send_timeout() const
+{
+    return GetTimeout(mHandle, SO_SNDTIMEO);
+}
+
+} // namespace qmx

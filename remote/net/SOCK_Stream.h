@@ -1,0 +1,92 @@
+// The socket handles under the client's streams: qmx::SOCK_Stream (plain TCP),
+// the address and time values of the connector, and the process-wide hook through
+// which host names are resolved.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qmx
+{
+
+// Seconds and microseconds, two signed 32-bit numbers.
+struct Time_Value
+{
+    int32_t sec = 0;
+    int32_t usec = 0;
+};
+
+// A port and an owned copy of the host name text.
+class INET_Addr
+{
+public:
+    INET_Addr(uint16_t port, const char* host);
+
+    uint16_t get_Port() const { return mPort; }
+    // Null when the address was made without a host.
+    const char* get_HostName() const { return mHost.get(); }
+
+private:
+    uint16_t mPort;
+    std::unique_ptr<char[]> mHost;
+};
+
+// Plain TCP over one descriptor. Sends never raise SIGPIPE; calls interrupted by a
+// signal are repeated.
+class SOCK_Stream
+{
+public:
+    SOCK_Stream() = default;
+    // Closes a descriptor that this stream made and that is still open.
+    virtual ~SOCK_Stream();
+
+    SOCK_Stream(const SOCK_Stream&) = delete;
+    SOCK_Stream& operator=(const SOCK_Stream&) = delete;
+
+    // Runs once the TCP connection stands; nothing for plain TCP.
+    virtual void OnConnect() {}
+    // The host that the connector connected to, for a stream that checks the
+    // peer's name; plain TCP ignores it.
+    virtual void put_HostName(const char*) {}
+
+    // 0 while no socket was made.
+    int get_Handle() const { return mHandle; }
+    // Takes over a socket made by the connector.
+    void put_Handle(int descriptor);
+    // Closes the descriptor when there is one; answers close's result (0 otherwise).
+    int close();
+
+    // One receive: the bytes that arrived, 0 when the peer closed, -1 on failure.
+    ptrdiff_t recv(void* buffer, size_t size);
+    // Until `size` bytes arrived: `size`; the count so far when the peer closed;
+    // -1 on failure.
+    ptrdiff_t recv_n(void* buffer, size_t size);
+    // Until all bytes are written: `size`, or -1 on failure; the count written goes
+    // to `sent` when given. The time-out is not used.
+    ptrdiff_t send_n(const void* data, size_t size, const struct Time_Value* timeout = nullptr,
+                     size_t* sent = nullptr);
+
+    // SO_RCVTIMEO and SO_SNDTIMEO in whole seconds (0: none); -1 on failure.
+    int set_recv_timeout(int32_t seconds);
+    int32_t get_recv_timeout() const;
+    int set_send_timeout(int32_t seconds);
+    int32_t get_send_timeout() const;
+
+protected:
+    int mHandle = 0;
+    // Whether mHandle is a socket that this stream must close.
+    bool mOpen = false;
+};
+
+namespace internal
+{
+// Resolves a host name that is not a dotted IPv4 address into its first IPv4
+// address; 0 on success, -1 when the name has none. Tests replace it to see the
+// look-ups.
+extern int (*pResolveHostName)(const char* host, in_addr* address);
+} // namespace internal
+
+} // namespace qmx

@@ -1,0 +1,51 @@
+// Files in packets, in two forms.
+//
+// Inside one parameter (PutFile / GetFile): u64 file length, then, when the length
+// is above 0 and below 0xFFFFFFFF, the file's bytes. A file of 0xFFFFFFFF bytes or
+// more cannot travel this way: PutFile refuses it before writing anything and
+// GetFile refuses that length.
+//
+// As chunk packets (SendFile / ReceiveFile), one packet per chunk: remote id 0,
+// command 15, version 0x300; parameters u32 chunk length (at most 102400), u64
+// bytes remaining after this chunk, then the chunk's bytes. An empty file is one
+// chunk of length 0 with 0 remaining. The receiver answers each chunk with a packet
+// without parameters: 79 to go on, 69 when it could not write the chunk.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object/smart_ptr.h"
+
+namespace qmx
+{
+
+class I_Compressor;
+class I_IStream;
+class I_Location;
+class I_OStream;
+class I_PacketRcv;
+class I_PacketSnd;
+
+constexpr uint32_t kFileChunkCommand = 15;
+constexpr uint32_t kFileChunkSize = 102400;
+constexpr uint16_t kFileChunkVersion = 0x300;
+// A PutFile length from which on no bytes follow.
+constexpr uint64_t kFileLengthAlone = 0xFFFFFFFF;
+
+// One parameter. A file of 0xFFFFFFFF bytes or more throws xOSFileError EFBIG and
+// the packet is not touched; file errors pass through.
+void PutFile(I_PacketSnd& packet, const smart_ptr<I_Location>& location);
+// Creates the file at the location and fills it. A length of 0xFFFFFFFF or more
+// throws xConnectionError 0x82515; after any failure the created file is removed.
+void GetFile(I_PacketRcv& packet, const smart_ptr<I_Location>& location);
+
+// Sends the file in chunks, reading each answer: false as soon as one is not 79,
+// true when the last chunk was taken. File, stream and packet failures pass through.
+bool SendFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& in,
+              const smart_ptr<I_Compressor>& compressor);
+// Receives chunks into a new file at the location until none remains, answering
+// each; a chunk that cannot be written is answered 69 and its failure passes on.
+bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& in,
+                 const smart_ptr<I_Compressor>& compressor);
+
+} // namespace qmx

@@ -1,0 +1,691 @@
+#include "remote/packets/Packet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Stream.h"
+#include "base/text/String.h"
+#include "base/text/I_Converter.h"
+#include "remote/core/ClientErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInvalidParameter = 0x99513;  // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kErrMustNotBeCalled = 0x99514;   // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
+// The compressor a packet uses when it was given none: the connection's kind.
+constexpr int16_t kCompressionLevel = 9;
+constexpr uint32_t kCompressorBufferSize = 32768;
+// Bodies arrive in pieces of at most this size, so memory follows the bytes that
+// really came and not the lengths a peer announced.
+constexpr uint32_t kReadPiece = 64 * 1024;
+constexpr uint8_t kStringFlag8Bit = 1;
+constexpr uint8_t kStringFlagUtf16 = 0;
+
+uint32_t gReceiveLimit = 1u << 30;
+
+[[noreturn]] void ThrowBroken()
+{
+    throw xConnectionError(kErrBrokenPacket);
+}
+
+uint32_t LoadBigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+uint16_t LoadBigEndian16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+void StoreBigEndian(uint8_t* bytes, uint64_t value, uint32_t size)
+{
+    for (uint32_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+}
+
+// Exactly `size` bytes of the stream. A stream that ends early without throwing
+// itself gives the socket stream's errors: end of stream before the first byte,
+// partial data after it.
+void ReadExact(I_IStream& in, void* destination, uint32_t size)
+{
+    if (size == 0)
+        return;
+    in.get(destination, size);
+    const uint32_t arrived = in.get_LastCount();
+    if (arrived < size)
+        throw xStreamError(arrived == 0 ? kErrStreamEof : kErrStreamPartialData);
+}
+
+uint32_t ReadBigEndian32(I_IStream& in)
+{
+    uint8_t bytes[4];
+    ReadExact(in, bytes, 4);
+    return LoadBigEndian32(bytes);
+}
+
+void CheckReceivedLength(uint64_t length)
+{
+    if (length > gReceiveLimit)
+        ThrowBroken();
+}
+
+void CheckVersion(uint16_t version)
+{
+    if (!Is_Consistent_Protocol_Versions(version, kHighestReceivedVersion))
+        throw xConnectionError(kErrInconsistentPacketVersion);
+}
+
+I_Compressor& CompressorOf(smart_ptr<I_Compressor>& compressor)
+{
+    if (!compressor)
+        compressor = new ZipCompressor(kCompressionLevel, kCompressorBufferSize);
+    return *compressor;
+}
+
+} // namespace
+
+uint32_t get_ReceiveLimit()
+{
+    return gReceiveLimit;
+}
+
+void put_ReceiveLimit(uint32_t bytes)
+{
+    gReceiveLimit = bytes;
+}
+
+uint32_t CheckResponsePacket(const I_PacketRcv& answer)
+{
+    const uint32_t command = answer.get_Command();
+    if (command != kCommandSuccess && command != kCommandError)
+        ThrowBroken();
+    return command;
+}
+
+bool Is_Consistent_Protocol_Versions(uint16_t received, uint16_t supported)
+{
+    return received <= supported;
+}
+
+// Packet
+
+Packet::Packet(I_Converter* converter, smart_ptr<I_Compressor> compressor)
+    : mConverter(converter), mCompressor(std::move(compressor))
+{
+}
+
+Packet::~Packet() = default;
+
+void Packet::EnableLogging(bool enable)
+{
+    if (enable)
+        mLog = CreateLogFile(String(u""), String(u"protocol.log"), 255, true);
+    else
+        mLog = nullptr;
+}
+
+uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size)
+{
+    I_Compressor& zip = CompressorOf(mCompressor);
+    zip.PrepareCompress(data, size);
+    uint32_t written = 0;
+    while (const uint32_t produced = zip.Compress())
+    {
+        if (produced > capacity - written)
+        {
+            zip.FinalizeCompress();
+            throw xInternalError(kErrInvalidParameter, "Packet::Compress");
+        }
+        std::memcpy(destination + written, zip.get_Buffer(), produced);
+        written += produced;
+        zip.ResetBuffer(true);
+    }
+    zip.FinalizeCompress();
+    return written;
+}
+
+uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source,
+                            uint32_t sourceSize)
+{
+    I_Compressor& zip = CompressorOf(mCompressor);
+    zip.PrepareUncompress(destination, destinationSize);
+    uint32_t produced = 0;
+    try
+    {
+        for (uint32_t at = 0; at < sourceSize && produced < destinationSize;)
+        {
+            const uint32_t slice = std::min(zip.get_BufferSize(), sourceSize - at);
+            std::memcpy(zip.get_Buffer(), source + at, slice);
+            produced += zip.Uncompress(slice);
+            zip.ResetBuffer(false);
+            at += slice;
+        }
+    }
+    catch (...)
+    {
+        zip.FinalizeUncompress();
+        throw;
+    }
+    zip.FinalizeUncompress();
+    return produced;
+}
+
+bool Packet::IsReadingSafe(uint32_t size) const
+{
+    if (!mBuffer)
+        return false;
+    const uint64_t end = static_cast<uint64_t>(mBuffer->get_Offset()) + size;
+    return end + mTrailerLength + 4 <= mBuffer->get_DataSize();
+}
+
+// PacketSnd
+
+PacketSnd::PacketSnd(I_OStream& out, uint32_t remoteID, uint32_t command, I_Converter* converter,
+                     smart_ptr<I_Compressor> compressor, uint16_t version)
+    : Packet(converter, std::move(compressor)), mOut(out), mPendingInit(false)
+{
+    mRemoteID = remoteID;
+    mCommand = command;
+    mVersion = version;
+    WriteHeader();
+}
+
+PacketSnd::PacketSnd(I_OStream& out, I_Converter* converter, smart_ptr<I_Compressor> compressor,
+                     uint16_t version)
+    : Packet(converter, std::move(compressor)), mOut(out), mPendingInit(true)
+{
+    mVersion = version;
+}
+
+void PacketSnd::Init(uint32_t remoteID, uint32_t command, uint16_t version)
+{
+    mRemoteID = remoteID;
+    mCommand = command;
+    mVersion = version;
+    mParamCount = 0;
+    mParamBytes = 0;
+    WriteHeader();
+    mPendingInit = false;
+}
+
+void PacketSnd::WriteHeader()
+{
+    uint8_t header[kPacketHeaderSize] = {};
+    StoreBigEndian(header, kPacketStartMarker, 4);
+    StoreBigEndian(header + 8, mVersion, 2);
+    StoreBigEndian(header + 10, mRemoteID, 4);
+    StoreBigEndian(header + 14, mCommand, 4);
+    mBuffer.reset(new ZNETW_Buffer());
+    mBuffer->Write(header, sizeof header);
+}
+
+bool PacketSnd::get_IsSingleByte() const
+{
+    return mConverter && mConverter->get_IsSingleByte();
+}
+
+void PacketSnd::AppendParam(const void* data, uint32_t size)
+{
+    if (mPendingInit)
+        throw xInternalError(kErrMustNotBeCalled, "PacketSnd before Init");
+    LogTraffic(size);
+    mBuffer->Write(data, size);
+    mParamBytes += size;
+    ++mParamCount;
+}
+
+void PacketSnd::AppendBigEndian(uint64_t value, uint32_t size)
+{
+    uint8_t bytes[8];
+    StoreBigEndian(bytes, value, size);
+    AppendParam(bytes, size);
+}
+
+void PacketSnd::put_BinaryParam(const void* data, uint32_t size)
+{
+    if (!data && size > 0)
+        throw xInternalError(kErrInvalidParameter, "PacketSnd::put_BinaryParam");
+    AppendParam(data, size);
+}
+
+void PacketSnd::put_BoolParam(bool value)
+{
+    AppendBigEndian(value ? 1 : 0, 1);
+}
+
+void PacketSnd::put_UCharParam(uint8_t value)
+{
+    AppendBigEndian(value, 1);
+}
+
+void PacketSnd::put_CharParam(char value)
+{
+    AppendBigEndian(static_cast<uint8_t>(value), 1);
+}
+
+void PacketSnd::put_UCharParam2(UChar value)
+{
+    AppendBigEndian(value, 2);
+}
+
+void PacketSnd::put_ShortParam(int16_t value)
+{
+    AppendBigEndian(static_cast<uint16_t>(value), 2);
+}
+
+void PacketSnd::put_UShortParam(uint16_t value)
+{
+    AppendBigEndian(value, 2);
+}
+
+void PacketSnd::put_LongParam(int32_t value)
+{
+    AppendBigEndian(static_cast<uint32_t>(value), 4);
+}
+
+void PacketSnd::put_ULongParam(uint32_t value)
+{
+    AppendBigEndian(value, 4);
+}
+
+void PacketSnd::put_FloatParam(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    AppendBigEndian(bits, 4);
+}
+
+void PacketSnd::put_DoubleParam(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    AppendBigEndian(bits, 8);
+}
+
+void PacketSnd::put_LLongParam(int64_t value)
+{
+    AppendBigEndian(static_cast<uint64_t>(value), 8);
+}
+
+void PacketSnd::put_ULLongParam(uint64_t value)
+{
+    AppendBigEndian(value, 8);
+}
+
+void PacketSnd::put_StringParam(const UChar* text, int32_t count)
+{
+    FixParamCount fix(*this, static_cast<uint16_t>(mParamCount + 1));
+    uint32_t units = 0;
+    if (text)
+        units = count < 0 ? static_cast<uint32_t>(std::char_traits<UChar>::length(text)) : static_cast<uint32_t>(count);
+    put_ULongParam(units);
+    if (units == 0)
+        return;
+    put_UCharParam(kStringFlagUtf16);
+    put_BinaryParam(text, 2 * units);
+}
+
+void PacketSnd::put_StringParam(const char* text, int32_t length)
+{
+    FixParamCount fix(*this, static_cast<uint16_t>(mParamCount + 1));
+    uint32_t bytes = 0;
+    if (text)
+        bytes = length < 0 ? static_cast<uint32_t>(std::strlen(text)) : static_cast<uint32_t>(length);
+    put_ULongParam(bytes);
+    if (bytes == 0)
+        return;
+    put_UCharParam(kStringFlag8Bit);
+    put_BinaryParam(text, bytes);
+}
+
+void PacketSnd::put_StringParam(const String& value)
+{
+    if (value.isEmpty())
+        put_StringParam(static_cast<const char*>(nullptr), 0);
+    else if (value.isSingleByte())
+        put_StringParam(value.getBufferA(nullptr), value.length());
+    else
+        put_StringParam(value.getBuffer(), value.length());
+}
+
+void PacketSnd::LogTraffic(uint32_t bytes)
+{
+    if (mLog)
+        *mLog << "\t<<< " << bytes << "\t(S:" << mParamBytes << ")\n";
+}
+
+void PacketSnd::Send()
+{
+    if (mPendingInit)
+        throw xInternalError(kErrMustNotBeCalled, "PacketSnd::Send before Init");
+    uint8_t marker[4];
+    StoreBigEndian(marker, kPacketEndMarker, 4);
+    mBuffer->Move_To_LastPosition();
+    mBuffer->Write(marker, 4);
+    const uint32_t total = mBuffer->get_DataSize();
+    uint8_t field[4];
+    StoreBigEndian(field, total, 4);
+    mBuffer->WriteAt(4, field, 4);
+    StoreBigEndian(field, mTrailerLength, 2);
+    mBuffer->WriteAt(18, field, 2);
+    StoreBigEndian(field, mParamCount, 2);
+    mBuffer->WriteAt(20, field, 2);
+    StoreBigEndian(field, mParamBytes, 4);
+    mBuffer->WriteAt(22, field, 4);
+    if (total <= kPlainPacketLimit)
+        mOut.put(mBuffer->get_Start(), total);
+    else
+        SendInEnvelope(total);
+    mOut.Flush();
+}
+
+void PacketSnd::SendInEnvelope(uint32_t total)
+{
+    I_Compressor& zip = CompressorOf(mCompressor);
+    const uint64_t room = static_cast<uint64_t>(zip.EstimateMaxCompressedBytesFor(total)) + kEnvelopeOverhead;
+    if (room > UINT32_MAX)
+        throw xInternalError(kErrInvalidParameter, "PacketSnd::Send");
+    std::unique_ptr<uint8_t[]> envelope(new uint8_t[room]());
+    StoreBigEndian(envelope.get(), kEnvelopeMarker, 4);
+    StoreBigEndian(envelope.get() + 8, total, 4);
+    const uint32_t c = Compress(envelope.get() + 16, static_cast<uint32_t>(room - kEnvelopeOverhead),
+                                mBuffer->get_Start(), total);
+    StoreBigEndian(envelope.get() + 12, c, 4);
+    StoreBigEndian(envelope.get() + 16 + c, kEnvelopeEndMarker, 4);
+    StoreBigEndian(envelope.get() + 4, c + kEnvelopeOverhead, 4);
+    mOut.put(envelope.get(), c + kEnvelopeOverhead);
+}
+
+// PacketRcv
+
+PacketRcv::PacketRcv(I_IStream& in, I_Converter* converter, smart_ptr<I_Compressor> compressor)
+    : Packet(converter, std::move(compressor)), mIn(in)
+{
+}
+
+bool PacketRcv::get_IsSingleByte() const
+{
+    return mConverter && mConverter->get_IsSingleByte();
+}
+
+void PacketRcv::Recieve()
+{
+    mBuffer.reset();
+    const uint32_t marker = ReadBigEndian32(mIn);
+    if (marker == kPacketStartMarker)
+        ReceivePlain();
+    else if (marker == kEnvelopeMarker)
+        ReceiveEnvelope();
+    else
+        ThrowBroken();
+    ParseHeader();
+}
+
+void PacketRcv::ReceivePlain()
+{
+    uint8_t head[10];
+    StoreBigEndian(head, kPacketStartMarker, 4);
+    ReadExact(mIn, head + 4, 6);
+    const uint32_t total = LoadBigEndian32(head + 4);
+    if (total < kPacketMinSize)
+        ThrowBroken();
+    CheckReceivedLength(total);
+    CheckVersion(LoadBigEndian16(head + 8));
+    mBuffer.reset(new ZNETW_Buffer(std::min(total, kReadPiece)));
+    mBuffer->Write(head, sizeof head);
+    for (uint32_t left = total - sizeof head; left > 0;)
+    {
+        const uint32_t piece = std::min(left, kReadPiece);
+        ReadExact(mIn, mBuffer->get_Buffer_For_FillingOut(piece), piece);
+        mBuffer->Move_To_LastPosition();
+        left -= piece;
+    }
+    mReceivedTotal = total;
+}
+
+void PacketRcv::ReceiveEnvelope()
+{
+    uint8_t head[12];
+    ReadExact(mIn, head, sizeof head);
+    const uint32_t envelopeLength = LoadBigEndian32(head);
+    const uint32_t plain = LoadBigEndian32(head + 4);
+    const uint32_t compressed = LoadBigEndian32(head + 8);
+    if (static_cast<uint64_t>(compressed) + kEnvelopeOverhead != envelopeLength || plain < kPacketMinSize)
+        ThrowBroken();
+    CheckReceivedLength(plain);
+    CheckReceivedLength(compressed);
+    std::vector<uint8_t> data;
+    for (uint32_t done = 0; done < compressed;)
+    {
+        const uint32_t piece = std::min(compressed - done, kReadPiece);
+        data.resize(done + piece);
+        ReadExact(mIn, data.data() + done, piece);
+        done += piece;
+    }
+    if (ReadBigEndian32(mIn) != kEnvelopeEndMarker)
+        ThrowBroken();
+    mBuffer.reset(new ZNETW_Buffer(plain));
+    uint8_t* inflated = mBuffer->get_Buffer_For_FillingOut(plain);
+    if (UnCompress(inflated, plain, data.data(), compressed) != plain)
+        ThrowBroken();
+    if (LoadBigEndian32(inflated) != kPacketStartMarker || LoadBigEndian32(inflated + 4) != plain)
+        ThrowBroken();
+    CheckVersion(LoadBigEndian16(inflated + 8));
+    mReceivedTotal = plain;
+}
+
+void PacketRcv::ParseHeader()
+{
+    const uint8_t* start = mBuffer->get_Start();
+    const uint32_t total = mBuffer->get_DataSize();
+    if (LoadBigEndian32(start + total - 4) != kPacketEndMarker)
+        ThrowBroken();
+    mVersion = LoadBigEndian16(start + 8);
+    mRemoteID = LoadBigEndian32(start + 10);
+    mCommand = LoadBigEndian32(start + 14);
+    mTrailerLength = LoadBigEndian16(start + 18);
+    mParamCount = LoadBigEndian16(start + 20);
+    mParamBytes = LoadBigEndian32(start + 22);
+    if (static_cast<uint32_t>(mTrailerLength) > total - kPacketMinSize)
+        ThrowBroken();
+    mBuffer->Move_To_FirstPosition();
+    mBuffer->Read(kPacketHeaderSize);
+}
+
+const uint8_t* PacketRcv::Take(uint32_t size)
+{
+    if (!IsReadingSafe(size))
+        ThrowBroken();
+    LogTraffic(size);
+    return mBuffer->Read(size);
+}
+
+uint64_t PacketRcv::TakeBigEndian(uint32_t size)
+{
+    const uint8_t* bytes = Take(size);
+    uint64_t value = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+void PacketRcv::get_BinaryParam(void* data, uint32_t size)
+{
+    const uint8_t* bytes = Take(size);
+    if (data && size > 0)
+        std::memcpy(data, bytes, size);
+}
+
+bool PacketRcv::get_BoolParam()
+{
+    return TakeBigEndian(1) != 0;
+}
+
+uint8_t PacketRcv::get_UCharParam()
+{
+    return static_cast<uint8_t>(TakeBigEndian(1));
+}
+
+char PacketRcv::get_CharParam()
+{
+    return static_cast<char>(TakeBigEndian(1));
+}
+
+UChar PacketRcv::get_UCharParam2()
+{
+    return static_cast<UChar>(TakeBigEndian(2));
+}
+
+int16_t PacketRcv::get_ShortParam()
+{
+    return static_cast<int16_t>(TakeBigEndian(2));
+}
+
+uint16_t PacketRcv::get_UShortParam()
+{
+    return static_cast<uint16_t>(TakeBigEndian(2));
+}
+
+int32_t PacketRcv::get_LongParam()
+{
+    return static_cast<int32_t>(TakeBigEndian(4));
+}
+
+uint32_t PacketRcv::get_ULongParam()
+{
+    return static_cast<uint32_t>(TakeBigEndian(4));
+}
+
+float PacketRcv::get_FloatParam()
+{
+    const uint32_t bits = static_cast<uint32_t>(TakeBigEndian(4));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double PacketRcv::get_DoubleParam()
+{
+    const uint64_t bits = TakeBigEndian(8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+int64_t PacketRcv::get_LLongParam()
+{
+    return static_cast<int64_t>(TakeBigEndian(8));
+}
+
+uint64_t PacketRcv::get_ULLongParam()
+{
+    return TakeBigEndian(8);
+}
+
+uint32_t PacketRcv::TakeStringLength(uint8_t* flag)
+{
+    const uint32_t count = get_ULongParam();
+    if (count > 0)
+        *flag = get_UCharParam();
+    return count;
+}
+
+void PacketRcv::get_StringParam(UChar* buffer, int32_t capacity)
+{
+    uint8_t flag = 0;
+    const uint32_t count = TakeStringLength(&flag);
+    if (2ull * count > UINT32_MAX)
+        ThrowBroken();
+    const uint8_t* body = Take(2 * count);
+    if (capacity < 1)
+        return;
+    const uint32_t copied = std::min<uint32_t>(count, static_cast<uint32_t>(capacity) - 1);
+    std::memcpy(buffer, body, 2 * static_cast<size_t>(copied));
+    buffer[copied] = 0;
+}
+
+UChar* PacketRcv::get_UCharStrParam()
+{
+    uint8_t flag = 0;
+    const uint32_t count = TakeStringLength(&flag);
+    if (count == 0)
+        return nullptr;
+    if (2ull * count > UINT32_MAX)
+        ThrowBroken();
+    const uint8_t* body = Take(2 * count);
+    UChar* text = new UChar[count + 1ull];
+    std::memcpy(text, body, 2 * static_cast<size_t>(count));
+    text[count] = 0;
+    return text;
+}
+
+void PacketRcv::get_StringParam(char* buffer, int32_t capacity)
+{
+    uint8_t flag = 0;
+    const uint32_t count = TakeStringLength(&flag);
+    const uint8_t* body = Take(count);
+    if (capacity < 1)
+        return;
+    const uint32_t copied = std::min<uint32_t>(count, static_cast<uint32_t>(capacity) - 1);
+    std::memcpy(buffer, body, copied);
+    buffer[copied] = 0;
+}
+
+char* PacketRcv::get_CharStrParam()
+{
+    uint8_t flag = 0;
+    const uint32_t count = TakeStringLength(&flag);
+    if (count == 0)
+        return nullptr;
+    const uint8_t* body = Take(count);
+    char* text = new char[count + 1ull];
+    std::memcpy(text, body, count);
+    text[count] = 0;
+    return text;
+}
+
+void PacketRcv::get_CharStrParam(String& value)
+{
+    get_StringParam(value);
+}
+
+void PacketRcv::get_StringParam(String& value)
+{
+    uint8_t flag = 0;
+    const uint32_t count = TakeStringLength(&flag);
+    if (count == 0)
+    {
+        value.remove();
+        return;
+    }
+    if (count > INT32_MAX)
+        ThrowBroken();
+    const int32_t units = static_cast<int32_t>(count);
+    if (flag != kStringFlagUtf16)
+    {
+        const uint8_t* body = Take(count);
+        std::memcpy(value.getBufferA(units), body, count);
+        value.releaseBufferA(units);
+    }
+    else
+    {
+        const uint8_t* body = Take(2 * count);
+        std::memcpy(value.getBuffer(units), body, 2 * static_cast<size_t>(count));
+        value.releaseBuffer(units);
+    }
+}
+
+void PacketRcv::LogTraffic(uint32_t bytes)
+{
+    if (mLog)
+        *mLog << ">>> " << bytes << "; R:" << mParamBytes << ")\n";
+}
+
+} // namespace qmx

@@ -1,0 +1,78 @@
+#include "remote/packets/ZNETW_Buffer.h"
+
+#include <cstring>
+
+#include "base/errors/xException.h"
+
+namespace qmx
+{
+
+namespace
+{
+constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
+constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
+} // namespace
+
+ZNETW_Buffer::ZNETW_Buffer(uint32_t capacity) : mStart(new uint8_t[capacity > 0 ? capacity : 1]), mCapacity(capacity)
+{
+}
+
+void ZNETW_Buffer::Reserve(uint32_t size)
+{
+    const uint64_t end = static_cast<uint64_t>(mPosition) + size;
+    if (end <= mCapacity)
+        return;
+    // Integer steps: 1740 x 1.7 in floating point truncates to 2957.
+    uint64_t capacity = mCapacity;
+    do
+    {
+        const uint64_t next = capacity * 17 / 10;
+        capacity = next > capacity ? next : capacity + 1;
+    } while (capacity <= end);
+    if (capacity > UINT32_MAX)
+        throw xInsufficientError(kErrInsufficientMemory);
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+    std::memcpy(grown.get(), mStart.get(), mDataSize);
+    mStart = std::move(grown);
+    mCapacity = static_cast<uint32_t>(capacity);
+    mPosition = mDataSize;
+}
+
+void ZNETW_Buffer::Write(const void* data, uint32_t size)
+{
+    Reserve(size);
+    if (size > 0)
+        std::memcpy(mStart.get() + mPosition, data, size);
+    mPosition += size;
+    if (mPosition > mDataSize)
+        mDataSize = mPosition;
+}
+
+void ZNETW_Buffer::WriteAt(uint32_t offset, const void* data, uint32_t size)
+{
+    if (static_cast<uint64_t>(offset) + size > mDataSize)
+        throw xInternalError(kErrInvalidParameter, "ZNETW_Buffer::WriteAt");
+    std::memcpy(mStart.get() + offset, data, size);
+}
+
+const uint8_t* ZNETW_Buffer::Read(uint32_t size)
+{
+    const uint8_t* at = mStart.get() + mPosition;
+    mPosition += size;
+    return at;
+}
+
+void ZNETW_Buffer::Rewind(uint32_t size)
+{
+    mPosition = size < mPosition ? mPosition - size : 0;
+}
+
+uint8_t* ZNETW_Buffer::get_Buffer_For_FillingOut(uint32_t size)
+{
+    Reserve(size);
+    uint8_t* at = mStart.get() + mPosition;
+    mDataSize += size;
+    return at;
+}
+
+} // namespace qmx

@@ -1,0 +1,59 @@
+// qmx::ZNETW_Buffer: the growable byte buffer that holds one packet while it is
+// built or read. It keeps a data size (bytes written so far) and a current
+// position, which writes advance and reads step through.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace qmx
+{
+
+class ZNETW_Buffer
+{
+public:
+    static constexpr uint32_t kDefaultCapacity = 1024;
+
+    explicit ZNETW_Buffer(uint32_t capacity = kDefaultCapacity);
+
+    ZNETW_Buffer(const ZNETW_Buffer&) = delete;
+    ZNETW_Buffer& operator=(const ZNETW_Buffer&) = delete;
+
+    // Writes at the current position and advances it; the data size grows to cover
+    // the bytes. A write that does not fit grows the capacity to the first of
+    // trunc(capacity x 1.7), trunc(that x 1.7), ... above what is needed, keeps the
+    // data and sets the position to the end of the data first. A capacity beyond
+    // 32 bits throws xInsufficientError ERR_INSUFFICIENT_MEMORY (0x53502).
+    void Write(const void* data, uint32_t size);
+    // Overwrites bytes inside the data; neither the position nor the data size move.
+    // Bytes beyond the data throw xInternalError ERR_INTERNAL_INVALID_PARAMETER.
+    void WriteAt(uint32_t offset, const void* data, uint32_t size);
+    // The current position, which then moves on by `size`. The caller keeps reads
+    // inside the data (PacketRcv checks every read first).
+    const uint8_t* Read(uint32_t size);
+    void Rewind(uint32_t size);
+    void Move_To_FirstPosition() { mPosition = 0; }
+    void Move_To_LastPosition() { mPosition = mDataSize; }
+    // Adds `size` to the data size and answers the current position, so that `size`
+    // bytes can be read into the buffer in place; grows like Write when needed.
+    uint8_t* get_Buffer_For_FillingOut(uint32_t size);
+
+    uint32_t get_Capacity() const { return mCapacity; }
+    uint32_t get_DataSize() const { return mDataSize; }
+    const uint8_t* get_Start() const { return mStart.get(); }
+    const uint8_t* get_CurrentPosition() const { return mStart.get() + mPosition; }
+    const uint8_t* get_LastPosition() const { return mStart.get() + mDataSize; }
+    // The position as an offset from the start.
+    uint32_t get_Offset() const { return mPosition; }
+
+private:
+    // Room for `size` more bytes at the current position.
+    void Reserve(uint32_t size);
+
+    std::unique_ptr<uint8_t[]> mStart;
+    uint32_t mCapacity;
+    uint32_t mDataSize = 0;
+    uint32_t mPosition = 0;
+};
+
+} // namespace qmx
