@@ -47,6 +47,20 @@ class JournaledFile;
 class RollbackJournal : public noncopyable
 {
 public:
+    // A Flush or a Close of the whole database: for its scope the files hold every
+    // block whose old bytes they save, so that the journal syncs once for all of
+    // them at the commit. What they hold are pages the cache is writing out, so it
+    // stays within the cache's size. Nothing without a journal.
+    class FlushScope : public noncopyable
+    {
+    public:
+        explicit FlushScope(RollbackJournal* journal);
+        ~FlushScope() override;
+
+    private:
+        RollbackJournal* mJournal;
+    };
+
     RollbackJournal() = default;
     // Detaches the files, which then write straight through; closes the journal
     // without removing it.
@@ -82,12 +96,16 @@ public:
     // For the files.
     void Attach(JournaledFile* file);
     void Detach(JournaledFile* file);
-    // Queues the bytes of a region as the commit left them.
+    // Queues the bytes of a region as the commit left them; a long queue goes to the
+    // journal unsynced.
     void SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count);
     // The file of the slot is about to be created; synced at once.
     void NoteCreated(uint16_t slot);
-    // Writes the queued records and syncs the journal; nothing when none is queued.
+    // Writes the queued records and syncs the journal; nothing when every record is
+    // synced.
     void Sync();
+    // Within a FlushScope.
+    bool get_IsFlushing() const { return mFlushing; }
     // The committed length of the slot's file (0 for a file that did not exist).
     uint64_t BaseLength(uint16_t slot) const;
 
@@ -101,6 +119,7 @@ private:
     // Writes the header at byte 0 and syncs it, creating the journal when needed.
     void WriteHeader(const journal::Header& header);
     void SyncFolder();
+    void WriteQueued();
     void CloseJournal();
     JournaledFile* FileOfSlot(uint16_t slot) const;
 
@@ -112,6 +131,9 @@ private:
     journal::Header mHeader;
     uint64_t mWriteAt = 0;
     std::string mQueued;
+    // Records written since the journal's last sync.
+    bool mUnsynced = false;
+    bool mFlushing = false;
     uint64_t mSyncCount = 0;
 };
 
