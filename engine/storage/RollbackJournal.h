@@ -15,10 +15,11 @@
 //     exists and is whole before any volume byte changes;
 //   - Sync, once for a whole group of saved blocks (the files hold the new bytes of
 //     those blocks back until then): old bytes are durable before they are
-//     overwritten;
-//   - at a commit, each changed volume file, and the folder when a volume file was
-//     created: the new state is durable before the journal stops describing the
-//     old one;
+//     overwritten. Within a Flush or Close (FlushScope) the group is everything the
+//     flush writes, so a flush syncs the journal's records once;
+//   - at a commit, each volume file that changed since the last one (a write that
+//     changes no byte is no change), and the folder when a volume file was created:
+//     the new state is durable before the journal stops describing the old one;
 //   - then the new header (new salt, new lengths) at byte 0 of the journal, synced:
 //     the commit point. A header torn by a crash fails its checksum, and the
 //     volumes, synced before, are then in the committed state already; the records
