@@ -252,24 +252,15 @@ private:
     smart_ptr<ValueList> mValues;
 };
 
-void EngineLoadSql(EngineDb& db, uint32_t rows)
-{
-    const String text("INSERT INTO t (k, s, d, dt, g) VALUES (?, ?, ?, ?, ?)");
-    EngineRowValues values;
-    for (uint32_t k = 0; k < rows; ++k)
-        db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
-    db.Flush();
-}
-
-// Flushes after every kRowsPerFlush rows and after the last.
-void EngineLoadFlushing(EngineDb& db, uint32_t rows)
+// Flushes after every `rowsPerFlush` rows (0: none) and after the last.
+void EngineLoadSql(EngineDb& db, uint32_t rows, uint32_t rowsPerFlush = 0)
 {
     const String text("INSERT INTO t (k, s, d, dt, g) VALUES (?, ?, ?, ?, ?)");
     EngineRowValues values;
     for (uint32_t k = 0; k < rows; ++k)
     {
         db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
-        if ((k + 1) % kRowsPerFlush == 0)
+        if (rowsPerFlush != 0 && (k + 1) % rowsPerFlush == 0)
             db.Flush();
     }
     db.Flush();
@@ -505,26 +496,8 @@ private:
     std::vector<std::pair<std::string, sqlite3_stmt*>> mStatements;
 };
 
-void SqliteLoad(SqliteDb& db, uint32_t rows)
-{
-    db.Exec("BEGIN");
-    sqlite3_stmt* insert = db.Statement("INSERT INTO t(k, s, d, dt, g) VALUES(?, ?, ?, ?, ?)");
-    for (uint32_t k = 0; k < rows; ++k)
-    {
-        const Row row = RowOf(int32_t(k));
-        sqlite3_bind_int(insert, 1, row.k);
-        sqlite3_bind_text(insert, 2, row.s.data(), int(row.s.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 3, row.d);
-        sqlite3_bind_int(insert, 4, row.day);
-        sqlite3_bind_int(insert, 5, row.g);
-        Check(sqlite3_step(insert), nullptr, "insert");
-        sqlite3_reset(insert);
-    }
-    db.Exec("COMMIT");
-}
-
-// One transaction per kRowsPerFlush rows.
-void SqliteLoadFlushing(SqliteDb& db, uint32_t rows)
+// One transaction per `rowsPerCommit` rows (0: one for all).
+void SqliteLoad(SqliteDb& db, uint32_t rows, uint32_t rowsPerCommit = 0)
 {
     sqlite3_stmt* insert = db.Statement("INSERT INTO t(k, s, d, dt, g) VALUES(?, ?, ?, ?, ?)");
     db.Exec("BEGIN");
@@ -538,7 +511,7 @@ void SqliteLoadFlushing(SqliteDb& db, uint32_t rows)
         sqlite3_bind_int(insert, 5, row.g);
         Check(sqlite3_step(insert), nullptr, "insert");
         sqlite3_reset(insert);
-        if ((k + 1) % kRowsPerFlush == 0)
+        if (rowsPerCommit != 0 && (k + 1) % rowsPerCommit == 0)
         {
             db.Exec("COMMIT");
             db.Exec("BEGIN");
@@ -835,14 +808,14 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                          return EngineTimed([&] {
                              engine->Create();
                              const double start = Now();
-                             EngineLoadFlushing(*engine, rows);
+                             EngineLoadSql(*engine, rows, kRowsPerFlush);
                              return Timed{Now() - start, 0};
                          });
                      },
                      [sqlite, rows] {
                          sqlite->Create();
                          const double start = Now();
-                         SqliteLoadFlushing(*sqlite, rows);
+                         SqliteLoad(*sqlite, rows, kRowsPerFlush);
                          return Timed{Now() - start, 0};
                      },
                      false});
@@ -903,7 +876,7 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
         EngineDb db(true, true);
         db.Create();
         qmx::DiskIo::Install(&counter);
-        EngineLoadFlushing(db, rows);
+        EngineLoadSql(db, rows, kRowsPerFlush);
         qmx::DiskIo::Install(nullptr);
     }
     double sqliteSyncs = 0;
@@ -911,7 +884,7 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
         SqliteDb db(true, true);
         db.Create();
         const uint64_t before = gSqliteSyncs;
-        SqliteLoadFlushing(db, rows);
+        SqliteLoad(db, rows, kRowsPerFlush);
         sqliteSyncs = double(gSqliteSyncs - before);
     }
     return {{"disk: fsync calls per flush, load with a flush every 10,000 rows and journal (syncs)", "calls",

@@ -183,6 +183,8 @@ void Database_imp::CloseForDestruction()
     // children until now: settling as roots they ask for the database, which only
     // the complete object can answer.
     DetachChildren();
+    if (mStorage)
+        mStorage->ForgetDatabase();
 }
 
 void Database_imp::FinishConstruction()

@@ -310,6 +310,7 @@ void DbStorage::Close(bool closeStatic)
 {
     if (!get_IsOpen())
         return;
+    const RollbackJournal::FlushScope flushing(mJournal.get());
     if (mStorageType != kStorage_RAM)
     {
         ForEachLink(&I_Storage::Close, closeStatic);
@@ -326,6 +327,7 @@ void DbStorage::Flush()
 {
     if (!get_IsOpen())
         return;
+    const RollbackJournal::FlushScope flushing(mJournal.get());
     ForEachTableStorage(&I_Storage::Flush, false, true);
     ForEachLink(&I_Storage::Flush, true);
     FlushVolumes();

@@ -105,6 +105,10 @@ public:
     void ThrowOut() override;
 
     smart_ptr<I_DatabaseEx> get_Database() const override;
+    // The owning database is being taken apart: a Close from now on (the one of the
+    // destructor, after a Close that failed) closes the volumes without walking its
+    // tables and links.
+    void ForgetDatabase() { mDatabase = nullptr; }
     smart_ptr<I_Volume> get_Volume(uint16_t slot, bool temporary) const override;
     uint32_t get_SegmentSize() const override;
     void put_SegmentSize(uint32_t size) override { mSegmentSize = size; }

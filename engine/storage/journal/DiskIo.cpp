@@ -74,7 +74,7 @@ uint64_t DiskIo::Length(int descriptor)
 
 void DiskIo::Sync(int descriptor)
 {
-    if (fsync(descriptor) != 0)
+    if (fdatasync(descriptor) != 0)
         ThrowSystemError();
 }
 

@@ -25,7 +25,7 @@ public:
     virtual void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position);
     virtual void Truncate(int descriptor, uint64_t length);
     virtual uint64_t Length(int descriptor);
-    // Makes the file's bytes and length durable.
+    // Makes the file's bytes and length durable (not its times: fdatasync).
     virtual void Sync(int descriptor);
     // Makes the folder's entries (files created or removed in it) durable.
     virtual void SyncFolder(const std::string& folder);

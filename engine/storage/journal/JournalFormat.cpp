@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 namespace qmx
 {
 
@@ -15,21 +17,6 @@ constexpr char kMagic[8] = {'Z', 'K', 'J', 'R', 'N', 'L', '\r', '\n'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kEntryFixedLength = 18;
 constexpr uint32_t kMaxNameLength = 255;
-
-struct CrcTable
-{
-    uint32_t values[256];
-    CrcTable()
-    {
-        for (uint32_t n = 0; n < 256; ++n)
-        {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            values[n] = c;
-        }
-    }
-};
 
 void Put(std::string& out, uint64_t value, int width)
 {
@@ -63,12 +50,7 @@ const Entry* Header::Find(uint16_t slot) const
 
 uint32_t Crc32(uint32_t crc, const void* bytes, size_t count)
 {
-    static const CrcTable table;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    crc = ~crc;
-    for (size_t i = 0; i < count; ++i)
-        crc = table.values[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(count)));
 }
 
 std::string EncodeHeader(const Header& header)

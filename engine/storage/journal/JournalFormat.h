@@ -91,6 +91,8 @@ struct Record
     uint64_t position = 0;
 };
 
+// The CRC-32 that zlib computes (reflected polynomial 0xEDB88320, inverted before
+// and after), continued from `crc` (0 to begin); `count` is below 4 GiB.
 uint32_t Crc32(uint32_t crc, const void* bytes, size_t count);
 
 std::string EncodeHeader(const Header& header);

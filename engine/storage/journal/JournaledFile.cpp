@@ -50,32 +50,32 @@ uint64_t JournaledFile::BaseBlocks() const
     return (mBaseLength + kBlock - 1) / kBlock;
 }
 
-void JournaledFile::SaveBlock(uint64_t block, bool hold)
+bool JournaledFile::NeedsSaving(uint64_t block) const
+{
+    return block < BaseBlocks() && mSaved.count(block) == 0 && mHeld.count(block) == 0;
+}
+
+std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got) const
+{
+    std::unique_ptr<char[]> bytes(new char[kBlock]());
+    got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, block * kBlock);
+    return bytes;
+}
+
+JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got,
+                                                   bool hold)
 {
     const uint64_t start = block * kBlock;
-    std::unique_ptr<char[]> bytes(new char[kBlock]());
-    const uint32_t got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, start);
     const uint32_t old = static_cast<uint32_t>(std::min<uint64_t>(got, mBaseLength - start));
     if (old != 0)
         mJournal->SaveRegion(mSlot, start, bytes.get(), old);
     mSaved.insert(block);
-    if (hold)
-    {
-        HeldBlock& held = mHeld[block];
-        held.bytes = std::move(bytes);
-        held.valid = got;
-    }
-}
-
-JournaledFile::HeldBlock* JournaledFile::HeldFor(uint64_t block)
-{
-    const auto found = mHeld.find(block);
-    if (found != mHeld.end())
-        return &found->second;
-    if (block >= BaseBlocks() || mSaved.count(block) != 0)
+    if (!hold)
         return nullptr;
-    SaveBlock(block, true);
-    return &mHeld[block];
+    HeldBlock& held = mHeld[block];
+    held.bytes = std::move(bytes);
+    held.valid = got;
+    return &held;
 }
 
 void JournaledFile::WriteHeld()
@@ -133,13 +133,21 @@ void JournaledFile::DoPutLength(uint64_t length)
         throw xOSFileError(kErrFileReadOnly);
     if (IsJournaling())
     {
-        const uint64_t current = mLength == kUnknownLength ? DiskIo::Get().Length(get_Descriptor()) : mLength;
+        const uint64_t physical = DiskIo::Get().Length(get_Descriptor());
+        const uint64_t current = mLength == kUnknownLength ? physical : mLength;
+        // The length the file has already: nothing to cut, save or sync.
+        if (length == current && length == physical)
+            return;
         if (length < current)
         {
             const uint64_t limit = std::min(current, mBaseLength);
             for (uint64_t block = length / kBlock; block * kBlock < limit; ++block)
-                if (mSaved.count(block) == 0)
-                    SaveBlock(block, false);
+                if (NeedsSaving(block))
+                {
+                    uint32_t got = 0;
+                    std::unique_ptr<char[]> bytes = ReadBlock(block, got);
+                    SaveBlock(block, std::move(bytes), got, false);
+                }
             for (auto it = mHeld.lower_bound(length / kBlock); it != mHeld.end();)
             {
                 const uint64_t start = it->first * kBlock;
@@ -198,10 +206,10 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
 {
     if (get_IsReadOnly())
         throw xOSFileError(kErrFileReadOnly);
-    mChanged = true;
-    mUnsynced = true;
     if (!IsJournaling())
     {
+        mChanged = true;
+        mUnsynced = true;
         DiskIo::Get().Write(get_Descriptor(), buffer, count, position);
         return count;
     }
@@ -210,18 +218,44 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
     uint32_t runLength = 0;
     const auto writeRun = [&]()
     {
-        if (runLength != 0)
-            DiskIo::Get().Write(get_Descriptor(), buffer + (runStart - position), runLength, runStart);
+        if (runLength == 0)
+            return;
+        mChanged = true;
+        mUnsynced = true;
+        DiskIo::Get().Write(get_Descriptor(), buffer + (runStart - position), runLength, runStart);
         runLength = 0;
     };
     for (uint32_t done = 0; done < count;)
     {
         const uint64_t at = position + done;
+        const uint64_t block = at / kBlock;
         const uint32_t offset = static_cast<uint32_t>(at % kBlock);
         const uint32_t piece = std::min(count - done, kBlock - offset);
-        if (HeldBlock* held = HeldFor(at / kBlock))
+        HeldBlock* held = nullptr;
+        // Bytes past the committed length overwrite nothing that must come back.
+        if (at < mBaseLength && NeedsSaving(block))
+        {
+            uint32_t got = 0;
+            std::unique_ptr<char[]> bytes = ReadBlock(block, got);
+            // A volume writes its header and maps at every flush, most often as they
+            // are: bytes that change nothing need no record, no write and no sync.
+            if (offset + piece <= got && std::memcmp(bytes.get() + offset, buffer + done, piece) == 0)
+            {
+                writeRun();
+                done += piece;
+                continue;
+            }
+            held = SaveBlock(block, std::move(bytes), got, true);
+        }
+        else
+        {
+            const auto found = mHeld.find(block);
+            held = found == mHeld.end() ? nullptr : &found->second;
+        }
+        if (held)
         {
             writeRun();
+            mChanged = true;
             std::memcpy(held->bytes.get() + offset, buffer + done, piece);
             held->valid = std::max(held->valid, offset + piece);
         }
@@ -234,7 +268,7 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
         done += piece;
     }
     writeRun();
-    if (mHeld.size() > kHeldBlocks)
+    if (mHeld.size() > kHeldBlocks && !mJournal->get_IsFlushing())
     {
         mJournal->Sync();
         WriteHeld();

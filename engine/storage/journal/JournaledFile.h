@@ -5,12 +5,17 @@
 // While the journal is active, the first write in a commit interval to a block of
 // 4096 bytes below the committed length saves the block's old bytes in the journal
 // and keeps the block's new bytes back, in memory, until the journal has synced
-// them; reads see the kept bytes. Blocks past the committed length, and blocks whose
-// old bytes are synced, are written straight through. Cutting the file saves the
-// blocks it cuts off first. At most kHeldBlocks are held: then the journal syncs
-// once and they are written together, so that a long load syncs once per group of
-// blocks, not once per block. Without an active journal (Create until its first
-// commit, a read-only database, after Close) the file writes straight through.
+// them; reads see the kept bytes. Bytes past the committed length (in its last,
+// partial block too), and blocks whose old bytes are synced, are written straight
+// through: rolling back cuts the file to its committed length. A write that changes no byte
+// of a block not saved yet is dropped, so that a volume that rewrites its header as
+// it is stays untouched. Cutting the file saves the blocks it cuts off first; setting
+// the length it has changes nothing. Between two commits at most kHeldBlocks are
+// held: then the journal syncs once and they are written together, so that a long
+// load syncs once per group of blocks, not once per block. While the journal is
+// flushing (RollbackJournal::FlushScope) every block is held until the commit, whose
+// one sync serves them all. Without an active journal (Create until its first commit,
+// a read-only database, after Close) the file writes straight through.
 //
 // The file's bytes and length go through DiskIo, so that a test can watch them.
 #pragma once
@@ -68,11 +73,13 @@ private:
     };
 
     bool IsJournaling() const;
-    // Saves the old bytes of a block below the committed length once; the block's
-    // present bytes, read for it, become the held block when `hold` is set.
-    void SaveBlock(uint64_t block, bool hold);
-    // The held block for a write into `block`, made when the block must be held.
-    HeldBlock* HeldFor(uint64_t block);
+    // A block below the committed length whose old bytes are not saved yet.
+    bool NeedsSaving(uint64_t block) const;
+    // The block as the file holds it, zeros past the `got` bytes read.
+    std::unique_ptr<char[]> ReadBlock(uint64_t block, uint32_t& got) const;
+    // Saves the old bytes of the block, as ReadBlock gave them; they become the held
+    // block when `hold` is set.
+    HeldBlock* SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got, bool hold);
     uint64_t BaseBlocks() const;
 
     RollbackJournal* mJournal;

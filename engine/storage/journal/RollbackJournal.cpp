@@ -22,6 +22,8 @@ namespace
 constexpr uint32_t kErrJournalReadOnly = 0x59511; // ERR_OS_FILE_JOURNAL_READ_ONLY
 constexpr uint32_t kErrJournalForeign = 0x59512;  // ERR_OS_FILE_JOURNAL_FOREIGN
 constexpr uint64_t kSegmentFieldOffset = 4;
+// Queued records beyond this go to the journal before its sync.
+constexpr size_t kQueuedBytes = 1 << 20;
 
 [[noreturn]] void ThrowSystemError()
 {
@@ -123,6 +125,18 @@ private:
 
 } // namespace
 
+RollbackJournal::FlushScope::FlushScope(RollbackJournal* journal) : mJournal(journal)
+{
+    if (mJournal)
+        mJournal->mFlushing = true;
+}
+
+RollbackJournal::FlushScope::~FlushScope()
+{
+    if (mJournal)
+        mJournal->mFlushing = false;
+}
+
 RollbackJournal::~RollbackJournal()
 {
     for (JournaledFile* file : mFiles)
@@ -167,6 +181,8 @@ uint64_t RollbackJournal::BaseLength(uint16_t slot) const
 void RollbackJournal::SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count)
 {
     journal::AppendRecord(mQueued, mHeader.salt, journal::kRecordOldBytes, slot, position, bytes, count);
+    if (mQueued.size() >= kQueuedBytes)
+        WriteQueued();
 }
 
 void RollbackJournal::NoteCreated(uint16_t slot)
@@ -175,14 +191,23 @@ void RollbackJournal::NoteCreated(uint16_t slot)
     Sync();
 }
 
-void RollbackJournal::Sync()
+void RollbackJournal::WriteQueued()
 {
     if (mQueued.empty() || !get_IsActive())
         return;
     DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt);
     mWriteAt += mQueued.size();
     mQueued.clear();
+    mUnsynced = true;
+}
+
+void RollbackJournal::Sync()
+{
+    WriteQueued();
+    if (!mUnsynced)
+        return;
     DiskIo::Get().Sync(mDescriptor);
+    mUnsynced = false;
     ++mSyncCount;
 }
 
@@ -231,6 +256,7 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
     mHeader = header;
     mWriteAt = bytes.size();
     mQueued.clear();
+    mUnsynced = false;
 }
 
 void RollbackJournal::Start()
@@ -256,6 +282,10 @@ void RollbackJournal::Commit()
     if (!changed)
         return;
     Sync();
+    // Every file gets its new bytes before the first sync, so that the system can
+    // write them all out at once.
+    for (JournaledFile* file : mFiles)
+        file->WriteHeld();
     for (JournaledFile* file : mFiles)
         file->SyncChanges();
     // A file created since the last commit must be found where the new header says
@@ -270,6 +300,8 @@ void RollbackJournal::Finish()
     if (!get_IsActive())
         return;
     Sync();
+    for (JournaledFile* file : mFiles)
+        file->WriteHeld();
     for (JournaledFile* file : mFiles)
         file->SyncChanges();
     CloseJournal();
@@ -290,6 +322,7 @@ void RollbackJournal::CloseJournal()
         close(mDescriptor);
     mDescriptor = -1;
     mQueued.clear();
+    mUnsynced = false;
 }
 
 void RollbackJournal::Recover(bool readOnly)

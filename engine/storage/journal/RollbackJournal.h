@@ -15,10 +15,11 @@
 //     exists and is whole before any volume byte changes;
 //   - Sync, once for a whole group of saved blocks (the files hold the new bytes of
 //     those blocks back until then): old bytes are durable before they are
-//     overwritten;
-//   - at a commit, each changed volume file, and the folder when a volume file was
-//     created: the new state is durable before the journal stops describing the
-//     old one;
+//     overwritten. Within a Flush or Close (FlushScope) the group is everything the
+//     flush writes, so a flush syncs the journal's records once;
+//   - at a commit, each volume file that changed since the last one (a write that
+//     changes no byte is no change), and the folder when a volume file was created:
+//     the new state is durable before the journal stops describing the old one;
 //   - then the new header (new salt, new lengths) at byte 0 of the journal, synced:
 //     the commit point. A header torn by a crash fails its checksum, and the
 //     volumes, synced before, are then in the committed state already; the records
@@ -47,6 +48,20 @@ class JournaledFile;
 class RollbackJournal : public noncopyable
 {
 public:
+    // A Flush or a Close of the whole database: for its scope the files hold every
+    // block whose old bytes they save, so that the journal syncs once for all of
+    // them at the commit. What they hold are pages the cache is writing out, so it
+    // stays within the cache's size. Nothing without a journal.
+    class FlushScope : public noncopyable
+    {
+    public:
+        explicit FlushScope(RollbackJournal* journal);
+        ~FlushScope() override;
+
+    private:
+        RollbackJournal* mJournal;
+    };
+
     RollbackJournal() = default;
     // Detaches the files, which then write straight through; closes the journal
     // without removing it.
@@ -82,12 +97,16 @@ public:
     // For the files.
     void Attach(JournaledFile* file);
     void Detach(JournaledFile* file);
-    // Queues the bytes of a region as the commit left them.
+    // Queues the bytes of a region as the commit left them; a long queue goes to the
+    // journal unsynced.
     void SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count);
     // The file of the slot is about to be created; synced at once.
     void NoteCreated(uint16_t slot);
-    // Writes the queued records and syncs the journal; nothing when none is queued.
+    // Writes the queued records and syncs the journal; nothing when every record is
+    // synced.
     void Sync();
+    // Within a FlushScope.
+    bool get_IsFlushing() const { return mFlushing; }
     // The committed length of the slot's file (0 for a file that did not exist).
     uint64_t BaseLength(uint16_t slot) const;
 
@@ -101,6 +120,7 @@ private:
     // Writes the header at byte 0 and syncs it, creating the journal when needed.
     void WriteHeader(const journal::Header& header);
     void SyncFolder();
+    void WriteQueued();
     void CloseJournal();
     JournaledFile* FileOfSlot(uint16_t slot) const;
 
@@ -112,6 +132,9 @@ private:
     journal::Header mHeader;
     uint64_t mWriteAt = 0;
     std::string mQueued;
+    // Records written since the journal's last sync.
+    bool mUnsynced = false;
+    bool mFlushing = false;
     uint64_t mSyncCount = 0;
 };
 

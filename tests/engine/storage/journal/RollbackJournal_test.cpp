@@ -2,6 +2,7 @@
 // leaves is rolled back to the bytes and length of the first; a crash after a commit
 // keeps it; new bytes of committed blocks wait for the journal's sync, which comes
 // once per group of blocks, and a file made since the commit goes.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,6 +181,84 @@ TEST_F(RollbackJournalTest, NewBytesOfCommittedBlocksWaitForTheJournalAndASyncSe
     mJournal->Commit();
     EXPECT_EQ(0u, io.syncs) << "nothing changed, nothing synced";
     Crash();
+    DiskIo::Install(nullptr);
+}
+
+TEST_F(RollbackJournalTest, AFlushHoldsEveryBlockUntilItsCommitAndSyncsTheJournalOnce)
+{
+    CountingIo io;
+    DiskIo::Install(&io);
+    Begin();
+    io.syncs = 0;
+    const std::string block = Pattern(kBlock, 'f');
+    {
+        const RollbackJournal::FlushScope flushing(mJournal.get());
+        for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
+            mFile->Write(block.data(), at, kBlock);
+        EXPECT_EQ(0u, io.syncs) << "more blocks than a group, all held";
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+        mJournal->Commit();
+    }
+    EXPECT_EQ(3u, io.syncs) << "the records, the file, the new header";
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == Contents(*mFile));
+
+    io.syncs = 0;
+    for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
+        mFile->Write(block.data() + 1, at, kBlock - 1);
+    EXPECT_EQ(1u, io.syncs) << "after the scope, a group again";
+    Crash();
+    DiskIo::Install(nullptr);
+}
+
+struct QuietChange
+{
+    const char* name;
+    std::function<void(I_File&, const std::string&)> apply; // given the committed bytes
+    bool journaled;       // old bytes went to the journal
+    uint64_t commitSyncs; // from the journal's sync to the new header
+};
+
+const QuietChange kQuietChanges[] = {
+    {"the bytes the blocks hold, rewritten",
+     [](I_File& f, const std::string& c) { f.Write(c.data() + 3 * kBlock + 5, 3 * kBlock + 5, 6000); }, false, 0},
+    {"the length the file has", [](I_File& f, const std::string&) { f.put_Length(f.get_Length(), true); }, false,
+     0},
+    {"an append past the committed length",
+     [](I_File& f, const std::string&) { f.Write(Pattern(2 * kBlock, 'p').data(), f.get_Length(), 2 * kBlock); },
+     false, 2},
+    {"one byte changed in a rewrite",
+     [](I_File& f, const std::string& c)
+     {
+         std::string bytes = c.substr(3 * kBlock + 5, 6000);
+         bytes[5000] ^= 1;
+         f.Write(bytes.data(), 3 * kBlock + 5, 6000);
+     },
+     true, 3},
+};
+
+TEST_F(RollbackJournalTest, OnlyOldBytesThatAChangeOverwritesAreJournaledAndOnlyChangedFilesSynced)
+{
+    CountingIo io;
+    DiskIo::Install(&io);
+    const std::string journalPath = mPaths[0] + "-journal";
+    for (const QuietChange& change : kQuietChanges)
+    {
+        SCOPED_TRACE(change.name);
+        WriteBytes(mPaths[0], mCommitted);
+        Begin();
+        const uint64_t headerOnly = std::filesystem::file_size(journalPath);
+        change.apply(*mFile, mCommitted);
+        const std::string changed = Contents(*mFile);
+        io.syncs = 0;
+        mJournal->Sync();
+        EXPECT_EQ(change.journaled, std::filesystem::file_size(journalPath) > headerOnly);
+        mJournal->Commit();
+        EXPECT_EQ(change.commitSyncs, io.syncs);
+        mFile->Write("late", kBlock + 10, 4);
+        Crash();
+        Recover();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == changed) << "the commit kept, the late write rolled back";
+    }
     DiskIo::Install(nullptr);
 }
 
