@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/storage/JournalFormat.h"
+#include "engine/storage/journal/JournalFormat.h"
 
 namespace qmx
 {
