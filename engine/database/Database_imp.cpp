@@ -335,6 +335,7 @@ void Database_imp::Create()
     put_IsStatic(false);
     WriteToSchema(false);
     CreateStaticObjectsFiles();
+    CheckStorageEncoding();
     Flush();
     DatabaseManager::get_DatabaseManager()->RegisterDatabase(this);
 }
@@ -391,7 +392,7 @@ void Database_imp::ReadStructure()
     OpenSchema();
     put_SchemaObjectID(1);
     if (get_Schema())
-        ReadFromSchema();
+        CheckFileFormatAndReadSchema();
 }
 
 void Database_imp::OpenSchema()
@@ -473,6 +474,7 @@ void Database_imp::DropSchemaOnlyObjects()
 
 void Database_imp::DestroyApplicationDomain()
 {
+    ClearEncryptableChildArray();
     DestroyLinks();
     DestroyStandaloneIndexes();
     DestroyNonStaticTables();
@@ -777,7 +779,10 @@ int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNe
 void Database_imp::AdoptTable(I_TableEx& table)
 {
     if (Encryptable_Imp* ciphers = dynamic_cast<Encryptable_Imp*>(&table))
+    {
         ciphers->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
+        RegisterChildObject(ciphers);
+    }
 }
 
 smart_ptr<I_TableEx> Database_imp::CreateTableInstance()
@@ -887,6 +892,8 @@ void Database_imp::DropCatalogueItems(const smart_ptr<I_TableEx>& table)
 
 void Database_imp::UnregisterTable(const smart_ptr<I_TableEx>& table)
 {
+    if (I_Encryptable* ciphers = static_cast<I_Encryptable*>(table->QueryInterface(IID_I_Encryptable)))
+        UnRegisterChildObject(ciphers);
     mTableNames.Remove(table->get_Name(), table.get());
     for (uint32_t i = 1; i <= mTables->get_Count(); ++i)
     {
@@ -993,6 +1000,7 @@ void Database_imp::ReadProperties()
     // The settings read reach the tables through the setters, which hand every
     // change down to the children that borrow it.
     Localizable_Imp::ReadProperties();
+    ProcessEncryptedProperty();
 }
 
 void Database_imp::ReadElements()
@@ -1276,6 +1284,7 @@ const INTERFACE_ITEM* Database::GetInterfaceTable() const
     static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
                                            {IID_I_DatabaseEx, OffsetOf<I_DatabaseEx>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(this)},
                                            {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},

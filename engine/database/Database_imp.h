@@ -21,10 +21,12 @@
 // and link of a database in RAM) count down from -1. After the schema has been read
 // each counter is one more than the greatest ID of its objects.
 //
-// Operations of later parts of the database (link and procedure
-// creation and dropping, index styles, maintenance, dumps and clones, data
-// encryption) throw xInternalError ERR_INTERNAL_ERROR (0x99000) with the
-// operation's name.
+// Encryption: the database is the root of the tree database, tables, fields along
+// which the data cipher pair is handed down (Encryptable_Imp); its structure (the
+// two catalogue tables) has a pair of its own, recorded in the database header.
+//
+// Operations of later parts of the database (dumps and clones) throw
+// xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
 #pragma once
 
 #include <cstdint>
@@ -283,6 +285,51 @@ public:
     // it.
     void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override;
 
+    // ---- Encryption (Database_imp_Encryption.cpp) ----
+    // The data pair made from the key (dropped without one), given before Open; it
+    // is checked while the database opens (ProcessEncryptedProperty).
+    void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    // ChangeStructureEncryptionKey (no key, key) and (key, no key).
+    void EncryptStructure(smart_ptr<EncryptionKey> key) override;
+    void DecryptStructure(smart_ptr<EncryptionKey> key) override;
+    // Encrypts, decrypts or re-keys the catalogue tables "sysItemDescription" and
+    // "sysItem"; a key of length 0 counts as none, neither key does nothing. An
+    // encrypted structure needs the old key: an encryptor made from it must give the
+    // whole example text of the structure encryptor, else xEncryptionError
+    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY (0x61502) before anything changes. The
+    // database header (IsStructureEncrypted, key-check text and length) is written
+    // and the database flushed at once.
+    void ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override;
+    // As VerifyEncryptionKey, over the structure pair.
+    void VerifyStructureEncryptionKey(smart_ptr<EncryptionKey> key) const override;
+    // The data key check while the database opens: a database stored as encrypted
+    // (kind 35 not 0) becomes a root, and its key-check text (kind 36) must be the
+    // one of the pair given, else xEncryptionError ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
+    // (0x61502); a plain one given a pair throws ERR_ENCRYPTION_NOT_ENCRYPTED (0x61501).
+    void ProcessEncryptedProperty();
+
+    // ---- Format versions (Database_imp_Format.cpp) ----
+    // Reads the schema of a file of the current format (608); upgrades one of 512,
+    // 560, 576 or 592 step by step, then records 608, reindexes and flushes. Any other
+    // version throws xDBError ERR_DB_VERSION (0x51502) with the version and "608",
+    // nothing changed. The database's files are copied before the first step and put
+    // back when a step fails, so that a failed upgrade leaves the file as it was.
+    void CheckFileFormatAndReadSchema();
+    // The steps; each reads the schema first when `readSchema` is set and returns
+    // true. 20_23: VarChar fields of 1023 to 2044 characters take the new layout
+    // (longer ones: xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG, 0x80511, with the name);
+    // 23_24: Boolean fields; 24_25: the BLOB family of an encrypted database and
+    // Fixed Binary fields; 24_25_forVarBinary (always reads the schema, missing
+    // embedded files allowed): VarBinary fields; 25_26: binary links.
+    virtual bool ConvertFormat_20_23(bool readSchema);
+    virtual bool ConvertFormat_23_24(bool readSchema);
+    virtual bool ConvertFormat_24_25(bool readSchema);
+    virtual bool ConvertFormat_24_25_forVarBinary(bool readSchema);
+    virtual bool ConvertFormat_25_26(bool readSchema);
+    // A new big-endian database whose storage encoding is exactly "UTF-16" stores
+    // "UTF-16BE"; nothing otherwise.
+    void CheckStorageEncoding();
+
     // CreateTable answered on the table's I_TableEx side.
     smart_ptr<I_TableEx> CreateTableEx(const String& name, ETableKind kind, EStorageType storage,
                                        uint32_t storageKind) override;
@@ -423,6 +470,14 @@ private:
                                         bool enabled, uint32_t time, uint16_t events);
     // Gives a table the database's ciphers and makes it an encryption child.
     void AdoptTable(I_TableEx& table);
+    // Both catalogue tables rewritten, read with the current structure decryptor and
+    // written with `encryptor`; the structure pair becomes the given one.
+    void RewriteStructure(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
+    // The header's IsStructureEncrypted and key-check text from the structure pair,
+    // written to the description file at once.
+    void WriteStructureHeader();
+    // The steps of the version table for `version`, from the preparation on.
+    void UpgradeFormat(uint16_t version);
     smart_ptr<I_SchemaStorable> AsSchemaStorable();
     smart_ptr<I_DatabaseEx> AsDatabaseEx() { return smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(this)); }
 
@@ -460,7 +515,7 @@ private:
 };
 
 // The plain database: reference counting and the interface table 401 I_Database,
-// 451 I_DatabaseEx, 502 I_Encryptable, 1004 I_Localizable, 1952 I_SchemaStorable,
+// 451 I_DatabaseEx, 502 I_Encryptable, 554 I_EncryptableEx, 1004 I_Localizable, 1952 I_SchemaStorable,
 // 608 I_ForeignPlugin.
 class Database : public Database_imp
 {

@@ -9,6 +9,7 @@
 #include "base/text/String.h"
 #include "engine/database/DbStorage.h"
 #include "engine/diagnostics/DiagnoseReporter.h"
+#include "engine/diagnostics/WarningLog.h"
 
 namespace qmx
 {
@@ -49,8 +50,12 @@ void Database_imp::Reindex()
     Flush();
 }
 
-// There is nothing that a repair could mend beyond what Diagnose reports.
-void Database_imp::Repair() {}
+// Nothing is mended: callers go on as after a repair, and the warning says that the
+// damage Diagnose reports is still there.
+void Database_imp::Repair()
+{
+    LogWarning("Repair", "repairing a database is not supported: nothing was changed.", true);
+}
 
 bool Database_imp::Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level)
 {

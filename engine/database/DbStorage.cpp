@@ -437,6 +437,18 @@ void DbStorage::SetMacTypes(uint32_t creator, uint32_t type, uint32_t dataCreato
     mMacTypes[3] = dataType;
 }
 
+std::vector<std::string> DbStorage::get_VolumeFilePaths() const
+{
+    std::vector<std::string> paths;
+    for (uint16_t slot = kDescriptionSlot; slot <= kIndexSlot; ++slot)
+    {
+        const std::string path = mOwnVolume[slot] ? NativePathOf(mVolumes[slot].get()) : std::string();
+        if (!path.empty())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
 uint16_t DbStorage::get_VolumeCount() const
 {
     uint16_t own = 0;

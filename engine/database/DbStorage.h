@@ -40,6 +40,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/object/noncopyable.h"
 #include "base/text/UChar.h"
@@ -133,6 +135,9 @@ public:
 
     // Slots that own their volume, less one.
     uint16_t get_VolumeCount() const;
+    // The 8-bit paths of the files of the slots 0 to 3 that own their volume (the
+    // temporary volume not included), in slot order; empty in memory.
+    std::vector<std::string> get_VolumeFilePaths() const;
     // The temporary volume for a read-only storage asked for a temporary index,
     // else the index volume.
     smart_ptr<I_Volume> get_IndexVolume(bool temporary) const;

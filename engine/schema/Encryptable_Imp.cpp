@@ -1,5 +1,8 @@
 #include "engine/schema/Encryptable_Imp.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/errors/xException.h"
@@ -16,25 +19,61 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
-constexpr uint32_t kErrWrongEncryptionKey = 0x61502;   // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
-constexpr uint32_t kErrNotRootObject = 0x61504;        // ERR_ENCRYPTION_NOT_ROOT_OBJECT
+constexpr uint32_t kErrInternalError = 0x99000;          // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrNotEncrypted = 0x61501;           // ERR_ENCRYPTION_NOT_ENCRYPTED
+constexpr uint32_t kErrWrongEncryptionKey = 0x61502;     // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
+constexpr uint32_t kErrKeyOverridingNotAllowed = 0x61503; // ERR_ENCRYPTION_KEY_OVERRIDING_NOT_ALLOWED
+constexpr uint32_t kErrNotRootObject = 0x61504;          // ERR_ENCRYPTION_NOT_ROOT_OBJECT
 
-[[noreturn]] void NotYet(const char* operation)
+Encryptable_Imp* EngineEncryptable(I_Encryptable* object)
 {
-    throw xInternalError(kErrInternalError, operation);
+    return object ? dynamic_cast<Encryptable_Imp*>(object) : nullptr;
 }
 
-// An empty key-check text accepts any pair; otherwise the first GetExampleLength
-// characters of the encryptor's example text must equal it.
-bool MatchesKeyCheckText(const String& text, const I_Encryptor* encryptor)
+} // namespace
+
+Encryptable_Imp::Encryptable_Imp() : mChildren(new EncryptableChildArray(10, false)) {}
+
+Encryptable_Imp::~Encryptable_Imp()
 {
+    if (mParent)
+        mParent->RemoveChild(this);
+    ClearEncryptableChildArray();
+}
+
+// ---- Ciphers and key-check texts ----
+
+smart_ptr<EncryptionKey> Encryptable_Imp::KeyOrNone(const smart_ptr<EncryptionKey>& key)
+{
+    return key && key->get_Length() != 0 ? key : smart_ptr<EncryptionKey>();
+}
+
+void Encryptable_Imp::CreateEncryptorsFromKey(const smart_ptr<EncryptionKey>& key, smart_ptr<I_Encryptor>& encryptor,
+                                              smart_ptr<I_Encryptor>& decryptor)
+{
+    encryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt) : nullptr;
+    decryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt) : nullptr;
+}
+
+String Encryptable_Imp::KeyCheckTextOf(const I_Encryptor* encryptor)
+{
+    const char* example = encryptor ? encryptor->GetExampleString() : nullptr;
+    if (!example)
+        return String();
+    const size_t length = std::min<size_t>(encryptor->GetExampleLength(), std::strlen(example));
+    return String().setTo(example, static_cast<int32_t>(length));
+}
+
+bool Encryptable_Imp::KeyCheckTextFits(const String& text, bool marked, const I_Encryptor* encryptor)
+{
+    // An emptied text of an object stored as encrypted would otherwise take any key
+    // and let data be written under it.
     if (text.isEmpty())
-        return true;
-    if (!encryptor || !encryptor->GetExampleString())
+        return !marked;
+    const char* example = encryptor ? encryptor->GetExampleString() : nullptr;
+    if (!example)
         return false;
     const uint32_t length = encryptor->GetExampleLength();
-    const char* example = encryptor->GetExampleString();
     if (static_cast<uint32_t>(text.length()) != length || std::strlen(example) < length)
         return false;
     for (uint32_t i = 0; i < length; ++i)
@@ -45,20 +84,147 @@ bool MatchesKeyCheckText(const String& text, const I_Encryptor* encryptor)
     return true;
 }
 
-} // namespace
+void Encryptable_Imp::RefuseMissingKey()
+{
+    // The pause makes guessing keys slow.
+    sleep(1);
+    throw xEncryptionError(kErrWrongEncryptionKey);
+}
+
+smart_ptr<I_SchemaStorable> Encryptable_Imp::SelfStorable() const
+{
+    return smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(QueryInterface(IID_I_SchemaStorable)));
+}
+
+// ---- Queries ----
+
+bool Encryptable_Imp::CanBeEncrypted() const
+{
+    if (get_IsEncrypted())
+        return mIsRoot;
+    return !IsAnyChild_RequiresEncryptionKey();
+}
+
+bool Encryptable_Imp::IsAnyChild_RequiresEncryptionKey() const
+{
+    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+    {
+        const Encryptable_Imp* child = mChildren->get_ItemAt(i);
+        if (child->RequiresEncryptionKey() || child->IsAnyChild_RequiresEncryptionKey())
+            return true;
+    }
+    return false;
+}
+
+// ---- Children ----
+
+uint32_t Encryptable_Imp::RegisterChildObject(I_Encryptable* object)
+{
+    Encryptable_Imp* child = EngineEncryptable(object);
+    if (child && child != this && mChildren->FindIndex(child) == 0)
+    {
+        if (child->mParent)
+            child->mParent->RemoveChild(child);
+        mChildren->AddItem(child);
+        child->mParent = this;
+    }
+    return mChildren->get_Count();
+}
+
+uint32_t Encryptable_Imp::UnRegisterChildObject(I_Encryptable* object)
+{
+    RemoveChild(EngineEncryptable(object));
+    return mChildren->get_Count();
+}
+
+void Encryptable_Imp::RemoveChild(Encryptable_Imp* child)
+{
+    if (const uint32_t position = child ? mChildren->FindIndex(child) : 0)
+    {
+        mChildren->RemoveItemAt(position);
+        child->mParent = nullptr;
+    }
+}
+
+void Encryptable_Imp::ClearEncryptableChildArray()
+{
+    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+        mChildren->get_ItemAt(i)->mParent = nullptr;
+    mChildren->SetItemsCount(0);
+}
+
+// ---- Handing ciphers down ----
+
+void Encryptable_Imp::StoreEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                                const smart_ptr<I_Encryptor>& decryptor)
+{
+    mEncryptor = encryptor;
+    mDecryptor = decryptor;
+}
+
+void Encryptable_Imp::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                               const smart_ptr<I_Encryptor>& decryptor)
+{
+    StoreEncryptionAttributes(encryptor, decryptor);
+    PropagateEncryptionAttributes();
+}
+
+void Encryptable_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
+                                              const smart_ptr<I_Encryptor>& decryptor)
+{
+    StoreEncryptionAttributes(encryptor, decryptor);
+    ApplyEncryptionAttributes();
+}
+
+void Encryptable_Imp::ApplyEncryptionAttributes()
+{
+    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+        mChildren->get_ItemAt(i)->SetEncryptionAttributes(mEncryptor, mDecryptor);
+}
+
+void Encryptable_Imp::PropagateEncryptionAttributes()
+{
+    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+        mChildren->get_ItemAt(i)->KeepEncryptionAttributes(mEncryptor, mDecryptor);
+}
+
+void Encryptable_Imp::ApplyEncryptionAttributes(I_EncryptableEx* source)
+{
+    if (!source)
+        return;
+    mEncryptor = source->get_Encryptor();
+    mIsRoot = source->get_EncryptionRoot();
+    if (!mEncryptor)
+        return;
+    ApplyEncryptionAttributes();
+    mDecryptor = source->get_Decryptor();
+    PropagateEncryptionAttributes();
+    WriteEncryptionSchemaEntries(SelfStorable());
+}
+
+int32_t Encryptable_Imp::ItemKindFromCode(ItemCode) const
+{
+    throw xInternalError(kErrInternalError, "Invalid enum value specified in Encryptable_Imp::ItemKindFromCode()");
+}
+
+// ---- Keys of the object's data ----
 
 void Encryptable_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
 {
+    key = KeyOrNone(key);
     if (key && !mIsRoot)
         throw xEncryptionError(kErrNotRootObject);
-    mEncryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt) : nullptr;
-    mDecryptor = key ? CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt) : nullptr;
+    CreateEncryptorsFromKey(key, mEncryptor, mDecryptor);
     String stored;
-    I_SchemaStorable* self = static_cast<I_SchemaStorable*>(QueryInterface(IID_I_SchemaStorable));
+    bool marked = false;
+    const smart_ptr<I_SchemaStorable> self = SelfStorable();
     if (const smart_ptr<I_Schema> schema = self ? self->get_Schema() : smart_ptr<I_Schema>())
-        stored = schema->GetProperty(smart_ptr<I_SchemaStorable>(self),
-                                     static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)), nullptr);
-    if (!MatchesKeyCheckText(stored, mEncryptor.get()))
+    {
+        marked = schema->GetPropertyAsLong(self, static_cast<SysItemKind>(ItemKindFromCode(kItemIsEncrypted)),
+                                           nullptr) != 0;
+        stored = schema->GetProperty(self, static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)), nullptr);
+    }
+    if (!KeyCheckTextFits(stored, marked, mEncryptor.get()))
     {
         mEncryptor = nullptr;
         mDecryptor = nullptr;
@@ -68,104 +234,147 @@ void Encryptable_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
     PropagateEncryptionAttributes();
 }
 
+void Encryptable_Imp::VerifyEncryptionKey(smart_ptr<EncryptionKey> key) const
+{
+    key = KeyOrNone(key);
+    if (!get_IsEncrypted())
+    {
+        if (key)
+            throw xEncryptionError(kErrNotEncrypted);
+        return;
+    }
+    if (!key)
+        RefuseMissingKey();
+    const smart_ptr<I_Encryptor> candidate = CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt);
+    if (!KeyCheckTextFits(KeyCheckTextOf(mEncryptor.get()), true, candidate.get()))
+        throw xEncryptionError(kErrWrongEncryptionKey);
+}
+
+void Encryptable_Imp::Encrypt(smart_ptr<EncryptionKey> key)
+{
+    ChangeEncryptionKey(nullptr, key);
+}
+
+void Encryptable_Imp::Decrypt(smart_ptr<EncryptionKey> key)
+{
+    ChangeEncryptionKey(key, nullptr);
+}
+
+void Encryptable_Imp::ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey)
+{
+    oldKey = KeyOrNone(oldKey);
+    newKey = KeyOrNone(newKey);
+    if (!oldKey && !newKey)
+        return;
+    if (!newKey || get_IsEncrypted())
+    {
+        if (!mIsRoot)
+            throw xEncryptionError(kErrKeyOverridingNotAllowed);
+        VerifyEncryptionKey(oldKey);
+    }
+    else
+    {
+        if (oldKey)
+            throw xEncryptionError(kErrWrongEncryptionKey);
+        if (IsAnyChild_RequiresEncryptionKey())
+            throw xEncryptionError(kErrKeyOverridingNotAllowed);
+    }
+    smart_ptr<I_Encryptor> encryptor;
+    smart_ptr<I_Encryptor> decryptor;
+    CreateEncryptorsFromKey(newKey, encryptor, decryptor);
+    ChangeCiphers(encryptor, decryptor, newKey != nullptr);
+    mKeyCheckPending = false;
+    WriteEncryptionSchemaEntries(SelfStorable());
+}
+
+void Encryptable_Imp::ChangeCiphers(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor,
+                                    bool root)
+{
+    // Re-keying goes in one pass from the old pair to the new one: the data is never
+    // left plain between two keys.
+    const smart_ptr<I_Encryptor> previousEncryptor = mEncryptor;
+    const smart_ptr<I_Encryptor> previousDecryptor = mDecryptor;
+    const bool previousRoot = mIsRoot;
+    mIsRoot = root;
+    mEncryptor = encryptor;
+    try
+    {
+        RewriteData(previousEncryptor, decryptor);
+    }
+    catch (...)
+    {
+        mEncryptor = previousEncryptor;
+        mDecryptor = previousDecryptor;
+        mIsRoot = previousRoot;
+        throw;
+    }
+    mDecryptor = decryptor;
+    PropagateEncryptionAttributes();
+}
+
+void Encryptable_Imp::RewriteData(const smart_ptr<I_Encryptor>& previousEncryptor,
+                                  const smart_ptr<I_Encryptor>& rollbackDecryptor)
+{
+    // An object without children (a field) holds the data itself.
+    if (mChildren->get_Count() == 0)
+    {
+        ApplyEncryptionAttributes();
+        return;
+    }
+    uint32_t done = 0;
+    try
+    {
+        for (; done < mChildren->get_Count(); ++done)
+            mChildren->get_ItemAt(done + 1)->SetEncryptionAttributes(mEncryptor, mDecryptor);
+    }
+    catch (...)
+    {
+        // Children rewritten so far go back under the old pair; the one that failed
+        // keeps the old pair for what it did not rewrite. Errors of this undo cannot
+        // replace the one being reported.
+        for (uint32_t i = 1; i <= done + 1 && i <= mChildren->get_Count(); ++i)
+        {
+            Encryptable_Imp* child = mChildren->get_ItemAt(i);
+            try
+            {
+                if (i <= done)
+                    child->SetEncryptionAttributes(previousEncryptor, rollbackDecryptor);
+                child->KeepEncryptionAttributes(previousEncryptor, mDecryptor);
+            }
+            catch (...)
+            {
+            }
+        }
+        throw;
+    }
+}
+
+void Encryptable_Imp::CheckEncryptionKey_() const
+{
+    if (gpCurrentClientHandler && mIsRoot)
+    {
+        gpCurrentClientHandler->OnCheckEncryptionKey(
+            smart_ptr<I_Encryptable>(const_cast<I_Encryptable*>(static_cast<const I_Encryptable*>(this))));
+        return;
+    }
+    if (!mKeyCheckPending)
+        return;
+    if (mIsRoot && !mEncryptor && !mDecryptor)
+        throw xEncryptionError(kErrWrongEncryptionKey);
+    mKeyCheckPending = false;
+}
+
+// ---- Catalogue ----
+
 void Encryptable_Imp::WriteEncryptionSchemaEntries(const smart_ptr<I_SchemaStorable>& object) const
 {
     const smart_ptr<I_Schema> schema = object ? object->get_Schema() : smart_ptr<I_Schema>();
     if (!schema)
         return;
-    schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemIsEncrypted)), mIsRoot ? 1 : 0);
-    if (mIsRoot && mEncryptor && mEncryptor->GetExampleString())
-        schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)),
-                            String().setTo(mEncryptor->GetExampleString(),
-                                           static_cast<int32_t>(mEncryptor->GetExampleLength())));
-}
-
-void Encryptable_Imp::Encrypt(smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::Encrypt");
-}
-
-void Encryptable_Imp::Decrypt(smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::Decrypt");
-}
-
-void Encryptable_Imp::ChangeEncryptionKey(smart_ptr<EncryptionKey>, smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::ChangeEncryptionKey");
-}
-
-void Encryptable_Imp::VerifyEncryptionKey(smart_ptr<EncryptionKey>) const
-{
-    NotYet("Encryptable_Imp::VerifyEncryptionKey");
-}
-
-void Encryptable_Imp::UseStructureEncryptionKey(smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::UseStructureEncryptionKey");
-}
-
-void Encryptable_Imp::EncryptStructure(smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::EncryptStructure");
-}
-
-void Encryptable_Imp::DecryptStructure(smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::DecryptStructure");
-}
-
-void Encryptable_Imp::ChangeStructureEncryptionKey(smart_ptr<EncryptionKey>, smart_ptr<EncryptionKey>)
-{
-    NotYet("Encryptable_Imp::ChangeStructureEncryptionKey");
-}
-
-void Encryptable_Imp::VerifyStructureEncryptionKey(smart_ptr<EncryptionKey>) const
-{
-    NotYet("Encryptable_Imp::VerifyStructureEncryptionKey");
-}
-
-uint32_t Encryptable_Imp::RegisterChildObject(I_Encryptable*)
-{
-    NotYet("Encryptable_Imp::RegisterChildObject");
-}
-
-uint32_t Encryptable_Imp::UnRegisterChildObject(I_Encryptable*)
-{
-    NotYet("Encryptable_Imp::UnRegisterChildObject");
-}
-
-void Encryptable_Imp::ApplyEncryptionAttributes()
-{
-    NotYet("Encryptable_Imp::ApplyEncryptionAttributes");
-}
-
-void Encryptable_Imp::PropagateEncryptionAttributes()
-{
-    NotYet("Encryptable_Imp::PropagateEncryptionAttributes");
-}
-
-int32_t Encryptable_Imp::ItemKindFromCode(ItemCode) const
-{
-    NotYet("Encryptable_Imp::ItemKindFromCode");
-}
-
-void Encryptable_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>&, const smart_ptr<I_Encryptor>&)
-{
-    NotYet("Encryptable_Imp::SetEncryptionAttributes");
-}
-
-void Encryptable_Imp::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
-                                               const smart_ptr<I_Encryptor>& decryptor)
-{
-    mEncryptor = encryptor;
-    mDecryptor = decryptor;
-}
-
-void Encryptable_Imp::CheckEncryptionKey_() const
-{
-    if (mKeyCheckPending && mEncryptor)
-        throw xInternalError(kErrWrongEncryptionKey);
+    const bool encryptedRoot = mIsRoot && get_IsEncrypted();
+    schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemIsEncrypted)), encryptedRoot ? 1 : 0);
+    schema->SetProperty(object, static_cast<SysItemKind>(ItemKindFromCode(kItemEncryptedExample)),
+                        encryptedRoot ? KeyCheckTextOf(mEncryptor.get()) : String());
 }
 
 } // namespace qmx

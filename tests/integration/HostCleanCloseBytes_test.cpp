@@ -58,12 +58,14 @@ TEST(HostCleanCloseBytesTest, FilesOfACleanCloseAreTheBytesOfTheBuildBeforeTheJo
     ScratchFolder folder;
     const Failure failure = FailureOf([&] { MakeFixture(folder.path() + "/shop.db"); });
     ASSERT_EQ(0u, failure.code) << std::hex << failure.code << " " << failure.params[0];
-    // Made by the build before the journal, from the same work.
+    // Made by the build before the journal, from the same work; the description and
+    // index files since hold every field's and table's encryption items ("IsEncrypted"
+    // 0 and an empty "EncryptedExample"), which that build left out.
     const std::map<std::string, uint64_t> expected = {
         {"shop.db.blb", 0xa5b52f7cb7583136ull},
         {"shop.db.dat", 0x706f6424281dd779ull},
-        {"shop.db.ind", 0x27d05e12527c6cdeull},
-        {"shop.db.zdb", 0x4c9a8d8835fa2979ull},
+        {"shop.db.ind", 0x32926cb2bcdcfb45ull},
+        {"shop.db.zdb", 0xcf7e52ae392071eaull},
     };
     std::map<std::string, uint64_t> sums;
     for (const std::string& name : folder.Names())

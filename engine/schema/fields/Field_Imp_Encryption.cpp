@@ -101,7 +101,7 @@ void Field_Imp::ApplyEncryptionAttributes()
 void Field_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                         const smart_ptr<I_Encryptor>& decryptor)
 {
-    KeepEncryptionAttributes(encryptor, decryptor);
+    StoreEncryptionAttributes(encryptor, decryptor);
     ApplyEncryptionAttributes();
 }
 
@@ -120,7 +120,7 @@ void Field_Imp::UseEncryptionKey(smart_ptr<EncryptionKey> key)
     catch (...)
     {
         // A refused key leaves the field as it was: its own pair, its files open.
-        KeepEncryptionAttributes(encryptor, decryptor);
+        StoreEncryptionAttributes(encryptor, decryptor);
         if (mStorage)
             mStorage->Open();
         throw;

@@ -105,6 +105,7 @@ void Field_Imp::WriteProperties()
         WriteLongText(kSysItem_MethodText, method->get_Text());
     WriteProperties_Flags();
     WriteDefaultValueProperty();
+    WriteEncryptionSchemaEntries(AsStorable());
 }
 
 void Field_Imp::WriteProperties_Flags()

@@ -30,6 +30,7 @@ const INTERFACE_ITEM* FldApproximate_Imp::GetInterfaceTable() const
                                            {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)},
                                            {IID_I_FldApproximate, OffsetOf<I_FldApproximate>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(this)},
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
                                            {0, 0}};

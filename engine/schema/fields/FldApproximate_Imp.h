@@ -29,7 +29,7 @@ class FldApproximate_Imp : public ZField_Numeric_imp, public I_FldApproximate
 public:
     using ZField_Numeric_imp::ZField_Numeric_imp;
 
-    // 601 I_Field, 651 I_FieldEx, 609 I_FldApproximate, 502 I_Encryptable,
+    // 601 I_Field, 651 I_FieldEx, 609 I_FldApproximate, 502 I_Encryptable, 554 I_EncryptableEx,
     // 1952 I_SchemaStorable, 608 I_ForeignPlugin.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

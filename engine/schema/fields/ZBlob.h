@@ -47,7 +47,7 @@ public:
     // An unsaved chain is freed; then the compressor and segment file go.
     ~ZBlob() override;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable,
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx,
     // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 603 I_FldBlob.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

@@ -16,7 +16,7 @@ class ZField_Numeric_imp : public Field_Imp
 public:
     using Field_Imp::Field_Imp;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 1952 I_SchemaStorable,
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx, 1952 I_SchemaStorable,
     // 608 I_ForeignPlugin.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 };

@@ -70,6 +70,7 @@ const INTERFACE_ITEM* ZObjectPtr::GetInterfaceTable() const
     static const INTERFACE_ITEM table[] = {{IID_I_Field, at(static_cast<const I_Field*>(field))},
                                            {IID_I_FieldEx, at(static_cast<const I_FieldEx*>(field))},
                                            {IID_I_Encryptable, at(static_cast<const I_Encryptable*>(field))},
+                                           {IID_I_EncryptableEx, at(static_cast<const I_EncryptableEx*>(field))},
                                            {IID_I_SchemaStorable, at(static_cast<const I_SchemaStorable*>(field))},
                                            {IID_I_ForeignPlugin, at(static_cast<const I_ForeignPlugin*>(field))},
                                            {IID_I_FldObjectPtr, at(static_cast<const I_FldObjectPtr*>(this))},

@@ -64,7 +64,7 @@ public:
     // Releases the foreign-plugin object only.
     ~ZObjectPtr() override;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 1952 I_SchemaStorable and
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx, 1952 I_SchemaStorable and
     // 608 I_ForeignPlugin of the field, 604 I_FldObjectPtr, 1001 I_Link, 1002 I_Link2.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

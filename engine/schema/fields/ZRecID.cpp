@@ -20,6 +20,7 @@ const INTERFACE_ITEM* BuiltInFieldTable(const Field_Imp* field)
     static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(field)},
                                            {IID_I_FieldEx, OffsetOf<I_FieldEx>(field)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(field)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(field)},
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(field)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(field)},
                                            {0, 0}};

@@ -34,7 +34,7 @@ class ZRecID : public Field_BuiltIn<28>
 public:
     using Field_BuiltIn::Field_BuiltIn;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 1952 I_SchemaStorable,
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx, 1952 I_SchemaStorable,
     // 608 I_ForeignPlugin.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

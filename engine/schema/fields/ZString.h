@@ -40,7 +40,7 @@ public:
     ZString(const String& name, uint32_t maxLength);
     ~ZString() override;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 1952 I_SchemaStorable,
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx, 1952 I_SchemaStorable,
     // 608 I_ForeignPlugin, 607 I_FldString, 1004 I_Localizable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

@@ -145,6 +145,7 @@ const INTERFACE_ITEM* Table::GetInterfaceTable() const
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(this)},
                                            {IID_I_Constrainable, OffsetOf<I_Constrainable>(this)},
                                            {0, 0}};
     return table;
@@ -433,9 +434,10 @@ smart_ptr<I_FieldEx> Table::CreateFieldEx(const String& name, uint32_t type, uin
 void Table::CopyEncryptorsTo(I_Field* field)
 {
     Field_Imp* target = dynamic_cast<Field_Imp*>(field);
-    if (!target || (!get_Encryptor() && !get_Decryptor()))
+    if (!target)
         return;
-    target->SetEncryptionAttributes(get_Encryptor(), get_Decryptor());
+    // Also a table without a pair lists its fields: encrypting it later rewrites them.
+    target->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
     RegisterChildObject(target);
 }
 
@@ -489,6 +491,9 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
                                        smart_ptr<const I_PropertyContainer> properties)
 {
     CheckEncryptionKey_();
+    if (I_EncryptableEx* ciphers =
+            field ? static_cast<I_EncryptableEx*>(field->QueryInterface(IID_I_EncryptableEx)) : nullptr)
+        ciphers->CheckEncryptionKey();
     if (!field)
         return smart_ptr<I_Field>();
     if (IsBuiltInType(type))
@@ -530,6 +535,16 @@ smart_ptr<I_Field> Table::ConvertField(smart_ptr<I_Field> field, uint32_t type, 
         }
     }
     newField->put_ID(id);
+    // The converted field is encrypted as the old one was and takes its place among
+    // the table's encryption children.
+    I_EncryptableEx* oldCiphers = static_cast<I_EncryptableEx*>(oldField->QueryInterface(IID_I_EncryptableEx));
+    I_EncryptableEx* newCiphers = static_cast<I_EncryptableEx*>(newField->QueryInterface(IID_I_EncryptableEx));
+    if (oldCiphers && newCiphers)
+    {
+        newCiphers->ApplyEncryptionAttributes(oldCiphers);
+        UnRegisterChildObject(oldCiphers);
+        RegisterChildObject(newCiphers);
+    }
 
     for (uint32_t i = 1; i <= mMethodFields->get_Count(); ++i)
     {
@@ -576,6 +591,8 @@ void Table::DropField(smart_ptr<I_Field> field)
     if (I_Link* link = static_cast<I_Link*>(field->QueryInterface(IID_I_Link)))
         if (const smart_ptr<I_Database> database = get_Database())
             database->DropLink(smart_ptr<I_Link>(link));
+    if (I_Encryptable* ciphers = static_cast<I_Encryptable*>(field->QueryInterface(IID_I_Encryptable)))
+        UnRegisterChildObject(ciphers);
     const uint16_t position = fieldEx->get_ColumnIndex();
     record.RemoveField(fieldEx);
     RefreshConstraintMapsOnDropField(position);
@@ -593,6 +610,7 @@ void Table::OnDatabaseDestroy()
 {
     mStorage = nullptr;
     mDatabase = nullptr;
+    ClearEncryptableChildArray();
     put_Parent(smart_ptr<I_Localizable>(), true);
     ForEachFieldEx(*this, [](I_FieldEx& field) { field.OnDatabaseDestroy(); });
 }

@@ -85,7 +85,7 @@ public:
     ~Table() override;
 
     // 2001 I_Table, 2051 I_TableEx, 751 I_Goods, 353 I_Consumer, 1004 I_Localizable,
-    // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 502 I_Encryptable, 351 I_Constrainable.
+    // 1952 I_SchemaStorable, 608 I_ForeignPlugin, 502 I_Encryptable, 554 I_EncryptableEx, 351 I_Constrainable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     // The steps both constructors share once kind and storage kind are known.

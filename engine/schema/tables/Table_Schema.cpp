@@ -210,13 +210,8 @@ smart_ptr<I_SchemaStorable> Table::CreateElementInstance(SysItemKind kind, uint3
             MakeNewField(name, static_cast<uint32_t>(schema->GetPropertyAsLong(itemId, kSysItem_FieldType, nullptr)));
         made = smart_ptr<I_FieldEx>(field);
     }
-    // As for a created field: only a table with a pair has encryption children.
-    if (get_Encryptor() || get_Decryptor())
-    {
-        Encryptable_Imp* ciphers = field;
-        ciphers->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
-        RegisterChildObject(ciphers);
-    }
+    field->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
+    RegisterChildObject(static_cast<Encryptable_Imp*>(field));
     field->put_IsStatic(declared != nullptr);
     return AsStorable(field);
 }

@@ -65,6 +65,7 @@ const INTERFACE_ITEM* SqlDatabase::GetInterfaceTable() const
     static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
                                            {IID_I_DatabaseEx, OffsetOf<I_DatabaseEx>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(this)},
                                            {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},

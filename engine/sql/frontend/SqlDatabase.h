@@ -3,7 +3,7 @@
 // pooled statement runner, keeps the registry of the cursors open on it with their
 // cursor IDs, and owns its plan pool.
 //
-// Interface table: 401 I_Database, 451 I_DatabaseEx, 502 I_Encryptable, 1004
+// Interface table: 401 I_Database, 451 I_DatabaseEx, 502 I_Encryptable, 554 I_EncryptableEx, 1004
 // I_Localizable, 1952 I_SchemaStorable, 608 I_ForeignPlugin, 1905 I_SqlDatabase,
 // 455 I_SqlDatabaseEx; one reference count for every side, from 0.
 //

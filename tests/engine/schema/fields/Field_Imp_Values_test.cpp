@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/errors/xException.h"
+#include "base/object/EncryptionKey.h"
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
-#include "base/object/EncryptionKey.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
@@ -70,6 +70,8 @@ public:
     }
 
     FldStorage& Storage() const { return dynamic_cast<FldStorage&>(*get_Storage()); }
+    // As a field that the catalogue records as encrypted with a key of its own.
+    void MarkAsEncryptionRoot() { put_EncryptionRoot(true); }
     uint64_t Reads() { return static_cast<uint64_t>(get_Statistics()->Get(Field_Statistics::kReadValue)); }
 
     mutable uint32_t searches = 0;
@@ -345,10 +347,9 @@ TEST_F(FieldValuesTest, AnIndexedMethodFieldComputesItsValueForTheIndex)
 TEST_F(FieldValuesTest, AnEncryptedFieldWithoutAVerifiedKeyWritesNothing)
 {
     const smart_ptr<TestField> field = Create(0);
-    Fill(*table, *field, 1, 1);
-    const smart_ptr<EncryptionKey> key(new EncryptionKey(reinterpret_cast<const uint8_t*>("secret"), 6));
-    field->KeepEncryptionAttributes(CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt),
-                                    CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt));
+    table->put_RecordCount(1);
+    // An encryption root whose key was not given holds no ciphers.
+    field->MarkAsEncryptionRoot();
     const uint64_t writes = static_cast<uint64_t>(field->get_Statistics()->Get(Field_Statistics::kWriteValue));
 
     field->get_Value(kAccessKeep)->put_Long(99);
@@ -369,8 +370,13 @@ TEST_F(FieldValuesTest, AnEncryptedFieldWithoutAVerifiedKeyWritesNothing)
     }
     EXPECT_EQ(field->get_ValueMode(), 2u);
     EXPECT_EQ(static_cast<uint64_t>(field->get_Statistics()->Get(Field_Statistics::kWriteValue)), writes);
+
+    const smart_ptr<EncryptionKey> key(new EncryptionKey(reinterpret_cast<const uint8_t*>("secret"), 6));
+    field->KeepEncryptionAttributes(CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt),
+                                    CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt));
+    field->WriteValue(1);
     field->ReadValue(1);
-    EXPECT_EQ(field->get_Value()->get_Long(), 10);
+    EXPECT_EQ(field->get_Value()->get_Long(), 99) << "given its pair, the root writes";
 }
 
 TEST_F(FieldValuesTest, APlainPrefixPatternBecomesAStartsWithSearch)
