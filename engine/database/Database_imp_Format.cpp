@@ -28,6 +28,8 @@
 #include "engine/database/FileSetBackup.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/schema/fields/ZBoolean.h"
+#include "engine/schema/fields/ZFixedBinary.h"
+#include "engine/schema/fields/ZVarBinary.h"
 #include "engine/schema/fields/ZVarChar.h"
 #include "engine/schema/links/Binary_Link_Imp.h"
 #include "engine/storage/files/File_Embedded_OnFile.h"
@@ -187,7 +189,8 @@ bool Database_imp::ConvertFormat_24_25_forVarBinary(bool)
         {
             const smart_ptr<I_Field> field = table->get_Field(f);
             if (field->get_Type() == kTypeVarBinary)
-                RefuseFieldConversion_24_25(*field);
+                if (ZVarBinary* varBinary = dynamic_cast<ZVarBinary*>(field.get()))
+                    varBinary->Convert_24_25();
         }
     }
     return true;
@@ -253,7 +256,8 @@ bool Database_imp::ConvertFormat_24_25(bool readSchema)
             }
             else if (type == kTypeFixedBinary)
             {
-                RefuseFieldConversion_24_25(*field);
+                if (ZFixedBinary* fixedBinary = dynamic_cast<ZFixedBinary*>(field.get()))
+                    fixedBinary->Convert_24_25();
             }
         }
     }

@@ -35,7 +35,7 @@ public:
 
     ~ZBinary() override;
 
-    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 1952 I_SchemaStorable,
+    // 601 I_Field, 651 I_FieldEx, 502 I_Encryptable, 554 I_EncryptableEx, 1952 I_SchemaStorable,
     // 608 I_ForeignPlugin.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

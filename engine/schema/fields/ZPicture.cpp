@@ -68,6 +68,7 @@ const INTERFACE_ITEM* ZPicture::GetInterfaceTable() const
     static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)},
                                            {IID_I_FieldEx, OffsetOf<I_FieldEx>(this)},
                                            {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},
+                                           {IID_I_EncryptableEx, OffsetOf<I_EncryptableEx>(this)},
                                            {IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)},
                                            {IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)},
                                            {IID_I_FldBlob, OffsetOf<I_FldBlob>(this)},

@@ -22,6 +22,7 @@
 #include "engine/interfaces/I_Record.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/MakeNewField.h"
+#include "engine/storage/crypto/I_EncryptableEx.h"
 #include "tests/base/pictures/PictureTestKit.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
@@ -175,6 +176,7 @@ TEST_F(ZPictureTest, ConstantsInterfacesAndTheFactory)
     EXPECT_TRUE(field.get_Compressed());
     EXPECT_EQ(static_cast<I_FldPicture*>(&field), field.QueryInterface(IID_I_FldPicture));
     EXPECT_EQ(static_cast<I_FldBlob*>(&field), field.QueryInterface(IID_I_FldBlob));
+    EXPECT_EQ(static_cast<I_EncryptableEx*>(&field), field.QueryInterface(IID_I_EncryptableEx));
     field.put_DefQuality(80);
     EXPECT_EQ(80, field.get_DefQuality());
 }
