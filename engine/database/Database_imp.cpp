@@ -1189,8 +1189,16 @@ smart_ptr<I_TableEx> Database_imp::FindTableWithSchemaID(uint32_t schemaId) cons
 
 // ---- Operations of later parts ----
 
-void Database_imp::CloneDB(smart_ptr<I_Database>, bool) { NotYet("Database_imp::CloneDB"); }
-void Database_imp::CloneDB(smart_ptr<I_Location>, bool) { NotYet("Database_imp::CloneDB"); }
+void Database_imp::CloneDB(smart_ptr<I_Database> target, bool withData)
+{
+    pCloneIntoDatabase(AsDatabaseEx(), smart_ptr<I_DatabaseEx>(target), withData);
+}
+
+void Database_imp::CloneDB(smart_ptr<I_Location> target, bool withData)
+{
+    pCloneToLocation(AsDatabaseEx(), target, withData);
+}
+
 void Database_imp::DropLink(smart_ptr<I_Link> link)
 {
     if (!link)

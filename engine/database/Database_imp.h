@@ -93,6 +93,14 @@ using UDF_PrepareFunc = void (*)(smart_ptr<I_DatabaseEx> database, smart_ptr<I_S
 extern TriggerFactoryFunc pCreateTriggerFactory;
 extern UDF_PrepareFunc pUDF_Prepare;
 
+// The copies of a database, which the schema tools above this layer make; defined
+// and set there, so CloneDB reaches them without knowing the tools.
+using CloneIntoDatabaseFunc = void (*)(smart_ptr<I_DatabaseEx> source, smart_ptr<I_DatabaseEx> target,
+                                       bool copyData);
+using CloneToLocationFunc = void (*)(smart_ptr<I_DatabaseEx> source, smart_ptr<I_Location> location, bool copyData);
+extern CloneIntoDatabaseFunc pCloneIntoDatabase;
+extern CloneToLocationFunc pCloneToLocation;
+
 // The storage type of a table or link of a database: a child kStorage_Default takes
 // the parent's type; under a parent in RAM every child is in RAM; otherwise the
 // child's own type.

@@ -1,9 +1,14 @@
 #include "engine/sql/CreateSqlDatabase.h"
 
 #include "engine/sql/frontend/SqlDatabase.h"
+#include "engine/startup/CloneDatabase.h"
 
 namespace qmx
 {
+
+// Clones are SQL databases: their triggers and procedures work as the source's do.
+DatabaseExFactory pCreateDatabaseExFactory = &zsql::CreateSqlDatabaseEx;
+
 namespace zsql
 {
 

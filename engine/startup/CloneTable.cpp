@@ -93,12 +93,11 @@ void CloneField(const I_FieldEx& field, I_TableEx& target, ECalculatedFields cal
                           static_cast<I_SchemaStorable*>(made->QueryInterface(IID_I_SchemaStorable)));
 }
 
-// The temporary pointer field that stands in for an ObjectPtr field while record ids
-// are translated, or the field itself.
+// The temporary pointer field that stands in for a field whose values are record ids
+// (an ObjectPtr field, or the pointer of a link on an identity key) while they are
+// translated, or the field itself.
 smart_ptr<I_FieldEx> ValueHolder(const smart_ptr<I_FieldEx>& field)
 {
-    if (!field->QueryInterface(IID_I_FldObjectPtr))
-        return field;
     const WarningsOff quiet;
     const smart_ptr<I_FieldEx> pointers = field->get_TableEx()->get_FieldEx(GetTmpPtrName(field));
     return pointers ? pointers : field;
@@ -106,7 +105,8 @@ smart_ptr<I_FieldEx> ValueHolder(const smart_ptr<I_FieldEx>& field)
 
 } // namespace
 
-void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target, ECalculatedFields calculated)
+void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target, ECalculatedFields calculated,
+                 ERefusedFields refused)
 {
     const uint16_t count = source->get_FieldCount();
     for (uint16_t i = 1; i <= count; ++i)
@@ -117,7 +117,9 @@ void CloneFields(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>&
         }
         catch (const xException&)
         {
-            // The field stays out of the copy; PrepareTargetFieldsArray_ notices.
+            // Left out, PrepareTargetFieldsArray_ notices.
+            if (refused == ERefusedFields::kStop)
+                throw;
         }
     }
 }
@@ -176,16 +178,9 @@ void Clone_Current_Value(uint32_t type, const smart_ptr<I_FieldEx>& source, cons
     const uint32_t size = from->get_DataSize();
     if (size == 0)
         return;
-    try
-    {
-        std::vector<char> bytes(size);
-        const uint32_t read = from->ReadData(bytes.data(), size);
-        to->WriteData(bytes.data(), read);
-    }
-    catch (const xException&)
-    {
-        // The value stays empty; the record is copied all the same.
-    }
+    std::vector<char> bytes(size);
+    const uint32_t read = from->ReadData(bytes.data(), size);
+    to->WriteData(bytes.data(), read);
 }
 
 } // namespace qmx

@@ -26,9 +26,6 @@ extension_property_statement
     | get_property
     ;
 
-// The statements whose grammar is not offered yet: each reads its statement up to
-// the ';' or the end of the text and leaves its root alone, which the tree walk turns
-// into a statement that refuses to run.
 extension_maintenance_statement
     : diagnose
     | repair
@@ -40,7 +37,7 @@ extension_maintenance_statement
 extension_utility_statement
     : convertRDBLink
     | zext_copy_links
-    | "clone"^ statement_remainder
+    | cloneDB
     | backupDB
     | useDB
     ;

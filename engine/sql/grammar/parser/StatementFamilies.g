@@ -2,12 +2,6 @@
 // The entry rules of the statement families. The transaction, extension and SHOW
 // rules have files of their own.
 
-// The tokens left of a statement whose rule does not read them (CLONE). A not-set
-// always admits EOF, hence the test.
-statement_remainder!
-    : ( options { greedy = true; } : { LA(1) != antlr::Token::EOF_TYPE }? ~SEMI )*
-    ;
-
 // The CREATE statements by their first tokens; a head that fits none of them (CREATE
 // GLOBAL TABLE, CREATE OR REPLACE TABLE) is no viable alternative at CREATE.
 sql_schema_definition_statement

@@ -1,7 +1,8 @@
-// USE and BACKUP. DATABASE, TO and WITH leave no node.
+// USE, BACKUP and CLONE. DATABASE, TO, WITH and DATA leave no node.
 //
 //   #(USE IDENTIFIER)
 //   #(BACKUP [STRING_LITERAL] [DIAGNOSE])
+//   #(CLONE [STRUCTURE] STRING_LITERAL)
 useDB
     : "use"^ ( "database"! )? db_name
     ;
@@ -9,6 +10,11 @@ useDB
 // The parts keep their order: DATABASE, the folder, WITH DIAGNOSE.
 backupDB
     : "backup"^ ( "database"! )? ( "to"! path )? ( "with"! "diagnose" )?
+    ;
+
+// CLONE DATABASE [DATA | STRUCTURE] TO 'path'.
+cloneDB
+    : "clone"^ "database"! ( "data"! | "structure" )? "to"! path
     ;
 
 // COPY LINKS FROM a [AND b] TO c [AND d]: #(LINKS a [b] TO c [d]); the TO node

@@ -11,7 +11,6 @@ zelkova_extensions returns [ SqlNodePtr node ]
     | node=extension_maintenance_statement
     | node=extension_utility_statement
     | query=show_statement { node = SqlNodePtr(query.get()); }
-    | extension_not_offered
     ;
 
 extension_maintenance_statement returns [ SqlNodePtr node ]
@@ -24,6 +23,7 @@ extension_maintenance_statement returns [ SqlNodePtr node ]
 
 extension_utility_statement returns [ SqlNodePtr node ]
     : node=backupDB
+    | node=cloneDB
     | node=useDB
     | node=zext_copy_links
     | node=convertRDBLink
@@ -33,11 +33,4 @@ print_expr returns [ SqlNodePtr node ]
     { ENodePtr expression; }
     : #( "print" expression=expr[nullptr, nullptr] )
       { node = make_print_expr(expression); }
-    ;
-
-// The statements whose grammar is not offered yet: the text is refused before any
-// of its statements runs, with xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) and
-// the statement's name.
-extension_not_offered
-    : "clone" { RefuseQueryForm("CLONE"); }
     ;

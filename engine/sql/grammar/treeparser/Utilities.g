@@ -1,4 +1,4 @@
-// USE and BACKUP trees into their nodes; an absent folder is the empty text.
+// USE, BACKUP and CLONE trees into their nodes; an absent folder is the empty text.
 useDB returns [ SqlNodePtr node ]
     : #( "use" name:IDENTIFIER ) { node = make_use_database(name->getText()); }
     ;
@@ -13,6 +13,13 @@ backupDB returns [ SqlNodePtr node ]
          ( "diagnose" { withDiagnose = true; } )?
        )
       { node = make_backupDB(folder, withDiagnose); }
+    ;
+
+// Without STRUCTURE the records are copied too.
+cloneDB returns [ SqlNodePtr node ]
+    { bool withData = true; }
+    : #( "clone" ( "structure" { withData = false; } )? p:STRING_LITERAL )
+      { node = make_clone(p->getText(), withData); }
     ;
 
 // One source and one target: a copy; two sources: a merge; two targets: a split.

@@ -134,8 +134,6 @@ TEST_F(ShowWalkTest, FormsWithoutANodeFailTheWalk)
     test::TextRecognisers styles("SHOW INDEX STYLES FROM d");
     const antlr::RefAST tree = styles.ParseStatements();
     EXPECT_THROW(styles.TreeParser().sql(tree), antlr::NoViableAltException);
-    for (const char* text : {"CLONE TO 'x'"})
-        EXPECT_EQ(0xA000u, CodeOf(text)) << text;
 }
 
 TEST_F(ShowWalkTest, PrintHoldsItsExpression)
