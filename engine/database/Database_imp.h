@@ -43,6 +43,7 @@
 #include "engine/database/DbStorage.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/expr/FuncFactory.h"
+#include "engine/interfaces/I_ClientHandler.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_StoredProcedure.h"
@@ -68,21 +69,6 @@ using TriggerArray = ArrayOfSmartPtrs<smart_ptr<I_Trigger>>;
 using StoredProcedureArray = ArrayOfSmartPtrs<smart_ptr<I_StoredProcedure>>;
 using IndexArray = ArrayOfSmartPtrs<smart_ptr<I_Index>>;
 using IndexStyleArray = ArrayOfSmartPtrs<smart_ptr<I_IndexStyle>>;
-
-// A hosting server's view of the databases it serves; nothing in the engine installs
-// one. Slot order is the host's contract: the first operation hears of every change
-// of a database's date and time format, the second of an encryption key check.
-class I_ClientHandler
-{
-public:
-    virtual void OnDateTimeFormatChanged(smart_ptr<I_Database> database) = 0;
-    virtual void OnCheckEncryptionKey(smart_ptr<I_Encryptable> object) = 0;
-
-protected:
-    ~I_ClientHandler() = default;
-};
-
-extern I_ClientHandler* gpCurrentClientHandler;
 
 // Hooks the SQL database installs: the maker of trigger objects (database, trigger
 // ID, name) and the preparation of each stored procedure once the schema is read.

@@ -9,6 +9,7 @@
 #include "base/object/EncryptionKey.h"
 #include "base/object/InterfaceIds.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_ClientHandler.h"
 #include "engine/interfaces/I_Schema.h"
 #include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/storage/crypto/Encryptor.h"
