@@ -22,6 +22,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class BitSet;
 class I_ENode;
 class I_TableEx;
@@ -55,6 +56,11 @@ public:
     // planning leaves no plan (the next Execute plans again), a failed run keeps
     // the plan; the explain child stays, without end time, DO and ROWS.
     smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain);
+    // The same records as a sorted array set in `answer` (null for none), where the
+    // plan finds them without a set over the whole table (PNode::ExecuteAsArraySet);
+    // false otherwise, and always with an explain entry, whose steps Execute records.
+    // Plans as Execute does.
+    bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer);
     // A Planer over the table and the condition builds the plan kept from now on.
     void BuildPlan();
     // Puts the optimised condition (Optimiser) in place of the condition, as Assign
@@ -66,6 +72,9 @@ public:
     const smart_ptr<Plan>& get_Plan() const { return mPlan; }
 
 private:
+    // Plans when there is no plan.
+    void PlanOnce();
+
     smart_ptr<I_TableEx> mTable;
     smart_ptr<I_ENode> mWhere;
     smart_ptr<Plan> mPlan;

@@ -348,6 +348,17 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
         mQuery = smart_ptr<Query>(new Query(mOriginal, mWhere, false));
     else
         mQuery->Assign(mWhere);
+    smart_ptr<ArraySet> found;
+    if (dynamic_cast<TableStorage_ArraySet*>(mSelection.get()) && mQuery->ExecuteAsArraySet(explain, found))
+    {
+        if (!found)
+        {
+            found = new ArraySet(0);
+            found->put_IsSorted(true);
+        }
+        mSelection->SetSelection(found);
+        return;
+    }
     mSelection->SetSelection(mQuery->Execute(explain));
 }
 
