@@ -119,12 +119,17 @@ Summary Summarise(std::vector<double> times)
     return {times.front(), times[times.size() / 2]};
 }
 
-std::string Milliseconds(Summary summary)
+// The run's time in ms, or with `statements` the time of one statement in µs.
+std::string Milliseconds(Summary summary, uint32_t statements)
 {
     if (std::isnan(summary.median))
         return "fails";
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f / %.1f", summary.min * 1e3, summary.median * 1e3);
+    if (statements != 0)
+        std::snprintf(text, sizeof text, "%.2f / %.2f µs a statement", summary.min * 1e6 / statements,
+                      summary.median * 1e6 / statements);
+    else
+        std::snprintf(text, sizeof text, "%.1f / %.1f", summary.min * 1e3, summary.median * 1e3);
     return text;
 }
 
@@ -143,11 +148,11 @@ public:
             std::fclose(mCsv);
     }
 
-    void Add(const std::string& name, Summary engine, Summary sqlite)
+    void Add(const std::string& name, Summary engine, Summary sqlite, uint32_t statements)
     {
         const double ratio = engine.median / sqlite.median;
-        std::printf("| %s | %s | %s | %.2f |\n", name.c_str(), Milliseconds(engine).c_str(),
-                    Milliseconds(sqlite).c_str(), ratio);
+        std::printf("| %s | %s | %s | %.2f |\n", name.c_str(), Milliseconds(engine, statements).c_str(),
+                    Milliseconds(sqlite, statements).c_str(), ratio);
         std::fflush(stdout);
         if (mCsv)
             std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f\n", name.c_str(), engine.min * 1e3, engine.median * 1e3,
@@ -202,7 +207,7 @@ bool RunWork(const Work& work, uint32_t runs, Report& report)
             agreed = false;
         }
     }
-    report.Add(work.name, Summarise(engineTimes), Summarise(sqliteTimes));
+    report.Add(work.name, Summarise(engineTimes), Summarise(sqliteTimes), work.statements);
     return agreed;
 }
 

@@ -59,6 +59,9 @@ struct Work
     std::function<Timed()> sqlite;
     // False where the two sides need not find the same (inserts).
     bool compare = true;
+    // The statements one run executes, when the table is to show the time of one
+    // statement (µs) instead of the run's (ms); 0 for the run's.
+    uint32_t statements = 0;
 };
 
 // A figure beside the times: the two sides' values of one measure.

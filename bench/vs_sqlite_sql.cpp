@@ -16,6 +16,11 @@
 // rollback-journal mode with synchronous=FULL, one transaction per 10,000 rows; and
 // both without (the engine's journal turned off, SQLite with journal_mode=OFF and
 // synchronous=OFF). The syncs figure counts each side's fsync calls per flush.
+//
+// The scaling works run the same 100,000 prepared point look-ups on disk tables of
+// 10,000, 100,000 and 1,000,000 rows, and `SELECT 1` as often over an empty
+// database, showing the time of one statement: a statement whose answer is one row
+// should cost the same whatever the size of the table.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -722,6 +727,74 @@ Timed SqliteColdStart(SqliteDb& db, int32_t key)
     return {Now() - start, digest.get()};
 }
 
+// The floor of one statement: `SELECT 1`, read, `times` times.
+Timed EngineSelectOne(EngineDb& db, uint32_t times)
+{
+    const String text("SELECT 1");
+    Digest digest;
+    const double start = Now();
+    for (uint32_t i = 0; i < times; ++i)
+        EngineReadAll(EngineSelect(db, text, nullptr), digest,
+                      [&](I_Cursor& row) { digest.Add(uint64_t(row.get_Field(1)->get_Value()->get_Long())); });
+    return {Now() - start, digest.get()};
+}
+
+Timed SqliteSelectOne(SqliteDb& db, uint32_t times)
+{
+    sqlite3_stmt* select = db.Statement("SELECT 1");
+    Digest digest;
+    const double start = Now();
+    for (uint32_t i = 0; i < times; ++i)
+        SqliteReadAll(select, digest,
+                      [&](sqlite3_stmt* row) { digest.Add(uint64_t(sqlite3_column_int64(row, 0))); });
+    return {Now() - start, digest.get()};
+}
+
+// 1000000 as "1,000,000".
+std::string Thousands(uint32_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The statements of one run of the scaling works and of `SELECT 1`.
+constexpr uint32_t kScalingStatements = 100000;
+
+// Random stored keys of a table of `rows` rows, the same count at every size.
+std::vector<int32_t> ScalingKeys(uint32_t rows)
+{
+    std::mt19937 random(11);
+    std::vector<int32_t> keys(kScalingStatements);
+    for (int32_t& key : keys)
+        key = int32_t(random() % rows);
+    return keys;
+}
+
+// The cost of one statement against the size of the table: the same prepared
+// point look-up on disk at 10,000, 100,000 and 1,000,000 rows, and `SELECT 1`
+// over an empty database as the floor below any statement.
+void AddScalingWorks(std::vector<Work>& works)
+{
+    for (const uint32_t rows : {10000u, 100000u, 1000000u})
+    {
+        const std::shared_ptr<Loaded> loaded(new Loaded(true, rows));
+        const std::shared_ptr<const std::vector<int32_t>> keys(new std::vector<int32_t>(ScalingKeys(rows)));
+        Work work{"disk: scaling, the same prepared point look-up at " + Thousands(rows) + " rows",
+                  [loaded, keys] { return EngineTimed([&] { return EngineLookups(loaded->Engine(), *keys); }); },
+                  [loaded, keys] { return SqliteLookups(loaded->Sqlite(), *keys); }};
+        work.statements = kScalingStatements;
+        works.push_back(work);
+    }
+    const std::shared_ptr<Loaded> empty(new Loaded(true, 0));
+    Work floor{"disk: SELECT 1, the floor of one statement",
+               [empty] { return EngineTimed([&] { return EngineSelectOne(empty->Engine(), kScalingStatements); }); },
+               [empty] { return SqliteSelectOne(empty->Sqlite(), kScalingStatements); }};
+    floor.statements = kScalingStatements;
+    works.push_back(floor);
+}
+
 } // namespace
 
 void AddSqlWorks(const Options& options, std::vector<Work>& works)
@@ -826,6 +899,7 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                              [loaded, key] { return SqliteColdStart(loaded->Sqlite(), key); }});
         }
     }
+    AddScalingWorks(works);
 }
 
 namespace

@@ -250,7 +250,9 @@ void ArraySet::Sort()
 {
     if (mSorted || mCount == 0)
         return;
-    qsort_long(get_Begin(), get_End() - 1);
+    // Ids from an index over values that grow with the ids come in order already.
+    if (!std::is_sorted(get_Begin(), get_End()))
+        qsort_long(get_Begin(), get_End() - 1);
     mSorted = true;
 }
 

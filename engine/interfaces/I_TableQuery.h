@@ -9,6 +9,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class BitSet;
 class I_ENode;
 class Node_Explain;
@@ -21,6 +22,10 @@ public:
     // The records of the table that satisfy the condition, planning first when
     // there is no plan; with an explain entry the search records its steps under it.
     virtual smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain) = 0;
+    // The same records as a sorted array set in `answer` (null for none), where the
+    // plan finds them without a set over the whole table; false otherwise, and always
+    // with an explain entry, whose steps Execute records. Plans as Execute does.
+    virtual bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer) = 0;
 };
 
 } // namespace qmx

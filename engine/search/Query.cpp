@@ -52,16 +52,28 @@ smart_ptr<BitSet> Query::Execute(const smart_ptr<Node_Explain>& explain)
     // Opened before planning, so that the first run's time includes the planning.
     const smart_ptr<Node_Explain> entry = PNode::OpenEntry(explain);
     PNode::LabelEntry(entry.get(), "Table", mTable->get_Name());
-    if (!mPlan)
-    {
-        // Called for its effect: every node notes the one field it reads, which is
-        // what GetSingleField answers to the planner's rules.
-        mWhere->DefineUsedField();
-        BuildPlan();
-    }
+    PlanOnce();
     smart_ptr<BitSet> answer = mPlan->Execute(entry);
     PNode::CloseEntry(entry.get(), "resolve WHERE statement", answer);
     return answer;
+}
+
+bool Query::ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer)
+{
+    if (explain || !mWhere)
+        return false;
+    PlanOnce();
+    return mPlan->ExecuteAsArraySet(answer);
+}
+
+void Query::PlanOnce()
+{
+    if (mPlan)
+        return;
+    // Called for its effect: every node notes the one field it reads, which is
+    // what GetSingleField answers to the planner's rules.
+    mWhere->DefineUsedField();
+    BuildPlan();
 }
 
 void Query::BuildPlan()

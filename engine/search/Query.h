@@ -23,6 +23,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class BitSet;
 class I_ENode;
 class I_TableEx;
@@ -56,6 +57,8 @@ public:
     // planning leaves no plan (the next Execute plans again), a failed run keeps
     // the plan; the explain child stays, without end time, DO and ROWS.
     smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain) override;
+    // Answered by PNode::ExecuteAsArraySet where the plan's nodes can.
+    bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer) override;
     // A Planer over the table and the condition builds the plan kept from now on.
     void BuildPlan();
     // Puts the optimised condition (Optimiser) in place of the condition, as Assign
@@ -67,6 +70,9 @@ public:
     const smart_ptr<Plan>& get_Plan() const { return mPlan; }
 
 private:
+    // Plans when there is no plan.
+    void PlanOnce();
+
     smart_ptr<I_TableEx> mTable;
     smart_ptr<I_ENode> mWhere;
     smart_ptr<Plan> mPlan;

@@ -41,6 +41,13 @@ template <class Before> void HeapSort(MapSet::Item* items, uint32_t n, Before be
     };
     if (n < 2)
         return;
+    // Pairs strictly in order already (the records of an index search in the
+    // order's own field) are what the sort gives: only ties could move.
+    uint32_t ordered = 1;
+    while (ordered < n && before(items[ordered - 1], items[ordered]))
+        ++ordered;
+    if (ordered == n)
+        return;
     for (uint32_t p = n / 2; p-- > 0;)
         siftDown(p, n);
     for (uint32_t size = n - 1; size > 0; --size)

@@ -411,6 +411,8 @@ smart_ptr<ArraySet> KeepSelected(const smart_ptr<ArraySet>& all, const smart_ptr
 smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                                    uint32_t limit, ESearch search) const
 {
+    if (IsFractionOverIntegers(*value, *mValue))
+        return smart_ptr<ArraySet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
         return KeepSelected(

@@ -349,6 +349,17 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
         mQuery = MakeTableQuery(mOriginal, mWhere);
     else
         mQuery->Assign(mWhere);
+    smart_ptr<ArraySet> found;
+    if (dynamic_cast<TableStorage_ArraySet*>(mSelection.get()) && mQuery->ExecuteAsArraySet(explain, found))
+    {
+        if (!found)
+        {
+            found = new ArraySet(0);
+            found->put_IsSorted(true);
+        }
+        mSelection->SetSelection(found);
+        return;
+    }
     mSelection->SetSelection(mQuery->Execute(explain));
 }
 

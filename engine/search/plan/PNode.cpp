@@ -19,6 +19,11 @@ smart_ptr<BitSet> PNode::Execute(const smart_ptr<BitSet>&, const smart_ptr<Node_
     return nullptr;
 }
 
+bool PNode::ExecuteAsArraySet(smart_ptr<ArraySet>&)
+{
+    return false;
+}
+
 I_TableEx& PNode::Table() const
 {
     return *mPlan->get_Table();

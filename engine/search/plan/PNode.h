@@ -7,8 +7,12 @@
 // name, DO, times, ROWS) and hands that child to the steps below; without one it
 // records nothing and reads no clock.
 //
+// A node whose answer an index gives without a set over the whole table also
+// offers it as an array set (ExecuteAsArraySet): a statement whose answer is a few
+// records then costs what those records cost, not what the table's size costs.
+//
 // Slot order: those of Node (Dump overridden), then DumpSelf, Execute,
-// CanDoIndexedSearch.
+// CanDoIndexedSearch, ExecuteAsArraySet.
 #pragma once
 
 #include "base/object/smart_ptr.h"
@@ -17,6 +21,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class BitSet;
 class I_OStream;
 class I_TableEx;
@@ -39,6 +44,11 @@ public:
     virtual smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain);
     // Whether the answer comes from an index without visiting records: false.
     virtual bool CanDoIndexedSearch() const { return false; }
+    // The answer over all records of the table, as Execute gives it without a
+    // selection, in `answer` as a sorted array set (null for none), for a node that
+    // finds it without visiting the table's other records; false (and `answer`
+    // untouched) where the node offers no such road: false.
+    virtual bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer);
 
     Plan* get_Plan() const { return mPlan; }
 

@@ -2,6 +2,7 @@
 
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
+#include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/NodePrint.h"
@@ -14,6 +15,7 @@ namespace
 {
 
 constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
+constexpr uint32_t kAllRecords = 0xFFFFFFFF;
 
 } // namespace
 
@@ -28,6 +30,14 @@ smart_ptr<I_FldString> PNode_Field::StringSide() const
     if (!side)
         throw xFieldError(kErrFieldWrongType, mField->get_Name().c_str(), mField->get_TypeString("en_US").c_str());
     return side;
+}
+
+bool PNode_Field::AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer)
+{
+    if (found)
+        found->Sort();
+    answer = found;
+    return true;
 }
 
 smart_ptr<Node_Explain> PNode_Field::OpenFieldEntry(const smart_ptr<Node_Explain>& explain) const
@@ -65,6 +75,12 @@ smart_ptr<BitSet> PNode_Field_Value::Execute(const smart_ptr<BitSet>& selection,
         });
 }
 
+bool PNode_Field_Value::ExecuteAsArraySet(smart_ptr<ArraySet>& answer)
+{
+    return CanDoIndexedSearch() &&
+           AnswerSorted(mField->FindValueAsArraySet(mValue, nullptr, kAllRecords, kSearchAsFieldChooses), answer);
+}
+
 void PNode_Field_NotValue::DumpSelf(I_OStream& stream)
 {
     print(stream, "PNode_Field_NotValue");
@@ -92,6 +108,12 @@ smart_ptr<BitSet> PNode_Field_Range::Execute(const smart_ptr<BitSet>& selection,
             action += mRange->get_String();
             return action;
         });
+}
+
+bool PNode_Field_Range::ExecuteAsArraySet(smart_ptr<ArraySet>& answer)
+{
+    return CanDoIndexedSearch() &&
+           AnswerSorted(mField->FindRangeAsArraySet(mRange, nullptr, kAllRecords, kSearchAsFieldChooses), answer);
 }
 
 void PNode_Field_AV::DumpSelf(I_OStream& stream)

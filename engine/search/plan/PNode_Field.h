@@ -13,8 +13,11 @@
 // values and ranges also show USES INDEX (the field's get_Indexed). A node that
 // fails after opening its entry leaves it there without end time, DO and ROWS.
 //
+// The value and range nodes of an indexed field also answer as an array set
+// (ExecuteAsArraySet): the index's records of the value or range, sorted.
+//
 // Slot order: those of PNode, then get_FieldEx; the concrete nodes override
-// DumpSelf and Execute only.
+// DumpSelf and Execute only (the value and range nodes also ExecuteAsArraySet).
 #pragma once
 
 #include <cstdint>
@@ -72,6 +75,8 @@ protected:
     // (0x8050A) with the field's name and its "en_US" type name for a field that is
     // not a string field.
     smart_ptr<I_FldString> StringSide() const;
+    // `found` sorted into `answer`, for the array-set answers of an index search.
+    static bool AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer);
 
     const smart_ptr<I_FieldEx> mField;
 
@@ -91,6 +96,7 @@ public:
     }
 
     void DumpSelf(I_OStream& stream) override;
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
 private:
@@ -124,6 +130,7 @@ public:
     }
 
     void DumpSelf(I_OStream& stream) override;
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
 private:

@@ -13,6 +13,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class BitSet;
 class I_TableEx;
 class Node_Explain;
@@ -36,6 +37,8 @@ public:
     // explain entry given (or none); null without a root. Exceptions of the nodes
     // pass through.
     smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain);
+    // The root's ExecuteAsArraySet; false without a root.
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer);
 
     const smart_ptr<PNode>& get_Root() const { return mRoot; }
     void put_Root(const smart_ptr<PNode>& root) { mRoot = root; }

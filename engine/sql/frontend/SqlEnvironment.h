@@ -123,6 +123,9 @@ public:
     // scalar subquery keeps its value. A plan kept in the pool would answer with
     // that first run, so none is kept.
     bool mNotForPool = false;
+    // Set on the environments of a plan taken from the pool: the statement's nodes
+    // may keep from one run what the next run can use again.
+    bool mFromPool = false;
 
     static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 };

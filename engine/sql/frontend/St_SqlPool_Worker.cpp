@@ -54,6 +54,8 @@ SqlPlan* St_SqlPool_Worker::FindQueryInPool()
 void St_SqlPool_Worker::PreparePooledQuery(const SqlPlan& plan)
 {
     mEnvironments = plan.mEnvironments;
+    for (uint32_t i = 1; i <= mEnvironments->get_Count(); ++i)
+        mEnvironments->get_ItemAt(i)->mFromPool = true;
     ReadyEnvironments();
 }
 

@@ -58,6 +58,9 @@ void Node_QuerySelect::PreprocessSql(SqlEnvironment& environment)
 void Node_QuerySelect::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
     const smart_ptr<Node_Explain> step = BeginExplainStep(explain);
+    // The last run's cursor goes first: a result that no cursor reads any more can
+    // then be taken again by the table expression.
+    mCursor = nullptr;
     if (mTableExpression)
         mTableExpression->ExecuteSql(environment, step);
     else

@@ -170,6 +170,8 @@ Node_TableExpr::Node_TableExpr(const smart_ptr<TableRefArray>& from, const smart
 {
 }
 
+Node_TableExpr::Node_TableExpr() = default;
+
 Node_TableExpr::~Node_TableExpr()
 {
     DropCursorTables();
@@ -325,22 +327,31 @@ void Node_TableExpr::PreprocessSelectList(SqlEnvironment&)
 
 void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    const smart_ptr<I_TableEx> rows = mGroupBy ? Execute_Select_From_Where_GroupBy(environment, explain)
-                                               : Execute_Select_From_Where(environment, explain);
-    const smart_ptr<I_TableEx> filtered = CreateResultTable_WithHaving(environment, rows, explain);
-    smart_ptr<Table_Indirect> result(dynamic_cast<Table_Indirect*>(filtered.get()));
+    const bool keeps = KeepsResult(environment, explain);
+    smart_ptr<Table_Indirect> result = keeps ? ReuseResult(environment) : nullptr;
+    if (!keeps)
+        mKeptResult = nullptr;
     if (!result)
     {
-        result = new Table_Indirect(filtered, nullptr, 0, kStorageOverTable, nullptr);
-        result->AppendAllOriginalFields();
-        result->put_Where(nullptr, nullptr);
+        const smart_ptr<I_TableEx> rows = mGroupBy ? Execute_Select_From_Where_GroupBy(environment, explain)
+                                                   : Execute_Select_From_Where(environment, explain);
+        const smart_ptr<I_TableEx> filtered = CreateResultTable_WithHaving(environment, rows, explain);
+        result = smart_ptr<Table_Indirect>(dynamic_cast<Table_Indirect*>(filtered.get()));
+        if (!result)
+        {
+            result = new Table_Indirect(filtered, nullptr, 0, kStorageOverTable, nullptr);
+            result->AppendAllOriginalFields();
+            result->put_Where(nullptr, nullptr);
+        }
+        const RunSortOrder runOrder(environment);
+        const uint32_t hidden = environment.mSortOrder ? PostPrepare_SortOrder(*result, *environment.mSortOrder) : 0;
+        Execute_Distinct(environment, *result);
+        Do_OrderBy_Limit(environment, *result);
+        if (hidden > 0)
+            result->Remove_N_Last_Fields(static_cast<uint16_t>(hidden));
+        if (keeps && !mCursorTables && !mCursorSources)
+            mKeptResult = result;
     }
-    const RunSortOrder runOrder(environment);
-    const uint32_t hidden = environment.mSortOrder ? PostPrepare_SortOrder(*result, *environment.mSortOrder) : 0;
-    Execute_Distinct(environment, *result);
-    Do_OrderBy_Limit(environment, *result);
-    if (hidden > 0)
-        result->Remove_N_Last_Fields(static_cast<uint16_t>(hidden));
 
     const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase),
                                               smart_ptr<I_TableEx>(result.get()), environment.mCursorLocation,
@@ -358,6 +369,40 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
             cursor->put_OwnsCursor(mCursorSources->get_ItemAt(i));
         mCursorSources = nullptr;
     }
+}
+
+bool Node_TableExpr::KeepsResult(const SqlEnvironment& environment, const smart_ptr<Node_Explain>& explain) const
+{
+    if (!environment.mFromPool || explain || environment.mParentEnvironment || environment.mNoOrdering ||
+        environment.mSortOrder || environment.mLimit != SqlEnvironment::kNoLimit || environment.mViewColumnNames)
+        return false;
+    if (mGroupBy || mHaving || mIsJoin || mDistinct || mFromQueryDeferred || !mSelectList ||
+        mSelectList->mHasAggregateElements || !mFrom || mFrom->get_Count() != 1)
+        return false;
+    const Node_Table_NonJoin* reference = dynamic_cast<const Node_Table_NonJoin*>(mFrom->get_ItemAt(1).get());
+    return reference && !reference->get_Query();
+}
+
+smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environment)
+{
+    if (!mKeptResult)
+        return nullptr;
+    // One reference is this node's: any other is a cursor still reading the result.
+    const int32_t holders = mKeptResult->AddRef() - 1;
+    mKeptResult->Release();
+    if (holders > 1)
+        return nullptr;
+    const Node_Table_NonJoin& reference = dynamic_cast<const Node_Table_NonJoin&>(*mFrom->get_ItemAt(1));
+    smart_ptr<I_TableEx> table;
+    smart_ptr<Node_QueryExpr> viewQuery;
+    GetTableOrView(environment, toString(reference.mTableName), table, viewQuery);
+    if (!table || table.get() != mKeptResult->get_OriginalTable().get())
+    {
+        mKeptResult = nullptr;
+        return nullptr;
+    }
+    mKeptResult->put_Where(smart_ptr<I_ENode>(mWhere.get()), nullptr);
+    return mKeptResult;
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where(SqlEnvironment& environment,

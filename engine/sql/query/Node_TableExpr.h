@@ -11,6 +11,12 @@
 // derived tables of a join are handed to it too: they own what those results
 // stand over.
 //
+// A statement run from the plan pool whose result is nothing but a selection of one
+// table's records with the select-list columns (no join, grouping, aggregate,
+// HAVING, DISTINCT, ORDER BY or LIMIT) keeps its result table: the next run that
+// finds no cursor still holding it gives it the new selection instead of building
+// the result and its columns again.
+//
 // PostPrepare_SortOrder and Do_OrderBy_Limit are shared with the set operations.
 #pragma once
 
@@ -182,11 +188,18 @@ public:
     smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Cursor>>> mCursorSources;
 
 protected:
-    Node_TableExpr() = default;
+    Node_TableExpr();
 
 private:
     // Drops every table of mCursorTables from its database and empties the list.
     void DropCursorTables();
+    // Whether a run in `environment` gives a result that the next run can take again.
+    bool KeepsResult(const SqlEnvironment& environment, const smart_ptr<Node_Explain>& explain) const;
+    // The kept result with this run's selection, when no cursor holds it any more and
+    // FROM still names its table; null otherwise.
+    smart_ptr<Table_Indirect> ReuseResult(SqlEnvironment& environment);
+
+    smart_ptr<Table_Indirect> mKeptResult;
 };
 
 // Binds the sort items to the columns of `result`: an item over a column gets a

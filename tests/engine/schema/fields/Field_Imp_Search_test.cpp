@@ -267,6 +267,23 @@ TEST_F(FieldSearchTest, ArraySetSearchesHonourTheirLimitOnlyWhereTheyCan)
     EXPECT_EQ(1u, one->get_Count());
 }
 
+TEST_F(FieldSearchTest, NoIntegerEqualsAFractionOnEitherRoadOrInEitherSetKind)
+{
+    const smart_ptr<I_FieldEx> field = Add(u"n", kLong, 0);
+    AddValues(*field, {2, 3, 2});
+    const smart_ptr<I_Value> fraction(internal::CreateValue(13, kFldNullable));
+    fraction->put_Double(2.5);
+    for (const bool indexed : {false, true})
+    {
+        if (indexed)
+            field->get_Storage()->MakeIndexed();
+        const ESearch road = indexed ? kByIndex : kByScan;
+        EXPECT_EQ("null", Ids(field->FindValue(fraction, nullptr, road))) << indexed;
+        EXPECT_EQ("null", Ids(field->FindValueAsArraySet(fraction, nullptr, kNoLimit, road))) << indexed;
+        EXPECT_EQ("{1,3}", Ids(field->FindValueAsArraySet(LongValue(2), nullptr, kNoLimit, road))) << indexed;
+    }
+}
+
 TEST_F(FieldSearchTest, LikeTakesTheStartsWithRoadOnlyForAPlainPrefix)
 {
     const smart_ptr<I_FieldEx> name = AddString(u"name", 20);

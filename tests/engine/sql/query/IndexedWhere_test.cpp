@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
@@ -63,7 +64,7 @@ protected:
         }
     }
 
-    // The first column of every row the query gives, in ascending order.
+    // The first column of every row the query gives, in the cursor's order.
     std::vector<int64_t> Rows(const std::string& text, const smart_ptr<zsql::ValueList>& values = nullptr)
     {
         const smart_ptr<zsql::I_Cursor> cursor =
@@ -98,6 +99,7 @@ TEST_F(IndexedWhereTest, IndexedAndUnindexedColumnsGiveTheModelsRows)
     } cases[] = {
         {"c = 17", [](int32_t r) { return r == 17; }},
         {"c = 20", [](int32_t) { return false; }},
+        {"c = 17.5", [](int32_t) { return false; }},
         {"c <> 17", [](int32_t r) { return r != 17; }},
         {"c < 10", [](int32_t r) { return r < 10; }},
         {"c >= 190", [](int32_t r) { return r >= 190; }},
@@ -129,6 +131,29 @@ TEST_F(IndexedWhereTest, IndexedAndUnindexedColumnsGiveTheModelsRows)
     EXPECT_EQ(nulls.size(), Rows("SELECT k FROM w WHERE v IS NULL").size());
 }
 
+TEST_F(IndexedWhereTest, AnIndexSearchGivesItsRowsInRecordOrderWhateverTheValuesOrder)
+{
+    // Record r of d holds 31 - r in both columns: the index holds them the other way round.
+    const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String("d"), kTblPermanent, kStorage_Default, 1);
+    ASSERT_TRUE(table);
+    const smart_ptr<I_Field> indexed = table->CreateField(String("k"), kTypeLong, kFldIndexed, nullptr);
+    const smart_ptr<I_Field> plain = table->CreateField(String("v"), kTypeLong, 0, nullptr);
+    for (int32_t r = 1; r <= 30; ++r)
+    {
+        table->SetBlank(static_cast<EValueAccess>(1));
+        indexed->get_Value(static_cast<EValueAccess>(1))->put_Long(31 - r);
+        plain->get_Value(static_cast<EValueAccess>(1))->put_Long(31 - r);
+        table->AddRecord();
+    }
+    const std::vector<int64_t> expected{9, 8, 7, 6, 5};
+    EXPECT_EQ(expected, Rows("SELECT k FROM d WHERE k BETWEEN 5 AND 9"));
+    EXPECT_EQ(expected, Rows("SELECT k FROM d WHERE v BETWEEN 5 AND 9"));
+    EXPECT_EQ(expected, Rows("SELECT k FROM d WHERE k BETWEEN ? AND ?", test::Longs(*mDatabase, {5, 9})));
+    EXPECT_EQ((std::vector<int64_t>{30, 29}), Rows("SELECT k FROM d WHERE k >= 29"));
+    EXPECT_EQ((std::vector<int64_t>{12}), Rows("SELECT k FROM d WHERE k = ?", test::Longs(*mDatabase, {12})));
+    EXPECT_EQ((std::vector<int64_t>{}), Rows("SELECT k FROM d WHERE k = ?", test::Longs(*mDatabase, {31})));
+}
+
 TEST_F(IndexedWhereTest, APreparedConditionReadsTheValuesOfEachRun)
 {
     const std::string text = "SELECT k FROM w WHERE k = ? OR v > ?";
@@ -148,6 +173,36 @@ TEST_F(IndexedWhereTest, APreparedConditionReadsTheValuesOfEachRun)
     const smart_ptr<zsql::ValueList> single(new zsql::ValueList(1, true));
     single->AddItem(none);
     EXPECT_EQ((std::vector<int64_t>{}), Rows("SELECT k FROM w WHERE k = ?", single));
+}
+
+TEST_F(IndexedWhereTest, APooledStatementGivesEachRunItsOwnRowsWhileEarlierCursorsAreRead)
+{
+    const String text("SELECT k, v FROM w WHERE k = ?");
+    const auto run = [&](int32_t key)
+    { return mDatabase->SqlSelect(text, kLocation, kLock, kDirection, test::Longs(*mDatabase, {key})); };
+    const auto keyOf = [](const smart_ptr<zsql::I_Cursor>& cursor)
+    { return cursor->FirstRecord() ? cursor->get_Field(1)->get_Value()->get_Long() : -1; };
+    EXPECT_EQ(4, keyOf(run(4)));
+    {
+        const smart_ptr<zsql::I_Cursor> held = run(5);
+        const smart_ptr<zsql::I_Cursor> next = run(6);
+        EXPECT_EQ(5, keyOf(held));
+        EXPECT_EQ(6, keyOf(next));
+        EXPECT_EQ(1u, held->get_RecordCount());
+        for (const int32_t key : {7, 8, 20, 9})
+            EXPECT_EQ(IsNullRow(key) ? -1 : key, keyOf(run(key))) << key;
+        EXPECT_EQ(5, keyOf(held));
+    }
+    // The pooled plan holds the table no longer than the pool does.
+    try
+    {
+        mDatabase->SqlExecute(String("DROP TABLE w"), smart_ptr<zsql::ValueList>());
+    }
+    catch (const xException& error)
+    {
+        FAIL() << std::hex << error.get_ErrorCode();
+    }
+    EXPECT_FALSE(mDatabase->get_Table(String("w")));
 }
 
 TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)
