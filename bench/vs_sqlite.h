@@ -59,6 +59,8 @@ struct Work
     std::function<Timed()> sqlite;
     // False where the two sides need not find the same (inserts).
     bool compare = true;
+    // A third side on some index works: LMDB's B+tree doing the same (none: empty).
+    std::function<Timed()> lmdb = nullptr;
 };
 
 // A figure beside the times: the two sides' values of one measure.
