@@ -108,9 +108,11 @@ TEST(MapSetSorts, SortsOrderWholePairsEqualKeysByIdAndLeaveTheRestAlone)
         };
         const Order orders[] = {
             {"qsort", &MapSet::qsort,
-             [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second < b.second); }},
+             [](const auto& a, const auto& b)
+             { return a.first < b.first || (a.first == b.first && a.second < b.second); }},
             {"qsort_desc", &MapSet::qsort_desc,
-             [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); }},
+             [](const auto& a, const auto& b)
+             { return a.first > b.first || (a.first == b.first && a.second < b.second); }},
             {"qsort_id", &MapSet::qsort_id, [](const auto& a, const auto& b) { return a.second < b.second; }},
         };
         for (const Order& order : orders)
