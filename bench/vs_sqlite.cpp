@@ -164,8 +164,8 @@ public:
         std::fflush(stdout);
         if (mCsv)
         {
-            std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f,", name.c_str(), engine.min * 1e3,
-                         engine.median * 1e3, sqlite.min * 1e3, sqlite.median * 1e3, ratio);
+            std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f,", name.c_str(), engine.min * 1e3, engine.median * 1e3,
+                         sqlite.min * 1e3, sqlite.median * 1e3, ratio);
             if (third)
                 std::fprintf(mCsv, "%.3f,%.3f,%.3f\n", lmdb.min * 1e3, lmdb.median * 1e3, engine.median / lmdb.median);
             else
