@@ -1,8 +1,9 @@
 // This engine beside SQLite, in one process on the same data: every work runs
 // several times on both sides, the sides taking turns, and the table shows the
 // minimum and median time of each side and the ratio of the medians (engine /
-// SQLite, lower is better). The same table goes to build/bench/vs_sqlite.csv in
-// the source tree.
+// SQLite, lower is better); the index works that LMDB also runs add its times and
+// the ratio engine / LMDB. The same table goes to build/bench/vs_sqlite.csv in the
+// source tree.
 //
 //   vs_sqlite [--rows N] [--runs R] [FILTER]
 //
@@ -133,14 +134,23 @@ std::string Milliseconds(Summary summary, uint32_t statements)
     return text;
 }
 
+std::string Ratio(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
 class Report
 {
 public:
     explicit Report(const char* csvPath) : mCsv(std::fopen(csvPath, "w"))
     {
-        std::printf("| work | engine ms (min / median) | SQLite ms (min / median) | ratio |\n|---|---|---|---|\n");
+        std::printf("| work | engine ms (min / median) | SQLite ms (min / median) | ratio | LMDB ms (min / median) | "
+                    "ratio to LMDB |\n|---|---|---|---|---|---|\n");
         if (mCsv)
-            std::fprintf(mCsv, "work,engine_min_ms,engine_median_ms,sqlite_min_ms,sqlite_median_ms,ratio\n");
+            std::fprintf(mCsv, "work,engine_min_ms,engine_median_ms,sqlite_min_ms,sqlite_median_ms,ratio,lmdb_min_ms,"
+                               "lmdb_median_ms,lmdb_ratio\n");
     }
     ~Report()
     {
@@ -148,23 +158,34 @@ public:
             std::fclose(mCsv);
     }
 
-    void Add(const std::string& name, Summary engine, Summary sqlite, uint32_t statements)
+    // `lmdb` is NaN for a work that LMDB does not run.
+    void Add(const std::string& name, Summary engine, Summary sqlite, uint32_t statements, Summary lmdb = {NAN, NAN})
     {
         const double ratio = engine.median / sqlite.median;
-        std::printf("| %s | %s | %s | %.2f |\n", name.c_str(), Milliseconds(engine, statements).c_str(),
-                    Milliseconds(sqlite, statements).c_str(), ratio);
+        const bool third = !std::isnan(lmdb.median);
+        const std::string lmdbText =
+            third ? Milliseconds(lmdb, statements) + " | " + Ratio(engine.median / lmdb.median) : " | ";
+        std::printf("| %s | %s | %s | %.2f | %s |
+", name.c_str(), Milliseconds(engine, statements).c_str(),
+                    Milliseconds(sqlite, statements).c_str(), ratio, lmdbText.c_str());
         std::fflush(stdout);
         if (mCsv)
-            std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f\n", name.c_str(), engine.min * 1e3, engine.median * 1e3,
+        {
+            std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f,", name.c_str(), engine.min * 1e3, engine.median * 1e3,
                          sqlite.min * 1e3, sqlite.median * 1e3, ratio);
+            if (third)
+                std::fprintf(mCsv, "%.3f,%.3f,%.3f\n", lmdb.min * 1e3, lmdb.median * 1e3, engine.median / lmdb.median);
+            else
+                std::fprintf(mCsv, ",,\n");
+        }
     }
 
     void Add(const Figure& figure)
     {
-        std::printf("| %s | %.1f %s | %.1f %s | %.2f |\n", figure.name.c_str(), figure.engine, figure.unit.c_str(),
-                    figure.sqlite, figure.unit.c_str(), figure.engine / figure.sqlite);
+        std::printf("| %s | %.1f %s | %.1f %s | %.2f |  |  |\n", figure.name.c_str(), figure.engine,
+                    figure.unit.c_str(), figure.sqlite, figure.unit.c_str(), figure.engine / figure.sqlite);
         if (mCsv)
-            std::fprintf(mCsv, "\"%s (%s)\",%.3f,%.3f,%.3f,%.3f,%.3f\n", figure.name.c_str(), figure.unit.c_str(),
+            std::fprintf(mCsv, "\"%s (%s)\",%.3f,%.3f,%.3f,%.3f,%.3f,,,\n", figure.name.c_str(), figure.unit.c_str(),
                          figure.engine, figure.engine, figure.sqlite, figure.sqlite, figure.engine / figure.sqlite);
     }
 
@@ -177,37 +198,47 @@ bool Matches(const std::string& name, const char* filter)
     return !filter || name.find(filter) != std::string::npos;
 }
 
-// Runs the work on both sides, each side first in every other run; false when the
-// sides found different things.
+// False, with a line on stderr, when the other side found something else.
+bool Agrees(const Work& work, const Timed& engine, const Timed& other, const char* side)
+{
+    if (!work.compare || engine.found == other.found)
+        return true;
+    std::fprintf(stderr, "%s: the engine found %llu, %s %llu\n", work.name.c_str(),
+                 static_cast<unsigned long long>(engine.found), side, static_cast<unsigned long long>(other.found));
+    return false;
+}
+
+// Runs the work on every side, the engine first in every other run and last in the
+// others; false when the sides found different things.
 bool RunWork(const Work& work, uint32_t runs, Report& report)
 {
     std::vector<double> engineTimes;
     std::vector<double> sqliteTimes;
+    std::vector<double> lmdbTimes;
     bool agreed = true;
     for (uint32_t run = 0; run < runs; ++run)
     {
         Timed engine;
         Timed sqlite;
+        Timed lmdb;
         if (run % 2 == 0)
-        {
             engine = work.engine();
-            sqlite = work.sqlite();
-        }
-        else
-        {
-            sqlite = work.sqlite();
+        sqlite = work.sqlite();
+        if (work.lmdb)
+            lmdb = work.lmdb();
+        if (run % 2 != 0)
             engine = work.engine();
-        }
         engineTimes.push_back(engine.seconds);
         sqliteTimes.push_back(sqlite.seconds);
-        if (work.compare && engine.found != sqlite.found)
+        agreed = Agrees(work, engine, sqlite, "SQLite") && agreed;
+        if (work.lmdb)
         {
-            std::fprintf(stderr, "%s: the engine found %llu, SQLite %llu\n", work.name.c_str(),
-                         static_cast<unsigned long long>(engine.found), static_cast<unsigned long long>(sqlite.found));
-            agreed = false;
+            lmdbTimes.push_back(lmdb.seconds);
+            agreed = Agrees(work, engine, lmdb, "LMDB") && agreed;
         }
     }
-    report.Add(work.name, Summarise(engineTimes), Summarise(sqliteTimes), work.statements);
+    report.Add(work.name, Summarise(engineTimes), Summarise(sqliteTimes), work.statements,
+               work.lmdb ? Summarise(lmdbTimes) : Summary{NAN, NAN});
     return agreed;
 }
 

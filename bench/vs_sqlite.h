@@ -62,6 +62,8 @@ struct Work
     // The statements one run executes, when the table is to show the time of one
     // statement (µs) instead of the run's (ms); 0 for the run's.
     uint32_t statements = 0;
+    // A third side on some index works: LMDB's B+tree doing the same (none: empty).
+    std::function<Timed()> lmdb = nullptr;
 };
 
 // A figure beside the times: the two sides' values of one measure.

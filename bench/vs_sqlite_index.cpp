@@ -4,6 +4,12 @@
 // in one transaction with prepared statements, journal_mode=OFF, synchronous=OFF
 // and a cache of the same size. Inserts are timed up to the flush (the commit);
 // look-ups and scans on a built index.
+//
+// The unique-key inserts and point look-ups also run on LMDB (when the build found
+// it), the B+tree most embedded stores are measured against: one database of 4-byte
+// integer keys (MDB_INTEGERKEY) to 4-byte RecIDs in a file of the same folder,
+// loaded in one write transaction without syncs (MDB_NOSYNC, as SQLite runs
+// synchronous=OFF), looked up by mdb_get in one read transaction.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +19,9 @@
 #include <vector>
 
 #include <sqlite3.h>
+#ifdef ZK_WITH_LMDB
+#include <lmdb.h>
+#endif
 
 #include "base/io/I_File.h"
 #include "base/io/I_Location.h"
@@ -209,6 +218,76 @@ private:
     sqlite3* mDb = nullptr;
 };
 
+// ---------------------------------------------------------------- LMDB
+
+#ifdef ZK_WITH_LMDB
+void CheckMdb(int rc, const char* what)
+{
+    if (rc != MDB_SUCCESS)
+    {
+        std::fprintf(stderr, "lmdb: %s: %s\n", what, mdb_strerror(rc));
+        std::exit(1);
+    }
+}
+
+class LmdbSide
+{
+public:
+    LmdbSide() : mFolder(true)
+    {
+        CheckMdb(mdb_env_create(&mEnv), "env_create");
+        CheckMdb(mdb_env_set_mapsize(mEnv, size_t(1) << 32), "set_mapsize");
+        const std::string path = mFolder + "/lmdb.mdb";
+        CheckMdb(mdb_env_open(mEnv, path.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0644), "env_open");
+    }
+    ~LmdbSide() { mdb_env_close(mEnv); }
+    LmdbSide(const LmdbSide&) = delete;
+    LmdbSide& operator=(const LmdbSide&) = delete;
+
+    // Pair i holds key order[i] and RecID i + 1; the seconds up to the commit.
+    double Insert(const std::vector<int32_t>& order)
+    {
+        const double start = vs::Now();
+        MDB_txn* txn = nullptr;
+        CheckMdb(mdb_txn_begin(mEnv, nullptr, 0, &txn), "txn_begin");
+        CheckMdb(mdb_dbi_open(txn, nullptr, MDB_INTEGERKEY, &mDbi), "dbi_open");
+        uint32_t recID = 1;
+        for (int32_t key : order)
+        {
+            uint32_t k = static_cast<uint32_t>(key);
+            MDB_val keyVal{sizeof k, &k};
+            MDB_val dataVal{sizeof recID, &recID};
+            CheckMdb(mdb_put(txn, mDbi, &keyVal, &dataVal, MDB_NOOVERWRITE), "put");
+            ++recID;
+        }
+        CheckMdb(mdb_txn_commit(txn), "commit");
+        return vs::Now() - start;
+    }
+
+    double Lookups(const std::vector<int32_t>& probes, uint64_t& found)
+    {
+        const double start = vs::Now();
+        MDB_txn* txn = nullptr;
+        CheckMdb(mdb_txn_begin(mEnv, nullptr, MDB_RDONLY, &txn), "txn_begin");
+        for (int32_t key : probes)
+        {
+            uint32_t k = static_cast<uint32_t>(key);
+            MDB_val keyVal{sizeof k, &k};
+            MDB_val dataVal;
+            if (mdb_get(txn, mDbi, &keyVal, &dataVal) == MDB_SUCCESS)
+                ++found;
+        }
+        mdb_txn_abort(txn);
+        return vs::Now() - start;
+    }
+
+private:
+    TempFolder mFolder;
+    MDB_env* mEnv = nullptr;
+    MDB_dbi mDbi = 0;
+};
+#endif
+
 // ---------------------------------------------------------------- the works
 
 struct Shape
@@ -372,6 +451,31 @@ Timed EngineRun(const Shape& shape, Step step, const Keys& keys)
     return timed;
 }
 
+#ifdef ZK_WITH_LMDB
+// The unique-key inserts and look-ups only.
+Timed LmdbRun(Step step, const Keys& keys)
+{
+    LmdbSide side;
+    Timed timed;
+    switch (step)
+    {
+    case Step::kAscendingInsert:
+        timed.seconds = side.Insert(keys.ascending);
+        break;
+    case Step::kShuffledInsert:
+        timed.seconds = side.Insert(keys.shuffled);
+        break;
+    case Step::kLookups:
+        side.Insert(keys.shuffled);
+        timed.seconds = side.Lookups(keys.probes, timed.found);
+        break;
+    case Step::kScans:
+        break;
+    }
+    return timed;
+}
+#endif
+
 Timed SqliteRun(const Shape& shape, Step step, const Keys& keys)
 {
     SqliteSide side(shape.onDisk);
@@ -421,6 +525,10 @@ void AddIndexWorks(const Options& options, std::vector<Work>& works)
         works.push_back({item.name, [shape, step, keys] { return EngineRun(*shape, step, *keys); },
                          [shape, step, keys] { return SqliteRun(*shape, step, *keys); },
                          step == Step::kLookups || step == Step::kScans});
+#ifdef ZK_WITH_LMDB
+        if (shape == &kUniqueLong && step != Step::kScans)
+            works.back().lmdb = [step, keys] { return LmdbRun(step, *keys); };
+#endif
     }
 }
 

@@ -96,7 +96,10 @@ void File_RAM::ResizeTo(uint64_t length)
     const size_t needed = static_cast<size_t>((length + kPageSize - 1) / kPageSize);
     if (needed > mPages.size())
     {
-        mPages.reserve(needed);
+        // Geometric growth: a file that grows a page at a time must not move its
+        // page list on every page.
+        if (needed > mPages.capacity())
+            mPages.reserve(std::max(needed, 2 * mPages.capacity()));
         while (mPages.size() < needed)
             mPages.push_back(std::make_unique<Page>());
     }

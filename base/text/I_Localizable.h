@@ -63,6 +63,11 @@ public:
     virtual bool get_IsEqual(I_Collator* other) = 0;
     // The underlying library's collator handle.
     virtual void* get_Imp() const = 0;
+    // At most `capacity` leading bytes of a sort key of the text: the bytewise order
+    // of two such prefixes, each padded with zero bytes to the capacity, is this
+    // collator's order of the texts wherever the padded prefixes differ. The bytes
+    // written; 0 when the collator makes no sort keys.
+    virtual int32_t getSortKeyPrefix(const UChar*, int32_t, uint8_t*, int32_t) const { return 0; }
 };
 
 // Deleted by its creator.

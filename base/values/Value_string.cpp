@@ -648,21 +648,58 @@ int32_t Value_string::CompareIndexValues(const void* key1, const void* key2, boo
     return Sign(pzu_strcoll_uu(a, na, b, nb, Collator()));
 }
 
+const UChar* Value_string::ValueUnits(const I_Value& value, UChar* widened, int32_t& count) const
+{
+    const uint32_t bytes = value.get_ByteLengthForIndex();
+    if (mIsSingleByte)
+    {
+        const uint32_t n = std::min<uint32_t>(bytes, kKeyUnits);
+        Widen(value.begin(), n, widened);
+        count = static_cast<int32_t>(n);
+        return widened;
+    }
+    count = static_cast<int32_t>(bytes / 2);
+    return reinterpret_cast<const UChar*>(value.begin());
+}
+
+bool Value_string::UnitsPrefix(const UChar* units, int32_t count, SortKeyPrefix& prefix) const
+{
+    prefix = SortKeyPrefix();
+    I_Collator* collator = Collator();
+    uint8_t bytes[16] = {};
+    if (!collator || collator->getSortKeyPrefix(units, count, bytes, 16) <= 0)
+        return false;
+    for (int i = 0; i < 8; ++i)
+    {
+        prefix.high = prefix.high << 8 | bytes[i];
+        prefix.low = prefix.low << 8 | bytes[8 + i];
+    }
+    return true;
+}
+
+bool Value_string::IndexKeyPrefix(const void* key, SortKeyPrefix& prefix) const
+{
+    UChar units[kKeyUnits];
+    const int32_t count = KeyUnits(key, units);
+    return UnitsPrefix(units, count, prefix);
+}
+
+bool Value_string::ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) const
+{
+    UChar widened[kKeyUnits];
+    int32_t count = 0;
+    const UChar* units = ValueUnits(value, widened, count);
+    return UnitsPrefix(units, count, prefix);
+}
+
 int32_t Value_string::CompareToIndexValue(const smart_ptr<const I_Value>& value, const void* key, uint32_t keyLength,
                                           bool) const
 {
     UChar k[kKeyUnits];
     int32_t nk = KeyUnits(key, k);
-    const uint32_t bytes = value->get_ByteLengthForIndex();
     UChar widened[kKeyUnits];
-    const UChar* v = reinterpret_cast<const UChar*>(value->begin());
-    int32_t nv = static_cast<int32_t>(bytes / 2);
-    if (mIsSingleByte)
-    {
-        Widen(value->begin(), bytes, widened);
-        v = widened;
-        nv = static_cast<int32_t>(bytes);
-    }
+    int32_t nv = 0;
+    const UChar* v = ValueUnits(*value, widened, nv);
     if (keyLength != 0)
     {
         const int32_t limit = static_cast<int32_t>(std::min<uint32_t>(keyLength, INT32_MAX));

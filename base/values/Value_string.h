@@ -46,6 +46,7 @@
 #include "base/object/I_Unknown.h"
 #include "base/values/I_Serializable.h"
 #include "base/values/I_Value.h"
+#include "base/values/SortKeyPrefix.h"
 
 namespace qmx
 {
@@ -121,6 +122,13 @@ public:
     void SetupConversionFlag() const;
     // The collator of the value's localizable (not owned); none without one.
     I_Collator* get_Collator() const { return Collator(); }
+    // The prefix of the collator's sort key (I_Collator::getSortKeyPrefix): of a
+    // stored key (the text that CompareIndexValues reads), and of a value as
+    // CompareToIndexValue reads it. Where the prefixes of a value and a key differ,
+    // their order is that of CompareToIndexValue on whole texts. False, with zeros,
+    // when the value has no collator of its own or the collator makes no sort keys.
+    bool IndexKeyPrefix(const void* key, SortKeyPrefix& prefix) const;
+    bool ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) const;
     // The localizable, else the system one (not owned); may be null before a
     // library is bound.
     I_Localizable* get_Localizable() const { return Localizable(); }
@@ -318,6 +326,10 @@ private:
     // The characters of a stored key, widened or converted into `units` (256 of
     // room); returns how many.
     int32_t KeyUnits(const void* key, UChar* units) const;
+    // The units of a value as CompareToIndexValue reads them: its own, or widened
+    // into `widened` (256 of room) for 8-bit text; `count` gets how many.
+    const UChar* ValueUnits(const I_Value& value, UChar* widened, int32_t& count) const;
+    bool UnitsPrefix(const UChar* units, int32_t count, SortKeyPrefix& prefix) const;
     template <class T> T GetNumber() const;
     template <class T> void PutNumber(T value);
 

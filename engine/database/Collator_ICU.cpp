@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 #include <unicode/usearch.h>
 #include <unicode/ustring.h>
 
@@ -61,6 +62,18 @@ const UChar* Collator_ICU::strstr(const UChar* text, int32_t length, const UChar
     if (U_FAILURE(code) || position == USEARCH_DONE)
         return nullptr;
     return text + position;
+}
+
+int32_t Collator_ICU::getSortKeyPrefix(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const
+{
+    if (!mCollator || capacity <= 0)
+        return 0;
+    UCharIterator iterator;
+    uiter_setString(&iterator, TextOrEmpty(text), MeasureUnits(text, length));
+    uint32_t state[2] = {0, 0};
+    UErrorCode code = U_ZERO_ERROR;
+    const int32_t written = ucol_nextSortKeyPart(mCollator, &iterator, state, key, capacity, &code);
+    return U_FAILURE(code) ? 0 : written;
 }
 
 bool Collator_ICU::get_IsEqual(I_Collator* other)

@@ -34,6 +34,9 @@ public:
     // Whether ICU holds both collators equal; false for a null other.
     bool get_IsEqual(I_Collator* other) override;
     void* get_Imp() const override { return mCollator; }
+    // The first bytes of ICU's partial sort key (ucol_nextSortKeyPart), which hold no
+    // zero byte; 0 without a handle or on a failure.
+    int32_t getSortKeyPrefix(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
 
 private:
     UCollator* mCollator;

@@ -9,6 +9,7 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/values/I_Value.h"
+#include "base/values/SortKeyPrefix.h"
 #include "engine/index/iterators/BookMark.h"
 
 namespace qmx
@@ -37,6 +38,11 @@ struct TIndexContext
     uint8_t kindByte = 0;                 // kind: the byte index's value byte
     uintptr_t kindWord = 0;               // kind: the non-unique kinds' lowest slot
     smart_ptr<I_Value> kindValue;         // kind: the string index's store value
+    // Kind: the string index's sort-key prefix of the value, made on first use under
+    // the collator state the stamp names (state 0 not made, 1 made, 2 none).
+    uint8_t kindPrefixState = 0;
+    int32_t kindPrefixStamp = 0;
+    SortKeyPrefix kindPrefix;
     bool distinctChanged = false;         // a distinct value appeared (add) or went (delete)
     bool pairExisted = false;             // an add found the pair already stored and changed nothing
 };

@@ -48,8 +48,13 @@ void Index_Imp::RememberPositionedPage()
     Index_Page_Fence fence;
     uint32_t firstBytes = 0;
     uint32_t lastBytes = 0;
-    if (mDataPage->ReadFence(fence, firstBytes, lastBytes))
-        mDirectory.Remember(fence, firstBytes, lastBytes);
+    if (!mDataPage->ReadFence(fence, firstBytes, lastBytes))
+        return;
+    // A write seldom changes the first or the last value of a page: the prefixes
+    // made before are offered again when it did not.
+    mDirectory.TakePrefixes(fence, firstBytes, lastBytes);
+    mDataPage->MakeFencePrefixes(fence);
+    mDirectory.Remember(fence, firstBytes, lastBytes);
 }
 
 int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)

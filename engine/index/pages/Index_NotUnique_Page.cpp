@@ -262,6 +262,12 @@ int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char*
     return mIndex->get_BaseValue()->CompareToIndexValue(context.value, entry, compareLength, get_NeedByteSwap());
 }
 
+int32_t Index_NotUnique_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
+                                                  uint32_t compareLength)
+{
+    return CompareToEntry(context, first ? fence.first : fence.last, compareLength);
+}
+
 // Comparison and search.
 
 int32_t Index_NotUnique_Page::Compare(TIndexContext& context)
@@ -298,7 +304,7 @@ int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_P
     {
         const uint32_t length = CompareLengthOf(context);
         const bool right = IsRightSearch(context);
-        const int32_t c1 = CompareToEntry(context, fence.first, length);
+        const int32_t c1 = CompareToFenceValue(context, fence, true, length);
         if (big)
         {
             if (c1 != 0)
@@ -309,14 +315,14 @@ int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_P
         }
         if (c1 < 0 || (c1 == 0 && length != 0 && !right))
             return kBeforePage;
-        const int32_t cL = CompareToEntry(context, fence.last, length);
+        const int32_t cL = CompareToFenceValue(context, fence, false, length);
         if (cL < 0)
             return kWithinPage;
         if (cL == 0)
             return right && length != 0 ? kAfterPage : kWithinPage;
         return kAfterPage;
     }
-    const int32_t c1 = CompareToEntry(context, fence.first, 0);
+    const int32_t c1 = CompareToFenceValue(context, fence, true, 0);
     if (big)
     {
         if (c1 != 0)
@@ -331,7 +337,7 @@ int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_P
     }
     if (c1 < 0)
         return kBeforePage;
-    return CompareToEntry(context, fence.last, 0) > 0 ? kAfterPage : kWithinPage;
+    return CompareToFenceValue(context, fence, false, 0) > 0 ? kAfterPage : kWithinPage;
 }
 
 bool Index_NotUnique_Page::SearchPlaceOfValueOnBigPage(TIndexContext& context)

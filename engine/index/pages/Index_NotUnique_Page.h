@@ -201,6 +201,10 @@ public:
     // Compares the context's value with the value part of `entry`, on the first
     // `compareLength` characters when that is not 0: the sign of (value - entry).
     virtual int32_t CompareToEntry(TIndexContext& context, const char* entry, uint32_t compareLength);
+    // CompareToEntry with the first (or the last) value of the fence; a kind may
+    // answer from what the fence carries besides the value.
+    virtual int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
+                                        uint32_t compareLength);
 
     uint32_t get_ValueCount(char* entry);
     void put_ValueCount(char* entry, uint32_t count);

@@ -54,6 +54,20 @@ void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firs
     entry->known = true;
 }
 
+bool Index_Page_Directory::TakePrefixes(Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes) const
+{
+    const Entry* entry = EntryOf(fence.logical);
+    if (!entry || !entry->fence.prefixed || !fence.first || !fence.last ||
+        entry->first.compare(0, std::string::npos, fence.first, firstBytes) != 0 ||
+        entry->last.compare(0, std::string::npos, fence.last, lastBytes) != 0)
+        return false;
+    fence.prefixed = true;
+    fence.prefixStamp = entry->fence.prefixStamp;
+    fence.firstPrefix = entry->fence.firstPrefix;
+    fence.lastPrefix = entry->fence.lastPrefix;
+    return true;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))

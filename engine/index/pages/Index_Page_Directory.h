@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/values/SortKeyPrefix.h"
+
 namespace qmx
 {
 
@@ -29,6 +31,12 @@ struct Index_Page_Fence
     uint32_t lastRecID = 0;
     const char* first = nullptr; // the first value's stored form
     const char* last = nullptr;  // the last value's stored form
+    // Kinds that compare through sort keys: the key prefixes of the first and the
+    // last value, made under the collator state `prefixStamp` names.
+    bool prefixed = false;
+    int32_t prefixStamp = 0;
+    SortKeyPrefix firstPrefix;
+    SortKeyPrefix lastPrefix;
 };
 
 class Index_Page_Directory
@@ -45,6 +53,10 @@ public:
     bool Find(uint32_t logical, Index_Page_Fence& fence) const;
     // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
     void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
+    // The key prefixes that the entry of the fence's page last held into the fence,
+    // known or forgotten, when its copies hold the same value bytes; false, with the
+    // fence left alone, otherwise.
+    bool TakePrefixes(Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes) const;
     void Forget(uint32_t logical);
     void ForgetAll();
     // A logical page was inserted at L (the pages from L on moved up by one) or

@@ -80,6 +80,10 @@ public:
     // The fence of the positioned page and the bytes of its first and last value;
     // false for a kind whose comparison reads more than a fence (here).
     virtual bool ReadFence(Index_Page_Fence&, uint32_t&, uint32_t&) { return false; }
+    // The sort-key prefixes of a fence that ReadFence filled, for the kinds whose
+    // comparison can take them (here none); prefixes the fence already carries may
+    // be kept.
+    virtual void MakeFencePrefixes(Index_Page_Fence&) {}
     // The kind's Compare against a page described by its fence, positioned or not;
     // the kinds that read fences compare the positioned page through it.
     virtual int32_t CompareFence(TIndexContext& context, const Index_Page_Fence&) { return Compare(context); }

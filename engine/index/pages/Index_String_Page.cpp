@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/sets/Set.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
 #include "engine/index/Index_String.h"
 #include "engine/index/pages/BinSearch.h"
@@ -104,6 +105,51 @@ void Index_String_Page::UpgradeLockToWrite()
     Index_NotUnique_Page::UpgradeLockToWrite();
     if (mOffsetsData && mOffsetsPhysical == get_PhysicalIndex())
         mOffsetsVersion = mIndex->get_PageTables().VersionOf(mOffsetsPhysical);
+}
+
+int32_t Index_String_Page::PrefixStamp() const
+{
+    I_Collator* collator = mStringIndex->get_StringValue().get_Collator();
+    int32_t status = 0;
+    return collator ? collator->getAttribute(kColAttr_Strength, status) : 0;
+}
+
+void Index_String_Page::MakeFencePrefixes(Index_Page_Fence& fence)
+{
+    const int32_t stamp = PrefixStamp();
+    if (fence.prefixed && fence.prefixStamp == stamp)
+        return;
+    fence.prefixed = false;
+    if (fence.values == 0 || !fence.first || !fence.last)
+        return;
+    const Value_string& base = mStringIndex->get_StringValue();
+    fence.prefixed =
+        base.IndexKeyPrefix(fence.first, fence.firstPrefix) && base.IndexKeyPrefix(fence.last, fence.lastPrefix);
+    fence.prefixStamp = stamp;
+}
+
+bool Index_String_Page::ValuePrefixOf(TIndexContext& context)
+{
+    if (context.kindPrefixState == 0)
+    {
+        const bool made =
+            context.value && mStringIndex->get_StringValue().ValuePrefix(*context.value, context.kindPrefix);
+        context.kindPrefixState = made ? 1 : 2;
+        context.kindPrefixStamp = made ? PrefixStamp() : 0;
+    }
+    return context.kindPrefixState == 1;
+}
+
+int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
+                                               uint32_t compareLength)
+{
+    if (compareLength == 0 && fence.prefixed && ValuePrefixOf(context) && context.kindPrefixStamp == fence.prefixStamp)
+    {
+        const SortKeyPrefix& stored = first ? fence.firstPrefix : fence.lastPrefix;
+        if (context.kindPrefix != stored)
+            return context.kindPrefix < stored ? -1 : 1;
+    }
+    return Index_NotUnique_Page::CompareToFenceValue(context, fence, first, compareLength);
 }
 
 bool Index_String_Page::Invariant_Header()

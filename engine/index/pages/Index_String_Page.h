@@ -19,6 +19,11 @@
 // otherwise (a copy, bytes rewritten in place, a page written by another writer) it
 // is rebuilt from the bytes. The walk that rebuilds it never passes the RecID array:
 // a length byte that would lead past it ends the entries there.
+//
+// Page searches compare the value with the first and last values of pages through
+// sort-key prefixes (Value_string::IndexKeyPrefix) that the index's directory keeps
+// beside its copies of those values; only where the prefixes are equal, or the
+// comparison is on a compare length, does the collator compare the texts.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +76,14 @@ public:
     void PrepareSpaceForNewValue(TIndexContext& context) override;
     char* ValueCountOf(char* entry) override;
     uint32_t ListOffsetOf(char* entry) override;
+    // The prefixes of the fence's first and last value, when the base value's
+    // collator makes sort keys; those it carries are kept when made under the
+    // collator's present state.
+    void MakeFencePrefixes(Index_Page_Fence& fence) override;
+    // By the prefixes when the comparison is on whole values and the fence's were
+    // made under the collator state of the value's; by the texts otherwise.
+    int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
+                                uint32_t compareLength) override;
     // Each entry is read back as the field's text (through the converter when the
     // index has one) before the predicate sees it.
     bool LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to, const Predicate_Field& predicate) override;
@@ -90,6 +103,11 @@ public:
     const std::vector<uint32_t>& get_Offsets() const { return mOffsets; }
 
 private:
+    // The collator state that prefixes are made under: its strength, which page
+    // searches of text prefixes lower for their duration.
+    int32_t PrefixStamp() const;
+    // The context value's prefix, made once per context; false when there is none.
+    bool ValuePrefixOf(TIndexContext& context);
     void RebuildOffsets(const char* data);
     // The offsets into the page tables when they describe a cached page unchanged
     // since they were built.

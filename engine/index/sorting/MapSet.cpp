@@ -1,6 +1,6 @@
 #include "engine/index/sorting/MapSet.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
@@ -18,43 +18,21 @@ namespace
 
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
-// Heap sort of n pairs. `before`(a, b) is the order of the result: the heap keeps
-// at its root the pair that comes last, which is then swapped to the end of the
-// shrinking range. Children of position p are 2p + 1 and 2p + 2.
-template <class Before> void HeapSort(MapSet::Item* items, uint32_t n, Before before)
+// Ties of the order are broken by id ascending, the order every caller ends with,
+// so that the result does not depend on the sort algorithm.
+bool ByKeyAscending(const MapSet::Item& a, const MapSet::Item& b)
 {
-    auto siftDown = [&](uint32_t root, uint32_t size)
-    {
-        for (;;)
-        {
-            // 64-bit: 2 * root + 1 must not wrap for the largest counts.
-            uint64_t child = 2 * uint64_t(root) + 1;
-            if (child >= size)
-                return;
-            if (child + 1 < size && before(items[child], items[child + 1]))
-                ++child;
-            if (!before(items[root], items[child]))
-                return;
-            std::swap(items[root], items[child]);
-            root = static_cast<uint32_t>(child);
-        }
-    };
-    if (n < 2)
-        return;
-    // Pairs strictly in order already (the records of an index search in the
-    // order's own field) are what the sort gives: only ties could move.
-    uint32_t ordered = 1;
-    while (ordered < n && before(items[ordered - 1], items[ordered]))
-        ++ordered;
-    if (ordered == n)
-        return;
-    for (uint32_t p = n / 2; p-- > 0;)
-        siftDown(p, n);
-    for (uint32_t size = n - 1; size > 0; --size)
-    {
-        std::swap(items[0], items[size]);
-        siftDown(0, size);
-    }
+    return a.key < b.key || (a.key == b.key && a.id < b.id);
+}
+
+bool ByKeyDescending(const MapSet::Item& a, const MapSet::Item& b)
+{
+    return a.key > b.key || (a.key == b.key && a.id < b.id);
+}
+
+bool ById(const MapSet::Item& a, const MapSet::Item& b)
+{
+    return a.id < b.id;
 }
 
 } // namespace
@@ -120,19 +98,19 @@ void MapSet::LoadSet(const smart_ptr<Set>& set)
 void MapSet::qsort(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        HeapSort(mItems.get() + first, last - first + 1, [](const Item& a, const Item& b) { return a.key < b.key; });
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyAscending);
 }
 
 void MapSet::qsort_desc(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        HeapSort(mItems.get() + first, last - first + 1, [](const Item& a, const Item& b) { return a.key > b.key; });
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyDescending);
 }
 
 void MapSet::qsort_id(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        HeapSort(mItems.get() + first, last - first + 1, [](const Item& a, const Item& b) { return a.id < b.id; });
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ById);
 }
 
 template <class F> void MapSet::ForEachRun(F run) const

@@ -11,8 +11,8 @@
 // Sorting works level by level: the keys of the first sort map order the pairs;
 // SortSorted breaks the ties of the current keys by a further map and leaves dense
 // group numbers from 1 as the keys; the remaining ties are ordered by id ascending
-// (SortGroupsByRecID). The pair sorts are in-place heap sorts, not stable, over
-// inclusive ranges [first, last].
+// (SortGroupsByRecID). The pair sorts work in place over inclusive ranges
+// [first, last]; the key sorts order equal keys by id ascending.
 //
 // qmx::MapSetOnJoin: the ids are 1-based rows of a join table, and a key is the rank
 // of the record that the row holds for the joined table of the given column.

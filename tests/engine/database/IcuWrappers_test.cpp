@@ -147,6 +147,52 @@ TEST_F(IcuWrappersTest, CollatorCompareAttributesAndEquality)
     EXPECT_EQ(nullptr, none.strstr(u"abc", 3, u"b", 1, status));
 }
 
+// Padded sort-key prefixes that differ order two texts as the collator does; equal
+// ones decide nothing. The pairs share no, short and long beginnings.
+TEST_F(IcuWrappersTest, CollatorSortKeyPrefixesOrderAsTheCollator)
+{
+    const auto padded = [](const I_Collator& collator, const std::u16string& text)
+    {
+        std::vector<uint8_t> key(16, 0);
+        const int32_t written = collator.getSortKeyPrefix(text.data(), int32_t(text.size()), key.data(), 16);
+        EXPECT_GT(written, 0) << "every text has a key";
+        EXPECT_LE(written, 16);
+        for (int32_t i = 0; i < written; ++i)
+            EXPECT_NE(0, key[size_t(i)]) << "no zero byte inside a prefix";
+        return key;
+    };
+    const std::vector<std::u16string> texts = {
+        u"",      u"a",     u"A",  u"ab", u"b",   u"été", u"ete", u"abcdefghijklmnop", u"abcdefghijklmnoq",
+        u"Zebra", u"zebra", u"10", u"9",  u"a b", u"ab "};
+    for (const char* locale : {"en_US", "en_US_POSIX", "de"})
+    {
+        SCOPED_TRACE(locale);
+        std::unique_ptr<I_Collator> collator(Locale_ICU(locale).CreateCollator());
+        int decided = 0;
+        for (const std::u16string& a : texts)
+            for (const std::u16string& b : texts)
+            {
+                const std::vector<uint8_t> ka = padded(*collator, a);
+                const std::vector<uint8_t> kb = padded(*collator, b);
+                if (ka == kb)
+                    continue;
+                ++decided;
+                int32_t status = 0;
+                const int32_t order =
+                    collator->compare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), status);
+                EXPECT_EQ(ka < kb, order < 0) << "texts " << &a - texts.data() << " and " << &b - texts.data();
+                EXPECT_NE(0, order);
+            }
+        EXPECT_GT(decided, 150);
+    }
+    int32_t status = 0;
+    std::unique_ptr<I_Collator> collator(Locale_ICU("en_US").CreateCollator());
+    collator->setAttribute(kColAttr_Strength, kColVal_Primary, status);
+    EXPECT_EQ(padded(*collator, u"a"), padded(*collator, u"A")) << "under the collator's strength";
+    uint8_t key[4];
+    EXPECT_EQ(0, Collator_ICU(nullptr).getSortKeyPrefix(u"a", 1, key, 4)) << "no keys without a handle";
+}
+
 TEST_F(IcuWrappersTest, CollatorStringSearch)
 {
     std::unique_ptr<I_Collator> collator(Locale_ICU("en_US").CreateCollator());

@@ -39,7 +39,30 @@ public:
             throw xIndexError(kErrIndexCorrupted, "probe");
         int32_t local = 0;
         strengths.push_back(getAttribute(kColAttr_Strength, local));
+        ++compares;
         return TestCollator::compare(a, lengthA, b, lengthB, status);
+    }
+
+    // With `prefixes`: one byte a unit (the unit folded as the comparison folds it,
+    // plus 1), for texts of units below 0xFF; none otherwise.
+    int32_t getSortKeyPrefix(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override
+    {
+        if (!prefixes)
+            return 0;
+        const UColAttributeValue strength = Strength();
+        const bool fold = strength == kColVal_Primary || strength == kColVal_Secondary;
+        int32_t n = 0;
+        for (int32_t i = 0; i < length && text[i] != 0; ++i)
+        {
+            UChar unit = text[i];
+            if (unit >= 0xFF)
+                return 0;
+            if (fold && unit >= u'A' && unit <= u'Z')
+                unit = static_cast<UChar>(unit + 32);
+            if (n < capacity)
+                key[n++] = static_cast<uint8_t>(unit + 1);
+        }
+        return n;
     }
 
     void SetStrength(UColAttributeValue strength)
@@ -54,7 +77,9 @@ public:
     }
 
     bool failing = false;
+    bool prefixes = false;
     mutable std::vector<UColAttributeValue> strengths;
+    mutable uint32_t compares = 0;
 };
 
 class ProbeLocalizable : public TestLocalizable
@@ -450,6 +475,59 @@ TEST_F(StringIndexTest, ManyValuesSplitAndJoinPages)
     EXPECT_EQ(100u, index->get_DistinctValuesCount());
     for (uint32_t k = 1100; k < 1200; ++k)
         EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1300)));
+}
+
+// Page searches decide by the sort-key prefixes of page fences wherever they differ,
+// and by the collator where they are equal (texts that share their first 16
+// characters), on a compare length and under a changed strength: every search finds
+// what the collator alone finds, with fewer collator calls.
+TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFinds)
+{
+    // Half the texts share a 20-character beginning, which no prefix tells apart.
+    const auto textOf = [](uint32_t i)
+    {
+        std::u16string text = i % 2 ? u"common-beginning-of-" : u"";
+        for (uint32_t n = i * 7919 % 1009; n != 0; n /= 10)
+            text += char16_t(u'a' + n % 10);
+        return text + char16_t(u'A' + i % 26) + std::u16string(i % 23, u'x');
+    };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 1000; ++i)
+        order.push_back(i);
+    std::mt19937 random(5);
+    std::shuffle(order.begin(), order.end(), random);
+    localizable->collator.SetStrength(kColVal_Tertiary);
+    uint32_t comparesOf[2] = {};
+    PairList pairsOf[2];
+    for (const bool prefixes : {false, true})
+    {
+        SCOPED_TRACE(prefixes);
+        localizable->collator.prefixes = prefixes;
+        Make();
+        for (uint32_t i : order)
+            Add(textOf(i), i);
+        ASSERT_GT(index->get_DataPageCount(), 5u);
+        localizable->collator.compares = 0;
+        for (uint32_t i : order)
+            EXPECT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsBitSet(Text(textOf(i)), 1100))) << i;
+        comparesOf[prefixes] = localizable->collator.compares;
+        EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"common-beginning-of-zz"), 1100).get());
+        // Upper case sorts first at tertiary strength: "COMMON..." is below every text.
+        EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"COMMON-BEGINNING-OF-"), 1100).get());
+        EXPECT_EQ(500u, IdsOf(index->FindStartsWith(Text(u"common-beginning"), 1100)).size())
+            << "a search at primary strength";
+        EXPECT_EQ(kColVal_Tertiary, localizable->collator.Strength());
+        EXPECT_EQ(std::vector<uint32_t>{7}, IdsOf(index->FindAsBitSet(Text(textOf(7)), 1100)))
+            << "after the strength came back";
+        for (uint32_t k = 0; k < 300; ++k)
+            Delete(textOf(order[k]), order[k]);
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        for (uint32_t k = 300; k < 1000; k += 7)
+            EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1100)));
+        pairsOf[prefixes] = StoredPairs();
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    EXPECT_LT(comparesOf[1], comparesOf[0]) << "the fences compare through their prefixes";
 }
 
 // The offsets the index's page object holds for each data page, against offsets a

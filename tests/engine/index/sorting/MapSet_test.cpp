@@ -88,7 +88,7 @@ std::vector<uint32_t> BitsOf(const smart_ptr<BitSet>& bits)
     return IdsOf(smart_ptr<Set>(bits.get()));
 }
 
-TEST(MapSetSorts, HeapSortsOrderWholePairsAndLeaveTheRestAlone)
+TEST(MapSetSorts, SortsOrderWholePairsEqualKeysByIdAndLeaveTheRestAlone)
 {
     std::mt19937 random(7);
     for (uint32_t n : {1u, 2u, 3u, 10u, 257u})
@@ -107,8 +107,12 @@ TEST(MapSetSorts, HeapSortsOrderWholePairsAndLeaveTheRestAlone)
             bool (*before)(const std::pair<uint32_t, uint32_t>&, const std::pair<uint32_t, uint32_t>&);
         };
         const Order orders[] = {
-            {"qsort", &MapSet::qsort, [](const auto& a, const auto& b) { return a.first < b.first; }},
-            {"qsort_desc", &MapSet::qsort_desc, [](const auto& a, const auto& b) { return a.first > b.first; }},
+            {"qsort", &MapSet::qsort,
+             [](const auto& a, const auto& b)
+             { return a.first < b.first || (a.first == b.first && a.second < b.second); }},
+            {"qsort_desc", &MapSet::qsort_desc,
+             [](const auto& a, const auto& b)
+             { return a.first > b.first || (a.first == b.first && a.second < b.second); }},
             {"qsort_id", &MapSet::qsort_id, [](const auto& a, const auto& b) { return a.second < b.second; }},
         };
         for (const Order& order : orders)
