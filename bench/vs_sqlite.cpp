@@ -165,8 +165,7 @@ public:
         const bool third = !std::isnan(lmdb.median);
         const std::string lmdbText =
             third ? Milliseconds(lmdb, statements) + " | " + Ratio(engine.median / lmdb.median) : " | ";
-        std::printf("| %s | %s | %s | %.2f | %s |
-", name.c_str(), Milliseconds(engine, statements).c_str(),
+        std::printf("| %s | %s | %s | %.2f | %s |\n", name.c_str(), Milliseconds(engine, statements).c_str(),
                     Milliseconds(sqlite, statements).c_str(), ratio, lmdbText.c_str());
         std::fflush(stdout);
         if (mCsv)
