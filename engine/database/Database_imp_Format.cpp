@@ -74,9 +74,9 @@ public:
     MissingFilesAllowed& operator=(const MissingFilesAllowed&) = delete;
 };
 
-// The 2.4 layouts of the BLOB family, Fixed Binary and VarBinary fields cannot be
-// converted by this engine: a file that needs one of them is refused (and, as every
-// failed upgrade, left as it was).
+// The 2.4 layout of the BLOB family under encryption cannot be converted by this
+// engine: a file that needs it is refused (and, as every failed upgrade, left as it
+// was).
 [[noreturn]] void RefuseFieldConversion_24_25(const I_Field& field)
 {
     String text("Format 2.4 conversion of the field ");
