@@ -168,7 +168,10 @@ const char* ResolveBonjour(const char* name, uint16_t& port)
         HandleEvents();
         if (error != 0)
             ThrowBonjour(kErrBonjourService, error);
-        // Without a host target there is nothing to ask the address of.
+        // The resolve is done: left running, its socket would be served before the
+        // address query's and could hold back the query's reply. Without a host
+        // target there is nothing to ask the address of.
+        Drop(gClient1);
         if (gHostName[0] != '\0')
         {
             error = layer.QueryRecord(&gClient2, 0, 0, gHostName, kDnsSdTypeA, kDnsSdClassIN, OnQueryReply);

@@ -1,6 +1,7 @@
 #include "remote/discovery/DnsSdLayer.h"
 
 #include <dns_sd.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <ctime>
@@ -11,6 +12,8 @@ namespace qmx
 
 namespace
 {
+
+constexpr int kRoundWaitMilliseconds = 2000;
 
 // An operation of the system's library: its reference and the handler that its
 // replies go to.
@@ -23,9 +26,31 @@ public:
             DNSServiceRefDeallocate(mRef);
     }
     int get_SocketFD() const override { return DNSServiceRefSockFD(mRef); }
-    int32_t ProcessResult() override { return DNSServiceProcessResult(mRef); }
+
+    // The compatibility library's socket becomes readable for each round of its
+    // own event loop, and most rounds (its bus traffic) reach no handler. Rounds are
+    // processed as they come, each waited for at most the reply wait, until one
+    // reply has reached the handler or nothing more comes.
+    int32_t ProcessResult() override
+    {
+        mReplied = false;
+        for (;;)
+        {
+            const DNSServiceErrorType error = DNSServiceProcessResult(mRef);
+            if (error != kDNSServiceErr_NoError || mReplied)
+                return error;
+            pollfd waiting{get_SocketFD(), POLLIN, 0};
+            int ready;
+            while ((ready = poll(&waiting, 1, kRoundWaitMilliseconds)) < 0 && errno == EINTR)
+            {
+            }
+            if (ready != 1)
+                return error;
+        }
+    }
 
     DNSServiceRef mRef = nullptr;
+    bool mReplied = false;
     DnsSdBrowseReply mBrowse = nullptr;
     DnsSdResolveReply mResolve = nullptr;
     DnsSdQueryReply mQuery = nullptr;
@@ -34,21 +59,27 @@ public:
 void DNSSD_API OnBrowse(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error,
                         const char* serviceName, const char* regType, const char* replyDomain, void* context)
 {
-    static_cast<SystemOperation*>(context)->mBrowse(flags, error, serviceName, regType, replyDomain);
+    auto* operation = static_cast<SystemOperation*>(context);
+    operation->mReplied = true;
+    operation->mBrowse(flags, error, serviceName, regType, replyDomain);
 }
 
 void DNSSD_API OnResolve(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error,
                          const char* fullName, const char* hostTarget, uint16_t port, uint16_t, const unsigned char*,
                          void* context)
 {
-    static_cast<SystemOperation*>(context)->mResolve(flags, error, fullName, hostTarget, port);
+    auto* operation = static_cast<SystemOperation*>(context);
+    operation->mReplied = true;
+    operation->mResolve(flags, error, fullName, hostTarget, port);
 }
 
 void DNSSD_API OnQuery(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error,
                        const char* fullName, uint16_t recordType, uint16_t recordClass, uint16_t dataLength,
                        const void* data, uint32_t, void* context)
 {
-    static_cast<SystemOperation*>(context)->mQuery(flags, error, fullName, recordType, recordClass, dataLength, data);
+    auto* operation = static_cast<SystemOperation*>(context);
+    operation->mReplied = true;
+    operation->mQuery(flags, error, fullName, recordType, recordClass, dataLength, data);
 }
 
 // Hands the operation over when the call succeeded; frees it otherwise.
