@@ -27,7 +27,6 @@ constexpr uint32_t kCommandLogin = 1;
 constexpr uint32_t kCommandClose = 2;
 constexpr uint32_t kCommandPing = 3;
 constexpr int16_t kByteOrderWord = 1;
-constexpr uint16_t kFixedTimeout = 5;
 constexpr uint32_t kMaxHostBytes = 255;
 constexpr uint32_t kErrFeatureNotSupported = 0xA000;
 constexpr EStateVariableValue kStateVariableValue = static_cast<EStateVariableValue>(1);
@@ -56,12 +55,11 @@ std::unique_ptr<char[]> CopyText(const char* text)
 } // namespace
 
 ZC_Connection::ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
-                             uint16_t port, uint16_t timeout, const char* extraLogin)
-    : mHost(host), mUser(user), mPassword(password), mPort(port), mTimeout(timeout), mEncoding(CopyText(encoding)),
+                             uint16_t port, uint16_t, const char* extraLogin)
+    : mHost(host), mUser(user), mPassword(password), mPort(port), mEncoding(CopyText(encoding)),
       mExtraLogin(CopyText(extraLogin)), mStateVariable(kStateVariableValue),
       mCompressor(new ZipCompressor(9, 32768)), mProtocolVersion(kProtocolUnknown)
 {
-    mTimeout = kFixedTimeout;
 }
 
 ZC_Connection::~ZC_Connection()
@@ -119,23 +117,24 @@ void ZC_Connection::Connect()
     mOut = smart_ptr<I_OStream>(mIn);
     auto& socket = dynamic_cast<SOCK_Stream&>(*made);
     const std::string host = HostText();
-    int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
-    if (result != 0 && mPort == kDefaultPort)
-    {
-        Close(false);
-        mPort = kFallbackPort;
-        result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
-    }
-    if (result != 0)
-        HandleError(true, nullptr, true);
     try
     {
+        int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+        if (result != 0 && mPort == kDefaultPort)
+        {
+            Close(false);
+            mPort = kFallbackPort;
+            result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+        }
+        if (result != 0)
+            HandleError(true, nullptr, true);
         uint32_t id = 0;
         mIn->get(id);
         mID = id;
     }
     catch (const xException&)
     {
+        // A handshake or a read that failed leaves no socket open behind it.
         Close(false);
         throw;
     }

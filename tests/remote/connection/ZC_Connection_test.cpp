@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/net/SOCK_Stream.h"
 #include "remote/net/SSL_SOCK_Stream.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
 #include "remote/packets/Packet.h"
@@ -402,6 +404,31 @@ TEST_F(ConnectionTest, APlainPasswordGoesOverVerifiedTls)
     EXPECT_EQ(server.get_AcceptedLogins(), 1);
     connection = nullptr;
     internal::ClearTrustedCertificates();
+}
+
+TEST_F(ConnectionTest, AFailedHandshakeLeavesNoSocketOpen)
+{
+    const test::TestCertificates& certificates = test::GetTestCertificates();
+    ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
+    TestServer::Options options;
+    options.identity = &certificates.selfSigned;
+    TestServer server(options);
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->UseSSL();
+    try
+    {
+        connection->Open();
+        FAIL() << "Open succeeded";
+    }
+    catch (const xSSLError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x63501u);
+    }
+    EXPECT_EQ(connection->get_ID(), 0u);
+    const smart_ptr<I_IStream> stream = connection->get_IStream();
+    const int descriptor = dynamic_cast<SOCK_Stream&>(*stream).get_Handle();
+    ASSERT_GT(descriptor, 0);
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
 }
 
 } // namespace

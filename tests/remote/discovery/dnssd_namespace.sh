@@ -61,20 +61,27 @@ mount --bind "$work/dbus" /run/dbus 2>/dev/null || { mkdir -p /run/dbus && mount
 mkdir -p /run/avahi-daemon && mount --bind "$work/avahi" /run/avahi-daemon || skip "cannot mount a private /run/avahi-daemon"
 mount --bind "$work/services" /etc/avahi/services || skip "cannot mount the services folder"
 
+# Waits up to 5 seconds for the socket $1 of the daemon whose process is $2.
+await_socket() {
+  tries=0
+  until [ -S "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 50 ] && kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
 # Both daemons stay children of this shell, so that they are ended and waited for
 # here whatever the command does.
 dbus-daemon --system --nofork 2>/dev/null &
 bus_pid=$!
+trap 'kill "$bus_pid" 2>/dev/null; wait' EXIT
+await_socket /run/dbus/system_bus_socket "$bus_pid" || skip "the system bus does not start"
 avahi-daemon --no-drop-root --no-chroot -f "$work/avahi.conf" 2>/dev/null &
 avahi_pid=$!
 trap 'kill "$avahi_pid" "$bus_pid" 2>/dev/null; wait' EXIT
+await_socket /run/avahi-daemon/socket "$avahi_pid" || skip "avahi-daemon does not start"
 # The daemon publishes a moment after its socket appears, once probing is done.
-tries=0
-until [ -S /run/avahi-daemon/socket ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 50 ] && kill -0 "$avahi_pid" 2>/dev/null || skip "avahi-daemon does not start"
-  sleep 0.1
-done
 sleep 2
 
 AVAHI_COMPAT_NOWARN=1 "$@"
