@@ -7,6 +7,8 @@
 //                      0x6050D partial data
 //   xSSLError          0x63000 TLS failure (the TLS error number as parameter),
 //                      0x63501 certificate not obtained or not verified
+//   xBonjourError      0x64501 a DNS-SD call refused or a reply not processed,
+//                      0x64502 waiting on the DNS-SD sockets failed
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,10 @@ constexpr uint32_t kErrStreamWrite = 0x6050B;           // ERR_STREAM_WRITE_ERRO
 constexpr uint32_t kErrStreamPartialData = 0x6050D;     // ERR_STREAM_PARTIAL_DATA
 constexpr uint32_t kErrSSL = 0x63000;                   // ERR_SSL_ERROR
 constexpr uint32_t kErrSSLCertificate = 0x63501;        // ERR_SSL_CERTIFICATE_VALIDATION
+constexpr uint32_t kErrBonjourService = 0x64501;        // ERR_BONJOUR_SERVICE_ERROR
+constexpr uint32_t kErrBonjourSocket = 0x64502;         // ERR_BONJOUR_SOCKET_ERROR
+// A server's answer to a login whose encoding it does not know.
+constexpr uint32_t kErrInvalidCharacterSet = 0x2C000;   // ERR_INVALID_CHARACTER_SET
 
 class xConnectionError : public xException
 {
@@ -41,6 +47,13 @@ public:
 };
 
 class xSSLError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+class xBonjourError : public xException
 {
 public:
     using xException::xException;

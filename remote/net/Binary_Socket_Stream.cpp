@@ -1,5 +1,7 @@
 #include "remote/net/Binary_Socket_Stream.h"
 
+#include <openssl/crypto.h>
+
 #include <cstring>
 #include <string>
 
@@ -60,6 +62,13 @@ void Binary_Socket_Stream::Flush()
     const uint32_t size = mBuffered;
     mBuffered = 0;
     DoPut(mBuffer.get(), size);
+}
+
+void Binary_Socket_Stream::WipeSendBuffer()
+{
+    if (mBuffer)
+        OPENSSL_cleanse(mBuffer.get(), mBufferSize);
+    mBuffered = 0;
 }
 
 void Binary_Socket_Stream::Reset()

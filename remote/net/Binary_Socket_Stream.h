@@ -52,6 +52,9 @@ public:
     void Flush() override;
     // Empties the send buffer without sending and forgets the last error.
     void Reset() override;
+    // Overwrites the whole send buffer with zeros, so that bytes already sent (a
+    // password) do not stay behind in it; unsent bytes are dropped.
+    void WipeSendBuffer();
 
     // All of the bytes or xStreamError ERR_STREAM_WRITE_ERROR (0x6050B).
     uint32_t DoPut(const void* buffer, uint32_t count) override;

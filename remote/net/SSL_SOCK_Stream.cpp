@@ -152,6 +152,11 @@ void SSL_SOCK_Stream::ReleaseConnection()
     mHandshakeDone = false;
 }
 
+bool SSL_SOCK_Stream::get_IsPeerVerified() const
+{
+    return mHandshakeDone && mPeerCertificate && SSL_get_verify_result(mConnection) == X509_V_OK;
+}
+
 void SSL_SOCK_Stream::put_HostName(const char* host)
 {
     mHost = host ? host : "";

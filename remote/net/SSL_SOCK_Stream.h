@@ -36,6 +36,9 @@ public:
     // the chain or the name did not verify, or that gives no certificate, 0x63501.
     void OnConnect() override;
     void put_HostName(const char* host) override;
+    // Whether a handshake completed and the server's certificate chain and name
+    // verified.
+    bool get_IsPeerVerified() const;
 
     virtual ptrdiff_t recv(void* buffer, size_t size);
     virtual ptrdiff_t recv_n(void* buffer, size_t size);

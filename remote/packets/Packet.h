@@ -126,6 +126,9 @@ public:
     // Stream and compressor failures pass through.
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
+    // Overwrites the packet's bytes with zeros once it was sent, so that a secret
+    // among its parameters does not stay behind in memory.
+    void Wipe();
     void put_Converter(I_Converter* converter) override { mConverter = converter; }
     I_Converter* get_Converter() const override { return mConverter; }
     bool get_IsSingleByte() const override;

@@ -1,5 +1,7 @@
 #include "remote/packets/ZNETW_Buffer.h"
 
+#include <openssl/crypto.h>
+
 #include <cstring>
 
 #include "base/errors/xException.h"
@@ -73,6 +75,11 @@ uint8_t* ZNETW_Buffer::get_Buffer_For_FillingOut(uint32_t size)
     uint8_t* at = mStart.get() + mPosition;
     mDataSize += size;
     return at;
+}
+
+void ZNETW_Buffer::Wipe()
+{
+    OPENSSL_cleanse(mStart.get(), mCapacity);
 }
 
 } // namespace qmx

@@ -45,6 +45,8 @@ public:
     const uint8_t* get_LastPosition() const { return mStart.get() + mDataSize; }
     // The position as an offset from the start.
     uint32_t get_Offset() const { return mPosition; }
+    // Overwrites the whole capacity with zeros; data size and position stay.
+    void Wipe();
 
 private:
     // Room for `size` more bytes at the current position.

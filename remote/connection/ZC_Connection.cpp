@@ -1,0 +1,332 @@
+#include "remote/connection/ZC_Connection.h"
+
+#include <openssl/crypto.h>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/io/Compressor.h"
+#include "base/text/MD5.h"
+#include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
+#include "remote/discovery/Bonjour.h"
+#include "remote/net/Binary_Socket_Stream.h"
+#include "remote/net/SOCK_Connector.h"
+#include "remote/net/SSL_SOCK_Stream.h"
+#include "remote/net/Socket_Stream_T.h"
+#include "remote/packets/Packet.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kCommandLogin = 1;
+constexpr uint32_t kCommandClose = 2;
+constexpr uint32_t kCommandPing = 3;
+constexpr int16_t kByteOrderWord = 1;
+constexpr uint32_t kMaxHostBytes = 255;
+constexpr uint32_t kErrFeatureNotSupported = 0xA000;
+constexpr EStateVariableValue kStateVariableValue = static_cast<EStateVariableValue>(1);
+
+const char kConnectFailure[] =
+    "Cannot establish ZC_Connection with remote server. \nMake sure the server address and port number are correct.";
+const char kInvalidCharacterSet[] = "Invalid character set.";
+const char kPlainPasswordRefused[] =
+    "The server asks for the password as plain text, which this connection sends only over a verified TLS stream.";
+
+std::unique_ptr<char[]> CopyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t size = std::strlen(text) + 1;
+    std::unique_ptr<char[]> copy(new char[size]);
+    std::memcpy(copy.get(), text, size);
+    return copy;
+}
+
+[[noreturn]] void ThrowNoSqlConnection()
+{
+    throw xConnectionError(kErrFeatureNotSupported, "SQL through the connection");
+}
+
+} // namespace
+
+ZC_Connection::ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
+                             uint16_t port, uint16_t, const char* extraLogin)
+    : mHost(host), mUser(user), mPassword(password), mPort(port), mEncoding(CopyText(encoding)),
+      mExtraLogin(CopyText(extraLogin)), mStateVariable(kStateVariableValue),
+      mCompressor(new ZipCompressor(9, 32768)), mProtocolVersion(kProtocolUnknown)
+{
+}
+
+ZC_Connection::~ZC_Connection()
+{
+    mExtraLogin.reset();
+    try
+    {
+        Close(true);
+    }
+    catch (const xException&)
+    {
+        // A destructor has no one to report to; the stream is closed either way.
+    }
+}
+
+const INTERFACE_ITEM* ZC_Connection::GetInterfaceTable() const
+{
+    static const INTERFACE_ITEM table[] = {{IID_I_Connection, OffsetOf<I_Connection>(this)},
+                                           {IID_I_SqlConnection, OffsetOf<zsql::I_SqlConnection>(this)},
+                                           {0, 0}};
+    return table;
+}
+
+uint32_t ZC_Connection::Open()
+{
+    mRegistry = new ClientStubRegistry;
+    if (mID == 0)
+        Connect();
+    try
+    {
+        GetHighestSupportedProtocol(*this);
+        Login();
+    }
+    catch (const xException&)
+    {
+        Close(false);
+        throw;
+    }
+    return mID;
+}
+
+std::string ZC_Connection::HostText() const
+{
+    const char* text = mHost.getBufferA(static_cast<const char*>(nullptr));
+    std::string host = text ? text : "";
+    if (host.size() > kMaxHostBytes)
+        host.resize(kMaxHostBytes);
+    return host;
+}
+
+void ZC_Connection::Connect()
+{
+    I_IStream* made = CreateSocketStream(kSendBufferSize, mUseSSL);
+    mIn = made;
+    mOut = smart_ptr<I_OStream>(mIn);
+    auto& socket = dynamic_cast<SOCK_Stream&>(*made);
+    const std::string host = HostText();
+    try
+    {
+        int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+        if (result != 0 && mPort == kDefaultPort)
+        {
+            Close(false);
+            mPort = kFallbackPort;
+            result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+        }
+        if (result != 0)
+            HandleError(true, nullptr, true);
+        uint32_t id = 0;
+        mIn->get(id);
+        mID = id;
+    }
+    catch (const xException&)
+    {
+        // A handshake or a read that failed leaves no socket open behind it.
+        Close(false);
+        throw;
+    }
+}
+
+bool ZC_Connection::IsVerifiedTLS() const
+{
+    const auto* tls = dynamic_cast<const SSL_SOCK_Stream*>(mIn.get());
+    return mUseSSL && tls && tls->get_IsPeerVerified();
+}
+
+void ZC_Connection::PutPassword(I_PacketSnd& packet) const
+{
+    if (mProtocolVersion == kProtocol30)
+    {
+        packet.put_StringParam(mPassword);
+        return;
+    }
+    unsigned char digest[32];
+    GetMD5(mPassword, digest);
+    packet.put_BinaryParam(digest, sizeof digest);
+    OPENSSL_cleanse(digest, sizeof digest);
+}
+
+void ZC_Connection::Login()
+{
+    if (mProtocolVersion == kProtocol30 && mPlainPasswordNeedsVerifiedTLS && !IsVerifiedTLS())
+    {
+        mErrorDescription = String(kPlainPasswordRefused);
+        gLastClientError = kErrConnectionError;
+        throw xConnectionError(kErrConnectionError, mErrorDescription, this);
+    }
+    const uint16_t version =
+        mProtocolVersion == kProtocol30 || mProtocolVersion == kProtocol31 ? mProtocolVersion : kProtocol352;
+    {
+        PacketSnd request(*mOut, mID, kCommandLogin, nullptr, mCompressor, version);
+        request.put_StringParam(mEncoding.get(), -1);
+        request.put_ShortParam(kByteOrderWord);
+        request.put_StringParam(mUser);
+        PutPassword(request);
+        request.put_StringParam(mExtraLogin.get(), -1);
+        try
+        {
+            request.Send();
+        }
+        catch (...)
+        {
+            request.Wipe();
+            throw;
+        }
+        request.Wipe();
+        if (auto* stream = dynamic_cast<Binary_Socket_Stream*>(mOut.get()))
+            stream->WipeSendBuffer();
+    }
+    PacketRcv answer(*mIn, nullptr, mCompressor);
+    answer.Recieve();
+    if (answer.get_Command() != kCommandSuccess)
+    {
+        Close(false);
+        HandleError(false, &answer, true);
+    }
+}
+
+void ZC_Connection::Close(bool send)
+{
+    if (mRegistry)
+        mRegistry->Clear();
+    if (mID != 0 && send)
+    {
+        try
+        {
+            PacketSnd request(*mOut, mID, kCommandClose, nullptr, mCompressor, kProtocol30);
+            request.Send();
+        }
+        catch (const xException&)
+        {
+            // The server learns of the close from the socket as well.
+        }
+    }
+    if (mIn)
+        mIn->Close();
+    mID = 0;
+}
+
+bool ZC_Connection::get_IsSingleByte() const
+{
+    if (!mEncoding)
+        return true;
+    return strcasecmp(mEncoding.get(), "UTF-16") != 0 && strcasecmp(mEncoding.get(), "UTF16") != 0;
+}
+
+bool ZC_Connection::get_IsConnected()
+{
+    if (mID == 0)
+        return false;
+    try
+    {
+        PacketSnd request(*mOut, mID, kCommandPing, nullptr, mCompressor, kProtocol30);
+        request.Send();
+        PacketRcv answer(*mIn, nullptr, mCompressor);
+        answer.Recieve();
+        return true;
+    }
+    catch (const xException&)
+    {
+        mIn->Close();
+        mID = 0;
+        return false;
+    }
+}
+
+void ZC_Connection::HandleError(bool connectFailure, I_PacketRcv* answer, bool doThrow)
+{
+    uint32_t code;
+    if (connectFailure)
+    {
+        code = kErrConnectionError;
+        mErrorDescription = String(kConnectFailure);
+        Close(false);
+    }
+    else if (!answer)
+    {
+        return;
+    }
+    else
+    {
+        mErrorDescription.clear();
+        code = static_cast<uint32_t>(answer->get_LongParam());
+        if (code == kErrInvalidCharacterSet)
+            mErrorDescription = String(kInvalidCharacterSet);
+        else
+            answer->get_StringParam(mErrorDescription);
+    }
+    gLastClientError = code;
+    if (doThrow)
+        throw xConnectionError(code, mErrorDescription, this);
+}
+
+uint32_t ZC_Connection::VerifyResponse(I_PacketRcv& answer, bool doThrow, uint32_t expected) const
+{
+    const uint32_t command = answer.get_Command();
+    if (command != expected)
+        const_cast<ZC_Connection*>(this)->HandleError(false, &answer, doThrow);
+    return command;
+}
+
+EStateVariableValue ZC_Connection::get_StateVariable(EStateVariable) const
+{
+    return mStateVariable;
+}
+
+smart_ptr<zsql::I_Cursor> ZC_Connection::SqlSelect(const String&, zsql::ECursorLocation, zsql::ELockType,
+                                                   zsql::ECursorDirection, smart_ptr<zsql::ValueList>)
+{
+    ThrowNoSqlConnection();
+}
+
+uint32_t ZC_Connection::SqlExecute(const String&, smart_ptr<zsql::ValueList>)
+{
+    ThrowNoSqlConnection();
+}
+
+smart_ptr<zsql::QueryResult> ZC_Connection::SqlQuery(const String&, zsql::ECursorLocation, zsql::ELockType,
+                                                     zsql::ECursorDirection, smart_ptr<zsql::ValueList>)
+{
+    ThrowNoSqlConnection();
+}
+
+void ZC_Connection::put_ActiveDatabase(smart_ptr<zsql::I_SqlDatabase>)
+{
+    ThrowNoSqlConnection();
+}
+
+smart_ptr<zsql::I_SqlDatabase> ZC_Connection::get_ActiveDatabase()
+{
+    ThrowNoSqlConnection();
+}
+
+smart_ptr<I_Connection> CreateConnection(const String& host, const String& user, const String& password,
+                                         const char* encoding, uint16_t port, uint16_t timeout,
+                                         const char* extraLogin)
+{
+    const char* hostText = host.getBufferA("UTF-8");
+    if (IsBonjour(hostText))
+    {
+        const std::string serviceName = hostText;
+        uint16_t resolvedPort = 0;
+        const String address(ResolveBonjour(serviceName.c_str(), resolvedPort));
+        return smart_ptr<I_Connection>(
+            new ZC_Connection(address, user, password, encoding, resolvedPort, timeout, extraLogin));
+    }
+    return smart_ptr<I_Connection>(new ZC_Connection(host, user, password, encoding, port, timeout, extraLogin));
+}
+
+} // namespace qmx

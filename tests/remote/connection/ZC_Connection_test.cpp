@@ -1,0 +1,435 @@
+#include "remote/connection/ZC_Connection.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
+#include "remote/net/SOCK_Stream.h"
+#include "remote/net/SSL_SOCK_Stream.h"
+#include "remote/objects/ZC_Connectable_Imp.h"
+#include "remote/packets/Packet.h"
+#include "tests/remote/support/PacketLoop.h"
+#include "tests/remote/support/TestCertificates.h"
+#include "tests/remote/support/TestServer.h"
+#include "tests/remote/support/Watchdog.h"
+#include "tests/support/TestServices.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::Bytes;
+using test::TestServer;
+
+constexpr uint32_t kProbe = 0xA7A66153;
+constexpr uint32_t kServerID = 0x0A0B0C0D;
+
+Bytes Text8(const std::string& text)
+{
+    if (text.empty())
+        return {0, 0, 0, 0};
+    Bytes bytes{0, 0, 0, static_cast<uint8_t>(text.size()), 1};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Whether something accepts TCP connections on 127.0.0.1 at `port`.
+bool IsListening(uint16_t port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool listening = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return listening;
+}
+
+smart_ptr<ZC_Connection> MakeConnection(uint16_t port, const char* encoding = nullptr, const char* extra = nullptr,
+                                        const char* password = "secret")
+{
+    return smart_ptr<ZC_Connection>(
+        new ZC_Connection(String("127.0.0.1"), String("anna"), String(password), encoding, port, 5, extra));
+}
+
+TestServer::Options ServerSaying(const std::string& versionText)
+{
+    TestServer::Options options;
+    options.versionText = versionText;
+    return options;
+}
+
+class ConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::InstallTestServices();
+        gLastClientError = 0;
+    }
+    test::Watchdog mWatchdog{"ConnectionTest"};
+};
+
+struct LoginCase
+{
+    const char* probeAnswer;
+    const char* encoding;
+    const char* extra;
+    uint16_t loginVersion;
+    bool digest;
+};
+
+TEST_F(ConnectionTest, LoginFormFollowsTheProbeAnswer)
+{
+    const LoginCase cases[] = {
+        {"3.0", nullptr, nullptr, 0x300, false},
+        {"3.5.2", nullptr, nullptr, 0x352, true},
+        {"3.1", nullptr, nullptr, 0x310, true},
+        {"3.0", "UTF-8", "app=demo", 0x300, false},
+    };
+    for (const LoginCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.probeAnswer) + (c.encoding ? " with encoding" : ""));
+        TestServer server(ServerSaying(c.probeAnswer));
+        smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port(), c.encoding, c.extra);
+        EXPECT_EQ(connection->Open(), kServerID);
+        EXPECT_EQ(connection->get_ID(), kServerID);
+        server.Stop();
+
+        const std::vector<test::ServerRequest> requests = server.get_Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].command, kProbe);
+        EXPECT_EQ(requests[0].version, 0x300);
+        EXPECT_EQ(requests[0].remoteID, kServerID);
+        EXPECT_TRUE(requests[0].parameters.empty());
+
+        const std::string digest = test::Md5Hex("secret");
+        const Bytes password = c.digest ? Bytes(digest.begin(), digest.end()) : Text8("secret");
+        EXPECT_EQ(requests[1].command, 1u);
+        EXPECT_EQ(requests[1].version, c.loginVersion);
+        EXPECT_EQ(requests[1].remoteID, kServerID);
+        EXPECT_EQ(requests[1].count, 5);
+        EXPECT_EQ(requests[1].parameters, Join({Text8(c.encoding ? c.encoding : ""), {0x00, 0x01}, Text8("anna"),
+                                                password, Text8(c.extra ? c.extra : "")}));
+        EXPECT_EQ(server.get_AcceptedLogins(), 1);
+        EXPECT_EQ(connection->get_ProtocolVersion(), c.loginVersion);
+        EXPECT_EQ(gHighestProtocolServerSupport, c.loginVersion);
+    }
+}
+
+TEST_F(ConnectionTest, SingleByteUnlessTheEncodingIsUtf16)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {nullptr, true}, {"UTF-8", true}, {"UTF-16", false}, {"UTF16", false}, {"utf16", false}};
+    for (const auto& [encoding, singleByte] : cases)
+        EXPECT_EQ(MakeConnection(5000, encoding)->get_IsSingleByte(), singleByte) << (encoding ? encoding : "null");
+}
+
+TEST_F(ConnectionTest, DefaultPortFallsBackTo15433)
+{
+    if (IsListening(ZC_Connection::kDefaultPort))
+        GTEST_SKIP() << "something listens on port 15432";
+    TestServer::Options options;
+    options.port = ZC_Connection::kFallbackPort;
+    std::unique_ptr<TestServer> server;
+    try
+    {
+        server = std::make_unique<TestServer>(options);
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "port 15433 is taken";
+    }
+    smart_ptr<ZC_Connection> connection = MakeConnection(ZC_Connection::kDefaultPort);
+    EXPECT_EQ(connection->Open(), kServerID);
+    EXPECT_EQ(connection->get_Port(), ZC_Connection::kFallbackPort);
+}
+
+TEST_F(ConnectionTest, AClosedPortFailsAtOnceAndLeavesTheConnectionClosed)
+{
+    if (IsListening(5000))
+        GTEST_SKIP() << "something listens on port 5000";
+    smart_ptr<ZC_Connection> connection = MakeConnection(5000);
+    try
+    {
+        connection->Open();
+        FAIL() << "Open succeeded";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
+        EXPECT_EQ(error.get_ErrorString(), String("Cannot establish ZC_Connection with remote server. \nMake sure "
+                                                  "the server address and port number are correct."));
+    }
+    EXPECT_EQ(gLastClientError, 0x82000u);
+    EXPECT_EQ(connection->get_ID(), 0u);
+    EXPECT_EQ(connection->get_Port(), 5000);
+    EXPECT_FALSE(connection->get_IsConnected());
+}
+
+TEST_F(ConnectionTest, ARefusedLoginClosesAndCarriesTheServersError)
+{
+    const struct
+    {
+        int32_t code;
+        const char* text;
+        const char* description;
+    } cases[] = {
+        {0x2C000, "unknown encoding KOI9", "Invalid character set."},
+        {0x28001, "No such user.", "No such user."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        TestServer::Options options;
+        options.loginErrorCode = c.code;
+        options.loginErrorText = c.text;
+        TestServer server(options);
+        smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+        try
+        {
+            connection->Open();
+            FAIL() << "Open succeeded";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_EQ(error.get_ErrorCode(), static_cast<uint32_t>(c.code));
+            EXPECT_EQ(error.get_ErrorString(), String(c.description));
+        }
+        EXPECT_EQ(connection->get_ErrorDescription(), String(c.description));
+        EXPECT_EQ(gLastClientError, static_cast<uint32_t>(c.code));
+        EXPECT_EQ(connection->get_ID(), 0u);
+    }
+}
+
+TEST_F(ConnectionTest, VerifyResponseRecordsOrThrowsTheErrorAnswer)
+{
+    smart_ptr<ZC_Connection> connection = MakeConnection(5000);
+    const Bytes error = test::MakePacket(69, Join({{0x00, 0x01, 0x23, 0x45}, Text8("bad request")}), 2);
+
+    test::ReceivedPacket success(test::MakePacket(79));
+    EXPECT_EQ(connection->VerifyResponse(success.get(), true, 79), 79u);
+    EXPECT_EQ(gLastClientError, 0u);
+
+    test::ReceivedPacket recorded(error);
+    EXPECT_EQ(connection->VerifyResponse(recorded.get(), false, 79), 69u);
+    EXPECT_EQ(gLastClientError, 0x12345u);
+    EXPECT_EQ(connection->get_ErrorDescription(), String("bad request"));
+    EXPECT_EQ(connection->get_FinalMessage(), String("bad request"));
+
+    gLastClientError = 0;
+    test::ReceivedPacket thrown(error);
+    try
+    {
+        connection->VerifyResponse(thrown.get(), true, 79);
+        FAIL() << "no exception";
+    }
+    catch (const xConnectionError& e)
+    {
+        EXPECT_EQ(e.get_ErrorCode(), 0x12345u);
+        EXPECT_EQ(e.get_ErrorString(), String("bad request"));
+    }
+    EXPECT_EQ(gLastClientError, 0x12345u);
+}
+
+TEST_F(ConnectionTest, PingCloseAndDestruction)
+{
+    // Never opened: no traffic, and destroying it sends nothing.
+    EXPECT_FALSE(MakeConnection(5000)->get_IsConnected());
+
+    TestServer server(ServerSaying("3.5.2"));
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->Open();
+    EXPECT_TRUE(connection->get_IsConnected());
+    connection->Close(true);
+    EXPECT_EQ(connection->get_ID(), 0u);
+    EXPECT_FALSE(connection->get_IsConnected());
+    connection = nullptr;
+    server.Stop();
+    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe, 1, 3, 2}));
+}
+
+TEST_F(ConnectionTest, APingWithoutAnswerClosesTheConnection)
+{
+    TestServer::Options options;
+    options.dropPing = true;
+    TestServer server(options);
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->Open();
+    EXPECT_FALSE(connection->get_IsConnected());
+    EXPECT_EQ(connection->get_ID(), 0u);
+}
+
+TEST_F(ConnectionTest, ASecondOpenRepeatsProbeAndLoginOnTheSameSocket)
+{
+    TestServer server(ServerSaying("3.1"));
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->Open();
+    EXPECT_EQ(connection->Open(), kServerID);
+    connection = nullptr;
+    server.Stop();
+    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe, 1, kProbe, 1, 2}));
+    EXPECT_EQ(server.get_Connections(), 1);
+    EXPECT_EQ(server.get_AcceptedLogins(), 2);
+}
+
+// A proxy that only carries an id, for the registry.
+class IdProxy : public ZC_Connectable_Imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    explicit IdProxy(uint32_t id) { mRemoteID = id; }
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Connectable, OffsetOf<I_Connectable>(this)}, {0, 0}};
+        return table;
+    }
+};
+
+TEST_F(ConnectionTest, EachOpenMakesAFreshRegistryAndCloseEmptiesIt)
+{
+    TestServer server(ServerSaying("3.5.2"));
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    EXPECT_EQ(connection->get_ClientStubRegistry(), nullptr);
+    connection->Open();
+    ClientStubRegistry* first = GetClientStubRegistry(*connection);
+    ASSERT_NE(first, nullptr);
+
+    auto stale = std::make_unique<IdProxy>(4);
+    stale->put_Connection(smart_ptr<I_Connection>(connection));
+    first->Register(stale.get());
+    EXPECT_EQ(first->Find(4), stale.get());
+    connection->Close(true);
+    EXPECT_EQ(first->Find(4), nullptr);
+
+    connection->Open();
+    ClientStubRegistry* second = connection->get_ClientStubRegistry();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->empty());
+
+    // A proxy of the same id made after the new Open outlives the stale one.
+    IdProxy live(4);
+    live.put_Connection(smart_ptr<I_Connection>(connection));
+    second->Register(&live);
+    stale.reset();
+    EXPECT_EQ(second->Find(4), &live);
+}
+
+TEST_F(ConnectionTest, EachConnectionKeepsTheVersionItLearned)
+{
+    TestServer::Options oldOptions = ServerSaying("3.0");
+    oldOptions.headerVersion = 0x310;
+    TestServer oldServer(oldOptions);
+    TestServer newServer(ServerSaying("3.5.2"));
+    smart_ptr<ZC_Connection> toOld = MakeConnection(oldServer.get_Port());
+    smart_ptr<ZC_Connection> toNew = MakeConnection(newServer.get_Port());
+    toOld->Open();
+    toNew->Open();
+    EXPECT_EQ(gHighestProtocolServerSupport, 0x352);
+    EXPECT_EQ(GetConnectionProtocol(*toOld), 0x300);
+    EXPECT_EQ(GetConnectionProtocol(*toNew), 0x352);
+
+    EXPECT_EQ(GetHighestSupportedProtocol_AvailSince353(*toOld), 0x310);
+    EXPECT_EQ(gHighestProtocolServerSupport, 0x310);
+    EXPECT_EQ(GetConnectionProtocol(*toOld), 0x310);
+    EXPECT_EQ(GetConnectionProtocol(*toNew), 0x352);
+
+    EXPECT_TRUE(IsServerVersion_30(*toOld));
+    EXPECT_FALSE(IsServerVersion_30(*toNew));
+    EXPECT_EQ(gHighestProtocolServerSupport, 0x310);
+    toOld = nullptr;
+    oldServer.Stop();
+    EXPECT_EQ(oldServer.get_Commands(), (std::vector<uint32_t>{kProbe, 1, 16, kProbe, 2}));
+}
+
+TEST_F(ConnectionTest, APlainPasswordCanBeRefusedOutsideVerifiedTls)
+{
+    TestServer server(ServerSaying("3.0"));
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->put_PlainPasswordNeedsVerifiedTLS(true);
+    try
+    {
+        connection->Open();
+        FAIL() << "Open succeeded";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
+        EXPECT_NE(error.get_ErrorString().indexOf(String("plain text")), -1);
+        EXPECT_EQ(error.get_ErrorString().indexOf(String("secret")), -1);
+    }
+    EXPECT_EQ(connection->get_ID(), 0u);
+    server.Stop();
+    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe}));
+
+    // The digest form is not affected.
+    TestServer digestServer(ServerSaying("3.5.2"));
+    smart_ptr<ZC_Connection> digest = MakeConnection(digestServer.get_Port());
+    digest->put_PlainPasswordNeedsVerifiedTLS(true);
+    EXPECT_EQ(digest->Open(), kServerID);
+}
+
+TEST_F(ConnectionTest, APlainPasswordGoesOverVerifiedTls)
+{
+    const test::TestCertificates& certificates = test::GetTestCertificates();
+    ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
+    internal::AddTrustedCertificates(certificates.caFile.c_str());
+    TestServer::Options options = ServerSaying("3.0");
+    options.identity = &certificates.trusted;
+    TestServer server(options);
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->UseSSL();
+    connection->put_PlainPasswordNeedsVerifiedTLS(true);
+    EXPECT_EQ(connection->Open(), kServerID);
+    EXPECT_EQ(server.get_AcceptedLogins(), 1);
+    connection = nullptr;
+    internal::ClearTrustedCertificates();
+}
+
+TEST_F(ConnectionTest, AFailedHandshakeLeavesNoSocketOpen)
+{
+    const test::TestCertificates& certificates = test::GetTestCertificates();
+    ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
+    TestServer::Options options;
+    options.identity = &certificates.selfSigned;
+    TestServer server(options);
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    connection->UseSSL();
+    try
+    {
+        connection->Open();
+        FAIL() << "Open succeeded";
+    }
+    catch (const xSSLError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x63501u);
+    }
+    EXPECT_EQ(connection->get_ID(), 0u);
+    const smart_ptr<I_IStream> stream = connection->get_IStream();
+    const int descriptor = dynamic_cast<SOCK_Stream&>(*stream).get_Handle();
+    ASSERT_GT(descriptor, 0);
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,349 @@
+#include "tests/remote/support/TestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace qmx
+{
+namespace test
+{
+
+namespace
+{
+
+constexpr int kTickMilliseconds = 50;
+// The longest the server waits for the client: each connection and each packet.
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+constexpr uint32_t kLargestRequest = 1u << 20;
+
+uint32_t BigEndian(const uint8_t* bytes, int size)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+void AppendBigEndian(Bytes& bytes, uint32_t value, int size)
+{
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+Bytes StringParameter(const std::string& text)
+{
+    Bytes bytes;
+    AppendBigEndian(bytes, static_cast<uint32_t>(text.size()), 4);
+    if (!text.empty())
+    {
+        bytes.push_back(1);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    return bytes;
+}
+
+Bytes ErrorAnswer(int32_t code, const std::string& text)
+{
+    Bytes parameters;
+    AppendBigEndian(parameters, static_cast<uint32_t>(code), 4);
+    const Bytes message = StringParameter(text);
+    parameters.insert(parameters.end(), message.begin(), message.end());
+    return MakePacket(69, parameters, 2);
+}
+
+// Reads the parameters of a login one by one; any shortfall makes it fail.
+class ParameterReader
+{
+public:
+    explicit ParameterReader(const Bytes& bytes) : mBytes(bytes) {}
+
+    bool Take(size_t size, Bytes* out = nullptr)
+    {
+        if (mBytes.size() - mPosition < size)
+            return mFailed = true, false;
+        if (out)
+            out->assign(mBytes.begin() + mPosition, mBytes.begin() + mPosition + size);
+        mPosition += size;
+        return true;
+    }
+    // An 8-bit string (a UTF-16 one fails the check).
+    std::string String()
+    {
+        Bytes length;
+        if (!Take(4, &length))
+            return {};
+        const uint32_t count = BigEndian(length.data(), 4);
+        if (count == 0)
+            return {};
+        Bytes flag, body;
+        if (!Take(1, &flag) || flag[0] != 1 || !Take(count, &body))
+            return mFailed = true, std::string();
+        return std::string(body.begin(), body.end());
+    }
+    bool get_Ok() const { return !mFailed && mPosition == mBytes.size(); }
+
+private:
+    const Bytes& mBytes;
+    size_t mPosition = 0;
+    bool mFailed = false;
+};
+
+} // namespace
+
+std::string Md5Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        std::snprintf(pair, sizeof pair, "%02X", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+TestServer::TestServer(Options options) : mOptions(std::move(options))
+{
+    mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    setsockopt(mListener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(mOptions.port);
+    socklen_t size = sizeof address;
+    if (mListener < 0 || ::bind(mListener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(mListener, 4) != 0 || getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    {
+        if (mListener >= 0)
+            ::close(mListener);
+        throw std::runtime_error("test server cannot listen on port " + std::to_string(mOptions.port));
+    }
+    mPort = ntohs(address.sin_port);
+    if (mOptions.identity)
+    {
+        mContext = SSL_CTX_new(TLS_server_method());
+        if (!mContext || SSL_CTX_use_certificate_chain_file(mContext, mOptions.identity->certificate.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(mContext, mOptions.identity->key.c_str(), SSL_FILETYPE_PEM) != 1)
+        {
+            ::close(mListener);
+            SSL_CTX_free(mContext);
+            throw std::runtime_error("test server cannot load its identity");
+        }
+    }
+    mThread = std::thread([this] { Run(); });
+}
+
+TestServer::~TestServer()
+{
+    Stop();
+    ::close(mListener);
+    SSL_CTX_free(mContext);
+}
+
+void TestServer::Stop()
+{
+    mStop = true;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+std::vector<ServerRequest> TestServer::get_Requests() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+}
+
+std::vector<uint32_t> TestServer::get_Commands() const
+{
+    std::vector<uint32_t> commands;
+    for (const ServerRequest& request : get_Requests())
+        commands.push_back(request.command);
+    return commands;
+}
+
+void TestServer::Run()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    while (!mStop)
+    {
+        pollfd waiting{mListener, POLLIN, 0};
+        if (poll(&waiting, 1, kTickMilliseconds) != 1)
+            continue;
+        const int connection = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        ++mConnections;
+        SSL* tls = nullptr;
+        bool ready = true;
+        if (mContext)
+        {
+            const timeval limit{10, 0};
+            setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            tls = SSL_new(mContext);
+            SSL_set_fd(tls, connection);
+            ready = SSL_accept(tls) == 1;
+        }
+        if (ready)
+            Serve(connection, tls);
+        if (tls)
+        {
+            if (ready)
+                SSL_shutdown(tls);
+            SSL_free(tls);
+        }
+        ::close(connection);
+    }
+}
+
+void TestServer::Serve(int connection, SSL* tls)
+{
+    Bytes id;
+    AppendBigEndian(id, mOptions.connectionID, 4);
+    if (!Write(connection, tls, id))
+        return;
+    for (;;)
+    {
+        uint8_t header[26];
+        if (!ReadExactly(connection, tls, header, sizeof header))
+            return;
+        const uint32_t total = BigEndian(header + 4, 4);
+        const uint32_t paramBytes = BigEndian(header + 22, 4);
+        if (BigEndian(header, 4) != 0xF2F2F2F2 || total != 30 + paramBytes || total > kLargestRequest)
+            return;
+        ServerRequest request{static_cast<uint16_t>(BigEndian(header + 8, 2)), BigEndian(header + 10, 4),
+                              BigEndian(header + 14, 4), static_cast<uint16_t>(BigEndian(header + 20, 2)),
+                              Bytes(paramBytes)};
+        uint8_t end[4];
+        if (!ReadExactly(connection, tls, request.parameters.data(), paramBytes) ||
+            !ReadExactly(connection, tls, end, sizeof end))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mRequests.push_back(request);
+        }
+        Bytes answer;
+        switch (request.command)
+        {
+        case 0xA7A66153:
+            answer = MakePacket(79, StringParameter(mOptions.versionText), 1);
+            break;
+        case 16:
+            answer = MakePacket(79, {}, 0, mOptions.headerVersion);
+            break;
+        case 1:
+            answer = AnswerLogin(request.parameters);
+            break;
+        case 2:
+            continue;
+        case 3:
+            if (mOptions.dropPing)
+                return;
+            answer = MakePacket(79);
+            break;
+        default:
+            answer = ErrorAnswer(1, "unknown command");
+            break;
+        }
+        if (!Write(connection, tls, answer))
+            return;
+    }
+}
+
+Bytes TestServer::AnswerLogin(const Bytes& parameters)
+{
+    if (mOptions.loginErrorCode != 0)
+        return ErrorAnswer(mOptions.loginErrorCode, mOptions.loginErrorText);
+    ParameterReader reader(parameters);
+    reader.String();
+    Bytes byteOrder;
+    reader.Take(2, &byteOrder);
+    const std::string user = reader.String();
+    std::string password;
+    if (mOptions.versionText == "3.0")
+    {
+        password = reader.String();
+    }
+    else
+    {
+        Bytes digest;
+        reader.Take(32, &digest);
+        password.assign(digest.begin(), digest.end());
+    }
+    reader.String();
+    const std::string expected = mOptions.versionText == "3.0" ? mOptions.password : Md5Hex(mOptions.password);
+    if (!reader.get_Ok() || byteOrder != Bytes{0, 1} || user != mOptions.user || password != expected)
+        return ErrorAnswer(kLoginRefused, "login refused");
+    ++mAcceptedLogins;
+    return MakePacket(79);
+}
+
+bool TestServer::ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    for (size_t done = 0; done < size;)
+    {
+        if (!(tls && SSL_pending(tls) > 0))
+        {
+            pollfd waiting{connection, POLLIN, 0};
+            const int ready = poll(&waiting, 1, kTickMilliseconds);
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready <= 0)
+            {
+                if (mStop || std::chrono::steady_clock::now() > deadline)
+                    return false;
+                continue;
+            }
+        }
+        long got;
+        if (tls)
+            got = SSL_read(tls, buffer + done, static_cast<int>(size - done));
+        else
+            got = ::recv(connection, buffer + done, size - done, 0);
+        if (got < 0 && !tls && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool TestServer::Write(int connection, SSL* tls, const Bytes& bytes)
+{
+    if (tls)
+        return SSL_write(tls, bytes.data(), static_cast<int>(bytes.size())) > 0;
+    for (size_t done = 0; done < bytes.size();)
+    {
+        const ssize_t sent = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace test
+} // namespace qmx

@@ -1,0 +1,109 @@
+// The loopback test server of the connection tests: the first layer of a database
+// server, enough for the connection id, the version probes, login, ping and close.
+// It listens on 127.0.0.1 (an ephemeral port, or a chosen one), serves one
+// connection after another in a thread of its own, plain or under TLS, records the
+// header and the raw parameter bytes of every request, and answers:
+//
+//   on accept    the connection id, a big-endian u32
+//   0xA7A66153   79 with the configured version text as an 8-bit string
+//   16           79 without parameters, with the configured header version
+//   1  login     checks user and password, in the form that its version text asks
+//                for (plain string for "3.0", else the 32 hex MD5 digits): 79, or 69
+//                with kLoginRefused; a configured error answers 69 with its code
+//                and text whatever the login holds
+//   2  close     nothing
+//   3  ping      79, or (when told to) closes the connection without answering
+//   any other    69 with code 1
+//
+// Every wait is bounded; Stop (and the destructor) end the server once the current
+// connection has nothing more to read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/remote/support/LoopbackPeer.h"
+
+namespace qmx
+{
+namespace test
+{
+
+struct ServerRequest
+{
+    uint16_t version;
+    uint32_t remoteID;
+    uint32_t command;
+    uint16_t count;
+    Bytes parameters;
+};
+
+class TestServer
+{
+public:
+    static constexpr int32_t kLoginRefused = 0x28000;
+
+    struct Options
+    {
+        // 0: an ephemeral port.
+        uint16_t port = 0;
+        uint32_t connectionID = 0x0A0B0C0D;
+        std::string versionText = "3.5.2";
+        uint16_t headerVersion = 0x352;
+        std::string user = "anna";
+        std::string password = "secret";
+        // Not 0: every login is answered 69 with this code and text.
+        int32_t loginErrorCode = 0;
+        std::string loginErrorText;
+        bool dropPing = false;
+        // With an identity every connection starts with the server's TLS handshake.
+        const PeerIdentity* identity = nullptr;
+    };
+
+    // Listens and starts serving. A port that cannot be bound throws
+    // std::runtime_error (a test then skips).
+    explicit TestServer(Options options);
+    ~TestServer();
+
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    uint16_t get_Port() const { return mPort; }
+    // Ends serving once the current connection is drained, and waits for it.
+    void Stop();
+
+    std::vector<ServerRequest> get_Requests() const;
+    std::vector<uint32_t> get_Commands() const;
+    int get_Connections() const { return mConnections; }
+    // Logins that the check accepted.
+    int get_AcceptedLogins() const { return mAcceptedLogins; }
+
+private:
+    void Run();
+    void Serve(int connection, SSL* tls);
+    // Exactly `size` bytes; false at the end of the connection, on failure or stop.
+    bool ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size);
+    bool Write(int connection, SSL* tls, const Bytes& bytes);
+    Bytes AnswerLogin(const Bytes& parameters);
+
+    Options mOptions;
+    int mListener = -1;
+    uint16_t mPort = 0;
+    SSL_CTX* mContext = nullptr;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mConnections{0};
+    std::atomic<int> mAcceptedLogins{0};
+    mutable std::mutex mMutex;
+    std::vector<ServerRequest> mRequests;
+};
+
+// The 32 upper-case hexadecimal digits of the MD5 digest of `text` (OpenSSL's).
+std::string Md5Hex(const std::string& text);
+
+} // namespace test
+} // namespace qmx
