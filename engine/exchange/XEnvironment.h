@@ -1,7 +1,7 @@
 // qmx::XEnvironment: the state of one print run of an XML output tree: the result
-// table whose rows are printed and the record (a RecID, or a row position over a
-// join) that the nodes print now. The table nodes move the record; the value nodes
-// read it.
+// table whose rows are printed and the record (a RecID, or a position of a result
+// table) that the nodes print now. The table nodes move the table to the record, so
+// the value nodes read the current values of its fields.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,13 @@ public:
 
     const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
     uint32_t get_CurrentRecord() const { return mCurrentRecord; }
-    void put_CurrentRecord(uint32_t record) { mCurrentRecord = record; }
+    // The record becomes current and the table reads it.
+    void MoveTo(uint32_t record)
+    {
+        mCurrentRecord = record;
+        if (mTable)
+            mTable->put_RecID(record);
+    }
 
 private:
     const smart_ptr<I_TableEx> mTable;

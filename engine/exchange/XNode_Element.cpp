@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "base/io/I_Stream.h"
-#include "engine/exchange/XEnvironment.h"
 #include "engine/expr/I_ENode.h"
 
 namespace qmx
@@ -95,9 +94,9 @@ void XNode_Element::print_elements(I_OStream& stream, XEnvironment& environment)
         mElements->get_ItemAt(i)->ToStream(stream, environment);
 }
 
-void XNode_Element::print_value(I_OStream& stream, XEnvironment& environment)
+void XNode_Element::print_value(I_OStream& stream, XEnvironment&)
 {
-    WriteValue(stream, environment, false);
+    WriteValue(stream, false);
 }
 
 void XNode_Element::print_end_tag(I_OStream& stream, XEnvironment&)
@@ -107,12 +106,13 @@ void XNode_Element::print_end_tag(I_OStream& stream, XEnvironment&)
     stream.put(u">", 1);
 }
 
-void XNode_Element::WriteValue(I_OStream& stream, const XEnvironment& environment, bool attribute) const
+void XNode_Element::WriteValue(I_OStream& stream, bool attribute) const
 {
     if (!mValue)
         return;
-    const uint32_t record = environment.get_CurrentRecord();
-    const std::unique_ptr<String> text(mValue->str_val(record, -1));
+    // RecID 0: the fields' current values. A result table reads a position into its
+    // columns; reading by number would take the original's record of that number.
+    const std::unique_ptr<String> text(mValue->str_val(0, -1));
     if (text && !mValue->is_null())
         WriteEscaped(stream, *text, attribute);
 }

@@ -1,8 +1,9 @@
 // qmx::XNode_Element: an XML element: its attribute nodes, its element nodes and an
 // optional value expression. It prints
 //     "<" name, every attribute node, ">", every element node, the value, "</" name ">"
-// where the value is the expression's text for the environment's current record
-// (nothing without an expression or for NULL). get_ChildCount and get_ChildAt see
+// where the value is the expression's text over the current values, those of the
+// record the environment's table stands at (nothing without an expression or for
+// NULL). get_ChildCount and get_ChildAt see
 // the element nodes only. Preprocess and Finalize reach every attribute node, then
 // every element node, in order.
 #pragma once
@@ -41,8 +42,8 @@ protected:
     virtual void print_value(I_OStream& stream, XEnvironment& environment);
     virtual void print_end_tag(I_OStream& stream, XEnvironment& environment);
 
-    // The value's text for the current record, escaped (for an attribute: quotes too).
-    void WriteValue(I_OStream& stream, const XEnvironment& environment, bool attribute) const;
+    // The value's text, escaped (for an attribute: quotes too).
+    void WriteValue(I_OStream& stream, bool attribute) const;
 
     const smart_ptr<I_ENode>& get_Value() const { return mValue; }
     void put_Value(const smart_ptr<I_ENode>& value) { mValue = value; }

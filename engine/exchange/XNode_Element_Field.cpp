@@ -59,21 +59,21 @@ void XNode_Element_Field::Finalize()
     put_Value(nullptr);
 }
 
-void XNode_Element_Field::ToStream(I_OStream& stream, XEnvironment& environment)
+void XNode_Element_Field::ToStream(I_OStream& stream, XEnvironment&)
 {
     if (mIsAttribute)
     {
         stream.put(u" ", 1);
         WriteEscaped(stream, get_Name(), true);
         stream.put(u"=\"", 2);
-        WriteValue(stream, environment, true);
+        WriteValue(stream, true);
         stream.put(u"\"", 1);
         return;
     }
     stream.put(u"<", 1);
     WriteEscaped(stream, get_Name(), false);
     stream.put(u">", 1);
-    WriteValue(stream, environment, false);
+    WriteValue(stream, false);
     stream.put(u"</", 2);
     WriteEscaped(stream, get_Name(), false);
     stream.put(u">", 1);

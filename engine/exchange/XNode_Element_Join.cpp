@@ -28,7 +28,7 @@ void XNode_Element_Join::Finalize()
 
 uint32_t XNode_Element_Join::get_ParentOriginalRecID(uint32_t row) const
 {
-    return get_JoinStorage()->GetRowColumn(row, mParentJoinColumn);
+    return get_JoinStorage()->GetRowColumn(row - 1, mParentJoinColumn - 1);
 }
 
 void XNode_Element_Join::ToStream(I_OStream& stream, XEnvironment& environment)
@@ -37,7 +37,7 @@ void XNode_Element_Join::ToStream(I_OStream& stream, XEnvironment& environment)
     if (!get_IsActive() || !table || !get_Parent())
         return;
     const uint32_t start = environment.get_CurrentRecord();
-    const uint32_t count = table->get_RecordCount();
+    const uint32_t count = RowCount(*table);
     if (start == 0 || start > count)
         return;
     const uint32_t parentRecord = get_ParentOriginalRecID(start);
@@ -48,7 +48,7 @@ void XNode_Element_Join::ToStream(I_OStream& stream, XEnvironment& environment)
         ++row;
     }
     get_Parent()->put_CurrentJoinPosition(row);
-    environment.put_CurrentRecord(start);
+    environment.MoveTo(start);
 }
 
 } // namespace qmx

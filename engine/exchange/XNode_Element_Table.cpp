@@ -1,5 +1,7 @@
 #include "engine/exchange/XNode_Element_Table.h"
 
+#include <algorithm>
+
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/text/String.h"
@@ -50,6 +52,7 @@ void XNode_Element_Table::AddFilter(const UChar* condition)
 void XNode_Element_Table::DecideActivity(const XEnvironment& environment)
 {
     put_IsActive(false);
+    mOverResult = false;
     mJoinColumnIndex = 0;
     mJoinStorage = nullptr;
     const smart_ptr<I_TableEx>& table = environment.get_Table();
@@ -65,6 +68,7 @@ void XNode_Element_Table::DecideActivity(const XEnvironment& environment)
         return;
     if (indirect->get_OriginalTable() == mTable)
     {
+        mOverResult = true;
         put_IsActive(true);
         return;
     }
@@ -79,6 +83,7 @@ void XNode_Element_Table::DecideActivity(const XEnvironment& environment)
         {
             mJoinColumnIndex = column;
             mJoinStorage = storage;
+            mOverResult = true;
             put_IsActive(true);
             return;
         }
@@ -95,6 +100,7 @@ void XNode_Element_Table::Finalize()
 {
     XNode_Element::Finalize();
     put_IsActive(false);
+    mOverResult = false;
     mJoinColumnIndex = 0;
     mJoinStorage = nullptr;
     mCurrentJoinPosition = 0;
@@ -105,7 +111,7 @@ void XNode_Element_Table::ToStream(I_OStream& stream, XEnvironment& environment)
     const smart_ptr<I_TableEx>& table = environment.get_Table();
     if (!get_IsActive() || !table)
         return;
-    if (mJoinColumnIndex == 0)
+    if (!mOverResult)
     {
         const smart_ptr<BitSet> records = table->SelectAllRecords();
         const smart_ptr<SetIterator> iterator = records ? records->get_Iterator() : nullptr;
@@ -115,7 +121,7 @@ void XNode_Element_Table::ToStream(I_OStream& stream, XEnvironment& environment)
             PrintRecord(stream, environment, **iterator);
         return;
     }
-    const uint32_t count = table->get_RecordCount();
+    const uint32_t count = RowCount(*table);
     mCurrentJoinPosition = 0;
     for (uint32_t row = 1; row <= count; ++row)
     {
@@ -127,17 +133,30 @@ void XNode_Element_Table::ToStream(I_OStream& stream, XEnvironment& environment)
     }
 }
 
-bool XNode_Element_Table::IsSelected(uint32_t record)
+uint32_t XNode_Element_Table::OriginalRecID(const XEnvironment& environment) const
+{
+    if (mJoinStorage)
+        return mJoinStorage->GetRowColumn(environment.get_CurrentRecord() - 1, mJoinColumnIndex - 1);
+    return environment.get_Table()->get_RecID();
+}
+
+uint32_t XNode_Element_Table::RowCount(const I_TableEx& table) const
+{
+    const uint32_t count = table.get_RecordCount();
+    return mJoinStorage ? std::min(count, mJoinStorage->get_RecordCount()) : count;
+}
+
+bool XNode_Element_Table::IsSelected(uint32_t recId)
 {
     if (mLimitExpression)
     {
-        AssignToValue(mLimitWork, mLimitExpression, record);
+        AssignToValue(mLimitWork, mLimitExpression, recId);
         if (mLimitWork->Compare(*mLimitValue, kCompareCollate) != 0)
             return false;
     }
     if (mFilter)
     {
-        mFilter->Evaluate(record, mFilterResult);
+        mFilter->Evaluate(recId, mFilterResult);
         if (mFilterResult->get_IsNull() || !mFilterResult->get_Boolean())
             return false;
     }
@@ -146,10 +165,9 @@ bool XNode_Element_Table::IsSelected(uint32_t record)
 
 void XNode_Element_Table::PrintRecord(I_OStream& stream, XEnvironment& environment, uint32_t record)
 {
-    if (!IsSelected(record))
-        return;
-    environment.put_CurrentRecord(record);
-    XNode_Element::ToStream(stream, environment);
+    environment.MoveTo(record);
+    if (IsSelected(OriginalRecID(environment)))
+        XNode_Element::ToStream(stream, environment);
 }
 
 } // namespace qmx

@@ -1,5 +1,6 @@
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace qmx
 namespace
 {
 
-// A table of records 1 to 3.
+// A table of records 1 to 3, whose fields read the record it moves to.
 class ThreeRecordTable : public test::FakeTableEx
 {
 public:
@@ -36,6 +37,20 @@ public:
             records->Append(recId);
         return records;
     }
+    uint32_t get_RecID() const override { return mRecId; }
+    bool put_RecID(uint32_t recId) override
+    {
+        mRecId = recId;
+        for (test::FakeFieldEx* field : mFields)
+            field->ReadValue(recId);
+        return true;
+    }
+    // The field is not held: the test keeps it.
+    void AddReadField(test::FakeFieldEx* field) { mFields.push_back(field); }
+
+private:
+    uint32_t mRecId = 0;
+    std::vector<test::FakeFieldEx*> mFields;
 };
 
 // An element whose table prints in join column 3.
@@ -149,6 +164,7 @@ TEST_F(XNodeTest, ATableNodePrintsEachRecordOfItsTableThatHoldsTheLimitValue)
 {
     const smart_ptr<ThreeRecordTable> table(new ThreeRecordTable());
     const smart_ptr<test::FakeFieldEx> name = TextField("name", "", table.get());
+    table->AddReadField(name.get());
     for (const auto& [recId, text] : {std::pair<uint32_t, const char*>{1, "ann"}, {2, "bob"}, {3, "cy"}})
     {
         smart_ptr<I_Value> stored(internal::CreateValue_String(1, 40, nullptr));
