@@ -1,4 +1,5 @@
-// qmx::I_PluginHost: the engine's list of plug-ins and the loader of plug-in libraries.
+// qmx::I_PluginHost: the engine's list of plug-ins and the loader of plug-in libraries,
+// and qmx::GetPluginHost, which gives the host of the process.
 //
 // Slot order after the five operations of I_Unknown is the numbering below.
 // Positions are 1-based.
@@ -35,5 +36,9 @@ public:
     // Empties the list of plug-ins, then the list of libraries.
     /* 6*/ virtual void UnregisterAll() = 0;
 };
+
+// The process-wide host (qmx::PluginHost), made by the first call and released at
+// process exit; engine shut-down leaves it alone. No reference is added for the caller.
+I_PluginHost* GetPluginHost();
 
 } // namespace qmx

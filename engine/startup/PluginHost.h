@@ -71,8 +71,4 @@ private:
     Library* mInitialising = nullptr;
 };
 
-// The process-wide host, made by the first call and released at process exit;
-// engine shut-down leaves it alone. No reference is added for the caller.
-I_PluginHost* GetPluginHost();
-
 } // namespace qmx
