@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "base/text/Converters.h"
 #include "base/text/String.h"
