@@ -29,7 +29,7 @@ set(ZK_PUBLIC_HEADERS
   base/io/Factories.h
   base/sets/ArraySet.h base/sets/BitSet.h base/sets/Set.h base/sets/SetIterator.h
   base/loader/DatabaseManager.h base/loader/Loader.h base/loader/PointerChecks.h
-  engine/startup/CreateDatabase.h engine/startup/ZelkovaInit.h
+  engine/startup/CreateDatabase.h engine/startup/I_PluginHost.h engine/startup/ZelkovaInit.h
   engine/sql/CreateSqlDatabase.h)
 file(GLOB globbed RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${ZK_PUBLIC_HEADER_GLOBS})
 list(APPEND ZK_PUBLIC_HEADERS ${globbed})

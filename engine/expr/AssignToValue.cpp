@@ -9,6 +9,7 @@
 #include "base/values/I_ValueDate.h"
 #include "base/values/I_ValueDateTime.h"
 #include "base/values/I_ValueTime.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/Value_date.h"
 #include "base/values/Value_datetime.h"
 #include "base/values/Value_time.h"
@@ -147,8 +148,13 @@ void AssignToValue(const smart_ptr<I_Value>& value, const smart_ptr<I_ENode>& no
         value->put_LLong(node->llong_val(recId));
         break;
     case kCategoryUnsigned:
-        value->put_ULLong(static_cast<uint32_t>(node->llong_val(recId)));
+    {
+        // The integer result is computed in 64 bits; targets of 32 bits or fewer take
+        // its low half, an Unsigned Long Long all of it.
+        const uint64_t bits = static_cast<uint64_t>(node->llong_val(recId));
+        value->put_ULLong(value->get_Type() == kTypeULLong ? bits : static_cast<uint32_t>(bits));
         break;
+    }
     case kCategoryApproximate:
         value->put_Double(node->double_val(recId));
         break;

@@ -13,7 +13,8 @@ class I_Value;
 
 // Evaluates the expression for the record by the value's category:
 //   signed        put_LLong(llong_val)
-//   unsigned      put_ULLong of the low 32 bits of llong_val, widened with zeros
+//   unsigned      put_ULLong of llong_val: all 64 bits for an Unsigned Long Long,
+//                 the low 32 bits, widened with zeros, for the narrower types
 //   approximate   put_Double(double_val)
 //   string        the text of str_val (no limit); no text stores the empty text
 //   date          a string result parsed with the value's format; a date-time

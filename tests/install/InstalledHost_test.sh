@@ -31,7 +31,7 @@ unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+/[A-Za-z_0-9]+\.h
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 # The engine's headers are its entry points and what they include, not its internals.
 engine=$(grep '^\./include/zelkova/engine/' "$work/installed" | sed 's|^\./include/zelkova/||' | tr '\n' ' ')
-[ "$engine" = "engine/interfaces/I_DatabaseEx.h engine/sql/CreateSqlDatabase.h engine/startup/CreateDatabase.h engine/startup/ZelkovaInit.h " ] ||
+[ "$engine" = "engine/interfaces/I_DatabaseEx.h engine/sql/CreateSqlDatabase.h engine/startup/CreateDatabase.h engine/startup/I_Plugin.h engine/startup/I_PluginHost.h engine/startup/ZelkovaInit.h " ] ||
   fail "engine headers installed: $engine"
 [ -z "$(cd "$run" && find . -path ./lib -prune -o -type f -print)" ] || fail "the run-time installation holds more than lib/"
 ls "$run"/lib/*.so 2>/dev/null && fail "the run-time installation holds development links"

@@ -1,6 +1,7 @@
 #include "engine/expr/AssignToValue.h"
 
 #include <string>
+#include <utility>
 
 #include "base/errors/xException.h"
 #include "base/values/DateTimeEncoding.h"
@@ -46,9 +47,13 @@ TEST_F(AssignToValueTest, NumbersAndTextByTheValuesCategory)
     EXPECT_EQ(-7, signedValue->get_LLong());
     EXPECT_FALSE(signedValue->get_IsNull());
 
-    smart_ptr<I_Value> unsignedValue = Make(kTypeULong);
-    AssignToValue(unsignedValue, smart_ptr<I_ENode>(new ENode_Int(0x100000005)), 0);
-    EXPECT_EQ(5u, unsignedValue->get_ULLong());
+    // The 64-bit result keeps its high half only in a 64-bit unsigned target.
+    for (const auto& [type, stored] : {std::pair<uint32_t, uint64_t>{kTypeULong, 5u}, {kTypeULLong, 0x100000005u}})
+    {
+        smart_ptr<I_Value> unsignedValue = Make(type);
+        AssignToValue(unsignedValue, smart_ptr<I_ENode>(new ENode_Int(0x100000005)), 0);
+        EXPECT_EQ(stored, unsignedValue->get_ULLong()) << "type " << type;
+    }
 
     smart_ptr<I_Value> approximate = Make(kTypeDouble);
     AssignToValue(approximate, smart_ptr<I_ENode>(new ENode_Str(String("2.5"))), 0);

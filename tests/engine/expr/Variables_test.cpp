@@ -10,6 +10,7 @@
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "tests/engine/expr/ExprTestKit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qmx
 {
@@ -48,6 +49,10 @@ protected:
 
 TEST_F(VariablesTest, AnUnknownUserVariableIsMadeNullListedAndWarnedAboutOnce)
 {
+    // The warnings log of this test: a fresh file in a fresh current folder.
+    test::ScratchFolder folder("zk_variables_");
+    ASSERT_TRUE(folder.ok());
+    CloseEngineLogs();
     gWarningsMode = 1;
     const uint64_t before = Warnings();
     const smart_ptr<I_ENode> made = GetUserVariable(nullptr, String("@fresh"), true);
@@ -65,6 +70,9 @@ TEST_F(VariablesTest, AnUnknownUserVariableIsMadeNullListedAndWarnedAboutOnce)
     GetUserVariable(nullptr, String("@off"), true);
     EXPECT_EQ(before + 1, Warnings());
     EXPECT_EQ(3u, gUserVariables->get_Count());
+    CloseEngineLogs();
+    EXPECT_EQ("Warning : Uninitialized variable @fresh is used.\n",
+              test::ReadUtf16TextFile(folder.get_Path() + "/" + folder.FindFile("Warnings_")));
 }
 
 TEST_F(VariablesTest, SystemVariablesComeFromTheirOwnListWithoutWarning)
