@@ -27,6 +27,7 @@
 #include "base/text/String.h"
 #include "engine/database/FileSetBackup.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/schema/fields/ZBlob.h"
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZFixedBinary.h"
 #include "engine/schema/fields/ZVarBinary.h"
@@ -42,10 +43,9 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrDbVersion = 0x51502;          // ERR_DB_VERSION
+constexpr uint32_t kErrDbVersion = 0x51502;            // ERR_DB_VERSION
 constexpr uint32_t kErrFieldMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
-constexpr uint32_t kErrEncryptionError = 0x61000;    // ERR_ENCRYPTION_ERROR
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
+constexpr uint32_t kErrEncryptionError = 0x61000;      // ERR_ENCRYPTION_ERROR
 
 constexpr uint16_t kFormat512 = 512;
 constexpr uint16_t kFormat560 = 560;
@@ -73,16 +73,6 @@ public:
     MissingFilesAllowed(const MissingFilesAllowed&) = delete;
     MissingFilesAllowed& operator=(const MissingFilesAllowed&) = delete;
 };
-
-// The 2.4 layout of the BLOB family under encryption cannot be converted by this
-// engine: a file that needs it is refused (and, as every failed upgrade, left as it
-// was).
-[[noreturn]] void RefuseFieldConversion_24_25(const I_Field& field)
-{
-    String text("Format 2.4 conversion of the field ");
-    text += field.get_Name();
-    throw xFeatureError(kErrFeatureNotSupported, text.c_str());
-}
 
 String DecimalText(uint32_t value)
 {
@@ -155,8 +145,8 @@ void Database_imp::UpgradeFormat(uint16_t version)
         {
             const smart_ptr<I_Table> catalogue = get_Table(String("sysItem"));
             const smart_ptr<I_Field> text = catalogue ? catalogue->get_Field(String("TextValue")) : nullptr;
-            if (text)
-                RefuseFieldConversion_24_25(*text);
+            if (ZBlob* blob = dynamic_cast<ZBlob*>(text.get()))
+                blob->Convert_24_25();
         }
         ConvertFormat_24_25_forVarBinary(true);
     }
@@ -250,9 +240,14 @@ bool Database_imp::ConvertFormat_24_25(bool readSchema)
             if (type >= kTypeBlob && type <= kTypeMovie)
             {
                 if (encrypted)
-                    RefuseFieldConversion_24_25(*field);
-                if (RequiresKey(*field) || RequiresKey(*table))
+                {
+                    if (ZBlob* blob = dynamic_cast<ZBlob*>(field.get()))
+                        blob->Convert_24_25();
+                }
+                else if (RequiresKey(*field) || RequiresKey(*table))
+                {
                     throw xEncryptionError(kErrEncryptionError);
+                }
             }
             else if (type == kTypeFixedBinary)
             {

@@ -114,6 +114,7 @@ void ZBlob::MakeNewFiles(bool creating)
     Field_Imp::MakeNewFiles(creating);
     const BLOBStorage* storage = dynamic_cast<const BLOBStorage*>(get_FldStorage().get());
     mSegmentFile = smart_ptr<SegmentFile>(storage ? storage->get_SegmentFile() : nullptr);
+    KeepSegmentsPlainBefore25();
 }
 
 void ZBlob::InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table)

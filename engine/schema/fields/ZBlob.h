@@ -82,7 +82,8 @@ public:
     void OnDatabaseDestroy() override;
 
     // I_FieldEx.
-    // The base's files; the segment file is the storage's second file.
+    // The base's files; the segment file is the storage's second file (without a
+    // pair before 2.5, see PropagateEncryptionAttributes).
     void MakeNewFiles(bool creating) override;
     // Abandons an unsaved chain, reads the record's first segment; the previous
     // value takes it, paired with the record.
@@ -107,7 +108,9 @@ public:
                                             Node_Explain* explain) const override;
     smart_ptr<BitSet> FindNotNulls_WithExplain(smart_ptr<const BitSet> selection, ESearch search,
                                                Node_Explain* explain) const override;
-    // Only the segment file is enciphered; column and index stay plain.
+    // Only the segment file is enciphered; column and index stay plain. While the
+    // database's file records a format before 2.5 its segment files are plain: they
+    // get no pair until Convert_24_25 enciphers them.
     void ApplyEncryptionAttributes() override;
     void PropagateEncryptionAttributes() override;
     void InitClonedValues(const Field_Imp& source) override;
@@ -150,6 +153,10 @@ public:
     // file has no free segment left.
     bool Compact(uint32_t steps) override;
     void Dump(const smart_ptr<I_OStream>& stream);
+    // The upgrade of the field's files from format 2.4, which enciphered the column
+    // with the field's pair and left the segment file plain, to 2.5, which keeps the
+    // column plain and enciphers the segments. The segment file is reopened after.
+    void Convert_24_25();
 
     SegmentFile* get_SegmentFile() const { return mSegmentFile.get(); }
 
@@ -193,6 +200,14 @@ private:
     void MakeCompressor();
     void CompressAllRecords();
     void DecompressAllRecords();
+    // Rewrites every page of one embedded file: from the field's pair to plain, or
+    // from plain to the field's pair. Nothing for a file that is not embedded.
+    void Convert_24_25_Helper_(const smart_ptr<I_File>& file, bool toPlain);
+    // The database's file records a format before 2.5 (592); false for a storage
+    // without volume files.
+    bool IsFormatBefore25() const;
+    // Before 2.5 the segment file holds no pair.
+    void KeepSegmentsPlainBefore25();
     smart_ptr<BitSet> FindNullsOrNot(const smart_ptr<const BitSet>& selection, Node_Explain* explain,
                                      bool nulls) const;
 

@@ -1,6 +1,6 @@
 // The passes of the BLOB field over all of its stored values: compression on and
-// off, compaction of the segment file, diagnosis, the searches for NULL, and the
-// ciphers of the segment file.
+// off, compaction of the segment file, diagnosis, the searches for NULL, the
+// ciphers of the segment file and the upgrade of its files from format 2.4.
 #include "engine/schema/fields/ZBlob.h"
 
 #include <vector>
@@ -13,8 +13,15 @@
 #include "base/sets/BitSetIterator.h"
 #include "base/values/I_Value.h"
 #include "engine/expr/Node_Explain.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_DatabaseVolumes.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/FldStorage.h"
 #include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/files/I_LogicalFile.h"
+#include "engine/storage/pages/Cache.h"
+#include "engine/storage/pages/CachedFileAddOn.h"
 #include "engine/storage/volumes/SegmentFile.h"
 
 namespace qmx
@@ -26,6 +33,13 @@ namespace
 smart_ptr<I_File> FileUnder(const SegmentFile* file)
 {
     return file ? file->get_FileStorage() : smart_ptr<I_File>();
+}
+
+constexpr uint16_t kFormat25 = 592;
+
+I_File_Embedded* EmbeddedOf(const smart_ptr<I_File>& file)
+{
+    return file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr;
 }
 
 } // namespace
@@ -266,8 +280,29 @@ smart_ptr<BitSet> ZBlob::FindNullsOrNot(const smart_ptr<const BitSet>& selection
 
 void ZBlob::PropagateEncryptionAttributes()
 {
-    if (get_FldStorage() && mSegmentFile)
+    if (get_FldStorage() && mSegmentFile && !IsFormatBefore25())
         AssignEncryptionAttributes(FileUnder(mSegmentFile.get()), true);
+}
+
+// A pair handed down before the database's header was read is taken off again.
+void ZBlob::KeepSegmentsPlainBefore25()
+{
+    if (!mSegmentFile || !IsFormatBefore25())
+        return;
+    if (I_File_Embedded* embedded = EmbeddedOf(FileUnder(mSegmentFile.get())))
+    {
+        embedded->SetEncryptor(smart_ptr<I_Encryptor>(), I_Encryptor::kEncrypt);
+        embedded->SetEncryptor(smart_ptr<I_Encryptor>(), I_Encryptor::kDecrypt);
+    }
+}
+
+bool ZBlob::IsFormatBefore25() const
+{
+    const smart_ptr<I_TableEx> table = get_TableEx();
+    const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
+    const smart_ptr<I_DatabaseStorage> storage = database ? database->get_Storage() : smart_ptr<I_DatabaseStorage>();
+    const I_DatabaseVolumes* volumes = dynamic_cast<const I_DatabaseVolumes*>(storage.get());
+    return volumes && volumes->get_FormatVersion() < kFormat25;
 }
 
 void ZBlob::ApplyEncryptionAttributes()
@@ -276,9 +311,56 @@ void ZBlob::ApplyEncryptionAttributes()
         return;
     const smart_ptr<I_File> file = FileUnder(mSegmentFile.get());
     AssignEncryptionAttributes(file, false);
-    if (I_File_Embedded* embedded =
-            file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr)
+    if (I_File_Embedded* embedded = EmbeddedOf(file))
         embedded->ApplyEncryptionAttributes();
+}
+
+// ---- Upgrade of format 2.4 ----
+
+void ZBlob::Convert_24_25()
+{
+    const FldStorage* storage = get_FldStorage().get();
+    const smart_ptr<I_LogicalFile> column = storage ? storage->get_File() : smart_ptr<I_LogicalFile>();
+    if (!column)
+        return;
+    Convert_24_25_Helper_(column->get_FileStorage(), true);
+    if (!mSegmentFile)
+        return;
+    Convert_24_25_Helper_(FileUnder(mSegmentFile.get()), false);
+    // The header is read again, now through the pair.
+    mSegmentFile->Close();
+    mSegmentFile->Open();
+}
+
+void ZBlob::Convert_24_25_Helper_(const smart_ptr<I_File>& file, bool toPlain)
+{
+    I_File_Embedded* embedded = EmbeddedOf(file);
+    if (!embedded)
+        return;
+    // Pages cached so far hold what was read under the file's old pair; the rewrite
+    // must read every page through the new decryptor, so they are written back and
+    // dropped first.
+    if (const smart_ptr<File_Aspect_Cached> aspect = Get_Aspect_Cached(file.get()))
+        if (Cache* cache = aspect->get_Cache())
+            cache->FreePagesOf(aspect.get(), true);
+    // A file rereads every page through its decryptor and writes it back through
+    // its encryptor.
+    const smart_ptr<I_Encryptor> none;
+    if (toPlain)
+    {
+        embedded->SetEncryptor(none, I_Encryptor::kEncrypt);
+        embedded->SetEncryptor(get_Decryptor(), I_Encryptor::kDecrypt);
+        embedded->ApplyEncryptionAttributes();
+        embedded->SetEncryptor(none, I_Encryptor::kDecrypt);
+    }
+    else
+    {
+        embedded->SetEncryptor(get_Encryptor(), I_Encryptor::kEncrypt);
+        embedded->SetEncryptor(none, I_Encryptor::kDecrypt);
+        embedded->ApplyEncryptionAttributes();
+        embedded->SetEncryptor(get_Decryptor(), I_Encryptor::kDecrypt);
+    }
+    embedded->put_EncryptionAttributesApplied(true);
 }
 
 } // namespace qmx
