@@ -59,8 +59,9 @@ bool JournaledFile::NeedsSaving(uint64_t block) const
 
 std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got) const
 {
-    std::unique_ptr<char[]> bytes(new char[kBlock]());
+    std::unique_ptr<char[]> bytes(new char[kBlock]);
     got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, block * kBlock);
+    std::memset(bytes.get() + got, 0, kBlock - got);
     return bytes;
 }
 
