@@ -15,7 +15,8 @@
 // engine with its rollback journal (the default) against SQLite in its default
 // rollback-journal mode with synchronous=FULL, one transaction per 10,000 rows; and
 // both without (the engine's journal turned off, SQLite with journal_mode=OFF and
-// synchronous=OFF). The syncs figure counts each side's fsync calls per flush.
+// synchronous=OFF). The syncs figures count each side's fsync calls per flush and the
+// bytes it writes per flush to its journal and to its database files.
 //
 // The scaling works run the same 100,000 prepared point look-ups on disk tables of
 // 10,000, 100,000 and 1,000,000 rows, and `SELECT 1` as often over an empty
@@ -271,10 +272,16 @@ void EngineLoadSql(EngineDb& db, uint32_t rows, uint32_t rowsPerFlush = 0)
     db.Flush();
 }
 
-// Counts the engine's syncs of volume files, journal and folder.
+// Counts the engine's syncs of volume files, journal and folder, and the bytes it
+// writes to the journal and to the volume files.
 class CountingDiskIo : public qmx::DiskIo
 {
 public:
+    void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position) override
+    {
+        (IsJournal(descriptor) ? mJournalBytes : mVolumeBytes) += count;
+        DiskIo::Write(descriptor, buffer, count, position);
+    }
     void Sync(int descriptor) override
     {
         ++mSyncs;
@@ -286,9 +293,23 @@ public:
         DiskIo::SyncFolder(folder);
     }
     uint64_t get_Syncs() const { return mSyncs; }
+    uint64_t get_JournalBytes() const { return mJournalBytes; }
+    uint64_t get_VolumeBytes() const { return mVolumeBytes; }
 
 private:
+    static bool IsJournal(int descriptor)
+    {
+        char path[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+        const ssize_t length = readlink(link.c_str(), path, sizeof path);
+        const std::string suffix = "-journal";
+        return length >= ssize_t(suffix.size()) &&
+               std::string(path + length - suffix.size(), suffix.size()) == suffix;
+    }
+
     uint64_t mSyncs = 0;
+    uint64_t mJournalBytes = 0;
+    uint64_t mVolumeBytes = 0;
 };
 
 void EngineLoadRecords(EngineDb& db, uint32_t rows)
@@ -356,14 +377,18 @@ void Check(int rc, sqlite3* db, const char* what)
     }
 }
 
-// The fsync calls of the SQLite databases that count them: a VFS over the default
-// one whose files count their xSync calls.
+// The fsync calls of the SQLite databases that count them, and the bytes they write
+// to their rollback journals and to their database files: a VFS over the default one
+// whose files count their xSync and xWrite calls.
 uint64_t gSqliteSyncs = 0;
+uint64_t gSqliteJournalBytes = 0;
+uint64_t gSqliteDatabaseBytes = 0;
 
 struct CountingFile
 {
     sqlite3_file base;
     sqlite3_file* real;
+    bool journal;
 };
 
 sqlite3_file* RealOf(sqlite3_file* file)
@@ -384,7 +409,10 @@ const sqlite3_io_methods kCountingMethods = {
     CountingClose,
     [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return RealOf(f)->pMethods->xRead(RealOf(f), b, n, o); },
     [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
-    { return RealOf(f)->pMethods->xWrite(RealOf(f), b, n, o); },
+    {
+        (reinterpret_cast<CountingFile*>(f)->journal ? gSqliteJournalBytes : gSqliteDatabaseBytes) += uint64_t(n);
+        return RealOf(f)->pMethods->xWrite(RealOf(f), b, n, o);
+    },
     [](sqlite3_file* f, sqlite3_int64 size) { return RealOf(f)->pMethods->xTruncate(RealOf(f), size); },
     [](sqlite3_file* f, int flags)
     {
@@ -419,6 +447,7 @@ const char* CountingVfs()
             const int rc = base->xOpen(base, name, real, flags, outFlags);
             auto* counting = reinterpret_cast<CountingFile*>(file);
             counting->real = real;
+            counting->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
             if (rc != SQLITE_OK)
             {
                 sqlite3_free(real);
@@ -945,6 +974,7 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
 {
     const uint32_t rows = options.rows;
     const double flushes = double((rows + kRowsPerFlush - 1) / kRowsPerFlush);
+    const double mib = double(1 << 20);
     CountingDiskIo counter;
     {
         EngineDb db(true, true);
@@ -953,16 +983,23 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
         EngineLoadSql(db, rows, kRowsPerFlush);
         qmx::DiskIo::Install(nullptr);
     }
-    double sqliteSyncs = 0;
+    const uint64_t syncs = gSqliteSyncs;
+    const uint64_t journalBytes = gSqliteJournalBytes;
+    const uint64_t databaseBytes = gSqliteDatabaseBytes;
     {
         SqliteDb db(true, true);
         db.Create();
-        const uint64_t before = gSqliteSyncs;
         SqliteLoad(db, rows, kRowsPerFlush);
-        sqliteSyncs = double(gSqliteSyncs - before);
     }
-    return {{"disk: fsync calls per flush, load with a flush every 10,000 rows and journal (syncs)", "calls",
-             double(counter.get_Syncs()) / flushes, sqliteSyncs / flushes}};
+    const char* load = ", load with a flush every 10,000 rows and journal";
+    return {{std::string("disk: fsync calls per flush") + load + " (syncs)", "calls",
+             double(counter.get_Syncs()) / flushes, double(gSqliteSyncs - syncs) / flushes},
+            {std::string("disk: MiB written to the journal per flush") + load, "MiB",
+             double(counter.get_JournalBytes()) / mib / flushes,
+             double(gSqliteJournalBytes - journalBytes) / mib / flushes},
+            {std::string("disk: MiB written to the database files per flush") + load, "MiB",
+             double(counter.get_VolumeBytes()) / mib / flushes,
+             double(gSqliteDatabaseBytes - databaseBytes) / mib / flushes}};
 }
 
 std::vector<Figure> MeasureSqlFootprints(const Options& options)

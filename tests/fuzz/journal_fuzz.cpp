@@ -139,6 +139,13 @@ std::vector<qmx::fuzz::Bytes> Journals()
         for (int r = 0; r < records; ++r)
             journal::AppendRecord(bytes, header.salt, journal::kRecordOldBytes, static_cast<uint16_t>(r == 2 ? 3 : r),
                                   uint64_t(r % 2) * journal::kBlockSize, old.data(), r == 1 ? 100 : journal::kBlockSize);
+        if (records >= 2)
+        {
+            // A page with free space in the middle: a record that leaves the zeros out.
+            std::string page = old;
+            page.replace(100, journal::kBlockSize - 200, journal::kBlockSize - 200, '\0');
+            journal::AppendOldBytes(bytes, header.salt, 0, journal::kBlockSize, page.data(), journal::kBlockSize);
+        }
         if (records == 3)
             journal::AppendRecord(bytes, header.salt, journal::kRecordCreated, 2, 0, nullptr, 0);
         qmx::fuzz::Bytes seed{static_cast<uint8_t>(records % 2)};

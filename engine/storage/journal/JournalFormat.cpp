@@ -1,5 +1,6 @@
 #include "engine/storage/journal/JournalFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <zlib.h>
@@ -14,7 +15,11 @@ namespace
 {
 
 constexpr char kMagic[8] = {'Z', 'K', 'J', 'R', 'N', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kFirstVersion = 1;
+constexpr uint32_t kGapDescriptorLength = 4;
+// A run of zeros shorter than this stays in its record: leaving it out would save
+// little more than the 4 bytes that describe it.
+constexpr uint32_t kMinGap = 32;
 constexpr uint32_t kEntryFixedLength = 18;
 constexpr uint32_t kMaxNameLength = 255;
 
@@ -57,7 +62,7 @@ std::string EncodeHeader(const Header& header)
 {
     std::string out(kMagic, sizeof kMagic);
     Put(out, 0, 4); // the length, set below
-    Put(out, kVersion, 4);
+    Put(out, header.version, 4);
     Put(out, header.salt, 8);
     Put(out, header.entries.size(), 2);
     Put(out, 0, 2);
@@ -91,12 +96,14 @@ uint32_t DecodeHeader(const char* bytes, size_t size, Header& header)
         return 0;
     if (Crc32(0, bytes, length - 4) != static_cast<uint32_t>(Get(bytes + length - 4, 4)))
         return 0;
-    if (Get(bytes + 12, 4) != kVersion || Get(bytes + 26, 2) != 0)
+    const uint32_t version = static_cast<uint32_t>(Get(bytes + 12, 4));
+    if (version < kFirstVersion || version > kVersion || Get(bytes + 26, 2) != 0)
         return 0;
     const uint32_t count = static_cast<uint32_t>(Get(bytes + 24, 2));
     if (count == 0 || count > kSlotCount)
         return 0;
     Header decoded;
+    decoded.version = version;
     decoded.salt = Get(bytes + 16, 8);
     uint32_t at = 28;
     const uint32_t end = length - 4;
@@ -130,41 +137,144 @@ uint32_t DecodeHeader(const char* bytes, size_t size, Header& header)
     return length;
 }
 
-void AppendRecord(std::string& out, uint64_t salt, uint16_t type, uint16_t slot, uint64_t position,
-                  const char* bytes, uint32_t count)
+namespace
 {
-    const size_t start = out.size();
+
+// The checksum of a record's first `count` bytes at `record`, salted.
+uint32_t RecordCrc(uint64_t salt, const char* record, size_t count)
+{
+    char saltBytes[8];
+    for (int i = 0; i < 8; ++i)
+        saltBytes[i] = static_cast<char>((salt >> (8 * i)) & 0xFF);
+    return Crc32(Crc32(0, saltBytes, sizeof saltBytes), record, count);
+}
+
+void PutHead(std::string& out, uint16_t type, uint16_t slot, uint32_t count, uint64_t position)
+{
     Put(out, type, 2);
     Put(out, slot, 2);
     Put(out, count, 4);
     Put(out, position, 8);
-    out.append(bytes, count);
-    std::string saltBytes;
-    Put(saltBytes, salt, 8);
-    uint32_t crc = Crc32(0, saltBytes.data(), saltBytes.size());
-    crc = Crc32(crc, out.data() + start, out.size() - start);
-    Put(out, crc, 4);
 }
 
-bool DecodeRecordHead(const char* head, Record& record)
+void SealRecord(std::string& out, size_t start, uint64_t salt)
+{
+    Put(out, RecordCrc(salt, out.data() + start, out.size() - start), 4);
+}
+
+uint64_t WordAt(const char* bytes, uint32_t at)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word;
+}
+
+// The longest run of zeros in the bytes that holds an aligned zero word (no shorter
+// run is worth leaving out): its start into `at`, its length returned, 0 for none.
+uint32_t LongestZeroRun(const char* bytes, uint32_t count, uint32_t& at)
+{
+    constexpr uint32_t kWord = sizeof(uint64_t);
+    uint32_t best = 0;
+    at = 0;
+    for (uint32_t i = 0; i + kWord <= count;)
+    {
+        if (WordAt(bytes, i) != 0)
+        {
+            i += kWord;
+            continue;
+        }
+        uint32_t start = i;
+        while (start > 0 && bytes[start - 1] == 0)
+            --start;
+        uint32_t end = i + kWord;
+        while (end + kWord <= count && WordAt(bytes, end) == 0)
+            end += kWord;
+        while (end < count && bytes[end] == 0)
+            ++end;
+        if (end - start > best)
+        {
+            best = end - start;
+            at = start;
+        }
+        // The word that holds bytes[end] is not zero.
+        i = (end / kWord + 1) * kWord;
+    }
+    return best;
+}
+
+} // namespace
+
+void AppendRecord(std::string& out, uint64_t salt, uint16_t type, uint16_t slot, uint64_t position,
+                  const char* bytes, uint32_t count)
+{
+    const size_t start = out.size();
+    PutHead(out, type, slot, count, position);
+    out.append(bytes, count);
+    SealRecord(out, start, salt);
+}
+
+void AppendOldBytes(std::string& out, uint64_t salt, uint16_t slot, uint64_t position, const char* bytes,
+                    uint32_t count)
+{
+    uint32_t gapAt = 0;
+    const uint32_t gap = LongestZeroRun(bytes, count, gapAt);
+    if (gap < kMinGap)
+    {
+        AppendRecord(out, salt, kRecordOldBytes, slot, position, bytes, count);
+        return;
+    }
+    const size_t start = out.size();
+    PutHead(out, kRecordOldBytesGapped, slot, kGapDescriptorLength + count - gap, position);
+    Put(out, gapAt, 2);
+    Put(out, gap, 2);
+    out.append(bytes, gapAt);
+    out.append(bytes + gapAt + gap, count - gapAt - gap);
+    SealRecord(out, start, salt);
+}
+
+bool DecodeRecordHead(const char* head, Record& record, uint32_t version)
 {
     record.type = static_cast<uint16_t>(Get(head, 2));
     record.slot = static_cast<uint16_t>(Get(head + 2, 2));
     record.count = static_cast<uint32_t>(Get(head + 4, 4));
     record.position = Get(head + 8, 8);
+    record.length = 0;
     if (record.type == kRecordOldBytes)
-        return record.count >= 1 && record.count <= kBlockSize && record.position <= UINT64_MAX - record.count;
+        return record.count >= 1 && record.count <= kBlockSize && record.position <= UINT64_MAX - kBlockSize;
+    if (record.type == kRecordOldBytesGapped)
+        return version >= 2 && record.count >= kGapDescriptorLength &&
+               record.count <= kGapDescriptorLength + kBlockSize && record.position <= UINT64_MAX - kBlockSize;
     return record.type == kRecordCreated && record.count == 0 && record.position == 0;
 }
 
 bool CheckRecord(const char* head, const char* body, uint64_t salt, const Record& record)
 {
-    std::string saltBytes;
-    Put(saltBytes, salt, 8);
-    uint32_t crc = Crc32(0, saltBytes.data(), saltBytes.size());
-    crc = Crc32(crc, head, kRecordHeadLength);
+    uint32_t crc = RecordCrc(salt, head, kRecordHeadLength);
     crc = Crc32(crc, body, record.count);
     return crc == static_cast<uint32_t>(Get(body + record.count, 4));
+}
+
+bool DecodeRegion(const char* body, Record& record, char* region)
+{
+    if (record.type == kRecordOldBytes)
+    {
+        std::memcpy(region, body, record.count);
+        record.length = record.count;
+        return true;
+    }
+    if (record.type != kRecordOldBytesGapped)
+        return false;
+    const uint32_t gapAt = static_cast<uint32_t>(Get(body, 2));
+    const uint32_t gap = static_cast<uint32_t>(Get(body + 2, 2));
+    const uint32_t stored = record.count - kGapDescriptorLength;
+    if (gapAt > stored || gap > kBlockSize - std::min(stored, kBlockSize) || stored + gap == 0)
+        return false;
+    const char* bytes = body + kGapDescriptorLength;
+    std::memcpy(region, bytes, gapAt);
+    std::memset(region + gapAt, 0, gap);
+    std::memcpy(region + gapAt + gap, bytes + gapAt, stored - gapAt);
+    record.length = stored + gap;
+    return true;
 }
 
 } // namespace journal

@@ -11,7 +11,8 @@
 //   offset  width  field
 //   0       8      magic "ZKJRNL\r\n"
 //   8       4      H, the header's length: 32 + the entries, at most 4096
-//   12      4      format version, 1
+//   12      4      format version: 2; journals of version 1 (which hold no
+//                  records of type 3) are still rolled back
 //   16      8      salt: a new random number at every commit, mixed into each
 //                  record's checksum, so that records of an earlier interval that
 //                  still lie in the file never pass for this one's
@@ -31,13 +32,20 @@
 // Records, from byte H on, each 20 + N bytes:
 //
 //   offset  width  field
-//   0       2      type: 1 old bytes of a region, 2 the file was created since
+//   0       2      type: 1 old bytes of a region, 2 the file was created since,
+//                  3 old bytes of a region with one run of zeros left out
 //   2       2      slot, one of the header's entries
-//   4       4      N: type 1: 1 to 4096; type 2: 0
-//   8       8      type 1: the region's position in the file; position + N never
-//                  exceeds the entry's length. Type 2: 0
-//   16      N      type 1: the region's bytes at the commit
+//   4       4      N: type 1: 1 to 4096; type 2: 0; type 3: 4 to 4100
+//   8       8      types 1 and 3: the region's position in the file; position plus
+//                  the region's length never exceeds the entry's length. Type 2: 0
+//   16      N      type 1: the region's bytes at the commit (its length is N).
+//                  Type 3: u16 Z0, u16 ZN, then the region's bytes at the commit
+//                  without the ZN zeros from the region's byte Z0 on: the region's
+//                  length is N - 4 + ZN, 1 to 4096, and Z0 is at most N - 4
 //   16 + N  4      CRC-32 of the salt (8 bytes) followed by bytes 0 to 15 + N
+//
+// A page of a volume holds its free space as zeros, most often in one piece: a
+// region whose longest run of zeros is long enough goes into a record of type 3.
 //
 // A journal is hot when its header is whole and its checksum holds. Its records
 // count up to the first one that is cut short or fails its checksum: a crash can
@@ -64,6 +72,8 @@ constexpr uint32_t kRecordOverhead = 20;
 constexpr uint32_t kRecordHeadLength = 16;
 constexpr uint16_t kRecordOldBytes = 1;
 constexpr uint16_t kRecordCreated = 2;
+constexpr uint16_t kRecordOldBytesGapped = 3;
+constexpr uint32_t kVersion = 2;
 
 struct Entry
 {
@@ -76,6 +86,7 @@ struct Entry
 
 struct Header
 {
+    uint32_t version = kVersion;
     uint64_t salt = 0;
     std::vector<Entry> entries;
 
@@ -89,6 +100,8 @@ struct Record
     uint16_t slot = 0;
     uint32_t count = 0;
     uint64_t position = 0;
+    // Types 1 and 3: the region's length, set by DecodeRegion.
+    uint32_t length = 0;
 };
 
 // The CRC-32 that zlib computes (reflected polynomial 0xEDB88320, inverted before
@@ -103,13 +116,21 @@ uint32_t DecodeHeader(const char* bytes, size_t size, Header& header);
 // 12 bytes or no magic): how much to read before DecodeHeader.
 uint32_t DeclaredHeaderLength(const char* bytes, size_t size);
 
-// Appends a record to `out`.
+// Appends a record of `type` with the N bytes `bytes` to `out`.
 void AppendRecord(std::string& out, uint64_t salt, uint16_t type, uint16_t slot, uint64_t position,
                   const char* bytes, uint32_t count);
-// The 16 bytes of a record's head: false when its fields cannot be a record's.
-bool DecodeRecordHead(const char* head, Record& record);
+// Appends the old bytes of a region of 1 to 4096 bytes: a record of type 3 when
+// leaving out its longest run of zeros saves bytes enough, else of type 1.
+void AppendOldBytes(std::string& out, uint64_t salt, uint16_t slot, uint64_t position, const char* bytes,
+                    uint32_t count);
+// The 16 bytes of a record's head in a journal of `version`: false when its fields
+// cannot be a record's.
+bool DecodeRecordHead(const char* head, Record& record, uint32_t version = kVersion);
 // Whether the record's checksum holds; `body` holds its N bytes and the checksum.
 bool CheckRecord(const char* head, const char* body, uint64_t salt, const Record& record);
+// The region of a checked record of type 1 or 3 into `region` (kBlockSize bytes) and
+// its length into record.length; false when a type 3 record's run does not fit.
+bool DecodeRegion(const char* body, Record& record, char* region);
 
 } // namespace journal
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/errors/xException.h"
 #include "engine/storage/journal/DiskIo.h"
@@ -16,6 +17,7 @@ namespace
 constexpr uint32_t kErrInternal = 0x99000;     // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 constexpr uint32_t kBlock = journal::kBlockSize;
+constexpr uint32_t kRunBlocks = 64;
 
 } // namespace
 
@@ -57,8 +59,9 @@ bool JournaledFile::NeedsSaving(uint64_t block) const
 
 std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got) const
 {
-    std::unique_ptr<char[]> bytes(new char[kBlock]());
+    std::unique_ptr<char[]> bytes(new char[kBlock]);
     got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, block * kBlock);
+    std::memset(bytes.get() + got, 0, kBlock - got);
     return bytes;
 }
 
@@ -82,9 +85,30 @@ void JournaledFile::WriteHeld()
 {
     if (mHeld.empty())
         return;
+    // Held blocks that follow each other go out in one write of up to kRunBlocks.
+    std::string run;
+    uint64_t runStart = 0;
+    const auto writeRun = [&]()
+    {
+        if (!run.empty())
+            DiskIo::Get().Write(get_Descriptor(), run.data(), static_cast<uint32_t>(run.size()), runStart);
+        run.clear();
+    };
     for (const auto& [block, held] : mHeld)
-        if (held.valid != 0)
-            DiskIo::Get().Write(get_Descriptor(), held.bytes.get(), held.valid, block * kBlock);
+    {
+        if (held.valid == 0)
+            continue;
+        const uint64_t start = block * kBlock;
+        if (!run.empty() && (runStart + run.size() != start || run.size() >= kRunBlocks * kBlock))
+            writeRun();
+        if (run.empty())
+            runStart = start;
+        run.append(held.bytes.get(), held.valid);
+        // The bytes after a partial block are not the run's.
+        if (held.valid < kBlock)
+            writeRun();
+    }
+    writeRun();
     mHeld.clear();
     mUnsynced = true;
 }

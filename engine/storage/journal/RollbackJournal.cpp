@@ -95,8 +95,9 @@ uint64_t NewSalt()
 class RecordReader
 {
 public:
-    RecordReader(int descriptor, uint64_t start, uint64_t salt)
-        : mDescriptor(descriptor), mAt(start), mSalt(salt), mBody(new char[journal::kBlockSize + 4])
+    RecordReader(int descriptor, uint64_t start, const journal::Header& header)
+        : mDescriptor(descriptor), mAt(start), mSalt(header.salt), mVersion(header.version),
+          mBody(new char[journal::kBlockSize + 8]), mRegion(new char[journal::kBlockSize])
     {
     }
 
@@ -105,7 +106,7 @@ public:
     {
         char head[journal::kRecordHeadLength];
         if (DiskIo::Get().Read(mDescriptor, head, sizeof head, mAt) != sizeof head ||
-            !journal::DecodeRecordHead(head, record))
+            !journal::DecodeRecordHead(head, record, mVersion))
             return false;
         const uint32_t bodyLength = record.count + 4;
         if (DiskIo::Get().Read(mDescriptor, mBody.get(), bodyLength, mAt + sizeof head) != bodyLength ||
@@ -114,13 +115,18 @@ public:
         mAt += sizeof head + bodyLength;
         return true;
     }
-    const char* get_Bytes() const { return mBody.get(); }
+    // The old bytes of the record Next gave into get_Region, their count into
+    // record.length; false when the record holds none or cannot be a region's.
+    bool ReadRegion(journal::Record& record) { return journal::DecodeRegion(mBody.get(), record, mRegion.get()); }
+    const char* get_Region() const { return mRegion.get(); }
 
 private:
     int mDescriptor;
     uint64_t mAt;
     uint64_t mSalt;
+    uint32_t mVersion;
     std::unique_ptr<char[]> mBody;
+    std::unique_ptr<char[]> mRegion;
 };
 
 } // namespace
@@ -180,7 +186,7 @@ uint64_t RollbackJournal::BaseLength(uint16_t slot) const
 
 void RollbackJournal::SaveRegion(uint16_t slot, uint64_t position, const char* bytes, uint32_t count)
 {
-    journal::AppendRecord(mQueued, mHeader.salt, journal::kRecordOldBytes, slot, position, bytes, count);
+    journal::AppendOldBytes(mQueued, mHeader.salt, slot, position, bytes, count);
     if (mQueued.size() >= kQueuedBytes)
         WriteQueued();
 }
@@ -377,14 +383,15 @@ void RollbackJournal::Recover(bool readOnly)
     }
     bool created[journal::kSlotCount] = {};
     {
-        RecordReader reader(source.get(), headerLength, header.salt);
+        RecordReader reader(source.get(), headerLength, header);
         journal::Record record;
         while (reader.Next(record))
         {
             const journal::Entry* entry = header.Find(record.slot);
             const bool fits = entry && (record.type == journal::kRecordCreated
                                             ? !entry->present
-                                            : entry->present && record.position + record.count <= entry->length);
+                                            : entry->present && reader.ReadRegion(record) &&
+                                                  record.position + record.length <= entry->length);
             if (!fits)
                 ThrowWithPath(kErrJournalForeign, mPath);
             if (record.type == journal::kRecordCreated)
@@ -392,11 +399,11 @@ void RollbackJournal::Recover(bool readOnly)
         }
     }
 
-    RecordReader reader(source.get(), headerLength, header.salt);
+    RecordReader reader(source.get(), headerLength, header);
     journal::Record record;
     while (reader.Next(record))
-        if (record.type == journal::kRecordOldBytes)
-            DiskIo::Get().Write(files[record.slot]->get(), reader.get_Bytes(), record.count, record.position);
+        if (record.type != journal::kRecordCreated && reader.ReadRegion(record))
+            DiskIo::Get().Write(files[record.slot]->get(), reader.get_Region(), record.length, record.position);
     bool removed = false;
     for (const journal::Entry& entry : header.entries)
     {

@@ -1,7 +1,9 @@
 // The rollback journal under a volume file: whatever a crash between two commits
 // leaves is rolled back to the bytes and length of the first; a crash after a commit
 // keeps it; new bytes of committed blocks wait for the journal's sync, which comes
-// once per group of blocks, and a file made since the commit goes.
+// once per group of blocks, and a file made since the commit goes. Journals of the
+// first version still roll back.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,11 +30,17 @@ constexpr uint32_t kBlock = journal::kBlockSize;
 class CountingIo : public DiskIo
 {
 public:
+    void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position) override
+    {
+        ++writes;
+        DiskIo::Write(descriptor, buffer, count, position);
+    }
     void Sync(int descriptor) override
     {
         ++syncs;
         DiskIo::Sync(descriptor);
     }
+    uint64_t writes = 0;
     uint64_t syncs = 0;
 };
 
@@ -197,9 +205,11 @@ TEST_F(RollbackJournalTest, AFlushHoldsEveryBlockUntilItsCommitAndSyncsTheJourna
             mFile->Write(block.data(), at, kBlock);
         EXPECT_EQ(0u, io.syncs) << "more blocks than a group, all held";
         EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+        io.writes = 0;
         mJournal->Commit();
     }
     EXPECT_EQ(3u, io.syncs) << "the records, the file, the new header";
+    EXPECT_LT(io.writes, kCommittedLength / kBlock / 32) << "blocks that follow each other written together";
     EXPECT_TRUE(ReadBytes(mPaths[0]) == Contents(*mFile));
 
     io.syncs = 0;
@@ -260,6 +270,56 @@ TEST_F(RollbackJournalTest, OnlyOldBytesThatAChangeOverwritesAreJournaledAndOnly
         EXPECT_TRUE(ReadBytes(mPaths[0]) == changed) << "the commit kept, the late write rolled back";
     }
     DiskIo::Install(nullptr);
+}
+
+TEST_F(RollbackJournalTest, BlocksThatHeldZerosComeBackFromTheirShortenedRecords)
+{
+    // Blocks of zeros, blocks with free space in the middle, and blocks without.
+    std::string committed = mCommitted;
+    for (size_t block = 1; block * kBlock < committed.size(); ++block)
+    {
+        const size_t at = block * kBlock;
+        const size_t zeros = std::min<size_t>(committed.size() - at, block % 3 == 0 ? kBlock : block % 3 == 1 ? 3000 : 0);
+        std::fill(committed.begin() + at + (block % 3 == 1 ? 500 : 0), committed.begin() + at + zeros, '\0');
+    }
+    WriteBytes(mPaths[0], committed);
+    Begin();
+    const std::string block = Pattern(kBlock, 'n');
+    for (uint64_t at = kBlock; at < committed.size(); at += kBlock)
+        mFile->Write(block.data(), at, kBlock);
+    mJournal->Sync();
+    EXPECT_LT(std::filesystem::file_size(mPaths[0] + "-journal"), committed.size() / 2)
+        << "the zeros stay out of the journal";
+    mFile->WriteHeld();
+    Crash();
+    EXPECT_FALSE(ReadBytes(mPaths[0]) == committed);
+    Recover();
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == committed);
+}
+
+TEST_F(RollbackJournalTest, AJournalOfTheFirstVersionIsStillRolledBack)
+{
+    journal::Header header;
+    header.version = 1;
+    header.salt = 99;
+    journal::Entry entry;
+    entry.present = true;
+    entry.segmentField = static_cast<uint8_t>(mCommitted[4]) | static_cast<uint8_t>(mCommitted[5]) << 8 |
+                         static_cast<uint8_t>(mCommitted[6]) << 16 | uint32_t(static_cast<uint8_t>(mCommitted[7])) << 24;
+    entry.length = mCommitted.size();
+    entry.name = std::filesystem::path(mPaths[0]).filename().string();
+    header.entries.push_back(entry);
+    std::string bytes = journal::EncodeHeader(header);
+    journal::AppendRecord(bytes, header.salt, journal::kRecordOldBytes, 0, 3 * kBlock, mCommitted.data() + 3 * kBlock,
+                          kBlock);
+    std::string changed = mCommitted;
+    changed.replace(3 * kBlock, kBlock, Pattern(kBlock, 'v'));
+    changed += "grown since";
+    WriteBytes(mPaths[0], changed);
+    WriteBytes(mPaths[0] + "-journal", bytes);
+    Recover();
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+    EXPECT_FALSE(std::filesystem::exists(mPaths[0] + "-journal"));
 }
 
 TEST_F(RollbackJournalTest, AFileMadeSinceTheCommitIsRemovedAndNoOtherFileIsTouched)
