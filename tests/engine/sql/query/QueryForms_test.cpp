@@ -80,6 +80,26 @@ TEST_F(QueryFormTest, ValuesRows)
     });
 }
 
+// The columns are the first row's: a row of another width is refused before any
+// row is read.
+TEST_F(QueryFormTest, ValuesRowsOfAnotherWidthAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t code;
+    } cases[] = {
+        {"VALUES (1, 2), (3)", 0x21501},
+        {"VALUES (1, 2), (3, 4), (5, 6, 7)", 0x21502},
+        {"SELECT a FROM t UNION VALUES (1), (2, 3)", 0x21502},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.code, Failure(c.text).first) << std::hex << Failure(c.text).first;
+    }
+}
+
 TEST_F(QueryFormTest, ValuesReportsTheWidthOfItsFirstRow)
 {
     const smart_ptr<zsql::Node_QueryValues::Row> row(new zsql::Node_QueryValues::Row(10, true));
