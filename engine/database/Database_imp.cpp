@@ -1267,7 +1267,26 @@ smart_ptr<I_IndexStyle> Database_imp::CreateIndexStyle(const String& name, bool 
     mStatistics.Increment(Db_Statistics::kCreateIndexStyle);
     return style;
 }
-void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle>) { NotYet("Database_imp::DropIndexStyle"); }
+void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle> style)
+{
+    if (!style)
+        return;
+    // Fields do not tell which style they use through their schema entries alone, so
+    // every field lets go of its style, whichever it was.
+    for (uint32_t t = 1; t <= get_TableCount(); ++t)
+    {
+        const smart_ptr<I_Table> table = get_Table(t);
+        for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
+            table->get_Field(f)->put_IndexStyle(nullptr);
+    }
+    if (const uint32_t place = mIndexStyles->FindIndex(style))
+        mIndexStyles->RemoveItemAt(place);
+    const smart_ptr<I_Schema> schema = get_Schema();
+    I_SchemaStorable_Impl* part = SchemaPart(style.get());
+    if (!style->get_IsTemporary() && part && schema && part->get_SchemaObjectID())
+        schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
+    mStatistics.Increment(Db_Statistics::kDropIndexStyle);
+}
 void Database_imp::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
 {
     NotYet("Database_imp::Dump");

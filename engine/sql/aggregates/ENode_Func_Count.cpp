@@ -53,6 +53,14 @@ template <class Visit> void ForEachRecord(I_TableEx& table, uint32_t first, uint
         ForEachStoredRecord(*storage, first, last, visit);
 }
 
+// The table whose records an expression is evaluated on: its single field's, else
+// the given one (the one table that an expression over several of its fields reads).
+smart_ptr<I_TableEx> WalkedTable(I_ENode& expression, I_TableEx* table)
+{
+    const smart_ptr<I_TableEx> own = TableOfSingleField(expression);
+    return own ? own : smart_ptr<I_TableEx>(table);
+}
+
 // The distinct non-NULL values of an indexed field over its whole table, from the
 // index order, where equal values lie together.
 uint32_t CountDistinctByIndex(I_FieldEx& field, I_Index& index)
@@ -143,11 +151,12 @@ uint32_t CountRecordsDistinct(const smart_ptr<I_FieldEx>& field, uint32_t first,
     return distinct.get_Count();
 }
 
-uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set)
+uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
+                            I_TableEx* table)
 {
     AgrArgument argument(nullptr, expression);
-    const smart_ptr<I_TableEx> table = TableOfSingleField(*expression);
-    if (!table)
+    const smart_ptr<I_TableEx> walked = WalkedTable(*expression, table);
+    if (expression->is_const() || (!walked && !set))
     {
         const smart_ptr<I_Value>& outside = argument.get_Working();
         if (!outside || outside->get_IsNull())
@@ -155,34 +164,42 @@ uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first
         return set ? GroupWidth(*set, first, last) : RangeWidth(first, last);
     }
     uint32_t count = 0;
-    ForEachRecord(*table, first, last, set, [&](uint32_t id) { count += argument.Read(id) ? 1 : 0; });
+    const auto take = [&](uint32_t id) { count += argument.Read(id) ? 1 : 0; };
+    if (set)
+        ForEachPosition(*set, first, last, take);
+    else
+        ForEachRecord(*walked, first, last, nullptr, take);
     return count;
 }
 
-uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set)
+uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
+                                    I_TableEx* table)
 {
-    const smart_ptr<I_TableEx> table = TableOfSingleField(*expression);
-    if (!table)
-        return CountRecords_ENode(expression, first, last, set);
+    const smart_ptr<I_TableEx> walked = WalkedTable(*expression, table);
+    if (expression->is_const() || (!walked && !set))
+        return CountRecords_ENode(expression, first, last, set, table);
     AgrArgument argument(nullptr, expression);
     DistinctValues distinct;
-    ForEachRecord(*table, first, last, set,
-                  [&](uint32_t id)
-                  {
-                      if (const I_Value* value = argument.Read(id))
-                          distinct.Add(*value);
-                  });
+    const auto take = [&](uint32_t id)
+    {
+        if (const I_Value* value = argument.Read(id))
+            distinct.Add(*value);
+    };
+    if (set)
+        ForEachPosition(*set, first, last, take);
+    else
+        ForEachRecord(*walked, first, last, nullptr, take);
     return distinct.get_Count();
 }
 
-uint32_t CountNullRecords_ENode(const smart_ptr<I_ENode>& expression)
+uint32_t CountNullRecords_ENode(const smart_ptr<I_ENode>& expression, I_TableEx* table)
 {
-    const smart_ptr<I_TableEx> table = TableOfSingleField(*expression);
-    if (!table)
+    const smart_ptr<I_TableEx> walked = WalkedTable(*expression, table);
+    if (!walked)
         return 0;
     AgrArgument argument(nullptr, expression);
     uint32_t count = 0;
-    ForEachRecord(*table, 0, 0, nullptr, [&](uint32_t id) { count += argument.Read(id) ? 0 : 1; });
+    ForEachRecord(*walked, 0, 0, nullptr, [&](uint32_t id) { count += argument.Read(id) ? 0 : 1; });
     return count;
 }
 
@@ -242,7 +259,7 @@ void ENode_Func_Count::CalculateValue()
 uint32_t ENode_Func_Count::Calculate_Count_OnTable()
 {
     if (!mpTable)
-        return CountRecords_ENode(get_Child(1), mGroupFirst, mGroupLast, nullptr);
+        return CountRecords_ENode(get_Child(1), mGroupFirst, mGroupLast, nullptr, nullptr);
     const uint32_t records = mpTable->get_RecordCount();
     const uint32_t nulls = Calculate_NullsCount();
     return nulls < records ? records - nulls : 0;
@@ -253,29 +270,29 @@ uint32_t ENode_Func_Count::Calculate_CountDistinct_OnTable()
     if (mpField)
         return CountRecordsDistinct(mpField, 0, 0, nullptr);
     if (mpTable)
-        return CountRecordsDistinct_ENode(get_Child(1), 0, 0, nullptr);
-    return CountRecordsDistinct_ENode(get_Child(1), mGroupFirst, mGroupLast, nullptr);
+        return CountRecordsDistinct_ENode(get_Child(1), 0, 0, nullptr, mpTable.get());
+    return CountRecordsDistinct_ENode(get_Child(1), mGroupFirst, mGroupLast, nullptr, nullptr);
 }
 
 uint32_t ENode_Func_Count::Calculate_Count_OnGroup()
 {
     if (mpField)
         return CountRecords(mpField, mGroupFirst, mGroupLast, mpSelection.get());
-    return CountRecords_ENode(get_Child(1), mGroupFirst, mGroupLast, mpSelection.get());
+    return CountRecords_ENode(get_Child(1), mGroupFirst, mGroupLast, mpSelection.get(), mpTable.get());
 }
 
 uint32_t ENode_Func_Count::Calculate_CountDistinct_OnGroup()
 {
     if (mpField)
         return CountRecordsDistinct(mpField, mGroupFirst, mGroupLast, mpSelection.get());
-    return CountRecordsDistinct_ENode(get_Child(1), mGroupFirst, mGroupLast, mpSelection.get());
+    return CountRecordsDistinct_ENode(get_Child(1), mGroupFirst, mGroupLast, mpSelection.get(), mpTable.get());
 }
 
 uint32_t ENode_Func_Count::Calculate_NullsCount()
 {
     if (mpField)
         return CountOf(mpField->FindNulls(smart_ptr<const BitSet>(), kAgrSearch));
-    return CountNullRecords_ENode(get_Child(1));
+    return CountNullRecords_ENode(get_Child(1), mpTable.get());
 }
 
 } // namespace zsql

@@ -71,13 +71,17 @@ private:
 
 uint32_t CountRecords(const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last, ArraySet* set);
 uint32_t CountRecordsDistinct(const smart_ptr<I_FieldEx>& field, uint32_t first, uint32_t last, ArraySet* set);
-// An expression without a single field is not evaluated per record: the width of
-// the range when its value outside any record is not NULL, else 0.
-uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set);
-uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set);
-// The records of the single field's whole table whose expression value is NULL; 0
-// for an expression without a single field.
-uint32_t CountNullRecords_ENode(const smart_ptr<I_ENode>& expression);
+// The expression is evaluated for each record of the group's set, else of its single
+// field's table or, for an expression over several fields, of `table`. A constant,
+// or an expression with neither set nor table, is not evaluated per record: the
+// width of the range when its value outside any record is not NULL, else 0.
+uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
+                            I_TableEx* table = nullptr);
+uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
+                                    I_TableEx* table = nullptr);
+// The records of the single field's whole table (else of `table`) whose expression
+// value is NULL; 0 without either.
+uint32_t CountNullRecords_ENode(const smart_ptr<I_ENode>& expression, I_TableEx* table = nullptr);
 
 } // namespace zsql
 } // namespace qmx

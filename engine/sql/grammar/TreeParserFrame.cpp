@@ -21,7 +21,6 @@ namespace
 {
 
 constexpr uint32_t kErrCardinalityViolation = 0x21000; // ERR_CARDINALITY_VIOLATION
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;   // ERR_FEATURE_NOT_SUPPORTED
 
 } // namespace
 
@@ -79,11 +78,6 @@ void ZSQL_TreeParser::CheckSameLength(const ENodeArray& left, const ENodeArray& 
 {
     if (left.get_Count() != right.get_Count())
         throw xCardinalitySQLError(kErrCardinalityViolation);
-}
-
-void ZSQL_TreeParser::RefuseOverlaps()
-{
-    throw xFeatureError(kErrFeatureNotSupported, "OVERLAPS");
 }
 
 } // namespace zsql

@@ -289,9 +289,6 @@ private:
     // rows of different lengths throw xCardinalitySQLError ERR_CARDINALITY_VIOLATION
     // (0x21000) without parameters.
     static void CheckSameLength(const ENodeArray& left, const ENodeArray& right);
-    // OVERLAPS builds no predicate: throws xFeatureError ERR_FEATURE_NOT_SUPPORTED
-    // (0xA000) with "OVERLAPS".
-    [[noreturn]] static void RefuseOverlaps();
     // The table reference not offered yet (TreeParserQueryRefusals.cpp): throws
     // xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000) with "Natural join".
     [[noreturn]] static void RefuseNaturalJoin();

@@ -4,10 +4,12 @@
 #include "base/object/InterfaceIds.h"
 #include "base/text/String.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Pred_Not.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
+#include "engine/search/predicates/ENode_Truth_Value.h"
 #include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/frontend/print_array.h"
@@ -314,6 +316,97 @@ smart_ptr<I_ENode> ENode_Pred_Row_IsNull::Compose() const
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
         terms.push_back(smart_ptr<I_ENode>(qmx::make_enode_pred_isnull(get_Child(i), mIsNot)));
     return Connect(terms, true);
+}
+
+// ---- ENode_Pred_Overlaps
+
+namespace
+{
+
+constexpr uint32_t kPeriodElements = 2;
+
+// A comparison of period bounds. A bound written as the NULL literal compares as
+// UNKNOWN: a comparison with the literal itself is refused as a mistake, but a period
+// open at one end is written just so.
+smart_ptr<I_ENode> CompareBounds(const smart_ptr<I_ENode>& left, EPredType code, const smart_ptr<I_ENode>& right)
+{
+    if (dynamic_cast<const ENode_Null*>(left.get()) || dynamic_cast<const ENode_Null*>(right.get()))
+        return smart_ptr<I_ENode>(new ENode_Truth_Value(kTruth_Unknown));
+    return Compare(left, code, right);
+}
+
+smart_ptr<I_ENode> Not(const smart_ptr<I_ENode>& operand)
+{
+    return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(operand.get()))));
+}
+
+smart_ptr<I_ENode> IsNull(const smart_ptr<I_ENode>& operand, bool isNot)
+{
+    return smart_ptr<I_ENode>(qmx::make_enode_pred_isnull(operand, isNot));
+}
+
+// Whether the period (start, end) is read the other way round: its start is NULL or
+// its end lies before its start. True or false, never UNKNOWN.
+smart_ptr<I_ENode> ReadReversed(const smart_ptr<I_ENode>& start, const smart_ptr<I_ENode>& end)
+{
+    return Connect({IsNull(start, false), Connect({IsNull(end, true), CompareBounds(end, kPred_Less, start)}, true)},
+                   false);
+}
+
+// The answer over periods whose start and end are known to be in order.
+smart_ptr<I_ENode> OverlapOfOrdered(const smart_ptr<I_ENode>& s1, const smart_ptr<I_ENode>& t1,
+                                    const smart_ptr<I_ENode>& s2, const smart_ptr<I_ENode>& t2)
+{
+    const auto startsInside = [](const smart_ptr<I_ENode>& later, const smart_ptr<I_ENode>& laterEnd,
+                                 const smart_ptr<I_ENode>& earlier, const smart_ptr<I_ENode>& earlierEnd)
+    {
+        return Connect({CompareBounds(later, kPred_Greater, earlier),
+                        Not(Connect({CompareBounds(later, kPred_GreaterEqual, earlierEnd),
+                                     CompareBounds(laterEnd, kPred_GreaterEqual, earlierEnd)},
+                                    true))},
+                       true);
+    };
+    return Connect(
+        {startsInside(s1, t1, s2, t2), startsInside(s2, t2, s1, t1),
+         Connect({CompareBounds(s1, kPred_Equal, s2),
+                  Connect({CompareBounds(t1, kPred_NotEqual, t2), CompareBounds(t1, kPred_Equal, t2)}, false)},
+                 true)},
+        false);
+}
+
+} // namespace
+
+ENode_Pred_Overlaps::ENode_Pred_Overlaps(const RowPtr& left, const RowPtr& right)
+    : mLeft(CopyRow(left)), mRight(CopyRow(right))
+{
+    if (mLeft->get_Count() != kPeriodElements || mRight->get_Count() != kPeriodElements)
+        throw xFeatureError(kErrFeatureNotSupported, "OVERLAPS");
+    InitInfo("OVERLAPS", 2, 2);
+}
+
+ENode_Pred_Overlaps::~ENode_Pred_Overlaps() = default;
+
+smart_ptr<I_ENode> ENode_Pred_Overlaps::Compose() const
+{
+    const smart_ptr<I_ENode> d1 = mLeft->get_ItemAt(1), e1 = mLeft->get_ItemAt(2);
+    const smart_ptr<I_ENode> d2 = mRight->get_ItemAt(1), e2 = mRight->get_ItemAt(2);
+    std::vector<smart_ptr<I_ENode>> readings;
+    for (const bool leftReversed : {false, true})
+        for (const bool rightReversed : {false, true})
+        {
+            const smart_ptr<I_ENode> leftGuard = leftReversed ? ReadReversed(d1, e1) : Not(ReadReversed(d1, e1));
+            const smart_ptr<I_ENode> rightGuard = rightReversed ? ReadReversed(d2, e2) : Not(ReadReversed(d2, e2));
+            const smart_ptr<I_ENode> answer = OverlapOfOrdered(leftReversed ? e1 : d1, leftReversed ? d1 : e1,
+                                                               rightReversed ? e2 : d2, rightReversed ? d2 : e2);
+            readings.push_back(Connect({leftGuard, rightGuard, answer}, true));
+        }
+    return Connect(readings, false);
+}
+
+void ENode_Pred_Overlaps::DumpOperands(I_OStream& stream)
+{
+    DumpRow(stream, mLeft);
+    DumpRow(stream, mRight);
 }
 
 } // namespace zsql

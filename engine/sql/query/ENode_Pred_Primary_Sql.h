@@ -37,6 +37,8 @@
 //   difference gives false.
 // - Row comparison, row BETWEEN and row IS [NOT] NULL: the standard three-valued
 //   answers, evaluated as the comparisons, AND and OR of their elements.
+// - (start, end) OVERLAPS (start, end): the standard three-valued answer (see
+//   ENode_Pred_Overlaps).
 // - Row IN a list of values is refused at preparation with xFeatureError
 //   ERR_FEATURE_NOT_SUPPORTED (0xA000, "Row IN value list"): the list holds single
 //   values, none of them a row; so is a row comparison with an outer-join operator
@@ -55,6 +57,7 @@
 //   ENode_Pred_Row_Match   "Row_Match"                        2..3
 //   ENode_Pred_Row_IsNull  "Row_Is_Null" / "Row_Is_Not_Null"  1..1, the row's
 //                          elements as its children
+//   ENode_Pred_Overlaps    "OVERLAPS"                         2..2
 //
 // Interface table: {1451 I_Node}, {552 I_ENode}, {1954 I_SqlNode}; id 1 gives the
 // Node part.
@@ -424,6 +427,38 @@ protected:
 
 private:
     bool mIsNot;
+};
+
+// (start1, end1) OVERLAPS (start2, end2): whether two periods share a moment. A row
+// whose start is NULL, or whose end lies before its start, is read the other way
+// round (S, T below: start and end so taken); then the answer is
+//   (S1 > S2 AND NOT (S1 >= T2 AND T1 >= T2))
+//   OR (S2 > S1 AND NOT (S2 >= T1 AND T2 >= T1))
+//   OR (S1 = S2 AND (T1 <> T2 OR T1 = T2))
+// in three-valued logic: periods that only touch do not overlap, and a NULL bound
+// gives UNKNOWN unless the other bounds decide alone. The elements compare as the
+// scalar comparisons do.
+class ENode_Pred_Overlaps : public ENode_Pred_Sql_Composed
+{
+public:
+    // Rows of other than two elements throw xFeatureError ERR_FEATURE_NOT_SUPPORTED
+    // (0xA000) "OVERLAPS".
+    ENode_Pred_Overlaps(const RowPtr& left, const RowPtr& right);
+    ~ENode_Pred_Overlaps() override;
+
+    const RowPtr& get_Left() const { return mLeft; }
+    const RowPtr& get_Right() const { return mRight; }
+
+protected:
+    // The answer for each way each row may be read, guarded by whether the row is
+    // read that way (a guard is never UNKNOWN), all joined by OR.
+    smart_ptr<I_ENode> Compose() const override;
+    // The left row, the right row.
+    void DumpOperands(I_OStream& stream) override;
+
+private:
+    RowPtr mLeft;
+    RowPtr mRight;
 };
 
 } // namespace zsql

@@ -21,6 +21,8 @@ namespace qmx
 namespace zsql
 {
 
+class Node_Table_Pivot;
+
 class Node_QuerySelect : public Node_QueryExpr
 {
 public:
@@ -46,10 +48,22 @@ public:
     // and the INTO names one step deeper.
     void Dump(I_OStream& stream) override;
 
-    // The rewrites of a block whose FROM holds a PIVOT. Here they change nothing,
-    // so the PIVOT reference itself refuses its preparation.
+    // The block whose FROM holds a PIVOT becomes a grouped query before anything
+    // else of it is prepared: each PIVOT item of FROM is rewritten into the select
+    // list (PreprocessCurrentPivot), replaced in place by its source, and every
+    // select-list element that is a plain column reference is then appended to
+    // GROUP BY (once per PIVOT item, so two PIVOTs repeat the columns, which GROUP
+    // BY refuses with 0x57502). A PIVOT elsewhere (in a join, in a nested query) is
+    // left to refuse its own preparation.
     virtual void PreprocessPivot(SqlEnvironment& environment);
-    virtual void PreprocessCurrentPivot(SqlEnvironment& environment);
+    // For each value of the PIVOT in order, the first select-list element that is a
+    // plain column reference named exactly (case counts) as the value becomes
+    // AGG(IF(pivot column = 'value', argument, NULL)) AS value, over all values
+    // (a DISTINCT is dropped). Without an argument (COUNT(*)) the argument is 1 and
+    // the aggregate COUNT. An aggregate of two arguments throws xFeatureError
+    // ERR_FEATURE_NOT_SUPPORTED (0xA000) "PIVOT over an aggregate of two arguments";
+    // an expression that is no aggregate rewrites nothing.
+    virtual void PreprocessCurrentPivot(SqlEnvironment& environment, const smart_ptr<Node_Table_Pivot>& pivot);
 
     const bool mAll;
     smart_ptr<Node_SelectList> mSelectList;

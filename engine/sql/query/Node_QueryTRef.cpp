@@ -1,5 +1,9 @@
 #include "engine/sql/query/Node_QueryTRef.h"
 
+#include "base/io/I_Stream.h"
+#include "engine/expr/NodePrint.h"
+#include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/Node_Table_Join.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
 #include "engine/sql/query/QueryFormRefusal.h"
@@ -13,12 +17,37 @@ Node_QueryTRef::Node_QueryTRef(const smart_ptr<Node_TableRef>& reference) : mRef
 
 void Node_QueryTRef::PreprocessSql(SqlEnvironment& environment)
 {
-    // A joined table is prepared here for the table expression that takes it out of
-    // its wrapper (a PIVOT refuses its own preparation); a named or derived table
-    // standing as a query of its own is not offered.
-    if (!get_Node_Table_Join() && dynamic_cast<Node_Table_NonJoin*>(mReference.get()))
+    if (const smart_ptr<Node_QueryExpr> query = ParenthesisedQuery())
+    {
+        query->PreprocessSql(environment);
+        return;
+    }
+    const auto* named = dynamic_cast<const Node_Table_NonJoin*>(mReference.get());
+    if (named && !named->get_Query())
         RefuseQueryForm("Table reference as a query");
     mReference->PreprocessSql(environment);
+}
+
+void Node_QueryTRef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
+{
+    const smart_ptr<Node_QueryExpr> query = ParenthesisedQuery();
+    if (!query)
+        return;
+    mCursor = nullptr;
+    query->ExecuteSql(environment, explain);
+    mCursor = environment.mCursor;
+}
+
+uint32_t Node_QueryTRef::get_ColumnCount()
+{
+    const smart_ptr<Node_QueryExpr> query = ParenthesisedQuery();
+    return query ? query->get_ColumnCount() : 0;
+}
+
+smart_ptr<Node_SelectList> Node_QueryTRef::get_SelectList()
+{
+    const smart_ptr<Node_QueryExpr> query = ParenthesisedQuery();
+    return query ? query->get_SelectList() : nullptr;
 }
 
 smart_ptr<Node_Table_Join> Node_QueryTRef::get_Node_Table_Join()
@@ -29,6 +58,22 @@ smart_ptr<Node_Table_Join> Node_QueryTRef::get_Node_Table_Join()
     if (const Node_Table_NonJoin* wrapper = dynamic_cast<Node_Table_NonJoin*>(mReference.get()))
         return wrapper->get_Node_Table_Join();
     return nullptr;
+}
+
+void Node_QueryTRef::Dump(I_OStream& stream)
+{
+    print(stream, "QueryTableRef");
+    stream.IndentRight();
+    mReference->Dump(stream);
+    stream.IndentLeft();
+}
+
+smart_ptr<Node_QueryExpr> Node_QueryTRef::ParenthesisedQuery() const
+{
+    const auto* wrapper = dynamic_cast<const Node_Table_NonJoin*>(mReference.get());
+    if (!wrapper || !wrapper->get_Query() || wrapper->get_Node_Table_Join())
+        return nullptr;
+    return wrapper->get_Query();
 }
 
 } // namespace zsql

@@ -1,6 +1,7 @@
 #include "engine/sql/query/Node_QueryValues.h"
 
 #include "base/io/I_Stream.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/I_Node.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
@@ -13,6 +14,19 @@ namespace qmx
 namespace zsql
 {
 
+namespace
+{
+
+constexpr uint32_t kErrTooFewValues = 0x21501;  // ERR_TOO_FEW_VALUES
+constexpr uint32_t kErrTooMuchValues = 0x21502; // ERR_TOO_MUCH_VALUES
+
+uint32_t WidthOf(const smart_ptr<Node_QueryValues::Row>& row)
+{
+    return row ? row->get_Count() : 0;
+}
+
+} // namespace
+
 Node_QueryValues::Node_QueryValues(const smart_ptr<RowArray>& rows) : mRows(new RowArray(10, true))
 {
     const uint32_t count = rows ? rows->get_Count() : 0;
@@ -22,6 +36,16 @@ Node_QueryValues::Node_QueryValues(const smart_ptr<RowArray>& rows) : mRows(new 
 
 void Node_QueryValues::PreprocessSql(SqlEnvironment& environment)
 {
+    // The columns are those of the first row: a row of another width would leave a
+    // column without its value or a value without its column.
+    for (uint32_t r = 2; r <= mRows->get_Count(); ++r)
+    {
+        const uint32_t width = WidthOf(mRows->get_ItemAt(r));
+        if (width < WidthOf(mRows->get_ItemAt(1)))
+            throw xCardinalitySQLError(kErrTooFewValues);
+        if (width > WidthOf(mRows->get_ItemAt(1)))
+            throw xCardinalitySQLError(kErrTooMuchValues);
+    }
     for (uint32_t r = 1; r <= mRows->get_Count(); ++r)
     {
         const smart_ptr<Row>& row = mRows->get_ItemAt(r);

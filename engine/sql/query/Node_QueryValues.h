@@ -24,7 +24,10 @@ public:
     // Copies the row pointers, in order, into an array of its own.
     explicit Node_QueryValues(const smart_ptr<RowArray>& rows);
 
-    // Prepares the expressions that are statement nodes (scalar subqueries).
+    // Refuses a row shorter than the first with xCardinalitySQLError
+    // ERR_TOO_FEW_VALUES (0x21501) and a longer one with ERR_TOO_MUCH_VALUES
+    // (0x21502), without parameters; then prepares the expressions that are
+    // statement nodes (scalar subqueries).
     void PreprocessSql(SqlEnvironment& environment) override;
     // The cursor over the evaluated rows becomes the environment's result.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;

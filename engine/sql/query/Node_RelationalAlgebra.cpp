@@ -15,6 +15,7 @@
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/Node_TableExpr.h"
 #include "engine/sql/query/SetOperationBuilders.h"
+#include "engine/sql/query/ViewColumnNames.h"
 
 namespace qmx
 {
@@ -46,13 +47,26 @@ smart_ptr<I_Table> InputOf(const smart_ptr<I_Cursor>& cursor)
     return table;
 }
 
-// Runs the operand in its own environment and takes the cursor it left there.
-smart_ptr<I_Cursor> RunOperand(Node_QueryExpr& operand, SqlEnvironment& own, const SqlEnvironment& statement)
+// Runs the operand in its own environment and takes the cursor it left there. The
+// names that a WITH or view column list imposes go to the left operand only: the
+// combined result takes its columns from the left input.
+smart_ptr<I_Cursor> RunOperand(Node_QueryExpr& operand, SqlEnvironment& own, const SqlEnvironment& statement,
+                               bool takesColumnNames)
 {
     // A run from the plan pool brings new bound values.
     own.mBoundValues = statement.mBoundValues;
     own.mCursor = nullptr;
-    operand.ExecuteSql(own, nullptr);
+    own.mViewColumnNames = takesColumnNames ? statement.mViewColumnNames : nullptr;
+    try
+    {
+        operand.ExecuteSql(own, nullptr);
+    }
+    catch (...)
+    {
+        own.mViewColumnNames = nullptr;
+        throw;
+    }
+    own.mViewColumnNames = nullptr;
     smart_ptr<I_Cursor> cursor = own.mCursor;
     own.mCursor = nullptr;
     return cursor;
@@ -91,8 +105,8 @@ void Node_RelationalAlgebra::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
 {
     if (!mLeftEnvironment || !mRightEnvironment)
         throw xInternalError(kErrInternalFunc, "Node_RelationalAlgebra::ExecuteSql");
-    const smart_ptr<I_Cursor> left = RunOperand(*mLeft, *mLeftEnvironment, environment);
-    const smart_ptr<I_Cursor> right = RunOperand(*mRight, *mRightEnvironment, environment);
+    const smart_ptr<I_Cursor> left = RunOperand(*mLeft, *mLeftEnvironment, environment, true);
+    const smart_ptr<I_Cursor> right = RunOperand(*mRight, *mRightEnvironment, environment, false);
 
     const uint32_t records = RecordsOf(left) + RecordsOf(right);
     const smart_ptr<I_Database> database = StatementDatabase(environment);
@@ -137,8 +151,7 @@ smart_ptr<Node_SelectList> Node_RelationalAlgebra::get_SelectList()
     return mLeft->get_SelectList();
 }
 
-void Node_RelationalAlgebra::DoAction(const smart_ptr<I_Cursor>&, const smart_ptr<I_Cursor>&,
-                                      const smart_ptr<I_Table>&)
+void Node_RelationalAlgebra::DoAction(const smart_ptr<I_Cursor>&, const smart_ptr<I_Cursor>&, const smart_ptr<I_Table>&)
 {
 }
 
@@ -192,8 +205,8 @@ void Node_QueryExcept::Dump(I_OStream& stream)
     DumpOperation(stream, "QueryExcept");
 }
 
-Node_QueryIntersect::Node_QueryIntersect(const smart_ptr<Node_QueryExpr>& left,
-                                         const smart_ptr<Node_QueryExpr>& right, bool all)
+Node_QueryIntersect::Node_QueryIntersect(const smart_ptr<Node_QueryExpr>& left, const smart_ptr<Node_QueryExpr>& right,
+                                         bool all)
     : Node_RelationalAlgebra(left, right, all)
 {
 }

@@ -11,6 +11,13 @@ namespace zsql
 
 Node_SelectList::Node_SelectList(const smart_ptr<ElementArray>& elements) : mElements(elements)
 {
+    NoteElementKinds();
+}
+
+void Node_SelectList::NoteElementKinds()
+{
+    mHasPlainElements = false;
+    mHasAggregateElements = false;
     for (uint32_t i = 1; i <= mElements->get_Count(); ++i)
     {
         if (mElements->get_ItemAt(i)->get_IsAggregative())

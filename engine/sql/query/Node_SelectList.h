@@ -35,6 +35,8 @@ public:
     uint32_t FindColumnByName(const std::string& qualifier, const std::string& column) const;
     // "SelectList", then every element one step deeper.
     void Dump(I_OStream& stream) override;
+    // Sets the two flags below from the elements; again after elements were replaced.
+    void NoteElementKinds();
 
     const smart_ptr<ElementArray> mElements;
     bool mHasPlainElements = false;

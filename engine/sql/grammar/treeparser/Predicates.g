@@ -24,7 +24,7 @@ quantifier returns [ EQuantifier code = kQuant_All ]
     ;
 
 // Rows of one comparison or BETWEEN must be of one length (CheckSameLength); the IN
-// list is as long as the values it lists. OVERLAPS has no predicate and is refused.
+// list is as long as the values it lists. OVERLAPS takes rows of two elements only.
 boolean_primary returns [ PredPtr node ]
     {
         const smart_ptr<ENodeArray> first(new ENodeArray(10, true));
@@ -66,7 +66,7 @@ boolean_primary returns [ PredPtr node ]
     | "false" { node = PredPtr(new ENode_Truth_Value(kTruth_False)); }
     | #( "exists" query=query_expression ) { node = PredPtr(new ENode_Pred_Exists(query)); }
     | #( "unique" query=query_expression ) { node = PredPtr(new ENode_Pred_Unique(query)); }
-    | #( "overlaps" row_expr[first] row_expr[second] ) { RefuseOverlaps(); }
+    | #( "overlaps" row_expr[first] row_expr[second] ) { node = PredPtr(new ENode_Pred_Overlaps(first, second)); }
     | #( "match" row_expr[first]
          ( "unique" { isUnique = true; } )?
          ( "full" { kind = kMatch_Full; } | "partial" { kind = kMatch_Partial; } )?

@@ -345,6 +345,48 @@ TEST_F(SqlPredicateTest, Unique)
 }
 
 // The IS tests give the standard answers over predicates that can be UNKNOWN.
+// Periods: a row whose start is NULL or whose end lies before its start is read the
+// other way round; periods that only touch do not overlap; a NULL bound that the
+// answer depends on gives UNKNOWN.
+TEST_F(SqlPredicateTest, OverlapsOfTwoPeriods)
+{
+    mDatabase->put_DateFormat(kYMD);
+    mDatabase->put_DateSep(u'-');
+    const Ids all = {1, 2, 3, 4, 5};
+    const std::string second = " OVERLAPS (DATE '2020-01-05', DATE '2020-01-20')) IS ";
+    const struct
+    {
+        const char* first;
+        const char* answer;
+    } periods[] = {
+        {"(DATE '2020-01-01', DATE '2020-01-10')", "TRUE"},
+        {"(DATE '2020-01-01', DATE '2020-01-05')", "FALSE"}, // touching
+        {"(DATE '2020-01-20', DATE '2020-01-30')", "FALSE"}, // touching at the other end
+        {"(DATE '2020-01-01', NULL)", "UNKNOWN"},
+        {"(DATE '2020-01-10', DATE '2020-01-01')", "TRUE"}, // end before start
+        {"(NULL, DATE '2020-01-07')", "TRUE"},              // NULL start: read as (07, NULL)
+        {"(DATE '2020-01-05', DATE '2020-01-05')", "TRUE"}, // same start
+        {"(DATE '2020-01-21', NULL)", "UNKNOWN"},           // after the other, but the NULL end is compared
+    };
+    std::vector<std::string> conditions;
+    std::vector<Case> cases;
+    for (const auto& period : periods)
+        conditions.push_back("(" + std::string(period.first) + second + period.answer);
+    for (const std::string& condition : conditions)
+        cases.push_back({condition.c_str(), all});
+    Check(cases);
+    Check({
+        {"(a, b) OVERLAPS (11, 25)", {2, 3}},
+        {"NOT ((a, b) OVERLAPS (11, 25))", {1}},
+        {"((a, b) OVERLAPS (11, 25)) IS UNKNOWN", {4, 5}},
+        {"(b, a) OVERLAPS (25, 11)", {2, 3}},
+    });
+    CheckRefused({
+        {"(a, b, id) OVERLAPS (1, 2, 3)", 0xA000, "OVERLAPS"},
+        {"(a, b) OVERLAPS (1, 2, 3)", 0xA000, "OVERLAPS"},
+    });
+}
+
 TEST_F(SqlPredicateTest, IsTestsAreNeverUnknown)
 {
     Check({

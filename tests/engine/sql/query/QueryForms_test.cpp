@@ -80,6 +80,26 @@ TEST_F(QueryFormTest, ValuesRows)
     });
 }
 
+// The columns are the first row's: a row of another width is refused before any
+// row is read.
+TEST_F(QueryFormTest, ValuesRowsOfAnotherWidthAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t code;
+    } cases[] = {
+        {"VALUES (1, 2), (3)", 0x21501},
+        {"VALUES (1, 2), (3, 4), (5, 6, 7)", 0x21502},
+        {"SELECT a FROM t UNION VALUES (1), (2, 3)", 0x21502},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.code, Failure(c.text).first) << std::hex << Failure(c.text).first;
+    }
+}
+
 TEST_F(QueryFormTest, ValuesReportsTheWidthOfItsFirstRow)
 {
     const smart_ptr<zsql::Node_QueryValues::Row> row(new zsql::Node_QueryValues::Row(10, true));
@@ -117,6 +137,28 @@ TEST_F(QueryFormTest, WithNamesAQueryAndItsColumns)
         // A WITH name that the statement does not use changes nothing.
         {"WITH c (k) AS (SELECT a FROM t) SELECT v FROM u", {{"1"}, {"2"}, {"2"}}},
     });
+}
+
+TEST_F(QueryFormTest, ParenthesisedOperandsAnswerAsTheirPlainForms)
+{
+    MakeTable("s1", {"a"}, {{1}, {2}, {3}});
+    MakeTable("s2", {"a"}, {{3}, {4}});
+    Check({
+        {"(SELECT a FROM s1) UNION (SELECT a FROM s2)", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT 1 UNION (SELECT 2) ORDER BY 1", {{"1"}, {"2"}}},
+        {"(SELECT a FROM s1 WHERE a > 1)", {{"2"}, {"3"}}},
+        // The statement's ORDER BY and LIMIT reach the query in the parentheses.
+        {"(SELECT a FROM s1) ORDER BY 1 DESC LIMIT 2", {{"3"}, {"2"}}},
+        {"SELECT a FROM s2 INTERSECT ((SELECT a FROM s1))", {{"3"}}},
+        {"WITH c (a) AS (SELECT a FROM s1 UNION SELECT a FROM s2) SELECT COUNT(*) FROM c", {{"4"}}},
+        {"WITH c (k) AS (SELECT a FROM s1 EXCEPT SELECT a FROM s2) SELECT k FROM c ORDER BY k", {{"1"}, {"2"}}},
+        {"WITH c (k) AS ((SELECT a FROM s1)) SELECT k FROM c WHERE k = 2", {{"2"}}},
+        {"SELECT k FROM ((SELECT a AS k FROM s1)) d WHERE k = 3", {{"3"}}},
+    });
+    MakeTable("target", {"a"}, {});
+    Execute("INSERT INTO target (SELECT a FROM s1 WHERE a < 3)");
+    Execute("INSERT INTO target (a) (SELECT a FROM s2 WHERE a = 4)");
+    Check({{"SELECT a FROM target ORDER BY 1", {{"1"}, {"2"}, {"4"}}}});
 }
 
 } // namespace

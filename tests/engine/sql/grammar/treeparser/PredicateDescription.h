@@ -120,6 +120,8 @@ inline std::string DescribePredicate(I_ENode* node)
                "," + std::to_string(p->get_Kind()) + ")";
     if (auto* p = dynamic_cast<ENode_Pred_Row_Match*>(node))
         return "RowMatch" + DescribeRow(p->get_Row());
+    if (auto* p = dynamic_cast<ENode_Pred_Overlaps*>(node))
+        return "Overlaps" + DescribeRow(p->get_Left()) + DescribeRow(p->get_Right());
     if (auto* p = dynamic_cast<ENode_Pred_Primary_Sql*>(node))
         return std::string(p->get_NodeName()) + "(" + DescribeList(*p) + ")";
     return "?";

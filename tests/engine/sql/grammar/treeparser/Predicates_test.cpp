@@ -111,9 +111,10 @@ TEST_F(PredicateWalk, EachPredicateBuildsItsNode)
 }
 
 // Rows of one comparison or BETWEEN pair their elements by position, so rows of
-// different lengths are refused; an IN list is as long as it lists. OVERLAPS has no
-// predicate and is refused as a feature. Both errors reach the caller as they are.
-TEST_F(PredicateWalk, UnequalRowsAndOverlapsAreRefusedByTheWalk)
+// different lengths are refused; an IN list is as long as it lists. OVERLAPS takes
+// two periods of two elements each and refuses any other row as a feature. Both
+// errors reach the caller as they are.
+TEST_F(PredicateWalk, UnequalRowsAndOverlapsOfOtherRowsAreRefusedByTheWalk)
 {
     for (const char* text : {"(a, b) = 1", "(a, b) = (1, 2, 3)", "a <> (1, 2)", "(a, b) BETWEEN (1, 2) AND 3",
                              "a BETWEEN (1, 2) AND (3, 4)"})
@@ -130,15 +131,21 @@ TEST_F(PredicateWalk, UnequalRowsAndOverlapsAreRefusedByTheWalk)
         }
     }
     EXPECT_EQ("In(a;1,2,3)", DescribePredicate(BuildCondition("a IN (1, 2, 3)").get()));
-    try
+    EXPECT_EQ("Or(Overlaps[a,b][c,d],Cmp6(e,1))",
+              DescribePredicate(BuildCondition("(a, b) OVERLAPS (c, d) OR e = 1").get()));
+    for (const char* text : {"a OVERLAPS (c, d)", "(a, b) OVERLAPS (c, d, e)", "(a, b, c) OVERLAPS (c, d, e)"})
     {
-        BuildCondition("(a, b) OVERLAPS (c, d) OR e = 1");
-        ADD_FAILURE() << "OVERLAPS not refused";
-    }
-    catch (const xFeatureError& error)
-    {
-        EXPECT_EQ(0xA000u, error.get_ErrorCode());
-        EXPECT_EQ("OVERLAPS", test::Narrow(error.get_Param(1)));
+        SCOPED_TRACE(text);
+        try
+        {
+            BuildCondition(text);
+            ADD_FAILURE() << "not refused";
+        }
+        catch (const xFeatureError& error)
+        {
+            EXPECT_EQ(0xA000u, error.get_ErrorCode());
+            EXPECT_EQ("OVERLAPS", test::Narrow(error.get_Param(1)));
+        }
     }
 }
 
