@@ -852,7 +852,9 @@ void Dumper_SQL::WriteLinkRecords(I_Link& link)
 {
     const smart_ptr<I_Table> first = link.get_Table(1);
     const smart_ptr<I_Table> second = link.get_Table(2);
-    const smart_ptr<BitSet> linked = link.FindAllLinked(first, second, kToChild);
+    // The records of the first table that are linked: those found from the second
+    // (of a link of a table with itself, the parents).
+    const smart_ptr<BitSet> linked = link.FindAllLinked(second, first, kToParent);
     if (!linked)
         return;
     const PositionCalculator firstPositions(first);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/io/Factories.h"
 #include "base/io/I_Location.h"
 #include "base/text/DbFileNames.h"
@@ -62,10 +63,18 @@ protected:
         return smart_ptr<I_Location>(CreateDiskLocation(PathOf(name).c_str()));
     }
 
-    // Runs UTF-8 text.
+    // Runs UTF-8 text; a failure names the statement and its error code.
     static void Run(zsql::SqlDatabase& database, const std::string& text)
     {
-        database.SqlExecute(String(text.c_str(), -1, "UTF-8"), smart_ptr<zsql::ValueList>());
+        try
+        {
+            database.SqlExecute(String(text.c_str(), -1, "UTF-8"), smart_ptr<zsql::ValueList>());
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << text << ": error 0x" << std::hex << e.get_ErrorCode();
+            throw;
+        }
     }
 
     std::string ReadBytes(const char* name) const
