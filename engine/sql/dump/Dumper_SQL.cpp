@@ -1,6 +1,5 @@
 #include "engine/sql/dump/Dumper_SQL.h"
 
-#include <string>
 #include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -65,9 +64,8 @@ const char* const kDashes = "---------------------------------------------------
 // The names of the collation attributes 0 to 7, as SET PROPERTY reads them on a
 // database, a table and a field alike.
 const char* const kCollationNames[kCollationAttributes] = {
-    "FrenchCollation",   "AlternateHandling", "CaseFirst",
-    "CaseLevel",         "NormalizationMode", "Strength",
-    "HiraganaQuaternaryMode", "NumericCollation"};
+    "FrenchCollation", "AlternateHandling",      "CaseFirst",       "CaseLevel", "NormalizationMode",
+    "Strength",        "HiraganaQuaternaryMode", "NumericCollation"};
 
 template <class T> T* As(const I_Unknown* object)
 {
@@ -88,14 +86,6 @@ bool IsUtf16Name(const String& name)
         if (name.caseCompare(utf16) == 0)
             return true;
     return name.isEmpty();
-}
-
-std::string Narrow(const String& text)
-{
-    std::string bytes;
-    for (const UChar* unit = text.begin(); unit != text.end(); ++unit)
-        bytes += *unit < 0x80 ? static_cast<char>(*unit) : '?';
-    return bytes;
 }
 
 // A value's clone that prints dates and times in `format`.
@@ -170,8 +160,7 @@ const char* RuleWord(int32_t rule)
 
 smart_ptr<PropertyContainer> CustomPropertiesOf(const I_Unknown* object)
 {
-    const I_SchemaStorable_Impl* storable =
-        dynamic_cast<const I_SchemaStorable_Impl*>(As<I_SchemaStorable>(object));
+    const I_SchemaStorable_Impl* storable = dynamic_cast<const I_SchemaStorable_Impl*>(As<I_SchemaStorable>(object));
     return storable ? storable->GetProperties() : nullptr;
 }
 
@@ -227,8 +216,8 @@ public:
     std::vector<Column> mColumns;
 };
 
-Dumper_SQL::Dumper_SQL(const smart_ptr<I_Location>& location, const smart_ptr<I_SqlDatabase>& database,
-                       EDumpData what, const String& encoding)
+Dumper_SQL::Dumper_SQL(const smart_ptr<I_Location>& location, const smart_ptr<I_SqlDatabase>& database, EDumpData what,
+                       const String& encoding)
     : mLocation(location), mSqlDatabase(database), mWhat(what), mEncoding(encoding), mBuffer(kBufferCapacity, u' ', 0)
 {
     if (mSqlDatabase)
@@ -327,7 +316,7 @@ void Dumper_SQL::SetupConverter()
 {
     if (IsUtf16Name(mEncoding))
         return;
-    mConverter.reset(CreateConverter(Narrow(mEncoding).c_str()));
+    mConverter.reset(CreateConverter(mEncoding.getBufferA(nullptr)));
     if (!mConverter || mConverter->getType() < 0)
     {
         mConverter.reset();
@@ -419,8 +408,8 @@ void Dumper_SQL::WriteRecords_Late()
 
 void Dumper_SQL::WriteDatabaseProperties()
 {
-    static const char* const kNames[] = {"SchemaVersion", "DateTimeFormat", "DateSeparator", "TimeSeparator",
-                                         "LocaleName",    "StorageEncoding"};
+    static const char* const kNames[] = {"SchemaVersion", "DateTimeFormat", "DateSeparator",
+                                         "TimeSeparator", "LocaleName",     "StorageEncoding"};
     Write("-- Database properties\n");
     Write(kDashes);
     WriteNewLine(2);
@@ -707,13 +696,15 @@ void Dumper_SQL::WriteTableData(I_TableEx& table)
             {
                 I_FldBlob* blob = As<I_FldBlob>(column.field.get());
                 bytes.resize(blob ? blob->get_DataSize() : 0);
-                const uint32_t read = bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+                const uint32_t read =
+                    bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
                 WriteHex(reinterpret_cast<const uint8_t*>(bytes.data()), read);
             }
             else if (column.type == kTypeObjectPtr)
             {
                 String position;
-                Write(position.setUInt(column.positions ? column.positions->get_Position(column.value->get_ULong()) : 0));
+                Write(
+                    position.setUInt(column.positions ? column.positions->get_Position(column.value->get_ULong()) : 0));
             }
             else
                 WriteValue(column.type, *column.value);

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "base/errors/ZsqlInterfaces.h"
-#include "base/object/Array.h"
-#include "base/values/I_Value.h"
 #include "base/errors/xException.h"
 #include "base/io/Factories.h"
 #include "base/io/I_File.h"
 #include "base/io/I_Location.h"
+#include "base/object/Array.h"
 #include "base/text/I_Converter.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/fields/Convert_Data.h"
 
@@ -35,21 +34,13 @@ constexpr int32_t kSignatureBytes = 4;
 
 bool IsWordChar(UChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'@' || c >= 0x80;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'@' ||
+           c >= 0x80;
 }
 
 bool IsBlank(UChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-std::string Narrow(const String& text)
-{
-    std::string bytes;
-    for (const UChar* unit = text.begin(); unit != text.end(); ++unit)
-        bytes += *unit < 0x80 ? static_cast<char>(*unit) : '?';
-    return bytes;
 }
 
 bool WordIs(const String& word, const char* keyword)
@@ -139,7 +130,7 @@ void Loader_SQL::CreateConverterIfNeeded(const String& encoding)
     mConverter.reset();
     if (encoding.caseCompare("utf-16le") == 0 || encoding.caseCompare("utf16le") == 0)
         return;
-    mConverter.reset(CreateConverter(Narrow(encoding).c_str()));
+    mConverter.reset(CreateConverter(encoding.getBufferA(nullptr)));
     if (!mConverter || mConverter->getType() < 0)
     {
         mConverter.reset();

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "base/errors/xException.h"
+#include "base/io/LinkProperties.h"
+#include "base/object/Array.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/dump/SqlDumpTestKit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qmx
 {
@@ -116,18 +120,18 @@ TEST_F(DumperSqlTest, ColumnDefinitions)
         const char* field;
         std::string line;
     };
-    for (const Case& c : std::vector<Case>{
-             {"a", "\t\"a\" LONG  NOT NULL INDEXED,"},
-             {"s", "\t\"s\" VARCHAR (10) ,"},
-             {"b", "\t\"b\" BLOB (512) COMPRESSED ,"},
-             {"k", "\t\"k\" LONG  NOT NULL UNIQUE INDEXED PRIMARY KEY ,"},
-             {"m", "\t\"m\" LONG METHOD ('concat(s, \\'\\\\\\')') ,"},
-             {"o", "\t\"o\" ULONG  INDEXED,"},
-             {"i", "\t\"i\" ULONG   IDENTITY,"},
-             {"d", "\t\"d\" VARCHAR (5)  DEFAULT 'x\\'y',"},
-             {"e", "\t\"e\" DATE  DEFAULT '01/02/2003',"},
-             {"n", "\t\"n\" LONG  UNIQUE INDEXED);"}})
-        EXPECT_EQ(c.line, "\t\"" + std::string(c.field) + "\"" + Between(text, "\t\"" + std::string(c.field) + "\"", "\n"))
+    for (const Case& c : std::vector<Case>{{"a", "\t\"a\" LONG  NOT NULL INDEXED,"},
+                                           {"s", "\t\"s\" VARCHAR (10) ,"},
+                                           {"b", "\t\"b\" BLOB (512) COMPRESSED ,"},
+                                           {"k", "\t\"k\" LONG  NOT NULL UNIQUE INDEXED PRIMARY KEY ,"},
+                                           {"m", "\t\"m\" LONG METHOD ('concat(s, \\'\\\\\\')') ,"},
+                                           {"o", "\t\"o\" ULONG  INDEXED,"},
+                                           {"i", "\t\"i\" ULONG   IDENTITY,"},
+                                           {"d", "\t\"d\" VARCHAR (5)  DEFAULT 'x\\'y',"},
+                                           {"e", "\t\"e\" DATE  DEFAULT '01/02/2003',"},
+                                           {"n", "\t\"n\" LONG  UNIQUE INDEXED);"}})
+        EXPECT_EQ(c.line,
+                  "\t\"" + std::string(c.field) + "\"" + Between(text, "\t\"" + std::string(c.field) + "\"", "\n"))
             << c.field;
 }
 
@@ -139,8 +143,9 @@ TEST_F(DumperSqlTest, ATableWithoutFieldsGetsTheDumbColumnAndASystemTableItsWord
     ASSERT_EQ(0, empty->get_FieldCount());
     Run("CREATE SYSTEM TABLE s (p LONG)");
     const std::string text = Dump(1);
-    EXPECT_NE(std::string::npos,
-              text.find("CREATE TABLE \"empty\" (\n \"dumb\" boolean NOT NULL);\n\nALTER TABLE \"empty\" DROP \"dumb\";\n"))
+    EXPECT_NE(
+        std::string::npos,
+        text.find("CREATE TABLE \"empty\" (\n \"dumb\" boolean NOT NULL);\n\nALTER TABLE \"empty\" DROP \"dumb\";\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("CREATE SYSTEM TABLE \"s\" (\n")) << text;
 }
@@ -223,9 +228,9 @@ TEST_F(DumperSqlTest, EncodingsAndTheBlockOfAnEmptyDatabase)
         lines.push_back(text.substr(at, next - at));
     }
     const std::vector<std::string> names = {
-        "SchemaVersion", "DateTimeFormat", "DateSeparator", "TimeSeparator", "LocaleName", "StorageEncoding",
-        "FrenchCollation", "AlternateHandling", "CaseFirst", "CaseLevel", "NormalizationMode", "Strength",
-        "HiraganaQuaternaryMode"};
+        "SchemaVersion",     "DateTimeFormat",  "DateSeparator",         "TimeSeparator", "LocaleName",
+        "StorageEncoding",   "FrenchCollation", "AlternateHandling",     "CaseFirst",     "CaseLevel",
+        "NormalizationMode", "Strength",        "HiraganaQuaternaryMode"};
     ASSERT_EQ(3u + 4u + 13u + 2u + 14u + 1u, lines.size()) << text;
     EXPECT_EQ("-- Database properties", lines[3]);
     EXPECT_EQ("SET PROPERTY ", lines[6]);
@@ -266,12 +271,39 @@ TEST_F(DumperSqlTest, LinkStatementsAndTheirRules)
         int32_t rule;
         const char* word;
     };
-    for (const Case& c : std::vector<Case>{
-             {1, "SET NULL"}, {2, "CASCADE"}, {3, "RESTRICT"}, {4, "SET DEFAULT"}})
+    for (const Case& c : std::vector<Case>{{1, "SET NULL"}, {2, "CASCADE"}, {3, "RESTRICT"}, {4, "SET DEFAULT"}})
     {
         link->put_OnDelete(static_cast<EOnDeletion>(c.rule));
         EXPECT_NE(std::string::npos, Dump(1).find("AS 1 TO 0 ON DELETE " + std::string(c.word) + ";")) << c.rule;
     }
+}
+
+TEST_F(DumperSqlTest, ALinkOnSeveralFieldsIsLeftOutWithAWarning)
+{
+    Run("CREATE TABLE p (k1 LONG UNIQUE, k2 LONG UNIQUE)");
+    Run("CREATE TABLE c (a LONG INDEXED, b LONG INDEXED)");
+    const auto fields = [&](const char* table, const char* first, const char* second)
+    {
+        const smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Field>>> array(new ArrayOfSmartPtrs<smart_ptr<I_Field>>(2, true));
+        array->AddItem(mDatabase->get_Table(String(table))->get_Field(String(first)));
+        array->AddItem(mDatabase->get_Table(String(table))->get_Field(String(second)));
+        return array;
+    };
+    mDatabase->CreateLink(String("pair"), kLinkKind_OnValues,
+                          smart_ptr<const I_PropertyContainer>(Create_Link_On_Values_N_Properties(
+                              fields("p", "k1", "k2"), fields("c", "a", "b"), kOnDelete_Cascade, kOnUpdate_Cascade)),
+                          false, true);
+    test::ScratchFolder folder("zk_sqldump_");
+    ASSERT_TRUE(folder.ok());
+    CloseEngineLogs();
+    gWarningsMode = 1;
+    const std::string text = Dump(1);
+    CloseEngineLogs();
+    gWarningsMode = 0;
+    EXPECT_NE(std::string::npos, text.find("-- Dump for 'pair' link\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("FOREIGN KEY")) << text;
+    EXPECT_EQ("Dumper_SQL::WriteRdbRelation() : link on several fields is not dumped: pair\n",
+              test::ReadUtf16TextFile(folder.get_Path() + "/" + folder.FindFile("Warnings_")));
 }
 
 TEST_F(DumperSqlTest, LinkDataIsWrittenAsPositionsInPairOrder)

@@ -78,8 +78,8 @@ protected:
     std::vector<std::string> Load(const std::string& bytes, const char* encoding = "UTF-8")
     {
         WriteBytes("in.sql", bytes);
-        mLoader = new zsql::Loader_SQL(Location("in.sql"), smart_ptr<zsql::I_SqlDatabase>(mDatabase.get()),
-                                       String(encoding));
+        mLoader =
+            new zsql::Loader_SQL(Location("in.sql"), smart_ptr<zsql::I_SqlDatabase>(mDatabase.get()), String(encoding));
         mExecuted = mLoader->Load();
         return mDatabase->mCommands;
     }
@@ -111,18 +111,22 @@ TEST_F(LoaderSqlTest, CommandsEndAtASemicolonOutsideStringsIdentifiersCommentsAn
         {"INSERT INTO t VALUES ('BEGIN');INSERT INTO t VALUES ('END');",
          {"INSERT INTO t VALUES ('BEGIN')", "INSERT INTO t VALUES ('END')"}},
         {"SELECT BEGINNING, WEEKEND;SELECT APPEND;", {"SELECT BEGINNING, WEEKEND", "SELECT APPEND"}},
-        {"create procedure p() begin set x = 1; end;select 1;", {"create procedure p() begin set x = 1; end", "select 1"}},
+        {"create procedure p() begin set x = 1; end;select 1;",
+         {"create procedure p() begin set x = 1; end", "select 1"}},
         // END IF and its kin close no block; END CASE and a CASE expression's END do.
-        {"CREATE PROCEDURE p() BEGIN IF a THEN SET x = 1; END IF; WHILE b DO SET y = 2; END WHILE; SET z = 3; END;SELECT 1;",
+        {"CREATE PROCEDURE p() BEGIN IF a THEN SET x = 1; END IF; WHILE b DO SET y = 2; END WHILE; SET z = 3; "
+         "END;SELECT 1;",
          {"CREATE PROCEDURE p() BEGIN IF a THEN SET x = 1; END IF; WHILE b DO SET y = 2; END WHILE; SET z = 3; END",
           "SELECT 1"}},
-        {"BEGIN SET x = CASE WHEN a THEN 1 ELSE 2 END; CASE b WHEN 1 THEN SET y = 1; END CASE; SET z = 1; END;SELECT 2;",
+        {"BEGIN SET x = CASE WHEN a THEN 1 ELSE 2 END; CASE b WHEN 1 THEN SET y = 1; END CASE; SET z = 1; END;SELECT "
+         "2;",
          {"BEGIN SET x = CASE WHEN a THEN 1 ELSE 2 END; CASE b WHEN 1 THEN SET y = 1; END CASE; SET z = 1; END",
           "SELECT 2"}},
         {"BEGIN BEGIN SET x = 1; END; SET y = 2; END;SELECT 3;",
          {"BEGIN BEGIN SET x = 1; END; SET y = 2; END", "SELECT 3"}},
         // Identifiers and comments hold quotes and semicolons.
-        {"SELECT \"a;b\", \"it's\" FROM \"x\"\"y\";SELECT 1;", {"SELECT \"a;b\", \"it's\" FROM \"x\"\"y\"", "SELECT 1"}},
+        {"SELECT \"a;b\", \"it's\" FROM \"x\"\"y\";SELECT 1;",
+         {"SELECT \"a;b\", \"it's\" FROM \"x\"\"y\"", "SELECT 1"}},
         {"-- it's; here\nSELECT 1;// a;b\nSELECT 2;/* c;'d */SELECT 3;",
          {"-- it's; here\nSELECT 1", "// a;b\nSELECT 2", "/* c;'d */SELECT 3"}},
         {"SELECT 1 - 2 / 3;", {"SELECT 1 - 2 / 3"}},
@@ -213,8 +217,8 @@ TEST_F(LoaderSqlTest, AFailingCommandIsLoggedAndCountedAndTheNextOneRuns)
     gWarningsMode = 1;
     const std::string text = "SELECT 1;FAIL;SELECT 2;";
     WriteBytes("in.sql", text);
-    const smart_ptr<zsql::Loader_SQL> loader(new zsql::Loader_SQL(
-        Location("in.sql"), smart_ptr<zsql::I_SqlDatabase>(mDatabase.get()), String("UTF-8")));
+    const smart_ptr<zsql::Loader_SQL> loader(
+        new zsql::Loader_SQL(Location("in.sql"), smart_ptr<zsql::I_SqlDatabase>(mDatabase.get()), String("UTF-8")));
     EXPECT_EQ(2u, loader->Load());
     EXPECT_EQ(1u, loader->get_FailedCount());
     EXPECT_EQ((Commands{"SELECT 1", "FAIL", "SELECT 2"}), mDatabase->mCommands);
