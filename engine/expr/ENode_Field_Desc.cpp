@@ -151,7 +151,7 @@ ENode_Field_Desc::~ENode_Field_Desc() = default;
 
 String ENode_Field_Desc::SearchName() const
 {
-    return String(mFieldName.c_str());
+    return toString(mFieldName);
 }
 
 smart_ptr<I_ENode> ENode_Field_Desc::Preprocess(Environment* environment)

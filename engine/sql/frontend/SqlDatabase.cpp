@@ -2,14 +2,20 @@
 
 #include "base/errors/QueryResult.h"
 #include "base/errors/xException.h"
+#include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
+#include "base/object/I_Task.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/Variables.h"
 #include "engine/expr/functions/ENode_Func_UDF.h"
+#include "engine/sql/dump/Dumper_SQL.h"
+#include "engine/sql/dump/Loader_SQL.h"
+#include "engine/sql/dump/Task_SqlDump.h"
 #include "engine/sql/frontend/LocalConnection.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/frontend/SqlParserPool.h"
@@ -203,6 +209,88 @@ void SqlDatabase::DropLink(smart_ptr<I_Link> link)
 {
     mPlanPool.InvalidateAllPlans();
     Database_imp::DropLink(link);
+}
+
+void SqlDatabase::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
+                       const char* encoding)
+{
+    if (kind != kSqlDumpKind)
+    {
+        Database_imp::Dump(target, kind, data, formatted, lineEnds, encoding);
+        return;
+    }
+    const smart_ptr<Dumper_SQL> dumper(
+        new Dumper_SQL(target, smart_ptr<I_SqlDatabase>(this), data, String(encoding ? encoding : "")));
+    RunAndDestroy(smart_ptr<I_Task>(new Task_SqlDumper(dumper)));
+}
+
+void SqlDatabase::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
+                            bool formatted, OS_Type lineEnds, const char* encoding)
+{
+    if (kind != kSqlDumpKind)
+    {
+        Database_imp::DumpTable(table, target, kind, data, formatted, lineEnds, encoding);
+        return;
+    }
+    const smart_ptr<Dumper_SQL> dumper(new Dumper_SQL(target, table, data, String(encoding ? encoding : "")));
+    RunAndDestroy(smart_ptr<I_Task>(new Task_SqlDumper(dumper)));
+}
+
+void SqlDatabase::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
+                           const char* encoding)
+{
+    if (kind != kSqlDumpKind)
+    {
+        Database_imp::LoadDump(dump, database, kind, encoding);
+        return;
+    }
+    if (!get_Location())
+        put_Location(database);
+    LoadSqlDump(dump, encoding);
+}
+
+void SqlDatabase::LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                                const char* encoding)
+{
+    if (kind != kSqlDumpKind)
+    {
+        Database_imp::LoadDumpTable(table, dump, kind, encoding);
+        return;
+    }
+    LoadSqlDump(dump, encoding);
+}
+
+void SqlDatabase::LoadSqlDump(const smart_ptr<I_Location>& dump, const char* encoding)
+{
+    const smart_ptr<Loader_SQL> loader(
+        new Loader_SQL(dump, smart_ptr<I_SqlDatabase>(this), String(encoding ? encoding : "")));
+    if (!get_Exists())
+        Create();
+    else if (!get_IsOpen())
+        Open();
+    RunAndDestroy(smart_ptr<I_Task>(new Task_SqlLoader(loader)));
+    Flush();
+    // LoadDump reports no failure of a single command: the counts say how it went.
+    String counts;
+    counts.addUInt(loader->get_ExecutedCount());
+    counts += " commands executed, ";
+    counts.addUInt(loader->get_FailedCount());
+    counts += " failed";
+    LogWarning("Load SQL Dump:", counts.c_str(), true);
+}
+
+void SqlDatabase::RunAndDestroy(const smart_ptr<I_Task>& task)
+{
+    try
+    {
+        task->Run();
+    }
+    catch (...)
+    {
+        task->Destroy();
+        throw;
+    }
+    task->Destroy();
 }
 
 smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table>)

@@ -31,6 +31,7 @@
 namespace qmx
 {
 
+class I_Task;
 class xException;
 
 namespace zsql
@@ -88,8 +89,29 @@ public:
     smart_ptr<I_Link> CreateLink(const String& name, ELinkKind kind, smart_ptr<const I_PropertyContainer> properties,
                                  bool temporary, bool addToTables) override;
     void DropLink(smart_ptr<I_Link> link) override;
+    // Dumps of kind 1 are SQL dumps (Dumper_SQL and Loader_SQL, each inside its
+    // task); every other kind goes to the database unchanged. LoadDump gives a
+    // database without a location the given one, creates it when it does not exist
+    // (opens it when it is closed), loads and flushes; LoadDumpTable does the same
+    // without the location, since the dump names its own tables. A command of the
+    // dump that fails is logged and skipped, and a last warning line gives the
+    // numbers of commands executed and failed.
+    void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
+              const char* encoding) override;
+    void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
+                   bool formatted, OS_Type lineEnds, const char* encoding) override;
+    void LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
+                  const char* encoding) override;
+    void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
+                       const char* encoding) override;
 
 private:
+    static constexpr uint8_t kSqlDumpKind = 1;
+
+    void LoadSqlDump(const smart_ptr<I_Location>& dump, const char* encoding);
+    // Runs the task, then takes it off its manager's list, also when it throws.
+    static void RunAndDestroy(const smart_ptr<I_Task>& task);
+
     using CursorList = ArrayOfPtrs<I_Cursor*>;
 
     smart_ptr<CursorList> mCursors;

@@ -293,6 +293,22 @@ TEST_F(FieldDescTest, QualifiedAndUnqualifiedNamesFindTheirColumnAndJoinIndex)
     }
 }
 
+TEST_F(FieldDescTest, ANameOutsideAsciiIsSearchedAsTheUtf8TheParserGave)
+{
+    const smart_ptr<I_FieldEx> field(new FakeFieldEx(String(u"\u540D\u524D"), kTypeLong,
+                                                     smart_ptr<I_Value>(internal::CreateValue(kTypeLong, 1, nullptr)),
+                                                     mT1.get()));
+    mT1->AddField(field);
+    for (const smart_ptr<ENode_Field_Desc>& desc :
+         {make_field(std::string("\xE5\x90\x8D\xE5\x89\x8D")),
+          make_field(std::string("t1"), std::string("\xE5\x90\x8D\xE5\x89\x8D"))})
+    {
+        ENode_Field* leaf = Leaf(Resolve(desc));
+        ASSERT_NE(nullptr, leaf);
+        EXPECT_EQ(field.get(), leaf->get_Field());
+    }
+}
+
 TEST_F(FieldDescTest, NamesThatAreNotOneColumnAreRefused)
 {
     const std::string a = "a", t1 = "t1", t2 = "t2", owner = "owner", zz = "zz";
