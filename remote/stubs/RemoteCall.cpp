@@ -21,8 +21,7 @@ RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command)
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
-    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(),
-                     kStubRequestVersion);
+    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), kStubRequestVersion);
 }
 
 bool RemoteCall::Exchange(bool doThrow)

@@ -40,7 +40,8 @@ uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList
 {
     return CallRemote<uint32_t>(
         *this, M::kSqlExecuteValues,
-        [&](I_PacketSnd& request) {
+        [&](I_PacketSnd& request)
+        {
             request.put_StringParam(query);
             PutArrayOfValues(request, values.get());
         },
@@ -51,7 +52,8 @@ uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList
 {
     return CallRemote<uint32_t>(
         *this, M::kSqlExecuteBatch,
-        [&](I_PacketSnd& request) {
+        [&](I_PacketSnd& request)
+        {
             request.put_StringParam(query);
             PutArrayOfValueArrays(request, executions.get());
         },
@@ -63,7 +65,8 @@ smart_ptr<QueryResult> ZC_Gen_SqlDatabase::SqlQuery(const String& query, ECursor
 {
     return CallRemote<smart_ptr<QueryResult>>(
         *this, M::kSqlQuery,
-        [&](I_PacketSnd& request) {
+        [&](I_PacketSnd& request)
+        {
             request.put_StringParam(query);
             request.put_ShortParam(static_cast<int16_t>(location));
             request.put_ShortParam(static_cast<int16_t>(lock));
@@ -87,9 +90,9 @@ void ZC_Gen_SqlDatabase::RemoveCursor(I_Cursor&) {}
 
 smart_ptr<I_Database> ZC_Gen_SqlDatabase::get_BaseDatabase()
 {
-    return CallRemote<smart_ptr<I_Database>>(
-        *this, M::kGetBaseDatabase, NoParameters,
-        [this](I_PacketRcv& answer) { return ReadObjectResult(answer, *this, DatabaseResult()); });
+    return CallRemote<smart_ptr<I_Database>>(*this, M::kGetBaseDatabase, NoParameters,
+                                             [this](I_PacketRcv& answer)
+                                             { return ReadObjectResult(answer, *this, DatabaseResult()); });
 }
 
 } // namespace zsql

@@ -11,8 +11,8 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/stubs/ProxyFactories.h"
-#include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
 #include "tests/support/FakeCursor.h"
 #include "tests/support/TestServices.h"
@@ -89,8 +89,7 @@ TEST_F(SqlDatabaseStubTest, RequestParametersTravelInTheirForms)
     const Bytes threeAbsent = Hex("00000003 00 00 00");
 
     const ParameterCase cases[] = {
-        {"empty text, null values",
-         [](auto& db) { db.SqlExecute(String(""), smart_ptr<ValueList>()); }, 0x2F539B1A, 2,
+        {"empty text, null values", [](auto& db) { db.SqlExecute(String(""), smart_ptr<ValueList>()); }, 0x2F539B1A, 2,
          Hex("00000000 00000000")},
         {"values", [](auto& db) { db.SqlExecute(String("x"), ThreeAbsentValues()); }, 0x2F539B1A, 2,
          test::Join({Text8("x"), Hex("00000003 00 00 00")})},
@@ -101,7 +100,8 @@ TEST_F(SqlDatabaseStubTest, RequestParametersTravelInTheirForms)
         {"null batch", [](auto& db) { db.SqlExecute(String("x"), smart_ptr<ValueLists>()); }, 0x98671062, 2,
          test::Join({Text8("x"), Hex("00000000")})},
         {"query settings as i16",
-         [](auto& db) {
+         [](auto& db)
+         {
              db.SqlQuery(String("SELECT 1"), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(3),
                          static_cast<zsql::ECursorDirection>(-1), ThreeAbsentValues());
          },
@@ -189,8 +189,7 @@ TEST_F(SqlDatabaseStubTest, TransportFaultsThrowOrGiveTheDefaultAndNeverLeaveThe
         {"total length below 30", ServerAnswer{Hex("F2F2F2F2 0000001D 0300 00000000 0000004F 0000 0000 00000000")},
          kErrBrokenPacket, false},
         // Bytes that are no zlib stream: the compressor's error.
-        {"broken envelope", ServerAnswer{Hex("F5F5F5F5 00000018 00000022 00000004 01020304 F6F6F6F6")}, 0x86000,
-         false},
+        {"broken envelope", ServerAnswer{Hex("F5F5F5F5 00000018 00000022 00000004 01020304 F6F6F6F6")}, 0x86000, false},
     };
     for (const FaultCase& c : cases)
     {
@@ -242,7 +241,8 @@ TEST_F(SqlDatabaseStubTest, BaseDatabaseResolvesTheAnsweredId)
     StubSession session;
     int made = 0;
     smart_ptr<test::DatabaseSpy> made3;
-    get_ProxyFactories().database = [&](uint32_t id, smart_ptr<I_Connection> connection) {
+    get_ProxyFactories().database = [&](uint32_t id, smart_ptr<I_Connection> connection)
+    {
         ++made;
         smart_ptr<test::DatabaseSpy> proxy(new test::DatabaseSpy(id));
         proxy->put_Connection(connection);
@@ -322,6 +322,62 @@ TEST_F(SqlDatabaseStubTest, PlaceholdersSendNothing)
     const auto requests = session.CallRequests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(0xEC0C0033u, requests[0].command);
+}
+
+TEST_F(SqlDatabaseStubTest, RequestsCarryVersion300AndLongOnesTravelInTheEnvelope)
+{
+    StubSession session("3.5.2");
+    ASSERT_EQ(0x352, gHighestProtocolServerSupport);
+    const std::string text(2000, 'a');
+    session.server->QueueReply(ReplyWriter().U32(1).Packet());
+    Bytes longAnswer = ReplyWriter().U32(9).Raw(Bytes(1100, 0x55)).Packet();
+    session.server->QueueReply(test::Envelope(longAnswer));
+
+    EXPECT_EQ(1u, session.proxy->SqlExecute(String("x"), smart_ptr<ValueList>()));
+    EXPECT_EQ(9u, session.proxy->SqlExecute(String(text.c_str()), smart_ptr<ValueList>()));
+
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(Hex("0300"), Bytes(requests[0].raw.begin() + 8, requests[0].raw.begin() + 10));
+    EXPECT_TRUE(requests[1].enveloped);
+    const Bytes plain = test::Join({Hex("F2F2F2F2 000007F7 0300 00000007 2F539B1A 0000 0002 000007D9 000007D0 01"),
+                                    Bytes(text.begin(), text.end()), Hex("00000000 F4F4F4F4")});
+    EXPECT_EQ(plain, requests[1].raw);
+}
+
+TEST_F(SqlDatabaseStubTest, AProxyWithoutAnOpenConnectionFailsBeforeAnyTraffic)
+{
+    StubSession session;
+    smart_ptr<ZC_Connection> unopened(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"), nullptr,
+                                                        session.server->get_Port(), 5, nullptr));
+    StubSession closedSession;
+    const smart_ptr<ZC_Connection> closed = closedSession.connection;
+    closed->Close(false);
+    struct Case
+    {
+        const char* name;
+        smart_ptr<ZC_Connection> connection;
+    } const cases[] = {{"never set", nullptr}, {"never opened", unopened}, {"closed", closed}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        smart_ptr<test::SqlDatabaseProxy> proxy(new test::SqlDatabaseProxy);
+        proxy->put_RemoteID(7);
+        if (c.connection)
+            proxy->put_Connection(c.connection.get());
+        try
+        {
+            proxy->SqlExecute(String("x"), smart_ptr<ValueList>());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_EQ(kErrConnectionError, error.get_ErrorCode());
+        }
+        EXPECT_EQ(0u, proxy->get_CursorCount());
+    }
+    EXPECT_TRUE(session.CallRequests().empty());
+    EXPECT_TRUE(closedSession.CallRequests().empty());
 }
 
 } // namespace

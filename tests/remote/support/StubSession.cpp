@@ -16,9 +16,8 @@ DatabaseSpy::DatabaseSpy(uint32_t id) : FakeDatabase(u"spy")
 
 void* DatabaseSpy::QueryInterface(uint32_t id) const
 {
-    static const INTERFACE_ITEM table[] = {{IID_I_Database, OffsetOf<I_Database>(this)},
-                                           {IID_I_Connectable, OffsetOf<I_Connectable>(this)},
-                                           {0, 0}};
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_Database, OffsetOf<I_Database>(this)}, {IID_I_Connectable, OffsetOf<I_Connectable>(this)}, {0, 0}};
     return InterfaceTableQueryInterface(this, table, id);
 }
 

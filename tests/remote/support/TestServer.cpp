@@ -314,8 +314,8 @@ bool TestServer::ReadRequest(int connection, SSL* tls, ServerRequest& request)
     }
     const uint32_t total = BigEndian(raw.data() + 4, 4);
     const uint32_t paramBytes = BigEndian(raw.data() + 22, 4);
-    if (raw.size() < 30 || BigEndian(raw.data(), 4) != 0xF2F2F2F2 || total != raw.size() ||
-        total != 30 + paramBytes || BigEndian(raw.data() + total - 4, 4) != 0xF4F4F4F4)
+    if (raw.size() < 30 || BigEndian(raw.data(), 4) != 0xF2F2F2F2 || total != raw.size() || total != 30 + paramBytes ||
+        BigEndian(raw.data() + total - 4, 4) != 0xF4F4F4F4)
         return false;
     request.version = static_cast<uint16_t>(BigEndian(raw.data() + 8, 2));
     request.remoteID = BigEndian(raw.data() + 10, 4);
@@ -333,8 +333,7 @@ bool TestServer::ReadEnvelope(int connection, SSL* tls, Bytes& plain)
     const uint32_t envelopeLength = BigEndian(lengths, 4);
     const uint32_t plainLength = BigEndian(lengths + 4, 4);
     const uint32_t compressedLength = BigEndian(lengths + 8, 4);
-    if (envelopeLength != compressedLength + 20 || plainLength > kLargestRequest ||
-        compressedLength > kLargestRequest)
+    if (envelopeLength != compressedLength + 20 || plainLength > kLargestRequest || compressedLength > kLargestRequest)
         return false;
     Bytes compressed(compressedLength + 4);
     if (!ReadExactly(connection, tls, compressed.data(), compressed.size()) ||
@@ -342,8 +341,7 @@ bool TestServer::ReadEnvelope(int connection, SSL* tls, Bytes& plain)
         return false;
     plain.resize(plainLength);
     uLongf produced = plainLength;
-    return uncompress(plain.data(), &produced, compressed.data(), compressedLength) == Z_OK &&
-           produced == plainLength;
+    return uncompress(plain.data(), &produced, compressed.data(), compressedLength) == Z_OK && produced == plainLength;
 }
 
 Bytes TestServer::AnswerLogin(const Bytes& parameters)

@@ -26,9 +26,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
-#include <deque>
 #include <thread>
 #include <vector>
 
