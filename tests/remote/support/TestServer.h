@@ -1,5 +1,6 @@
-// The loopback test server of the connection tests: the first layer of a database
-// server, enough for the connection id, the version probes, login, ping and close.
+// The loopback test server of the connection and stub tests: the first layer of a
+// database server, enough for the connection id, the version probes, login, ping
+// and close, plus answers that a test scripts for the stubs' requests.
 // It listens on 127.0.0.1 (an ephemeral port, or a chosen one), serves one
 // connection after another in a thread of its own, plain or under TLS, records the
 // header and the raw parameter bytes of every request, and answers:
