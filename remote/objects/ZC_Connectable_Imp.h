@@ -48,6 +48,10 @@ public:
     void put_RemoteID(uint32_t id) override { mRemoteID = id; }
     bool get_IsStatic() const override { return mIsStatic; }
 
+    // The streams cached when the connection was set (null before that).
+    const smart_ptr<I_IStream>& get_CachedIStream() const { return mIn; }
+    const smart_ptr<I_OStream>& get_CachedOStream() const { return mOut; }
+
 protected:
     uint32_t mRemoteID = 0;
     smart_ptr<I_Connection> mConnection;

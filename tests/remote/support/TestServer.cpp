@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -223,19 +225,8 @@ void TestServer::Serve(int connection, SSL* tls)
         return;
     for (;;)
     {
-        uint8_t header[26];
-        if (!ReadExactly(connection, tls, header, sizeof header))
-            return;
-        const uint32_t total = BigEndian(header + 4, 4);
-        const uint32_t paramBytes = BigEndian(header + 22, 4);
-        if (BigEndian(header, 4) != 0xF2F2F2F2 || total != 30 + paramBytes || total > kLargestRequest)
-            return;
-        ServerRequest request{static_cast<uint16_t>(BigEndian(header + 8, 2)), BigEndian(header + 10, 4),
-                              BigEndian(header + 14, 4), static_cast<uint16_t>(BigEndian(header + 20, 2)),
-                              Bytes(paramBytes)};
-        uint8_t end[4];
-        if (!ReadExactly(connection, tls, request.parameters.data(), paramBytes) ||
-            !ReadExactly(connection, tls, end, sizeof end))
+        ServerRequest request{};
+        if (!ReadRequest(connection, tls, request))
             return;
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -261,12 +252,96 @@ void TestServer::Serve(int connection, SSL* tls)
             answer = MakePacket(79);
             break;
         default:
-            answer = ErrorAnswer(1, "unknown command");
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mReplies.empty())
+            {
+                answer = ErrorAnswer(1, "unknown command");
+                break;
+            }
+            ServerAnswer reply = std::move(mReplies.front());
+            mReplies.pop_front();
+            lock.unlock();
+            if (reply.cut != static_cast<size_t>(-1))
+            {
+                reply.bytes.resize(std::min(reply.cut, reply.bytes.size()));
+                Write(connection, tls, reply.bytes);
+                return;
+            }
+            answer = std::move(reply.bytes);
             break;
+        }
         }
         if (!Write(connection, tls, answer))
             return;
     }
+}
+
+void TestServer::QueueReply(ServerAnswer reply)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReplies.push_back(std::move(reply));
+}
+
+bool TestServer::ReadRequest(int connection, SSL* tls, ServerRequest& request)
+{
+    Bytes& raw = request.raw;
+    raw.resize(4);
+    if (!ReadExactly(connection, tls, raw.data(), 4))
+        return false;
+    const uint32_t marker = BigEndian(raw.data(), 4);
+    if (marker == 0xF5F5F5F5)
+    {
+        request.enveloped = true;
+        if (!ReadEnvelope(connection, tls, raw))
+            return false;
+    }
+    else if (marker == 0xF2F2F2F2)
+    {
+        raw.resize(26);
+        if (!ReadExactly(connection, tls, raw.data() + 4, 22))
+            return false;
+        const uint32_t total = BigEndian(raw.data() + 4, 4);
+        if (total < 30 || total > kLargestRequest)
+            return false;
+        raw.resize(total);
+        if (!ReadExactly(connection, tls, raw.data() + 26, total - 26))
+            return false;
+    }
+    else
+    {
+        return false;
+    }
+    const uint32_t total = BigEndian(raw.data() + 4, 4);
+    const uint32_t paramBytes = BigEndian(raw.data() + 22, 4);
+    if (raw.size() < 30 || BigEndian(raw.data(), 4) != 0xF2F2F2F2 || total != raw.size() || total != 30 + paramBytes ||
+        BigEndian(raw.data() + total - 4, 4) != 0xF4F4F4F4)
+        return false;
+    request.version = static_cast<uint16_t>(BigEndian(raw.data() + 8, 2));
+    request.remoteID = BigEndian(raw.data() + 10, 4);
+    request.command = BigEndian(raw.data() + 14, 4);
+    request.count = static_cast<uint16_t>(BigEndian(raw.data() + 20, 2));
+    request.parameters.assign(raw.begin() + 26, raw.begin() + 26 + paramBytes);
+    return true;
+}
+
+bool TestServer::ReadEnvelope(int connection, SSL* tls, Bytes& plain)
+{
+    uint8_t lengths[12];
+    if (!ReadExactly(connection, tls, lengths, sizeof lengths))
+        return false;
+    const uint32_t envelopeLength = BigEndian(lengths, 4);
+    const uint32_t plainLength = BigEndian(lengths + 4, 4);
+    const uint32_t compressedLength = BigEndian(lengths + 8, 4);
+    if (envelopeLength != compressedLength + 20 || plainLength > kLargestRequest || compressedLength > kLargestRequest)
+        return false;
+    Bytes compressed(compressedLength + 4);
+    if (!ReadExactly(connection, tls, compressed.data(), compressed.size()) ||
+        BigEndian(compressed.data() + compressedLength, 4) != 0xF6F6F6F6)
+        return false;
+    plain.resize(plainLength);
+    uLongf produced = plainLength;
+    return uncompress(plain.data(), &produced, compressed.data(), compressedLength) == Z_OK && produced == plainLength;
 }
 
 Bytes TestServer::AnswerLogin(const Bytes& parameters)

@@ -1,5 +1,6 @@
-// The loopback test server of the connection tests: the first layer of a database
-// server, enough for the connection id, the version probes, login, ping and close.
+// The loopback test server of the connection and stub tests: the first layer of a
+// database server, enough for the connection id, the version probes, login, ping
+// and close, plus answers that a test scripts for the stubs' requests.
 // It listens on 127.0.0.1 (an ephemeral port, or a chosen one), serves one
 // connection after another in a thread of its own, plain or under TLS, records the
 // header and the raw parameter bytes of every request, and answers:
@@ -13,7 +14,12 @@
 //                and text whatever the login holds
 //   2  close     nothing
 //   3  ping      79, or (when told to) closes the connection without answering
-//   any other    69 with code 1
+//   any other    the next scripted answer (QueueReply), or 69 with code 1
+//
+// Requests arrive plain (F2F2F2F2 ... F4F4F4F4) or in the zlib envelope
+// (F5F5F5F5 ... F6F6F6F6), which the server inflates with its own reader after
+// checking that the envelope length is c + 20 and that the plain length matches;
+// a request that does not check out ends the connection.
 //
 // Every wait is bounded; Stop (and the destructor) end the server once the current
 // connection has nothing more to read.
@@ -21,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +47,18 @@ struct ServerRequest
     uint32_t command;
     uint16_t count;
     Bytes parameters;
+    // The whole plain packet, after inflation for an enveloped one.
+    Bytes raw;
+    bool enveloped = false;
+};
+
+// One scripted answer: the bytes to send, of which only the first `cut` go out
+// before the server closes the connection (all of them when `cut` is npos, none
+// for a close before the answer).
+struct ServerAnswer
+{
+    Bytes bytes;
+    size_t cut = static_cast<size_t>(-1);
 };
 
 class TestServer
@@ -76,6 +95,10 @@ public:
     // Ends serving once the current connection is drained, and waits for it.
     void Stop();
 
+    // The answer to the next request that is not one of the connection's own.
+    void QueueReply(ServerAnswer reply);
+    void QueueReply(Bytes bytes) { QueueReply(ServerAnswer{std::move(bytes)}); }
+
     std::vector<ServerRequest> get_Requests() const;
     std::vector<uint32_t> get_Commands() const;
     int get_Connections() const { return mConnections; }
@@ -88,6 +111,9 @@ private:
     // Exactly `size` bytes; false at the end of the connection, on failure or stop.
     bool ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size);
     bool Write(int connection, SSL* tls, const Bytes& bytes);
+    // One request, plain or enveloped; false when it does not check out.
+    bool ReadRequest(int connection, SSL* tls, ServerRequest& request);
+    bool ReadEnvelope(int connection, SSL* tls, Bytes& plain);
     Bytes AnswerLogin(const Bytes& parameters);
 
     Options mOptions;
@@ -100,6 +126,7 @@ private:
     std::atomic<int> mAcceptedLogins{0};
     mutable std::mutex mMutex;
     std::vector<ServerRequest> mRequests;
+    std::deque<ServerAnswer> mReplies;
 };
 
 // The 32 upper-case hexadecimal digits of the MD5 digest of `text` (OpenSSL's).

@@ -1,0 +1,60 @@
+#include "remote/stubs/RemoteCall.h"
+
+#include "base/errors/xException.h"
+#include "base/object/I_Connectable.h"
+#include "remote/core/ClientErrors.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+
+} // namespace
+
+RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command)
+    : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream())
+{
+    if (!mConnection)
+        throw xConnectionError(kErrConnectionError, "the proxy has no connection");
+    if (!mIn || !mOut || mConnection->get_ID() == 0)
+        throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
+    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), kStubRequestVersion);
+}
+
+bool RemoteCall::Exchange(bool doThrow)
+{
+    try
+    {
+        mRequest->Send();
+        mResponse.emplace(*mIn, nullptr, mConnection->get_Compressor());
+        mResponse->Recieve();
+    }
+    catch (...)
+    {
+        try
+        {
+            mConnection->Close(false);
+        }
+        catch (...)
+        {
+            // The failure of the exchange is the one to report.
+        }
+        throw;
+    }
+    return mConnection->VerifyResponse(*mResponse, doThrow, kCommandSuccess) == kCommandSuccess;
+}
+
+uint32_t ObjectArgumentID(const I_Unknown* object)
+{
+    if (!object)
+        return 0;
+    const auto* proxy = static_cast<const I_Connectable*>(object->QueryInterface(IID_I_Connectable));
+    if (!proxy)
+        throw xInternalError(kErrInvalidParameter, "an object argument that is not a client proxy");
+    return proxy->get_RemoteID();
+}
+
+} // namespace qmx

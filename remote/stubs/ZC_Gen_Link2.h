@@ -1,0 +1,16 @@
+// qmx::ZC_Gen_Link2: the stub of I_Link2, declared with its two bases so
+// that object arguments and the final proxies can name it. Its methods come with
+// its method table; until then every operation is left to the final proxy.
+#pragma once
+
+#include "base/object/I_Link.h"
+#include "remote/objects/ZC_Connectable_Imp.h"
+
+namespace qmx
+{
+
+class ZC_Gen_Link2 : public I_Link2, public ZC_Connectable_Imp
+{
+};
+
+} // namespace qmx

@@ -1,0 +1,111 @@
+#include "tests/remote/support/ServerReply.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace qmx
+{
+namespace test
+{
+
+ReplyWriter& ReplyWriter::Number(uint64_t value, int size)
+{
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+        mParameters.push_back(static_cast<uint8_t>(value >> shift));
+    ++mCount;
+    return *this;
+}
+
+ReplyWriter& ReplyWriter::Bool(bool value)
+{
+    return Number(value ? 1 : 0, 1);
+}
+
+ReplyWriter& ReplyWriter::U8(uint8_t value)
+{
+    return Number(value, 1);
+}
+
+ReplyWriter& ReplyWriter::F32(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Number(bits, 4);
+}
+
+ReplyWriter& ReplyWriter::F64(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Number(bits, 8);
+}
+
+ReplyWriter& ReplyWriter::Text8(const std::string& text)
+{
+    Number(text.size(), 4);
+    if (!text.empty())
+    {
+        mParameters.push_back(1);
+        mParameters.insert(mParameters.end(), text.begin(), text.end());
+    }
+    return *this;
+}
+
+ReplyWriter& ReplyWriter::Text16(const std::u16string& text)
+{
+    Number(text.size(), 4);
+    if (!text.empty())
+    {
+        mParameters.push_back(0);
+        for (char16_t unit : text)
+        {
+            mParameters.push_back(static_cast<uint8_t>(unit));
+            mParameters.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+    }
+    return *this;
+}
+
+ReplyWriter& ReplyWriter::Raw(const Bytes& bytes)
+{
+    mParameters.insert(mParameters.end(), bytes.begin(), bytes.end());
+    ++mCount;
+    return *this;
+}
+
+Bytes ReplyWriter::Packet(uint32_t code, uint16_t version) const
+{
+    return MakePacket(code, mParameters, mCount, version);
+}
+
+Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command)
+{
+    return ReplyWriter().I32(code).Text8(message).Packet(command);
+}
+
+Bytes ErrorReply(int32_t code)
+{
+    return ReplyWriter().I32(code).Packet(69);
+}
+
+Bytes Envelope(const Bytes& plain)
+{
+    uLongf size = compressBound(plain.size());
+    Bytes compressed(size);
+    if (compress(compressed.data(), &size, plain.data(), plain.size()) != Z_OK)
+        throw std::runtime_error("zlib refused the test answer");
+    compressed.resize(size);
+    ReplyWriter header;
+    header.U32(0xF5F5F5F5).U32(static_cast<uint32_t>(size + 20)).U32(static_cast<uint32_t>(plain.size()));
+    header.U32(static_cast<uint32_t>(size));
+    Bytes envelope = header.get_Bytes();
+    envelope.insert(envelope.end(), compressed.begin(), compressed.end());
+    for (int i = 0; i < 4; ++i)
+        envelope.push_back(0xF6);
+    return envelope;
+}
+
+} // namespace test
+} // namespace qmx
