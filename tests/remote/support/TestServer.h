@@ -13,6 +13,12 @@
 //                and text whatever the login holds
 //   2  close     nothing
 //   3  ping      79, or (when told to) closes the connection without answering
+//   8  fetch     a page of the scripted records: char direction, u32 argument, u32
+//                page size; answer 10 with a bool (rows follow), a u32 row count and
+//                the rows. 'f' the first records, 'l' the last `argument` ones, 'n'
+//                and 'd' those after position `argument`, 'p' those that end before
+//                it; with keyed fetches 'n' and 'p' take the argument as the key (the
+//                leading u32) of a record instead of a position. No records: false.
 //   any other    69 with code 1
 //
 // Every wait is bounded; Stop (and the destructor) end the server once the current
@@ -46,6 +52,20 @@ class TestServer
 {
 public:
     static constexpr int32_t kLoginRefused = 0x28000;
+    static constexpr int32_t kFetchRefused = 0x51000;
+
+    enum class FetchAnswer
+    {
+        Page,
+        // 69 with kFetchRefused.
+        Refused,
+        // No rows follow.
+        NoRows,
+        // Rows follow, with a row count of 0.
+        NoRowsCounted,
+        // Two rows more than the page size, as far as the records reach.
+        BeyondThePage,
+    };
 
     struct Options
     {
@@ -62,6 +82,10 @@ public:
         bool dropPing = false;
         // With an identity every connection starts with the server's TLS handshake.
         const PeerIdentity* identity = nullptr;
+        // The result that fetches page through, each record in its wire form.
+        std::vector<Bytes> records;
+        bool keyedFetch = false;
+        FetchAnswer fetchAnswer = FetchAnswer::Page;
     };
 
     // Listens and starts serving. A port that cannot be bound throws
@@ -81,6 +105,9 @@ public:
     int get_Connections() const { return mConnections; }
     // Logins that the check accepted.
     int get_AcceptedLogins() const { return mAcceptedLogins; }
+    // Removes the record at the 1-based position from what later fetches see.
+    void EraseRecord(uint32_t position);
+    void put_FetchAnswer(FetchAnswer answer);
 
 private:
     void Run();
@@ -89,6 +116,7 @@ private:
     bool ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size);
     bool Write(int connection, SSL* tls, const Bytes& bytes);
     Bytes AnswerLogin(const Bytes& parameters);
+    Bytes AnswerFetch(const Bytes& parameters);
 
     Options mOptions;
     int mListener = -1;
