@@ -246,6 +246,9 @@ void TestServer::Serve(int connection, SSL* tls)
             break;
         case 2:
             continue;
+        case 8:
+            answer = AnswerFetch(request.parameters);
+            break;
         case 3:
             if (mOptions.dropPing)
                 return;
@@ -370,6 +373,82 @@ Bytes TestServer::AnswerLogin(const Bytes& parameters)
         return ErrorAnswer(kLoginRefused, "login refused");
     ++mAcceptedLogins;
     return MakePacket(79);
+}
+
+void TestServer::EraseRecord(uint32_t position)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (position >= 1 && position <= mOptions.records.size())
+        mOptions.records.erase(mOptions.records.begin() + (position - 1));
+}
+
+void TestServer::put_FetchAnswer(FetchAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOptions.fetchAnswer = answer;
+}
+
+Bytes TestServer::AnswerFetch(const Bytes& parameters)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (parameters.size() != 9)
+        return ErrorAnswer(1, "bad fetch");
+    if (mOptions.fetchAnswer == FetchAnswer::Refused)
+        return ErrorAnswer(kFetchRefused, "fetch refused");
+    const char direction = static_cast<char>(parameters[0]);
+    const uint32_t argument = BigEndian(parameters.data() + 1, 4);
+    const uint32_t pageSize = BigEndian(parameters.data() + 5, 4);
+    const std::vector<Bytes>& records = mOptions.records;
+    const int64_t total = static_cast<int64_t>(records.size());
+    // The position a 'n' or 'p' argument names.
+    int64_t position = argument;
+    if (mOptions.keyedFetch && (direction == 'n' || direction == 'p'))
+    {
+        position = 0;
+        for (int64_t i = 0; i < total; ++i)
+            if (records[i].size() >= 4 && BigEndian(records[i].data(), 4) == argument)
+                position = i + 1;
+    }
+    // Records first .. first + count - 1, 0-based.
+    int64_t first = 0;
+    int64_t count = pageSize;
+    switch (direction)
+    {
+    case 'f':
+        break;
+    case 'l':
+        count = std::min<int64_t>(argument, pageSize);
+        first = total - count;
+        break;
+    case 'n':
+    case 'd':
+        first = position;
+        break;
+    case 'p':
+        first = position - 1 - pageSize;
+        break;
+    default:
+        return ErrorAnswer(1, "bad fetch direction");
+    }
+    if (mOptions.fetchAnswer == FetchAnswer::BeyondThePage)
+        count += 2;
+    if (first < 0)
+        count += first, first = 0;
+    count = std::max<int64_t>(0, std::min(count, total - first));
+
+    Bytes body;
+    if (mOptions.fetchAnswer == FetchAnswer::NoRowsCounted)
+        return MakePacket(10, {1, 0, 0, 0, 0}, 2);
+    if (mOptions.fetchAnswer == FetchAnswer::NoRows)
+        count = 0;
+    body.push_back(count > 0 ? 1 : 0);
+    if (count > 0)
+    {
+        AppendBigEndian(body, static_cast<uint32_t>(count), 4);
+        for (int64_t i = first; i < first + count; ++i)
+            body.insert(body.end(), records[i].begin(), records[i].end());
+    }
+    return MakePacket(10, body, static_cast<uint16_t>(count > 0 ? 2 + count : 1));
 }
 
 bool TestServer::ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size)

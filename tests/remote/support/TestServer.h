@@ -14,6 +14,12 @@
 //                and text whatever the login holds
 //   2  close     nothing
 //   3  ping      79, or (when told to) closes the connection without answering
+//   8  fetch     a page of the scripted records: char direction, u32 argument, u32
+//                page size; answer 10 with a bool (rows follow), a u32 row count and
+//                the rows. 'f' the first records, 'l' the last `argument` ones, 'n'
+//                and 'd' those after position `argument`, 'p' those that end before
+//                it; with keyed fetches 'n' and 'p' take the argument as the key (the
+//                leading u32) of a record instead of a position. No records: false.
 //   any other    the next scripted answer (QueueReply), or 69 with code 1
 //
 // Requests arrive plain (F2F2F2F2 ... F4F4F4F4) or in the zlib envelope
@@ -65,6 +71,20 @@ class TestServer
 {
 public:
     static constexpr int32_t kLoginRefused = 0x28000;
+    static constexpr int32_t kFetchRefused = 0x51000;
+
+    enum class FetchAnswer
+    {
+        Page,
+        // 69 with kFetchRefused.
+        Refused,
+        // No rows follow.
+        NoRows,
+        // Rows follow, with a row count of 0.
+        NoRowsCounted,
+        // Two rows more than the page size, as far as the records reach.
+        BeyondThePage,
+    };
 
     struct Options
     {
@@ -81,6 +101,10 @@ public:
         bool dropPing = false;
         // With an identity every connection starts with the server's TLS handshake.
         const PeerIdentity* identity = nullptr;
+        // The result that fetches page through, each record in its wire form.
+        std::vector<Bytes> records;
+        bool keyedFetch = false;
+        FetchAnswer fetchAnswer = FetchAnswer::Page;
     };
 
     // Listens and starts serving. A port that cannot be bound throws
@@ -104,6 +128,9 @@ public:
     int get_Connections() const { return mConnections; }
     // Logins that the check accepted.
     int get_AcceptedLogins() const { return mAcceptedLogins; }
+    // Removes the record at the 1-based position from what later fetches see.
+    void EraseRecord(uint32_t position);
+    void put_FetchAnswer(FetchAnswer answer);
 
 private:
     void Run();
@@ -115,6 +142,7 @@ private:
     bool ReadRequest(int connection, SSL* tls, ServerRequest& request);
     bool ReadEnvelope(int connection, SSL* tls, Bytes& plain);
     Bytes AnswerLogin(const Bytes& parameters);
+    Bytes AnswerFetch(const Bytes& parameters);
 
     Options mOptions;
     int mListener = -1;
