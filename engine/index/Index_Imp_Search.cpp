@@ -18,7 +18,7 @@ namespace
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
 
-bool IsSearchable(const smart_ptr<I_Value>& value)
+bool IsSearchable(const I_Value* value)
 {
     return value && !value->get_IsNull();
 }
@@ -221,16 +221,16 @@ smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const I_Value>& value,
     return set;
 }
 
+// One search: the set grows as the value's records come (a unique index gives one
+// at most), where asking ValueExists for the count first searched twice.
 smart_ptr<ArraySet> Index_Imp::FindAsArraySet(const smart_ptr<const I_Value>& value, uint32_t limit)
 {
-    uint32_t count = 0;
-    if (!ValueExists(value, &count))
+    if (get_DataPageCount() == 0 || !IsSearchable(value.get()) || get_DistinctValuesCount() == 0)
         return nullptr;
-    limit = std::min(limit, count);
-    smart_ptr<ArraySet> set(new ArraySet(limit));
+    smart_ptr<ArraySet> set(new ArraySet(get_IsUnique() ? 1 : 0));
     mDataPage->FindValue(value, *set, limit, 0);
     mStatistics.Increment(Index_Statistics::kFindValue);
-    return set;
+    return set->get_IsEmpty() ? nullptr : set;
 }
 
 smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const Range>& range, uint32_t maxRecID)
@@ -280,7 +280,7 @@ smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const ArrayOfValues>& 
     uint32_t limit = kAll;
     for (uint32_t i = 1; i <= values->get_Count(); ++i)
     {
-        if (IsSearchable(values->get_ItemAt(i)))
+        if (IsSearchable(values->get_ItemAt(i).get()))
             mDataPage->FindValue(values->get_ItemAt(i), *set, limit, 0);
     }
     mStatistics.Increment(Index_Statistics::kFindValue);
@@ -335,7 +335,7 @@ smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const ArrayOfValues>& 
         }
         else
         {
-            if (IsSearchable(values->get_ItemAt(v)))
+            if (IsSearchable(values->get_ItemAt(v).get()))
                 mDataPage->FindValue(values->get_ItemAt(v), *set, limit, 0);
             ++v;
         }

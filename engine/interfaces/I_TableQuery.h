@@ -5,14 +5,24 @@
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
+#include "base/sets/ArraySet.h"
+#include "engine/interfaces/I_FieldEx.h"
 
 namespace qmx
 {
 
-class ArraySet;
 class BitSet;
 class I_ENode;
 class Node_Explain;
+
+// The records of an answer that one search of one index gave, in the index's order:
+// by the searched field's values, equal values by ascending RecID. Empty (no field)
+// where the answer came otherwise.
+struct IndexOrderedAnswer
+{
+    smart_ptr<I_FieldEx> field;
+    smart_ptr<ArraySet> ids;
+};
 
 class I_TableQuery : public I_Unknown
 {
@@ -25,7 +35,10 @@ public:
     // The same records as a sorted array set in `answer` (null for none), where the
     // plan finds them without a set over the whole table; false otherwise, and always
     // with an explain entry, whose steps Execute records. Plans as Execute does.
-    virtual bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer) = 0;
+    // `inIndexOrder`, when given, gets the same records in index order where one
+    // index search gave them, and is emptied otherwise.
+    virtual bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer,
+                                   IndexOrderedAnswer* inIndexOrder) = 0;
 };
 
 } // namespace qmx

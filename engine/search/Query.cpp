@@ -58,12 +58,15 @@ smart_ptr<BitSet> Query::Execute(const smart_ptr<Node_Explain>& explain)
     return answer;
 }
 
-bool Query::ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer)
+bool Query::ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer,
+                              IndexOrderedAnswer* inIndexOrder)
 {
+    if (inIndexOrder)
+        *inIndexOrder = IndexOrderedAnswer();
     if (explain || !mWhere)
         return false;
     PlanOnce();
-    return mPlan->ExecuteAsArraySet(answer);
+    return mPlan->ExecuteAsArraySet(answer, inIndexOrder);
 }
 
 void Query::PlanOnce()

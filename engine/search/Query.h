@@ -58,7 +58,8 @@ public:
     // the plan; the explain child stays, without end time, DO and ROWS.
     smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain) override;
     // Answered by PNode::ExecuteAsArraySet where the plan's nodes can.
-    bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer) override;
+    bool ExecuteAsArraySet(const smart_ptr<Node_Explain>& explain, smart_ptr<ArraySet>& answer,
+                           IndexOrderedAnswer* inIndexOrder) override;
     // A Planer over the table and the condition builds the plan kept from now on.
     void BuildPlan();
     // Puts the optimised condition (Optimiser) in place of the condition, as Assign

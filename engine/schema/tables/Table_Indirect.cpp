@@ -338,11 +338,17 @@ void Table_Indirect::put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain>
 
 void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
 {
+    ForgetRefreshedSelection();
     if (!mSelection || !mOriginal)
         return;
     if (!mWhere)
     {
         mSelection->SetSelection(mOriginal->SelectAllRecords());
+        if (mSortFollows)
+        {
+            mRefreshedSelection = mSelection->GetSelection();
+            mSelectsAll = true;
+        }
         return;
     }
     if (!mQuery)
@@ -350,7 +356,8 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
     else
         mQuery->Assign(mWhere);
     smart_ptr<ArraySet> found;
-    if (dynamic_cast<TableStorage_ArraySet*>(mSelection.get()) && mQuery->ExecuteAsArraySet(explain, found))
+    if (dynamic_cast<TableStorage_ArraySet*>(mSelection.get()) &&
+        mQuery->ExecuteAsArraySet(explain, found, mSortFollows ? &mIndexOrder : nullptr))
     {
         if (!found)
         {
@@ -358,8 +365,11 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
             found->put_IsSorted(true);
         }
         mSelection->SetSelection(found);
+        if (mIndexOrder.ids)
+            mRefreshedSelection = found;
         return;
     }
+    mIndexOrder = IndexOrderedAnswer();
     mSelection->SetSelection(mQuery->Execute(explain));
 }
 
@@ -388,6 +398,7 @@ void Table_Indirect::RefreshDistinct()
     const smart_ptr<BitSet> groups = sorter->MakeGroupMap();
     if (!sorted || !groups)
         return;
+    ForgetRefreshedSelection();
     mSortedByDistinct = true;
     if (mSelection)
     {
@@ -447,8 +458,6 @@ smart_ptr<ArraySet> Table_Indirect::Sort(smart_ptr<Set> records, smart_ptr<SortO
 {
     if (!mOriginal)
         return smart_ptr<ArraySet>();
-    if (!records || records->get_IsEmpty())
-        records = smart_ptr<Set>(SelectAllRecords().get());
     if (!order)
         order = smart_ptr<SortOrder>(new SortOrder(2));
     if (order->get_Count() == 0)
@@ -457,6 +466,18 @@ smart_ptr<ArraySet> Table_Indirect::Sort(smart_ptr<Set> records, smart_ptr<SortO
         for (uint16_t i = 1; i <= count; ++i)
             AppendItem(*order, get_FieldEx(i).get(), kOrderAscending);
     }
+    if (!records || records->get_IsEmpty())
+    {
+        const smart_ptr<ArraySet> sorted = SortedByIndex(*order);
+        ForgetRefreshedSelection();
+        if (sorted)
+        {
+            mSelection->SetSelection(sorted);
+            return sorted;
+        }
+        records = smart_ptr<Set>(SelectAllRecords().get());
+    }
+    ForgetRefreshedSelection();
     const smart_ptr<ArraySet> sorted = mOriginal->Sort(records, order);
     if (mSelection)
         mSelection->SetSelection(sorted);

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "base/object/Array.h"
+#include "engine/interfaces/I_TableQuery.h"
 #include "engine/schema/tables/Table.h"
 
 namespace qmx
@@ -34,6 +35,7 @@ namespace qmx
 
 class ArraySet;
 class Encryptable_Imp;
+class I_Index;
 class I_ENode;
 class Node_Explain;
 class I_TableQuery;
@@ -137,6 +139,11 @@ public:
     const smart_ptr<I_ENode>& get_Where() const { return mWhere; }
     // The query's records (every original record without a WHERE) in RecID order.
     void Refresh(smart_ptr<Node_Explain> explain);
+    // Tells Refresh that a Sort of its whole selection follows before anything
+    // changes: Refresh then keeps the selection's order in an index, where one gives
+    // it, so that the Sort can take that order instead of sorting.
+    // Without, what Refresh kept is forgotten.
+    void put_SortFollows(bool follows);
     using Table::Refresh;
     void put_Distinct(bool distinct);
     bool get_Distinct() const { return mDistinct; }
@@ -202,6 +209,14 @@ private:
     smart_ptr<BitSet> SelectedRecords() const;
     // The set of a lock operation: null means every selected record (over one table).
     smart_ptr<Set> LockedSet(const smart_ptr<Set>& records) const;
+    // The selection that Refresh made, sorted as a sorter would sort it by `order`,
+    // taken from the index of the first key's field without a sort; null where that
+    // index cannot give the order (Table_Indirect_IndexOrder.cpp).
+    smart_ptr<ArraySet> SortedByIndex(const SortOrder& order) const;
+    // The selection Refresh made, still current, in the order of the index of `key`
+    // (equal values by ascending RecID); null where Refresh did not keep it.
+    smart_ptr<ArraySet> RefreshedInIndexOrder(const I_FieldEx& key, I_Index& index) const;
+    void ForgetRefreshedSelection();
 
     smart_ptr<I_TableEx> mOriginal;
     // The original table's encryption part: no reference is held.
@@ -216,6 +231,13 @@ private:
     smart_ptr<ArraySet> mJoinOrder;
     uint32_t mJoinPosition = 0;
     smart_ptr<SortOrder> mOrderBy;
+    // The selection as Refresh set it, while no other replaced it: every record of
+    // the original (mSelectsAll), or the answer of one index search, which
+    // mIndexOrder then holds in index order.
+    smart_ptr<Set> mRefreshedSelection;
+    bool mSortFollows = false;
+    bool mSelectsAll = false;
+    IndexOrderedAnswer mIndexOrder;
 };
 
 } // namespace qmx

@@ -19,7 +19,7 @@ smart_ptr<BitSet> PNode::Execute(const smart_ptr<BitSet>&, const smart_ptr<Node_
     return nullptr;
 }
 
-bool PNode::ExecuteAsArraySet(smart_ptr<ArraySet>&)
+bool PNode::ExecuteAsArraySet(smart_ptr<ArraySet>&, IndexOrderedAnswer*)
 {
     return false;
 }

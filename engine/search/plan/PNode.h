@@ -28,6 +28,7 @@ class I_TableEx;
 class Node_Explain;
 class Plan;
 class String;
+struct IndexOrderedAnswer;
 
 class PNode : public Node
 {
@@ -47,8 +48,9 @@ public:
     // The answer over all records of the table, as Execute gives it without a
     // selection, in `answer` as a sorted array set (null for none), for a node that
     // finds it without visiting the table's other records; false (and `answer`
-    // untouched) where the node offers no such road: false.
-    virtual bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer);
+    // untouched) where the node offers no such road: false. A node that answers with
+    // one index search also fills `inIndexOrder` when given.
+    virtual bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder);
 
     Plan* get_Plan() const { return mPlan; }
 

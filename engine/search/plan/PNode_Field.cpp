@@ -1,5 +1,7 @@
 #include "engine/search/plan/PNode_Field.h"
 
+#include <algorithm>
+
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
@@ -7,6 +9,7 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
+#include "engine/interfaces/I_TableQuery.h"
 
 namespace qmx
 {
@@ -32,8 +35,17 @@ smart_ptr<I_FldString> PNode_Field::StringSide() const
     return side;
 }
 
-bool PNode_Field::AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer)
+bool PNode_Field::AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer,
+                               IndexOrderedAnswer* inIndexOrder) const
 {
+    if (inIndexOrder && found)
+    {
+        inIndexOrder->field = mField;
+        // Found in RecID order already, the one set serves both orders.
+        inIndexOrder->ids = std::is_sorted(found->get_Begin(), found->get_End())
+                                ? found
+                                : smart_ptr<ArraySet>(new ArraySet(*found));
+    }
     if (found)
         found->Sort();
     answer = found;
@@ -75,10 +87,11 @@ smart_ptr<BitSet> PNode_Field_Value::Execute(const smart_ptr<BitSet>& selection,
         });
 }
 
-bool PNode_Field_Value::ExecuteAsArraySet(smart_ptr<ArraySet>& answer)
+bool PNode_Field_Value::ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder)
 {
     return CanDoIndexedSearch() &&
-           AnswerSorted(mField->FindValueAsArraySet(mValue, nullptr, kAllRecords, kSearchAsFieldChooses), answer);
+           AnswerSorted(mField->FindValueAsArraySet(mValue, nullptr, kAllRecords, kSearchAsFieldChooses), answer,
+                        inIndexOrder);
 }
 
 void PNode_Field_NotValue::DumpSelf(I_OStream& stream)
@@ -110,10 +123,11 @@ smart_ptr<BitSet> PNode_Field_Range::Execute(const smart_ptr<BitSet>& selection,
         });
 }
 
-bool PNode_Field_Range::ExecuteAsArraySet(smart_ptr<ArraySet>& answer)
+bool PNode_Field_Range::ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder)
 {
     return CanDoIndexedSearch() &&
-           AnswerSorted(mField->FindRangeAsArraySet(mRange, nullptr, kAllRecords, kSearchAsFieldChooses), answer);
+           AnswerSorted(mField->FindRangeAsArraySet(mRange, nullptr, kAllRecords, kSearchAsFieldChooses), answer,
+                        inIndexOrder);
 }
 
 void PNode_Field_AV::DumpSelf(I_OStream& stream)

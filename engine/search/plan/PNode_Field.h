@@ -14,7 +14,8 @@
 // fails after opening its entry leaves it there without end time, DO and ROWS.
 //
 // The value and range nodes of an indexed field also answer as an array set
-// (ExecuteAsArraySet): the index's records of the value or range, sorted.
+// (ExecuteAsArraySet): the index's records of the value or range, sorted, and as
+// the index gave them (index order) for a caller that asks.
 //
 // Slot order: those of PNode, then get_FieldEx; the concrete nodes override
 // DumpSelf and Execute only (the value and range nodes also ExecuteAsArraySet).
@@ -75,8 +76,10 @@ protected:
     // (0x8050A) with the field's name and its "en_US" type name for a field that is
     // not a string field.
     smart_ptr<I_FldString> StringSide() const;
-    // `found` sorted into `answer`, for the array-set answers of an index search.
-    static bool AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer);
+    // `found` sorted into `answer`, for the array-set answers of an index search;
+    // `inIndexOrder`, when given, keeps them in the order found.
+    bool AnswerSorted(const smart_ptr<ArraySet>& found, smart_ptr<ArraySet>& answer,
+                      IndexOrderedAnswer* inIndexOrder) const;
 
     const smart_ptr<I_FieldEx> mField;
 
@@ -96,7 +99,7 @@ public:
     }
 
     void DumpSelf(I_OStream& stream) override;
-    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer) override;
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
 private:
@@ -130,7 +133,7 @@ public:
     }
 
     void DumpSelf(I_OStream& stream) override;
-    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer) override;
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
 private:

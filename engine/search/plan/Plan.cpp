@@ -27,9 +27,9 @@ smart_ptr<BitSet> Plan::Execute(const smart_ptr<Node_Explain>& explain)
     return mRoot ? mRoot->Execute(nullptr, explain) : nullptr;
 }
 
-bool Plan::ExecuteAsArraySet(smart_ptr<ArraySet>& answer)
+bool Plan::ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder)
 {
-    return mRoot && mRoot->ExecuteAsArraySet(answer);
+    return mRoot && mRoot->ExecuteAsArraySet(answer, inIndexOrder);
 }
 
 } // namespace qmx

@@ -17,6 +17,7 @@ class ArraySet;
 class BitSet;
 class I_TableEx;
 class Node_Explain;
+struct IndexOrderedAnswer;
 class PNode;
 
 class Plan : public I_Unknown
@@ -38,7 +39,7 @@ public:
     // pass through.
     smart_ptr<BitSet> Execute(const smart_ptr<Node_Explain>& explain);
     // The root's ExecuteAsArraySet; false without a root.
-    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer);
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder);
 
     const smart_ptr<PNode>& get_Root() const { return mRoot; }
     void put_Root(const smart_ptr<PNode>& root) { mRoot = root; }

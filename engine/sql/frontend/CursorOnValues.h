@@ -35,7 +35,8 @@ public:
 
 // The environment's maker when it carries one, else the engine's own, which makes
 // the rows into a RAM result table of the environment's SQL database that the
-// cursor drops when it goes (columns of the first row's value types, nullable).
+// cursor drops when it goes (columns of the first row's value types, nullable); the
+// SQL database keeps the table of one row for the next cursor of the same columns.
 // Throws xInternalError ERR_INTERNAL_FUNC (0x99515) "CursorOnValues" when the
 // environment has neither.
 class SqlEnvironment;

@@ -487,8 +487,11 @@ smart_ptr<Table_Indirect> Node_TableExpr::CreateResultTable_WithWhere(SqlEnviron
     mSelectList->AppendFieldsTo(smart_ptr<I_ResultColumns>(new IndirectResultColumns(*result)), environment);
     if (environment.mViewColumnNames && environment.mViewColumnNames->isNameListPresent())
         environment.mViewColumnNames->CheckAllNamesAssigned();
-    if (!mIsJoin)
-        result->put_Where(smart_ptr<I_ENode>(mWhere.get()), explain);
+    if (mIsJoin)
+        return result;
+    // ORDER BY then sorts this selection, unless grouping or HAVING make another.
+    result->put_SortFollows(environment.mSortOrder && !environment.mNoOrdering && !mGroupBy && !mHaving);
+    result->put_Where(smart_ptr<I_ENode>(mWhere.get()), explain);
     return result;
 }
 
@@ -600,6 +603,7 @@ void Do_OrderBy_Limit(SqlEnvironment& environment, Table_Indirect& result)
         if (hidden > 0)
             result.Remove_N_Last_Fields(static_cast<uint16_t>(hidden));
     }
+    result.put_SortFollows(false);
     // OFFSET without LIMIT is specified to change nothing; hosts rely on it.
     if (environment.mLimit != SqlEnvironment::kNoLimit)
         result.ReduceSelection(environment.mLimit, environment.mOffset);

@@ -1,5 +1,6 @@
 #include "engine/storage/pages/CachedFileAddOn.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/errors/xException.h"
@@ -80,6 +81,14 @@ int32_t File_Aspect_Cached::OnMessage(int32_t message, void*)
 void File_Aspect_Cached::RegisterPage(PageHeader* page)
 {
     mIndex.Insert(page->offset, page);
+    const uint64_t number = page->offset / Cache::kPageSize;
+    if (number < kDirectPages)
+    {
+        if (number >= mByNumber.size())
+            mByNumber.resize(std::min<size_t>(kDirectPages, std::max<size_t>(static_cast<size_t>(number) + 1, mByNumber.size() * 2)),
+                             nullptr);
+        mByNumber[static_cast<size_t>(number)] = page;
+    }
     ++mNodeCount;
     ++mRegisteredCount;
     if (!mLastPage || page->offset > mLastPage->offset)
@@ -95,6 +104,9 @@ void File_Aspect_Cached::UnregisterPage(PageHeader* page)
 
 void File_Aspect_Cached::ForgetPage(uint64_t key)
 {
+    const uint64_t number = key / Cache::kPageSize;
+    if (number < mByNumber.size())
+        mByNumber[static_cast<size_t>(number)] = nullptr;
     if (mIndex.Remove(key))
         --mNodeCount;
     if (mRegisteredCount != 0)
@@ -138,6 +150,7 @@ void File_Aspect_Cached::OnSetPageDirty(PageHeader*, bool dirty)
 void File_Aspect_Cached::OnFinalize_UnregisterAllCachedPages()
 {
     mIndex.RemoveAll();
+    std::vector<PageHeader*>().swap(mByNumber);
     mNodeCount = 0;
     mRegisteredCount = 0;
     mLastPage = nullptr;

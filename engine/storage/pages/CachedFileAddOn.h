@@ -2,12 +2,17 @@
 // page cache. It keeps the file's ordered index of its cached pages, by offset, with
 // a shortcut for the highest page (files are mostly appended to), and the file's
 // page counters; it drops the file's pages when the file announces its closing.
+// Beside the ordered index, a table by page number (offset / 4096) answers the
+// look-up of one page in one step for the first kDirectPages pages of the file: a
+// walk down the tree costs a cache miss a level, and its depth grows with the file.
 //
 // Invariants: the index holds exactly the registered pages, every one naming this
-// aspect; the last page is the page of the rightmost node.
+// aspect; the table holds exactly those of them below kDirectPages, at their
+// numbers; the last page is the page of the rightmost node.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/AddOnSlots.h"
 #include "engine/storage/pages/ByteSwappedFileAddOn.h"
@@ -28,6 +33,8 @@ class File_Aspect_Cached : public I_Aspect
 
 public:
     static constexpr uint16_t kAspectID = 0;
+    // Pages numbered from 0 below this (8 GiB of file) are also in the table.
+    static constexpr uint64_t kDirectPages = uint64_t(1) << 21;
 
     // Attaches itself to the file's aspect host, which then holds the aspect. Throws
     // xAspectError ERR_ASPECT_ALREADY_EXIST (0x98502) when the file already has a
@@ -64,6 +71,9 @@ public:
         offset &= ~uint64_t(Cache::kPageSize - 1);
         if (mLastPage && mLastPage->offset == offset)
             return mLastPage;
+        const uint64_t number = offset / Cache::kPageSize;
+        if (number < kDirectPages)
+            return number < mByNumber.size() ? mByNumber[static_cast<size_t>(number)] : nullptr;
         const PageIndex::Node* node = mIndex.Find(offset);
         return node ? node->value : nullptr;
     }
@@ -97,6 +107,7 @@ private:
     uint64_t mPagesWritten = 0;
     uint64_t mDirtyCount = 0;
     PageIndex mIndex;
+    std::vector<PageHeader*> mByNumber;
     uint32_t mNodeCount = 0;
     PageHeader* mLastPage = nullptr;
 };

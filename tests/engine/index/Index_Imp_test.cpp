@@ -340,8 +340,11 @@ TEST_F(IndexPairs, StatisticsCountEachKindOfCall)
     EXPECT_EQ(std::vector<int64_t>({3, 0, 0, 1, 1}), counters());
     index->FindAsBitSet(smart_ptr<const Range>(new Range(true, UShort(1), UShort(9), true)), 10);
     EXPECT_EQ(std::vector<int64_t>({3, 0, 1, 1, 1}), counters());
+    EXPECT_EQ(std::vector<uint32_t>({1}), IdsOf(index->FindAsArraySet(UShort(5), 10)));
+    EXPECT_FALSE(index->FindAsArraySet(UShort(6), 10));
+    EXPECT_EQ(std::vector<int64_t>({3, 0, 1, 3, 1}), counters()) << "an array set is found in one search";
     index->DeletePair(UShort(5), 1);
-    EXPECT_EQ(std::vector<int64_t>({3, 2, 1, 1, 1}), counters());
+    EXPECT_EQ(std::vector<int64_t>({3, 2, 1, 3, 1}), counters());
 }
 
 using IndexDiagnose = test::IndexFixture;

@@ -4,6 +4,7 @@
 // the caller as it does with FROM.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/sql/routines/VariablesRunTestKit.h"
@@ -63,6 +64,40 @@ TEST_F(CursorOnValuesTest, AScalarSubqueryOfOtherThanOneRowIsRefusedWithOrWithou
          })
         EXPECT_EQ(kCardinalityViolation, CodeOf([&] { Rows(text); })) << text;
     EXPECT_EQ((Strings{"1", "2", "3"}), Rows("SELECT a FROM t")) << "the database goes on";
+}
+
+TEST_F(CursorOnValuesTest, EachRowStatementGivesItsOwnValuesWhileEarlierCursorsKeepTheirs)
+{
+    const uint32_t tables = mDatabase->get_TableCount();
+    for (const char* value : {"1", "2", "3"})
+        EXPECT_EQ(Strings{value}, Rows(std::string("SELECT ") + value));
+    // Other columns: other types, a longer text, NULL, two columns, several rows.
+    EXPECT_EQ(Strings{"ab"}, Rows("SELECT 'ab'"));
+    EXPECT_EQ(Strings{"abcdef"}, Rows("SELECT 'abcdef'"));
+    EXPECT_EQ(Strings{"NULL"}, Rows("SELECT NULL"));
+    EXPECT_EQ(Strings{"4,x"}, Rows("SELECT 4, 'x'"));
+    EXPECT_EQ((Strings{"5", "6"}), Rows("VALUES (5), (6)"));
+    EXPECT_EQ(Strings{"7"}, Rows("SELECT 7"));
+
+    {
+        const smart_ptr<zsql::I_Cursor> first = Select("SELECT 10");
+        const smart_ptr<zsql::I_Cursor> second = Select("SELECT 20");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(Strings{"30"}, Rows("SELECT 30"));
+        for (const auto& held : {std::make_pair(first, 10), std::make_pair(second, 20)})
+        {
+            ASSERT_TRUE(held.first->FirstRecord());
+            EXPECT_EQ(held.second, held.first->get_Field(1)->get_Value()->get_Long());
+            EXPECT_EQ(1u, held.first->get_RecordCount());
+        }
+    }
+    EXPECT_EQ(tables, mDatabase->get_TableCount()) << "no values table stays among the tables";
+    EXPECT_EQ((Strings{"1", "2", "3"}), Rows("SELECT a FROM t"));
+    // The database closes under a held cursor and a kept table.
+    const smart_ptr<zsql::I_Cursor> open = Select("SELECT 40");
+    EXPECT_EQ(Strings{"50"}, Rows("SELECT 50"));
+    mDatabase->Close();
+    EXPECT_FALSE(mDatabase->get_IsOpen());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/storage/pages/CachedFileAddOn.h"
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,38 @@ TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
     EXPECT_EQ(page, aspect->GetCachedPage(8192 + kPage - 1));
     EXPECT_EQ(nullptr, aspect->GetCachedPage(8191));
     EXPECT_EQ(page, aspect->get_LastPage());
+}
+
+TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
+{
+    const uint64_t high = File_Aspect_Cached::kDirectPages * kPage;
+    const std::vector<uint64_t> probes = {0,           kPage,           5 * kPage,         9 * kPage, 40 * kPage,
+                                          high - kPage, high,           high + 3 * kPage, high + 4 * kPage};
+    const auto agrees = [&](const char* when)
+    {
+        for (const uint64_t offset : probes)
+        {
+            const PageIndex::Node* node = aspect->get_PageIndex().Find(offset);
+            EXPECT_EQ(node ? node->value : nullptr, aspect->GetCachedPage(offset + 17)) << when << " " << offset;
+        }
+    };
+    // Past the table's pages, on both sides of its end, then more pages than the
+    // cache holds: the oldest go.
+    for (const uint64_t offset : std::vector<uint64_t>{high + 3 * kPage, 5 * kPage, high - kPage, 0, high})
+        Take(offset);
+    agrees("taken");
+    EXPECT_EQ(5u, aspect->get_RegisteredPageCount());
+    for (uint64_t n = 30; n < 36; ++n)
+        Take(n * kPage);
+    agrees("evicted");
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(high + 3 * kPage));
+    cache->FreePagesPastLengthOf(aspect, 33 * kPage);
+    agrees("trimmed");
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(35 * kPage));
+    EXPECT_NE(nullptr, aspect->GetCachedPage(32 * kPage));
+    file->SendMessageToAll(kAspectMessage_FileClosing, nullptr);
+    agrees("closed");
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(32 * kPage));
 }
 
 TEST_F(FileAspectCachedTest, KeepsTheLastPageAndTheNeighbours)
