@@ -2,7 +2,7 @@
 // fields, links, index styles, tasks) name in their operations, so that those
 // headers stay free of the subsystems that define them.
 //
-// The enumerations are declared opaque with a fixed 32-bit underlying type; the
+// Most enumerations are declared opaque with a fixed 32-bit underlying type; the
 // header that gives their enumerators must declare them with the same `: int32_t`.
 // Their numbers travel between the libraries (the client sends them as 16-bit
 // values), so a number never changes once given.
@@ -37,10 +37,23 @@ enum EValueAccess : int32_t;
 enum EVerboseLevel : int32_t;
 // The direction in which a link of a table to itself is followed.
 enum ERecursionDirection : int32_t;
-// Which parts of a database or table a dump writes.
-enum EDumpData : int32_t;
-// The line ends of a dump.
-enum OS_Type : int32_t;
+// Which parts of a database or table a dump writes; a loader carries kDumpNone.
+enum EDumpData : int32_t
+{
+    kDumpNone = -1,
+    kDumpStructure = 1,
+    kDumpStructureAndData = 2,
+    kDumpData = 3
+};
+// The line ends of a formatted dump: LF for 0, 1 and 3, CR LF for 2, none for any
+// other value.
+enum OS_Type : int32_t
+{
+    kOS_Default = 0,
+    kOS_MacOS = 1,
+    kOS_Windows = 2,
+    kOS_Unix = 3
+};
 // Picture formats: 0 not recognised, 1 PICT, 10 BMP (DIB), 20 JPEG, 21 TIFF.
 enum PictType : int32_t;
 

@@ -34,7 +34,7 @@
 #include "engine/schema/links/LinkConversion.h"
 #include "engine/startup/CloneProperties.h"
 #include "engine/startup/CloneTable.h"
-#include "engine/startup/TmpFields.h"
+#include "engine/schema/fields/TmpFields.h"
 
 namespace qmx
 {

@@ -17,7 +17,7 @@
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/startup/CloneProperties.h"
-#include "engine/startup/TmpFields.h"
+#include "engine/schema/fields/TmpFields.h"
 
 namespace qmx
 {

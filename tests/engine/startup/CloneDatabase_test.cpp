@@ -27,7 +27,7 @@
 #include "engine/startup/CloneDatabase.h"
 #include "engine/startup/CloneTable.h"
 #include "engine/startup/TemporaryIndex.h"
-#include "engine/startup/TmpFields.h"
+#include "engine/schema/fields/TmpFields.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx

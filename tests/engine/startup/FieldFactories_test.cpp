@@ -23,7 +23,7 @@
 #include "engine/schema/fields/FieldInstanceFactories.h"
 #include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/TableFactories.h"
-#include "engine/startup/TmpFields.h"
+#include "engine/schema/fields/TmpFields.h"
 #include "base/object/I_TypedFields.h"
 #include "tests/support/FakeDatabaseEx.h"
 #include "tests/support/FakeFieldEx.h"

@@ -1,4 +1,4 @@
-#include "engine/startup/TmpFields.h"
+#include "engine/schema/fields/TmpFields.h"
 
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
