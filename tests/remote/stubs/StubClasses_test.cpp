@@ -9,6 +9,7 @@
 #include "remote/stubs/ZC_Gen_Database.h"
 #include "remote/stubs/ZC_Gen_DatabaseInfo.h"
 #include "remote/stubs/ZC_Gen_Encryptable.h"
+#include "remote/stubs/ZC_Gen_Field.h"
 #include "remote/stubs/ZC_Gen_FldApproximate.h"
 #include "remote/stubs/ZC_Gen_FldBlob.h"
 #include "remote/stubs/ZC_Gen_FldObjectPtr.h"
@@ -40,6 +41,7 @@ template <class Stub, class Interface> constexpr bool IsStubOf()
 
 static_assert(IsStubOf<ZC_Gen_Database, I_Database>(), "ZC_Gen_Database");
 static_assert(IsStubOf<ZC_Gen_Encryptable, I_Encryptable>(), "ZC_Gen_Encryptable");
+static_assert(IsStubOf<ZC_Gen_Field, I_Buffered_Field>(), "ZC_Gen_Field");
 static_assert(IsStubOf<ZC_Gen_FldApproximate, I_FldApproximate>(), "ZC_Gen_FldApproximate");
 static_assert(IsStubOf<ZC_Gen_FldBlob, I_FldBlob>(), "ZC_Gen_FldBlob");
 static_assert(IsStubOf<ZC_Gen_FldObjectPtr, I_FldObjectPtr>(), "ZC_Gen_FldObjectPtr");
