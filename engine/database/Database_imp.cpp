@@ -1287,6 +1287,7 @@ void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle> style)
         schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
     mStatistics.Increment(Db_Statistics::kDropIndexStyle);
 }
+
 void Database_imp::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
 {
     NotYet("Database_imp::Dump");
