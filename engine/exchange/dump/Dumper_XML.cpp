@@ -42,15 +42,6 @@ constexpr const char* kPlatformUTF16 = "UTF-16BE";
 constexpr const char* kPlatformUTF16 = "UTF-16LE";
 #endif
 
-bool IsPlatformUTF16(const String& encoding)
-{
-    static const char* const kNames[] = {"utf16", "utf-16", "utf-16le", "utf16le"};
-    if (encoding.isEmpty())
-        return true;
-    return std::any_of(std::begin(kNames), std::end(kNames),
-                       [&encoding](const char* name) { return encoding.caseCompare(name) == 0; });
-}
-
 std::string Narrow(const String& text)
 {
     std::string out;
@@ -110,7 +101,7 @@ void Dumper_XML::SetupConverter(const String& encoding, bool loading)
 {
     mFromUTF16.reset();
     mToUTF16.reset();
-    if (IsPlatformUTF16(encoding))
+    if (IsMemoryUTF16(encoding))
         return;
     // The signature of "UTF-32" is the little-endian one; the converter of that name
     // would put a big-endian signature of its own before every flushed piece.

@@ -79,15 +79,6 @@ bool IsDumpableType(uint32_t type)
            type == kTypeObjectPtr;
 }
 
-// The encodings whose text is written as the buffer lies in memory.
-bool IsUtf16Name(const String& name)
-{
-    for (const char* utf16 : {"utf16", "utf-16", "utf-16le", "utf16le"})
-        if (name.caseCompare(utf16) == 0)
-            return true;
-    return name.isEmpty();
-}
-
 // A value's clone that prints dates and times in `format`.
 smart_ptr<I_Value> DateValueIn(const I_Value& value, const DTFormat& format)
 {
@@ -314,7 +305,7 @@ void Dumper_SQL::Prepare()
 
 void Dumper_SQL::SetupConverter()
 {
-    if (IsUtf16Name(mEncoding))
+    if (IsMemoryUTF16(mEncoding))
         return;
     mConverter.reset(CreateConverter(mEncoding.getBufferA(nullptr)));
     if (!mConverter || mConverter->getType() < 0)

@@ -1,5 +1,7 @@
 #include "engine/storage/files/UnicodeSignature.h"
 
+#include <initializer_list>
+
 #include "base/text/FileSignatures.h"
 #include "base/text/String.h"
 
@@ -56,6 +58,14 @@ uint32_t WriteUnicodeSignature(const String& encoding, const smart_ptr<I_FileIte
         return size;
     }
     return 0;
+}
+
+bool IsMemoryUTF16(const String& encoding)
+{
+    for (const char* name : {"UTF16", "UTF-16", "UTF-16LE", "UTF16LE"})
+        if (EqualsIgnoringCase(encoding.c_str(), encoding.length(), name))
+            return true;
+    return encoding.isEmpty();
 }
 
 } // namespace qmx

@@ -20,4 +20,9 @@ class String;
 // Returns the signature's length; 0, writing nothing, for any other name.
 uint32_t WriteUnicodeSignature(const String& encoding, const smart_ptr<I_FileIterator>& iterator);
 
+// Whether text in the named encoding is UTF-16 as it lies in memory, so that dumps
+// read and write it without a converter: an empty name, "UTF-16", "UTF16",
+// "UTF-16LE" and "UTF16LE", compared ignoring case.
+bool IsMemoryUTF16(const String& encoding);
+
 } // namespace qmx
