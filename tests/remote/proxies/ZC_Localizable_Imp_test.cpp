@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "remote/connection/ProtocolVersion.h"
@@ -55,24 +56,25 @@ protected:
     {
         test::InstallTestServices();
         gLastClientError = 0;
+        mSessionHolder = std::make_unique<StubSession>();
     }
 
     smart_ptr<LocalizableProxy> Proxy(uint32_t id)
     {
-        return smart_ptr<LocalizableProxy>(new LocalizableProxy(id, mSession.connection));
+        return smart_ptr<LocalizableProxy>(new LocalizableProxy(id, mSessionHolder->connection));
     }
 
     test::Watchdog mWatchdog{"LocalizableLayerTest"};
-    StubSession mSession;
+    std::unique_ptr<StubSession> mSessionHolder;
 };
 
 TEST_F(LocalizableLayerTest, LocaleNameIsOneRequestToTheCarriersObject)
 {
     const smart_ptr<LocalizableProxy> database = Proxy(7);
-    mSession.server->QueueReply(LocaleAnswer("de_DE"));
+    mSessionHolder->server->QueueReply(LocaleAnswer("de_DE"));
     EXPECT_EQ(std::string("de_DE"), database->get_LocaleName());
 
-    const auto requests = mSession.CallRequests();
+    const auto requests = mSessionHolder->CallRequests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(kGetLocaleName, requests[0].command);
     EXPECT_EQ(7u, requests[0].remoteID);
@@ -97,13 +99,13 @@ TEST_F(LocalizableLayerTest, AFailedRequestAnswersTheLastTextAndThrowsNothing)
     for (const Failure& f : failures)
     {
         SCOPED_TRACE(f.label);
-        if (!mSession.connection->get_IsConnected())
-            mSession.connection->Open();
-        table->put_Connection(mSession.connection);
-        database->put_Connection(mSession.connection);
-        mSession.server->QueueReply(LocaleAnswer("de_DE"));
+        if (!mSessionHolder->connection->get_IsConnected())
+            mSessionHolder->connection->Open();
+        table->put_Connection(mSessionHolder->connection);
+        database->put_Connection(mSessionHolder->connection);
+        mSessionHolder->server->QueueReply(LocaleAnswer("de_DE"));
         EXPECT_EQ(std::string("de_DE"), database->get_LocaleName());
-        mSession.server->QueueReply(f.answer);
+        mSessionHolder->server->QueueReply(f.answer);
         const char* answered = nullptr;
         EXPECT_NO_THROW(answered = table->get_LocaleName());
         EXPECT_EQ(std::string("de_DE"), answered);
@@ -114,11 +116,11 @@ TEST_F(LocalizableLayerTest, AFailedRequestAnswersTheLastTextAndThrowsNothing)
 TEST_F(LocalizableLayerTest, AnEmptyAnswerEmptiesTheSharedText)
 {
     const smart_ptr<LocalizableProxy> database = Proxy(7);
-    mSession.server->QueueReply(LocaleAnswer("de_DE"));
+    mSessionHolder->server->QueueReply(LocaleAnswer("de_DE"));
     database->get_LocaleName();
-    mSession.server->QueueReply(LocaleAnswer(""));
+    mSessionHolder->server->QueueReply(LocaleAnswer(""));
     EXPECT_EQ(std::string(), database->get_LocaleName());
-    mSession.server->QueueReply(test::ErrorReply(0x2C000));
+    mSessionHolder->server->QueueReply(test::ErrorReply(0x2C000));
     EXPECT_EQ(std::string(), database->get_LocaleName());
 }
 
@@ -154,7 +156,7 @@ TEST_F(LocalizableLayerTest, LocalAnswersSendNothingAndTouchNoBuffer)
     EXPECT_EQ(nullptr, proxy->get_IOConverter());
     proxy->AddLocalizable(proxy.get());
     proxy->RemoveLocalizable(proxy.get());
-    EXPECT_TRUE(mSession.CallRequests().empty());
+    EXPECT_TRUE(mSessionHolder->CallRequests().empty());
 }
 
 } // namespace
