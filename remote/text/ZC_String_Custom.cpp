@@ -359,7 +359,7 @@ int32_t ZC_String_Custom::Compare(const smart_ptr<const I_String>& other) const
 
 int32_t ZC_String_Custom::Compare(const UChar* text, int32_t length) const
 {
-    const bool noText = !text || length == 0;
+    const bool noText = !text || length == 0 || text[0] == 0;
     if (mLength == 0)
         return noText ? 0 : -1;
     if (noText)

@@ -61,8 +61,8 @@ public:
     int32_t Compare(const smart_ptr<const I_String>& other) const override;
     // With a length of 0 or more only the first `length` units take part (a prefix
     // compare); with -1 the whole texts, so that a longer text never equals its
-    // prefix. An empty string answers 0 for a null text or a length of 0 and -1
-    // otherwise; a null text or a length of 0 against a non-empty string answers 1.
+    // prefix. An empty string answers 0 for a null or empty text or a length of 0
+    // and -1 otherwise; such a text against a non-empty string answers 1.
     int32_t Compare(const UChar* text, int32_t length) const override;
     // Whole texts (the bytes up to the terminator, or `length` bytes); null answers 1.
     int32_t Compare(const char* text, int32_t length) const override;

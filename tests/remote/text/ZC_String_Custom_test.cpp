@@ -296,6 +296,7 @@ TEST_F(ClientStringTest, CompareAndCaseCompareInBothModes)
         {"empty: null text", [&] { return emptyWide->Compare(static_cast<const UChar*>(nullptr), -1); }, 0},
         {"empty: length 0", [&] { return emptyWide->Compare(u"a", 0); }, 0},
         {"empty: a text", [&] { return emptyWide->Compare(u"a", -1); }, -1},
+        {"empty: the empty text", [&] { return emptyWide->Compare(u"", -1); }, 0},
         {"empty 8-bit: 8-bit text", [&] { return emptyNarrow->Compare("a", -1); }, -1},
         {"strings: 8-bit and UTF-16 alike", [&] { return narrow->Compare(otherAbc); }, 0},
         {"strings: storage against none", [&] { return wide->Compare(otherNone); }, 1},
