@@ -136,14 +136,9 @@ UChar AsUnit(char byte)
     return WidenByte(byte);
 }
 
-UChar Exact(UChar unit)
-{
-    return unit;
-}
-
 template <class Char> int32_t CompareChars(const Char* a, int32_t lengthA, const Char* b, int32_t lengthB)
 {
-    return Order(a, lengthA, b, lengthB, [](Char c) { return Exact(AsUnit(c)); });
+    return Order(a, lengthA, b, lengthB, [](Char c) { return AsUnit(c); });
 }
 
 template <class Char> int32_t CaseCompareChars(const Char* a, int32_t lengthA, const Char* b, int32_t lengthB)
