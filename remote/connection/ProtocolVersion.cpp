@@ -16,6 +16,16 @@ namespace qmx
 uint16_t gHighestProtocolServerSupport = kProtocolUnknown;
 uint32_t gLastClientError = 0;
 
+uint32_t GetLastClientError()
+{
+    return gLastClientError;
+}
+
+void SetLastClientError(uint32_t code)
+{
+    gLastClientError = code;
+}
+
 namespace
 {
 

@@ -28,14 +28,9 @@ constexpr uint16_t kProtocol352 = 0x352;
 extern uint16_t gHighestProtocolServerSupport;
 // The last error code recorded by any connection (0 at load).
 extern uint32_t gLastClientError;
-inline uint32_t GetLastClientError()
-{
-    return gLastClientError;
-}
-inline void SetLastClientError(uint32_t code)
-{
-    gLastClientError = code;
-}
+// Exported for hosts: read and set gLastClientError.
+uint32_t GetLastClientError();
+void SetLastClientError(uint32_t code);
 
 // Sends the probe 0xA7A66153 over the connection's streams and turns the server's
 // version text into the version, which goes to the global and to the connection.

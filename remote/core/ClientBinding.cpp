@@ -1,5 +1,14 @@
 // Entry through which the base library's loader binds the client library: it installs
-// the client's wide-character string factory, text routines and localisation factories.
+// the client's string factory, text routines and localisation factories. Calling it
+// again stores the same values again.
+#include "base/text/String.h"
+#include "remote/text/ClientTextRoutines.h"
+#include "remote/text/ZC_Localizable.h"
+#include "remote/text/ZC_String_Custom.h"
+
 extern "C" void InitBackpointers()
 {
+    qmx::String::sFactory = qmx::GetStringFactory();
+    qmx::init_ustdio_pointers();
+    qmx::init_client_factories();
 }

@@ -1,0 +1,64 @@
+#include "remote/core/ClientStartup.h"
+
+#include "base/loader/DatabaseManager.h"
+#include "base/loader/Loader.h"
+#include "base/text/String.h"
+#include "base/values/ValueFactory.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+uint32_t sStartCount = 0;
+uint32_t sCacheSize = 8388608;
+
+} // namespace
+
+uint32_t ZelkovaInitC(uint32_t cacheSize)
+{
+    if (sStartCount == 0)
+    {
+        sCacheSize = cacheSize;
+        if (!ZelkovaInitC_win())
+            return 0;
+        Init_ZelkovaDlls(true);
+        internal::RegisterStandardValues();
+    }
+    return ++sStartCount;
+}
+
+void ZelkovaShutDownC()
+{
+    if (sStartCount == 0)
+        return;
+    if (--sStartCount > 0)
+        return;
+    DatabaseManager::get_DatabaseManager()->Destroy_Databases(true);
+    // The shared empty string goes while its factory still stands.
+    String::Cleanup();
+    String::sFactory = nullptr;
+}
+
+bool ZelkovaInitC_win()
+{
+    return true;
+}
+
+uint32_t GetRecordedCacheSize()
+{
+    return sCacheSize;
+}
+
+const char* GetDefaultCodepage()
+{
+    return nullptr;
+}
+
+uint16_t GetByteOrder()
+{
+    return 1;
+}
+
+} // namespace qmx
