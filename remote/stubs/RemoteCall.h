@@ -85,10 +85,11 @@ template <class MethodTag> String& StaticResultString()
 
 // The remote id an object argument travels as: 0 for null (the protocol's "no
 // object"); an object that is not a proxy of this library (it does not answer
-// I_Connectable) throws xInternalError 0x99513 ERR_INTERNAL_INVALID_PARAMETER,
-// the refusal that RefuseObjectArgument throws.
+// I_Connectable) throws xInternalError 0x99513 ERR_INTERNAL_INVALID_PARAMETER.
 uint32_t ObjectArgumentID(const I_Unknown* object);
-[[noreturn]] void RefuseObjectArgument();
+// Refuses an argument before anything is sent: xInternalError 0x99513
+// ERR_INTERNAL_INVALID_PARAMETER with `why`.
+[[noreturn]] void RefuseArgument(const char* why);
 
 // The remote id of the `Stub` part of an object argument, for the arguments that
 // travel as the id of one particular stub part of a proxy: 0 for null; an object
@@ -99,7 +100,7 @@ template <class Stub, class Interface> uint32_t StubPartID(const Interface* obje
         return 0;
     const auto* part = dynamic_cast<const Stub*>(object);
     if (!part)
-        RefuseObjectArgument();
+        RefuseArgument("an object argument without its stub part");
     return part->get_RemoteID();
 }
 

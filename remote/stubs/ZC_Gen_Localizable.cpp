@@ -24,8 +24,7 @@ const StubMethod M::kPutStorageEncoding8{"put_StorageEncoding(char*)", 0x2EEAC12
 const StubMethod M::kPutStorageEncoding{"put_StorageEncoding(String)", 0x33751D0F, StubMethod::kThrows};
 const StubMethod M::kGetHasOwnSettings{"get_HasOwnSettings", 0x06AAF381, StubMethod::kNoThrow};
 const StubMethod M::kGetHasOwnLocale{"get_HasOwnLocale", 0x57BAD3F8, StubMethod::kNoThrow};
-const StubMethod M::kGetHasOwnCollationAttributes{"get_HasOwnCollationAttributes", 0xFEF488A2,
-                                                  StubMethod::kNoThrow};
+const StubMethod M::kGetHasOwnCollationAttributes{"get_HasOwnCollationAttributes", 0xFEF488A2, StubMethod::kNoThrow};
 const StubMethod M::kGetHasOwnCollationAttribute{"get_HasOwnCollationAttribute", 0x6AA07BB6, StubMethod::kNoThrow};
 const StubMethod M::kGetHasOwnStorageConverter{"get_HasOwnStorageConverter", 0xA123CEF1, StubMethod::kNoThrow};
 const StubMethod M::kGetHasOwnIOConverter{"get_HasOwnIOConverter", 0x0E0E0934, StubMethod::kNoThrow};

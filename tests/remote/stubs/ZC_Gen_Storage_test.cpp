@@ -26,9 +26,8 @@ class StorageProxy : public ZC_Gen_Storage
 public:
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
-        static const INTERFACE_ITEM table[] = {{IID_I_Storage, OffsetOf<I_Storage>(this)},
-                                               {IID_I_Connectable, OffsetOf<I_Connectable>(this)},
-                                               {0, 0}};
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_Storage, OffsetOf<I_Storage>(this)}, {IID_I_Connectable, OffsetOf<I_Connectable>(this)}, {0, 0}};
         return table;
     }
 };
@@ -38,13 +37,14 @@ class StorageStubTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::InstallTestServices();
         gLastClientError = 0;
         mProxy->put_RemoteID(0x31);
         mProxy->put_Connection(mSession.connection.get());
     }
 
     test::Watchdog mWatchdog{"StorageStubTest"};
+    // The session needs the test services from its start.
+    bool mServices = (test::InstallTestServices(), true);
     StubSession mSession;
     smart_ptr<StorageProxy> mProxy{new StorageProxy};
 };
