@@ -75,9 +75,49 @@ ReplyWriter& ReplyWriter::Raw(const Bytes& bytes)
     return *this;
 }
 
+ReplyWriter& ReplyWriter::File(const Bytes& contents)
+{
+    return FileClaiming(contents.size(), contents);
+}
+
+ReplyWriter& ReplyWriter::FileClaiming(uint64_t length, const Bytes& contents)
+{
+    Bytes form;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        form.push_back(static_cast<uint8_t>(length >> shift));
+    form.insert(form.end(), contents.begin(), contents.end());
+    return Raw(form);
+}
+
 Bytes ReplyWriter::Packet(uint32_t code, uint16_t version) const
 {
     return MakePacket(code, mParameters, mCount, version);
+}
+
+TableStructure TableStructure::RecIDAlone(uint32_t recordCount)
+{
+    FieldDescription recID;
+    recID.remoteID = 0x100;
+    recID.name = "RecID";
+    recID.type = 28;
+    recID.maxLength = 4;
+    recID.indexed = true;
+    recID.unique = true;
+    recID.fieldID = 1;
+    return TableStructure{0, 1, recordCount, {recID}};
+}
+
+Bytes StructureReply(const TableStructure& structure)
+{
+    ReplyWriter writer;
+    writer.U16(structure.visibleCount).U16(structure.systemCount).U32(structure.recordCount);
+    for (const FieldDescription& field : structure.fields)
+    {
+        writer.U32(field.remoteID).Text8(field.name).U32(field.type).Bool(field.nullable).U32(field.maxLength);
+        writer.Bool(field.method).Bool(field.indexed).Bool(field.unique).U16(field.fieldID).U64(field.size);
+        writer.Bool(field.indexByWords).Raw(field.defaultValue);
+    }
+    return writer.Packet(9);
 }
 
 Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command)

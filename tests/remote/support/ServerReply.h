@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/remote/support/LoopbackPeer.h"
 
@@ -32,8 +33,13 @@ public:
     ReplyWriter& Text8(const std::string& text);
     // u32 count, and for a non-empty text the flag 0 and the units little-endian.
     ReplyWriter& Text16(const std::u16string& text);
-    // Bytes of a composite form (a value, a set, a file), counted as one parameter.
+    // Bytes of a composite form (a value, a set), counted as one parameter.
     ReplyWriter& Raw(const Bytes& bytes);
+    // The file form: u64 length, then the contents (none when empty), one parameter.
+    ReplyWriter& File(const Bytes& contents);
+    // A file form cut short: its u64 length claims `length` bytes, and only
+    // `contents` follow (the packet itself is whole).
+    ReplyWriter& FileClaiming(uint64_t length, const Bytes& contents);
 
     // The plain answer: F2F2F2F2, header, these parameters, F4F4F4F4.
     Bytes Packet(uint32_t code = 79, uint16_t version = 0x300) const;
@@ -46,6 +52,42 @@ private:
     Bytes mParameters;
     uint16_t mCount = 0;
 };
+
+// One field of a table structure answer.
+struct FieldDescription
+{
+    uint32_t remoteID = 0;
+    std::string name;
+    uint32_t type = 0;
+    bool nullable = false;
+    uint32_t maxLength = 0;
+    bool method = false;
+    bool indexed = false;
+    bool unique = false;
+    uint16_t fieldID = 0;
+    uint64_t size = 0;
+    bool indexByWords = false;
+    // The default value in the value form; "not present" unless set.
+    Bytes defaultValue = Bytes{0};
+};
+
+// What a server answers to a table proxy's structure request: the two counts, the
+// record count and the fields, system fields first.
+struct TableStructure
+{
+    uint16_t visibleCount = 0;
+    uint16_t systemCount = 0;
+    uint32_t recordCount = 0;
+    std::vector<FieldDescription> fields;
+
+    // The RecID field alone (type 28), as a system field, under remote id 0x100.
+    static TableStructure RecIDAlone(uint32_t recordCount = 0);
+};
+
+// The structure answer: code 9 with the counts and then each field description
+// (remote id, name, type, nullable, maximum length, method, indexed, unique, field
+// id, size, indexed by words, default value).
+Bytes StructureReply(const TableStructure& structure);
 
 // 69 with the i32 code and the 8-bit message.
 Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command = 69);

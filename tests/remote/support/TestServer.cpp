@@ -245,6 +245,13 @@ void TestServer::Serve(int connection, SSL* tls)
             break;
         case 2:
             continue;
+        case 7:
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            answer = StructureReply(mOptions.structure);
+            ++mStructureRequests;
+            break;
+        }
         case 8:
             answer = AnswerFetch(request.parameters);
             break;
@@ -387,6 +394,26 @@ void TestServer::EraseRecord(uint32_t position)
     std::lock_guard<std::mutex> lock(mMutex);
     if (position >= 1 && position <= mOptions.records.size())
         mOptions.records.erase(mOptions.records.begin() + (position - 1));
+}
+
+void TestServer::put_Structure(TableStructure structure)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOptions.structure = std::move(structure);
+}
+
+RequestFile ServerRequest::FileAt(size_t offset) const
+{
+    if (offset > parameters.size() || parameters.size() - offset < 8)
+        throw std::out_of_range("no file length in the request");
+    const uint64_t length =
+        uint64_t{BigEndian(parameters.data() + offset, 4)} << 32 | BigEndian(parameters.data() + offset + 4, 4);
+    const size_t start = offset + 8;
+    const uint64_t carried = length > 0 && length < 0xFFFFFFFF ? length : 0;
+    if (parameters.size() - start < carried)
+        throw std::out_of_range("the request's file is cut short");
+    const size_t end = start + static_cast<size_t>(carried);
+    return RequestFile{length, Bytes(parameters.begin() + start, parameters.begin() + end), end};
 }
 
 void TestServer::put_FetchAnswer(FetchAnswer answer)

@@ -15,6 +15,7 @@
 //                and text whatever the login holds
 //   2  close     nothing
 //   3  ping      79, or (when told to) closes the connection without answering
+//   7  structure 9 with the configured table structure (StructureReply); counted
 //   8  fetch     a page of the scripted records: char direction, u32 argument, u32
 //                page size; answer 10 with a bool (rows follow), a u32 row count and
 //                the rows. 'f' the first records, 'l' the last `argument` ones, 'n'
@@ -41,14 +42,30 @@
 #include <vector>
 
 #include "tests/remote/support/LoopbackPeer.h"
+#include "tests/remote/support/ServerReply.h"
 
 namespace qmx
 {
 namespace test
 {
 
+// A file form found in a request's parameters.
+struct RequestFile
+{
+    // The u64 length as sent.
+    uint64_t length;
+    // The bytes that followed it: none for 0 and from 0xFFFFFFFF on.
+    Bytes contents;
+    // The offset just after the form.
+    size_t end;
+};
+
 struct ServerRequest
 {
+    // The file form that starts at `offset` of the parameters; std::out_of_range
+    // when the parameters end before it does.
+    RequestFile FileAt(size_t offset) const;
+
     uint16_t version;
     uint32_t remoteID;
     uint32_t command;
@@ -106,6 +123,8 @@ public:
         std::vector<Bytes> records;
         bool keyedFetch = false;
         FetchAnswer fetchAnswer = FetchAnswer::Page;
+        // The answer to structure requests.
+        TableStructure structure = TableStructure::RecIDAlone();
     };
 
     // Listens and starts serving. A port that cannot be bound throws
@@ -132,6 +151,9 @@ public:
     // Removes the record at the 1-based position from what later fetches see.
     void EraseRecord(uint32_t position);
     void put_FetchAnswer(FetchAnswer answer);
+    void put_Structure(TableStructure structure);
+    // Structure requests (command 7) served so far.
+    int get_StructureRequests() const { return mStructureRequests; }
 
 private:
     void Run();
@@ -153,6 +175,7 @@ private:
     std::atomic<bool> mStop{false};
     std::atomic<int> mConnections{0};
     std::atomic<int> mAcceptedLogins{0};
+    std::atomic<int> mStructureRequests{0};
     mutable std::mutex mMutex;
     std::vector<ServerRequest> mRequests;
     std::deque<ServerAnswer> mReplies;
