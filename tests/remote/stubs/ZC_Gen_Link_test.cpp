@@ -37,7 +37,8 @@ using test::ReplyWriter;
 using test::StubSession;
 using test::Text8;
 
-// The request a table proxy sends to read its structure, and the code of its answer.
+// The request a table proxy sends to read its structure, and the code of the test
+// server's answer.
 constexpr uint32_t kTableStructure = 7;
 constexpr uint32_t kTableStructureAnswer = 9;
 
@@ -139,20 +140,6 @@ public:
     }
 };
 
-// Scripts the answer of one table structure request.
-void QueueStructureAnswer(StubSession& session)
-{
-    session.server->QueueReply(ReplyWriter().Packet(kTableStructureAnswer));
-}
-
-size_t CountCommand(const StubSession& session, uint32_t command)
-{
-    size_t count = 0;
-    for (const test::ServerRequest& request : session.CallRequests())
-        count += request.command == command;
-    return count;
-}
-
 const auto kDirection = kToParent;
 
 class LinkStubTest : public ::testing::Test
@@ -244,7 +231,6 @@ TEST_F(LinkStubTest, EveryLinkMethodSendsItsRequestAndFollowsItsErrorConvention)
     const auto none = ReplyWriter();
     const auto yes = ReplyWriter().Bool(true);
     const auto absent = ReplyWriter().Bool(false);
-    // The remaining cases after an error reply only need to call.
     using L = I_Link;
     const std::vector<CallCase<L>> cases = {
         {"get_BranchCount",
@@ -618,17 +604,13 @@ TEST_F(LinkStubTest, ObjectResultsReuseTheLiveProxyAndRefreshItsStructure)
         EXPECT_EQ(nullptr, c.call());
         ++id;
         mSession.server->QueueReply(ReplyWriter().U32(id).Packet());
-        if (c.table)
-            QueueStructureAnswer(mSession);
         const smart_ptr<I_Unknown> held = c.call();
         ASSERT_NE(nullptr, held);
-        const size_t structures = CountCommand(mSession, kTableStructure);
+        const int structures = mSession.server->get_StructureRequests();
         mSession.server->QueueReply(ReplyWriter().U32(id).Packet());
-        if (c.table)
-            QueueStructureAnswer(mSession);
         EXPECT_EQ(held, c.call());
         EXPECT_EQ(made + 1, databasesMade + tablesMade);
-        EXPECT_EQ(structures + (c.table ? 1 : 0), CountCommand(mSession, kTableStructure));
+        EXPECT_EQ(structures + (c.table ? 1 : 0), mSession.server->get_StructureRequests());
     }
     EXPECT_EQ(1, databasesMade);
     EXPECT_EQ(3, tablesMade);
