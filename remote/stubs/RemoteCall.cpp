@@ -53,8 +53,13 @@ uint32_t ObjectArgumentID(const I_Unknown* object)
         return 0;
     const auto* proxy = static_cast<const I_Connectable*>(object->QueryInterface(IID_I_Connectable));
     if (!proxy)
-        throw xInternalError(kErrInvalidParameter, "an object argument that is not a client proxy");
+        RefuseArgument("an object argument that is not a client proxy");
     return proxy->get_RemoteID();
+}
+
+void RefuseArgument(const char* why)
+{
+    throw xInternalError(kErrInvalidParameter, why);
 }
 
 } // namespace qmx

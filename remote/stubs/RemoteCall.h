@@ -87,6 +87,22 @@ template <class MethodTag> String& StaticResultString()
 // object"); an object that is not a proxy of this library (it does not answer
 // I_Connectable) throws xInternalError 0x99513 ERR_INTERNAL_INVALID_PARAMETER.
 uint32_t ObjectArgumentID(const I_Unknown* object);
+// Refuses an argument before anything is sent: xInternalError 0x99513
+// ERR_INTERNAL_INVALID_PARAMETER with `why`.
+[[noreturn]] void RefuseArgument(const char* why);
+
+// The remote id of the `Stub` part of an object argument, for the arguments that
+// travel as the id of one particular stub part of a proxy: 0 for null; an object
+// without such a part throws xInternalError 0x99513, like ObjectArgumentID.
+template <class Stub, class Interface> uint32_t StubPartID(const Interface* object)
+{
+    if (!object)
+        return 0;
+    const auto* part = dynamic_cast<const Stub*>(object);
+    if (!part)
+        RefuseArgument("an object argument without its stub part");
+    return part->get_RemoteID();
+}
 
 // One remote call of `method` by its convention: `write(I_PacketSnd&)` puts the
 // parameters, `read(I_PacketRcv&)` reads the results after 79. A throwing method
@@ -118,12 +134,31 @@ Result CallRemote(const ZC_Connectable_Imp& proxy, const StubMethod& method, Res
     }
 }
 
+// The same with the method's default result; a void method reads no result.
 template <class Result, class Write, class Read>
 Result CallRemote(const ZC_Connectable_Imp& proxy, const StubMethod& method, Write&& write, Read&& read)
 {
-    return CallRemote<Result>(proxy, method, DefaultResult<Result>(), std::forward<Write>(write),
-                              std::forward<Read>(read));
+    if constexpr (std::is_void_v<Result>)
+    {
+        struct Nothing
+        {
+        };
+        CallRemote<Nothing>(proxy, method, Nothing(), std::forward<Write>(write),
+                            [&](I_PacketRcv& answer)
+                            {
+                                read(answer);
+                                return Nothing();
+                            });
+    }
+    else
+    {
+        return CallRemote<Result>(proxy, method, DefaultResult<Result>(), std::forward<Write>(write),
+                                  std::forward<Read>(read));
+    }
 }
+
+// Reads no result.
+inline void NoResult(I_PacketRcv&) {}
 
 // Writes no parameter.
 inline void NoParameters(I_PacketSnd&) {}

@@ -223,6 +223,7 @@ void TestServer::Serve(int connection, SSL* tls)
     AppendBigEndian(id, mOptions.connectionID, 4);
     if (!Write(connection, tls, id))
         return;
+    bool loggedIn = false;
     for (;;)
     {
         ServerRequest request{};
@@ -235,14 +236,12 @@ void TestServer::Serve(int connection, SSL* tls)
         Bytes answer;
         switch (request.command)
         {
-        case 0xA7A66153:
-            answer = MakePacket(79, StringParameter(mOptions.versionText), 1);
-            break;
         case 16:
             answer = MakePacket(79, {}, 0, mOptions.headerVersion);
             break;
         case 1:
             answer = AnswerLogin(request.parameters);
+            loggedIn = true;
             break;
         case 2:
             continue;
@@ -261,9 +260,17 @@ void TestServer::Serve(int connection, SSL* tls)
                 return;
             answer = MakePacket(79);
             break;
+        case 0xA7A66153:
         default:
         {
             std::unique_lock<std::mutex> lock(mMutex);
+            // After login the version request is the server stub's, which a test
+            // may script; unscripted it keeps the probe's answer.
+            if (request.command == 0xA7A66153 && (!loggedIn || mReplies.empty()))
+            {
+                answer = MakePacket(79, StringParameter(mOptions.versionText), 1);
+                break;
+            }
             if (mReplies.empty())
             {
                 answer = ErrorAnswer(1, "unknown command");

@@ -6,7 +6,8 @@
 // header and the raw parameter bytes of every request, and answers:
 //
 //   on accept    the connection id, a big-endian u32
-//   0xA7A66153   79 with the configured version text as an 8-bit string
+//   0xA7A66153   79 with the configured version text as an 8-bit string; after
+//                login the next scripted answer when there is one
 //   16           79 without parameters, with the configured header version
 //   1  login     checks user and password, in the form that its version text asks
 //                for (plain string for "3.0", else the 32 hex MD5 digits): 79, or 69

@@ -1,0 +1,44 @@
+#include "tests/remote/support/AllocationProbe.h"
+
+#include <new>
+
+namespace qmx
+{
+namespace test
+{
+
+namespace
+{
+
+thread_local AllocationProbe* tProbe = nullptr;
+
+} // namespace
+
+void NoteArrayAllocation(size_t size)
+{
+    for (AllocationProbe* probe = tProbe; probe; probe = probe->mOuter)
+    {
+        if (size > probe->mLargest)
+            probe->mLargest = size;
+        probe->mLatest = size;
+    }
+}
+
+AllocationProbe::AllocationProbe() : mOuter(tProbe)
+{
+    tProbe = this;
+}
+
+AllocationProbe::~AllocationProbe()
+{
+    tProbe = mOuter;
+}
+
+} // namespace test
+} // namespace qmx
+
+void* operator new[](std::size_t size)
+{
+    qmx::test::NoteArrayAllocation(size);
+    return ::operator new(size);
+}
