@@ -75,9 +75,9 @@ ReplyWriter& ReplyWriter::Raw(const Bytes& bytes)
     return *this;
 }
 
-Bytes ReplyWriter::Packet(uint32_t code, uint16_t version) const
+Bytes ReplyWriter::Packet(uint32_t code, uint16_t version, uint32_t remoteID) const
 {
-    return MakePacket(code, mParameters, mCount, version);
+    return MakePacket(code, mParameters, mCount, version, remoteID);
 }
 
 Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command)
