@@ -26,11 +26,20 @@ constexpr auto kStartLimit = std::chrono::seconds(30);
 
 EngineServerProcess::EngineServerProcess(const Options& options)
 {
-    std::vector<std::string> arguments{ZK_ENGINE_SERVER, "--components", ZK_COMPONENTS_DIR, "--user", options.user,
-                                       "--password", options.password, "--version", options.versionText};
+    std::vector<std::string> arguments{ZK_ENGINE_SERVER, "--components", ZK_COMPONENTS_DIR};
+    const auto add = [&arguments](const char* name, const std::string& value)
+    {
+        arguments.push_back(name);
+        arguments.push_back(value);
+    };
+    add("--user", options.user);
+    add("--password", options.password);
+    add("--version", options.versionText);
     if (options.identity)
-        arguments.insert(arguments.end(),
-                         {"--certificate", options.identity->certificate, "--key", options.identity->key});
+    {
+        add("--certificate", options.identity->certificate);
+        add("--key", options.identity->key);
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(&argument[0]);

@@ -86,6 +86,11 @@ public:
     // A string value (u32 count in bytes).
     std::string TextValue() { return Body(Number(4), true); }
     bool AtEnd() const { return mPosition == mBytes.size(); }
+    std::string Raw(uint32_t count)
+    {
+        const uint8_t* bytes = Take(count);
+        return std::string(bytes, bytes + count);
+    }
 
 private:
     std::string Body(uint64_t count, bool countsBytes)
@@ -131,9 +136,12 @@ std::string ValueText(AnswerReader& reader, uint32_t type)
     }
 }
 
-// A column in the simple value form.
+// A column in the simple value form, or in the BLOB form (bool is-null, u32
+// length, the bytes).
 std::string ColumnText(AnswerReader& reader, uint32_t type)
 {
+    if (type == kTypeBLOB)
+        return reader.Bool() ? "NULL" : reader.Raw(reader.U32());
     if (!reader.Bool())
         return "absent";
     if (reader.Bool())
@@ -155,14 +163,14 @@ FieldDescription ReadField(AnswerReader& reader, bool withRemoteID)
         field.remoteID = reader.U32();
     field.name = reader.Text();
     field.type = reader.U32();
-    reader.Bool();   // nullable
-    reader.U32();    // maximum length
-    reader.Bool();   // method
-    reader.Bool();   // indexed
-    reader.Bool();   // unique
-    reader.U16();    // field id
+    reader.Bool();    // nullable
+    reader.U32();     // maximum length
+    reader.Bool();    // method
+    reader.Bool();    // indexed
+    reader.Bool();    // unique
+    reader.U16();     // field id
     reader.Number(8); // size
-    reader.Bool();   // indexed by words
+    reader.Bool();    // indexed by words
     if (reader.Bool())
     {
         const uint32_t type = reader.U32();
@@ -474,6 +482,63 @@ TEST_F(EngineServerTest, CreateInsertWithBoundValuesAndSelectInlineAreTheEngines
     EXPECT_TRUE(none.rows.empty());
 }
 
+TEST_F(EngineServerTest, RequestsThatCannotBeServedAreRefusedBeforeTheEngineRuns)
+{
+    EngineServerProcess server;
+    RawClient client(server.get_Port());
+    const uint32_t database = client.Attach();
+    const std::string create = "CREATE TABLE tally (id INTEGER)";
+
+    struct Refusal
+    {
+        const char* name;
+        uint32_t remoteID;
+        uint32_t command;
+        ReplyWriter parameters;
+        uint32_t code;
+    };
+    const Refusal refusals[] = {
+        {"values announced, none sent", database, kSqlExecute, ReplyWriter().Text8(create).U32(1), 0x82515},
+        {"a byte after the values", database, kSqlExecute, ReplyWriter().Text8(create).U32(0).U8(0), 0x82515},
+        {"a value of no type", database, kSqlExecute,
+         ReplyWriter().Text8(create).U32(1).Bool(true).U32(99).U32(0).Bool(true).Bool(false), 0x82515},
+        {"a text cut short", database, kSqlExecute, ReplyWriter().U32(40).U8(1), 0x82515},
+        {"a command no object has", database, 0x12345678, ReplyWriter(), 0xA000},
+        {"a release of nothing", database + 1000, kRelease, ReplyWriter(), kErrInvalidIdentifier},
+        {"an attach to another connection", client.get_ID() + 1000, kAttach, ReplyWriter(), kErrInvalidIdentifier},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.name);
+        const ErrorAnswer error = ReadError(client.Call(refusal.remoteID, refusal.command, refusal.parameters));
+        EXPECT_EQ(refusal.code, error.code);
+        EXPECT_FALSE(error.text.empty());
+    }
+    // None of them created the table, and the connection still serves.
+    EXPECT_EQ(0u, client.Execute(database, create));
+}
+
+TEST_F(EngineServerTest, BlobColumnsTravelInTheirOwnForm)
+{
+    EngineServerProcess server;
+    RawClient client(server.get_Port());
+    const uint32_t database = client.Attach();
+    client.Execute(database, "CREATE TABLE b (id INTEGER, payload BLOB)");
+    const std::string data("\x00\x01\x7Fzk", 5);
+    ReplyWriter insert;
+    insert.Text8("INSERT INTO b (id, payload) VALUES (?, ?)").U32(2);
+    LongValue(insert, 1);
+    insert.Bool(true).U32(kTypeVarBinary).U32(5).Bool(true).Bool(false);
+    insert.Bool(false).U32(5).Raw(Bytes(data.begin(), data.end()));
+    EXPECT_EQ(1u, client.Execute(database, insert));
+    client.Execute(database, "INSERT INTO b (id) VALUES (2)");
+
+    const InlineResult result = SelectInline(client, database, "SELECT id, payload FROM b ORDER BY id");
+    ASSERT_EQ(2u, result.fields.size());
+    EXPECT_EQ(kTypeBLOB, result.fields[1].type);
+    EXPECT_EQ((Rows{{"1", data}, {"2", "NULL"}}), result.rows);
+}
+
 TEST_F(EngineServerTest, EngineErrorsReachTheClientWithTheirCodeAndText)
 {
     EngineServerProcess server;
@@ -569,7 +634,8 @@ TEST_F(EngineServerTest, AServerCursorServesItsStructurePagesPositionAndRelease)
     {
         SCOPED_TRACE(std::string(1, fetch.direction) + " " + std::to_string(fetch.argument));
         const ServerRequest page = client.Call(
-            cursor, kFetch, ReplyWriter().U8(static_cast<uint8_t>(fetch.direction)).U32(fetch.argument).U32(fetch.pageSize));
+            cursor, kFetch,
+            ReplyWriter().U8(static_cast<uint8_t>(fetch.direction)).U32(fetch.argument).U32(fetch.pageSize));
         ASSERT_EQ(10u, page.command);
         AnswerReader rows(page.parameters);
         const bool follow = rows.Bool();
@@ -638,7 +704,8 @@ TEST_F(EngineServerTest, TwoClientsAtOnceWorkOnOneDatabase)
 
     constexpr int kRows = 40;
     std::atomic<int> failures{0};
-    const auto load = [&failures](RawClient& client, uint32_t database, int offset) {
+    const auto load = [&failures](RawClient& client, uint32_t database, int offset)
+    {
         for (int i = 0; i < kRows; ++i)
             if (client.Execute(database, Execution("INSERT INTO t (id, name) VALUES (?, ?)", offset + i, "x")) != 1)
                 ++failures;
@@ -661,8 +728,8 @@ TEST_F(EngineServerTest, LargeRequestsAndAnswersTravelInTheEnvelope)
     const uint32_t database = client.Attach();
     client.Execute(database, "CREATE TABLE t (id INTEGER, note VARCHAR(2000))");
     const std::string note(1500, 'n');
-    const ServerRequest inserted = client.Call(
-        test::Envelope(Execution("INSERT INTO t (id, note) VALUES (?, ?)", 1, note).Packet(kSqlExecute, 0x300, database)));
+    const ServerRequest inserted = client.Call(test::Envelope(
+        Execution("INSERT INTO t (id, note) VALUES (?, ?)", 1, note).Packet(kSqlExecute, 0x300, database)));
     ASSERT_EQ(kOK, inserted.command);
     EXPECT_EQ(1u, AnswerReader(inserted.parameters).U32());
 

@@ -48,8 +48,7 @@ EngineServer::EngineServer(Options options, smart_ptr<zsql::I_SqlDatabase> datab
     address.sin_port = htons(mOptions.port);
     socklen_t size = sizeof address;
     if (mListener < 0 || ::bind(mListener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(mListener, kBacklog) != 0 ||
-        getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        ::listen(mListener, kBacklog) != 0 || getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
     {
         if (mListener >= 0)
             ::close(mListener);
@@ -59,8 +58,7 @@ EngineServer::EngineServer(Options options, smart_ptr<zsql::I_SqlDatabase> datab
     if (!mOptions.identity.certificate.empty())
     {
         mContext = SSL_CTX_new(TLS_server_method());
-        if (!mContext ||
-            SSL_CTX_use_certificate_chain_file(mContext, mOptions.identity.certificate.c_str()) != 1 ||
+        if (!mContext || SSL_CTX_use_certificate_chain_file(mContext, mOptions.identity.certificate.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(mContext, mOptions.identity.key.c_str(), SSL_FILETYPE_PEM) != 1)
         {
             ::close(mListener);
@@ -90,12 +88,14 @@ bool EngineServer::Stop(int seconds)
     for (Connection& connection : mConnections)
         if (!connection.done)
             ::shutdown(connection.socket, SHUT_RDWR);
-    const bool ended = mEnded.wait_for(lock, std::chrono::seconds(seconds), [this] {
-        for (const Connection& connection : mConnections)
-            if (!connection.done)
-                return false;
-        return true;
-    });
+    const bool ended = mEnded.wait_for(lock, std::chrono::seconds(seconds),
+                                       [this]
+                                       {
+                                           for (const Connection& connection : mConnections)
+                                               if (!connection.done)
+                                                   return false;
+                                           return true;
+                                       });
     for (Connection& connection : mConnections)
     {
         if (!connection.thread.joinable())

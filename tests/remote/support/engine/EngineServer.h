@@ -6,8 +6,8 @@
 //
 // It listens on an ephemeral port (or a chosen one), optionally under TLS, and
 // serves each connection in a thread of its own. The engine serves one thread at a
-// time, so every request that reaches it runs under one lock; reading and writing
-// the wire do not hold it. What each connection may ask is EngineSession's.
+// time, so every request is answered under one lock; reading and writing the wire
+// do not hold it. What each connection may ask is EngineSession's.
 #pragma once
 
 #include <atomic>

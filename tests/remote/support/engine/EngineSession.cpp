@@ -7,6 +7,7 @@
 #include "base/errors/xException.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
+#include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
 #include "base/text/String.h"
 #include "base/values/DTFormat.h"
@@ -114,8 +115,7 @@ std::string Hex(uint32_t value)
     return text;
 }
 
-template <class Object>
-I_Serializable& SerializableOf(const Object& object)
+template <class Object> I_Serializable& SerializableOf(const Object& object)
 {
     auto* serializable = static_cast<I_Serializable*>(object.QueryInterface(IID_I_Serializable));
     if (!serializable)
@@ -207,12 +207,31 @@ void WriteField(AnswerParameters& out, const I_Field& field, uint32_t remoteID)
     WriteValue(out, field.get_DefaultValue().get());
 }
 
+// A BLOB or picture column: bool is-null, then u32 length and the bytes.
+void WriteBlobColumn(AnswerParameters& out, const I_Field& field)
+{
+    const auto* blob = static_cast<const I_FldBlob*>(field.QueryInterface(IID_I_FldBlob));
+    if (!blob)
+        throw xServerError(kErrFeatureNotSupported, "a BLOB column without its data");
+    const bool isNull = field.get_IsNull();
+    out.put_BoolParam(isNull);
+    if (isNull)
+        return;
+    std::vector<char> data(blob->get_DataSize());
+    data.resize(blob->ReadData(data.data(), static_cast<uint32_t>(data.size())));
+    out.put_ULongParam(static_cast<uint32_t>(data.size()));
+    out.put_BinaryParam(data.data(), static_cast<uint32_t>(data.size()));
+}
+
 // The current record's value of a field in its column form.
 void WriteColumn(AnswerParameters& out, const I_Field& field)
 {
     const uint32_t type = field.get_Type();
     if (type == kTypeBLOB || type == kTypePicture)
-        throw xServerError(kErrFeatureNotSupported, "BLOB and picture columns");
+    {
+        WriteBlobColumn(out, field);
+        return;
+    }
     const smart_ptr<I_Value> value = field.get_Value();
     const uint16_t count = out.get_ParamCount();
     out.put_BoolParam(true);
@@ -292,6 +311,9 @@ EngineSession::~EngineSession()
 
 Bytes EngineSession::Answer(const ServerRequest& request)
 {
+    // The engine's strings, values and errors are all the engine's: none of them is
+    // made or dropped outside the lock.
+    std::lock_guard<std::mutex> lock(mEngine);
     switch (request.command)
     {
     case kVersionProbe:
@@ -319,7 +341,6 @@ Bytes EngineSession::Answer(const ServerRequest& request)
     AnswerParameters out;
     try
     {
-        std::lock_guard<std::mutex> lock(mEngine);
         if (request.command == kAttach)
             return AnswerAttach(request);
         if (request.command == kRelease)

@@ -17,7 +17,9 @@
 //     0x915A6BEB  get_BaseDatabase: the object's own id
 //   a cursor is a bool (one follows), then for location 1 the whole result inline
 //   (u16 field count, u32 record count, the field descriptions without remote ids,
-//   every row), else the u32 id of a server cursor, which then serves:
+//   every row: each column in the simple value form, BLOB and picture columns as
+//   is-null, u32 length and the bytes), else the u32 id of a server cursor, which
+//   then serves:
 //     7 structure (answer 9), 8 page fetch (answer 10), the rights, Prepare,
 //     Execute, get_Position, put_Position, DropRecord, ReduceSelection, ToArraySet,
 //     and of its table get_ID, get_Name, get_IsSystem, get_IsTemporary,
@@ -60,8 +62,8 @@ struct EngineLogin
 class EngineSession
 {
 public:
-    EngineSession(uint32_t connectionID, const EngineLogin& login, zsql::I_SqlDatabase& database,
-                  std::mutex& engine, std::atomic<uint32_t>& ids);
+    EngineSession(uint32_t connectionID, const EngineLogin& login, zsql::I_SqlDatabase& database, std::mutex& engine,
+                  std::atomic<uint32_t>& ids);
     // Releases the connection's cursors under the engine's lock.
     ~EngineSession();
 

@@ -7,13 +7,13 @@
 //                    [--version TEXT] [--certificate FILE --key FILE]
 //
 // With --folder the served SQL database is made on disk in that folder, else in
-// memory (named after a scratch folder that goes at the end). Exit status: 0 after a clean stop, 1 for bad arguments or a failed
-// start, 2 when a connection did not end within the stop's time-out.
-#include <poll.h>
+// memory (named after a scratch folder that goes at the end). Exit status: 0 after
+// a clean stop, 1 for bad arguments or a failed start, 2 when a connection did not
+// end within the stop's time-out.
 #include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,13 +80,15 @@ struct ScratchFolder
 // Returns once SIGTERM or SIGINT arrives or standard input ends.
 void AwaitEnd(const sigset_t& signals)
 {
-    std::thread watcher([] {
-        char byte;
-        while (::read(STDIN_FILENO, &byte, 1) > 0)
+    std::thread watcher(
+        []
         {
-        }
-        ::kill(::getpid(), SIGTERM);
-    });
+            char byte;
+            while (::read(STDIN_FILENO, &byte, 1) > 0)
+            {
+            }
+            ::kill(::getpid(), SIGTERM);
+        });
     watcher.detach();
     int received = 0;
     sigwait(&signals, &received);
