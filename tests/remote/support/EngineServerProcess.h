@@ -30,7 +30,8 @@ public:
     };
 
     // Starts the server and waits (at most 30 seconds) for the port it listens on;
-    // throws std::runtime_error when it does not come up.
+    // throws std::runtime_error when it does not come up. The server ends when the
+    // thread that started it ends, or the test process.
     explicit EngineServerProcess(const Options& options);
     EngineServerProcess() : EngineServerProcess(Options()) {}
     // Stop, when that has not happened yet.

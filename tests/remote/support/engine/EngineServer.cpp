@@ -120,6 +120,18 @@ void EngineServer::Accept()
         if (socket < 0)
             continue;
         std::lock_guard<std::mutex> lock(mMutex);
+        // An ended connection's thread has nothing left but to return, so joining it
+        // here is short; it frees the thread's stack.
+        for (auto ended = mConnections.begin(); ended != mConnections.end();)
+        {
+            if (!ended->done)
+            {
+                ++ended;
+                continue;
+            }
+            ended->thread.join();
+            ended = mConnections.erase(ended);
+        }
         mConnections.emplace_back();
         Connection& connection = mConnections.back();
         connection.socket = socket;
