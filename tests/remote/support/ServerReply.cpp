@@ -89,9 +89,9 @@ ReplyWriter& ReplyWriter::FileClaiming(uint64_t length, const Bytes& contents)
     return Raw(form);
 }
 
-Bytes ReplyWriter::Packet(uint32_t code, uint16_t version) const
+Bytes ReplyWriter::Packet(uint32_t code, uint16_t version, uint32_t remoteID) const
 {
-    return MakePacket(code, mParameters, mCount, version);
+    return MakePacket(code, mParameters, mCount, version, remoteID);
 }
 
 TableStructure TableStructure::RecIDAlone(uint32_t recordCount)

@@ -41,8 +41,9 @@ public:
     // `contents` follow (the packet itself is whole).
     ReplyWriter& FileClaiming(uint64_t length, const Bytes& contents);
 
-    // The plain answer: F2F2F2F2, header, these parameters, F4F4F4F4.
-    Bytes Packet(uint32_t code = 79, uint16_t version = 0x300) const;
+    // The plain packet: F2F2F2F2, header, these parameters, F4F4F4F4 (also a
+    // request of a test that plays the client).
+    Bytes Packet(uint32_t code = 79, uint16_t version = 0x300, uint32_t remoteID = 0) const;
     // The parameter bytes alone.
     const Bytes& get_Bytes() const { return mParameters; }
 

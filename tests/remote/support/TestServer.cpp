@@ -2,19 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 namespace qmx
@@ -26,9 +21,6 @@ namespace
 {
 
 constexpr int kTickMilliseconds = 50;
-// The longest the server waits for the client: each connection and each packet.
-constexpr auto kWaitLimit = std::chrono::seconds(10);
-constexpr uint32_t kLargestRequest = 1u << 20;
 
 uint32_t BigEndian(const uint8_t* bytes, int size)
 {
@@ -65,59 +57,7 @@ Bytes ErrorAnswer(int32_t code, const std::string& text)
     return MakePacket(69, parameters, 2);
 }
 
-// Reads the parameters of a login one by one; any shortfall makes it fail.
-class ParameterReader
-{
-public:
-    explicit ParameterReader(const Bytes& bytes) : mBytes(bytes) {}
-
-    bool Take(size_t size, Bytes* out = nullptr)
-    {
-        if (mBytes.size() - mPosition < size)
-            return mFailed = true, false;
-        if (out)
-            out->assign(mBytes.begin() + mPosition, mBytes.begin() + mPosition + size);
-        mPosition += size;
-        return true;
-    }
-    // An 8-bit string (a UTF-16 one fails the check).
-    std::string String()
-    {
-        Bytes length;
-        if (!Take(4, &length))
-            return {};
-        const uint32_t count = BigEndian(length.data(), 4);
-        if (count == 0)
-            return {};
-        Bytes flag, body;
-        if (!Take(1, &flag) || flag[0] != 1 || !Take(count, &body))
-            return mFailed = true, std::string();
-        return std::string(body.begin(), body.end());
-    }
-    bool get_Ok() const { return !mFailed && mPosition == mBytes.size(); }
-
-private:
-    const Bytes& mBytes;
-    size_t mPosition = 0;
-    bool mFailed = false;
-};
-
 } // namespace
-
-std::string Md5Hex(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < size; ++i)
-    {
-        std::snprintf(pair, sizeof pair, "%02X", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 TestServer::TestServer(Options options) : mOptions(std::move(options))
 {
@@ -206,7 +146,10 @@ void TestServer::Run()
             ready = SSL_accept(tls) == 1;
         }
         if (ready)
-            Serve(connection, tls);
+        {
+            ServerLink link(connection, tls, mStop);
+            Serve(link);
+        }
         if (tls)
         {
             if (ready)
@@ -217,17 +160,17 @@ void TestServer::Run()
     }
 }
 
-void TestServer::Serve(int connection, SSL* tls)
+void TestServer::Serve(ServerLink& link)
 {
     Bytes id;
     AppendBigEndian(id, mOptions.connectionID, 4);
-    if (!Write(connection, tls, id))
+    if (!link.Write(id))
         return;
     bool loggedIn = false;
     for (;;)
     {
         ServerRequest request{};
-        if (!ReadRequest(connection, tls, request))
+        if (!link.ReadRequest(request))
             return;
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -282,14 +225,14 @@ void TestServer::Serve(int connection, SSL* tls)
             if (reply.cut != static_cast<size_t>(-1))
             {
                 reply.bytes.resize(std::min(reply.cut, reply.bytes.size()));
-                Write(connection, tls, reply.bytes);
+                link.Write(reply.bytes);
                 return;
             }
             answer = std::move(reply.bytes);
             break;
         }
         }
-        if (!Write(connection, tls, answer))
+        if (!link.Write(answer))
             return;
     }
 }
@@ -300,90 +243,11 @@ void TestServer::QueueReply(ServerAnswer reply)
     mReplies.push_back(std::move(reply));
 }
 
-bool TestServer::ReadRequest(int connection, SSL* tls, ServerRequest& request)
-{
-    Bytes& raw = request.raw;
-    raw.resize(4);
-    if (!ReadExactly(connection, tls, raw.data(), 4))
-        return false;
-    const uint32_t marker = BigEndian(raw.data(), 4);
-    if (marker == 0xF5F5F5F5)
-    {
-        request.enveloped = true;
-        if (!ReadEnvelope(connection, tls, raw))
-            return false;
-    }
-    else if (marker == 0xF2F2F2F2)
-    {
-        raw.resize(26);
-        if (!ReadExactly(connection, tls, raw.data() + 4, 22))
-            return false;
-        const uint32_t total = BigEndian(raw.data() + 4, 4);
-        if (total < 30 || total > kLargestRequest)
-            return false;
-        raw.resize(total);
-        if (!ReadExactly(connection, tls, raw.data() + 26, total - 26))
-            return false;
-    }
-    else
-    {
-        return false;
-    }
-    const uint32_t total = BigEndian(raw.data() + 4, 4);
-    const uint32_t paramBytes = BigEndian(raw.data() + 22, 4);
-    if (raw.size() < 30 || BigEndian(raw.data(), 4) != 0xF2F2F2F2 || total != raw.size() || total != 30 + paramBytes ||
-        BigEndian(raw.data() + total - 4, 4) != 0xF4F4F4F4)
-        return false;
-    request.version = static_cast<uint16_t>(BigEndian(raw.data() + 8, 2));
-    request.remoteID = BigEndian(raw.data() + 10, 4);
-    request.command = BigEndian(raw.data() + 14, 4);
-    request.count = static_cast<uint16_t>(BigEndian(raw.data() + 20, 2));
-    request.parameters.assign(raw.begin() + 26, raw.begin() + 26 + paramBytes);
-    return true;
-}
-
-bool TestServer::ReadEnvelope(int connection, SSL* tls, Bytes& plain)
-{
-    uint8_t lengths[12];
-    if (!ReadExactly(connection, tls, lengths, sizeof lengths))
-        return false;
-    const uint32_t envelopeLength = BigEndian(lengths, 4);
-    const uint32_t plainLength = BigEndian(lengths + 4, 4);
-    const uint32_t compressedLength = BigEndian(lengths + 8, 4);
-    if (envelopeLength != compressedLength + 20 || plainLength > kLargestRequest || compressedLength > kLargestRequest)
-        return false;
-    Bytes compressed(compressedLength + 4);
-    if (!ReadExactly(connection, tls, compressed.data(), compressed.size()) ||
-        BigEndian(compressed.data() + compressedLength, 4) != 0xF6F6F6F6)
-        return false;
-    plain.resize(plainLength);
-    uLongf produced = plainLength;
-    return uncompress(plain.data(), &produced, compressed.data(), compressedLength) == Z_OK && produced == plainLength;
-}
-
 Bytes TestServer::AnswerLogin(const Bytes& parameters)
 {
     if (mOptions.loginErrorCode != 0)
         return ErrorAnswer(mOptions.loginErrorCode, mOptions.loginErrorText);
-    ParameterReader reader(parameters);
-    reader.String();
-    Bytes byteOrder;
-    reader.Take(2, &byteOrder);
-    const std::string user = reader.String();
-    std::string password;
-    if (mOptions.versionText == "3.0")
-    {
-        password = reader.String();
-    }
-    else
-    {
-        Bytes digest;
-        reader.Take(32, &digest);
-        password.assign(digest.begin(), digest.end());
-    }
-    reader.String();
-    const std::string expected = mOptions.versionText == "3.0" ? mOptions.password : Md5Hex(mOptions.password);
-    if (!reader.get_Ok() || byteOrder != Bytes{0, 1} || user != mOptions.user || password != expected)
+    if (!LoginMatches(parameters, mOptions.versionText, mOptions.user, mOptions.password))
         return ErrorAnswer(kLoginRefused, "login refused");
     ++mAcceptedLogins;
     return MakePacket(79);
@@ -400,20 +264,6 @@ void TestServer::put_Structure(TableStructure structure)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mOptions.structure = std::move(structure);
-}
-
-RequestFile ServerRequest::FileAt(size_t offset) const
-{
-    if (offset > parameters.size() || parameters.size() - offset < 8)
-        throw std::out_of_range("no file length in the request");
-    const uint64_t length =
-        uint64_t{BigEndian(parameters.data() + offset, 4)} << 32 | BigEndian(parameters.data() + offset + 4, 4);
-    const size_t start = offset + 8;
-    const uint64_t carried = length > 0 && length < 0xFFFFFFFF ? length : 0;
-    if (parameters.size() - start < carried)
-        throw std::out_of_range("the request's file is cut short");
-    const size_t end = start + static_cast<size_t>(carried);
-    return RequestFile{length, Bytes(parameters.begin() + start, parameters.begin() + end), end};
 }
 
 void TestServer::put_FetchAnswer(FetchAnswer answer)
@@ -483,54 +333,6 @@ Bytes TestServer::AnswerFetch(const Bytes& parameters)
             body.insert(body.end(), records[i].begin(), records[i].end());
     }
     return MakePacket(10, body, static_cast<uint16_t>(count > 0 ? 2 + count : 1));
-}
-
-bool TestServer::ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    for (size_t done = 0; done < size;)
-    {
-        if (!(tls && SSL_pending(tls) > 0))
-        {
-            pollfd waiting{connection, POLLIN, 0};
-            const int ready = poll(&waiting, 1, kTickMilliseconds);
-            if (ready < 0 && errno != EINTR)
-                return false;
-            if (ready <= 0)
-            {
-                if (mStop || std::chrono::steady_clock::now() > deadline)
-                    return false;
-                continue;
-            }
-        }
-        long got;
-        if (tls)
-            got = SSL_read(tls, buffer + done, static_cast<int>(size - done));
-        else
-            got = ::recv(connection, buffer + done, size - done, 0);
-        if (got < 0 && !tls && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool TestServer::Write(int connection, SSL* tls, const Bytes& bytes)
-{
-    if (tls)
-        return SSL_write(tls, bytes.data(), static_cast<int>(bytes.size())) > 0;
-    for (size_t done = 0; done < bytes.size();)
-    {
-        const ssize_t sent = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        done += static_cast<size_t>(sent);
-    }
-    return true;
 }
 
 } // namespace test

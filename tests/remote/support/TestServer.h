@@ -43,38 +43,12 @@
 
 #include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/ServerWire.h"
 
 namespace qmx
 {
 namespace test
 {
-
-// A file form found in a request's parameters.
-struct RequestFile
-{
-    // The u64 length as sent.
-    uint64_t length;
-    // The bytes that followed it: none for 0 and from 0xFFFFFFFF on.
-    Bytes contents;
-    // The offset just after the form.
-    size_t end;
-};
-
-struct ServerRequest
-{
-    // The file form that starts at `offset` of the parameters; std::out_of_range
-    // when the parameters end before it does.
-    RequestFile FileAt(size_t offset) const;
-
-    uint16_t version;
-    uint32_t remoteID;
-    uint32_t command;
-    uint16_t count;
-    Bytes parameters;
-    // The whole plain packet, after inflation for an enveloped one.
-    Bytes raw;
-    bool enveloped = false;
-};
 
 // One scripted answer: the bytes to send, of which only the first `cut` go out
 // before the server closes the connection (all of them when `cut` is npos, none
@@ -157,13 +131,7 @@ public:
 
 private:
     void Run();
-    void Serve(int connection, SSL* tls);
-    // Exactly `size` bytes; false at the end of the connection, on failure or stop.
-    bool ReadExactly(int connection, SSL* tls, uint8_t* buffer, size_t size);
-    bool Write(int connection, SSL* tls, const Bytes& bytes);
-    // One request, plain or enveloped; false when it does not check out.
-    bool ReadRequest(int connection, SSL* tls, ServerRequest& request);
-    bool ReadEnvelope(int connection, SSL* tls, Bytes& plain);
+    void Serve(ServerLink& link);
     Bytes AnswerLogin(const Bytes& parameters);
     Bytes AnswerFetch(const Bytes& parameters);
 
@@ -180,9 +148,6 @@ private:
     std::vector<ServerRequest> mRequests;
     std::deque<ServerAnswer> mReplies;
 };
-
-// The 32 upper-case hexadecimal digits of the MD5 digest of `text` (OpenSSL's).
-std::string Md5Hex(const std::string& text);
 
 } // namespace test
 } // namespace qmx
