@@ -74,6 +74,18 @@ void* LinkSpy::QueryInterface(uint32_t id) const
     return InterfaceTableQueryInterface(this, table, id);
 }
 
+IndexStyleSpy::IndexStyleSpy(uint32_t id) : FakeIndexStyle(u"style", 1)
+{
+    mRemoteID = id;
+}
+
+void* IndexStyleSpy::QueryInterface(uint32_t id) const
+{
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_IndexStyle, OffsetOf<I_IndexStyle>(this)}, {IID_I_Connectable, OffsetOf<I_Connectable>(this)}, {0, 0}};
+    return InterfaceTableQueryInterface(this, table, id);
+}
+
 StubTestServices::StubTestServices()
 {
     InstallTestServices();

@@ -16,6 +16,7 @@
 #include "remote/stubs/ZC_Gen_Table.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/support/FakeField.h"
+#include "tests/support/FakeIndexStyle.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/TableStubs.h"
 
@@ -87,6 +88,17 @@ struct StubTestServices
 {
     StubTestServices();
     ~StubTestServices();
+};
+
+// An index style whose proxy part carries the remote id.
+class IndexStyleSpy : public FakeIndexStyle, public ZC_Connectable_Imp
+{
+public:
+    explicit IndexStyleSpy(uint32_t id);
+
+    int32_t AddRef() const override { return FakeIndexStyle::AddRef(); }
+    int32_t Release() const override { return FakeIndexStyle::Release(); }
+    void* QueryInterface(uint32_t id) const override;
 };
 
 // A new proxy of that class with the remote id on the session's connection.
