@@ -124,19 +124,6 @@ void ReadAt(I_File& file, uint8_t* buffer, uint64_t position, uint32_t size)
         throw xOSFileError(EIO);
 }
 
-// All `size` bytes at `position`: a file takes fewer only when it is full or
-// interrupted, and the call for the rest then throws why.
-void WriteAt(I_File& file, const uint8_t* buffer, uint64_t position, uint32_t size)
-{
-    for (uint32_t done = 0; done < size;)
-    {
-        const uint32_t written = file.Write(reinterpret_cast<const char*>(buffer) + done, position + done, size - done);
-        if (written == 0)
-            throw xOSFileError(EIO);
-        done += written;
-    }
-}
-
 void Answer(I_OStream& out, const smart_ptr<I_Compressor>& compressor, uint32_t command)
 {
     PacketSnd answer(out, 0, command, nullptr, compressor, kFileChunkVersion);
@@ -218,12 +205,9 @@ bool SendFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& 
 bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& in,
                  const smart_ptr<I_Compressor>& compressor)
 {
-    const smart_ptr<I_File> file(CreateFile(location));
-    file->Create();
-    const FileCloser closer(*file);
+    FileReplacement replacement(location);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
     uint64_t remaining = 0;
-    uint64_t written = 0;
     do
     {
         PacketRcv chunk(in, nullptr, compressor);
@@ -236,7 +220,7 @@ bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStrea
             chunk.get_BinaryParam(buffer.get(), piece);
             try
             {
-                WriteAt(*file, buffer.get(), written, piece);
+                replacement.Append(buffer.get(), piece);
             }
             catch (const xException&)
             {
@@ -244,10 +228,10 @@ bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStrea
                 throw;
             }
             done += piece;
-            written += piece;
         }
         Answer(out, compressor, kCommandSuccess);
     } while (remaining != 0);
+    replacement.Commit();
     return true;
 }
 

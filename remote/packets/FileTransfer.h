@@ -48,8 +48,9 @@ void GetFile(I_PacketRcv& packet, const smart_ptr<I_Location>& location);
 // true when the last chunk was taken. File, stream and packet failures pass through.
 bool SendFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& in,
               const smart_ptr<I_Compressor>& compressor);
-// Receives chunks into a new file at the location until none remains, answering
-// each; a chunk that cannot be written is answered 69 and its failure passes on.
+// Receives chunks until none remains, answering each, and then replaces the file
+// at the location by them (as GetFile does: a failure leaves it as it was); a
+// chunk that cannot be written is answered 69 and its failure passes on.
 bool ReceiveFile(const smart_ptr<I_Location>& location, I_OStream& out, I_IStream& in,
                  const smart_ptr<I_Compressor>& compressor);
 

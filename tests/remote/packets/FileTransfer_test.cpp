@@ -284,6 +284,18 @@ TEST_F(FileTransferTest, ReceiveFileAnswersEachChunk)
     EXPECT_EQ(out->get_Bytes(), Answers({79, 79}));
 }
 
+TEST_F(FileTransferTest, ReceiveFileLeavesTheTargetAsItWasWhenTheChunksStopEarly)
+{
+    std::ofstream(Path("received"), std::ios::binary) << "old";
+    Bytes cut = Chunks({{"hello ", 5}, {"world", 0}});
+    cut.resize(cut.size() - 10);
+    smart_ptr<MemoryBinaryStream> in(new MemoryBinaryStream(cut));
+    smart_ptr<MemoryBinaryStream> out(new MemoryBinaryStream());
+    EXPECT_THROW(ReceiveFile(Location("received"), *out, *in, test::MakeCompressor()), xException);
+    EXPECT_EQ(ReadFile("received"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(mFolder.FindFile("received."), "");
+}
+
 TEST_F(FileTransferTest, ReceiveFileAnswers69WhenItCannotWrite)
 {
     // Files of this process may not grow beyond 4 bytes; the write fails with EFBIG.
