@@ -59,9 +59,10 @@ uint32_t ZC_Gen_Cursor::get_Error() const
 
 smart_ptr<I_Table> ZC_Gen_Cursor::get_Table() const
 {
-    return CallRemote<smart_ptr<I_Table>>(*this, M::kGetTable, NoParameters,
-                                          [this](I_PacketRcv& answer)
-                                          { return ReadObjectResult(answer, *this, TableResult()); });
+    return CallRemote<smart_ptr<I_Table>>(
+        *this, M::kGetTable, NoParameters,
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, TableResult(), RefreshFailure::kKeepProxy); });
 }
 
 void ZC_Gen_Cursor::put_Table(smart_ptr<I_Table> table)

@@ -315,44 +315,50 @@ void ZC_Gen_Database::CloneDB(smart_ptr<I_Location> target, bool withData)
 
 smart_ptr<I_Table> ZC_Gen_Database::get_Table(uint32_t index) const
 {
-    return CallRemote<smart_ptr<I_Table>>(*this, M::kGetTableByIndex, U32Parameter(index),
-                                          [this](I_PacketRcv& answer)
-                                          { return ReadObjectResult(answer, *this, TableResult()); });
+    return CallRemote<smart_ptr<I_Table>>(
+        *this, M::kGetTableByIndex, U32Parameter(index),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, TableResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Table> ZC_Gen_Database::get_Table(const String& name) const
 {
-    return CallRemote<smart_ptr<I_Table>>(*this, M::kGetTableByName, StringParameter(name),
-                                          [this](I_PacketRcv& answer)
-                                          { return ReadObjectResult(answer, *this, TableResult()); });
+    return CallRemote<smart_ptr<I_Table>>(
+        *this, M::kGetTableByName, StringParameter(name),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, TableResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Table> ZC_Gen_Database::GetTableByID(int32_t id) const
 {
-    return CallRemote<smart_ptr<I_Table>>(*this, M::kGetTableByID, I32Parameter(id),
-                                          [this](I_PacketRcv& answer)
-                                          { return ReadObjectResult(answer, *this, TableResult()); });
+    return CallRemote<smart_ptr<I_Table>>(
+        *this, M::kGetTableByID, I32Parameter(id),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, TableResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Link> ZC_Gen_Database::get_Link(uint32_t index) const
 {
-    return CallRemote<smart_ptr<I_Link>>(*this, M::kGetLinkByIndex, U32Parameter(index),
-                                         [this](I_PacketRcv& answer)
-                                         { return ReadObjectResult(answer, *this, LinkResult()); });
+    return CallRemote<smart_ptr<I_Link>>(
+        *this, M::kGetLinkByIndex, U32Parameter(index),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, LinkResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Link> ZC_Gen_Database::get_Link(const String& name) const
 {
-    return CallRemote<smart_ptr<I_Link>>(*this, M::kGetLinkByName, StringParameter(name),
-                                         [this](I_PacketRcv& answer)
-                                         { return ReadObjectResult(answer, *this, LinkResult()); });
+    return CallRemote<smart_ptr<I_Link>>(
+        *this, M::kGetLinkByName, StringParameter(name),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, LinkResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Link> ZC_Gen_Database::GetLinkByID(int32_t id) const
 {
-    return CallRemote<smart_ptr<I_Link>>(*this, M::kGetLinkByID, I32Parameter(id),
-                                         [this](I_PacketRcv& answer)
-                                         { return ReadObjectResult(answer, *this, LinkResult()); });
+    return CallRemote<smart_ptr<I_Link>>(
+        *this, M::kGetLinkByID, I32Parameter(id),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, LinkResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Value> ZC_Gen_Database::CreateValue(uint32_t, uint16_t, void*)
@@ -409,23 +415,26 @@ uint32_t ZC_Gen_Database::GetNextIndStyleID(bool temporary)
 
 smart_ptr<I_IndexStyle> ZC_Gen_Database::get_IndexStyle_ByIndex(uint32_t index) const
 {
-    return CallRemote<smart_ptr<I_IndexStyle>>(*this, M::kGetIndexStyleByIndex, U32Parameter(index),
-                                               [this](I_PacketRcv& answer)
-                                               { return ReadObjectResult(answer, *this, IndexStyleResult()); });
+    return CallRemote<smart_ptr<I_IndexStyle>>(
+        *this, M::kGetIndexStyleByIndex, U32Parameter(index),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, IndexStyleResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_IndexStyle> ZC_Gen_Database::get_IndexStyle(uint32_t id) const
 {
-    return CallRemote<smart_ptr<I_IndexStyle>>(*this, M::kGetIndexStyleByID, U32Parameter(id),
-                                               [this](I_PacketRcv& answer)
-                                               { return ReadObjectResult(answer, *this, IndexStyleResult()); });
+    return CallRemote<smart_ptr<I_IndexStyle>>(
+        *this, M::kGetIndexStyleByID, U32Parameter(id),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, IndexStyleResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_IndexStyle> ZC_Gen_Database::get_IndexStyle(const String& name) const
 {
-    return CallRemote<smart_ptr<I_IndexStyle>>(*this, M::kGetIndexStyleByName, StringParameter(name),
-                                               [this](I_PacketRcv& answer)
-                                               { return ReadObjectResult(answer, *this, IndexStyleResult()); });
+    return CallRemote<smart_ptr<I_IndexStyle>>(
+        *this, M::kGetIndexStyleByName, StringParameter(name),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, IndexStyleResult(), RefreshFailure::kKeepProxy); });
 }
 
 uint32_t ZC_Gen_Database::get_IndexStyleCount() const

@@ -102,9 +102,10 @@ void ZC_Gen_Table::put_Name(const String& name)
 
 smart_ptr<I_Database> ZC_Gen_Table::get_Database() const
 {
-    return CallRemote<smart_ptr<I_Database>>(*this, M::kGetDatabase, NoParameters,
-                                             [this](I_PacketRcv& answer)
-                                             { return ReadObjectResult(answer, *this, DatabaseResult()); });
+    return CallRemote<smart_ptr<I_Database>>(
+        *this, M::kGetDatabase, NoParameters,
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, DatabaseResult(), RefreshFailure::kKeepProxy); });
 }
 
 bool ZC_Gen_Table::get_IsSystem() const
@@ -341,16 +342,18 @@ uint16_t ZC_Gen_Table::get_LinkCount() const
 
 smart_ptr<I_Link> ZC_Gen_Table::get_Link(uint16_t position) const
 {
-    return CallRemote<smart_ptr<I_Link>>(*this, M::kGetLinkByPosition, U16Parameter(position),
-                                         [this](I_PacketRcv& answer)
-                                         { return ReadObjectResult(answer, *this, LinkResult()); });
+    return CallRemote<smart_ptr<I_Link>>(
+        *this, M::kGetLinkByPosition, U16Parameter(position),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, LinkResult(), RefreshFailure::kKeepProxy); });
 }
 
 smart_ptr<I_Link> ZC_Gen_Table::get_Link(const String& name) const
 {
-    return CallRemote<smart_ptr<I_Link>>(*this, M::kGetLinkByName, StringParameter(name),
-                                         [this](I_PacketRcv& answer)
-                                         { return ReadObjectResult(answer, *this, LinkResult()); });
+    return CallRemote<smart_ptr<I_Link>>(
+        *this, M::kGetLinkByName, StringParameter(name),
+        [this](I_PacketRcv& answer)
+        { return ReadObjectResult(answer, *this, LinkResult(), RefreshFailure::kKeepProxy); });
 }
 
 void ZC_Gen_Table::Defragment()

@@ -6,6 +6,7 @@
 
 #include "base/sets/ArraySet.h"
 #include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubProxies.h"
@@ -119,6 +120,23 @@ TEST_F(CursorStubTest, GetTableGivesOneProxyPerIdAndRefreshesItsStructure)
     EXPECT_EQ(nullptr, mCursor->get_Table());
     EXPECT_EQ(2, mSession.server->get_StructureRequests());
     EXPECT_EQ(1, made);
+}
+
+// A table proxy whose structure cannot be read again.
+class UnrefreshableTable : public TableProxy
+{
+public:
+    void RecvStructure() override { throw xConnectionError(0x42513, "no structure"); }
+};
+
+TEST_F(CursorStubTest, GetTableStillAnswersARegisteredProxyWhoseRefreshFails)
+{
+    smart_ptr<UnrefreshableTable> registered(new UnrefreshableTable);
+    registered->put_RemoteID(0x22);
+    mSession.Register(*registered);
+    mSession.server->QueueReply(ReplyWriter().U32(0x22).Packet());
+
+    EXPECT_EQ(static_cast<I_Table*>(registered.get()), mCursor->get_Table().get());
 }
 
 TEST_F(CursorStubTest, ObjectArgumentsTravelAsIdsAndForeignOnesAreRefusedUnsent)

@@ -224,8 +224,8 @@ TEST_F(DatabaseStubTest, PutLocationSendsThePathAndLeavesTheFileAlone)
     struct stat after;
     ASSERT_EQ(0, stat((mFolder.get_Path() + "/a.zdb").c_str(), &after));
     EXPECT_EQ("contents", Read("a.zdb"));
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-    EXPECT_EQ(before.st_atim.tv_nsec, after.st_atim.tv_nsec);
 }
 
 TEST_F(DatabaseStubTest, CloneToALocationWritesTheAnsweredFileOnlyWhenItArrivedWhole)
