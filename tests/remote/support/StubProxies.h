@@ -1,6 +1,8 @@
 // Test-only final classes over the database, table and cursor stubs (reference
-// count and interface table, as the client core's proxies will bring), and proxy
-// doubles of fields and links whose only client part is their remote id.
+// count and interface table, as the client core's proxies will bring); proxy
+// doubles of fields, links and index styles whose only client part is their
+// remote id; a table factory; and the two checks that every stub class's tests
+// run: the transcript of its methods and its error conventions.
 //
 // TableProxy's structure refresh is the table proxy's request: command 7, no
 // parameters, answer 9 (the test server answers it and counts it).
