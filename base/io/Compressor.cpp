@@ -1,5 +1,6 @@
 #include "base/io/Compressor.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -41,7 +42,8 @@ uint32_t Compressor::EstimateMaxCompressedBytesFor(uint32_t inputSize) const
     // 1.001 is held as the nearest double (just below 1.001), so 1000 gives 2012.
     const double factor = 1.001;
     const long double n = inputSize;
-    return static_cast<uint32_t>(n + factor * n + 12);
+    const long double estimate = n + factor * n + 12;
+    return estimate < UINT32_MAX ? static_cast<uint32_t>(estimate) : UINT32_MAX;
 }
 
 void Compressor::put_BufferSize(uint32_t size)

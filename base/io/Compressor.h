@@ -72,7 +72,8 @@ public:
 
     int16_t get_Level() const override { return mLevel; }
     void put_Level(int16_t level) override { mLevel = level; }
-    // n + 1.001 * n + 12 in extended precision, truncated toward zero.
+    // n + 1.001 * n + 12 in extended precision, truncated toward zero; UINT32_MAX
+    // when that does not fit in 32 bits.
     uint32_t EstimateMaxCompressedBytesFor(uint32_t inputSize) const override;
 
     uint8_t* get_Buffer() const override { return mBuffer.get(); }

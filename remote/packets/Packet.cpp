@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/io/I_Stream.h"
-#include "base/text/String.h"
 #include "base/text/I_Converter.h"
+#include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
 
 namespace qmx
@@ -16,8 +16,8 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInvalidParameter = 0x99513;  // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kErrMustNotBeCalled = 0x99514;   // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kErrMustNotBeCalled = 0x99514;  // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
 // The compressor a packet uses when it was given none: the connection's kind.
 constexpr int16_t kCompressionLevel = 9;
 constexpr uint32_t kCompressorBufferSize = 32768;
@@ -151,8 +151,7 @@ uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t
     return written;
 }
 
-uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source,
-                            uint32_t sourceSize)
+uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source, uint32_t sourceSize)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
     zip.PrepareUncompress(destination, destinationSize);
@@ -197,8 +196,7 @@ PacketSnd::PacketSnd(I_OStream& out, uint32_t remoteID, uint32_t command, I_Conv
     WriteHeader();
 }
 
-PacketSnd::PacketSnd(I_OStream& out, I_Converter* converter, smart_ptr<I_Compressor> compressor,
-                     uint16_t version)
+PacketSnd::PacketSnd(I_OStream& out, I_Converter* converter, smart_ptr<I_Compressor> compressor, uint16_t version)
     : Packet(converter, std::move(compressor)), mOut(out), mPendingInit(true)
 {
     mVersion = version;
@@ -392,6 +390,19 @@ void PacketSnd::Send()
     mOut.Flush();
 }
 
+bool PacketSnd::CanTake(uint64_t moreBytes)
+{
+    const uint64_t total = uint64_t{mBuffer->get_DataSize()} + moreBytes + 4;
+    if (total <= kPlainPacketLimit)
+        return true;
+    if (total > UINT32_MAX)
+        return false;
+    const uint64_t room =
+        uint64_t{CompressorOf(mCompressor).EstimateMaxCompressedBytesFor(static_cast<uint32_t>(total))} +
+        kEnvelopeOverhead;
+    return room <= UINT32_MAX;
+}
+
 void PacketSnd::SendInEnvelope(uint32_t total)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
@@ -401,8 +412,8 @@ void PacketSnd::SendInEnvelope(uint32_t total)
     std::unique_ptr<uint8_t[]> envelope(new uint8_t[room]());
     StoreBigEndian(envelope.get(), kEnvelopeMarker, 4);
     StoreBigEndian(envelope.get() + 8, total, 4);
-    const uint32_t c = Compress(envelope.get() + 16, static_cast<uint32_t>(room - kEnvelopeOverhead),
-                                mBuffer->get_Start(), total);
+    const uint32_t c =
+        Compress(envelope.get() + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(), total);
     StoreBigEndian(envelope.get() + 12, c, 4);
     StoreBigEndian(envelope.get() + 16 + c, kEnvelopeEndMarker, 4);
     StoreBigEndian(envelope.get() + 4, c + kEnvelopeOverhead, 4);

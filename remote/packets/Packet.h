@@ -126,6 +126,9 @@ public:
     // Stream and compressor failures pass through.
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
+    // Whether `moreBytes` more parameter bytes still give a packet that Send can
+    // frame: a total length, and for an envelope its lengths, within 32 bits.
+    bool CanTake(uint64_t moreBytes);
     // Overwrites the packet's bytes with zeros once it was sent, so that a secret
     // among its parameters does not stay behind in memory.
     void Wipe();

@@ -38,9 +38,18 @@ template <class Wanted> smart_ptr<Wanted> CastRegisteredProxy(I_Connectable& pro
         return smart_ptr<Wanted>(dynamic_cast<Wanted*>(&proxy));
 }
 
+// What a failed refresh of a registered proxy does to the result: a throwing
+// method passes the failure on; a no-throw method still answers that proxy.
+enum class RefreshFailure
+{
+    kPassOn,
+    kKeepProxy
+};
+
 template <class Wanted>
 smart_ptr<Wanted> ReadObjectResult(I_PacketRcv& answer, const ZC_Connectable_Imp& proxy,
-                                   const ObjectResultFactory<Wanted>& factory)
+                                   const ObjectResultFactory<Wanted>& factory,
+                                   RefreshFailure onRefreshFailure = RefreshFailure::kPassOn)
 {
     const uint32_t id = answer.get_ULongParam();
     if (id == 0)
@@ -52,7 +61,15 @@ smart_ptr<Wanted> ReadObjectResult(I_PacketRcv& answer, const ZC_Connectable_Imp
         // Held for the refresh: a proxy whose last holder lets go meanwhile stays.
         smart_ptr<I_Connectable> held(registered);
         smart_ptr<Wanted> result = CastRegisteredProxy<Wanted>(*registered);
-        registered->RecvStructure();
+        try
+        {
+            registered->RecvStructure();
+        }
+        catch (...)
+        {
+            if (onRefreshFailure == RefreshFailure::kPassOn)
+                throw;
+        }
         return result;
     }
     return factory(id, answer, connection);

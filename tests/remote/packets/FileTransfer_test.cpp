@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -105,32 +106,36 @@ Bytes Answers(std::initializer_list<uint32_t> commands)
 TEST_F(FileTransferTest, PutFileSendsTheLengthAndTheBytes)
 {
     MakeFile("empty", 0);
-    EXPECT_EQ(test::SentParameters([&](PacketSnd& p) { PutFile(p, Location("empty")); }),
-              Bytes(8, 0x00));
+    EXPECT_EQ(test::SentParameters([&](PacketSnd& p) { PutFile(p, Location("empty")); }), Bytes(8, 0x00));
 
     const Bytes content = MakeFile("data", 70000);
     uint16_t count = 0;
-    const Bytes sent = test::SentBytes([&](PacketSnd& p) { PutFile(p, Location("data")); count = p.get_ParamCount(); });
+    const Bytes sent = test::SentBytes(
+        [&](PacketSnd& p)
+        {
+            PutFile(p, Location("data"));
+            count = p.get_ParamCount();
+        });
     EXPECT_EQ(count, 1);
     ReceivedPacket packet(sent);
     GetFile(packet.get(), Location("copy"));
     EXPECT_EQ(ReadFile("copy"), content);
 }
 
-TEST_F(FileTransferTest, FilesOfFourGibibytesAreRefusedOnBothSides)
+TEST_F(FileTransferTest, AFileOfFourGibibytesTravelsAsItsLengthAloneAndIsRefusedOnReceipt)
 {
     // Sparse: no disk space is used.
     std::ofstream(Path("huge")).close();
     ASSERT_EQ(truncate(Path("huge").c_str(), 0xFFFFFFFFll), 0);
-    uint16_t count = 1;
+    uint16_t count = 0;
     const Bytes parameters = test::SentParameters(
         [&](PacketSnd& p)
         {
-            EXPECT_THROW(PutFile(p, Location("huge")), xOSFileError);
+            PutFile(p, Location("huge"));
             count = p.get_ParamCount();
         });
-    EXPECT_TRUE(parameters.empty());
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(parameters, (Bytes{0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(count, 1);
 
     ReceivedPacket packet(MakePacket(79, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 1));
     try
@@ -145,11 +150,71 @@ TEST_F(FileTransferTest, FilesOfFourGibibytesAreRefusedOnBothSides)
     EXPECT_FALSE(Exists("received"));
 }
 
-TEST_F(FileTransferTest, GetFileOfAShortPacketLeavesNoFile)
+// Bytes that would take the packet's total length or its envelope's lengths past
+// 32 bits are refused before the packet is touched.
+TEST_F(FileTransferTest, PutFileRefusesAFileThatNoPacketCanFrame)
 {
-    ReceivedPacket packet(MakePacket(79, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 'a', 'b'}, 1));
-    EXPECT_THROW(GetFile(packet.get(), Location("partial")), xConnectionError);
-    EXPECT_FALSE(Exists("partial"));
+    for (const long long size : {0xFFFFFFF0ll, 0x80000000ll})
+    {
+        SCOPED_TRACE(size);
+        std::ofstream(Path("large")).close();
+        ASSERT_EQ(truncate(Path("large").c_str(), size), 0);
+        uint16_t count = 1;
+        const Bytes parameters = test::SentParameters(
+            [&](PacketSnd& p)
+            {
+                try
+                {
+                    PutFile(p, Location("large"));
+                    ADD_FAILURE() << "the file was taken";
+                }
+                catch (const xException& error)
+                {
+                    EXPECT_EQ(error.get_ErrorCode(), 0x99513u);
+                }
+                count = p.get_ParamCount();
+            });
+        EXPECT_TRUE(parameters.empty());
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST_F(FileTransferTest, GetFileReplacesTheTargetOnlyOnceTheWholeFileArrived)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes parameters;
+        // Empty: the old file stays.
+        const char* received;
+    } const cases[] = {
+        {"whole", {0, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c'}, "abc"},       {"empty", {0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"cut short", {0, 0, 0, 0, 0, 0, 0, 5, 'a', 'b'}, nullptr},      {"no length", {0, 0, 0, 0}, nullptr},
+        {"length alone", {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path("target"), std::ios::binary | std::ios::trunc) << "old contents";
+        ReceivedPacket packet(MakePacket(79, c.parameters, 1));
+        if (c.received)
+        {
+            GetFile(packet.get(), Location("target"));
+            const std::string text(c.received);
+            EXPECT_EQ(ReadFile("target"), Bytes(text.begin(), text.end()));
+            struct stat info;
+            ASSERT_EQ(stat(Path("target").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
+        else
+        {
+            EXPECT_THROW(GetFile(packet.get(), Location("target")), xConnectionError);
+            const std::string old("old contents");
+            EXPECT_EQ(ReadFile("target"), Bytes(old.begin(), old.end()));
+        }
+        // Nothing of the transfer is left beside the target.
+        EXPECT_EQ(mFolder.FindFile("target."), "");
+    }
 }
 
 TEST_F(FileTransferTest, SendFileGoesInChunksOfAtMost102400Bytes)
@@ -217,6 +282,18 @@ TEST_F(FileTransferTest, ReceiveFileAnswersEachChunk)
     const std::string text = "hello world";
     EXPECT_EQ(ReadFile("received"), Bytes(text.begin(), text.end()));
     EXPECT_EQ(out->get_Bytes(), Answers({79, 79}));
+}
+
+TEST_F(FileTransferTest, ReceiveFileLeavesTheTargetAsItWasWhenTheChunksStopEarly)
+{
+    std::ofstream(Path("received"), std::ios::binary) << "old";
+    Bytes cut = Chunks({{"hello ", 5}, {"world", 0}});
+    cut.resize(cut.size() - 10);
+    smart_ptr<MemoryBinaryStream> in(new MemoryBinaryStream(cut));
+    smart_ptr<MemoryBinaryStream> out(new MemoryBinaryStream());
+    EXPECT_THROW(ReceiveFile(Location("received"), *out, *in, test::MakeCompressor()), xException);
+    EXPECT_EQ(ReadFile("received"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(mFolder.FindFile("received."), "");
 }
 
 TEST_F(FileTransferTest, ReceiveFileAnswers69WhenItCannotWrite)
