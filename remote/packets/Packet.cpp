@@ -227,7 +227,15 @@ void PacketSnd::WriteHeader()
     StoreBigEndian(header + 10, mRemoteID, 4);
     StoreBigEndian(header + 14, mCommand, 4);
     mBuffer.reset(new ZNETW_Buffer());
+    mBuffer->put_HoldsSecret(mHoldsSecret);
     mBuffer->Write(header, sizeof header);
+}
+
+void PacketSnd::put_HoldsSecret(bool holdsSecret)
+{
+    mHoldsSecret = holdsSecret;
+    if (mBuffer)
+        mBuffer->put_HoldsSecret(holdsSecret);
 }
 
 bool PacketSnd::get_IsSingleByte() const
@@ -409,15 +417,20 @@ void PacketSnd::SendInEnvelope(uint32_t total)
     const uint64_t room = static_cast<uint64_t>(zip.EstimateMaxCompressedBytesFor(total)) + kEnvelopeOverhead;
     if (room > UINT32_MAX)
         throw xInternalError(kErrInvalidParameter, "PacketSnd::Send");
-    std::unique_ptr<uint8_t[]> envelope(new uint8_t[room]());
-    StoreBigEndian(envelope.get(), kEnvelopeMarker, 4);
-    StoreBigEndian(envelope.get() + 8, total, 4);
+    // The compressed copy holds a secret as much as the packet does: a buffer that
+    // holds one wipes the envelope on every way out.
+    ZNETW_Buffer envelope(static_cast<uint32_t>(room));
+    envelope.put_HoldsSecret(mHoldsSecret);
+    uint8_t* const bytes = envelope.get_Buffer_For_FillingOut(static_cast<uint32_t>(room));
+    std::memset(bytes, 0, static_cast<size_t>(room));
+    StoreBigEndian(bytes, kEnvelopeMarker, 4);
+    StoreBigEndian(bytes + 8, total, 4);
     const uint32_t c =
-        Compress(envelope.get() + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(), total);
-    StoreBigEndian(envelope.get() + 12, c, 4);
-    StoreBigEndian(envelope.get() + 16 + c, kEnvelopeEndMarker, 4);
-    StoreBigEndian(envelope.get() + 4, c + kEnvelopeOverhead, 4);
-    mOut.put(envelope.get(), c + kEnvelopeOverhead);
+        Compress(bytes + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(), total);
+    StoreBigEndian(bytes + 12, c, 4);
+    StoreBigEndian(bytes + 16 + c, kEnvelopeEndMarker, 4);
+    StoreBigEndian(bytes + 4, c + kEnvelopeOverhead, 4);
+    mOut.put(bytes, c + kEnvelopeOverhead);
 }
 
 // PacketRcv

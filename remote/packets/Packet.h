@@ -132,6 +132,10 @@ public:
     // Overwrites the packet's bytes with zeros once it was sent, so that a secret
     // among its parameters does not stay behind in memory.
     void Wipe();
+    // A packet that carries a secret (a key, a password) wipes every copy it lets
+    // go of: the buffer blocks it grows out of or drops, and its compressed
+    // envelope. Set before the secret is written.
+    void put_HoldsSecret(bool holdsSecret);
     void put_Converter(I_Converter* converter) override { mConverter = converter; }
     I_Converter* get_Converter() const override { return mConverter; }
     bool get_IsSingleByte() const override;
@@ -171,6 +175,7 @@ private:
 
     I_OStream& mOut;
     bool mPendingInit;
+    bool mHoldsSecret = false;
 };
 
 class PacketRcv : public I_PacketRcv, public Packet

@@ -13,10 +13,33 @@ namespace
 {
 constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
 constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
+void FreeSecretBytes(uint8_t* bytes, uint32_t)
+{
+    delete[] bytes;
+}
+
 } // namespace
+
+namespace internal
+{
+void (*pFreeSecretBytes)(uint8_t* bytes, uint32_t size) = FreeSecretBytes;
+} // namespace internal
 
 ZNETW_Buffer::ZNETW_Buffer(uint32_t capacity) : mStart(new uint8_t[capacity > 0 ? capacity : 1]), mCapacity(capacity)
 {
+}
+
+ZNETW_Buffer::~ZNETW_Buffer()
+{
+    Release(mStart, mCapacity);
+}
+
+void ZNETW_Buffer::Release(std::unique_ptr<uint8_t[]>& block, uint32_t size)
+{
+    if (!mHoldsSecret || !block)
+        return;
+    OPENSSL_cleanse(block.get(), size > 0 ? size : 1);
+    internal::pFreeSecretBytes(block.release(), size);
 }
 
 void ZNETW_Buffer::Reserve(uint32_t size)
@@ -35,6 +58,7 @@ void ZNETW_Buffer::Reserve(uint32_t size)
         throw xInsufficientError(kErrInsufficientMemory);
     std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
     std::memcpy(grown.get(), mStart.get(), mDataSize);
+    Release(mStart, mCapacity);
     mStart = std::move(grown);
     mCapacity = static_cast<uint32_t>(capacity);
     mPosition = mDataSize;

@@ -15,6 +15,9 @@ public:
     static constexpr uint32_t kDefaultCapacity = 1024;
 
     explicit ZNETW_Buffer(uint32_t capacity = kDefaultCapacity);
+    // A buffer that holds a secret is wiped and then freed through
+    // internal::pFreeSecretBytes when it dies.
+    ~ZNETW_Buffer();
 
     ZNETW_Buffer(const ZNETW_Buffer&) = delete;
     ZNETW_Buffer& operator=(const ZNETW_Buffer&) = delete;
@@ -47,15 +50,31 @@ public:
     uint32_t get_Offset() const { return mPosition; }
     // Overwrites the whole capacity with zeros; data size and position stay.
     void Wipe();
+    // From now on every block that the buffer lets go of (the one it grows out of,
+    // the last one when it dies) is wiped before it is freed.
+    void put_HoldsSecret(bool holdsSecret) { mHoldsSecret = holdsSecret; }
+    bool get_HoldsSecret() const { return mHoldsSecret; }
 
 private:
     // Room for `size` more bytes at the current position.
     void Reserve(uint32_t size);
+    // Lets go of `block` of `size` bytes, wiping it first when the buffer holds a
+    // secret.
+    void Release(std::unique_ptr<uint8_t[]>& block, uint32_t size);
 
     std::unique_ptr<uint8_t[]> mStart;
     uint32_t mCapacity;
     uint32_t mDataSize = 0;
     uint32_t mPosition = 0;
+    bool mHoldsSecret = false;
 };
+
+namespace internal
+{
+// Frees a block that held a secret, which is already zeroed when it is called
+// (the buffers above and the envelope of a packet holding a secret). Tests
+// replace it to look at the bytes at that moment.
+extern void (*pFreeSecretBytes)(uint8_t* bytes, uint32_t size);
+} // namespace internal
 
 } // namespace qmx

@@ -3,6 +3,7 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Connectable.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/net/Binary_Socket_Stream.h"
 
 namespace qmx
 {
@@ -14,14 +15,26 @@ constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAM
 
 } // namespace
 
-RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command)
-    : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream())
+RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret)
+    : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream()),
+      mCarriesSecret(carriesSecret)
 {
     if (!mConnection)
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
     mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), kStubRequestVersion);
+    mRequest->put_HoldsSecret(carriesSecret);
+}
+
+RemoteCall::~RemoteCall()
+{
+    if (!mCarriesSecret)
+        return;
+    // The packet's own blocks wipe themselves when they go; what stays behind is
+    // the copy in the stream's send buffer.
+    if (auto* stream = dynamic_cast<Binary_Socket_Stream*>(mOut.get()))
+        stream->WipeSendBuffer();
 }
 
 bool RemoteCall::Exchange(bool doThrow)

@@ -15,6 +15,10 @@
 //   8  after 79 the results, in the order of the method's table
 //   9  the reader and then the request are destroyed
 //
+// A request that carries a secret (an encryption key) goes in the same form, but
+// the request's buffers, its compressed copy and the socket stream's send buffer
+// are wiped before they are freed or reused. The traffic log holds sizes only.
+//
 // A proxy without a connection, without cached streams or on a closed connection
 // fails with xConnectionError 0x82000 before anything is built or sent. A failure
 // of Send or Recieve may leave part of a packet in the socket, so it closes the
@@ -43,7 +47,8 @@ class RemoteCall
 public:
     // Steps 1 and 2; throws xConnectionError 0x82000 when the proxy has no usable
     // connection or streams.
-    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command);
+    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret = false);
+    ~RemoteCall();
 
     RemoteCall(const RemoteCall&) = delete;
     RemoteCall& operator=(const RemoteCall&) = delete;
@@ -60,6 +65,7 @@ private:
     smart_ptr<I_Connection> mConnection;
     smart_ptr<I_IStream> mIn;
     smart_ptr<I_OStream> mOut;
+    bool mCarriesSecret;
     // Declared in this order so that the answer goes before the request.
     std::optional<PacketSnd> mRequest;
     std::optional<PacketRcv> mResponse;
@@ -113,14 +119,14 @@ Result CallRemote(const ZC_Connectable_Imp& proxy, const StubMethod& method, Res
 {
     if (method.convention == StubMethod::kThrows)
     {
-        RemoteCall call(proxy, method.command);
+        RemoteCall call(proxy, method.command, method.carriesSecret);
         write(call.get_Request());
         call.Exchange(true);
         return read(call.get_Response());
     }
     try
     {
-        RemoteCall call(proxy, method.command);
+        RemoteCall call(proxy, method.command, method.carriesSecret);
         write(call.get_Request());
         if (!call.Exchange(false))
             return fallback;

@@ -1,7 +1,11 @@
 // What the stub classes share beyond the call frame: the readers of scalar
 // results and the writers of one-parameter requests, one per wire form, the call
-// of a method that answers nothing, and the check of a location argument that a
-// file is read from or written to.
+// of a method that answers nothing or a shared string, and the check of a location
+// argument that a file is read from or written to.
+//
+// Search selections travel in the bit-set form: bool present (0 for a null
+// selection, nothing follows), then the set's own form. Set results are read into
+// a result that starts null, so an answer that marks its set absent gives null.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
+#include "remote/packets/PacketParams.h"
 #include "remote/stubs/RemoteCall.h"
 
 namespace qmx
@@ -116,12 +121,40 @@ inline auto IDParameter(const I_Unknown* object)
 // on any failure.
 template <class Write> void CallRemoteNoResult(const ZC_Connectable_Imp& proxy, const StubMethod& method, Write&& write)
 {
-    CallRemote<bool>(proxy, method, false, std::forward<Write>(write), [](I_PacketRcv&) { return true; });
+    CallRemote<void>(proxy, method, std::forward<Write>(write), NoResult);
 }
 
 inline void CallRemoteNoResult(const ZC_Connectable_Imp& proxy, const StubMethod& method)
 {
     CallRemoteNoResult(proxy, method, NoParameters);
+}
+
+// A string answer into the method's shared result string (StaticResultString of
+// `Tag`), which changes only when the whole string was read; any failure answers
+// it as it stood.
+template <class Tag> const String& CallRemoteSharedString(const ZC_Connectable_Imp& proxy, const StubMethod& method)
+{
+    String& shared = StaticResultString<Tag>();
+    return CallRemote<const String&>(proxy, method, shared, NoParameters,
+                                     [&shared](I_PacketRcv& answer) -> const String&
+                                     {
+                                         String read;
+                                         answer.get_StringParam(read);
+                                         shared = read;
+                                         return shared;
+                                     });
+}
+
+// The set writers take a changeable set; they only read it.
+inline void PutSelection(I_PacketSnd& request, const BitSet* selection)
+{
+    PutBitSet(request, smart_ptr<BitSet>(const_cast<BitSet*>(selection)));
+}
+
+// Enumerations travel as i16, written from the value as a short.
+template <class Enumeration> void PutEnum(I_PacketSnd& request, Enumeration value)
+{
+    request.put_ShortParam(static_cast<int16_t>(value));
 }
 
 // A location that names a file: not null, with a path that is not empty. Anything

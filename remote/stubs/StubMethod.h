@@ -24,6 +24,9 @@ struct StubMethod
     // 0 for a local placeholder.
     uint32_t command;
     Convention convention;
+    // The request carries a key: every copy of it that the client lets go of is
+    // wiped (RemoteCall).
+    bool carriesSecret = false;
 };
 
 } // namespace qmx

@@ -120,6 +120,55 @@ Bytes StructureReply(const TableStructure& structure)
     return writer.Packet(9);
 }
 
+Bytes ValueForm(uint32_t type, uint32_t length, bool nullable, const Bytes& serialisation)
+{
+    Bytes form = ReplyWriter().Bool(true).U32(type).U32(length).Bool(nullable).Bool(false).get_Bytes();
+    form.insert(form.end(), serialisation.begin(), serialisation.end());
+    return form;
+}
+
+Bytes NullValueForm(uint32_t type, uint32_t length, bool nullable)
+{
+    return ReplyWriter().Bool(true).U32(type).U32(length).Bool(nullable).Bool(true).get_Bytes();
+}
+
+Bytes AbsentForm()
+{
+    return Bytes{0};
+}
+
+Bytes BitSetForm(uint32_t maxValue, std::initializer_list<uint32_t> ids)
+{
+    const uint32_t length = maxValue == 0 ? 0 : (((maxValue - 1) >> 3) + 1) / 4 * 4 + 4;
+    ReplyWriter form;
+    form.Bool(true).U8(2).U32(length);
+    if (length == 0)
+        return form.get_Bytes();
+    Bytes bits(length, 0);
+    for (uint32_t id : ids)
+        bits.at((id - 1) / 8) |= static_cast<uint8_t>(1u << ((id - 1) % 8));
+    form.U32(maxValue);
+    Bytes all = form.get_Bytes();
+    all.insert(all.begin() + 6, bits.begin(), bits.end());
+    return all;
+}
+
+Bytes ArraySetForm(std::initializer_list<uint32_t> ids, bool sorted)
+{
+    const auto bytes = static_cast<uint32_t>(4 * ids.size());
+    ReplyWriter form;
+    form.Bool(true).U8(1).U32(bytes);
+    if (bytes == 0)
+        return form.get_Bytes();
+    form.U32(bytes);
+    Bytes all = form.get_Bytes();
+    for (uint32_t id : ids)
+        for (int shift = 0; shift < 32; shift += 8)
+            all.push_back(static_cast<uint8_t>(id >> shift));
+    all.push_back(sorted ? 1 : 0);
+    return all;
+}
+
 Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command)
 {
     return ReplyWriter().I32(code).Text8(message).Packet(command);

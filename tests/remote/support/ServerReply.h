@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,20 @@ struct TableStructure
 // (remote id, name, type, nullable, maximum length, method, indexed, unique, field
 // id, size, indexed by words, default value).
 Bytes StructureReply(const TableStructure& structure);
+
+// Composite forms as one parameter's bytes, for Raw and for expected requests.
+// The value form: present, u32 type, u32 byte length, bool nullable, bool is-null
+// and, for a value that is not NULL, its serialisation as the test spells it.
+Bytes ValueForm(uint32_t type, uint32_t length, bool nullable, const Bytes& serialisation);
+Bytes NullValueForm(uint32_t type, uint32_t length, bool nullable);
+// One "not present" byte: an absent value or set.
+Bytes AbsentForm();
+// The bit-set form of `ids` among 1..maxValue: present, kind 2, u32 byte length,
+// the bits, u32 MaxValue (a MaxValue of 0 has no buffer: its length ends the form).
+Bytes BitSetForm(uint32_t maxValue, std::initializer_list<uint32_t> ids);
+// The array-set form: present, kind 1, u32 capacity and used bytes, the ids
+// little-endian, the sorted flag (no ids: the capacity 0 ends the form).
+Bytes ArraySetForm(std::initializer_list<uint32_t> ids, bool sorted);
 
 // 69 with the i32 code and the 8-bit message.
 Bytes ErrorReply(int32_t code, const std::string& message, uint32_t command = 69);

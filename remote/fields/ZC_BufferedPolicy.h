@@ -1,0 +1,439 @@
+// qmx::ZC_BufferedPolicy<T>: one page of a remote column on the client, over the
+// element type T of the column, and the field operations that do not depend on T.
+//
+//   the page      mCount elements of T, zero-filled when allocated, element i for
+//                 record i + 1 of the page; mCurrent is the current element
+//   null bits     mNulls, present exactly when the field is nullable: bit i + 1
+//                 set when element i is NULL
+//   the value     mValue, the one value through which the current record is read
+//                 and edited; LoadValue and StoreValue (of the typed policy) move
+//                 the datum between it and element mCurrent
+//
+// Per record a column travels in the simple value form: bool present; when
+// present, bool null; when not null, the value's own packet form. An absent value
+// stores the current value into the element again.
+//
+// A field of a client-side cursor (`local` given to Init) has no object on the
+// server: it sends nothing, and its searches and maintenance calls answer an
+// empty result at once (a null set, false, 0 or nothing). Any other field passes
+// them to the field stub unchanged.
+//
+// Element access is checked: with no page or mCurrent outside the page, GetData
+// fails with xConnectionError 0x82515 (a server that sends more rows than the page
+// holds), the other element operations with xInternalError 0x99513, get_IsNull
+// answers false. The moves themselves are not checked (MoveLast on an empty page
+// gives 4294967295).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "base/errors/xException.h"
+#include "base/io/I_Property.h"
+#include "base/object/Array.h"
+#include "base/object/I_Table.h"
+#include "base/object/smart_ptr.h"
+#include "base/sets/ArraySet.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/Range.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "remote/core/ClientErrors.h"
+#include "remote/fields/EValueAccess.h"
+#include "remote/fields/PageElements.h"
+#include "remote/packets/PacketParams.h"
+#include "remote/stubs/RemoteCall.h"
+#include "remote/stubs/ZC_Gen_Encryptable.h"
+#include "remote/stubs/ZC_Gen_Field.h"
+
+namespace qmx
+{
+
+namespace fieldpolicy
+{
+constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
+constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
+} // namespace fieldpolicy
+
+template <class T> class ZC_BufferedPolicy : public ZC_Gen_Field, public ZC_Gen_Encryptable
+{
+public:
+    ~ZC_BufferedPolicy() override { ZC_BufferedPolicy::Deallocate(); }
+
+    // ---- the page ----
+
+    // Stores the owner and the local flag and drops the saved value; the typed
+    // policy also makes mValue.
+    void Init(I_Table* table, bool local) override
+    {
+        mpTable = table;
+        mIsLocal = local;
+        mOldValue = nullptr;
+    }
+    // A new flag rebuilds the null bits (empty, or none) and runs Init again, so that
+    // mValue gets the new nullability.
+    void PutIsNullable(bool nullable) override
+    {
+        if (nullable == mNullable)
+            return;
+        mNullable = nullable;
+        mNulls = nullable ? smart_ptr<BitSet>(new BitSet(mCount)) : nullptr;
+        Init(mpTable, mIsLocal);
+    }
+    // Nothing while a page is held (not even the count). Otherwise the count and, for
+    // a nullable field, empty null bits first, then the zeroed page; a page that
+    // cannot be had throws xInsufficientError 0x53502 and leaves no page.
+    void Allocate(uint32_t count) override
+    {
+        if (mPage)
+            return;
+        mCount = count;
+        if (mNullable)
+            mNulls = new BitSet(count);
+        if (count == 0)
+            return;
+        if (count > std::numeric_limits<size_t>::max() / sizeof(T))
+            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        try
+        {
+            mPage = NewPage(count);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        }
+    }
+    // Frees the page; the count, the null bits, the index and the values stay.
+    void Deallocate() override { mPage.reset(); }
+    bool get_IsAllocated() const override { return mPage != nullptr; }
+    void MoveFirst() override { mCurrent = 0; }
+    void MoveLast() override { mCurrent = mCount - 1; }
+    void MoveNext() override { ++mCurrent; }
+    void MovePrev() override { --mCurrent; }
+    void MoveTo(uint32_t element) override { mCurrent = element; }
+    // The index of the current element in the page, not a record id of the server.
+    uint32_t get_RecID() const override { return mCurrent; }
+    void DeallocateDynamicData(uint32_t) override {}
+
+    // One value in the simple value form into the current element; `advance` moves
+    // on to the next element. The value, dirty flag and saved value change only
+    // through StoreValue.
+    void GetData(I_PacketRcv& packet, bool advance) override
+    {
+        if (!HasCurrentElement())
+            throw xConnectionError(kErrBrokenPacket, "a column value beyond the page");
+        GetValueParam_Simple(packet, mValue);
+        StoreValue();
+        if (advance)
+            ++mCurrent;
+    }
+    // The current value (not the element) in the simple value form.
+    void PutData(I_PacketSnd& packet) override { PutValueParam_Simple(packet, mValue.get()); }
+
+    // ---- null bits ----
+
+    bool get_IsNull() const override
+    {
+        return mNullable && mNulls && HasCurrentElement() && mNulls->Include(mCurrent + 1);
+    }
+    // Sets or clears the current element's null bit of a nullable field.
+    void put_IsNull_internal(bool isNull)
+    {
+        if (!mNullable)
+            return;
+        CheckCurrentElement();
+        if (isNull)
+            mNulls->Append(mCurrent + 1);
+        else
+            mNulls->Remove(mCurrent + 1);
+    }
+
+    // ---- the value and the dirty flag ----
+
+    smart_ptr<I_Value> get_Value() const override { return mValue; }
+    // The value handed out for change: under kValueAccess_ForChange a clean field
+    // first keeps a copy in mOldValue. Every access makes the field dirty.
+    smart_ptr<I_Value> get_Value(EValueAccess access) override
+    {
+        if (!mIsDirty && access == kValueAccess_ForChange)
+            KeepOldValue();
+        put_IsDirty(true);
+        return mValue;
+    }
+    // Refreshes mOldValue from the value before it takes `value`; the page is not
+    // written. A null value, or a field without a value yet, throws xInternalError
+    // 0x99513.
+    void put_Value(smart_ptr<const I_Value> value) override
+    {
+        if (!value || !mValue)
+            throw xInternalError(fieldpolicy::kErrInvalidParameter, "put_Value without a value");
+        KeepOldValue();
+        mValue->Assign(*value);
+        put_IsDirty(true);
+    }
+    bool get_IsDirty() const override { return mIsDirty; }
+    // The only way the flag is cleared.
+    void put_IsDirty(bool dirty) override { mIsDirty = dirty; }
+    // A client-side field changes only the null bit of the current element.
+    void put_IsNull(bool isNull, EValueAccess access) override
+    {
+        if (!mIsLocal)
+        {
+            const smart_ptr<I_Value> value = get_Value(access);
+            if (value)
+                value->put_IsNull(isNull);
+        }
+        put_IsNull_internal(isNull);
+    }
+    // The default value into the current element, or NULL when there is none;
+    // nothing on a client-side field.
+    void SetBlank(EValueAccess access) override
+    {
+        if (mIsLocal)
+            return;
+        if (!mDefaultValue)
+        {
+            put_IsNull(true, access);
+            return;
+        }
+        const smart_ptr<I_Value> value = get_Value(access);
+        if (!value)
+            throw xInternalError(fieldpolicy::kErrInvalidParameter, "SetBlank without a value");
+        value->Assign(*mDefaultValue);
+        StoreValue();
+    }
+    // The server assigns the default; the client's value and page stay.
+    void AssignDefault() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::AssignDefault();
+    }
+    void Assign(const I_Field&) override {}
+
+    // ---- whole-column operations: forwarded unless the field is client-side ----
+
+    void FinishCreate(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                      smart_ptr<const I_PropertyContainer> properties) override
+    {
+        if (mIsLocal)
+            return;
+        RequireArgument(table.get());
+        ZC_Gen_Field::FinishCreate(table, type, flags, properties);
+    }
+    void FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t flags,
+                       smart_ptr<const I_PropertyContainer> properties) override
+    {
+        if (mIsLocal)
+            return;
+        RequireArgument(table.get());
+        ZC_Gen_Field::FinishConvert(table, type, flags, properties);
+    }
+    void InitCloned(smart_ptr<const I_Field>, smart_ptr<I_Table>) override {}
+
+    smart_ptr<BitSet> FindLike(smart_ptr<const I_Value> pattern, uint16_t escape, smart_ptr<const BitSet> selection,
+                               ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindLike(pattern, escape, selection, search);
+    }
+    smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
+                                ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindRegEx(pattern, selection, search);
+    }
+    // A client-side field leaves the count as it was.
+    bool ValueExists(smart_ptr<const I_Value> value, smart_ptr<BitSet> selection, uint32_t* count,
+                     ESearch search) const override
+    {
+        return mIsLocal ? false : ZC_Gen_Field::ValueExists(value, selection, count, search);
+    }
+    smart_ptr<BitSet> FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindValue(value, selection, search);
+    }
+    smart_ptr<BitSet> FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                   ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindNotValue(value, selection, search);
+    }
+    smart_ptr<ArraySet> FindValueAsArraySet(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                                            uint32_t limit, ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindValueAsArraySet(value, selection, limit, search);
+    }
+    uint32_t FindSingleValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
+                             ESearch search) const override
+    {
+        return mIsLocal ? 0 : ZC_Gen_Field::FindSingleValue(value, selection, search);
+    }
+    // A range has no absent form: a null one throws xInternalError 0x99513 before
+    // anything is sent.
+    smart_ptr<BitSet> FindRange(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
+                                ESearch search) const override
+    {
+        if (mIsLocal)
+            return nullptr;
+        RequireArgument(range.get());
+        return ZC_Gen_Field::FindRange(range, selection, search);
+    }
+    smart_ptr<ArraySet> FindRangeAsArraySet(smart_ptr<const Range> range, smart_ptr<const BitSet> selection,
+                                            uint32_t limit, ESearch search) const override
+    {
+        if (mIsLocal)
+            return nullptr;
+        RequireArgument(range.get());
+        return ZC_Gen_Field::FindRangeAsArraySet(range, selection, limit, search);
+    }
+    smart_ptr<BitSet> FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindValues(values, selection, search);
+    }
+    // A null range array throws xInternalError 0x99513 before anything is sent.
+    smart_ptr<BitSet> FindRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                 smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        if (mIsLocal)
+            return nullptr;
+        RequireArgument(ranges.get());
+        return ZC_Gen_Field::FindRanges(ranges, selection, search);
+    }
+    smart_ptr<BitSet> FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
+                                          smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
+                                          smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        if (mIsLocal)
+            return nullptr;
+        RequireArgument(ranges.get());
+        return ZC_Gen_Field::FindValuesAndRanges(values, ranges, selection, search);
+    }
+    smart_ptr<BitSet> FindNulls(smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindNulls(selection, search);
+    }
+    smart_ptr<BitSet> FindNotNulls(smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindNotNulls(selection, search);
+    }
+    smart_ptr<BitSet> InvertSelection(smart_ptr<BitSet> selection) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::InvertSelection(selection);
+    }
+    smart_ptr<BitSet> FindDistinct(smart_ptr<const BitSet> selection, ESearch search) const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::FindDistinct(selection, search);
+    }
+
+    void Defragment() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::Defragment();
+    }
+    void Compact() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::Compact();
+    }
+    // Records an error answer and swallows every failure (the stub's convention).
+    void Reindex() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::Reindex();
+    }
+    void Repair() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::Repair();
+    }
+    void OnDatabaseDestroy() override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::OnDatabaseDestroy();
+    }
+
+    // ---- the identity of both stub parts ----
+
+    void put_RemoteID(uint32_t id) override
+    {
+        ZC_Gen_Field::put_RemoteID(id);
+        ZC_Gen_Encryptable::put_RemoteID(id);
+    }
+    void put_Connection(smart_ptr<I_Connection> connection) override
+    {
+        ZC_Gen_Field::put_Connection(connection);
+        ZC_Gen_Encryptable::put_Connection(connection);
+    }
+
+protected:
+    ZC_BufferedPolicy() = default;
+
+    // The zeroed page of `count` elements; std::bad_alloc when there is no room.
+    virtual std::unique_ptr<T[]> NewPage(uint32_t count) { return std::unique_ptr<T[]>(new T[count]()); }
+
+    bool HasCurrentElement() const { return mPage && mCurrent < mCount; }
+    // For the typed policies' LoadValue and StoreValue: xInternalError 0x99513 unless
+    // element mCurrent exists.
+    void CheckCurrentElement() const
+    {
+        if (!HasCurrentElement())
+            throw xInternalError(fieldpolicy::kErrInvalidParameter, "no current element of the page");
+    }
+    T& CurrentElement() { return mPage[mCurrent]; }
+
+    static void RequireArgument(const void* argument)
+    {
+        if (!argument)
+            throw xInternalError(fieldpolicy::kErrInvalidParameter, "a required argument is null");
+    }
+
+private:
+    // mOldValue takes the current value: assigned when it exists, else a clone.
+    void KeepOldValue()
+    {
+        if (!mValue)
+            return;
+        if (mOldValue)
+            mOldValue->Assign(*mValue);
+        else
+            mOldValue = mValue->Clone(true);
+    }
+
+protected:
+    bool mIsLocal = false;
+    // The owning table or cursor, which owns the field: not counted.
+    I_Table* mpTable = nullptr;
+    smart_ptr<I_Value> mValue;
+    smart_ptr<I_Value> mOldValue;
+    smart_ptr<I_Value> mDefaultValue;
+    std::unique_ptr<T[]> mPage;
+    uint32_t mCurrent = 0;
+    uint32_t mCount = 0;
+    smart_ptr<BitSet> mNulls;
+    String mName;
+    bool mNullable = false;
+    uint32_t mMaxLength = 0;
+    bool mIsMethod = false;
+    bool mIndexed = false;
+    bool mUnique = false;
+    uint16_t mID = 0;
+    uint64_t mSize = 0;
+    bool mIsDirty = false;
+};
+
+extern template class ZC_BufferedPolicy<bool>;
+extern template class ZC_BufferedPolicy<uint8_t>;
+extern template class ZC_BufferedPolicy<int16_t>;
+extern template class ZC_BufferedPolicy<uint16_t>;
+extern template class ZC_BufferedPolicy<int32_t>;
+extern template class ZC_BufferedPolicy<uint32_t>;
+extern template class ZC_BufferedPolicy<int64_t>;
+extern template class ZC_BufferedPolicy<uint64_t>;
+extern template class ZC_BufferedPolicy<float>;
+extern template class ZC_BufferedPolicy<double>;
+extern template class ZC_BufferedPolicy<StringValue>;
+extern template class ZC_BufferedPolicy<BinaryRecord>;
+
+} // namespace qmx

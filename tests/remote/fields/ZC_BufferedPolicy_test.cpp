@@ -1,0 +1,511 @@
+#include "remote/fields/ZC_BufferedPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "base/sets/ArraySet.h"
+#include "base/values/ValueFactory.h"
+#include "remote/connection/ProtocolVersion.h"
+#include "remote/fields/I_Buffered_Field.h"
+#include "tests/remote/support/FieldStubProxies.h"
+#include "tests/remote/support/PacketLoop.h"
+#include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubSession.h"
+#include "tests/remote/support/Watchdog.h"
+#include "tests/support/TestServices.h"
+#include "tests/support/VirtualSlots.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::Bytes;
+using test::Hex;
+using test::ReplyWriter;
+using test::StubSession;
+
+// A typed policy and final class for the tests: a column of T whose value is made
+// with the type code `kType`, moved through the value's 64-bit accessors.
+template <class T, uint32_t kType> class TestColumn : public ZC_BufferedPolicy<T>
+{
+    QMX_IMPLEMENT_UNKNOWN
+    using Base = ZC_BufferedPolicy<T>;
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        const auto* field = static_cast<const ZC_Gen_Field*>(this);
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_Field, OffsetOf<I_Field>(this)},
+            {IID_I_Connectable, OffsetOf<ZC_Gen_Field>(this) + OffsetOf<I_Connectable>(field)},
+            {0, 0}};
+        return table;
+    }
+
+    void Init(I_Table* table, bool local) override
+    {
+        Base::Init(table, local);
+        this->mValue = internal::CreateValue(kType, this->mNullable ? 1 : 0);
+    }
+    void LoadValue() override
+    {
+        this->CheckCurrentElement();
+        const bool isNull = this->mNulls && this->mNulls->Include(this->mCurrent + 1);
+        this->mValue->put_IsNull(isNull);
+        if (!isNull)
+            this->mValue->put_LLong(static_cast<int64_t>(this->CurrentElement()));
+    }
+    void StoreValue() override
+    {
+        this->CheckCurrentElement();
+        this->put_IsNull_internal(this->mValue->get_IsNull());
+        if (!this->mValue->get_IsNull())
+            this->CurrentElement() = static_cast<T>(this->mValue->get_LLong());
+    }
+    void PutName(const String&) override {}
+    void PutMaxLength(uint32_t) override {}
+    void PutIsMethod(bool) override {}
+    void PutIsIndexed(bool) override {}
+    void PutIsUnique(bool) override {}
+    void PutID(uint16_t) override {}
+    void PutSize(uint64_t) override {}
+    void PutIsIndexByWords(bool) override {}
+    void PutDefaultValue(smart_ptr<I_Value> value) override { this->mDefaultValue = value; }
+
+    // Views for the tests.
+    uint32_t get_Count() const { return this->mCount; }
+    const smart_ptr<BitSet>& get_Nulls() const { return this->mNulls; }
+    const smart_ptr<I_Value>& get_CurrentValue() const { return this->mValue; }
+    const smart_ptr<I_Value>& get_OldValue() const { return this->mOldValue; }
+    T get_Element(uint32_t i) const { return this->mPage[i]; }
+    bool mFailNextPage = false;
+
+protected:
+    std::unique_ptr<T[]> NewPage(uint32_t count) override
+    {
+        if (mFailNextPage)
+        {
+            mFailNextPage = false;
+            throw std::bad_alloc();
+        }
+        return Base::NewPage(count);
+    }
+};
+
+using ULongColumn = TestColumn<uint32_t, 9>;
+using LongColumn = TestColumn<int32_t, 8>;
+
+template <class Column> smart_ptr<Column> MakeColumn(bool nullable, bool local = false)
+{
+    smart_ptr<Column> column(new Column);
+    column->Init(nullptr, local);
+    column->PutIsNullable(nullable);
+    return column;
+}
+
+// What one element loads as: its number, or "NULL".
+template <class Column> std::string Loaded(Column& column, uint32_t element)
+{
+    column.MoveTo(element);
+    column.LoadValue();
+    const smart_ptr<I_Value>& value = column.get_CurrentValue();
+    return value->get_IsNull() ? "NULL" : std::to_string(value->get_LLong());
+}
+
+class BufferedPolicyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::InstallTestServices();
+        internal::RegisterStandardValues();
+    }
+};
+
+TEST(BufferedFieldSlots, TheColumnBufferOperationsFollowTheFieldOperations)
+{
+    using F = I_Buffered_Field;
+    // 5 slots of I_Unknown and 2 destructors, then the 65 of I_Field.
+    EXPECT_EQ(5, test::SlotOf(&F::FinishCreate));
+    EXPECT_EQ(69, test::SlotOf(&F::OnDatabaseDestroy));
+    const ptrdiff_t slots[] = {
+        test::SlotOf(&F::Init),
+        test::SlotOf(&F::PutName),
+        test::SlotOf(&F::PutIsNullable),
+        test::SlotOf(&F::PutMaxLength),
+        test::SlotOf(&F::PutIsMethod),
+        test::SlotOf(&F::PutIsIndexed),
+        test::SlotOf(&F::PutIsUnique),
+        test::SlotOf(&F::PutID),
+        test::SlotOf(&F::PutSize),
+        test::SlotOf(&F::PutIsIndexByWords),
+        test::SlotOf(&F::PutDefaultValue),
+        test::SlotOf(&F::Allocate),
+        test::SlotOf(&F::Deallocate),
+        test::SlotOf(&F::get_IsAllocated),
+        test::SlotOf(&F::GetData),
+        test::SlotOf(&F::PutData),
+        test::SlotOf(&F::MoveFirst),
+        test::SlotOf(&F::MoveLast),
+        test::SlotOf(&F::MoveNext),
+        test::SlotOf(&F::MovePrev),
+        test::SlotOf(&F::MoveTo),
+        test::SlotOf(&F::LoadValue),
+        test::SlotOf(&F::StoreValue),
+        test::SlotOf(&F::DeallocateDynamicData),
+    };
+    for (size_t i = 0; i < std::size(slots); ++i)
+        EXPECT_EQ(static_cast<ptrdiff_t>(70 + i), slots[i]) << "operation " << i;
+}
+
+TEST_F(BufferedPolicyTest, PagesAreMadeOnceZeroedAndCountedInU32)
+{
+    auto column = MakeColumn<ULongColumn>(true);
+    column->Allocate(0);
+    EXPECT_FALSE(column->get_IsAllocated());
+    EXPECT_EQ(0u, column->get_Count());
+    ASSERT_TRUE(column->get_Nulls());
+    EXPECT_EQ(0u, column->get_Nulls()->get_Count());
+
+    column->Allocate(3);
+    column->Allocate(9);
+    EXPECT_TRUE(column->get_IsAllocated());
+    column->MoveLast();
+    EXPECT_EQ(2u, column->get_RecID());
+
+    column->Deallocate();
+    EXPECT_FALSE(column->get_IsAllocated());
+    column->Allocate(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ("0", Loaded(*column, i));
+
+    auto empty = MakeColumn<ULongColumn>(false);
+    empty->Allocate(0);
+    empty->MoveLast();
+    EXPECT_EQ(4294967295u, empty->get_RecID());
+}
+
+TEST_F(BufferedPolicyTest, APageThatCannotBeHadThrowsInsufficientMemoryAndALaterAllocateTriesAgain)
+{
+    auto column = MakeColumn<ULongColumn>(true);
+    column->mFailNextPage = true;
+    try
+    {
+        column->Allocate(5);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const xInsufficientError& error)
+    {
+        EXPECT_EQ(0x53502u, error.get_ErrorCode());
+        EXPECT_TRUE(error.get_Param(1).isEmpty());
+    }
+    EXPECT_FALSE(column->get_IsAllocated());
+    EXPECT_EQ(5u, column->get_Count());
+    column->Allocate(6);
+    EXPECT_TRUE(column->get_IsAllocated());
+    EXPECT_EQ(6u, column->get_Count());
+}
+
+TEST_F(BufferedPolicyTest, GetDataFillsConsecutiveElementsAndAnAbsentValueStoresTheCurrentOneAgain)
+{
+    auto column = MakeColumn<LongColumn>(true);
+    column->Allocate(3);
+    test::ReceivedPacket answer(test::MakePacket(79, Hex("01 00 00000007  01 01  00"), 3));
+    column->MoveTo(0);
+    for (int i = 0; i < 3; ++i)
+        column->GetData(answer.get(), true);
+    EXPECT_EQ(3u, column->get_RecID());
+    EXPECT_EQ("7", Loaded(*column, 0));
+    EXPECT_EQ("NULL", Loaded(*column, 1));
+    EXPECT_EQ("NULL", Loaded(*column, 2));
+    EXPECT_FALSE(column->get_IsDirty());
+
+    test::ReceivedPacket one(test::MakePacket(79, Hex("01 00 00000005"), 1));
+    column->MoveTo(1);
+    column->GetData(one.get(), false);
+    EXPECT_EQ(1u, column->get_RecID());
+    EXPECT_EQ("5", Loaded(*column, 1));
+    EXPECT_FALSE(column->get_IsDirty());
+}
+
+TEST_F(BufferedPolicyTest, GetDataBeyondThePageFailsAndWritesNothing)
+{
+    auto column = MakeColumn<LongColumn>(true);
+    column->Allocate(2);
+    test::ReceivedPacket answer(test::MakePacket(79, Hex("01 00 00000007  01 00 00000008  01 00 00000009"), 3));
+    column->MoveTo(0);
+    column->GetData(answer.get(), true);
+    column->GetData(answer.get(), true);
+    try
+    {
+        column->GetData(answer.get(), true);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(0x82515u, error.get_ErrorCode());
+    }
+    EXPECT_EQ(2u, column->get_RecID());
+    EXPECT_EQ(8, column->get_CurrentValue()->get_Long());
+    EXPECT_FALSE(column->get_IsNull());
+    EXPECT_THROW(column->LoadValue(), xInternalError);
+    EXPECT_THROW(column->put_IsNull_internal(true), xInternalError);
+    EXPECT_EQ("7", Loaded(*column, 0));
+    EXPECT_EQ("8", Loaded(*column, 1));
+}
+
+TEST_F(BufferedPolicyTest, PutDataWritesTheCurrentValueNotTheElement)
+{
+    auto column = MakeColumn<LongColumn>(true);
+    column->Allocate(1);
+    smart_ptr<I_Value> nine(CreateValueLong());
+    nine->put_Long(9);
+    column->put_Value(nine);
+    uint16_t count = 0;
+    const Bytes sent = test::SentParameters(
+        [&](PacketSnd& packet)
+        {
+            column->PutData(packet);
+            packet.put_BoolParam(true);
+        },
+        &count);
+    EXPECT_EQ(Hex("01 00 00000009 01"), sent);
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(0, column->get_Element(0));
+
+    column->put_IsNull(true, kValueAccess_ForChange);
+    EXPECT_EQ(Hex("01 01"), test::SentParameters([&](PacketSnd& packet) { column->PutData(packet); }));
+}
+
+smart_ptr<I_Value> Long(int32_t number)
+{
+    smart_ptr<I_Value> value(CreateValueLong(true));
+    value->put_Long(number);
+    return value;
+}
+
+struct DirtyCase
+{
+    const char* name;
+    bool startDirty;
+    std::function<void(LongColumn&)> call;
+    // The saved value afterwards: "none", or what it holds.
+    std::string saved;
+    bool dirty;
+};
+
+TEST_F(BufferedPolicyTest, DirtyFlagAndSavedValueFollowTheAccessRules)
+{
+    const auto access = [](int mode) { return static_cast<EValueAccess>(mode); };
+    const DirtyCase cases[] = {
+        {"get_Value(2) on a clean field copies", false, [&](LongColumn& c) { c.get_Value(access(2)); }, "1", true},
+        {"get_Value(2) on a dirty field does not", true, [&](LongColumn& c) { c.get_Value(access(2)); }, "none", true},
+        {"a second get_Value(2) keeps the first copy", false,
+         [&](LongColumn& c)
+         {
+             c.get_Value(access(2))->put_Long(2);
+             c.get_Value(access(2));
+         },
+         "1", true},
+        {"get_Value(1) copies nothing", false, [&](LongColumn& c) { c.get_Value(access(1)); }, "none", true},
+        {"put_Value refreshes the copy each time", false,
+         [](LongColumn& c)
+         {
+             c.put_Value(Long(2));
+             c.put_Value(Long(3));
+         },
+         "2", true},
+        {"put_IsDirty(false) alone cleans", true, [](LongColumn& c) { c.put_IsDirty(false); }, "none", false},
+        {"get_Value() hands out without marking", false, [](LongColumn& c) { c.get_Value(); }, "none", false},
+    };
+    for (const DirtyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto column = MakeColumn<LongColumn>(true);
+        column->Allocate(1);
+        column->get_CurrentValue()->put_Long(1);
+        column->put_IsDirty(c.startDirty);
+        c.call(*column);
+        const smart_ptr<I_Value>& saved = column->get_OldValue();
+        EXPECT_EQ(c.saved, saved ? std::to_string(saved->get_Long()) : "none");
+        EXPECT_EQ(c.dirty, column->get_IsDirty());
+        EXPECT_EQ(0, column->get_Element(0));
+    }
+}
+
+TEST_F(BufferedPolicyTest, BlanksAndNullsDependOnTheDefaultAndOnWhereTheFieldLives)
+{
+    StubSession session;
+    const auto completion = kValueAccess_Completion;
+
+    auto withDefault = MakeColumn<LongColumn>(true);
+    withDefault->Allocate(1);
+    withDefault->PutDefaultValue(Long(5));
+    withDefault->SetBlank(completion);
+    EXPECT_EQ(5, withDefault->get_Element(0));
+    EXPECT_TRUE(withDefault->get_IsDirty());
+
+    auto noDefault = MakeColumn<LongColumn>(true);
+    noDefault->Allocate(1);
+    noDefault->SetBlank(completion);
+    EXPECT_TRUE(noDefault->get_CurrentValue()->get_IsNull());
+    EXPECT_TRUE(noDefault->get_IsNull());
+
+    auto local = MakeColumn<LongColumn>(true, true);
+    local->put_Connection(session.connection.get());
+    local->Allocate(1);
+    local->PutDefaultValue(Long(5));
+    local->get_CurrentValue()->put_Long(1);
+    local->SetBlank(completion);
+    EXPECT_EQ(0, local->get_Element(0));
+    EXPECT_FALSE(local->get_IsDirty());
+    local->put_IsNull(true, kValueAccess_ForChange);
+    EXPECT_TRUE(local->get_IsNull());
+    EXPECT_FALSE(local->get_CurrentValue()->get_IsNull());
+    EXPECT_FALSE(local->get_IsDirty());
+    EXPECT_EQ(nullptr, local->get_OldValue());
+    local->AssignDefault();
+
+    auto remote = MakeColumn<LongColumn>(true);
+    remote->put_RemoteID(7);
+    remote->put_Connection(session.connection.get());
+    remote->Allocate(1);
+    remote->get_CurrentValue()->put_Long(4);
+    session.server->QueueReply(ReplyWriter().Packet());
+    remote->AssignDefault();
+    EXPECT_EQ(4, remote->get_CurrentValue()->get_Long());
+    EXPECT_EQ(0, remote->get_Element(0));
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(0x338FFFFEu, requests[0].command);
+}
+
+TEST_F(BufferedPolicyTest, ANewNullableFlagRebuildsTheNullBitsAndTheValue)
+{
+    auto column = MakeColumn<LongColumn>(false);
+    column->Allocate(4);
+    EXPECT_EQ(nullptr, column->get_Nulls());
+    const I_Value* before = column->get_CurrentValue().get();
+    column->PutIsNullable(true);
+    ASSERT_TRUE(column->get_Nulls());
+    EXPECT_EQ(0u, column->get_Nulls()->get_Count());
+    EXPECT_NE(before, column->get_CurrentValue().get());
+    EXPECT_TRUE(column->get_CurrentValue()->get_IsNullable());
+    const I_Value* nullable = column->get_CurrentValue().get();
+    column->PutIsNullable(true);
+    EXPECT_EQ(nullable, column->get_CurrentValue().get());
+    column->PutIsNullable(false);
+    EXPECT_EQ(nullptr, column->get_Nulls());
+    EXPECT_FALSE(column->get_CurrentValue()->get_IsNullable());
+}
+
+TEST_F(BufferedPolicyTest, ClientSideFieldsAnswerSearchesAndMaintenanceWithoutTheServer)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(true, true);
+    column->put_Connection(session.connection.get());
+    const auto mode = static_cast<ESearch>(1);
+    uint32_t count = 77;
+    EXPECT_EQ(nullptr, column->FindValue(Long(1), nullptr, mode));
+    EXPECT_EQ(nullptr, column->FindLike(Long(1), 0x5C, nullptr, mode));
+    EXPECT_EQ(nullptr, column->FindRange(nullptr, nullptr, mode));
+    EXPECT_EQ(nullptr, column->FindValueAsArraySet(Long(1), nullptr, 5, mode));
+    EXPECT_EQ(nullptr, column->FindDistinct(nullptr, mode));
+    EXPECT_EQ(nullptr, column->InvertSelection(nullptr));
+    EXPECT_EQ(0u, column->FindSingleValue(Long(1), nullptr, mode));
+    EXPECT_FALSE(column->ValueExists(Long(1), nullptr, &count, mode));
+    EXPECT_EQ(77u, count);
+    column->Defragment();
+    column->Compact();
+    column->Reindex();
+    column->Repair();
+    column->OnDatabaseDestroy();
+    column->FinishCreate(nullptr, 8, 0, nullptr);
+    EXPECT_TRUE(session.CallRequests().empty());
+}
+
+TEST_F(BufferedPolicyTest, RemoteSearchesAndMaintenanceGoToTheFieldStub)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(true);
+    column->put_Connection(session.connection.get());
+    // Through the encryptable part's I_Connectable: both parts take the id.
+    static_cast<I_Connectable&>(static_cast<ZC_Gen_Encryptable&>(*column)).put_RemoteID(7);
+    session.server->QueueReply(ReplyWriter().Raw(test::AbsentForm()).Packet());
+    session.server->QueueReply(ReplyWriter().Raw(test::AbsentForm()).Packet());
+    session.server->QueueReply(ReplyWriter().U32(4).Bool(true).Packet());
+    session.server->QueueReply(test::ErrorReply(0x51000, "busy"));
+    session.server->QueueReply(test::ErrorReply(0x51000, "busy"));
+
+    EXPECT_EQ(nullptr, column->FindValue(nullptr, nullptr, static_cast<ESearch>(0x7FFF)));
+    EXPECT_EQ(nullptr, column->FindValues(nullptr, nullptr, static_cast<ESearch>(1)));
+    EXPECT_TRUE(column->ValueExists(Long(1), nullptr, nullptr, static_cast<ESearch>(1)));
+    try
+    {
+        column->Compact();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(0x51000u, error.get_ErrorCode());
+        EXPECT_EQ(String("busy"), error.get_ErrorString());
+    }
+    gLastClientError = 0;
+    column->Reindex();
+    EXPECT_EQ(0x51000u, GetLastClientError());
+    EXPECT_EQ(String("busy"), session.connection->get_ErrorDescription());
+
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(5u, requests.size());
+    EXPECT_EQ(7u, requests[0].remoteID);
+    EXPECT_EQ(0x255CD400u, requests[0].command);
+    EXPECT_EQ(Hex("00 00 7FFF"), requests[0].parameters);
+    EXPECT_EQ(Hex("00000000 00 0001"), requests[1].parameters);
+    EXPECT_EQ(0xD75634F9u, requests[4].command);
+}
+
+TEST_F(BufferedPolicyTest, ADroppedConnectionFailsSearchesButNotReindex)
+{
+    for (const bool search : {false, true})
+    {
+        SCOPED_TRACE(search ? "FindValue" : "Reindex");
+        StubSession session;
+        auto column = MakeColumn<LongColumn>(true);
+        column->put_RemoteID(7);
+        column->put_Connection(session.connection.get());
+        session.server->QueueReply(test::ServerAnswer{Bytes{}, 0});
+        if (search)
+            EXPECT_THROW(column->FindValue(Long(1), nullptr, static_cast<ESearch>(1)), xException);
+        else
+            EXPECT_NO_THROW(column->Reindex());
+    }
+}
+
+TEST_F(BufferedPolicyTest, RequiredArgumentsAreCheckedBeforeAnythingIsSent)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(true);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    smart_ptr<test::FakeTable> engineTable(new test::FakeTable(u"t"));
+    const auto mode = static_cast<ESearch>(1);
+    EXPECT_THROW(column->FindRange(nullptr, nullptr, mode), xInternalError);
+    EXPECT_THROW(column->FindRangeAsArraySet(nullptr, nullptr, 3, mode), xInternalError);
+    EXPECT_THROW(column->FindRanges(nullptr, nullptr, mode), xInternalError);
+    EXPECT_THROW(column->FindValuesAndRanges(nullptr, nullptr, nullptr, mode), xInternalError);
+    EXPECT_THROW(column->FinishCreate(nullptr, 8, 0, nullptr), xInternalError);
+    EXPECT_THROW(column->FinishConvert(engineTable.get(), 8, 0, nullptr), xInternalError);
+    EXPECT_TRUE(session.CallRequests().empty());
+
+    column->put_Connection(nullptr);
+    EXPECT_EQ(nullptr, static_cast<ZC_Gen_Field&>(*column).get_Connection());
+    EXPECT_EQ(nullptr, static_cast<ZC_Gen_Encryptable&>(*column).get_Connection());
+}
+
+} // namespace
+} // namespace qmx
