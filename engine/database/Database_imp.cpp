@@ -53,11 +53,6 @@ constexpr uint32_t kErrIndexStyleNameNotUnique = 0x84501; // ERR_INDEXPREFS_NAME
 constexpr ETableKind kKindPermanent = ETableKind(0);
 constexpr ETableKind kKindTemporary = ETableKind(1);
 
-[[noreturn]] void NotYet(const char* operation)
-{
-    throw xInternalError(kErrInternalError, operation);
-}
-
 // A locale whose date format names no order leaves it unset; a new database starts
 // with month, day, year then.
 DTFormat LocaleFormat()
@@ -1187,7 +1182,7 @@ smart_ptr<I_TableEx> Database_imp::FindTableWithSchemaID(uint32_t schemaId) cons
     return nullptr;
 }
 
-// ---- Operations of later parts ----
+// ---- Clones ----
 
 void Database_imp::CloneDB(smart_ptr<I_Database> target, bool withData)
 {
@@ -1286,23 +1281,6 @@ void Database_imp::DropIndexStyle(smart_ptr<I_IndexStyle> style)
     if (!style->get_IsTemporary() && part && schema && part->get_SchemaObjectID())
         schema->DropElement(smart_ptr<I_SchemaStorable>(static_cast<I_SchemaStorable*>(part)));
     mStatistics.Increment(Db_Statistics::kDropIndexStyle);
-}
-
-void Database_imp::Dump(smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
-{
-    NotYet("Database_imp::Dump");
-}
-void Database_imp::LoadDump(smart_ptr<I_Location>, smart_ptr<I_Location>, uint8_t, const char*)
-{
-    NotYet("Database_imp::LoadDump");
-}
-void Database_imp::DumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, EDumpData, bool, OS_Type, const char*)
-{
-    NotYet("Database_imp::DumpTable");
-}
-void Database_imp::LoadDumpTable(smart_ptr<I_TableEx>, smart_ptr<I_Location>, uint8_t, const char*)
-{
-    NotYet("Database_imp::LoadDumpTable");
 }
 
 // ---- Database ----

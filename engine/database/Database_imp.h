@@ -25,8 +25,12 @@
 // which the data cipher pair is handed down (Encryptable_Imp); its structure (the
 // two catalogue tables) has a pair of its own, recorded in the database header.
 //
-// Operations of later parts of the database (dumps and clones) throw
-// xInternalError ERR_INTERNAL_ERROR (0x99000) with the operation's name.
+// Dumps (Database_imp_Dumps.cpp): only the XML dump (kind 2) is handled here; the
+// SQL database handles kind 1 itself and passes the other kinds on. Any other kind is
+// refused with xFeatureError ERR_FEATURE_NOT_SUPPORTED_DUMP_FORMAT (0xA502, the kind
+// in decimal) before a file is made or opened. A dump file is created exclusively
+// with permission 0600 (an existing file is refused with xOSFileError EEXIST and the
+// path, untouched); every file opened is closed on every way out.
 #pragma once
 
 #include <cstdint>
@@ -208,6 +212,8 @@ public:
     void SetMacTypes(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth) override;
     void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
               const char* encoding) override;
+    // A database without location takes `database` first; the database is flushed
+    // after the load when it is open.
     void LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
                   const char* encoding) override;
     uint32_t get_LastInserted_RecID() const override { return mLastInsertedRecID; }
@@ -247,11 +253,12 @@ public:
                                                        smart_ptr<I_Node> query) override;
     void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
-    // Dumps of one table come with the dump formats of the exchange layer.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
                    bool formatted, OS_Type lineEnds, const char* encoding) override;
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                        const char* encoding) override;
+    // The storage's list; nothing for a database without storage.
+    void DumpEmbeddedFiles(smart_ptr<I_OStream> stream) override;
 
     // ---- Construction, members ----
     // MakeNewSchema.

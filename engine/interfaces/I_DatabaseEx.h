@@ -19,6 +19,7 @@ class I_Index;
 class HashMap;
 class I_DatabaseStorage;
 class I_Location;
+class I_OStream;
 class I_StoredProcedure;
 class I_TableEx;
 class I_Trigger;
@@ -56,6 +57,8 @@ public:
                            bool formatted, OS_Type lineEnds, const char* encoding) = 0;
     virtual void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                                const char* encoding) = 0;
+    // The list of the embedded files of every volume, written into the stream.
+    virtual void DumpEmbeddedFiles(smart_ptr<I_OStream> stream) = 0;
     // The user table at the 1-based `index` (the schema's system tables come before
     // the first one and are not reached), counted; null for 0 and beyond the count.
     virtual smart_ptr<I_TableEx> get_TableEx(uint32_t index) const = 0;

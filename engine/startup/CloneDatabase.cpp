@@ -24,14 +24,12 @@
 #include "engine/expr/Name_List.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/interfaces/I_Constraint.h"
-#include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/interfaces/I_StoredProcedure.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/interfaces/I_Trigger.h"
 #include "engine/interfaces/I_View.h"
 #include "engine/schema/constraints/CreateConstraint.h"
-#include "engine/schema/links/LinkConversion.h"
 #include "engine/startup/CloneProperties.h"
 #include "engine/startup/CloneTable.h"
 #include "engine/schema/fields/TmpFields.h"
@@ -51,9 +49,7 @@ constexpr uint32_t kErrFieldNotFound = 0x80502;             // ERR_FIELD_NOT_FOU
 constexpr uint32_t kErrLinkNotFound = 0x81502;              // ERR_LINK_NOT_FOUND
 constexpr uint32_t kErrInternalInvalidParameter = 0x99513;  // ERR_INTERNAL_INVALID_PARAMETER
 constexpr uint32_t kTableStorageKind = 1;
-constexpr uint16_t kFlagTemporary = 0x0100;
 constexpr EValueAccess kAccessBlank = static_cast<EValueAccess>(2);
-constexpr ESearch kSearchAll = static_cast<ESearch>(0);
 
 // The database side of the engine's database objects (open, close, settings, tables
 // and links by position).
@@ -114,12 +110,6 @@ smart_ptr<I_FieldEx> TargetField(const smart_ptr<I_TableEx>& table, const String
 smart_ptr<I_FieldEx> TargetField(const smart_ptr<I_DatabaseEx>& target, const I_Field& source)
 {
     return TargetField(TargetTable(target, source.get_Table()->get_Name()), source.get_Name());
-}
-
-smart_ptr<I_FieldEx> TmpPointerFieldOf(const smart_ptr<I_FieldEx>& field)
-{
-    const WarningsOff quiet;
-    return field->get_TableEx()->get_FieldEx(GetTmpPtrName(field));
 }
 
 // The clean-up on a way out that is already failing: its own errors would hide the
@@ -223,29 +213,6 @@ smart_ptr<I_PropertyContainer> LinkOnValuesProperties(const smart_ptr<I_Database
         pointers->AddItem(smart_ptr<I_Field>(TargetField(target, *values->get_ForeignKeyField(i)).get()));
     }
     return Create_ForeignKey_Properties(keys, pointers, link.get_OnDelete(), link.get_OnUpdate());
-}
-
-// A temporary key or pointer field of the clone: by its flag as well as its name, so
-// that a field of the source that only bears such a name is kept.
-bool IsTmpField(const I_FieldEx& field)
-{
-    static const String kKeyName("_TMP_KEY_FIELD_ZELKOVA2");
-    static const String kPointerPrefix("_TMP_PTR_FIELD_ZELKOVA2_");
-    const smart_ptr<I_FldStorage> storage = field.get_Storage();
-    if (!storage || !(storage->get_Flags() & kFlagTemporary))
-        return false;
-    const String& name = field.get_Name();
-    return name == kKeyName || name.startsWith(kPointerPrefix);
-}
-
-void DropTmpFields(const smart_ptr<I_TableEx>& table)
-{
-    for (uint16_t i = table->get_FieldCount(); i >= 1; --i)
-    {
-        const smart_ptr<I_FieldEx> field = table->get_FieldEx(i);
-        if (field && IsTmpField(*field))
-            table->DropField(smart_ptr<I_Field>(field.get()));
-    }
 }
 
 smart_ptr<I_Constraint> FindConstraintOn(const I_Constrainable& constraints, EConstraintKind kind,
@@ -569,7 +536,7 @@ void Clone_All_PTRs(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Dat
             const smart_ptr<I_FieldEx> field = table->get_FieldEx(j);
             if (IsTmpField(*field))
                 continue;
-            if (const smart_ptr<I_FieldEx> pointers = TmpPointerFieldOf(field))
+            if (const smart_ptr<I_FieldEx> pointers = Get_TMPPtr_Field(field))
                 Clone_PTR_(field, pointers);
         }
     }
@@ -617,7 +584,7 @@ void Drop_TMPFields_(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Da
 {
     const smart_ptr<TableExArray> tables = GetPermanentAndSystemTablesEx(source);
     for (uint32_t i = 1; i <= tables->get_Count(); ++i)
-        DropTmpFields(TargetTable(target, tables->get_ItemAt(i)->get_Name()));
+        Drop_TMP_Fields(TargetTable(target, tables->get_ItemAt(i)->get_Name()));
     Db(target).Flush();
 }
 
@@ -661,29 +628,6 @@ void CloneFieldIndexStyle_(const smart_ptr<I_FieldEx>& source, const smart_ptr<I
 {
     if (const smart_ptr<I_IndexStyle> style = source->get_IndexStyle())
         target->put_IndexStyle(style);
-}
-
-void Clone_PTR_(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_FieldEx>& tmpPointerField)
-{
-    const smart_ptr<I_FieldEx> key = tmpPointerField->get_TmpKeyPartner();
-    if (!key)
-        return;
-    ConvertRecIDs(field, key, smart_ptr<I_Field>(tmpPointerField.get()));
-}
-
-void ConvertRecIDs_(const smart_ptr<I_FieldEx>& leftKey, const smart_ptr<I_FieldEx>& rightKey, uint32_t& left,
-                    uint32_t& right)
-{
-    const auto convert = [](const smart_ptr<I_FieldEx>& key, uint32_t& id)
-    {
-        if (!key)
-            return;
-        const smart_ptr<I_Value> old = key->get_Value()->Clone(false);
-        old->put_ULong(id);
-        id = key->FindSingleValue(smart_ptr<const I_Value>(old.get()), nullptr, kSearchAll);
-    };
-    convert(leftKey, left);
-    convert(rightKey, right);
 }
 
 } // namespace qmx

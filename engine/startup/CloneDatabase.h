@@ -25,6 +25,7 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/fields/TmpFields.h"
 
 namespace qmx
 {
@@ -96,17 +97,5 @@ void CloneTriggers(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Data
 void CloneConstraints(const smart_ptr<I_TableEx>& source, const smart_ptr<I_TableEx>& target);
 // The source field's index style, when it has one, on the target field.
 void CloneFieldIndexStyle_(const smart_ptr<I_FieldEx>& source, const smart_ptr<I_FieldEx>& target);
-
-// `field` gets, for each record, the new record id of the record that its temporary
-// pointer field names through the old ids kept in the temporary key field paired
-// with it (get_TmpKeyPartner); a field whose temporary pointer field has no partner
-// is left alone. A unique temporary pointer field makes `field` unique again.
-void Clone_PTR_(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_FieldEx>& tmpPointerField);
-
-// The old record ids `left` and `right` turned into the records that hold them in
-// the temporary key fields (0 when no record does). A side without a key field keeps
-// its id unchanged.
-void ConvertRecIDs_(const smart_ptr<I_FieldEx>& leftKey, const smart_ptr<I_FieldEx>& rightKey, uint32_t& left,
-                    uint32_t& right);
 
 } // namespace qmx

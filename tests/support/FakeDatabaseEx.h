@@ -73,6 +73,7 @@ public:
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                        const char* encoding) override;
     const std::vector<std::string>& get_DumpCalls() const { return mDumpCalls; }
+    void DumpEmbeddedFiles(smart_ptr<I_OStream>) override { UnexpectedCall("FakeDatabaseEx::DumpEmbeddedFiles"); }
     // The tables given with AddTable, seen as I_TableEx.
     smart_ptr<I_TableEx> get_TableEx(uint32_t index) const override;
     smart_ptr<I_View> get_View(const String& name) const override { return Find(mViews, name); }

@@ -150,7 +150,7 @@ Dumpable_XML::StContainerTag::~StContainerTag() noexcept(false)
         mDumper.Flush();
 }
 
-void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& owner)
+void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& owner, bool ownOnly)
 {
     mDumper->WriteIndent();
     mDumper->Write("<LocaleInfo>");
@@ -158,9 +158,12 @@ void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& 
     mDumper->Flush();
     try
     {
-        if (localizable.get_HasOwnLocale())
-            PrintElement("LocaleName", XmlElementText(String(localizable.get_LocaleName()), owner));
-        if (localizable.get_HasOwnCollationAttributes())
+        if (!ownOnly || localizable.get_HasOwnLocale())
+        {
+            const char* locale = localizable.get_LocaleName();
+            PrintElement("LocaleName", XmlElementText(String(locale ? locale : ""), owner));
+        }
+        if (!ownOnly || localizable.get_HasOwnCollationAttributes())
         {
             mDumper->WriteIndent();
             mDumper->Write("<CollationAttributes>");
@@ -170,7 +173,7 @@ void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& 
             for (int32_t i = 0; i < kColAttr_Count; ++i)
             {
                 const UColAttribute attribute = static_cast<UColAttribute>(i);
-                if (localizable.get_HasOwnCollationAttribute(attribute))
+                if (!ownOnly || localizable.get_HasOwnCollationAttribute(attribute))
                     PrintElement(kCollationAttributeNames[i],
                                  static_cast<uint32_t>(localizable.get_CollationAttribute(attribute)));
             }
@@ -180,9 +183,9 @@ void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& 
             mDumper->WriteNewLine(1);
             mDumper->Flush();
         }
-        if (localizable.get_HasOwnIOConverter())
+        if (!ownOnly || localizable.get_HasOwnIOConverter())
             PrintElement("IOEncoding", XmlElementText(localizable.get_IOEncoding(), owner));
-        if (localizable.get_HasOwnStorageConverter())
+        if (!ownOnly || localizable.get_HasOwnStorageConverter())
             PrintElement("StorageEncoding", XmlElementText(localizable.get_StorageEncoding(), owner));
     }
     catch (...)

@@ -99,10 +99,12 @@ protected:
     }
     static int32_t FindToken(const UChar* name, const ElementToken* tokens, size_t count);
 
-    // The "LocaleInfo" element of a field or table with settings of its own: only its
-    // own locale name, collation attributes and encodings. The closing tag is also
-    // written when a step fails, before the exception travels on.
-    void Element_LocaleInfo(I_Localizable& localizable, const String& owner);
+    // The "LocaleInfo" element: with `ownOnly` (a field or table with settings of its
+    // own) only its own locale name, collation attributes and encodings; else (the
+    // database) every one of them, an attribute without a collator as 4294967295.
+    // The closing tag is also written when a step fails, before the exception
+    // travels on.
+    void Element_LocaleInfo(I_Localizable& localizable, const String& owner, bool ownOnly = true);
     // Takes the dumper as this handler's when it is the XML dumper; false otherwise.
     bool TakeDumper(const smart_ptr<I_Dumper>& dumper);
 

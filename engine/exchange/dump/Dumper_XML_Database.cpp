@@ -1,7 +1,7 @@
 #include "engine/exchange/dump/Dumper_XML_Database.h"
 
 #include "base/text/TextRoutines.h"
-#include "engine/exchange/dump/Dumpable_XML.h"
+#include "engine/exchange/dump/Dumpable_XML_Database.h"
 
 namespace qmx
 {
@@ -40,8 +40,11 @@ void Dumper_XML_Database::_XML_StartElementHandler(void* self, const UChar* name
     Dumper_XML_Database* dumper = static_cast<Dumper_XML_Database*>(self);
     if (ExtractToken(name) != 0)
         return;
-    if (Dumpable_XML* handler = dynamic_cast<Dumpable_XML*>(dumper->get_Dumpable().get()))
+    if (Dumpable_XML_Database* handler = dynamic_cast<Dumpable_XML_Database*>(dumper->get_Dumpable().get()))
+    {
+        handler->BeginLoad();
         dumper->SetCallbackHandler(handler);
+    }
 }
 
 } // namespace qmx

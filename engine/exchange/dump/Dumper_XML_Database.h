@@ -1,8 +1,9 @@
 // qmx::Dumper_XML_Database: the XML dumper of a whole database. The document is
 // "<?xml version="1.1"?>", "<Database>", the structure ("DatabaseDesc") and/or the
 // data ("DatabaseData") written by the database's element handler, "</Database>".
-// Loading: the root element "Database" (exactly so spelled) makes the handler given
-// to LoadDump the active one; everything outside it is passed over.
+// Loading: the root element "Database" (exactly so spelled) makes the database
+// handler (qmx::Dumpable_XML_Database) given to LoadDump the active one and starts
+// its load; any other handler, and everything outside the root, is passed over.
 #pragma once
 
 #include "engine/exchange/dump/Dumper_XML.h"

@@ -3,7 +3,11 @@
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
+#include "base/sets/BitSet.h"
+#include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/schema/links/LinkConversion.h"
 
 namespace qmx
 {
@@ -17,6 +21,7 @@ constexpr uint32_t kTypeULong = 9;
 constexpr uint16_t kFlagUnique = 0x0004;
 constexpr uint16_t kFlagTemporary = 0x0100;
 constexpr uint32_t kKeyFieldMark = 0xFFFFFFFF;
+constexpr ESearch kSearchAll = static_cast<ESearch>(0);
 
 smart_ptr<I_FieldEx> FindKeyField(const smart_ptr<I_TableEx>& table)
 {
@@ -77,6 +82,56 @@ smart_ptr<I_FieldEx> Create_TMPFields_For_ConvertRecIDs(smart_ptr<I_FieldEx> poi
     if (!target)
         return nullptr;
     return Create_TMP_PTR_Field(pointerField, Create_TMP_KEY_Field(target));
+}
+
+smart_ptr<I_FieldEx> Get_TMPPtr_Field(const smart_ptr<I_FieldEx>& pointerField)
+{
+    const WarningsOff silence;
+    return pointerField->get_TableEx()->get_FieldEx(GetTmpPtrName(pointerField));
+}
+
+bool IsTmpField(const I_FieldEx& field)
+{
+    static const String kKeyName(kTmpKeyName);
+    static const String kPointerPrefix(kTmpPtrPrefix);
+    const smart_ptr<I_FldStorage> storage = field.get_Storage();
+    if (!storage || !(storage->get_Flags() & kFlagTemporary))
+        return false;
+    const String& name = field.get_Name();
+    return name == kKeyName || name.startsWith(kPointerPrefix);
+}
+
+void Drop_TMP_Fields(const smart_ptr<I_TableEx>& table)
+{
+    for (uint16_t i = table->get_FieldCount(); i >= 1; --i)
+    {
+        const smart_ptr<I_FieldEx> field = table->get_FieldEx(i);
+        if (field && IsTmpField(*field))
+            table->DropField(smart_ptr<I_Field>(field.get()));
+    }
+}
+
+void Clone_PTR_(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_FieldEx>& tmpPointerField)
+{
+    const smart_ptr<I_FieldEx> key = tmpPointerField->get_TmpKeyPartner();
+    if (!key)
+        return;
+    ConvertRecIDs(field, key, smart_ptr<I_Field>(tmpPointerField.get()));
+}
+
+void ConvertRecIDs_(const smart_ptr<I_FieldEx>& leftKey, const smart_ptr<I_FieldEx>& rightKey, uint32_t& left,
+                    uint32_t& right)
+{
+    const auto convert = [](const smart_ptr<I_FieldEx>& key, uint32_t& id)
+    {
+        if (!key)
+            return;
+        const smart_ptr<I_Value> old = key->get_Value()->Clone(false);
+        old->put_ULong(id);
+        id = key->FindSingleValue(smart_ptr<const I_Value>(old.get()), nullptr, kSearchAll);
+    };
+    convert(leftKey, left);
+    convert(rightKey, right);
 }
 
 } // namespace qmx

@@ -13,6 +13,8 @@
 //                                          (get_TmpKeyPartner)
 #pragma once
 
+#include <cstdint>
+
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -42,5 +44,28 @@ smart_ptr<I_FieldEx> Create_TMP_PTR_Field(smart_ptr<I_FieldEx> pointerField, sma
 // missing) and the new temporary pointer field, which is returned. Null for a field
 // that is not an ObjectPtr field or has no target.
 smart_ptr<I_FieldEx> Create_TMPFields_For_ConvertRecIDs(smart_ptr<I_FieldEx> pointerField);
+
+// The temporary pointer field of an ObjectPtr field, null when it has none; the
+// search logs no warning.
+smart_ptr<I_FieldEx> Get_TMPPtr_Field(const smart_ptr<I_FieldEx>& pointerField);
+
+// Whether the field is a temporary key or pointer field: by its Temporary flag as well
+// as its name, so that a field that only bears such a name is kept.
+bool IsTmpField(const I_FieldEx& field);
+
+// Every temporary key and pointer field out of the table.
+void Drop_TMP_Fields(const smart_ptr<I_TableEx>& table);
+
+// `field` gets, for each record, the new record id of the record that its temporary
+// pointer field names through the old ids kept in the temporary key field paired
+// with it (get_TmpKeyPartner); a field whose temporary pointer field has no partner
+// is left alone. A unique temporary pointer field makes `field` unique again.
+void Clone_PTR_(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_FieldEx>& tmpPointerField);
+
+// The old record ids `left` and `right` turned into the records that hold them in
+// the temporary key fields (0 when no record does). A side without a key field keeps
+// its id unchanged.
+void ConvertRecIDs_(const smart_ptr<I_FieldEx>& leftKey, const smart_ptr<I_FieldEx>& rightKey, uint32_t& left,
+                    uint32_t& right);
 
 } // namespace qmx

@@ -187,6 +187,11 @@ void ConvertRecIDs(const smart_ptr<I_FieldEx>& target, const smart_ptr<I_FieldEx
         if (!keyTable->get_RecordExists(i))
             continue;
         key->ReadValue(i, keyValue);
+        // A record without former id (one that was there before the copy: NULL, or
+        // 0 in a field that keeps no NULL) is named by no pointer; searching for it
+        // would find every pointer without a former id.
+        if (keyValue->get_IsNull() || keyValue->get_ULong() == 0)
+            continue;
         const smart_ptr<ArraySet> pointing = pointer->FindValueAsArraySet(keyValue, nullptr, 0xFFFFFFFF, kSearchIndex);
         if (!pointing || pointing->get_Count() == 0)
             continue;

@@ -48,7 +48,8 @@ void Convert_LinkData_To_ObjectPtr(const smart_ptr<I_Link>& source, const smart_
 
 // Rewrites key values as RecIDs: `target` and `pointer` are fields of one table, `key`
 // a field of another. Every record whose pointer value equals the key value of a live
-// record i of the key table gets i in `target`; other records keep their value. The
+// record i of the key table gets i in `target` (a key value NULL or 0 names no
+// record); other records keep their value. The
 // pointer field becomes indexed, and `target` unique when the pointer is. A missing
 // field throws xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
 void ConvertRecIDs(const smart_ptr<I_FieldEx>& target, const smart_ptr<I_FieldEx>& key,

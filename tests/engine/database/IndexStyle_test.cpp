@@ -46,6 +46,7 @@ public:
     {
         test::UnexpectedCall("SchemaDatabase::LoadDumpTable");
     }
+    void DumpEmbeddedFiles(smart_ptr<I_OStream>) override { test::UnexpectedCall("SchemaDatabase::DumpEmbeddedFiles"); }
     smart_ptr<I_TableEx> get_TableEx(uint32_t) const override { test::UnexpectedCall("SchemaDatabase::get_TableEx"); }
     smart_ptr<I_View> get_View(const String&) const override { test::UnexpectedCall("SchemaDatabase::get_View"); }
     smart_ptr<I_View> CreateView(const String&, const String&, smart_ptr<ColumnName_List>, smart_ptr<I_Node>) override

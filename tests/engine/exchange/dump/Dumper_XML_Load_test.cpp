@@ -69,6 +69,30 @@ private:
     }
 };
 
+// A loader whose root element "Database" makes any handler the active one, so that
+// the parser paths are seen without the database's own elements.
+class RecordingDumper : public Dumper_XML
+{
+public:
+    RecordingDumper(smart_ptr<I_FileIterator> file, const String& encoding) : Dumper_XML(std::move(file), encoding) {}
+    void DoDump(smart_ptr<I_Dumpable>) override {}
+    void GetCallbacks(XmlCallbacks& callbacks) override
+    {
+        callbacks.start = &OnRoot;
+        callbacks.userData = this;
+    }
+
+private:
+    static void OnRoot(void* self, const UChar* name, const UChar**)
+    {
+        RecordingDumper* dumper = static_cast<RecordingDumper*>(self);
+        if (Dumper_XML_Database::ExtractToken(name) != 0)
+            return;
+        if (Dumpable_XML* handler = dynamic_cast<Dumpable_XML*>(dumper->get_Dumpable().get()))
+            dumper->SetCallbackHandler(handler);
+    }
+};
+
 class DumperXmlLoadTest : public test::XmlDumpTest
 {
 protected:
@@ -80,7 +104,7 @@ protected:
         const smart_ptr<RecordingHandler> handler(new RecordingHandler);
         try
         {
-            const smart_ptr<Dumper_XML_Database> dumper(new Dumper_XML_Database(file, String(encoding)));
+            const smart_ptr<RecordingDumper> dumper(new RecordingDumper(file, String(encoding)));
             dumper->LoadDump(smart_ptr<I_Dumpable>(handler.get()));
             EXPECT_TRUE(dumper->get_HandlerStack()->IsEmpty());
         }
@@ -210,7 +234,7 @@ TEST_F(DumperXmlLoadTest, AnExceptionOfAHandlerLeavesTheLoadUnchanged)
     };
     WriteBytes("in.xml", Utf16Of(kSmall));
     const smart_ptr<I_FileIterator> file = OpenFile("in.xml", false);
-    const smart_ptr<Dumper_XML_Database> dumper(new Dumper_XML_Database(file, String()));
+    const smart_ptr<RecordingDumper> dumper(new RecordingDumper(file, String()));
     try
     {
         dumper->LoadDump(smart_ptr<I_Dumpable>(new Throwing));

@@ -1,15 +1,18 @@
 // Shared set-up of the XML dump tests: the engine's strings and ICU converters, a
-// disk SQL database in a scratch folder, dump files read and written as bytes, and
-// the table dumps written and loaded through the table dumper.
+// disk SQL database in a scratch folder, dump files read and written as bytes, the
+// table dumps written and loaded through the table dumper, and whole databases
+// dumped and loaded through the database's Dump and LoadDump as UTF-8 text.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/io/Factories.h"
 #include "base/io/File_Posix.h"
 #include "base/io/I_Location.h"
@@ -179,6 +182,59 @@ protected:
     void LoadText(const smart_ptr<I_TableEx>& table, const std::string& xml)
     {
         LoadTable(table, "\xFF\xFE" + Utf16Of(xml));
+    }
+
+    smart_ptr<I_Location> Location(const char* name) const
+    {
+        return smart_ptr<I_Location>(CreateDiskLocation(PathOf(name).c_str()));
+    }
+
+    // A disk SQL database without location, neither created nor open.
+    static smart_ptr<zsql::SqlDatabase> UncreatedDatabase()
+    {
+        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
+        return smart_ptr<zsql::SqlDatabase>(dynamic_cast<zsql::SqlDatabase*>(made.get()));
+    }
+
+    // Runs UTF-8 text; a failure names the statement and its error code.
+    static void Run(zsql::SqlDatabase& database, const std::string& text)
+    {
+        try
+        {
+            database.SqlExecute(String(text.c_str(), -1, "UTF-8"), smart_ptr<zsql::ValueList>());
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << text << ": error 0x" << std::hex << e.get_ErrorCode();
+            throw;
+        }
+    }
+
+    // The database's XML dump (kind 2, formatted, LF), written into `name` as UTF-8,
+    // without the signature.
+    std::string DumpXml(I_Database& database, EDumpData data = kDumpStructureAndData, const char* name = "db.xml")
+    {
+        std::remove(PathOf(name).c_str());
+        database.Dump(Location(name), 2, data, true, kOS_Unix, "UTF-8");
+        const std::string bytes = ReadBytes(name);
+        return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+    }
+
+    // UTF-8 XML text loaded through LoadDump (kind 2) from "in.xml"; a database
+    // without location gets `location`.
+    void LoadXml(I_Database& database, const std::string& xml, const char* location = "loaded.db")
+    {
+        WriteBytes("in.xml", xml);
+        try
+        {
+            database.LoadDump(Location("in.xml"), Location(location), 2, "UTF-8");
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << "LoadDump: error 0x" << std::hex << e.get_ErrorCode() << " "
+                          << AsciiOf(e.get_Param(1));
+            throw;
+        }
     }
 
     smart_ptr<zsql::SqlDatabase> mDatabase;
