@@ -433,7 +433,7 @@ void Index_NotUnique_Page::AddPair(TIndexContext& context)
             }
         }
     }
-    Index_Page_imp::AddPair(context);
+    AddPairAtSearchedPlace(context);
 }
 
 void Index_NotUnique_Page::InsertRecID(TIndexContext& context, uint32_t position)

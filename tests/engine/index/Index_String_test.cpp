@@ -477,6 +477,33 @@ TEST_F(StringIndexTest, ManyValuesSplitAndJoinPages)
         EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1300)));
 }
 
+// An add reads the entries of its page in one binary search: on a page of 63 texts,
+// the page's first and last text, six halvings and the check of the place found,
+// whether the text is new, a second RecID of a stored text, or a pair already there.
+TEST_F(StringIndexTest, AnAddSearchesTheEntriesOfItsPageOnce)
+{
+    Make();
+    const auto textOf = [](uint32_t i)
+    { return u"t" + std::u16string(1, char16_t(u'A' + i / 10)) + char16_t(u'0' + i % 10); };
+    for (uint32_t i = 0; i < 63; ++i)
+        Add(textOf(2 * i), i + 1);
+    ASSERT_EQ(1u, index->get_DataPageCount());
+    const struct
+    {
+        std::u16string text;
+        uint32_t recID;
+    } adds[] = {{textOf(41), 100}, {textOf(60), 101}, {textOf(60), 101}, {u"a", 102}, {u"z", 103}};
+    for (const auto& add : adds)
+    {
+        SCOPED_TRACE(std::string(add.text.begin(), add.text.end()));
+        localizable->collator.compares = 0;
+        Add(add.text, add.recID);
+        EXPECT_LE(localizable->collator.compares, 2u + 6u + 1u);
+    }
+    EXPECT_EQ(67u, index->get_RecordCount());
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+}
+
 // Page searches decide by the sort-key prefixes of page fences wherever they differ,
 // and by the collator where they are equal (texts that share their first 16
 // characters), on a compare length and under a changed strength: every search finds
