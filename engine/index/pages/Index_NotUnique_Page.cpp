@@ -90,6 +90,11 @@ uint16_t Index_NotUnique_Page::get_EmptySpace()
     return used >= kPageSize ? 0 : static_cast<uint16_t>(kPageSize - used);
 }
 
+bool Index_NotUnique_Page::HoldsOneRecIDAValue()
+{
+    return get_Data() && get_ValuesCount() == get_RecIDsCount();
+}
+
 bool Index_NotUnique_Page::get_IsSound()
 {
     if (!get_Data() || !Invariant_Header())
@@ -223,6 +228,8 @@ char* Index_NotUnique_Page::ValueCountOf(char* entry)
 
 uint32_t Index_NotUnique_Page::ListOffsetOf(char* entry)
 {
+    if (HoldsOneRecIDAValue())
+        return std::min(Index_Of(entry), uint32_t(get_ValuesCount()));
     uint32_t offset = 0;
     for (char* walk = get_Pair(0); walk < entry && walk < mEndOfValues;)
     {

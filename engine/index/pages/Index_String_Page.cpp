@@ -250,6 +250,8 @@ uint32_t Index_String_Page::Index_Of(const char* entry)
 uint32_t Index_String_Page::ListOffsetOf(char* entry)
 {
     const uint32_t end = std::min<uint32_t>(Index_Of(entry), static_cast<uint32_t>(mOffsets.size()));
+    if (HoldsOneRecIDAValue())
+        return end;
     uint32_t offset = 0;
     for (uint32_t i = 0; i < end; ++i)
         offset += get_ValueCount(FirstEntry() + mOffsets[i]);
