@@ -269,6 +269,11 @@ int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char*
     return mIndex->get_BaseValue()->CompareToIndexValue(context.value, entry, compareLength, get_NeedByteSwap());
 }
 
+int32_t Index_NotUnique_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)
+{
+    return CompareToEntry(context, get_Pair(i), compareLength);
+}
+
 int32_t Index_NotUnique_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
                                                   uint32_t compareLength)
 {
@@ -378,7 +383,7 @@ bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
     while (low < high)
     {
         const uint32_t middle = (low + high) / 2;
-        const int32_t order = CompareToEntry(context, get_Pair(middle), length);
+        const int32_t order = CompareToEntryAt(context, middle, length);
         if (upper ? order >= 0 : order > 0)
             low = middle + 1;
         else
@@ -387,7 +392,7 @@ bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
     if (high < count)
     {
         mCurrent = get_Pair(high);
-        mFound = CompareToEntry(context, mCurrent, length) == 0;
+        mFound = CompareToEntryAt(context, high, length) == 0;
     }
     else
     {

@@ -205,6 +205,9 @@ public:
     // Compares the context's value with the value part of `entry`, on the first
     // `compareLength` characters when that is not 0: the sign of (value - entry).
     virtual int32_t CompareToEntry(TIndexContext& context, const char* entry, uint32_t compareLength);
+    // CompareToEntry with entry i of the page, for the searches of its entries; a kind
+    // may answer from what it derived of the entry.
+    virtual int32_t CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength);
     // CompareToEntry with the first (or the last) value of the fence; a kind may
     // answer from what the fence carries besides the value.
     virtual int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,

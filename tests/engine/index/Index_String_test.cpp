@@ -639,6 +639,56 @@ TEST_F(StringIndexTest, OffsetsOfAPageAreNotTakenBackAfterAnotherObjectRewritesI
     EXPECT_EQ(firstOffsets, page.get_Offsets());
 }
 
+// The searches of a page's entries decide by sort-key prefixes wherever they differ,
+// each entry's made once and kept with the page while the page object stands on
+// others: a look-up then asks the collator only about the entry that holds its text
+// (and a fence that holds it), and the stored pairs are those the collator alone
+// makes. The page the object stands on is compared by the directory's fence too.
+TEST_F(StringIndexTest, EntrySearchesDecideByPrefixesKeptWithTheirPage)
+{
+    const auto textOf = [](uint32_t i)
+    {
+        std::u16string text = u"k";
+        for (uint32_t n = 100000 + i * 7919 % 100003, d = 0; d < 6; ++d, n /= 10)
+            text += char16_t(u'a' + n % 10);
+        return text;
+    };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 3000; ++i)
+        order.push_back(i);
+    std::mt19937 random(17);
+    std::shuffle(order.begin(), order.end(), random);
+    PairList pairsOf[2];
+    uint32_t comparesOf[2] = {};
+    for (const bool prefixes : {false, true})
+    {
+        SCOPED_TRACE(prefixes);
+        localizable->collator.prefixes = prefixes;
+        Make();
+        for (uint32_t i : order)
+            Add(textOf(i), i);
+        ASSERT_GT(index->get_DataPageCount(), 20u);
+        for (uint32_t k = 0; k < order.size(); k += 3)
+            Delete(textOf(order[k]), order[k]);
+        for (uint32_t k = 0; k < order.size(); k += 3)
+            Add(textOf(order[k]), order[k]);
+        ExpectOffsetsOfEveryPageRebuilt(Strings());
+        for (uint32_t i : order)
+            ASSERT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsBitSet(Text(textOf(i)), 4000))) << i;
+        localizable->collator.compares = 0;
+        for (uint32_t i : order)
+            EXPECT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsArraySet(Text(textOf(i)), 4000))) << i;
+        comparesOf[prefixes] = localizable->collator.compares;
+        EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"kzzzzzz"), 4000).get());
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        pairsOf[prefixes] = StoredPairs();
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    // Without prefixes about fourteen collator calls a look-up.
+    EXPECT_GT(comparesOf[0], 10 * order.size());
+    EXPECT_LT(comparesOf[1], 3 * order.size());
+}
+
 TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
 {
     Make();
