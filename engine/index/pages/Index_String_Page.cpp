@@ -314,8 +314,12 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
     mCurrent[0] = static_cast<char>(textBytes - 1);
     if (mTable.keyStates.size() == mTable.offsets.size())
     {
-        mTable.keys.insert(mTable.keys.begin() + place, SortKeyPrefix());
-        mTable.keyStates.insert(mTable.keyStates.begin() + place, kKeyNotMade);
+        // The entry takes the value's own text unless a converter made the store value.
+        const bool valueKey = !context.kindValue && context.kindPrefixState == 1 &&
+                              context.kindPrefixStamp == mTable.keyStamp &&
+                              mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
+        mTable.keys.insert(mTable.keys.begin() + place, valueKey ? context.kindPrefix : SortKeyPrefix());
+        mTable.keyStates.insert(mTable.keyStates.begin() + place, valueKey ? kKeyMade : kKeyNotMade);
     }
     mTable.offsets.insert(mTable.offsets.begin() + place, offset);
     for (uint32_t i = place + 1; i < mTable.offsets.size(); ++i)

@@ -49,6 +49,7 @@ public:
     {
         if (!prefixes)
             return 0;
+        ++prefixesMade;
         const UColAttributeValue strength = Strength();
         const bool fold = strength == kColVal_Primary || strength == kColVal_Secondary;
         int32_t n = 0;
@@ -80,6 +81,7 @@ public:
     bool prefixes = false;
     mutable std::vector<UColAttributeValue> strengths;
     mutable uint32_t compares = 0;
+    mutable uint32_t prefixesMade = 0;
 };
 
 class ProbeLocalizable : public TestLocalizable
@@ -687,6 +689,27 @@ TEST_F(StringIndexTest, EntrySearchesDecideByPrefixesKeptWithTheirPage)
     // Without prefixes about fourteen collator calls a look-up.
     EXPECT_GT(comparesOf[0], 10 * order.size());
     EXPECT_LT(comparesOf[1], 3 * order.size());
+}
+
+// An added text's entry takes the prefix its add made of the text: look-ups of the
+// texts of a page make the prefixes of the values they look up and of no entry.
+TEST_F(StringIndexTest, AnAddedEntryTakesThePrefixOfItsText)
+{
+    localizable->collator.prefixes = true;
+    Make();
+    const auto textOf = [](uint32_t i)
+    { return u"p" + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'A' + i); };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < 50; ++i)
+        order.push_back(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (uint32_t i : order)
+        Add(textOf(i), i + 1);
+    ASSERT_EQ(1u, index->get_DataPageCount());
+    localizable->collator.prefixesMade = 0;
+    for (uint32_t i : order)
+        EXPECT_EQ(std::vector<uint32_t>{i + 1}, IdsOf(index->FindAsArraySet(Text(textOf(i)), 100)));
+    EXPECT_EQ(order.size(), localizable->collator.prefixesMade);
 }
 
 TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
