@@ -129,6 +129,14 @@ public:
     // when the value has no collator of its own or the collator makes no sort keys.
     bool IndexKeyPrefix(const void* key, SortKeyPrefix& prefix) const;
     bool ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) const;
+    // True when a key that CopyToIndex makes of a value reads back as the units that
+    // the value's comparisons read (no storage encoding between them): the key's
+    // prefix is then the value's.
+    bool get_KeyHoldsValueUnits() const
+    {
+        SetupConversionFlag();
+        return !mNeedsConversion;
+    }
     // The localizable, else the system one (not owned); may be null before a
     // library is bound.
     I_Localizable* get_Localizable() const { return Localizable(); }

@@ -166,8 +166,9 @@ public:
     // and remembered.
     int32_t ComparePage(uint32_t logical, TIndexContext& context);
     // Makes the directory fit the data pages and remembers the positioned page;
-    // every page search starts here.
-    void PrepareDirectory();
+    // every page search starts here. True when the directory now describes the page
+    // the data page object stands on.
+    bool PrepareDirectory();
     // A page object of this file marked its page dirty.
     void OnPageWritten(const Page& page);
     virtual void DefinePageRange(TIndexContext& context);
@@ -232,8 +233,8 @@ private:
     // changed underneath.
     void DropDerivedData();
     // The positioned data page's fence into the directory, when the page object
-    // stands on the page the inventory gives for its logical index.
-    void RememberPositionedPage();
+    // stands on the page the inventory gives for its logical index (true then).
+    bool RememberPositionedPage();
     smart_ptr<I_Storage> get_Index2Storage() const;
     void DetachIndex2();
     smart_ptr<BitSet> FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID);

@@ -33,28 +33,29 @@ void Index_Imp::PositionDataPage(uint32_t logical)
         throw xIndexError(kErrIndexCorrupted, mName.c_str());
 }
 
-void Index_Imp::PrepareDirectory()
+bool Index_Imp::PrepareDirectory()
 {
     mDirectory.EnsureSize(mCatalogCount, get_DataPageCount());
-    RememberPositionedPage();
+    return RememberPositionedPage();
 }
 
-void Index_Imp::RememberPositionedPage()
+bool Index_Imp::RememberPositionedPage()
 {
     const uint32_t logical = mDataPage->get_LogicalIndex();
     if (mDataPage->get_IsUndefined() || !IsGoodDataPageNumber(logical) ||
         get_InventoryPage()->get_LogicalToPhysical(logical) != mDataPage->get_PhysicalIndex())
-        return;
+        return false;
     Index_Page_Fence fence;
     uint32_t firstBytes = 0;
     uint32_t lastBytes = 0;
     if (!mDataPage->ReadFence(fence, firstBytes, lastBytes))
-        return;
+        return false;
     // A write seldom changes the first or the last value of a page: the prefixes
     // made before are offered again when it did not.
     mDirectory.TakePrefixes(fence, firstBytes, lastBytes);
     mDataPage->MakeFencePrefixes(fence);
     mDirectory.Remember(fence, firstBytes, lastBytes);
+    return true;
 }
 
 int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
@@ -156,7 +157,7 @@ void Index_Imp::BinSearchPages(TIndexContext& context)
 bool Index_Imp::FindPage(TIndexContext& context)
 {
     EnsureHeaderRead();
-    PrepareDirectory();
+    const bool positionedKnown = PrepareDirectory();
     DefinePageRange(context);
     if (context.highPage < context.lowPage)
     {
@@ -170,7 +171,12 @@ bool Index_Imp::FindPage(TIndexContext& context)
     const uint32_t current = mDataPage->get_LogicalIndex();
     if (!mDataPage->get_IsUndefined() && context.pageSearch == 0 && IsGoodDataPageNumber(current))
     {
-        context.compareResult = mDataPage->Compare(context);
+        // By the fence the directory was just told, which carries what the kind
+        // derived of it (the sort-key prefixes of its values).
+        Index_Page_Fence fence;
+        context.compareResult = positionedKnown && mDirectory.Find(current, fence)
+                                    ? mDataPage->CompareFence(context, fence)
+                                    : mDataPage->Compare(context);
         if (context.compareResult == 0)
         {
             context.lowPage = context.highPage = current;

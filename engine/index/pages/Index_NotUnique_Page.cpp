@@ -90,6 +90,11 @@ uint16_t Index_NotUnique_Page::get_EmptySpace()
     return used >= kPageSize ? 0 : static_cast<uint16_t>(kPageSize - used);
 }
 
+bool Index_NotUnique_Page::HoldsOneRecIDAValue()
+{
+    return get_Data() && get_ValuesCount() == get_RecIDsCount();
+}
+
 bool Index_NotUnique_Page::get_IsSound()
 {
     if (!get_Data() || !Invariant_Header())
@@ -223,6 +228,8 @@ char* Index_NotUnique_Page::ValueCountOf(char* entry)
 
 uint32_t Index_NotUnique_Page::ListOffsetOf(char* entry)
 {
+    if (HoldsOneRecIDAValue())
+        return std::min(Index_Of(entry), uint32_t(get_ValuesCount()));
     uint32_t offset = 0;
     for (char* walk = get_Pair(0); walk < entry && walk < mEndOfValues;)
     {
@@ -260,6 +267,11 @@ bool Index_NotUnique_Page::Invariant_Header()
 int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char* entry, uint32_t compareLength)
 {
     return mIndex->get_BaseValue()->CompareToIndexValue(context.value, entry, compareLength, get_NeedByteSwap());
+}
+
+int32_t Index_NotUnique_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)
+{
+    return CompareToEntry(context, get_Pair(i), compareLength);
 }
 
 int32_t Index_NotUnique_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
@@ -371,7 +383,7 @@ bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
     while (low < high)
     {
         const uint32_t middle = (low + high) / 2;
-        const int32_t order = CompareToEntry(context, get_Pair(middle), length);
+        const int32_t order = CompareToEntryAt(context, middle, length);
         if (upper ? order >= 0 : order > 0)
             low = middle + 1;
         else
@@ -380,7 +392,7 @@ bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
     if (high < count)
     {
         mCurrent = get_Pair(high);
-        mFound = CompareToEntry(context, mCurrent, length) == 0;
+        mFound = CompareToEntryAt(context, high, length) == 0;
     }
     else
     {
@@ -433,7 +445,7 @@ void Index_NotUnique_Page::AddPair(TIndexContext& context)
             }
         }
     }
-    Index_Page_imp::AddPair(context);
+    AddPairAtSearchedPlace(context);
 }
 
 void Index_NotUnique_Page::InsertRecID(TIndexContext& context, uint32_t position)

@@ -192,8 +192,12 @@ public:
     virtual void PrepareSpaceForNewValue(TIndexContext& context);
     // The address of the u32 ValueCount of `entry`.
     virtual char* ValueCountOf(char* entry);
-    // The sum of the ValueCounts of the entries before `entry`.
+    // The sum of the ValueCounts of the entries before `entry`: the number of those
+    // entries on a page that HoldsOneRecIDAValue, read without walking them.
     virtual uint32_t ListOffsetOf(char* entry);
+    // ValuesCount = RecIDsCount: as every entry holds at least one RecID, each holds
+    // exactly one (the page of a unique index, and of texts that are all distinct).
+    bool HoldsOneRecIDAValue();
     // Entries [from, to) that the predicate accepts, each read into a scratch value,
     // with their whole lists; no limit. True when any RecID was appended.
     virtual bool LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to, const Predicate_Field& predicate);
@@ -201,6 +205,9 @@ public:
     // Compares the context's value with the value part of `entry`, on the first
     // `compareLength` characters when that is not 0: the sign of (value - entry).
     virtual int32_t CompareToEntry(TIndexContext& context, const char* entry, uint32_t compareLength);
+    // CompareToEntry with entry i of the page, for the searches of its entries; a kind
+    // may answer from what it derived of the entry.
+    virtual int32_t CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength);
     // CompareToEntry with the first (or the last) value of the fence; a kind may
     // answer from what the fence carries besides the value.
     virtual int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,

@@ -1,9 +1,18 @@
 #include "engine/index/pages/Index_Page_Tables.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace qmx
 {
+
+void Index_Page_Tables::Table::swap(Table& other)
+{
+    offsets.swap(other.offsets);
+    keys.swap(other.keys);
+    keyStates.swap(other.keyStates);
+    std::swap(keyStamp, other.keyStamp);
+}
 
 Index_Page_Tables::Version Index_Page_Tables::VersionOf(uint32_t physical) const
 {
@@ -13,7 +22,7 @@ Index_Page_Tables::Version Index_Page_Tables::VersionOf(uint32_t physical) const
     return version;
 }
 
-bool Index_Page_Tables::Take(uint32_t physical, std::vector<uint32_t>& table)
+bool Index_Page_Tables::Take(uint32_t physical, Table& table)
 {
     if (physical >= mSlots.size() || !mSlots[physical].known)
         return false;
@@ -23,7 +32,7 @@ bool Index_Page_Tables::Take(uint32_t physical, std::vector<uint32_t>& table)
     return true;
 }
 
-void Index_Page_Tables::Keep(uint32_t physical, const Version& version, std::vector<uint32_t>& table)
+void Index_Page_Tables::Keep(uint32_t physical, const Version& version, Table& table)
 {
     if (physical == 0 || !(version == VersionOf(physical)))
         return;

@@ -1,7 +1,7 @@
 // qmx::Index_Page_Tables: tables that a page object derives from a page's bytes (the
-// string page's entry offsets), kept while the object stands on other pages so that
-// coming back to an unchanged page does not derive them again. It is derived data
-// only: nothing of it is stored.
+// string page's entry offsets and the sort-key prefixes of its entries), kept while
+// the object stands on other pages so that coming back to an unchanged page does not
+// derive them again. It is derived data only: nothing of it is stored.
 //
 // Tables are kept by physical page. Each page has a content version that every write
 // to it, and its making or deleting as a logical page, advances (forgetting its
@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "base/values/SortKeyPrefix.h"
 
 namespace qmx
 {
@@ -31,12 +33,26 @@ public:
         }
     };
 
+    // The tables of one page: the offset of each entry, and the sort-key prefix of
+    // each entry as far as searches have made them (keyStates[i]: 0 not made yet, 1
+    // made into keys[i], 2 the collator gives none), under the collator state
+    // `keyStamp`. Keys that are not as many as the offsets count as none made.
+    struct Table
+    {
+        std::vector<uint32_t> offsets;
+        std::vector<SortKeyPrefix> keys;
+        std::vector<uint8_t> keyStates;
+        int32_t keyStamp = 0;
+
+        void swap(Table& other);
+    };
+
     Version VersionOf(uint32_t physical) const;
     // Moves the kept table of physical page P into `table`; false when none is kept.
-    bool Take(uint32_t physical, std::vector<uint32_t>& table);
+    bool Take(uint32_t physical, Table& table);
     // Keeps `table` (its content is moved) for P when it was derived for P's current
     // version; otherwise it is left to the caller.
-    void Keep(uint32_t physical, const Version& version, std::vector<uint32_t>& table);
+    void Keep(uint32_t physical, const Version& version, Table& table);
     // P was written, made or deleted: its kept table is forgotten and its version
     // advances.
     void OnPageChanged(uint32_t physical);
@@ -47,7 +63,7 @@ private:
     {
         uint32_t content = 0;
         bool known = false;
-        std::vector<uint32_t> table;
+        Table table;
     };
 
     std::vector<Slot> mSlots; // by physical page

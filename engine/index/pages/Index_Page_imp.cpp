@@ -89,9 +89,14 @@ void Index_Page_imp::MustGoToLogicalPage(uint32_t logical)
 
 void Index_Page_imp::AddPair(TIndexContext& context)
 {
-    NoteMove();
     if (!context.newEmptyPage)
         SearchPlaceOfValueInArray(context);
+    AddPairAtSearchedPlace(context);
+}
+
+void Index_Page_imp::AddPairAtSearchedPlace(TIndexContext& context)
+{
+    NoteMove();
     while (get_EmptySpace() < CalcRequiredSpace(context))
     {
         // Splitting a page that holds nothing would only make more empty pages.

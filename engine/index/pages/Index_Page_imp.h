@@ -45,10 +45,14 @@ public:
     // Row: I_Index_Page (981).
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
-    // Finds the place of the value (unless the page is new and empty), splits while
-    // the pair does not fit, then adds it. A pair that does not fit an empty page
-    // throws xIndexError kErrIndex.
+    // Finds the place of the value (unless the page is new and empty), then
+    // AddPairAtSearchedPlace.
     void AddPair(TIndexContext& context) override;
+    // Adds the pair at the place the last SearchPlaceOfValueInArray of this page set
+    // (or on the new empty page), splitting while it does not fit; a kind that has
+    // searched the page already comes here instead of searching again. A pair that
+    // does not fit an empty page throws xIndexError kErrIndex.
+    void AddPairAtSearchedPlace(TIndexContext& context);
     // Deletes the pair, then joins or deletes the page (TryToJoin).
     void DeletePair(TIndexContext& context) override;
     bool ValueExists(const smart_ptr<const I_Value>&, uint32_t*) override { return false; }

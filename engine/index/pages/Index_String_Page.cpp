@@ -20,6 +20,11 @@ namespace
 // Length byte and ValueCount around an entry's text.
 constexpr uint32_t kEntryOverhead = 5;
 
+// The states of an entry's sort-key prefix (Index_Page_Tables::Table).
+constexpr uint8_t kKeyNotMade = 0;
+constexpr uint8_t kKeyMade = 1;
+constexpr uint8_t kKeyNone = 2;
+
 uint32_t EntrySize(const char* entry)
 {
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
@@ -29,7 +34,7 @@ uint32_t EntrySize(const char* entry)
 
 Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index)
 {
-    mOffsets.reserve(kPageSize / 5);
+    mTable.offsets.reserve(kPageSize / 5);
 }
 
 Index_String_Page::~Index_String_Page() = default;
@@ -46,7 +51,8 @@ uint32_t Index_String_Page::OffsetOf(const char* entry) const
 
 void Index_String_Page::RebuildOffsets(const char* data)
 {
-    mOffsets.clear();
+    ForgetKeys();
+    mTable.offsets.clear();
     const uint32_t header = get_HeaderSize();
     const uint32_t recIDBytes = 4 * uint32_t(RawRecIDsCountOf(data));
     // The entries end where the RecIDs begin; a length byte that leads past that
@@ -59,7 +65,7 @@ void Index_String_Page::RebuildOffsets(const char* data)
         const uint32_t size = EntrySize(data + at);
         if (at + size > limit)
             break;
-        mOffsets.push_back(at - header);
+        mTable.offsets.push_back(at - header);
         at += size;
     }
 }
@@ -67,7 +73,7 @@ void Index_String_Page::RebuildOffsets(const char* data)
 void Index_String_Page::KeepOffsets()
 {
     if (mOffsetsData && mOffsetsPhysical != 0)
-        mIndex->get_PageTables().Keep(mOffsetsPhysical, mOffsetsVersion, mOffsets);
+        mIndex->get_PageTables().Keep(mOffsetsPhysical, mOffsetsVersion, mTable);
 }
 
 void Index_String_Page::TakeOffsets(char* data, bool split)
@@ -77,7 +83,7 @@ void Index_String_Page::TakeOffsets(char* data, bool split)
     mOffsetsPhysical = cached ? get_PhysicalIndex() : 0;
     mOffsetsVersion = tables.VersionOf(mOffsetsPhysical);
     mOffsetsData = data;
-    if (split || !cached || !tables.Take(mOffsetsPhysical, mOffsets))
+    if (split || !cached || !tables.Take(mOffsetsPhysical, mTable))
         RebuildOffsets(data);
 }
 
@@ -91,7 +97,8 @@ void Index_String_Page::SetPointersTo(char* data, bool split)
         // describe them no longer.
         if (!split)
             KeepOffsets();
-        mOffsets.clear();
+        mTable.offsets.clear();
+        ForgetKeys();
         mOffsetsData = nullptr;
         mOffsetsPhysical = 0;
         if (data)
@@ -152,9 +159,45 @@ int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Ind
     return Index_NotUnique_Page::CompareToFenceValue(context, fence, first, compareLength);
 }
 
+void Index_String_Page::ForgetKeys()
+{
+    mTable.keys.clear();
+    mTable.keyStates.clear();
+}
+
+const SortKeyPrefix* Index_String_Page::EntryKey(uint32_t i, int32_t stamp)
+{
+    if (mTable.keyStamp != stamp || mTable.keyStates.size() != mTable.offsets.size())
+    {
+        mTable.keys.assign(mTable.offsets.size(), SortKeyPrefix());
+        mTable.keyStates.assign(mTable.offsets.size(), kKeyNotMade);
+        mTable.keyStamp = stamp;
+    }
+    uint8_t& state = mTable.keyStates[i];
+    if (state == kKeyNotMade)
+    {
+        const char* const entry = FirstEntry() + mTable.offsets[i];
+        state = mStringIndex->get_StringValue().IndexKeyPrefix(entry, mTable.keys[i]) ? kKeyMade : kKeyNone;
+    }
+    return state == kKeyMade ? &mTable.keys[i] : nullptr;
+}
+
+int32_t Index_String_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)
+{
+    if (compareLength == 0 && i < mTable.offsets.size() && ValuePrefixOf(context))
+    {
+        if (const SortKeyPrefix* key = EntryKey(i, context.kindPrefixStamp))
+        {
+            if (context.kindPrefix != *key)
+                return context.kindPrefix < *key ? -1 : 1;
+        }
+    }
+    return Index_NotUnique_Page::CompareToEntryAt(context, i, compareLength);
+}
+
 bool Index_String_Page::Invariant_Header()
 {
-    return Index_NotUnique_Page::Invariant_Header() && mOffsets.size() == get_ValuesCount();
+    return Index_NotUnique_Page::Invariant_Header() && mTable.offsets.size() == get_ValuesCount();
 }
 
 uint32_t Index_String_Page::CalcStringSize(TIndexContext& context)
@@ -197,19 +240,19 @@ uint32_t Index_String_Page::get_MaxPairsOnPage()
 
 uint32_t Index_String_Page::get_ValueArraySize()
 {
-    if (!get_Data() || mOffsets.empty())
+    if (!get_Data() || mTable.offsets.empty())
         return 0;
-    return mOffsets.back() + EntrySize(FirstEntry() + mOffsets.back());
+    return mTable.offsets.back() + EntrySize(FirstEntry() + mTable.offsets.back());
 }
 
 char* Index_String_Page::get_LastValuePtr()
 {
-    return mOffsets.empty() ? FirstEntry() : FirstEntry() + mOffsets.back();
+    return mTable.offsets.empty() ? FirstEntry() : FirstEntry() + mTable.offsets.back();
 }
 
 char* Index_String_Page::get_Pair(uint32_t i)
 {
-    return i < mOffsets.size() ? FirstEntry() + mOffsets[i] : FirstEntry() + get_ValueArraySize();
+    return i < mTable.offsets.size() ? FirstEntry() + mTable.offsets[i] : FirstEntry() + get_ValueArraySize();
 }
 
 uint32_t Index_String_Page::GetValueBytes(const char* entry)
@@ -238,21 +281,23 @@ bool Index_String_Page::GetPrevValuePtr(char*& entry)
         entry = nullptr;
         return false;
     }
-    entry = FirstEntry() + mOffsets[i - 1];
+    entry = FirstEntry() + mTable.offsets[i - 1];
     return true;
 }
 
 uint32_t Index_String_Page::Index_Of(const char* entry)
 {
-    return BinSearch(OffsetOf(entry), mOffsets.data(), static_cast<uint32_t>(mOffsets.size()));
+    return BinSearch(OffsetOf(entry), mTable.offsets.data(), static_cast<uint32_t>(mTable.offsets.size()));
 }
 
 uint32_t Index_String_Page::ListOffsetOf(char* entry)
 {
-    const uint32_t end = std::min<uint32_t>(Index_Of(entry), static_cast<uint32_t>(mOffsets.size()));
+    const uint32_t end = std::min<uint32_t>(Index_Of(entry), static_cast<uint32_t>(mTable.offsets.size()));
+    if (HoldsOneRecIDAValue())
+        return end;
     uint32_t offset = 0;
     for (uint32_t i = 0; i < end; ++i)
-        offset += get_ValueCount(FirstEntry() + mOffsets[i]);
+        offset += get_ValueCount(FirstEntry() + mTable.offsets[i]);
     return offset;
 }
 
@@ -267,9 +312,18 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
     // The length byte first, so that the entry's ValueCount is found before its text
     // is written.
     mCurrent[0] = static_cast<char>(textBytes - 1);
-    mOffsets.insert(mOffsets.begin() + place, offset);
-    for (uint32_t i = place + 1; i < mOffsets.size(); ++i)
-        mOffsets[i] += size;
+    if (mTable.keyStates.size() == mTable.offsets.size())
+    {
+        // The entry takes the value's own text unless a converter made the store value.
+        const bool valueKey = !context.kindValue && context.kindPrefixState == 1 &&
+                              context.kindPrefixStamp == mTable.keyStamp &&
+                              mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
+        mTable.keys.insert(mTable.keys.begin() + place, valueKey ? context.kindPrefix : SortKeyPrefix());
+        mTable.keyStates.insert(mTable.keyStates.begin() + place, valueKey ? kKeyMade : kKeyNotMade);
+    }
+    mTable.offsets.insert(mTable.offsets.begin() + place, offset);
+    for (uint32_t i = place + 1; i < mTable.offsets.size(); ++i)
+        mTable.offsets[i] += size;
     mEndOfValues += size;
 }
 
@@ -278,11 +332,16 @@ void Index_String_Page::DeleteCurrentValue()
     const uint32_t size = EntrySize(mCurrent);
     const uint32_t place = Index_Of(mCurrent);
     Index_NotUnique_Page::DeleteCurrentValue();
-    if (place >= mOffsets.size())
+    if (place >= mTable.offsets.size())
         return;
-    mOffsets.erase(mOffsets.begin() + place);
-    for (uint32_t i = place; i < mOffsets.size(); ++i)
-        mOffsets[i] -= size;
+    if (mTable.keyStates.size() == mTable.offsets.size())
+    {
+        mTable.keys.erase(mTable.keys.begin() + place);
+        mTable.keyStates.erase(mTable.keyStates.begin() + place);
+    }
+    mTable.offsets.erase(mTable.offsets.begin() + place);
+    for (uint32_t i = place; i < mTable.offsets.size(); ++i)
+        mTable.offsets[i] -= size;
 }
 
 void Index_String_Page::ReadEntry(const char* entry, I_Value& target, Value_string* converted, I_Converter* converter,

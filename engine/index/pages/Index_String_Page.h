@@ -84,6 +84,10 @@ public:
     // made under the collator state of the value's; by the texts otherwise.
     int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
                                 uint32_t compareLength) override;
+    // On whole values, by the sort-key prefixes of the value and of entry i where both
+    // have one and they differ (the entry's made on first use and kept with the
+    // page's offsets); by the texts otherwise.
+    int32_t CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength) override;
     // Each entry is read back as the field's text (through the converter when the
     // index has one) before the predicate sees it.
     bool LoadPageIntoSet_Predicate(Set& set, uint32_t from, uint32_t to, const Predicate_Field& predicate) override;
@@ -100,7 +104,7 @@ public:
     // per operation) holding the converted text, and its form is measured.
     uint32_t CalcStringSize(TIndexContext& context);
     // The entry offsets of the bytes the object points at.
-    const std::vector<uint32_t>& get_Offsets() const { return mOffsets; }
+    const std::vector<uint32_t>& get_Offsets() const { return mTable.offsets; }
 
 private:
     // The collator state that prefixes are made under: its strength, which page
@@ -109,6 +113,12 @@ private:
     // The context value's prefix, made once per context; false when there is none.
     bool ValuePrefixOf(TIndexContext& context);
     void RebuildOffsets(const char* data);
+    // The entries' prefixes are made again on their next use.
+    void ForgetKeys();
+    // The prefix of entry i under the collator state `stamp`, made when it is not yet
+    // (every prefix made under another state is dropped first); null when the collator
+    // makes none.
+    const SortKeyPrefix* EntryKey(uint32_t i, int32_t stamp);
     // The offsets into the page tables when they describe a cached page unchanged
     // since they were built.
     void KeepOffsets();
@@ -120,7 +130,9 @@ private:
     char* FirstEntry() const;
 
     Index_String* mStringIndex;
-    std::vector<uint32_t> mOffsets;
+    // The entry offsets and the entries' sort-key prefixes of the bytes the object
+    // points at.
+    Index_Page_Tables::Table mTable;
     // What the offsets were built for; a null source means they are not valid. The
     // physical page is 0 when the source is not a cached page.
     const char* mOffsetsData = nullptr;

@@ -114,7 +114,7 @@ void Index_Unique_Page::AddPair(TIndexContext& context)
 {
     if (!context.newEmptyPage && SearchPlaceOfValueInArray(context))
         throw xIndexError(kErrIndexUniqueViolation);
-    Index_Page_imp::AddPair(context);
+    AddPairAtSearchedPlace(context);
 }
 
 void Index_Unique_Page::AddToCurrentPage(TIndexContext& context)

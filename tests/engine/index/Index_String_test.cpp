@@ -49,6 +49,7 @@ public:
     {
         if (!prefixes)
             return 0;
+        ++prefixesMade;
         const UColAttributeValue strength = Strength();
         const bool fold = strength == kColVal_Primary || strength == kColVal_Secondary;
         int32_t n = 0;
@@ -80,6 +81,7 @@ public:
     bool prefixes = false;
     mutable std::vector<UColAttributeValue> strengths;
     mutable uint32_t compares = 0;
+    mutable uint32_t prefixesMade = 0;
 };
 
 class ProbeLocalizable : public TestLocalizable
@@ -477,6 +479,33 @@ TEST_F(StringIndexTest, ManyValuesSplitAndJoinPages)
         EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1300)));
 }
 
+// An add reads the entries of its page in one binary search: on a page of 63 texts,
+// the page's first and last text, six halvings and the check of the place found,
+// whether the text is new, a second RecID of a stored text, or a pair already there.
+TEST_F(StringIndexTest, AnAddSearchesTheEntriesOfItsPageOnce)
+{
+    Make();
+    const auto textOf = [](uint32_t i)
+    { return u"t" + std::u16string(1, char16_t(u'A' + i / 10)) + char16_t(u'0' + i % 10); };
+    for (uint32_t i = 0; i < 63; ++i)
+        Add(textOf(2 * i), i + 1);
+    ASSERT_EQ(1u, index->get_DataPageCount());
+    const struct
+    {
+        std::u16string text;
+        uint32_t recID;
+    } adds[] = {{textOf(41), 100}, {textOf(60), 101}, {textOf(60), 101}, {u"a", 102}, {u"z", 103}};
+    for (const auto& add : adds)
+    {
+        SCOPED_TRACE(std::string(add.text.begin(), add.text.end()));
+        localizable->collator.compares = 0;
+        Add(add.text, add.recID);
+        EXPECT_LE(localizable->collator.compares, 2u + 6u + 1u);
+    }
+    EXPECT_EQ(67u, index->get_RecordCount());
+    EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+}
+
 // Page searches decide by the sort-key prefixes of page fences wherever they differ,
 // and by the collator where they are equal (texts that share their first 16
 // characters), on a compare length and under a changed strength: every search finds
@@ -610,6 +639,77 @@ TEST_F(StringIndexTest, OffsetsOfAPageAreNotTakenBackAfterAnotherObjectRewritesI
     rewriteFirst(firstBytes);
     ASSERT_TRUE(page.GoToLogicalPage(first));
     EXPECT_EQ(firstOffsets, page.get_Offsets());
+}
+
+// The searches of a page's entries decide by sort-key prefixes wherever they differ,
+// each entry's made once and kept with the page while the page object stands on
+// others: a look-up then asks the collator only about the entry that holds its text
+// (and a fence that holds it), and the stored pairs are those the collator alone
+// makes. The page the object stands on is compared by the directory's fence too.
+TEST_F(StringIndexTest, EntrySearchesDecideByPrefixesKeptWithTheirPage)
+{
+    const auto textOf = [](uint32_t i)
+    {
+        std::u16string text = u"k";
+        for (uint32_t n = 100000 + i * 7919 % 100003, d = 0; d < 6; ++d, n /= 10)
+            text += char16_t(u'a' + n % 10);
+        return text;
+    };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 3000; ++i)
+        order.push_back(i);
+    std::mt19937 random(17);
+    std::shuffle(order.begin(), order.end(), random);
+    PairList pairsOf[2];
+    uint32_t comparesOf[2] = {};
+    for (const bool prefixes : {false, true})
+    {
+        SCOPED_TRACE(prefixes);
+        localizable->collator.prefixes = prefixes;
+        Make();
+        for (uint32_t i : order)
+            Add(textOf(i), i);
+        ASSERT_GT(index->get_DataPageCount(), 20u);
+        for (uint32_t k = 0; k < order.size(); k += 3)
+            Delete(textOf(order[k]), order[k]);
+        for (uint32_t k = 0; k < order.size(); k += 3)
+            Add(textOf(order[k]), order[k]);
+        ExpectOffsetsOfEveryPageRebuilt(Strings());
+        for (uint32_t i : order)
+            ASSERT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsBitSet(Text(textOf(i)), 4000))) << i;
+        localizable->collator.compares = 0;
+        for (uint32_t i : order)
+            EXPECT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsArraySet(Text(textOf(i)), 4000))) << i;
+        comparesOf[prefixes] = localizable->collator.compares;
+        EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"kzzzzzz"), 4000).get());
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        pairsOf[prefixes] = StoredPairs();
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    // Without prefixes about fourteen collator calls a look-up.
+    EXPECT_GT(comparesOf[0], 10 * order.size());
+    EXPECT_LT(comparesOf[1], 3 * order.size());
+}
+
+// An added text's entry takes the prefix its add made of the text: look-ups of the
+// texts of a page make the prefixes of the values they look up and of no entry.
+TEST_F(StringIndexTest, AnAddedEntryTakesThePrefixOfItsText)
+{
+    localizable->collator.prefixes = true;
+    Make();
+    const auto textOf = [](uint32_t i)
+    { return u"p" + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'A' + i); };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < 50; ++i)
+        order.push_back(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (uint32_t i : order)
+        Add(textOf(i), i + 1);
+    ASSERT_EQ(1u, index->get_DataPageCount());
+    localizable->collator.prefixesMade = 0;
+    for (uint32_t i : order)
+        EXPECT_EQ(std::vector<uint32_t>{i + 1}, IdsOf(index->FindAsArraySet(Text(textOf(i)), 100)));
+    EXPECT_EQ(order.size(), localizable->collator.prefixesMade);
 }
 
 TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
