@@ -14,7 +14,6 @@
 #include "engine/expr/Variables.h"
 #include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/interfaces/I_TableEx.h"
-#include "engine/interfaces/I_TableStorage.h"
 #include "engine/sql/dump/Dumper_SQL.h"
 #include "engine/sql/dump/Loader_SQL.h"
 #include "engine/sql/dump/Task_SqlDump.h"
@@ -183,7 +182,6 @@ void SqlDatabase::Close()
         mCursors->RemoveItemAt(mCursors->get_Count());
         cursor->OnDatabaseDestroy();
     }
-    DropKeptValuesTable();
     Database_imp::Close();
 }
 
@@ -198,55 +196,6 @@ void SqlDatabase::DropTable(smart_ptr<I_Table> table)
 {
     mPlanPool.InvalidateAllPlans();
     Database_imp::DropTable(table);
-}
-
-smart_ptr<I_TableEx> SqlDatabase::TakeValuesTable(const std::string& columns)
-{
-    if (!mKeptValues || columns != mKeptValuesColumns || !get_IsOpen())
-        return smart_ptr<I_TableEx>();
-    const smart_ptr<I_TableEx> table = mKeptValues;
-    mKeptValues = nullptr;
-    return table;
-}
-
-void SqlDatabase::KeepValuesTable(const smart_ptr<I_TableEx>& table, const std::string& columns, bool listed)
-{
-    if (!table)
-        return;
-    table->put_InUse(false);
-    const smart_ptr<I_TableStorage> storage = table->get_Storage();
-    if (mKeptValues || !get_IsOpen() || !storage)
-    {
-        if (listed)
-            DropTable(smart_ptr<I_Table>(table));
-        else
-            ThrowOutValuesTable(table);
-        return;
-    }
-    // The table has no index, link, trigger or constraint: its storage alone
-    // forgets the records.
-    for (uint32_t recId = storage->get_PhysicalRecordCount(); recId != 0; --recId)
-        if (storage->get_RecordExists(recId))
-            storage->OnDeleteRecord(recId);
-    table->put_RecID(0);
-    if (listed)
-        UnlistTable(table);
-    mKeptValues = table;
-    mKeptValuesColumns = columns;
-}
-
-void SqlDatabase::DropKeptValuesTable()
-{
-    const smart_ptr<I_TableEx> table = mKeptValues;
-    mKeptValues = nullptr;
-    if (table)
-        ThrowOutValuesTable(table);
-}
-
-void SqlDatabase::ThrowOutValuesTable(const smart_ptr<I_TableEx>& table)
-{
-    if (const smart_ptr<I_TableStorage> files = table->get_Storage())
-        files->ThrowOut();
 }
 
 smart_ptr<I_Link> SqlDatabase::CreateLink(const String& name, ELinkKind kind,
