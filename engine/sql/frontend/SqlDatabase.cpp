@@ -14,6 +14,7 @@
 #include "engine/expr/Variables.h"
 #include "engine/expr/functions/ENode_Func_UDF.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/interfaces/I_TableStorage.h"
 #include "engine/sql/dump/Dumper_SQL.h"
 #include "engine/sql/dump/Loader_SQL.h"
 #include "engine/sql/dump/Task_SqlDump.h"
@@ -188,14 +189,23 @@ void SqlDatabase::Close()
 smart_ptr<I_Table> SqlDatabase::CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                             uint32_t storageKind)
 {
-    mPlanPool.InvalidateAllPlans();
+    if (kind != kTblResultTable)
+        mPlanPool.InvalidateAllPlans();
     return Database_imp::CreateTable(name, kind, storage, storageKind);
 }
 
 void SqlDatabase::DropTable(smart_ptr<I_Table> table)
 {
-    mPlanPool.InvalidateAllPlans();
+    if (!IsResultTable(table))
+        mPlanPool.InvalidateAllPlans();
     Database_imp::DropTable(table);
+}
+
+bool SqlDatabase::IsResultTable(const smart_ptr<I_Table>& table)
+{
+    const I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr;
+    const smart_ptr<I_TableStorage> storage = tableEx ? tableEx->get_Storage() : nullptr;
+    return storage && storage->get_TableKind() == kTblResultTable;
 }
 
 smart_ptr<I_Link> SqlDatabase::CreateLink(const String& name, ELinkKind kind,

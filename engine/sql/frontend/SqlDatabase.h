@@ -83,6 +83,7 @@ public:
     // database goes (taking it out of the list first); then the database closes.
     void Close() override;
     // Schema changes: the plan pool is emptied, then the database does the change.
+    // A result table is no schema change: making or dropping one keeps the pool.
     smart_ptr<I_Table> CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                    uint32_t storageKind) override;
     void DropTable(smart_ptr<I_Table> table) override;
@@ -111,6 +112,9 @@ private:
     void LoadSqlDump(const smart_ptr<I_Location>& dump, const char* encoding);
     // Runs the task, then takes it off its manager's list, also when it throws.
     static void RunAndDestroy(const smart_ptr<I_Task>& task);
+    // A table a statement makes for its own results (set operations, derived
+    // tables): no statement names it, so making or dropping it leaves the plans.
+    static bool IsResultTable(const smart_ptr<I_Table>& table);
 
     using CursorList = ArrayOfPtrs<I_Cursor*>;
 
