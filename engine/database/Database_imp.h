@@ -448,9 +448,6 @@ public:
 protected:
     // The table count of the schema's system tables (0 without a schema).
     uint32_t SysTables() const;
-    // A table leaves the list of tables and the name map, its files and fields
-    // untouched.
-    void UnlistTable(const smart_ptr<I_TableEx>& table) { UnregisterTable(table); }
 
 private:
     void OnDateTimeFormatChanged();

@@ -1,6 +1,6 @@
 // The cursor over rows of values that a query without FROM, VALUES and one-row
-// SELECTs return: the rows' expressions are evaluated into a one-table RAM result
-// with columns of the values' types; without names the columns take default names.
+// SELECTs return: a read-only table over the rows' expressions (TableOnValues),
+// evaluated when the table is made; without names the columns take default names.
 // The cursor has its own location, lock type and direction (1, 1, 2).
 //
 // I_CursorOnValuesMaker is the side of the SQL database's cursor machinery through
@@ -13,6 +13,7 @@
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/sql/frontend/Cursor.h"
 
 namespace qmx
 {
@@ -33,12 +34,27 @@ public:
                                                    const smart_ptr<ArrayOfPtrs<String*>>& names) = 0;
 };
 
-// The environment's maker when it carries one, else the engine's own, which makes
-// the rows into a RAM result table of the environment's SQL database that the
-// cursor drops when it goes (columns of the first row's value types, nullable); the
-// SQL database keeps the table of one row for the next cursor of the same columns.
-// Throws xInternalError ERR_INTERNAL_FUNC (0x99515) "CursorOnValues" when the
-// environment has neither.
+// Holds the rows and the names for its whole life; Execute makes the table again
+// from them, so that it evaluates the rows anew. Errors of the rows' evaluation
+// pass on from the constructor.
+class CursorOnValues : public Cursor
+{
+public:
+    CursorOnValues(const smart_ptr<I_SqlDatabaseEx>& database, const smart_ptr<ValueRows>& rows,
+                   const smart_ptr<ArrayOfPtrs<String*>>& names);
+
+    // A new TableOnValues over the rows, with an empty name, in place of the
+    // table the cursor had.
+    void MakeCursorTable() override;
+
+private:
+    const smart_ptr<ValueRows> mRows;
+    const smart_ptr<ArrayOfPtrs<String*>> mNames;
+};
+
+// The environment's maker when it carries one, else a CursorOnValues of the
+// environment's SQL database. Throws xInternalError ERR_INTERNAL_FUNC (0x99515)
+// "CursorOnValues" when the environment has neither.
 class SqlEnvironment;
 smart_ptr<I_Cursor> MakeCursorOnValues(SqlEnvironment& environment, const smart_ptr<ValueRows>& rows);
 

@@ -183,70 +183,29 @@ void SqlDatabase::Close()
         mCursors->RemoveItemAt(mCursors->get_Count());
         cursor->OnDatabaseDestroy();
     }
-    DropKeptValuesTable();
     Database_imp::Close();
 }
 
 smart_ptr<I_Table> SqlDatabase::CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                             uint32_t storageKind)
 {
-    mPlanPool.InvalidateAllPlans();
+    if (kind != kTblResultTable)
+        mPlanPool.InvalidateAllPlans();
     return Database_imp::CreateTable(name, kind, storage, storageKind);
 }
 
 void SqlDatabase::DropTable(smart_ptr<I_Table> table)
 {
-    mPlanPool.InvalidateAllPlans();
+    if (!IsResultTable(table))
+        mPlanPool.InvalidateAllPlans();
     Database_imp::DropTable(table);
 }
 
-smart_ptr<I_TableEx> SqlDatabase::TakeValuesTable(const std::string& columns)
+bool SqlDatabase::IsResultTable(const smart_ptr<I_Table>& table)
 {
-    if (!mKeptValues || columns != mKeptValuesColumns || !get_IsOpen())
-        return smart_ptr<I_TableEx>();
-    const smart_ptr<I_TableEx> table = mKeptValues;
-    mKeptValues = nullptr;
-    return table;
-}
-
-void SqlDatabase::KeepValuesTable(const smart_ptr<I_TableEx>& table, const std::string& columns, bool listed)
-{
-    if (!table)
-        return;
-    table->put_InUse(false);
-    const smart_ptr<I_TableStorage> storage = table->get_Storage();
-    if (mKeptValues || !get_IsOpen() || !storage)
-    {
-        if (listed)
-            DropTable(smart_ptr<I_Table>(table));
-        else
-            ThrowOutValuesTable(table);
-        return;
-    }
-    // The table has no index, link, trigger or constraint: its storage alone
-    // forgets the records.
-    for (uint32_t recId = storage->get_PhysicalRecordCount(); recId != 0; --recId)
-        if (storage->get_RecordExists(recId))
-            storage->OnDeleteRecord(recId);
-    table->put_RecID(0);
-    if (listed)
-        UnlistTable(table);
-    mKeptValues = table;
-    mKeptValuesColumns = columns;
-}
-
-void SqlDatabase::DropKeptValuesTable()
-{
-    const smart_ptr<I_TableEx> table = mKeptValues;
-    mKeptValues = nullptr;
-    if (table)
-        ThrowOutValuesTable(table);
-}
-
-void SqlDatabase::ThrowOutValuesTable(const smart_ptr<I_TableEx>& table)
-{
-    if (const smart_ptr<I_TableStorage> files = table->get_Storage())
-        files->ThrowOut();
+    const I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr;
+    const smart_ptr<I_TableStorage> storage = tableEx ? tableEx->get_Storage() : nullptr;
+    return storage && storage->get_TableKind() == kTblResultTable;
 }
 
 smart_ptr<I_Link> SqlDatabase::CreateLink(const String& name, ELinkKind kind,

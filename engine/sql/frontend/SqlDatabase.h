@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/Array.h"
@@ -84,6 +83,7 @@ public:
     // database goes (taking it out of the list first); then the database closes.
     void Close() override;
     // Schema changes: the plan pool is emptied, then the database does the change.
+    // A result table is no schema change: making or dropping one keeps the pool.
     smart_ptr<I_Table> CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                    uint32_t storageKind) override;
     void DropTable(smart_ptr<I_Table> table) override;
@@ -106,34 +106,21 @@ public:
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                        const char* encoding) override;
 
-    // ---- The table of a one-row values cursor (CursorOnValues.h), kept for reuse ----
-    // The kept table when `columns` describes its columns, null otherwise. A kept
-    // table is no longer among the database's tables, also while a cursor reads it.
-    smart_ptr<I_TableEx> TakeValuesTable(const std::string& columns);
-    // The table of a values cursor that goes (`listed`: still among the tables, as
-    // made): kept without its records and out of the table list, for the next
-    // values cursor of the same columns; dropped when a table is kept already or
-    // the database is closed.
-    void KeepValuesTable(const smart_ptr<I_TableEx>& table, const std::string& columns, bool listed);
-
 private:
     static constexpr uint8_t kSqlDumpKind = 1;
 
     void LoadSqlDump(const smart_ptr<I_Location>& dump, const char* encoding);
     // Runs the task, then takes it off its manager's list, also when it throws.
     static void RunAndDestroy(const smart_ptr<I_Task>& task);
-
-    // Throws the kept values table's files out and lets it go.
-    void DropKeptValuesTable();
-    static void ThrowOutValuesTable(const smart_ptr<I_TableEx>& table);
+    // A table a statement makes for its own results (set operations, derived
+    // tables): no statement names it, so making or dropping it leaves the plans.
+    static bool IsResultTable(const smart_ptr<I_Table>& table);
 
     using CursorList = ArrayOfPtrs<I_Cursor*>;
 
     smart_ptr<CursorList> mCursors;
     BitSet mCursorIDs;
     SqlPlanPool mPlanPool;
-    smart_ptr<I_TableEx> mKeptValues;
-    std::string mKeptValuesColumns;
 };
 
 // The host's server, for the server-property statements; not counted. Set by SetServer.

@@ -1,7 +1,7 @@
-// The one-row cursors of queries without FROM and of VALUES, run from SQL text on a
-// disk database: every value of the row is evaluated, also one that no constant
-// stands for (a user keyword, a scalar subquery), and a subquery's refusal reaches
-// the caller as it does with FROM.
+// The cursors of queries without FROM and of VALUES, run from SQL text on a disk
+// database: every value of the row is evaluated, also one that no constant stands
+// for (a user keyword, a scalar subquery), a subquery's refusal reaches the caller
+// as it does with FROM, and a cursor's rows stay what they were when it was made.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -98,6 +98,53 @@ TEST_F(CursorOnValuesTest, EachRowStatementGivesItsOwnValuesWhileEarlierCursorsK
     EXPECT_EQ(Strings{"50"}, Rows("SELECT 50"));
     mDatabase->Close();
     EXPECT_FALSE(mDatabase->get_IsOpen());
+}
+
+TEST_F(CursorOnValuesTest, APooledStatementGivesEachRunItsRowsWhileEarlierCursorsAreReadAgain)
+{
+    const String text("VALUES (?, 'a'), (?, 'b')");
+    const auto run = [&](int32_t first, int32_t second)
+    {
+        return mDatabase->SqlSelect(text, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                                    static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {first, second}));
+    };
+    const auto rowsOf = [](const smart_ptr<zsql::I_Cursor>& cursor)
+    {
+        Strings rows;
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+            rows.push_back(std::to_string(cursor->get_Field(1)->get_Value()->get_Long()));
+        return rows;
+    };
+    const smart_ptr<zsql::I_Cursor> held = run(1, 10);
+    ASSERT_TRUE(held);
+    EXPECT_EQ((Strings{"1", "10"}), rowsOf(held));
+    const smart_ptr<zsql::I_Cursor> next = run(2, 20);
+    EXPECT_EQ((Strings{"2", "20"}), rowsOf(next));
+    EXPECT_EQ((Strings{"1", "10"}), rowsOf(held)) << "the earlier cursor's rows stay its own";
+    ASSERT_TRUE(held->LastRecord());
+    EXPECT_EQ(10, held->get_Field(1)->get_Value()->get_Long());
+}
+
+TEST_F(CursorOnValuesTest, TheCursorStandsOnItsFirstRowAddsNothingAndExecuteMakesItsTableAgain)
+{
+    const smart_ptr<zsql::I_Cursor> cursor = Select("VALUES (1, 'x', 2.5), (2, 'yy', 3.5)");
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(2u, cursor->get_RecordCount());
+    EXPECT_EQ(3u, cursor->get_FieldCount());
+    EXPECT_EQ(1u, cursor->get_RecID());
+    EXPECT_EQ(1, cursor->get_Field(1)->get_Value()->get_Long()) << "the first row is loaded";
+    EXPECT_FALSE(cursor->get_IsReadOnly());
+    cursor->SetBlank(static_cast<EValueAccess>(2));
+    EXPECT_EQ(0u, cursor->AddRecord());
+    EXPECT_EQ(2u, cursor->get_RecordCount());
+
+    const smart_ptr<I_Table> before = cursor->get_Table();
+    ASSERT_TRUE(cursor->LastRecord());
+    EXPECT_EQ(0, cursor->Execute());
+    EXPECT_NE(before, cursor->get_Table()) << "a new table";
+    EXPECT_EQ(1u, cursor->get_RecID());
+    EXPECT_EQ(1, cursor->get_Field(1)->get_Value()->get_Long());
+    EXPECT_EQ((Strings{"1,x,2.5", "2,yy,3.5"}), Rows("VALUES (1, 'x', 2.5), (2, 'yy', 3.5)"));
 }
 
 } // namespace

@@ -200,6 +200,14 @@ TEST_F(SqlDatabaseTest, SchemaChangesThroughTheDatabaseEmptyItsPool)
     test::CachePlan(*mDatabase, "COMMIT", log, {nullptr});
     mDatabase->DropTable(table);
     EXPECT_EQ(0u, mDatabase->get_PlansPool()->get_Count());
+
+    // The tables a statement makes for its results are no schema objects.
+    test::CachePlan(*mDatabase, "COMMIT", log, {nullptr});
+    const smart_ptr<I_Table> result = mDatabase->CreateTable(String(), kTblResultTable, kStorage_RAM, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(1u, mDatabase->get_PlansPool()->get_Count());
+    mDatabase->DropTable(result);
+    EXPECT_EQ(1u, mDatabase->get_PlansPool()->get_Count());
 }
 
 // A literal of two million bytes, a doubled quote in its middle, comes back whole.
