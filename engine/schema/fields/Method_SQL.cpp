@@ -219,20 +219,28 @@ smart_ptr<I_ENode> BindToTable(I_TableEx& table, const smart_ptr<I_ENode>& tree)
 
 smart_ptr<I_OStream> GetSqlTreeLog()
 {
+    // The log follows the application folder: a host (or a test) that moves the
+    // folder gets its entries in the new folder's file from then on.
     static smart_ptr<I_OStream> sTreeLog;
-    if (!sTreeLog)
+    static std::u16string sTreeLogFolder;
+    try
     {
-        try
-        {
-            const smart_ptr<I_Disk_Location> folder = I_Disk_Location::GetAppLocation();
-            const smart_ptr<I_Location> file = folder ? folder->get_ChildLocation(kTreeLogName) : nullptr;
-            const smart_ptr<I_IStream> stream(file ? CreateTextStream(file) : nullptr);
-            sTreeLog = smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(stream.get()));
-        }
-        catch (...)
-        {
-            // Without a log nothing is logged; compiling goes on.
-        }
+        const smart_ptr<I_Disk_Location> folder = I_Disk_Location::GetAppLocation();
+        const String* const path = folder ? folder->get_Path() : nullptr;
+        const std::u16string current = path && !path->isEmpty()
+                                           ? std::u16string(path->begin(), static_cast<size_t>(path->length()))
+                                           : std::u16string();
+        if (sTreeLog && current == sTreeLogFolder)
+            return sTreeLog;
+        sTreeLog = nullptr;
+        sTreeLogFolder = current;
+        const smart_ptr<I_Location> file = folder ? folder->get_ChildLocation(kTreeLogName) : nullptr;
+        const smart_ptr<I_IStream> stream(file ? CreateTextStream(file) : nullptr);
+        sTreeLog = smart_ptr<I_OStream>(dynamic_cast<I_OStream*>(stream.get()));
+    }
+    catch (...)
+    {
+        // Without a log nothing is logged; compiling goes on.
     }
     return sTreeLog;
 }

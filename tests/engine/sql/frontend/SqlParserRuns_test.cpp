@@ -410,9 +410,13 @@ TEST_F(SqlParserRunsTest, UseMovesTheRestOfTheBatchToTheNewActiveDatabase)
 
 TEST_F(SqlParserRunsTest, TheTreeLogTakesEachStatementWithTheWholeBatchWhileSwitchedOn)
 {
+    const test::ScratchFolder earlier("zk_runlog_earlier_");
     const test::ScratchFolder folder("zk_runlog_");
-    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(earlier.ok() && folder.ok());
     const smart_ptr<I_Disk_Location> previous = I_Disk_Location::GetAppLocation();
+    // A log opened in an earlier application folder must not keep the entries.
+    I_Disk_Location::SetAppLocation(smart_ptr<I_Location>(CreateDiskLocation((earlier.get_Path() + "/").c_str())));
+    ASSERT_TRUE(GetSqlTreeLog());
     I_Disk_Location::SetAppLocation(smart_ptr<I_Location>(CreateDiskLocation((folder.get_Path() + "/").c_str())));
     const std::string path = folder.get_Path() + "/QMX_TreeParser.txt";
     const std::string separator(53, '=');
