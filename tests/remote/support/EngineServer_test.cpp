@@ -29,6 +29,7 @@
 #include "remote/packets/Packet.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/ServerWire.h"
+#include "tests/remote/support/StubProxies.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/Watchdog.h"
@@ -57,10 +58,22 @@ constexpr uint32_t kSqlQuery = 0xD1DDC296;
 constexpr uint32_t kGetPosition = 0x649A8028;
 constexpr uint32_t kPutPosition = 0x81D1A4B5;
 constexpr uint32_t kGetRecordCount = 0x1043CC09;
+constexpr uint32_t kDatabaseGetName = 0xF0A164B7;
+constexpr uint32_t kGetTableCount = 0xEA79B07C;
+constexpr uint32_t kDatabaseFlush = 0xFAB1E55E;
+constexpr uint32_t kGetTableByIndex = 0x0B078C46;
+constexpr uint32_t kGetTableByName = 0x6185891F;
+constexpr uint32_t kCreateTable = 0x164583E9;
+constexpr uint32_t kCreateField = 0x8FFE176D;
+constexpr uint32_t kAddRecord = 0x24DE7490;
+constexpr uint32_t kDeleteRecord = 0xD304C803;
+constexpr uint32_t kUpdateRecord = 0xCC24267D;
 
 constexpr uint32_t kErrInvalidLogin = 0x82503;
 constexpr uint32_t kErrAccessDenied = 0x8250F;
 constexpr uint32_t kErrInvalidIdentifier = 0x82513;
+constexpr uint32_t kErrBrokenPacket = 0x82515;
+constexpr uint32_t kErrTableRecordNotFound = 0x70504;
 
 // Reads the parameters of an answer, most significant byte first; a read past the
 // end throws std::out_of_range.
@@ -126,7 +139,10 @@ std::string ValueText(AnswerReader& reader, uint32_t type)
     case kTypeLong:
         return std::to_string(reader.I32());
     case kTypeLLong:
+    case kTypeOID:
         return std::to_string(static_cast<int64_t>(reader.Number(8)));
+    case kTypeRecID:
+        return std::to_string(reader.U32());
     case kTypeString:
     case kTypeVarChar:
     case kTypeText:
@@ -154,6 +170,7 @@ struct FieldDescription
     uint32_t remoteID = 0;
     std::string name;
     uint32_t type = 0;
+    bool method = false;
 };
 
 FieldDescription ReadField(AnswerReader& reader, bool withRemoteID)
@@ -163,9 +180,9 @@ FieldDescription ReadField(AnswerReader& reader, bool withRemoteID)
         field.remoteID = reader.U32();
     field.name = reader.Text();
     field.type = reader.U32();
-    reader.Bool();    // nullable
-    reader.U32();     // maximum length
-    reader.Bool();    // method
+    reader.Bool(); // nullable
+    reader.U32();  // maximum length
+    field.method = reader.Bool();
     reader.Bool();    // indexed
     reader.Bool();    // unique
     reader.U16();     // field id
@@ -343,7 +360,8 @@ struct ErrorAnswer
 
 ErrorAnswer ReadError(const ServerRequest& answer)
 {
-    EXPECT_EQ(kError, answer.command);
+    if (answer.command != kError)
+        throw std::runtime_error("an answer " + std::to_string(answer.command) + " where an error was due");
     AnswerReader reader(answer.parameters);
     ErrorAnswer error{reader.U32(), reader.Text()};
     EXPECT_TRUE(reader.AtEnd());
@@ -768,6 +786,318 @@ TEST_F(EngineServerTest, TheClientWorksOverTls)
         EXPECT_EQ(1u, proxy->SqlExecute(String("INSERT INTO t (id) VALUES (1)"), smart_ptr<zsql::ValueList>()));
     }
     internal::ClearTrustedCertificates();
+}
+
+// The u32 of an OK answer that carries nothing else.
+uint32_t U32Answer(const ServerRequest& answer)
+{
+    EXPECT_EQ(kOK, answer.command) << (answer.command == kError ? ReadError(answer).text : "");
+    AnswerReader reader(answer.parameters);
+    const uint32_t value = reader.U32();
+    EXPECT_TRUE(reader.AtEnd());
+    return value;
+}
+
+struct TableStructure
+{
+    uint16_t visible = 0;
+    uint16_t system = 0;
+    uint32_t records = 0;
+    std::vector<FieldDescription> fields;
+};
+
+TableStructure ReadTableStructure(RawClient& client, uint32_t table)
+{
+    const ServerRequest answer = client.Call(table, kStructure);
+    EXPECT_EQ(9u, answer.command);
+    AnswerReader reader(answer.parameters);
+    TableStructure structure;
+    structure.visible = reader.U16();
+    structure.system = reader.U16();
+    structure.records = reader.U32();
+    for (int f = 0; f < structure.visible + structure.system; ++f)
+        structure.fields.push_back(ReadField(reader, true));
+    EXPECT_TRUE(reader.AtEnd());
+    return structure;
+}
+
+// CreateTable as the database stub sends it: name, i16 kind (permanent), i16 storage
+// (the default), u32 storage kind (1: records on their own storage).
+ReplyWriter TableCreation(const std::string& name)
+{
+    return ReplyWriter().Text8(name).I16(1).I16(0).U32(1);
+}
+
+uint32_t CreateTable(RawClient& client, uint32_t database, const std::string& name)
+{
+    return U32Answer(client.Call(database, kCreateTable, TableCreation(name)));
+}
+
+// CreateField as the table proxy sends it, with a "maxlen" property (a long) when
+// `maxLength` is not 0.
+ServerRequest CreateField(RawClient& client, uint32_t table, const std::string& name, uint32_t type,
+                          int32_t maxLength = 0)
+{
+    ReplyWriter request;
+    request.Text8(name).U32(type).U16(1).U32(maxLength == 0 ? 0 : 1);
+    if (maxLength != 0)
+        request.Text8("maxlen").U32(1).I32(maxLength);
+    return client.Call(table, kCreateField, request);
+}
+
+// A dirty-field block of an id (visible field 1) and a name (visible field 2).
+ReplyWriter& DirtyFields(ReplyWriter& writer, std::optional<int32_t> id, std::optional<std::string> name)
+{
+    writer.U16(static_cast<uint16_t>((id ? 1 : 0) + (name ? 1 : 0)));
+    if (id)
+        writer.U16(1).Bool(true).Bool(false).I32(*id);
+    if (name)
+        writer.U16(2)
+            .Bool(true)
+            .Bool(false)
+            .U32(static_cast<uint32_t>(name->size()))
+            .U8(1)
+            .Raw(Bytes(name->begin(), name->end()));
+    return writer;
+}
+
+// The RecID of AddRecord's answer; the calculated fields' values follow it.
+uint32_t AddRecord(RawClient& client, uint32_t table, const std::vector<FieldDescription>& fields,
+                   const ReplyWriter& dirtyFields)
+{
+    const ServerRequest answer = client.Call(table, kAddRecord, dirtyFields);
+    EXPECT_EQ(kOK, answer.command) << (answer.command == kError ? ReadError(answer).text : "");
+    AnswerReader reader(answer.parameters);
+    const uint32_t id = reader.U32();
+    for (const FieldDescription& field : fields)
+        if (field.method)
+            ColumnText(reader, field.type);
+    EXPECT_TRUE(reader.AtEnd());
+    return id;
+}
+
+Rows Fetch(RawClient& client, uint32_t table, const std::vector<FieldDescription>& fields, char direction,
+           uint32_t argument, uint32_t pageSize)
+{
+    const ServerRequest page =
+        client.Call(table, kFetch, ReplyWriter().U8(static_cast<uint8_t>(direction)).U32(argument).U32(pageSize));
+    EXPECT_EQ(10u, page.command);
+    AnswerReader reader(page.parameters);
+    Rows rows;
+    if (reader.Bool())
+    {
+        const uint32_t count = reader.U32();
+        rows = ReadRows(reader, fields, count);
+    }
+    EXPECT_TRUE(reader.AtEnd());
+    return rows;
+}
+
+// A table "people" (id INTEGER, name VARCHAR(20)) made through CreateTable and
+// CreateField, as the database and table proxies make one.
+struct PeopleTable
+{
+    explicit PeopleTable(RawClient& client) : database(client.Attach())
+    {
+        table = CreateTable(client, database, "people");
+        idField = U32Answer(CreateField(client, table, "id", kTypeLong));
+        nameField = U32Answer(CreateField(client, table, "name", kTypeVarChar, 20));
+    }
+
+    uint32_t database = 0;
+    uint32_t table = 0;
+    uint32_t idField = 0;
+    uint32_t nameField = 0;
+};
+
+TEST_F(EngineServerTest, DatabaseCallsCreateAndFindTheEnginesTables)
+{
+    EngineServerProcess server;
+    RawClient client(server.get_Port());
+    const uint32_t database = client.Attach();
+    const uint32_t before = U32Answer(client.Call(database, kGetTableCount));
+    const ServerRequest name = client.Call(database, kDatabaseGetName);
+    ASSERT_EQ(kOK, name.command);
+    EXPECT_FALSE(AnswerReader(name.parameters).Text().empty());
+
+    const uint32_t table = CreateTable(client, database, "people");
+    ASSERT_NE(0u, table);
+    EXPECT_EQ(before + 1, U32Answer(client.Call(database, kGetTableCount)));
+    EXPECT_EQ(table, U32Answer(client.Call(database, kGetTableByName, ReplyWriter().Text8("PEOPLE"))));
+    EXPECT_EQ(table, U32Answer(client.Call(database, kGetTableByIndex, ReplyWriter().U32(before + 1))));
+    EXPECT_EQ(0u, U32Answer(client.Call(database, kGetTableByName, ReplyWriter().Text8("nobody"))));
+    // The engine's own refusal of a second table of the same name.
+    const ErrorAnswer twice = ReadError(client.Call(database, kCreateTable, TableCreation("people")));
+    EXPECT_NE(0u, twice.code);
+    EXPECT_EQ(kOK, client.Call(database, kDatabaseFlush).command);
+
+    const uint32_t id = U32Answer(CreateField(client, table, "id", kTypeLong));
+    const uint32_t label = U32Answer(CreateField(client, table, "name", kTypeVarChar, 20));
+    EXPECT_NE(id, label);
+    const TableStructure structure = ReadTableStructure(client, table);
+    EXPECT_EQ(2u, structure.visible);
+    EXPECT_EQ(0u, structure.records);
+    ASSERT_EQ(structure.visible + structure.system, structure.fields.size());
+    ASSERT_GE(structure.system, 1u);
+    EXPECT_EQ("RecID", structure.fields[0].name);
+    EXPECT_EQ(static_cast<uint32_t>(kTypeRecID), structure.fields[0].type);
+    EXPECT_EQ(id, structure.fields[structure.system].remoteID);
+    EXPECT_EQ(label, structure.fields[structure.system + 1].remoteID);
+    EXPECT_EQ(static_cast<uint32_t>(kTypeVarChar), structure.fields[structure.system + 1].type);
+    // The same engine fields keep their ids in a second answer.
+    EXPECT_EQ(structure.fields[0].remoteID, ReadTableStructure(client, table).fields[0].remoteID);
+
+    // A field the engine refuses reaches the client with the engine's code.
+    EXPECT_NE(0u, ReadError(CreateField(client, table, "id", kTypeLong)).code);
+    // A property of an unknown kind is refused before the engine runs.
+    EXPECT_EQ(kErrBrokenPacket,
+              ReadError(client.Call(table, kCreateField,
+                                    ReplyWriter().Text8("more").U32(kTypeLong).U16(0).U32(1).Text8("x").U32(99)))
+                  .code);
+    EXPECT_EQ(2u, ReadTableStructure(client, table).visible);
+    EXPECT_EQ(kOK, client.Call(table, kRelease).command);
+    EXPECT_EQ(kErrInvalidIdentifier, ReadError(client.Call(table, kStructure)).code);
+}
+
+TEST_F(EngineServerTest, RecordRequestsAddUpdateDeleteAndPagesReadThemBack)
+{
+    EngineServerProcess server;
+    RawClient client(server.get_Port());
+    const PeopleTable people(client);
+    const uint32_t table = people.table;
+
+    const TableStructure empty = ReadTableStructure(client, table);
+    std::vector<uint32_t> added;
+    for (const auto& [id, name] : {std::pair<int32_t, std::string>{1, "ann"}, {2, "bob"}, {3, "cid"}})
+    {
+        ReplyWriter request;
+        added.push_back(AddRecord(client, table, empty.fields, DirtyFields(request, id, name)));
+        EXPECT_NE(0u, added.back());
+    }
+    // No dirty field: the engine adds a record of blank values.
+    ReplyWriter blank;
+    added.push_back(AddRecord(client, table, empty.fields, blank.U16(0)));
+
+    const TableStructure structure = ReadTableStructure(client, table);
+    EXPECT_EQ(4u, structure.records);
+    EXPECT_EQ(4u, U32Answer(client.Call(table, kGetRecordCount)));
+    const auto row = [&structure](uint32_t recID, const std::string& id, const std::string& name)
+    {
+        std::vector<std::string> cells{std::to_string(recID)};
+        for (uint16_t s = 1; s < structure.system; ++s)
+            cells.push_back("");
+        cells.push_back(id);
+        cells.push_back(name);
+        return cells;
+    };
+    // The system columns other than RecID are not compared.
+    const auto fetch = [&](char direction, uint32_t argument, uint32_t pageSize)
+    {
+        Rows rows = Fetch(client, table, structure.fields, direction, argument, pageSize);
+        for (auto& cells : rows)
+            for (uint16_t s = 1; s < structure.system; ++s)
+                cells[s] = "";
+        return rows;
+    };
+
+    ReplyWriter update;
+    update.U32(added[1]);
+    EXPECT_EQ(kOK, client.Call(table, kUpdateRecord, DirtyFields(update, std::nullopt, std::string("bea"))).command);
+    EXPECT_EQ(kOK, client.Call(table, kDeleteRecord, ReplyWriter().U32(added[0])).command);
+
+    EXPECT_EQ(3u, U32Answer(client.Call(table, kGetRecordCount)));
+    struct FetchCase
+    {
+        char direction;
+        uint32_t argument;
+        uint32_t pageSize;
+        Rows rows;
+    };
+    const FetchCase cases[] = {
+        {'f', 0, 1, {row(added[1], "2", "bea")}},
+        {'f', 0, 5, {row(added[1], "2", "bea"), row(added[2], "3", "cid"), row(added[3], "NULL", "NULL")}},
+        {'n', added[1], 1, {row(added[2], "3", "cid")}},
+        {'n', added[3], 1, {}},
+        {'p', added[2], 1, {row(added[1], "2", "bea")}},
+        {'p', added[1], 1, {}},
+        {'l', 1, 1, {row(added[3], "NULL", "NULL")}},
+        {'d', 1, 1, {row(added[2], "3", "cid")}},
+        {'d', 3, 1, {}},
+    };
+    for (const FetchCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(1, c.direction) + " " + std::to_string(c.argument));
+        EXPECT_EQ(c.rows, fetch(c.direction, c.argument, c.pageSize));
+    }
+
+    // The engine's own answers for a record that is not there: an update is refused,
+    // a delete does nothing. The server refuses record 0 (whichever record the
+    // server's table stands on) and a block that names no visible field. None of
+    // them changes a record.
+    ReplyWriter missing;
+    missing.U32(added[0]);
+    EXPECT_EQ(kErrTableRecordNotFound,
+              ReadError(client.Call(table, kUpdateRecord, DirtyFields(missing, 9, std::nullopt))).code);
+    EXPECT_EQ(kOK, client.Call(table, kDeleteRecord, ReplyWriter().U32(added[0])).command);
+    EXPECT_EQ(kErrTableRecordNotFound, ReadError(client.Call(table, kDeleteRecord, ReplyWriter().U32(0))).code);
+    ReplyWriter current;
+    current.U32(0);
+    EXPECT_EQ(kErrTableRecordNotFound,
+              ReadError(client.Call(table, kUpdateRecord, DirtyFields(current, 9, std::nullopt))).code);
+    EXPECT_EQ(kErrBrokenPacket,
+              ReadError(client.Call(table, kAddRecord, ReplyWriter().U16(1).U16(3).Bool(true).Bool(true))).code);
+    EXPECT_EQ(kErrBrokenPacket, ReadError(client.Call(table, kFetch, ReplyWriter().U8('x').U32(0).U32(1))).code);
+    EXPECT_EQ(3u, U32Answer(client.Call(table, kGetRecordCount)));
+    EXPECT_EQ((Rows{row(added[1], "2", "bea"), row(added[2], "3", "cid"), row(added[3], "NULL", "NULL")}),
+              fetch('f', 0, 5));
+
+    // The records are the engine's: SQL sees them too.
+    const InlineResult selected = SelectInline(client, people.database, "SELECT id, name FROM people ORDER BY id");
+    EXPECT_EQ((Rows{{"NULL", "NULL"}, {"2", "bea"}, {"3", "cid"}}), selected.rows);
+}
+
+TEST_F(EngineServerTest, TheClientsDatabaseAndTableStubsReachTheEngine)
+{
+    EngineServerProcess server;
+    uint32_t table = 0;
+    {
+        RawClient maker(server.get_Port());
+        const PeopleTable people(maker);
+        ReplyWriter request;
+        EXPECT_EQ(kOK, maker.Call(people.table, kAddRecord, DirtyFields(request, 7, std::string("eve"))).command);
+        table = people.table;
+    }
+    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+    ASSERT_NE(0u, connection->Open());
+    const smart_ptr<test::SqlDatabaseProxy> attached = AttachProxy(connection);
+    smart_ptr<test::DatabaseProxy> database(new test::DatabaseProxy);
+    database->put_RemoteID(attached->get_RemoteID());
+    database->put_Connection(connection);
+    EXPECT_FALSE(Ascii(database->get_Name()).empty());
+    const uint32_t tables = database->get_TableCount();
+    EXPECT_GE(tables, 1u);
+    EXPECT_NO_THROW(database->Flush());
+
+    // The table's id on this connection, by name, through the client's own packets.
+    PacketSnd request(*connection->get_OStream(), attached->get_RemoteID(), kGetTableByName, nullptr,
+                      connection->get_Compressor(), 0x300);
+    request.put_StringParam(String("people"));
+    request.Send();
+    PacketRcv answer(*connection->get_IStream(), nullptr, connection->get_Compressor());
+    answer.Recieve();
+    ASSERT_EQ(kOK, answer.get_Command());
+    const uint32_t id = answer.get_ULongParam();
+    ASSERT_NE(0u, id);
+    EXPECT_NE(table, id) << "each connection names the table with an id of its own";
+
+    smart_ptr<test::TableProxy> proxy(new test::TableProxy);
+    proxy->put_RemoteID(id);
+    proxy->put_Connection(connection);
+    EXPECT_EQ("people", Ascii(proxy->get_Name()));
+    EXPECT_EQ(1u, proxy->get_RecordCount());
+    EXPECT_TRUE(proxy->get_RecordExists(1));
+    EXPECT_NO_THROW(proxy->Flush());
+    EXPECT_NO_THROW(proxy->RecvStructure());
 }
 
 } // namespace

@@ -1,21 +1,11 @@
 #include "tests/remote/support/engine/EngineSession.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "base/errors/QueryResult.h"
-#include "base/errors/xException.h"
-#include "base/object/Array.h"
-#include "base/object/I_Field.h"
-#include "base/object/I_TypedFields.h"
+#include "base/object/I_Database.h"
 #include "base/sets/ArraySet.h"
-#include "base/text/String.h"
-#include "base/values/DTFormat.h"
-#include "base/values/I_Serializable.h"
-#include "base/values/I_Value.h"
-#include "base/values/TypeCodes.h"
-#include "base/values/ValueFactory.h"
-#include "tests/remote/support/engine/ServerPackets.h"
+#include "tests/remote/support/engine/ServerForms.h"
 
 namespace qmx
 {
@@ -24,260 +14,6 @@ namespace test
 
 namespace
 {
-
-constexpr uint32_t kAnswerOK = 79;
-constexpr uint32_t kAnswerError = 69;
-constexpr uint16_t kVersion300 = 0x300;
-constexpr uint16_t kVersion352 = 0x352;
-
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;
-constexpr uint32_t kErrInvalidLogin = 0x82503;
-constexpr uint32_t kErrAccessDenied = 0x8250F;
-constexpr uint32_t kErrInternal = 0x82512;
-constexpr uint32_t kErrInvalidIdentifier = 0x82513;
-constexpr uint32_t kErrBrokenPacket = 0x82515;
-
-// The largest room a received value may ask for.
-constexpr uint32_t kLargestValue = 1u << 24;
-constexpr int16_t kClientCursor = 1;
-
-enum Command : uint32_t
-{
-    kLogin = 1,
-    kClose = 2,
-    kPing = 3,
-    kAttach = 6,
-    kStructure = 7,
-    kFetch = 8,
-    kRelease = 12,
-    kVersionNewer = 16,
-    kVersionProbe = 0xA7A66153,
-    kSqlExecute = 0x2F539B1A,
-    kSqlExecuteBatch = 0x98671062,
-    kSqlSelect = 0x6C668FAF,
-    kSqlQuery = 0xD1DDC296,
-    kGetCursorCount = 0xEC0C0033,
-    kGetBaseDatabase = 0x915A6BEB,
-    kIsReadOnly = 0xD37A5247,
-    kCanInsert = 0x81662155,
-    kCanUpdate = 0xAFA041B7,
-    kCanDelete = 0x29E64FBA,
-    kPrepare = 0x71010293,
-    kExecute = 0x34AE164E,
-    kGetPosition = 0x649A8028,
-    kPutPosition = 0x81D1A4B5,
-    kDropRecord = 0xEE6CFEB9,
-    kReduceSelection = 0x41E59869,
-    kToArraySet = 0x3030C09C,
-    kTableGetID = 0x9425734D,
-    kTableGetName = 0xADD678BE,
-    kTableIsSystem = 0x44030A49,
-    kTableIsTemporary = 0x27EA7C4E,
-    kTableRecordExists = 0xAB3EF7C6,
-    kTableGetSize = 0xEC2ADD4C,
-    kTableRecordCount = 0x1043CC09,
-};
-
-uint16_t VersionOf(const std::string& text)
-{
-    if (text == "3.0")
-        return 0x300;
-    return text == "3.5.2" ? 0x352 : 0x310;
-}
-
-// The server's own failures, with a code of the error table.
-class xServerError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
-Bytes ErrorAnswer(uint32_t code, const String& text, uint16_t version = kVersion300)
-{
-    AnswerParameters out;
-    out.put_LongParam(static_cast<int32_t>(code));
-    out.put_StringParam(text);
-    return out.Packet(kAnswerError, version);
-}
-
-// A refusal of the server itself, with the error table's text for the code.
-Bytes Refusal(uint32_t code, const std::string& parameter = std::string())
-{
-    const xServerError error(code, parameter.empty() ? nullptr : parameter.c_str());
-    return ErrorAnswer(code, error.get_ErrorString());
-}
-
-std::string Hex(uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-template <class Object> I_Serializable& SerializableOf(const Object& object)
-{
-    auto* serializable = static_cast<I_Serializable*>(object.QueryInterface(IID_I_Serializable));
-    if (!serializable)
-        throw std::logic_error("an object without a packet form");
-    return *serializable;
-}
-
-const void* LengthArgument(uint32_t type, const uint32_t* length)
-{
-    switch (type)
-    {
-    case kTypeString:
-    case kTypeVarChar:
-    case kTypeText:
-    case kTypeFixedBinary:
-    case kTypeVarBinary:
-        return length;
-    default:
-        return nullptr;
-    }
-}
-
-// The typed value form: bool present, u32 type, u32 length, bool nullable, bool
-// is-null, the value's packet form.
-smart_ptr<I_Value> ReadValue(RequestParameters& in)
-{
-    if (!in.get_BoolParam())
-        return nullptr;
-    const uint32_t type = in.get_ULongParam();
-    const uint32_t length = in.get_ULongParam();
-    const bool nullable = in.get_BoolParam();
-    const bool isNull = in.get_BoolParam();
-    if (length > kLargestValue)
-        throw MalformedRequest();
-    smart_ptr<I_Value> value(internal::CreateValue(type, nullable ? 1 : 0, LengthArgument(type, &length)));
-    if (!value)
-        throw MalformedRequest();
-    value->put_IsNull(isNull);
-    if (!isNull)
-        SerializableOf(*value).From(&in, true);
-    return value;
-}
-
-// u32 count, then the values; a count of 0 is no list.
-smart_ptr<zsql::ValueList> ReadValues(RequestParameters& in)
-{
-    const uint32_t count = in.get_ULongParam();
-    if (count == 0)
-        return nullptr;
-    if (count > kLargestValue)
-        throw MalformedRequest();
-    smart_ptr<zsql::ValueList> values(new zsql::ValueList(std::min<uint32_t>(count, 64), true));
-    for (uint32_t i = 0; i < count; ++i)
-        values->AddItem(ReadValue(in));
-    return values;
-}
-
-void WriteValue(AnswerParameters& out, const I_Value* value)
-{
-    const uint16_t count = out.get_ParamCount();
-    out.put_BoolParam(value != nullptr);
-    if (value)
-    {
-        out.put_ULongParam(value->get_Type());
-        out.put_ULongParam(value->get_Length());
-        out.put_BoolParam(value->get_IsNullable());
-        out.put_BoolParam(value->get_IsNull());
-        if (!value->get_IsNull())
-            SerializableOf(*value).To(&out, true);
-    }
-    out.put_ParamCount(static_cast<uint16_t>(count + 1));
-}
-
-// One field description; `remoteID` 0 leaves the id out (an inline result).
-void WriteField(AnswerParameters& out, const I_Field& field, uint32_t remoteID)
-{
-    if (remoteID)
-        out.put_ULongParam(remoteID);
-    out.put_StringParam(field.get_Name());
-    out.put_ULongParam(field.get_Type());
-    out.put_BoolParam(field.get_Nullable());
-    out.put_ULongParam(field.get_MaxLength());
-    out.put_BoolParam(field.get_IsMethod());
-    out.put_BoolParam(field.get_Indexed());
-    out.put_BoolParam(field.get_Unique());
-    out.put_UShortParam(field.get_ID());
-    out.put_ULLongParam(field.get_Size());
-    out.put_BoolParam(false);
-    WriteValue(out, field.get_DefaultValue().get());
-}
-
-// A BLOB or picture column: bool is-null, then u32 length and the bytes.
-void WriteBlobColumn(AnswerParameters& out, const I_Field& field)
-{
-    const auto* blob = static_cast<const I_FldBlob*>(field.QueryInterface(IID_I_FldBlob));
-    if (!blob)
-        throw xServerError(kErrFeatureNotSupported, "a BLOB column without its data");
-    const bool isNull = field.get_IsNull();
-    out.put_BoolParam(isNull);
-    if (isNull)
-        return;
-    std::vector<char> data(blob->get_DataSize());
-    data.resize(blob->ReadData(data.data(), static_cast<uint32_t>(data.size())));
-    out.put_ULongParam(static_cast<uint32_t>(data.size()));
-    out.put_BinaryParam(data.data(), static_cast<uint32_t>(data.size()));
-}
-
-// The current record's value of a field in its column form.
-void WriteColumn(AnswerParameters& out, const I_Field& field)
-{
-    const uint32_t type = field.get_Type();
-    if (type == kTypeBLOB || type == kTypePicture)
-    {
-        WriteBlobColumn(out, field);
-        return;
-    }
-    const smart_ptr<I_Value> value = field.get_Value();
-    const uint16_t count = out.get_ParamCount();
-    out.put_BoolParam(true);
-    out.put_BoolParam(value->get_IsNull());
-    if (!value->get_IsNull())
-        SerializableOf(*value).To(&out, true);
-    out.put_ParamCount(static_cast<uint16_t>(count + 1));
-}
-
-void WriteRow(AnswerParameters& out, const zsql::I_Cursor& cursor, uint16_t fields)
-{
-    for (uint16_t f = 1; f <= fields; ++f)
-        WriteColumn(out, *cursor.get_Field(f));
-}
-
-void WriteDTFormat(AnswerParameters& out, const DTFormat& format)
-{
-    out.put_UShortParam(format.DateSep);
-    out.put_UShortParam(format.TimeSep);
-    out.put_ShortParam(static_cast<int16_t>(format.DateFormat));
-    out.put_UShortParam(static_cast<uint16_t>(format.Reserved));
-    out.put_UShortParam(format.CenturyBound);
-    out.put_LongParam(static_cast<int32_t>(format.Blank));
-    out.put_ULongParam(static_cast<uint32_t>(format.Century1));
-    out.put_ULongParam(static_cast<uint32_t>(format.Century2));
-}
-
-// The members of a DTFormat, in the order WriteDTFormat writes them.
-void SkipDTFormat(RequestParameters& in)
-{
-    in.get_UShortParam();
-    in.get_UShortParam();
-    in.get_ShortParam();
-    in.get_UShortParam();
-    in.get_UShortParam();
-    in.get_LongParam();
-    in.get_ULongParam();
-    in.get_ULongParam();
-}
-
-// Every parameter must have been read before the engine is asked.
-void ExpectEnd(const RequestParameters& in)
-{
-    if (!in.get_AtEnd())
-        throw MalformedRequest();
-}
 
 struct CursorSettings
 {
@@ -307,6 +43,9 @@ EngineSession::~EngineSession()
 {
     std::lock_guard<std::mutex> lock(mEngine);
     mCursors.clear();
+    mTables.clear();
+    mTableIDs.clear();
+    mFieldIDs.clear();
 }
 
 Bytes EngineSession::Answer(const ServerRequest& request)
@@ -347,6 +86,9 @@ Bytes EngineSession::Answer(const ServerRequest& request)
             return AnswerRelease(request);
         if (mDatabases.count(request.remoteID))
             return AnswerDatabase(request, in, out);
+        const auto table = mTables.find(request.remoteID);
+        if (table != mTables.end())
+            return AnswerTable(request, *table->second.table, in, out);
         const auto cursor = mCursors.find(request.remoteID);
         if (cursor != mCursors.end())
             return AnswerCursor(request, cursor->second, in, out);
@@ -396,9 +138,22 @@ Bytes EngineSession::AnswerAttach(const ServerRequest& request)
 
 Bytes EngineSession::AnswerRelease(const ServerRequest& request)
 {
-    if (!mDatabases.erase(request.remoteID) && !mCursors.erase(request.remoteID))
-        return Refusal(kErrInvalidIdentifier, Hex(request.remoteID));
-    return MakePacket(kAnswerOK);
+    if (mDatabases.erase(request.remoteID) || mCursors.erase(request.remoteID))
+        return MakePacket(kAnswerOK);
+    const auto table = mTables.find(request.remoteID);
+    if (table != mTables.end())
+    {
+        mTableIDs.erase(table->second.table.get());
+        mTables.erase(table);
+        return MakePacket(kAnswerOK);
+    }
+    for (auto field = mFieldIDs.begin(); field != mFieldIDs.end(); ++field)
+        if (field->second.id == request.remoteID)
+        {
+            mFieldIDs.erase(field);
+            return MakePacket(kAnswerOK);
+        }
+    return Refusal(kErrInvalidIdentifier, Hex(request.remoteID));
 }
 
 Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParameters& in, AnswerParameters& out)
@@ -490,6 +245,42 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
     case kGetBaseDatabase:
         out.put_ULongParam(request.remoteID);
         break;
+    case kDatabaseGetName:
+        ExpectEnd(in);
+        out.put_StringParam(BaseDatabase().get_Name());
+        break;
+    case kGetTableCount:
+        ExpectEnd(in);
+        out.put_ULongParam(BaseDatabase().get_TableCount());
+        break;
+    case kDatabaseFlush:
+        ExpectEnd(in);
+        BaseDatabase().Flush();
+        break;
+    case kGetTableByIndex:
+    {
+        const uint32_t index = in.get_ULongParam();
+        ExpectEnd(in);
+        out.put_ULongParam(TableID(BaseDatabase().get_Table(index), request.remoteID));
+        break;
+    }
+    case kGetTableByName:
+    {
+        in.get_StringParam(text);
+        ExpectEnd(in);
+        out.put_ULongParam(TableID(BaseDatabase().get_Table(text), request.remoteID));
+        break;
+    }
+    case kCreateTable:
+    {
+        in.get_StringParam(text);
+        const auto kind = static_cast<ETableKind>(in.get_ShortParam());
+        const auto storage = static_cast<EStorageType>(in.get_ShortParam());
+        const uint32_t storageKind = in.get_ULongParam();
+        ExpectEnd(in);
+        out.put_ULongParam(TableID(BaseDatabase().CreateTable(text, kind, storage, storageKind), request.remoteID));
+        break;
+    }
     default:
         return Refusal(kErrFeatureNotSupported, Hex(request.command));
     }

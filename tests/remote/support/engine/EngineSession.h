@@ -15,6 +15,23 @@
 //                 a u32 or a string, and from 0x352 on true and the result's DTFormat
 //     0xEC0C0033  get_CursorCount: the cursors this connection holds on the object
 //     0x915A6BEB  get_BaseDatabase: the object's own id
+//     0xF0A164B7  get_Name, 0xEA79B07C get_TableCount, 0xFAB1E55E Flush: the engine's
+//     0x0B078C46  get_Table (u32 index), 0x6185891F get_Table (string name),
+//     0x164583E9  CreateTable (string name, i16 kind, i16 storage, u32 storage kind):
+//                 the u32 id of the table (0 for none); one id per engine table
+//   on a table (EngineTables.cpp):
+//     7 structure (answer 9): the system fields ("RecID" first, "OID"), then the
+//       visible ones, each field with an id of its own that stays;
+//     8 page fetch (answer 10): 'f' first page, 'l' last records, 'n' after a RecID,
+//       'p' before a RecID, 'd' after so many records; rows carry every column
+//     0x24DE7490  AddRecord (dirty-field block): u32 RecID, the calculated fields
+//     0xCC24267D  UpdateRecord (u32 RecID, dirty-field block): the visible calculated
+//                 fields
+//     0xD304C803  DeleteRecord (u32 RecID); RecID 0 is refused with 0x70504
+//     0x8FFE176D  CreateField (string name, u32 type, u16 flags, properties): u32 id
+//     get_ID, get_Name, get_RecordExists, get_RecordCount, Flush
+//   the dirty-field block: u16 count, then each visible field's 1-based position and
+//   its value in the simple form (bool present, bool is-null, the value's form)
 //   a cursor is a bool (one follows), then for location 1 the whole result inline
 //   (u16 field count, u32 record count, the field descriptions without remote ids,
 //   every row: each column in the simple value form, BLOB and picture columns as
@@ -41,6 +58,8 @@
 #include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 #include "tests/remote/support/ServerWire.h"
 
@@ -64,7 +83,7 @@ class EngineSession
 public:
     EngineSession(uint32_t connectionID, const EngineLogin& login, zsql::I_SqlDatabase& database, std::mutex& engine,
                   std::atomic<uint32_t>& ids);
-    // Releases the connection's cursors under the engine's lock.
+    // Releases the connection's cursors, tables and fields under the engine's lock.
     ~EngineSession();
 
     EngineSession(const EngineSession&) = delete;
@@ -76,6 +95,12 @@ public:
     bool get_Closed() const { return mClosed; }
 
 private:
+    struct ServedTable
+    {
+        smart_ptr<I_Table> table;
+        uint32_t database = 0;
+    };
+
     struct ServedCursor
     {
         smart_ptr<zsql::I_Cursor> cursor;
@@ -94,7 +119,16 @@ private:
     void WriteCursor(AnswerParameters& out, smart_ptr<zsql::I_Cursor> cursor, int16_t location, uint32_t database);
     void WriteStructure(AnswerParameters& out, ServedCursor& served);
     void WriteFetch(AnswerParameters& out, zsql::I_Cursor& cursor, RequestParameters& in);
+
+    // Tables (EngineTables.cpp): one remote id for each engine table and field.
+    uint32_t TableID(smart_ptr<I_Table> table, uint32_t database);
+    uint32_t FieldID(smart_ptr<I_Field> field);
+    Bytes AnswerTable(const ServerRequest& request, I_Table& table, RequestParameters& in, AnswerParameters& out);
+    void WriteTableStructure(AnswerParameters& out, I_Table& table);
+    void WriteTableFetch(AnswerParameters& out, I_Table& table, RequestParameters& in);
+    uint32_t ReadCreateField(I_Table& table, RequestParameters& in);
     uint32_t NewID() { return mIDs++; }
+    I_Database& BaseDatabase();
 
     uint32_t mConnectionID;
     const EngineLogin& mLogin;
@@ -108,6 +142,15 @@ private:
     // The database objects that attaches made.
     std::set<uint32_t> mDatabases;
     std::map<uint32_t, ServedCursor> mCursors;
+    std::map<uint32_t, ServedTable> mTables;
+    std::map<const I_Table*, uint32_t> mTableIDs;
+    // Held, so that no other field can take a served field's address and its id.
+    struct ServedField
+    {
+        smart_ptr<I_Field> field;
+        uint32_t id = 0;
+    };
+    std::map<const I_Field*, ServedField> mFieldIDs;
 };
 
 } // namespace test
