@@ -14,14 +14,14 @@ constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAM
 
 } // namespace
 
-RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command)
+RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, uint16_t version)
     : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream())
 {
     if (!mConnection)
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
-    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), kStubRequestVersion);
+    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), version);
 }
 
 bool RemoteCall::Exchange(bool doThrow)

@@ -42,8 +42,9 @@ class RemoteCall
 {
 public:
     // Steps 1 and 2; throws xConnectionError 0x82000 when the proxy has no usable
-    // connection or streams.
-    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command);
+    // connection or streams. A hand-written proxy may stamp a request with another
+    // version where its form depends on the server's.
+    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, uint16_t version = kStubRequestVersion);
 
     RemoteCall(const RemoteCall&) = delete;
     RemoteCall& operator=(const RemoteCall&) = delete;
