@@ -86,6 +86,15 @@ public:
     void DummyCall() const override {}
 };
 
+// Operations that are not offered (0xA000, 0xA501, 0xA502, 0xA503); shared by
+// both libraries, so a host catches one type whichever it loaded.
+class xFeatureError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
 // Exhausted resources (0x535xx, ERR_INSUFFICIENT_MEMORY 0x53502).
 class xInsufficientError : public xException
 {

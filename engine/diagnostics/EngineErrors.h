@@ -115,14 +115,6 @@ public:
     void DummyCall() const override {}
 };
 
-// Operations the engine does not offer (0xA000, 0xA501, 0xA502).
-class xFeatureError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
 namespace zsql
 {
 

@@ -125,6 +125,8 @@ public:
     // before any password byte is sent. False (the default) sends it as asked.
     void put_PlainPasswordNeedsVerifiedTLS(bool refuse) { mPlainPasswordNeedsVerifiedTLS = refuse; }
     bool get_PlainPasswordNeedsVerifiedTLS() const { return mPlainPasswordNeedsVerifiedTLS; }
+    // Whether the stream is TLS and the server's certificate verified.
+    bool IsVerifiedTLS() const;
 
 private:
     // Creates the stream, connects with the fallback and reads the connection id.
@@ -132,8 +134,6 @@ private:
     void Login();
     // The login's password parameter in the form the version asks for.
     void PutPassword(I_PacketSnd& packet) const;
-    // Whether the stream is TLS and the server's certificate verified.
-    bool IsVerifiedTLS() const;
     // The host as 8-bit text for the connector (at most 255 bytes).
     std::string HostText() const;
 

@@ -15,7 +15,7 @@ constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAM
 
 } // namespace
 
-RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret)
+RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret, uint16_t version)
     : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream()),
       mCarriesSecret(carriesSecret)
 {
@@ -23,7 +23,7 @@ RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool c
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
-    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), kStubRequestVersion);
+    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), version);
     mRequest->put_HoldsSecret(carriesSecret);
 }
 

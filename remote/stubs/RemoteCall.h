@@ -46,8 +46,11 @@ class RemoteCall
 {
 public:
     // Steps 1 and 2; throws xConnectionError 0x82000 when the proxy has no usable
-    // connection or streams.
-    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret = false);
+    // connection or streams. A request that carries a secret wipes every copy of
+    // its bytes when it goes; a hand-written proxy may stamp a request with another
+    // version where its form depends on the server's.
+    RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret = false,
+               uint16_t version = kStubRequestVersion);
     ~RemoteCall();
 
     RemoteCall(const RemoteCall&) = delete;

@@ -216,7 +216,12 @@ void TestServer::Serve(ServerLink& link)
             }
             if (mReplies.empty())
             {
-                answer = ErrorAnswer(1, "unknown command");
+                const auto outcome = mOptions.administration.Answer(
+                    request, static_cast<uint32_t>(mConnections.load()), answer);
+                if (outcome == ServerAdministration::Outcome::Silent)
+                    continue;
+                if (outcome == ServerAdministration::Outcome::NotMine)
+                    answer = ErrorAnswer(1, "unknown command");
                 break;
             }
             ServerAnswer reply = std::move(mReplies.front());
@@ -235,6 +240,12 @@ void TestServer::Serve(ServerLink& link)
         if (!link.Write(answer))
             return;
     }
+}
+
+ServerAdministration TestServer::get_Administration() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOptions.administration;
 }
 
 void TestServer::QueueReply(ServerAnswer reply)

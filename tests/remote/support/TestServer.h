@@ -22,7 +22,9 @@
 //                and 'd' those after position `argument`, 'p' those that end before
 //                it; with keyed fetches 'n' and 'p' take the argument as the key (the
 //                leading u32) of a record instead of a position. No records: false.
-//   any other    the next scripted answer (QueueReply), or 69 with code 1
+//   any other    the next scripted answer (QueueReply); unscripted, a server
+//                proxy's administration request is answered over the table of
+//                ServerAdministration, and any other with 69 and code 1
 //
 // Requests arrive plain (F2F2F2F2 ... F4F4F4F4) or in the zlib envelope
 // (F5F5F5F5 ... F6F6F6F6), which the server inflates with its own reader after
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "tests/remote/support/LoopbackPeer.h"
+#include "tests/remote/support/ServerAdministration.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/ServerWire.h"
 
@@ -99,6 +102,8 @@ public:
         FetchAnswer fetchAnswer = FetchAnswer::Page;
         // The answer to structure requests.
         TableStructure structure = TableStructure::RecIDAlone();
+        // The users and databases of administration requests.
+        ServerAdministration administration;
     };
 
     // Listens and starts serving. A port that cannot be bound throws
@@ -126,6 +131,8 @@ public:
     void EraseRecord(uint32_t position);
     void put_FetchAnswer(FetchAnswer answer);
     void put_Structure(TableStructure structure);
+    // The administration table as the requests so far left it.
+    ServerAdministration get_Administration() const;
     // Structure requests (command 7) served so far.
     int get_StructureRequests() const { return mStructureRequests; }
 
