@@ -8,7 +8,6 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientErrors.h"
-#include "remote/net/Binary_Socket_Stream.h"
 #include "remote/packets/Packet.h"
 #include "remote/proxies/ZC_DatabaseInfo.h"
 #include "remote/stubs/RemoteCall.h"
