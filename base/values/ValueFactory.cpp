@@ -269,6 +269,24 @@ I_Value* CreateValue(uint32_t type, uint16_t flags, const void* first, const voi
     return value;
 }
 
+I_Value* CreateReceivedValue(uint32_t type, uint16_t flags, uint32_t length, I_Localizable* localizable, bool remote)
+{
+    switch (type)
+    {
+    case kTypeString:
+    case kTypeVarChar:
+    case kTypeText:
+    case kTypeFixedBinary:
+    case kTypeVarBinary:
+        return CreateValue(type, flags, &length, localizable, remote);
+    case kTypeBLOB:
+    case kTypePicture:
+        return CreateValue(kTypeVarBinary, flags, &length, nullptr, remote);
+    default:
+        return CreateValue(type, flags, nullptr, localizable, remote);
+    }
+}
+
 I_Value* CreateValue_String(uint16_t flags, int32_t maxChars, smart_ptr<I_Localizable> localizable, bool remote)
 {
     return CreateValue(kTypeString, flags, &maxChars, localizable.get(), remote);

@@ -54,6 +54,16 @@ void RegisterStandardValues();
 I_Value* CreateValue(uint32_t type, uint16_t flags, const void* first = nullptr, const void* second = nullptr,
                      bool remote = false);
 
+// The value that reads the typed value form of a packet announcing `type` and
+// `length` (what the sender's value answered to get_Length), remote flag as given:
+// string and binary values get the length as their room (Text: its characters);
+// a BLOB or Picture value, whose own class only stands for stored data, travels as
+// its bytes in the binary form and arrives as a VarBinary value of that length. The
+// caller bounds the length first: the room is allocated at once. Null for a code
+// without a factory.
+I_Value* CreateReceivedValue(uint32_t type, uint16_t flags, uint32_t length, I_Localizable* localizable,
+                             bool remote);
+
 // Shorthands passing the address of maxChars and the localizable (null: the system
 // one).
 I_Value* CreateValue_String(uint16_t flags, int32_t maxChars, smart_ptr<I_Localizable> localizable,

@@ -57,24 +57,6 @@ I_Serializable& SerializableOf(const I_Value& value)
     return *serializable;
 }
 
-// The first argument of the value factory for a received length: only the string
-// and binary types take a length there (the others read a precision or keep a
-// date format by pointer).
-const void* LengthArgument(uint32_t type, const uint32_t* length)
-{
-    switch (type)
-    {
-    case kTypeString:
-    case kTypeVarChar:
-    case kTypeText:
-    case kTypeFixedBinary:
-    case kTypeVarBinary:
-        return length;
-    default:
-        return nullptr;
-    }
-}
-
 uint32_t CheckedCount(uint32_t count)
 {
     return std::min(count, kInitialArrayRoom);
@@ -112,7 +94,7 @@ void GetValueParam(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Localizable
         // A length is a room that the value allocates at once.
         if (length > get_ReceiveLimit() || length > INT32_MAX)
             ThrowBroken();
-        I_Value* made = internal::CreateValue(type, nullable ? 1 : 0, LengthArgument(type, &length), localizable, true);
+        I_Value* made = internal::CreateReceivedValue(type, nullable ? 1 : 0, length, localizable, true);
         if (!made)
             ThrowBroken();
         value = made;

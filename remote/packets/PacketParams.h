@@ -57,8 +57,8 @@ using ArrayOfRanges = ArrayOfSmartPtrs<smart_ptr<Range>>;
 
 void PutValueParam(I_PacketSnd& packet, const I_Value* value);
 // Absent: `value` stays as it was. Present: a null `value` gets a new value of the
-// type (remote, with the length and `localizable`); a value already there keeps
-// its type and reads its content.
+// type (internal::CreateReceivedValue, remote: a BLOB or Picture value arrives as
+// its bytes); a value already there keeps its type and reads its content.
 void GetValueParam(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Localizable* localizable = nullptr);
 void GetValueParam(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable = nullptr);
 

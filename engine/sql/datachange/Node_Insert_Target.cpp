@@ -18,6 +18,7 @@
 #include "engine/interfaces/I_Goods.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/frontend/xDataSQLError.h"
+#include "engine/sql/query/ENode_Const_Bind.h"
 #include "engine/sql/query/GetTableOrView.h"
 
 namespace qmx
@@ -127,6 +128,20 @@ bool WriteBlobData(I_Field& field, I_ENode& value)
             return false;
         blob->WriteData(reinterpret_cast<const char*>(buffer.data()), count);
         return true;
+    }
+    // A bound byte string is written as it is: its text form would read the bytes
+    // as text and replace every byte that is no valid UTF-8.
+    if (dynamic_cast<const ENode_Const_Bind*>(&value))
+    {
+        const smart_ptr<I_Value> bound = value.toValue();
+        if (bound && bound->get_Category() == kCategoryBinary)
+        {
+            if (bound->get_IsNull())
+                return false;
+            const uint8_t* bytes = bound->begin();
+            blob->WriteData(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? bound->get_Length() : 0);
+            return true;
+        }
     }
     const std::unique_ptr<String> text(value.str_val(0, -1));
     if (value.is_null() || !text)

@@ -25,6 +25,11 @@ namespace
 {
 constexpr uint32_t kErrFieldBadName = 0x80502;   // ERR_FIELD_BAD_NAME
 constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
+constexpr uint32_t kErrMaxLengthTooBig = 0x80511; // ERR_FIELD_MAX_LENGTH_TOO_BIG
+
+// The longest text a VarChar field holds: its field would take a longer declared
+// length as this one and cut every longer text.
+constexpr uint32_t kVarCharLongest = 2044;
 
 constexpr uint16_t kFlagNullable = 0x0001;
 constexpr uint16_t kFlagByWords = 0x0008;
@@ -105,6 +110,8 @@ void Node_FieldDef::PreprocessSql(SqlEnvironment& environment)
         throw xFieldError(kErrFieldBadName, mName.c_str());
     if (mTypeCode == 0)
         throw xFieldError(kErrFieldWrongType, mName.c_str(), String("0").c_str());
+    if (mTypeCode == kTypeVarChar && mType->mLength > kVarCharLongest)
+        throw xFieldError(kErrMaxLengthTooBig, mName.c_str());
 }
 
 void Node_FieldDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)

@@ -39,7 +39,9 @@ public:
     smart_ptr<I_PropertyContainer> GetProperties() const;
 
     // The name must be well formed (xFieldError ERR_FIELD_BAD_NAME, 0x80502, with the
-    // name), then the type known (ERR_FIELD_WRONG_TYPE, 0x8050A, with the name and "0").
+    // name), then the type known (ERR_FIELD_WRONG_TYPE, 0x8050A, with the name and "0"),
+    // then a VarChar length of at most 2044 (ERR_FIELD_MAX_LENGTH_TOO_BIG, 0x80511, with
+    // the name).
     void PreprocessSql(SqlEnvironment& environment) override;
     // Creates the field in mTable, gives it the default and marks the schema changed.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;

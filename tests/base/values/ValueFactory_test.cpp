@@ -133,6 +133,36 @@ TEST_F(ValueRegistry_Test, TextShorthandsPassTheirMaximumAndLocalizable)
     EXPECT_TRUE(longText->get_IsNull());
 }
 
+// A received value takes the announced length as its room where its type has one,
+// and a BLOB or Picture value, whose own class holds no data, becomes a byte string.
+TEST_F(ValueRegistry_Test, ReceivedValuesGetTheirRoomAndBlobsBecomeByteStrings)
+{
+    const struct
+    {
+        uint32_t announced;
+        uint32_t made;
+        uint32_t room; // get_MaxChars for texts, get_Allocated for bytes
+    } cases[] = {
+        {kTypeVarChar, kTypeString, 2500}, {kTypeString, kTypeString, 30},     {kTypeText, kTypeString, 700},
+        {kTypeVarBinary, kTypeVarBinary, 9}, {kTypeBLOB, kTypeVarBinary, 5000}, {kTypePicture, kTypeVarBinary, 12},
+        {kTypeLong, kTypeLong, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.announced);
+        smart_ptr<I_Value> value(internal::CreateReceivedValue(c.announced, kNullableFlag, c.room, nullptr, true));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(c.made, value->get_Type());
+        EXPECT_TRUE(value->get_IsRemote());
+        EXPECT_TRUE(value->get_IsNull());
+        if (value->get_Category() == kCategoryString)
+            EXPECT_EQ(c.room, value->get_MaxChars());
+        else if (value->get_Category() == kCategoryBinary)
+            EXPECT_EQ(c.room, value->get_Allocated());
+    }
+    EXPECT_EQ(nullptr, internal::CreateReceivedValue(99, 0, 4, nullptr, true));
+}
+
 class ValueFactory_Test : public ::testing::Test
 {
 protected:

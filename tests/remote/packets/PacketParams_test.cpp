@@ -273,6 +273,29 @@ TEST_F(PacketParamsTest, CompositesComeBackAsTheyWent)
     }
 }
 
+// A BLOB or Picture value travels as its bytes in the binary form (no-buffer flag,
+// u32 length, the bytes); the value read holds them all, and the parameter after it
+// is read where it begins.
+TEST_F(PacketParamsTest, BlobAndPictureValuesArriveAsTheirBytes)
+{
+    for (const uint8_t type : {23, 25})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        const Bytes parameters = {0x01, 0x00, 0x00, 0x00, type, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00,
+                                  0x00, 0x00, 0x00, 0x00, 0x03, 0x41, 0xFF, 0x00, 0xA5, 0x5A, 0xA5, 0x5A};
+        ReceivedPacket packet(MakePacket(79, parameters, 2));
+        smart_ptr<I_Value> value;
+        GetValueParam(packet.get(), value);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(22u, value->get_Type());
+        EXPECT_TRUE(value->get_IsRemote());
+        ASSERT_FALSE(value->get_IsNull());
+        ASSERT_EQ(3u, value->get_Length());
+        EXPECT_EQ(Bytes({0x41, 0xFF, 0x00}), Bytes(value->begin(), value->begin() + 3));
+        EXPECT_EQ(0xA55AA55Au, packet->get_ULongParam());
+    }
+}
+
 TEST_F(PacketParamsTest, FormsThatCannotBeReadFurtherAreBroken)
 {
     const struct

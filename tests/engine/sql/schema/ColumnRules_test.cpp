@@ -2,8 +2,8 @@
 // database with the real catalogue: CHECK constraints refuse added and updated
 // records and are rebuilt when the file is opened again, NOT NULL refuses a NULL
 // written or left in a column, the clock defaults give the date and time of the
-// moment, and CAST of a date, time or date-time to a text gives the database's text
-// of it.
+// moment, CAST of a date, time or date-time to a text gives the database's text
+// of it, and a VarChar column is never declared longer than its field can hold.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +28,7 @@ using test::ErrorOf;
 
 constexpr uint32_t kCheckViolation = 0x23504;
 constexpr uint32_t kNotNullViolation = 0x23501;
+constexpr uint32_t kMaxLengthTooBig = 0x80511;
 
 class ColumnRulesTest : public test::CatalogueFixture
 {
@@ -270,6 +271,24 @@ TEST_F(ColumnRulesTest, CastOfCalendarValuesToTextUsesTheDatabaseFormat)
         mDatabase->put_DateSep(c.separator);
         EXPECT_EQ(std::vector<std::string>({c.text}), Column(c.query)) << c.query;
     }
+}
+
+// A VarChar field holds at most 2044 characters: a longer declared length is
+// refused, not taken as 2044 with every longer text cut when it is stored.
+TEST_F(ColumnRulesTest, AVarCharLongerThanItsFieldCanHoldIsRefused)
+{
+    const test::ThrownError created = ErrorOf([&] { Run("CREATE TABLE w (id INTEGER, v VARCHAR(3000))"); });
+    EXPECT_EQ(kMaxLengthTooBig, created.code);
+    EXPECT_EQ("v", created.param);
+    EXPECT_FALSE(mDatabase->get_Table(String("w")));
+
+    Execute("CREATE TABLE t (id INTEGER, v VARCHAR(2044))");
+    const std::string longest(2044, 'a');
+    Execute("INSERT INTO t (id, v) VALUES (1, '" + longest + "')");
+    EXPECT_EQ(kMaxLengthTooBig, Code("ALTER TABLE t ADD COLUMN w VARCHAR(2045)"));
+    EXPECT_EQ(kMaxLengthTooBig, Code("ALTER TABLE t MODIFY v VARCHAR(3000)"));
+    EXPECT_EQ(2044u, mDatabase->get_Table(String("t"))->get_Field(String("v"))->get_MaxLength());
+    EXPECT_EQ((std::vector<std::string>{"1," + longest}), Records("t"));
 }
 
 } // namespace
