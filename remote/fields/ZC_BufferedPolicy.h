@@ -153,6 +153,13 @@ public:
 
     // ---- the value and the dirty flag ----
 
+    // The type of the current value (0 before Init), not asked of the server.
+    uint32_t get_Type() const override { return mValue ? mValue->get_Type() : 0; }
+    String get_TypeString(const char* locale) const override
+    {
+        return mValue ? mValue->get_TypeString(locale) : String();
+    }
+
     smart_ptr<I_Value> get_Value() const override { return mValue; }
     // The value handed out for change: under kValueAccess_ForChange a clean field
     // first keeps a copy in mOldValue. Every access makes the field dirty.
