@@ -26,7 +26,9 @@
 // loads as a null value and writes no number into it. Medium columns check no
 // range. Date, Time and DateTime values take the date/time format of the table's
 // database, so a later change of that format changes their text; without a
-// database they make their own from the locale.
+// database they make their own from the locale. The database proxy owns its format
+// as a SharedDTFormat, which every such value holds by a counted reference: a
+// value the host keeps after the field and the database are gone still reads it.
 //
 // RecID and OID columns are read-only: never dirty, never blanked, and their null
 // bits are neither read nor written.

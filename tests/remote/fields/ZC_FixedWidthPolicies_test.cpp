@@ -8,7 +8,8 @@
 #include <string>
 
 #include "base/values/DTFormat.h"
-#include "base/values/I_ValueDate.h"
+#include "base/values/I_ValueTime.h"
+#include "base/values/SharedDTFormat.h"
 #include "remote/packets/PacketParams.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/remote/support/ServerReply.h"
@@ -37,15 +38,6 @@ public:
         static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)}, {0, 0}};
         return table;
     }
-    void PutName(const String&) override {}
-    void PutMaxLength(uint32_t) override {}
-    void PutIsMethod(bool) override {}
-    void PutIsIndexed(bool) override {}
-    void PutIsUnique(bool) override {}
-    void PutID(uint16_t) override {}
-    void PutSize(uint64_t) override {}
-    void PutIsIndexByWords(bool) override {}
-    void PutDefaultValue(smart_ptr<I_Value> value) override { this->mDefaultValue = value; }
 
     auto Element(uint32_t i) const { return this->mPage[i]; }
     bool ElementIsNull(uint32_t i) const { return this->mNulls && this->mNulls->Include(i + 1); }
@@ -244,13 +236,13 @@ TEST_F(FixedWidthPolicyTest, ARemoteFloatAsksForPrecisionAndScaleAtInitAndAtEver
 }
 
 // A database whose date/time format the test changes, like the date order set
-// through a database proxy.
+// through a database proxy, which owns its format as a shared one.
 class FormatDatabase : public test::FakeDatabase
 {
 public:
-    FormatDatabase() : FakeDatabase(u"dates", true) {}
-    const DTFormat* get_DTFormat() const override { return &format; }
-    DTFormat format;
+    FormatDatabase() : FakeDatabase(u"dates", true), format(new SharedDTFormat) {}
+    const DTFormat* get_DTFormat() const override { return format.get(); }
+    smart_ptr<SharedDTFormat> format;
 };
 
 class DatabaseTable : public test::FakeTable
@@ -261,7 +253,7 @@ public:
     smart_ptr<I_Database> database;
 };
 
-TEST_F(FixedWidthPolicyTest, ADateValueFollowsItsDatabasesFormatAndWithoutOneUsesItsOwn)
+TEST_F(FixedWidthPolicyTest, ADateValueFollowsItsDatabasesFormatAndOutlivesTheDatabase)
 {
     smart_ptr<FormatDatabase> database(new FormatDatabase);
     smart_ptr<DatabaseTable> table(new DatabaseTable);
@@ -270,15 +262,32 @@ TEST_F(FixedWidthPolicyTest, ADateValueFollowsItsDatabasesFormatAndWithoutOneUse
     const smart_ptr<I_Value> value = dated->get_Value();
     value->put_Long(1036399);
     EXPECT_EQ(String(u"03/15/2024"), value->get_String(-1));
-    database->format.DateFormat = kDMY;
+    database->format->DateFormat = kDMY;
     EXPECT_EQ(String(u"15/03/2024"), value->get_String(-1));
 
+    // The value the host kept still reads its format after the field, the table
+    // and the database are gone.
+    const SharedDTFormat* format = database->format.get();
+    const int32_t holders = format->AddRef() - 1;
+    format->Release();
+    EXPECT_EQ(2, holders) << "the database and the field's value";
+    dated = nullptr;
+    table = nullptr;
+    database = nullptr;
+    EXPECT_EQ(String(u"15/03/2024"), value->get_String(-1));
+}
+
+TEST_F(FixedWidthPolicyTest, ADateValueWithoutADatabaseMakesItsOwnFormat)
+{
     smart_ptr<DatabaseTable> alone(new DatabaseTable);
-    auto own = MakeColumn<ZC_Date_BufferedPolicy>(false, alone.get());
-    const auto* date = static_cast<const I_ValueDate*>(own->get_Value()->QueryInterface(IID_I_ValueDate));
-    ASSERT_NE(nullptr, date);
-    EXPECT_NE(&database->format, date->get_DTFormat());
-    EXPECT_NE(nullptr, date->get_DTFormat());
+    auto own = MakeColumn<ZC_Time_BufferedPolicy>(false, alone.get());
+    const auto* time = static_cast<const I_ValueTime*>(own->get_Value()->QueryInterface(IID_I_ValueTime));
+    ASSERT_NE(nullptr, time);
+    EXPECT_NE(nullptr, time->get_DTFormat());
+    const smart_ptr<I_Value> plain(internal::CreateValue(kTypeTime, 0));
+    plain->put_ULong(1610612736u);
+    own->get_Value()->put_ULong(1610612736u);
+    EXPECT_EQ(plain->get_String(-1), own->get_Value()->get_String(-1));
 }
 
 } // namespace
