@@ -1,9 +1,12 @@
 // The format that a date, time or date-time value uses: either a caller's format,
-// held by pointer and never deleted (it must outlive the value), or a format that
-// the value made for itself from the locale and deletes. Never null.
+// never deleted by the holder, or a format that the value made for itself from the
+// locale and deletes. Never null. A caller's plain DTFormat is held by pointer and
+// must outlive the value; a caller's SharedDTFormat is held by a counted
+// reference, so it lives as long as the value refers to it.
 #pragma once
 
 #include "base/values/DateTimeEncoding.h"
+#include "base/values/SharedDTFormat.h"
 
 namespace qmx
 {
@@ -30,9 +33,13 @@ public:
 
 private:
     static const DTFormat* MakeOwn();
+    // Takes a reference to `format` when it is a SharedDTFormat that is not owned.
+    void RetainFormat();
+    void ReleaseFormat();
 
     const DTFormat* mFormat;
     bool mOwns;
+    const SharedDTFormat* mShared = nullptr;
 };
 
 } // namespace qmx

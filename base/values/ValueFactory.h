@@ -8,7 +8,9 @@
 //   12 Float        uint16_t precision (6)                uint16_t scale (5)
 //   13 Double       uint16_t precision (15)               uint16_t scale (6)
 //   16, 17, 18      const DTFormat, kept by the value     not read
-//                   (absent: the value owns its own)
+//                   (a SharedDTFormat by a counted
+//                   reference; absent: the value owns
+//                   its own)
 //   19 String       int32_t maximum characters (20)       I_Localizable (absent:
 //   20 VarChar      int32_t maximum characters (2044)     the system localizable)
 //   24 Text         int32_t room in characters (128)      I_Localizable

@@ -18,6 +18,17 @@
 // empty result at once (a null set, false, 0 or nothing). Any other field passes
 // them to the field stub unchanged.
 //
+// The description of the field that every structure answer carries is cached
+// (the Put* setters, no request): name, nullability, maximum length, method flag,
+// index flags, identifier, size and default value; type, type name and maximum
+// length are those of the current value. A change of a server-side field goes to
+// the server and the cache then follows what the server reports (nullability,
+// index flags and default value are asked again; the name is kept once the server
+// took it; put_ID leaves the cached identifier until the next structure). Method
+// text, temporary and identity flags, the flag masks, the index style and the
+// property container are asked every time; a client-side field answers them with
+// fixed local values and ignores every change.
+//
 // Element access is checked: with no page or mCurrent outside the page, GetData
 // fails with xConnectionError 0x82515 (a server that sends more rows than the page
 // holds), the other element operations with xInternalError 0x99513, get_IsNull
@@ -34,6 +45,7 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/object/Array.h"
+#include "base/object/I_IndexStyle.h"
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 #include "base/sets/ArraySet.h"
@@ -133,6 +145,120 @@ public:
     // The current value (not the element) in the simple value form.
     void PutData(I_PacketSnd& packet) override { PutValueParam_Simple(packet, mValue.get()); }
 
+    // ---- the cached description ----
+
+    void PutName(const String& name) override { mName = name; }
+    // A new length runs Init again, so that the typed policy makes a value for it.
+    void PutMaxLength(uint32_t length) override
+    {
+        if (length == mMaxLength)
+            return;
+        mMaxLength = length;
+        Init(mpTable, mIsLocal);
+    }
+    void PutIsMethod(bool method) override { mIsMethod = method; }
+    void PutIsIndexed(bool indexed) override { mIndexed = indexed; }
+    void PutIsUnique(bool unique) override { mUnique = unique; }
+    void PutID(uint16_t id) override { mID = id; }
+    void PutSize(uint64_t size) override { mSize = size; }
+    // Kept by the string columns only.
+    void PutIsIndexByWords(bool) override {}
+    void PutDefaultValue(smart_ptr<I_Value> value) override { mDefaultValue = value; }
+
+    // ---- the field's properties ----
+
+    const String& get_Name() const override { return mName; }
+    // Cached only once the server took it.
+    void put_Name(const String& name) override
+    {
+        if (mIsLocal)
+            return;
+        ZC_Gen_Field::put_Name(name);
+        mName = name;
+    }
+    uint16_t get_ID() const override { return mID; }
+    void put_ID(uint16_t id) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::put_ID(id);
+    }
+    // The size the current value allocates (the string columns answer characters).
+    uint32_t get_MaxLength() const override { return mValue ? mValue->get_Allocated() : 0; }
+    bool put_MaxLength(uint32_t length) override
+    {
+        if (mIsLocal || !ZC_Gen_Field::put_MaxLength(length))
+            return false;
+        PutMaxLength(length);
+        return true;
+    }
+    bool get_Nullable() const override { return mNullable; }
+    // The cache takes the flag only when the server reports it afterwards.
+    void put_Nullable(bool nullable) override
+    {
+        if (mIsLocal)
+            return;
+        ZC_Gen_Field::put_Nullable(nullable);
+        if (ZC_Gen_Field::get_Nullable() == nullable)
+            PutIsNullable(nullable);
+    }
+    bool get_Indexed() const override { return mIndexed; }
+    void put_Indexed(bool indexed) override
+    {
+        if (mIsLocal)
+            return;
+        ZC_Gen_Field::put_Indexed(indexed);
+        mIndexed = ZC_Gen_Field::get_Indexed();
+    }
+    bool get_Unique() const override { return mUnique; }
+    void put_Unique(bool unique) override
+    {
+        if (mIsLocal)
+            return;
+        ZC_Gen_Field::put_Unique(unique);
+        mUnique = ZC_Gen_Field::get_Unique();
+    }
+    bool get_IsMethod() const override { return mIsMethod; }
+    const String& get_MethodText() const override
+    {
+        return mIsLocal ? String::sEmpty() : ZC_Gen_Field::get_MethodText();
+    }
+    void put_MethodText(const String& text) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::put_MethodText(text);
+    }
+    uint64_t get_Size() const override { return mSize; }
+    bool get_IsTemporary() const override { return mIsLocal || ZC_Gen_Field::get_IsTemporary(); }
+    bool get_Identity() const override { return !mIsLocal && ZC_Gen_Field::get_Identity(); }
+    uint16_t get_FlagsAlwaysON() const override { return mIsLocal ? 0 : ZC_Gen_Field::get_FlagsAlwaysON(); }
+    uint16_t get_FlagsAlwaysOFF() const override { return mIsLocal ? 0 : ZC_Gen_Field::get_FlagsAlwaysOFF(); }
+    smart_ptr<I_IndexStyle> get_IndexStyle() override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::get_IndexStyle();
+    }
+    // A null style goes out as remote ID 0 (no style); a style that is not a proxy
+    // of this field's connection throws xInternalError 0x99513 before anything is
+    // sent.
+    void put_IndexStyle(smart_ptr<I_IndexStyle> style) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Field::put_IndexStyle(style);
+    }
+    smart_ptr<I_PropertyContainer> get_Properties() const override
+    {
+        return mIsLocal ? nullptr : ZC_Gen_Field::get_Properties();
+    }
+    smart_ptr<I_Table> get_Table() const override { return smart_ptr<I_Table>(mpTable); }
+    smart_ptr<I_Value> get_DefaultValue() const override { return mDefaultValue; }
+    // The cache takes the default the server reports afterwards (none: null).
+    void put_DefaultValue(smart_ptr<const I_Value> value) override
+    {
+        if (mIsLocal)
+            return;
+        ZC_Gen_Field::put_DefaultValue(value);
+        mDefaultValue = ZC_Gen_Field::get_DefaultValue();
+    }
+
     // ---- null bits ----
 
     bool get_IsNull() const override
@@ -152,6 +278,13 @@ public:
     }
 
     // ---- the value and the dirty flag ----
+
+    // The type of the current value (0 before Init), not asked of the server.
+    uint32_t get_Type() const override { return mValue ? mValue->get_Type() : 0; }
+    String get_TypeString(const char* locale) const override
+    {
+        return mValue ? mValue->get_TypeString(locale) : String();
+    }
 
     smart_ptr<I_Value> get_Value() const override { return mValue; }
     // The value handed out for change: under kValueAccess_ForChange a clean field

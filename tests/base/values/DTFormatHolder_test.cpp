@@ -1,9 +1,12 @@
 #include "base/values/DTFormatHolder.h"
 
 #include <clocale>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "base/object/smart_ptr.h"
 
 namespace qmx
 {
@@ -19,6 +22,14 @@ struct CountedFormat : DTFormat
     static int sAlive;
 };
 int CountedFormat::sAlive = 0;
+
+struct CountedSharedFormat : SharedDTFormat
+{
+    CountedSharedFormat() { ++sAlive; }
+    ~CountedSharedFormat() override { --sAlive; }
+    static int sAlive;
+};
+int CountedSharedFormat::sAlive = 0;
 
 class DTFormatHolder_Test : public ::testing::Test
 {
@@ -79,6 +90,36 @@ TEST_F(DTFormatHolder_Test, AnOwnFormatIsCopiedForACloneAndKeptWhenHandedBack)
     EXPECT_EQ(holder.get(), own);
     EXPECT_TRUE(holder.get_OwnsFormat());
     EXPECT_EQ(holder->CenturyBound, 20);
+}
+
+TEST_F(DTFormatHolder_Test, ASharedFormatLivesUntilItsOwnerAndEveryHolderHaveLetGo)
+{
+    smart_ptr<CountedSharedFormat> owner(new CountedSharedFormat);
+    const DTFormat* shared = owner.get();
+    auto holder = std::make_unique<DTFormatHolder>(shared);
+    auto copy = std::make_unique<DTFormatHolder>(*holder);
+    EXPECT_FALSE(copy->get_OwnsFormat());
+    holder->Reset(shared);
+    owner = nullptr;
+    ASSERT_EQ(CountedSharedFormat::sAlive, 1);
+    EXPECT_EQ(copy->get(), shared);
+    EXPECT_EQ(copy->get()->DateSep, u'/');
+
+    holder->Reset(nullptr);
+    EXPECT_EQ(CountedSharedFormat::sAlive, 1);
+    copy.reset();
+    EXPECT_EQ(CountedSharedFormat::sAlive, 0);
+
+    // Moving from one shared format to another lets the first go.
+    smart_ptr<CountedSharedFormat> first(new CountedSharedFormat);
+    smart_ptr<CountedSharedFormat> second(new CountedSharedFormat);
+    holder->Reset(first.get());
+    first = nullptr;
+    holder->Reset(second.get());
+    EXPECT_EQ(CountedSharedFormat::sAlive, 1);
+    holder.reset();
+    second = nullptr;
+    EXPECT_EQ(CountedSharedFormat::sAlive, 0);
 }
 
 } // namespace

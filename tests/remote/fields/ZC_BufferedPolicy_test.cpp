@@ -67,15 +67,6 @@ public:
         if (!this->mValue->get_IsNull())
             this->CurrentElement() = static_cast<T>(this->mValue->get_LLong());
     }
-    void PutName(const String&) override {}
-    void PutMaxLength(uint32_t) override {}
-    void PutIsMethod(bool) override {}
-    void PutIsIndexed(bool) override {}
-    void PutIsUnique(bool) override {}
-    void PutID(uint16_t) override {}
-    void PutSize(uint64_t) override {}
-    void PutIsIndexByWords(bool) override {}
-    void PutDefaultValue(smart_ptr<I_Value> value) override { this->mDefaultValue = value; }
 
     // Views for the tests.
     uint32_t get_Count() const { return this->mCount; }
@@ -505,6 +496,118 @@ TEST_F(BufferedPolicyTest, RequiredArgumentsAreCheckedBeforeAnythingIsSent)
     column->put_Connection(nullptr);
     EXPECT_EQ(nullptr, static_cast<ZC_Gen_Field&>(*column).get_Connection());
     EXPECT_EQ(nullptr, static_cast<ZC_Gen_Encryptable&>(*column).get_Connection());
+}
+
+TEST_F(BufferedPolicyTest, AClientSideFieldAnswersItsPropertiesLocallyAndSendsNothing)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(false, true);
+    column->put_Connection(session.connection.get());
+    column->PutName(String(u"price"));
+    column->put_Name(String(u"cost"));
+    EXPECT_EQ(String(u"price"), column->get_Name());
+    EXPECT_FALSE(column->put_MaxLength(9));
+    EXPECT_TRUE(column->get_IsTemporary());
+    EXPECT_FALSE(column->get_Identity());
+    EXPECT_EQ(0, column->get_FlagsAlwaysON());
+    EXPECT_EQ(0, column->get_FlagsAlwaysOFF());
+    EXPECT_EQ(&String::sEmpty(), &column->get_MethodText());
+    EXPECT_EQ(nullptr, column->get_IndexStyle());
+    EXPECT_EQ(nullptr, column->get_Properties());
+    column->put_Nullable(true);
+    column->put_Indexed(true);
+    column->put_ID(3);
+    column->put_DefaultValue(Long(1));
+    column->put_IndexStyle(nullptr);
+    EXPECT_FALSE(column->get_Nullable());
+    EXPECT_FALSE(column->get_Indexed());
+    EXPECT_EQ(nullptr, column->get_DefaultValue());
+    EXPECT_TRUE(session.CallRequests().empty());
+}
+
+TEST_F(BufferedPolicyTest, ServerSideChangesCacheWhatTheServerReportsAfterwards)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(false);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    column->PutName(String(u"price"));
+    column->PutID(2);
+    const I_Value* before = column->get_CurrentValue().get();
+
+    session.server->QueueReply(ReplyWriter().Packet());
+    session.server->QueueReply(ReplyWriter().Bool(false).Packet());
+    column->put_Nullable(true);
+    EXPECT_FALSE(column->get_Nullable());
+    EXPECT_EQ(nullptr, column->get_Nulls());
+    EXPECT_EQ(before, column->get_CurrentValue().get());
+
+    session.server->QueueReply(ReplyWriter().Packet());
+    session.server->QueueReply(ReplyWriter().Bool(true).Packet());
+    column->put_Nullable(true);
+    EXPECT_TRUE(column->get_Nullable());
+    ASSERT_TRUE(column->get_Nulls());
+    EXPECT_EQ(0u, column->get_Nulls()->get_Count());
+    EXPECT_NE(before, column->get_CurrentValue().get());
+    EXPECT_TRUE(column->get_CurrentValue()->get_IsNullable());
+
+    session.server->QueueReply(ReplyWriter().Packet());
+    session.server->QueueReply(ReplyWriter().Bool(false).Packet());
+    column->put_Indexed(true);
+    EXPECT_FALSE(column->get_Indexed());
+
+    session.server->QueueReply(ReplyWriter().Packet());
+    column->put_ID(4);
+    EXPECT_EQ(2, column->get_ID());
+
+    session.server->QueueReply(test::ErrorReply(0x51000, "refused"));
+    EXPECT_THROW(column->put_Name(String(u"cost")), xConnectionError);
+    EXPECT_EQ(String(u"price"), column->get_Name());
+    session.server->QueueReply(ReplyWriter().Packet());
+    column->put_Name(String(u"cost"));
+    EXPECT_EQ(String(u"cost"), column->get_Name());
+
+    // No style goes out as remote id 0.
+    session.server->QueueReply(ReplyWriter().Packet());
+    column->put_IndexStyle(nullptr);
+
+    const auto requests = session.CallRequests();
+    const uint32_t expected[] = {0xD5BB8F78, 0xA055C3AE, 0xD5BB8F78, 0xA055C3AE, 0x2E133584,
+                                 0x0D6DE928, 0x7BDF9EA7, 0xE78FDB79, 0xE78FDB79, 0x3CB06565};
+    ASSERT_EQ(std::size(expected), requests.size());
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(expected[i], requests[i].command) << "request " << i;
+    EXPECT_EQ(Hex("00 04"), requests[6].parameters);
+    EXPECT_EQ(Hex("00 00 00 00"), requests[9].parameters);
+}
+
+TEST_F(BufferedPolicyTest, TheDefaultTheServerReportsIsWhatABlankWrites)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(true);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    column->Allocate(1);
+    session.server->QueueReply(ReplyWriter().Packet());
+    session.server->QueueReply(ReplyWriter().Raw(test::ValueForm(8, 4, false, Hex("00 00 00 04"))).Packet());
+    column->put_DefaultValue(Long(3));
+    ASSERT_TRUE(column->get_DefaultValue());
+    EXPECT_EQ(4, column->get_DefaultValue()->get_Long());
+    column->SetBlank(kValueAccess_Completion);
+    EXPECT_EQ(4, column->get_Element(0));
+    EXPECT_FALSE(column->get_IsNull());
+
+    column->PutDefaultValue(nullptr);
+    column->SetBlank(kValueAccess_Completion);
+    EXPECT_TRUE(column->get_IsNull());
+
+    const I_Value* before = column->get_CurrentValue().get();
+    column->PutMaxLength(100);
+    EXPECT_NE(before, column->get_CurrentValue().get());
+    const I_Value* renewed = column->get_CurrentValue().get();
+    column->PutMaxLength(100);
+    EXPECT_EQ(renewed, column->get_CurrentValue().get());
+    EXPECT_EQ(4u, column->get_MaxLength());
 }
 
 } // namespace
