@@ -129,6 +129,20 @@ TEST_F(PacketTest, ShortConstructorWritesNothingBeforeInit)
     EXPECT_EQ(back->get_LongParam(), 1);
 }
 
+TEST_F(PacketTest, WipeLeavesNothingOfASentPacketInItsBuffer)
+{
+    smart_ptr<test::MemoryBinaryStream> out(new test::MemoryBinaryStream());
+    PacketSnd packet(*out, 1, 1, nullptr, test::MakeCompressor(), 0x300);
+    packet.put_StringParam("secret", -1);
+    packet.Send();
+    packet.Wipe();
+    const ZNETW_Buffer& buffer = *packet.get_Buffer();
+    EXPECT_TRUE(std::all_of(buffer.get_Start(), buffer.get_Start() + buffer.get_Capacity(),
+                            [](uint8_t byte) { return byte == 0; }));
+    ReceivedPacket back(out->get_Bytes());
+    EXPECT_EQ(back->get_ParamCount(), 1);
+}
+
 TEST_F(PacketTest, PacketsAbove1024BytesTravelInTheEnvelope)
 {
     for (const uint32_t total : {1024u, 1025u})
