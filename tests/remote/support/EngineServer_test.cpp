@@ -542,19 +542,24 @@ TEST_F(EngineServerTest, BlobColumnsTravelInTheirOwnForm)
     RawClient client(server.get_Port());
     const uint32_t database = client.Attach();
     client.Execute(database, "CREATE TABLE b (id INTEGER, payload BLOB)");
-    const std::string data("\x00\x01\x7Fzk", 5);
-    ReplyWriter insert;
-    insert.Text8("INSERT INTO b (id, payload) VALUES (?, ?)").U32(2);
-    LongValue(insert, 1);
-    insert.Bool(true).U32(kTypeVarBinary).U32(5).Bool(true).Bool(false);
-    insert.Bool(false).U32(5).Raw(Bytes(data.begin(), data.end()));
-    EXPECT_EQ(1u, client.Execute(database, insert));
+    // Bytes that are not UTF-8 come back as they went, bound as a byte string or as
+    // a BLOB value.
+    const std::string data("\x00\x01\x7F\xFFzk", 6);
+    for (const uint32_t type : {kTypeVarBinary, kTypeBLOB})
+    {
+        ReplyWriter insert;
+        insert.Text8("INSERT INTO b (id, payload) VALUES (?, ?)").U32(2);
+        LongValue(insert, type == kTypeBLOB ? 3 : 1);
+        insert.Bool(true).U32(type).U32(6).Bool(true).Bool(false);
+        insert.Bool(false).U32(6).Raw(Bytes(data.begin(), data.end()));
+        EXPECT_EQ(1u, client.Execute(database, insert));
+    }
     client.Execute(database, "INSERT INTO b (id) VALUES (2)");
 
     const InlineResult result = SelectInline(client, database, "SELECT id, payload FROM b ORDER BY id");
     ASSERT_EQ(2u, result.fields.size());
     EXPECT_EQ(kTypeBLOB, result.fields[1].type);
-    EXPECT_EQ((Rows{{"1", data}, {"2", "NULL"}}), result.rows);
+    EXPECT_EQ((Rows{{"1", data}, {"2", "NULL"}, {"3", data}}), result.rows);
 }
 
 TEST_F(EngineServerTest, EngineErrorsReachTheClientWithTheirCodeAndText)

@@ -162,7 +162,7 @@ inline smart_ptr<I_Value> ReadValue(RequestParameters& in)
     const bool isNull = in.get_BoolParam();
     if (length > kLargestValue)
         throw MalformedRequest();
-    smart_ptr<I_Value> value(internal::CreateValue(type, nullable ? 1 : 0, LengthArgument(type, &length)));
+    smart_ptr<I_Value> value(internal::CreateReceivedValue(type, nullable ? 1 : 0, length, nullptr, false));
     if (!value)
         throw MalformedRequest();
     value->put_IsNull(isNull);
