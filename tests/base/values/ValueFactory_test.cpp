@@ -156,9 +156,13 @@ TEST_F(ValueRegistry_Test, ReceivedValuesGetTheirRoomAndBlobsBecomeByteStrings)
         EXPECT_TRUE(value->get_IsRemote());
         EXPECT_TRUE(value->get_IsNull());
         if (value->get_Category() == kCategoryString)
+        {
             EXPECT_EQ(c.room, value->get_MaxChars());
+        }
         else if (value->get_Category() == kCategoryBinary)
+        {
             EXPECT_EQ(c.room, value->get_Allocated());
+        }
     }
     EXPECT_EQ(nullptr, internal::CreateReceivedValue(99, 0, 4, nullptr, true));
 }

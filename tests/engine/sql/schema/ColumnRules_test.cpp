@@ -204,7 +204,9 @@ TEST_F(ColumnRulesTest, NotNullRefusesEveryWayOfStoringNull)
     {
         EXPECT_EQ(c.code, Code(c.statement)) << c.statement;
         if (c.code != 0)
+        {
             EXPECT_EQ(before, Records("t_nn")) << c.statement;
+        }
     }
     Reopen();
     EXPECT_EQ(kNotNullViolation, Code("INSERT INTO t_nn (id) VALUES (3)"));
