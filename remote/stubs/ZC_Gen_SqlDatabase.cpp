@@ -3,6 +3,7 @@
 #include "remote/packets/PacketParams.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "remote/stubs/RemoteCall.h"
+#include "remote/stubs/StubForms.h"
 
 namespace qmx
 {
@@ -20,16 +21,6 @@ const StubMethod M::kGetCursor{"get_Cursor", 0, StubMethod::kLocal};
 const StubMethod M::kRemoveCursor{"RemoveCursor", 0, StubMethod::kLocal};
 const StubMethod M::kGetBaseDatabase{"get_BaseDatabase", 0x915A6BEB, StubMethod::kThrows};
 
-namespace
-{
-
-uint32_t ReadCount(I_PacketRcv& answer)
-{
-    return answer.get_ULongParam();
-}
-
-} // namespace
-
 smart_ptr<I_Cursor> ZC_Gen_SqlDatabase::SqlSelect(const String&, ECursorLocation, ELockType, ECursorDirection,
                                                   smart_ptr<ValueList>)
 {
@@ -45,7 +36,7 @@ uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList
             request.put_StringParam(query);
             PutArrayOfValues(request, values.get());
         },
-        ReadCount);
+        ReadU32);
 }
 
 uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> executions)
@@ -57,7 +48,7 @@ uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList
             request.put_StringParam(query);
             PutArrayOfValueArrays(request, executions.get());
         },
-        ReadCount);
+        ReadU32);
 }
 
 smart_ptr<QueryResult> ZC_Gen_SqlDatabase::SqlQuery(const String& query, ECursorLocation location, ELockType lock,
@@ -78,7 +69,7 @@ smart_ptr<QueryResult> ZC_Gen_SqlDatabase::SqlQuery(const String& query, ECursor
 
 uint32_t ZC_Gen_SqlDatabase::get_CursorCount() const
 {
-    return CallRemote<uint32_t>(*this, M::kGetCursorCount, NoParameters, ReadCount);
+    return CallRemote<uint32_t>(*this, M::kGetCursorCount, NoParameters, ReadU32);
 }
 
 I_Cursor* ZC_Gen_SqlDatabase::get_Cursor(uint32_t) const
