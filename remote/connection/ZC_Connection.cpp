@@ -171,21 +171,14 @@ void ZC_Connection::Login()
         mProtocolVersion == kProtocol30 || mProtocolVersion == kProtocol31 ? mProtocolVersion : kProtocol352;
     {
         PacketSnd request(*mOut, mID, kCommandLogin, nullptr, mCompressor, version);
+        // Every block of the request is wiped before it is freed: it holds the password.
+        request.put_HoldsSecret(true);
         request.put_StringParam(mEncoding.get(), -1);
         request.put_ShortParam(kByteOrderWord);
         request.put_StringParam(mUser);
         PutPassword(request);
         request.put_StringParam(mExtraLogin.get(), -1);
-        try
-        {
-            request.Send();
-        }
-        catch (...)
-        {
-            request.Wipe();
-            throw;
-        }
-        request.Wipe();
+        request.Send();
         if (auto* stream = dynamic_cast<Binary_Socket_Stream*>(mOut.get()))
             stream->WipeSendBuffer();
     }

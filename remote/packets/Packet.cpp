@@ -213,12 +213,6 @@ void PacketSnd::Init(uint32_t remoteID, uint32_t command, uint16_t version)
     mPendingInit = false;
 }
 
-void PacketSnd::Wipe()
-{
-    if (mBuffer)
-        mBuffer->Wipe();
-}
-
 void PacketSnd::WriteHeader()
 {
     uint8_t header[kPacketHeaderSize] = {};

@@ -129,9 +129,6 @@ public:
     // Whether `moreBytes` more parameter bytes still give a packet that Send can
     // frame: a total length, and for an envelope its lengths, within 32 bits.
     bool CanTake(uint64_t moreBytes);
-    // Overwrites the packet's bytes with zeros once it was sent, so that a secret
-    // among its parameters does not stay behind in memory.
-    void Wipe();
     // A packet that carries a secret (a key, a password) wipes every copy it lets
     // go of: the buffer blocks it grows out of or drops, and its compressed
     // envelope. Set before the secret is written.

@@ -101,9 +101,4 @@ uint8_t* ZNETW_Buffer::get_Buffer_For_FillingOut(uint32_t size)
     return at;
 }
 
-void ZNETW_Buffer::Wipe()
-{
-    OPENSSL_cleanse(mStart.get(), mCapacity);
-}
-
 } // namespace qmx

@@ -48,8 +48,6 @@ public:
     const uint8_t* get_LastPosition() const { return mStart.get() + mDataSize; }
     // The position as an offset from the start.
     uint32_t get_Offset() const { return mPosition; }
-    // Overwrites the whole capacity with zeros; data size and position stay.
-    void Wipe();
     // From now on every block that the buffer lets go of (the one it grows out of,
     // the last one when it dies) is wiped before it is freed.
     void put_HoldsSecret(bool holdsSecret) { mHoldsSecret = holdsSecret; }

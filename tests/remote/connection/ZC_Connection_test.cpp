@@ -17,6 +17,7 @@
 #include "remote/net/SSL_SOCK_Stream.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
 #include "remote/packets/Packet.h"
+#include "tests/remote/support/FreedSecretBlocks.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/TestServer.h"
@@ -133,6 +134,22 @@ TEST_F(ConnectionTest, LoginFormFollowsTheProbeAnswer)
         EXPECT_EQ(server.get_AcceptedLogins(), 1);
         EXPECT_EQ(connection->get_ProtocolVersion(), c.loginVersion);
         EXPECT_EQ(gHighestProtocolServerSupport, c.loginVersion);
+    }
+}
+
+TEST_F(ConnectionTest, TheLoginRequestIsWipedBeforeItsBytesAreFreed)
+{
+    for (const char* probeAnswer : {"3.0", "3.5.2"})
+    {
+        SCOPED_TRACE(probeAnswer);
+        TestServer server(ServerSaying(probeAnswer));
+        smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+        test::FreedSecretBlocks freed;
+        EXPECT_EQ(connection->Open(), kServerID);
+        // The probe holds no secret; the login's buffer is the one block wiped.
+        EXPECT_EQ(freed.get_Count(), 1u);
+        EXPECT_TRUE(freed.get_AllWiped());
+        server.Stop();
     }
 }
 

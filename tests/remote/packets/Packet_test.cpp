@@ -10,6 +10,8 @@
 
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/packets/ZNETW_Buffer.h"
+#include "tests/remote/support/FreedSecretBlocks.h"
 #include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/support/MemoryBinaryStream.h"
@@ -129,18 +131,36 @@ TEST_F(PacketTest, ShortConstructorWritesNothingBeforeInit)
     EXPECT_EQ(back->get_LongParam(), 1);
 }
 
-TEST_F(PacketTest, WipeLeavesNothingOfASentPacketInItsBuffer)
+TEST_F(PacketTest, APacketHoldingASecretWipesEveryBlockItFrees)
 {
-    smart_ptr<test::MemoryBinaryStream> out(new test::MemoryBinaryStream());
-    PacketSnd packet(*out, 1, 1, nullptr, test::MakeCompressor(), 0x300);
-    packet.put_StringParam("secret", -1);
-    packet.Send();
-    packet.Wipe();
-    const ZNETW_Buffer& buffer = *packet.get_Buffer();
-    EXPECT_TRUE(std::all_of(buffer.get_Start(), buffer.get_Start() + buffer.get_Capacity(),
-                            [](uint8_t byte) { return byte == 0; }));
-    ReceivedPacket back(out->get_Bytes());
-    EXPECT_EQ(back->get_ParamCount(), 1);
+    test::FreedSecretBlocks freed;
+    // More than the first block holds: the block the buffer grew out of is freed too.
+    const Bytes secret(ZNETW_Buffer::kDefaultCapacity + 100, 0x5C);
+    for (const bool holdsSecret : {false, true})
+    {
+        SCOPED_TRACE(holdsSecret ? "holds a secret" : "plain");
+        freed.Clear();
+        smart_ptr<test::MemoryBinaryStream> out(new test::MemoryBinaryStream());
+        {
+            PacketSnd packet(*out, 1, 1, nullptr, test::MakeCompressor(), 0x300);
+            packet.put_HoldsSecret(holdsSecret);
+            packet.put_BinaryParam(secret.data(), static_cast<uint32_t>(secret.size()));
+            packet.Send();
+        }
+        if (holdsSecret)
+        {
+            EXPECT_GE(freed.get_Count(), 2u);
+            EXPECT_TRUE(freed.get_AllWiped());
+        }
+        else
+        {
+            EXPECT_EQ(freed.get_Count(), 0u);
+        }
+        ReceivedPacket back(out->get_Bytes());
+        Bytes read(secret.size());
+        back->get_BinaryParam(read.data(), static_cast<uint32_t>(read.size()));
+        EXPECT_EQ(read, secret);
+    }
 }
 
 TEST_F(PacketTest, PacketsAbove1024BytesTravelInTheEnvelope)

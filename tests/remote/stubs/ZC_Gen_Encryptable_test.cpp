@@ -8,8 +8,8 @@
 
 #include "base/object/EncryptionKey.h"
 #include "remote/core/ClientErrors.h"
-#include "remote/packets/ZNETW_Buffer.h"
 #include "tests/remote/support/FieldStubProxies.h"
+#include "tests/remote/support/FreedSecretBlocks.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
@@ -105,19 +105,9 @@ TEST_F(EncryptableStubTest, AKeyThatDoesNotFitIsTheServersError)
     EXPECT_EQ(String("wrong key"), session.connection->get_ErrorDescription());
 }
 
-// Every block freed through the hook, with whether it was all zeros by then.
-std::vector<bool> gFreedBlocksWiped;
-
-void RecordFreedBlock(uint8_t* bytes, uint32_t size)
-{
-    gFreedBlocksWiped.push_back(std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; }));
-    delete[] bytes;
-}
-
 TEST_F(EncryptableStubTest, EveryCopyOfAKeyRequestIsWipedBeforeItIsFreed)
 {
-    auto* const original = internal::pFreeSecretBytes;
-    internal::pFreeSecretBytes = RecordFreedBlock;
+    test::FreedSecretBlocks freed;
     struct
     {
         const char* name;
@@ -129,18 +119,18 @@ TEST_F(EncryptableStubTest, EveryCopyOfAKeyRequestIsWipedBeforeItIsFreed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        gFreedBlocksWiped.clear();
         StubSession session;
         auto proxy = test::Attach<EncryptableProxy>(session);
+        freed.Clear();
         session.server->QueueReply(ReplyWriter().Packet());
         session.server->QueueReply(ReplyWriter().Bool(true).Packet());
         const Bytes key(c.keyLength, 0x5C);
         proxy->UseEncryptionKey(Key(key));
-        EXPECT_EQ(c.blocks, gFreedBlocksWiped.size());
-        EXPECT_TRUE(std::all_of(gFreedBlocksWiped.begin(), gFreedBlocksWiped.end(), [](bool wiped) { return wiped; }));
+        EXPECT_EQ(c.blocks, freed.get_Count());
+        EXPECT_TRUE(freed.get_AllWiped());
         // A request without a key keeps the ordinary path.
         EXPECT_TRUE(proxy->get_IsEncrypted());
-        EXPECT_EQ(c.blocks, gFreedBlocksWiped.size());
+        EXPECT_EQ(c.blocks, freed.get_Count());
         // The server still receives the key in its form.
         const auto requests = session.CallRequests();
         ASSERT_EQ(2u, requests.size());
@@ -148,7 +138,6 @@ TEST_F(EncryptableStubTest, EveryCopyOfAKeyRequestIsWipedBeforeItIsFreed)
         EXPECT_EQ(4 + c.keyLength, requests[0].parameters.size());
         EXPECT_TRUE(std::equal(key.begin(), key.end(), requests[0].parameters.begin() + 4));
     }
-    internal::pFreeSecretBytes = original;
 }
 
 } // namespace
