@@ -600,6 +600,20 @@ protected:
     // The zeroed page of `count` elements; std::bad_alloc when there is no room.
     virtual std::unique_ptr<T[]> NewPage(uint32_t count) { return std::unique_ptr<T[]>(new T[count]()); }
 
+    // A zero-filled buffer of `size` bytes for an element of the page (strings and
+    // bytes); xInsufficientError 0x53502 when there is no room.
+    virtual uint8_t* NewElementBytes(uint32_t size)
+    {
+        try
+        {
+            return new uint8_t[size]();
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        }
+    }
+
     bool HasCurrentElement() const { return mPage && mCurrent < mCount; }
     // For the typed policies' LoadValue and StoreValue: xInternalError 0x99513 unless
     // element mCurrent exists.
