@@ -27,8 +27,8 @@ uint32_t DIBLength(const void* dib)
     const auto* bytes = static_cast<const uint8_t*>(dib);
     if (bytes[0] != 'B' || bytes[1] != 'M')
         return 0;
-    const uint32_t length = uint32_t{bytes[2]} | uint32_t{bytes[3]} << 8 | uint32_t{bytes[4]} << 16 |
-                            uint32_t{bytes[5]} << 24;
+    const uint32_t length =
+        uint32_t{bytes[2]} | uint32_t{bytes[3]} << 8 | uint32_t{bytes[4]} << 16 | uint32_t{bytes[5]} << 24;
     return length >= kBmpFileHeaderSize ? length : 0;
 }
 
@@ -61,10 +61,7 @@ void ZC_FixedBinary_BufferedPolicy::InitBinary(I_Table* table, bool local, uint3
 
 void ZC_FixedBinary_BufferedPolicy::StoreValue()
 {
-    CheckCurrentElement();
-    const bool isNull = mValue->get_IsNull();
-    put_IsNull_internal(isNull);
-    if (isNull)
+    if (StoreNullState())
         return;
     BinaryRecord& element = CurrentElement();
     delete[] element.mpData;
@@ -80,13 +77,8 @@ void ZC_FixedBinary_BufferedPolicy::StoreValue()
 
 void ZC_FixedBinary_BufferedPolicy::LoadValue()
 {
-    CheckCurrentElement();
-    if (mNulls && mNulls->Include(mCurrent + 1))
-    {
-        mValue->put_IsNull(true);
+    if (LoadNullState())
         return;
-    }
-    mValue->put_IsNull(false);
     const BinaryRecord& element = CurrentElement();
     mValueBinary->put_Data(element.mpData, element.mLength);
 }
@@ -245,14 +237,12 @@ String ZC_Blob_BufferedPolicy::get_TypeString(const char*) const
 
 void ZC_Blob_BufferedPolicy::LoadValue()
 {
-    CheckCurrentElement();
-    mValue->put_IsNull(mNulls && mNulls->Include(mCurrent + 1));
+    LoadNullState();
 }
 
 void ZC_Blob_BufferedPolicy::StoreValue()
 {
-    CheckCurrentElement();
-    put_IsNull_internal(mValue->get_IsNull());
+    StoreNullState();
 }
 
 void ZC_Blob_BufferedPolicy::GetData(I_PacketRcv& packet, bool advance)

@@ -50,8 +50,8 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
-#include "base/object/EncryptionKey.h"
 #include "base/object/Array.h"
+#include "base/object/EncryptionKey.h"
 #include "base/object/I_IndexStyle.h"
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
@@ -623,6 +623,26 @@ protected:
             throw xInternalError(fieldpolicy::kErrInvalidParameter, "no current element of the page");
     }
     T& CurrentElement() { return mPage[mCurrent]; }
+    // The start of a typed policy's StoreValue: checks the current element and sets
+    // or clears its null bit from the value; true when the value is NULL (the
+    // element's datum is then left as it is).
+    bool StoreNullState()
+    {
+        CheckCurrentElement();
+        const bool isNull = mValue->get_IsNull();
+        put_IsNull_internal(isNull);
+        return isNull;
+    }
+    // The start of a typed policy's LoadValue: checks the current element and gives
+    // the value the element's null state; true when the element is NULL (nothing of
+    // it is to be loaded).
+    bool LoadNullState()
+    {
+        CheckCurrentElement();
+        const bool isNull = mNulls && mNulls->Include(mCurrent + 1);
+        mValue->put_IsNull(isNull);
+        return isNull;
+    }
 
     static void RequireArgument(const void* argument)
     {

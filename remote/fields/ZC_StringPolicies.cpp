@@ -239,10 +239,7 @@ Value_string& ZC_String_BufferedPolicy::Text() const
 
 void ZC_String_BufferedPolicy::StoreValue()
 {
-    CheckCurrentElement();
-    const bool isNull = mValue->get_IsNull();
-    put_IsNull_internal(isNull);
-    if (isNull)
+    if (StoreNullState())
         return;
     Value_string& text = Text();
     StringValue& element = CurrentElement();
@@ -262,13 +259,8 @@ void ZC_String_BufferedPolicy::StoreValue()
 
 void ZC_String_BufferedPolicy::LoadValue()
 {
-    CheckCurrentElement();
-    if (mNulls && mNulls->Include(mCurrent + 1))
-    {
-        mValue->put_IsNull(true);
+    if (LoadNullState())
         return;
-    }
-    mValue->put_IsNull(false);
     const StringValue& element = CurrentElement();
     if (element.mIsSingleByte)
         mValue->put_String(reinterpret_cast<const char*>(element.mpData), nullptr);

@@ -263,12 +263,9 @@ TEST_F(BinaryPolicyTest, PicturesAreWrittenAsJpegTiffOrBmpAndEverythingElseLeave
         bool written;
         Bytes starts;
     } rows[] = {
-        {"JPEG", kPictType_JPEG, false, true, Hex("FFD8")},
-        {"TIFF", kPictType_TIFF, false, true, Hex("")},
-        {"BMP unchanged", kPictType_BMP, false, true, dib},
-        {"PICT", kPictType_PICT, false, false, {}},
-        {"unknown type", static_cast<PictType>(5), false, false, {}},
-        {"client-side", kPictType_JPEG, true, false, {}},
+        {"JPEG", kPictType_JPEG, false, true, Hex("FFD8")},           {"TIFF", kPictType_TIFF, false, true, Hex("")},
+        {"BMP unchanged", kPictType_BMP, false, true, dib},           {"PICT", kPictType_PICT, false, false, {}},
+        {"unknown type", static_cast<PictType>(5), false, false, {}}, {"client-side", kPictType_JPEG, true, false, {}},
     };
     for (const auto& row : rows)
     {
@@ -404,13 +401,10 @@ TEST_F(BinaryPolicyTest, TheIdentityOfATextFieldReachesAllFiveStubParts)
     column->ZC_Gen_FldString::get_IndexByWords();
     EXPECT_EQ(512u, column->get_SegmentSize());
     const auto requests = session.CallRequests();
-    const uint32_t expected[] = {0x6C881E2F, 0xE5A2117D, 0x954DF78B, 0xD71868FC, 0x50D2D3BC};
-    ASSERT_EQ(std::size(expected), requests.size());
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        EXPECT_EQ(expected[i], requests[i].command) << "request " << i;
-        EXPECT_EQ(7u, requests[i].remoteID) << "request " << i;
-    }
+    EXPECT_EQ((std::vector<uint32_t>{0x6C881E2F, 0xE5A2117D, 0x954DF78B, 0xD71868FC, 0x50D2D3BC}),
+              test::Commands(requests));
+    for (const auto& request : requests)
+        EXPECT_EQ(7u, request.remoteID) << std::hex << request.command;
 }
 
 TEST_F(BinaryPolicyTest, TheIdentityOfAPictureFieldReachesAllFourStubParts)
@@ -429,13 +423,9 @@ TEST_F(BinaryPolicyTest, TheIdentityOfAPictureFieldReachesAllFourStubParts)
     column->get_SegmentSize();
     EXPECT_EQ(75, column->get_DefQuality());
     const auto requests = session.CallRequests();
-    const uint32_t expected[] = {0x6C881E2F, 0xE5A2117D, 0x50D2D3BC, 0x0A30264E};
-    ASSERT_EQ(std::size(expected), requests.size());
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        EXPECT_EQ(expected[i], requests[i].command) << "request " << i;
-        EXPECT_EQ(7u, requests[i].remoteID) << "request " << i;
-    }
+    EXPECT_EQ((std::vector<uint32_t>{0x6C881E2F, 0xE5A2117D, 0x50D2D3BC, 0x0A30264E}), test::Commands(requests));
+    for (const auto& request : requests)
+        EXPECT_EQ(7u, request.remoteID) << std::hex << request.command;
 }
 
 } // namespace

@@ -689,9 +689,8 @@ TEST_F(BufferedPolicyTest, AServerSideFieldForwardsEachEncryptionCallToItsEncryp
         {"old key before new", [](I_Encryptable& f) { f.ChangeEncryptionKey(Key(Hex("AA")), Key(Hex("BBCC"))); },
          0x6BBD54CC, Hex("00000001 AA 00000002 BBCC")},
         {"null key", [](I_Encryptable& f) { f.UseEncryptionKey(nullptr); }, 0xA50E56AA, Hex("00000000")},
-        {"structure change",
-         [](I_Encryptable& f) { f.ChangeStructureEncryptionKey(nullptr, Key(Hex("01"))); }, 0x2F863894,
-         Hex("00000000 00000001 01")},
+        {"structure change", [](I_Encryptable& f) { f.ChangeStructureEncryptionKey(nullptr, Key(Hex("01"))); },
+         0x2F863894, Hex("00000000 00000001 01")},
         {"decrypt structure", [](I_Encryptable& f) { f.DecryptStructure(Key(Hex("05"))); }, 0xB24E4C88,
          Hex("00000001 05")},
     };

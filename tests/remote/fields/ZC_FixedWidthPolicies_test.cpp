@@ -12,6 +12,7 @@
 #include "base/values/SharedDTFormat.h"
 #include "remote/packets/PacketParams.h"
 #include "tests/remote/support/PacketLoop.h"
+#include "tests/remote/support/PolicyColumn.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/support/FakeDatabase.h"
@@ -26,22 +27,7 @@ namespace
 using test::ReplyWriter;
 using test::StubSession;
 
-// The final class over a policy: what the field layer adds, reduced to what the
-// tests need.
-template <class Policy> class Column : public Policy
-{
-    QMX_IMPLEMENT_UNKNOWN
-
-public:
-    const INTERFACE_ITEM* GetInterfaceTable() const
-    {
-        static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)}, {0, 0}};
-        return table;
-    }
-
-    auto Element(uint32_t i) const { return this->mPage[i]; }
-    bool ElementIsNull(uint32_t i) const { return this->mNulls && this->mNulls->Include(i + 1); }
-};
+template <class Policy> using Column = test::PolicyColumn<Policy>;
 
 template <class Policy> smart_ptr<Column<Policy>> MakeColumn(bool nullable, I_Table* table = nullptr)
 {

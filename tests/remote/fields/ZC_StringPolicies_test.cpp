@@ -250,10 +250,7 @@ TEST_F(StringPolicyTest, AServerSideFieldAsksTheServerAndCachesTheIndexByWordsIt
     EXPECT_TRUE(column->get_HasOwnLocale());
 
     const auto requests = session.CallRequests();
-    const uint32_t expected[] = {0xF152D59A, 0xD71868FC, 0x2EEAC12F, 0x57BAD3F8};
-    ASSERT_EQ(std::size(expected), requests.size());
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(expected[i], requests[i].command) << "request " << i;
+    ASSERT_EQ((std::vector<uint32_t>{0xF152D59A, 0xD71868FC, 0x2EEAC12F, 0x57BAD3F8}), test::Commands(requests));
     EXPECT_EQ(Hex("01"), requests[0].parameters);
 }
 
@@ -290,13 +287,9 @@ TEST_F(StringPolicyTest, TheIdentityReachesAllFourStubPartsThroughAnyOfThem)
     column->ZC_Gen_Localizable::get_NeedSwap();
     column->ZC_Gen_FldString::get_IndexByWords();
     const auto requests = session.CallRequests();
-    const uint32_t expected[] = {0x6C881E2F, 0xE5A2117D, 0x954DF78B, 0xD71868FC};
-    ASSERT_EQ(std::size(expected), requests.size());
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        EXPECT_EQ(expected[i], requests[i].command) << "request " << i;
-        EXPECT_EQ(7u, requests[i].remoteID) << "request " << i;
-    }
+    EXPECT_EQ((std::vector<uint32_t>{0x6C881E2F, 0xE5A2117D, 0x954DF78B, 0xD71868FC}), test::Commands(requests));
+    for (const auto& request : requests)
+        EXPECT_EQ(7u, request.remoteID) << std::hex << request.command;
 }
 
 } // namespace
