@@ -245,11 +245,19 @@ public:
     }
     // A null style goes out as remote ID 0 (no style); a style that is not a proxy
     // of this field's connection throws xInternalError 0x99513 before anything is
-    // sent.
+    // sent (the server would take its id for another object).
     void put_IndexStyle(smart_ptr<I_IndexStyle> style) override
     {
-        if (!mIsLocal)
-            ZC_Gen_Field::put_IndexStyle(style);
+        if (mIsLocal)
+            return;
+        if (style)
+        {
+            const auto* proxy = static_cast<const I_Connectable*>(style->QueryInterface(IID_I_Connectable));
+            if (!proxy || proxy->get_Connection().get() != ZC_Gen_Field::get_Connection().get())
+                throw xInternalError(fieldpolicy::kErrInvalidParameter,
+                                     "an index style that is no proxy of the field's connection");
+        }
+        ZC_Gen_Field::put_IndexStyle(style);
     }
     smart_ptr<I_PropertyContainer> get_Properties() const override
     {

@@ -17,6 +17,7 @@
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
+#include "tests/support/FakeIndexStyle.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/VirtualSlots.h"
 
@@ -609,6 +610,40 @@ TEST_F(BufferedPolicyTest, TheDefaultTheServerReportsIsWhatABlankWrites)
     column->PutMaxLength(100);
     EXPECT_EQ(renewed, column->get_CurrentValue().get());
     EXPECT_EQ(4u, column->get_MaxLength());
+}
+
+TEST_F(BufferedPolicyTest, AnIndexStyleMustBeAProxyOfTheFieldsOwnConnection)
+{
+    StubSession session;
+    StubSession elsewhere;
+    auto column = MakeColumn<LongColumn>(false);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    smart_ptr<test::FakeIndexStyle> engineStyle(new test::FakeIndexStyle(u"s", 1));
+    auto foreign = test::Attach<test::IndexStyleProxy>(elsewhere, 0x33);
+    for (const smart_ptr<I_IndexStyle>& refused :
+         {smart_ptr<I_IndexStyle>(engineStyle.get()), smart_ptr<I_IndexStyle>(foreign.get())})
+    {
+        try
+        {
+            column->put_IndexStyle(refused);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xInternalError& error)
+        {
+            EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        }
+    }
+    EXPECT_TRUE(session.CallRequests().empty());
+    EXPECT_TRUE(elsewhere.CallRequests().empty());
+
+    auto own = test::Attach<test::IndexStyleProxy>(session, 0x34);
+    session.server->QueueReply(ReplyWriter().Packet());
+    column->put_IndexStyle(own);
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(0x3CB06565u, requests[0].command);
+    EXPECT_EQ(Hex("00000034"), requests[0].parameters);
 }
 
 // ---- encryption ----

@@ -10,10 +10,12 @@
 #include "base/values/DTFormat.h"
 #include "base/values/I_ValueTime.h"
 #include "base/values/SharedDTFormat.h"
+#include "remote/connection/ProtocolVersion.h"
 #include "remote/packets/PacketParams.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/remote/support/PolicyColumn.h"
 #include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubProxies.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/FakeTable.h"
@@ -274,6 +276,25 @@ TEST_F(FixedWidthPolicyTest, ADateValueWithoutADatabaseMakesItsOwnFormat)
     plain->put_ULong(1610612736u);
     own->get_Value()->put_ULong(1610612736u);
     EXPECT_EQ(plain->get_String(-1), own->get_Value()->get_String(-1));
+}
+
+TEST_F(FixedWidthPolicyTest, AnErrorAnswerToTheTablesDatabaseRequestIsRecordedAndGivesTheValuesOwnFormat)
+{
+    StubSession session;
+    const auto table = test::MakeProxy<test::TableProxy>(session, 0x21);
+    session.server->QueueReply(test::ErrorReply(0x42000, "no database"));
+    gLastClientError = 0;
+    smart_ptr<Column<ZC_Date_BufferedPolicy>> column(new Column<ZC_Date_BufferedPolicy>);
+    ASSERT_NO_THROW(column->Init(table.get(), true));
+    EXPECT_EQ(0x42000u, GetLastClientError());
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(0x952E0ABDu, requests[0].command);
+    EXPECT_EQ(0x21u, requests[0].remoteID);
+    const smart_ptr<I_Value> plain(internal::CreateValue(kTypeDate, 0));
+    plain->put_Long(1036399);
+    column->get_Value()->put_Long(1036399);
+    EXPECT_EQ(plain->get_String(-1), column->get_Value()->get_String(-1));
 }
 
 } // namespace
