@@ -33,6 +33,17 @@ uint32_t ElementBufferSize(uint32_t characters)
 
 } // namespace
 
+ZC_String_BufferedPolicy::~ZC_String_BufferedPolicy()
+{
+    const I_Localizable* self = static_cast<ZC_Localizable_Imp*>(this);
+    for (const smart_ptr<I_Value>* held : {&mValue, &mOldValue, &mDefaultValue})
+    {
+        auto* text = dynamic_cast<Value_string*>(held->get());
+        if (text && text->get_Localizable() == self)
+            text->put_Localizable(nullptr);
+    }
+}
+
 // ---- I_FldString ----
 
 void ZC_String_BufferedPolicy::put_IndexByWords(bool byWords)

@@ -46,6 +46,11 @@ class ZC_String_BufferedPolicy : public ZC_Gen_FldString,
     using Core = ZC_OwnedElementsPolicy<StringValue>;
 
 public:
+    // The text values that the field made refer to it as their localizable without
+    // a reference; the ones it still holds (the current, saved and default values,
+    // which the host may keep) fall back to the system localizable here.
+    ~ZC_String_BufferedPolicy() override;
+
     // ---- I_FldString ----
 
     bool get_IndexByWords() const override { return mIndexByWords; }

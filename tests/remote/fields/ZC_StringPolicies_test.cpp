@@ -271,6 +271,19 @@ TEST_F(StringPolicyTest, TypesNamesAndMaximumLengthsOfStringAndVarChar)
     EXPECT_EQ(20u, varChar->get_Type()) << "a new value keeps the VarChar type";
 }
 
+TEST_F(StringPolicyTest, ValuesTheHostKeepsNoLongerReferToTheFieldOnceItIsGone)
+{
+    auto column = MakePolicyColumn<ZC_String_BufferedPolicy>(true);
+    const I_Localizable* field = static_cast<ZC_Localizable_Imp*>(column.get());
+    const smart_ptr<I_Value> kept = column->get_Value();
+    ASSERT_EQ(field, dynamic_cast<const Value_string&>(*kept).get_Localizable());
+    column = nullptr;
+    EXPECT_NE(field, dynamic_cast<const Value_string&>(*kept).get_Localizable());
+    kept->put_String(String(u"b"));
+    const smart_ptr<I_Value> other = kept->Clone(true);
+    EXPECT_EQ(0, kept->Compare(*other, kCompareCollate));
+}
+
 TEST_F(StringPolicyTest, TheIdentityReachesAllFourStubPartsThroughAnyOfThem)
 {
     StubSession session;
