@@ -29,6 +29,12 @@
 // property container are asked every time; a client-side field answers them with
 // fixed local values and ignores every change.
 //
+// Encryption happens on the server: a server-side field passes each of the sixteen
+// I_Encryptable operations to its encryptable stub, a client-side field answers
+// false, 0 or nothing. A client-side field therefore "verifies" every key: no access
+// decision may rest on verifying a key through a client-side field. Keys cross the
+// network in the clear unless the connection uses SSL.
+//
 // Element access is checked: with no page or mCurrent outside the page, GetData
 // fails with xConnectionError 0x82515 (a server that sends more rows than the page
 // holds), the other element operations with xInternalError 0x99513, get_IsNull
@@ -45,6 +51,7 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/object/Array.h"
+#include "base/object/EncryptionKey.h"
 #include "base/object/I_IndexStyle.h"
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
@@ -238,11 +245,19 @@ public:
     }
     // A null style goes out as remote ID 0 (no style); a style that is not a proxy
     // of this field's connection throws xInternalError 0x99513 before anything is
-    // sent.
+    // sent (the server would take its id for another object).
     void put_IndexStyle(smart_ptr<I_IndexStyle> style) override
     {
-        if (!mIsLocal)
-            ZC_Gen_Field::put_IndexStyle(style);
+        if (mIsLocal)
+            return;
+        if (style)
+        {
+            const auto* proxy = static_cast<const I_Connectable*>(style->QueryInterface(IID_I_Connectable));
+            if (!proxy || proxy->get_Connection().get() != ZC_Gen_Field::get_Connection().get())
+                throw xInternalError(fieldpolicy::kErrInvalidParameter,
+                                     "an index style that is no proxy of the field's connection");
+        }
+        ZC_Gen_Field::put_IndexStyle(style);
     }
     smart_ptr<I_PropertyContainer> get_Properties() const override
     {
@@ -487,6 +502,93 @@ public:
             ZC_Gen_Field::OnDatabaseDestroy();
     }
 
+    // ---- encryption: forwarded unless the field is client-side ----
+    //
+    // The server encrypts; the proxy keeps no key and caches no state, so every
+    // query of a server-side field is a request to the encryptable part's remote
+    // id. Keys travel in the clear inside the packet (only an SSL connection
+    // protects them); the stub wipes every copy of a key request it lets go of and
+    // the traffic log holds sizes only.
+    //
+    // A client-side field answers at once: false, 0 or nothing, whatever the key.
+    // Its VerifyEncryptionKey and VerifyStructureEncryptionKey accept every key, so
+    // no access decision may rest on verifying a key through a client-side field.
+
+    bool get_IsEncrypted() const override { return !mIsLocal && ZC_Gen_Encryptable::get_IsEncrypted(); }
+    bool get_IsStructureEncrypted() const override
+    {
+        return !mIsLocal && ZC_Gen_Encryptable::get_IsStructureEncrypted();
+    }
+    void UseEncryptionKey(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::UseEncryptionKey(key);
+    }
+    bool RequiresEncryptionKey() const override { return !mIsLocal && ZC_Gen_Encryptable::RequiresEncryptionKey(); }
+    bool CanBeEncrypted() const override { return !mIsLocal && ZC_Gen_Encryptable::CanBeEncrypted(); }
+    void Encrypt(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::Encrypt(key);
+    }
+    void Decrypt(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::Decrypt(key);
+    }
+    void ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::ChangeEncryptionKey(oldKey, newKey);
+    }
+    void VerifyEncryptionKey(smart_ptr<EncryptionKey> key) const override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::VerifyEncryptionKey(key);
+    }
+    void UseStructureEncryptionKey(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::UseStructureEncryptionKey(key);
+    }
+    void EncryptStructure(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::EncryptStructure(key);
+    }
+    void DecryptStructure(smart_ptr<EncryptionKey> key) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::DecryptStructure(key);
+    }
+    void ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::ChangeStructureEncryptionKey(oldKey, newKey);
+    }
+    void VerifyStructureEncryptionKey(smart_ptr<EncryptionKey> key) const override
+    {
+        if (!mIsLocal)
+            ZC_Gen_Encryptable::VerifyStructureEncryptionKey(key);
+    }
+    // The child travels as the remote id of its own encryptable part: a null child,
+    // one that is not a client proxy with that part, or one without a server object
+    // (remote id 0) throws xInternalError 0x99513 before a request is started.
+    uint32_t RegisterChildObject(I_Encryptable* child) override
+    {
+        if (mIsLocal)
+            return 0;
+        RequireEncryptableProxy(child);
+        return ZC_Gen_Encryptable::RegisterChildObject(child);
+    }
+    uint32_t UnRegisterChildObject(I_Encryptable* child) override
+    {
+        if (mIsLocal)
+            return 0;
+        RequireEncryptableProxy(child);
+        return ZC_Gen_Encryptable::UnRegisterChildObject(child);
+    }
+
     // ---- the identity of both stub parts ----
 
     void put_RemoteID(uint32_t id) override
@@ -506,6 +608,20 @@ protected:
     // The zeroed page of `count` elements; std::bad_alloc when there is no room.
     virtual std::unique_ptr<T[]> NewPage(uint32_t count) { return std::unique_ptr<T[]>(new T[count]()); }
 
+    // A zero-filled buffer of `size` bytes for an element of the page (strings and
+    // bytes); xInsufficientError 0x53502 when there is no room.
+    virtual uint8_t* NewElementBytes(uint32_t size)
+    {
+        try
+        {
+            return new uint8_t[size]();
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        }
+    }
+
     bool HasCurrentElement() const { return mPage && mCurrent < mCount; }
     // For the typed policies' LoadValue and StoreValue: xInternalError 0x99513 unless
     // element mCurrent exists.
@@ -515,11 +631,37 @@ protected:
             throw xInternalError(fieldpolicy::kErrInvalidParameter, "no current element of the page");
     }
     T& CurrentElement() { return mPage[mCurrent]; }
+    // The start of a typed policy's StoreValue: checks the current element and sets
+    // or clears its null bit from the value; true when the value is NULL (the
+    // element's datum is then left as it is).
+    bool StoreNullState()
+    {
+        CheckCurrentElement();
+        const bool isNull = mValue->get_IsNull();
+        put_IsNull_internal(isNull);
+        return isNull;
+    }
+    // The start of a typed policy's LoadValue: checks the current element and gives
+    // the value the element's null state; true when the element is NULL (nothing of
+    // it is to be loaded).
+    bool LoadNullState()
+    {
+        CheckCurrentElement();
+        const bool isNull = mNulls && mNulls->Include(mCurrent + 1);
+        mValue->put_IsNull(isNull);
+        return isNull;
+    }
 
     static void RequireArgument(const void* argument)
     {
         if (!argument)
             throw xInternalError(fieldpolicy::kErrInvalidParameter, "a required argument is null");
+    }
+    static void RequireEncryptableProxy(const I_Encryptable* child)
+    {
+        const auto* part = dynamic_cast<const ZC_Gen_Encryptable*>(child);
+        if (!part || part->get_RemoteID() == 0)
+            throw xInternalError(fieldpolicy::kErrInvalidParameter, "a child without a remote encryptable part");
     }
 
 private:

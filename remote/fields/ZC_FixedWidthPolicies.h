@@ -64,22 +64,13 @@ public:
     }
     void StoreValue() override
     {
-        this->CheckCurrentElement();
-        const bool isNull = this->mValue->get_IsNull();
-        this->put_IsNull_internal(isNull);
-        if (!isNull)
+        if (!this->StoreNullState())
             this->CurrentElement() = (this->mValue.get()->*Get)();
     }
     void LoadValue() override
     {
-        this->CheckCurrentElement();
-        if (this->mNulls && this->mNulls->Include(this->mCurrent + 1))
-        {
-            this->mValue->put_IsNull(true);
-            return;
-        }
-        this->mValue->put_IsNull(false);
-        (this->mValue.get()->*Put)(this->CurrentElement());
+        if (!this->LoadNullState())
+            (this->mValue.get()->*Put)(this->CurrentElement());
     }
 
 protected:

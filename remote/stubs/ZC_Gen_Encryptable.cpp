@@ -52,7 +52,8 @@ void ZC_Gen_Encryptable::SendKeyChange(const StubMethod& method, const smart_ptr
 uint32_t ZC_Gen_Encryptable::SendChild(const StubMethod& method, const I_Encryptable* child) const
 {
     return CallRemote<uint32_t>(
-        *this, method, [&](I_PacketSnd& request) { request.put_ULongParam(ObjectArgumentID(child)); }, ReadU32);
+        *this, method, [&](I_PacketSnd& request) { request.put_ULongParam(StubPartID<ZC_Gen_Encryptable>(child)); },
+        ReadU32);
 }
 
 bool ZC_Gen_Encryptable::get_IsEncrypted() const

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/object/EncryptionKey.h"
 #include "base/sets/ArraySet.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
@@ -16,6 +17,7 @@
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
+#include "tests/support/FakeIndexStyle.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/VirtualSlots.h"
 
@@ -608,6 +610,207 @@ TEST_F(BufferedPolicyTest, TheDefaultTheServerReportsIsWhatABlankWrites)
     column->PutMaxLength(100);
     EXPECT_EQ(renewed, column->get_CurrentValue().get());
     EXPECT_EQ(4u, column->get_MaxLength());
+}
+
+TEST_F(BufferedPolicyTest, AnIndexStyleMustBeAProxyOfTheFieldsOwnConnection)
+{
+    StubSession session;
+    StubSession elsewhere;
+    auto column = MakeColumn<LongColumn>(false);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    smart_ptr<test::FakeIndexStyle> engineStyle(new test::FakeIndexStyle(u"s", 1));
+    auto foreign = test::Attach<test::IndexStyleProxy>(elsewhere, 0x33);
+    for (const smart_ptr<I_IndexStyle>& refused :
+         {smart_ptr<I_IndexStyle>(engineStyle.get()), smart_ptr<I_IndexStyle>(foreign.get())})
+    {
+        try
+        {
+            column->put_IndexStyle(refused);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xInternalError& error)
+        {
+            EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        }
+    }
+    EXPECT_TRUE(session.CallRequests().empty());
+    EXPECT_TRUE(elsewhere.CallRequests().empty());
+
+    auto own = test::Attach<test::IndexStyleProxy>(session, 0x34);
+    session.server->QueueReply(ReplyWriter().Packet());
+    column->put_IndexStyle(own);
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(0x3CB06565u, requests[0].command);
+    EXPECT_EQ(Hex("00000034"), requests[0].parameters);
+}
+
+// ---- encryption ----
+
+smart_ptr<EncryptionKey> Key(const Bytes& bytes)
+{
+    return smart_ptr<EncryptionKey>(new EncryptionKey(bytes.data(), static_cast<uint32_t>(bytes.size())));
+}
+
+// An encryptable object that is no client proxy.
+class PlainEncryptable : public I_Encryptable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Encryptable, 0}, {0, 0}};
+        return table;
+    }
+    bool get_IsEncrypted() const override { return false; }
+    bool get_IsStructureEncrypted() const override { return false; }
+    void UseEncryptionKey(smart_ptr<EncryptionKey>) override {}
+    bool RequiresEncryptionKey() const override { return false; }
+    bool CanBeEncrypted() const override { return false; }
+    void Encrypt(smart_ptr<EncryptionKey>) override {}
+    void Decrypt(smart_ptr<EncryptionKey>) override {}
+    void ChangeEncryptionKey(smart_ptr<EncryptionKey>, smart_ptr<EncryptionKey>) override {}
+    void VerifyEncryptionKey(smart_ptr<EncryptionKey>) const override {}
+    void UseStructureEncryptionKey(smart_ptr<EncryptionKey>) override {}
+    void EncryptStructure(smart_ptr<EncryptionKey>) override {}
+    void DecryptStructure(smart_ptr<EncryptionKey>) override {}
+    void ChangeStructureEncryptionKey(smart_ptr<EncryptionKey>, smart_ptr<EncryptionKey>) override {}
+    void VerifyStructureEncryptionKey(smart_ptr<EncryptionKey>) const override {}
+    uint32_t RegisterChildObject(I_Encryptable*) override { return 0; }
+    uint32_t UnRegisterChildObject(I_Encryptable*) override { return 0; }
+};
+
+TEST_F(BufferedPolicyTest, AClientSideFieldAnswersEveryEncryptionCallAtOnceWhateverTheKey)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(false, true);
+    column->put_RemoteID(7);
+    column->put_Connection(session.connection.get());
+    auto other = MakeColumn<LongColumn>(false);
+    other->put_RemoteID(0x41);
+    // Through the I_Encryptable view, where the stub's operations would send.
+    I_Encryptable& field = *column;
+    const auto key = Key(Hex("0102"));
+    EXPECT_FALSE(field.get_IsEncrypted());
+    EXPECT_FALSE(field.get_IsStructureEncrypted());
+    EXPECT_FALSE(field.RequiresEncryptionKey());
+    EXPECT_FALSE(field.CanBeEncrypted());
+    EXPECT_EQ(0u, field.RegisterChildObject(other.get()));
+    EXPECT_EQ(0u, field.UnRegisterChildObject(nullptr));
+    field.UseEncryptionKey(key);
+    field.Encrypt(key);
+    field.Decrypt(nullptr);
+    field.ChangeEncryptionKey(key, nullptr);
+    EXPECT_NO_THROW(field.VerifyEncryptionKey(key));
+    field.UseStructureEncryptionKey(key);
+    field.EncryptStructure(key);
+    field.DecryptStructure(key);
+    field.ChangeStructureEncryptionKey(nullptr, key);
+    EXPECT_NO_THROW(field.VerifyStructureEncryptionKey(nullptr));
+    EXPECT_TRUE(session.CallRequests().empty());
+}
+
+TEST_F(BufferedPolicyTest, AServerSideFieldForwardsEachEncryptionCallToItsEncryptablePart)
+{
+    struct
+    {
+        const char* name;
+        std::function<void(I_Encryptable&)> call;
+        uint32_t command;
+        Bytes parameters;
+    } cases[] = {
+        {"old key before new", [](I_Encryptable& f) { f.ChangeEncryptionKey(Key(Hex("AA")), Key(Hex("BBCC"))); },
+         0x6BBD54CC, Hex("00000001 AA 00000002 BBCC")},
+        {"null key", [](I_Encryptable& f) { f.UseEncryptionKey(nullptr); }, 0xA50E56AA, Hex("00000000")},
+        {"structure change", [](I_Encryptable& f) { f.ChangeStructureEncryptionKey(nullptr, Key(Hex("01"))); },
+         0x2F863894, Hex("00000000 00000001 01")},
+        {"decrypt structure", [](I_Encryptable& f) { f.DecryptStructure(Key(Hex("05"))); }, 0xB24E4C88,
+         Hex("00000001 05")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StubSession session;
+        auto column = MakeColumn<LongColumn>(false);
+        column->put_RemoteID(9);
+        column->put_Connection(session.connection.get());
+        session.server->QueueReply(ReplyWriter().Packet());
+        c.call(*column);
+        const auto requests = session.CallRequests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(c.command, requests[0].command);
+        EXPECT_EQ(9u, requests[0].remoteID);
+        EXPECT_EQ(c.parameters, requests[0].parameters);
+    }
+}
+
+TEST_F(BufferedPolicyTest, EncryptedStateQueriesAnswerFalseOnEveryFailureWhileKeyChecksThrow)
+{
+    {
+        StubSession session;
+        auto column = MakeColumn<LongColumn>(false);
+        column->put_RemoteID(9);
+        column->put_Connection(session.connection.get());
+        session.server->QueueReply(test::ErrorReply(0x5A501, "no"));
+        session.server->QueueReply(ReplyWriter().Bool(true).Packet());
+        session.server->QueueReply(test::ErrorReply(0x5A501, "wrong key"));
+        EXPECT_FALSE(column->get_IsEncrypted());
+        EXPECT_TRUE(column->get_IsStructureEncrypted());
+        try
+        {
+            column->VerifyEncryptionKey(Key(Hex("0102")));
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_EQ(0x5A501u, error.get_ErrorCode());
+        }
+        const auto requests = session.CallRequests();
+        ASSERT_EQ(3u, requests.size());
+        EXPECT_EQ(0xE5A2117Du, requests[0].command);
+        EXPECT_EQ(0x2D3B5103u, requests[1].command);
+        EXPECT_EQ(0xFA6B2990u, requests[2].command);
+    }
+    StubSession dropped;
+    auto column = MakeColumn<LongColumn>(false);
+    column->put_RemoteID(9);
+    column->put_Connection(dropped.connection.get());
+    dropped.server->QueueReply(test::ServerAnswer{Bytes{}, 0});
+    bool encrypted = true;
+    EXPECT_NO_THROW(encrypted = column->get_IsEncrypted());
+    EXPECT_FALSE(encrypted);
+}
+
+TEST_F(BufferedPolicyTest, ChildrenGoAsTheirEncryptablePartsRemoteIdAndOthersAreRefusedBeforeSending)
+{
+    StubSession session;
+    auto column = MakeColumn<LongColumn>(false);
+    column->put_RemoteID(9);
+    column->put_Connection(session.connection.get());
+    auto child = MakeColumn<LongColumn>(false);
+    child->put_RemoteID(0x41);
+    auto unsent = MakeColumn<LongColumn>(false, true);
+    smart_ptr<PlainEncryptable> plain(new PlainEncryptable);
+    for (I_Encryptable* refused : {static_cast<I_Encryptable*>(nullptr), static_cast<I_Encryptable*>(plain.get()),
+                                   static_cast<I_Encryptable*>(unsent.get())})
+    {
+        EXPECT_THROW(column->RegisterChildObject(refused), xInternalError);
+        EXPECT_THROW(column->UnRegisterChildObject(refused), xInternalError);
+    }
+    EXPECT_TRUE(session.CallRequests().empty());
+
+    session.server->QueueReply(ReplyWriter().U32(3).Packet());
+    session.server->QueueReply(ReplyWriter().U32(2).Packet());
+    EXPECT_EQ(3u, column->RegisterChildObject(child.get()));
+    EXPECT_EQ(2u, column->UnRegisterChildObject(child.get()));
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0x9A52EFC1u, requests[0].command);
+    EXPECT_EQ(Hex("00000041"), requests[0].parameters);
+    EXPECT_EQ(0xE9B146E6u, requests[1].command);
+    EXPECT_EQ(Hex("00000041"), requests[1].parameters);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "base/values/DTFormat.h"
 #include "base/values/I_ValueTime.h"
 #include "base/values/SharedDTFormat.h"
+#include "remote/connection/ProtocolVersion.h"
 #include "remote/packets/PacketParams.h"
 #include "tests/remote/support/PacketLoop.h"
+#include "tests/remote/support/PolicyColumn.h"
 #include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubProxies.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/FakeTable.h"
@@ -26,22 +29,7 @@ namespace
 using test::ReplyWriter;
 using test::StubSession;
 
-// The final class over a policy: what the field layer adds, reduced to what the
-// tests need.
-template <class Policy> class Column : public Policy
-{
-    QMX_IMPLEMENT_UNKNOWN
-
-public:
-    const INTERFACE_ITEM* GetInterfaceTable() const
-    {
-        static const INTERFACE_ITEM table[] = {{IID_I_Field, OffsetOf<I_Field>(this)}, {0, 0}};
-        return table;
-    }
-
-    auto Element(uint32_t i) const { return this->mPage[i]; }
-    bool ElementIsNull(uint32_t i) const { return this->mNulls && this->mNulls->Include(i + 1); }
-};
+template <class Policy> using Column = test::PolicyColumn<Policy>;
 
 template <class Policy> smart_ptr<Column<Policy>> MakeColumn(bool nullable, I_Table* table = nullptr)
 {
@@ -288,6 +276,25 @@ TEST_F(FixedWidthPolicyTest, ADateValueWithoutADatabaseMakesItsOwnFormat)
     plain->put_ULong(1610612736u);
     own->get_Value()->put_ULong(1610612736u);
     EXPECT_EQ(plain->get_String(-1), own->get_Value()->get_String(-1));
+}
+
+TEST_F(FixedWidthPolicyTest, AnErrorAnswerToTheTablesDatabaseRequestIsRecordedAndGivesTheValuesOwnFormat)
+{
+    StubSession session;
+    const auto table = test::MakeProxy<test::TableProxy>(session, 0x21);
+    session.server->QueueReply(test::ErrorReply(0x42000, "no database"));
+    gLastClientError = 0;
+    smart_ptr<Column<ZC_Date_BufferedPolicy>> column(new Column<ZC_Date_BufferedPolicy>);
+    ASSERT_NO_THROW(column->Init(table.get(), true));
+    EXPECT_EQ(0x42000u, GetLastClientError());
+    const auto requests = session.CallRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(0x952E0ABDu, requests[0].command);
+    EXPECT_EQ(0x21u, requests[0].remoteID);
+    const smart_ptr<I_Value> plain(internal::CreateValue(kTypeDate, 0));
+    plain->put_Long(1036399);
+    column->get_Value()->put_Long(1036399);
+    EXPECT_EQ(plain->get_String(-1), column->get_Value()->get_String(-1));
 }
 
 } // namespace

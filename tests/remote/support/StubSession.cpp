@@ -46,6 +46,14 @@ void StubSession::Register(ZC_Connectable_Imp& registered)
     GetClientStubRegistry(*connection)->Register(&registered);
 }
 
+std::vector<uint32_t> Commands(const std::vector<ServerRequest>& requests)
+{
+    std::vector<uint32_t> commands;
+    for (const ServerRequest& request : requests)
+        commands.push_back(request.command);
+    return commands;
+}
+
 Bytes Hex(const std::string& pairs)
 {
     Bytes bytes;

@@ -100,6 +100,9 @@ private:
     size_t mSetUpRequests = 0;
 };
 
+// The command of each request, in order.
+std::vector<uint32_t> Commands(const std::vector<ServerRequest>& requests);
+
 // Bytes from hexadecimal pairs, spaces ignored: "F2 F2 00 07".
 Bytes Hex(const std::string& pairs);
 // The 8-bit string form: u32 count, flag 1, the text (count 0 alone when empty).
