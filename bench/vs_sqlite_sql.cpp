@@ -15,8 +15,10 @@
 // engine with its rollback journal (the default) against SQLite in its default
 // rollback-journal mode with synchronous=FULL, one transaction per 10,000 rows; and
 // both without (the engine's journal turned off, SQLite with journal_mode=OFF and
-// synchronous=OFF). The syncs figures count each side's fsync calls per flush and the
-// bytes it writes per flush to its journal and to its database files.
+// synchronous=OFF). The syncs figures count each side's fsync calls per flush, the
+// time it waits in them, and the bytes it writes per flush to its journal and to its
+// database files: what a load with the journal takes beyond that wait is what the
+// journal costs the processor.
 //
 // The scaling works run the same 100,000 prepared point look-ups on disk tables of
 // 10,000, 100,000 and 1,000,000 rows, and `SELECT 1` as often over an empty
@@ -272,8 +274,8 @@ void EngineLoadSql(EngineDb& db, uint32_t rows, uint32_t rowsPerFlush = 0)
     db.Flush();
 }
 
-// Counts the engine's syncs of volume files, journal and folder, and the bytes it
-// writes to the journal and to the volume files.
+// Counts the engine's syncs of volume files, journal and folder and the seconds it
+// waits in them, and the bytes it writes to the journal and to the volume files.
 class CountingDiskIo : public qmx::DiskIo
 {
 public:
@@ -284,15 +286,18 @@ public:
     }
     void Sync(int descriptor) override
     {
-        ++mSyncs;
+        const double start = Now();
         DiskIo::Sync(descriptor);
+        Counted(start);
     }
     void SyncFolder(const std::string& folder) override
     {
-        ++mSyncs;
+        const double start = Now();
         DiskIo::SyncFolder(folder);
+        Counted(start);
     }
     uint64_t get_Syncs() const { return mSyncs; }
+    double get_SyncSeconds() const { return mSyncSeconds; }
     uint64_t get_JournalBytes() const { return mJournalBytes; }
     uint64_t get_VolumeBytes() const { return mVolumeBytes; }
 
@@ -307,7 +312,14 @@ private:
                std::string(path + length - suffix.size(), suffix.size()) == suffix;
     }
 
+    void Counted(double start)
+    {
+        ++mSyncs;
+        mSyncSeconds += Now() - start;
+    }
+
     uint64_t mSyncs = 0;
+    double mSyncSeconds = 0;
     uint64_t mJournalBytes = 0;
     uint64_t mVolumeBytes = 0;
 };
@@ -377,10 +389,11 @@ void Check(int rc, sqlite3* db, const char* what)
     }
 }
 
-// The fsync calls of the SQLite databases that count them, and the bytes they write
-// to their rollback journals and to their database files: a VFS over the default one
-// whose files count their xSync and xWrite calls.
+// The fsync calls of the SQLite databases that count them, the seconds spent in them,
+// and the bytes they write to their rollback journals and to their database files: a
+// VFS over the default one whose files count their xSync and xWrite calls.
 uint64_t gSqliteSyncs = 0;
+double gSqliteSyncSeconds = 0;
 uint64_t gSqliteJournalBytes = 0;
 uint64_t gSqliteDatabaseBytes = 0;
 
@@ -417,7 +430,10 @@ const sqlite3_io_methods kCountingMethods = {
     [](sqlite3_file* f, int flags)
     {
         ++gSqliteSyncs;
-        return RealOf(f)->pMethods->xSync(RealOf(f), flags);
+        const double start = Now();
+        const int rc = RealOf(f)->pMethods->xSync(RealOf(f), flags);
+        gSqliteSyncSeconds += Now() - start;
+        return rc;
     },
     [](sqlite3_file* f, sqlite3_int64* size) { return RealOf(f)->pMethods->xFileSize(RealOf(f), size); },
     [](sqlite3_file* f, int lock) { return RealOf(f)->pMethods->xLock(RealOf(f), lock); },
@@ -426,6 +442,13 @@ const sqlite3_io_methods kCountingMethods = {
     [](sqlite3_file* f, int op, void* arg) { return RealOf(f)->pMethods->xFileControl(RealOf(f), op, arg); },
     [](sqlite3_file* f) { return RealOf(f)->pMethods->xSectorSize(RealOf(f)); },
     [](sqlite3_file* f) { return RealOf(f)->pMethods->xDeviceCharacteristics(RealOf(f)); },
+    // Version 1 methods: no shared memory, no memory mapping.
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // The name of the counting VFS, registered on first use.
@@ -984,6 +1007,7 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
         qmx::DiskIo::Install(nullptr);
     }
     const uint64_t syncs = gSqliteSyncs;
+    const double syncSeconds = gSqliteSyncSeconds;
     const uint64_t journalBytes = gSqliteJournalBytes;
     const uint64_t databaseBytes = gSqliteDatabaseBytes;
     {
@@ -994,6 +1018,8 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
     const char* load = ", load with a flush every 10,000 rows and journal";
     return {{std::string("disk: fsync calls per flush") + load + " (syncs)", "calls",
              double(counter.get_Syncs()) / flushes, double(gSqliteSyncs - syncs) / flushes},
+            {std::string("disk: ms waiting in fsync calls per flush") + load, "ms",
+             1000 * counter.get_SyncSeconds() / flushes, 1000 * (gSqliteSyncSeconds - syncSeconds) / flushes},
             {std::string("disk: MiB written to the journal per flush") + load, "MiB",
              double(counter.get_JournalBytes()) / mib / flushes,
              double(gSqliteJournalBytes - journalBytes) / mib / flushes},
