@@ -53,6 +53,17 @@ std::string ScratchFolder::FindFile(const char* prefix) const
     return found;
 }
 
+std::string ScratchFolder::ReadFile(const char* name) const
+{
+    std::ifstream in(mPath + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void ScratchFolder::WriteFile(const char* name, const std::string& bytes) const
+{
+    std::ofstream(mPath + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 std::string ReadUtf16TextFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

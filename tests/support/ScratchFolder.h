@@ -26,6 +26,10 @@ public:
     const std::string& get_Path() const { return mPath; }
     // The name of a file of the folder that starts with `prefix`; empty when none.
     std::string FindFile(const char* prefix) const;
+    // The bytes of the folder's file `name`; empty when it cannot be read.
+    std::string ReadFile(const char* name) const;
+    // Makes the folder's file `name` hold exactly `bytes`.
+    void WriteFile(const char* name, const std::string& bytes) const;
 
 private:
     std::string mPath;
