@@ -2,25 +2,45 @@
 
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/proxies/ZC_Database.h"
+#include "remote/proxies/ZC_Table.h"
 #include "remote/stubs/ProxyFactories.h"
 
 namespace qmx
 {
 
-smart_ptr<I_Database> Database_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection)
+namespace
 {
-    smart_ptr<ZC_Database> proxy(new ZC_Database);
+
+// Construction, remote id and connection on every part, registration.
+template <class Proxy> smart_ptr<Proxy> MadeAndRegistered(uint32_t id, const smart_ptr<I_Connection>& connection)
+{
+    smart_ptr<Proxy> proxy(new Proxy);
     proxy->put_RemoteID(id);
     proxy->put_Connection(connection);
     if (connection && id != 0)
         if (ClientStubRegistry* registry = GetClientStubRegistry(*connection))
             registry->Register(proxy->get_Connectable());
-    return smart_ptr<I_Database>(proxy.get());
+    return proxy;
+}
+
+} // namespace
+
+smart_ptr<I_Database> Database_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection)
+{
+    return smart_ptr<I_Database>(MadeAndRegistered<ZC_Database>(id, connection).get());
+}
+
+smart_ptr<I_Table> Table_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection)
+{
+    const smart_ptr<ZC_Table> proxy = MadeAndRegistered<ZC_Table>(id, connection);
+    proxy->HandleResultSet();
+    return smart_ptr<I_Table>(proxy.get());
 }
 
 void InstallClientProxyFactories()
 {
     get_ProxyFactories().database = Database_CreateInstance;
+    get_ProxyFactories().table = Table_CreateInstance;
 }
 
 } // namespace qmx

@@ -3,6 +3,7 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/packets/FileTransfer.h"
+#include "remote/packets/PacketParams.h"
 #include "remote/stubs/RemoteCall.h"
 #include "remote/stubs/StubForms.h"
 
@@ -68,6 +69,38 @@ void CallSendingFile(const ZC_Connectable_Imp& proxy, uint32_t command, const sm
     call.Exchange(true, sendChunks);
     if (read)
         read(call.get_Response());
+}
+
+void CallDump(const ZC_Connectable_Imp& proxy, uint32_t command, const smart_ptr<I_Location>& target, uint8_t kind,
+              EDumpData data, bool formatted, OS_Type lineEnds, const char* encoding)
+{
+    CallReceivingFile(proxy, command, target,
+                      [&](I_PacketSnd& request)
+                      {
+                          request.put_UCharParam(kind);
+                          request.put_ShortParam(static_cast<int16_t>(data));
+                          request.put_BoolParam(formatted);
+                          request.put_ShortParam(static_cast<int16_t>(lineEnds));
+                          request.put_StringParam(encoding, -1);
+                      });
+}
+
+bool CallDiagnose(const ZC_Connectable_Imp& proxy, const StubMethod& method, const smart_ptr<I_Location>& report,
+                  EVerboseLevel level)
+{
+    return CallRemote<bool>(proxy, method,
+                            [&](I_PacketSnd& request)
+                            {
+                                request.put_ShortParam(static_cast<int16_t>(level));
+                                request.put_BoolParam(bool(report));
+                            },
+                            [&](I_PacketRcv& answer)
+                            {
+                                const bool verdict = ReadBool(answer);
+                                if (report)
+                                    GetFile(answer, report);
+                                return verdict;
+                            });
 }
 
 } // namespace qmx

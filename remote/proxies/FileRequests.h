@@ -22,7 +22,10 @@
 
 #include "base/io/I_Location.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
+#include "base/io/I_Stream.h"
+#include "base/object/InterfaceTypes.h"
 #include "remote/packets/Packet.h"
+#include "remote/stubs/StubMethod.h"
 
 namespace qmx
 {
@@ -42,5 +45,16 @@ void CallReceivingFile(const ZC_Connectable_Imp& proxy, uint32_t command, const 
 void CallSendingFile(const ZC_Connectable_Imp& proxy, uint32_t command, const smart_ptr<I_Location>& source,
                      const std::function<void(I_PacketSnd&, const std::function<void()>& putFile)>& write,
                      const std::function<void(I_PacketRcv&)>& read = {});
+
+// A dump request: u8 kind, i16 what to dump, bool formatted, i16 line ends, the
+// encoding name as an 8-bit string; the dump file received into `target`.
+void CallDump(const ZC_Connectable_Imp& proxy, uint32_t command, const smart_ptr<I_Location>& target, uint8_t kind,
+              EDumpData data, bool formatted, OS_Type lineEnds, const char* encoding);
+
+// A diagnose request of `method`'s convention: i16 level, bool whether a report
+// location is given; the answer's verdict, then, with a location, the report file
+// received into it. An error answer gives false and no file.
+bool CallDiagnose(const ZC_Connectable_Imp& proxy, const StubMethod& method, const smart_ptr<I_Location>& report,
+                  EVerboseLevel level);
 
 } // namespace qmx

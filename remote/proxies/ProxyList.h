@@ -17,11 +17,21 @@ template <class Interface> smart_ptr<ProxyList<Interface>> MakeProxyList()
     return smart_ptr<ProxyList<Interface>>(new ProxyList<Interface>(10, true));
 }
 
-// Appends a proxy that is not null and not yet listed.
-template <class Interface> void KeepProxy(ProxyList<Interface>& list, const smart_ptr<Interface>& proxy)
+// Appends a proxy that is not null and not yet listed (a look-up's result); the
+// proxy is handed back.
+template <class Interface> smart_ptr<Interface> KeepProxy(ProxyList<Interface>& list, smart_ptr<Interface> proxy)
 {
     if (proxy && list.FindIndex(proxy) == 0)
         list.AddItem(proxy);
+    return proxy;
+}
+
+// Appends a proxy that is not null without looking for it (a creation's result).
+template <class Interface> smart_ptr<Interface> AppendProxy(ProxyList<Interface>& list, smart_ptr<Interface> proxy)
+{
+    if (proxy)
+        list.AddItem(proxy);
+    return proxy;
 }
 
 // Takes a listed proxy out (its reference is released); an unlisted one changes

@@ -183,85 +183,67 @@ void ZC_Database_imp::put_Century2(uint32_t century)
     mDTFormat->Century2 = static_cast<int32_t>(century);
 }
 
-namespace
-{
-
-template <class Interface> smart_ptr<Interface> Kept(ProxyList<Interface>& list, smart_ptr<Interface> proxy)
-{
-    KeepProxy(list, proxy);
-    return proxy;
-}
-
-template <class Interface> smart_ptr<Interface> Appended(ProxyList<Interface>& list, smart_ptr<Interface> proxy)
-{
-    if (proxy)
-        list.AddItem(proxy);
-    return proxy;
-}
-
-} // namespace
-
 smart_ptr<I_Table> ZC_Database_imp::get_Table(uint32_t index) const
 {
-    return Kept(*mTables, ZC_Gen_Database::get_Table(index));
+    return KeepProxy(*mTables, ZC_Gen_Database::get_Table(index));
 }
 
 smart_ptr<I_Table> ZC_Database_imp::get_Table(const String& name) const
 {
-    return Kept(*mTables, ZC_Gen_Database::get_Table(name));
+    return KeepProxy(*mTables, ZC_Gen_Database::get_Table(name));
 }
 
 smart_ptr<I_Table> ZC_Database_imp::GetTableByID(int32_t id) const
 {
-    return Kept(*mTables, ZC_Gen_Database::GetTableByID(id));
+    return KeepProxy(*mTables, ZC_Gen_Database::GetTableByID(id));
 }
 
 smart_ptr<I_Link> ZC_Database_imp::get_Link(uint32_t index) const
 {
-    return Kept(*mLinks, ZC_Gen_Database::get_Link(index));
+    return KeepProxy(*mLinks, ZC_Gen_Database::get_Link(index));
 }
 
 smart_ptr<I_Link> ZC_Database_imp::get_Link(const String& name) const
 {
-    return Kept(*mLinks, ZC_Gen_Database::get_Link(name));
+    return KeepProxy(*mLinks, ZC_Gen_Database::get_Link(name));
 }
 
 smart_ptr<I_Link> ZC_Database_imp::GetLinkByID(int32_t id) const
 {
-    return Kept(*mLinks, ZC_Gen_Database::GetLinkByID(id));
+    return KeepProxy(*mLinks, ZC_Gen_Database::GetLinkByID(id));
 }
 
 smart_ptr<I_IndexStyle> ZC_Database_imp::get_IndexStyle_ByIndex(uint32_t index) const
 {
-    return Kept(*mIndexStyles, ZC_Gen_Database::get_IndexStyle_ByIndex(index));
+    return KeepProxy(*mIndexStyles, ZC_Gen_Database::get_IndexStyle_ByIndex(index));
 }
 
 smart_ptr<I_IndexStyle> ZC_Database_imp::get_IndexStyle(uint32_t id) const
 {
-    return Kept(*mIndexStyles, ZC_Gen_Database::get_IndexStyle(id));
+    return KeepProxy(*mIndexStyles, ZC_Gen_Database::get_IndexStyle(id));
 }
 
 smart_ptr<I_IndexStyle> ZC_Database_imp::get_IndexStyle(const String& name) const
 {
-    return Kept(*mIndexStyles, ZC_Gen_Database::get_IndexStyle(name));
+    return KeepProxy(*mIndexStyles, ZC_Gen_Database::get_IndexStyle(name));
 }
 
 smart_ptr<I_Table> ZC_Database_imp::CreateTable(const String& name, ETableKind kind, EStorageType storage,
                                                 uint32_t storageKind)
 {
-    return Appended(*mTables, ZC_Gen_Database::CreateTable(name, kind, storage, storageKind));
+    return AppendProxy(*mTables, ZC_Gen_Database::CreateTable(name, kind, storage, storageKind));
 }
 
 smart_ptr<I_Link> ZC_Database_imp::CreateLink(const String& name, ELinkKind kind,
                                               smart_ptr<const I_PropertyContainer> properties, bool temporary,
                                               bool addToTables)
 {
-    return Appended(*mLinks, ZC_Gen_Database::CreateLink(name, kind, properties, temporary, addToTables));
+    return AppendProxy(*mLinks, ZC_Gen_Database::CreateLink(name, kind, properties, temporary, addToTables));
 }
 
 smart_ptr<I_IndexStyle> ZC_Database_imp::CreateIndexStyle(const String& name, bool temporary)
 {
-    return Appended(*mIndexStyles, ZC_Gen_Database::CreateIndexStyle(name, temporary));
+    return AppendProxy(*mIndexStyles, ZC_Gen_Database::CreateIndexStyle(name, temporary));
 }
 
 void ZC_Database_imp::DropTable(smart_ptr<I_Table> table)
@@ -336,33 +318,14 @@ bool ZC_Database_imp::Diagnose(smart_ptr<I_OStream>, EVerboseLevel level)
 
 bool ZC_Database_imp::Diagnose(smart_ptr<I_Location> report, EVerboseLevel level)
 {
-    return CallRemote<bool>(*static_cast<ZC_Gen_Database*>(this), M::kDiagnoseToLocation,
-                            [&](I_PacketSnd& request)
-                            {
-                                request.put_ShortParam(static_cast<int16_t>(level));
-                                request.put_BoolParam(bool(report));
-                            },
-                            [&](I_PacketRcv& answer)
-                            {
-                                const bool verdict = ReadBool(answer);
-                                if (report)
-                                    GetFile(answer, report);
-                                return verdict;
-                            });
+    return CallDiagnose(*static_cast<ZC_Gen_Database*>(this), M::kDiagnoseToLocation, report, level);
 }
 
 void ZC_Database_imp::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted,
                            OS_Type lineEnds, const char* encoding)
 {
-    CallReceivingFile(*static_cast<ZC_Gen_Database*>(this), M::kDump.command, target,
-                      [&](I_PacketSnd& request)
-                      {
-                          request.put_UCharParam(kind);
-                          request.put_ShortParam(static_cast<int16_t>(data));
-                          request.put_BoolParam(formatted);
-                          request.put_ShortParam(static_cast<int16_t>(lineEnds));
-                          request.put_StringParam(encoding, -1);
-                      });
+    CallDump(*static_cast<ZC_Gen_Database*>(this), M::kDump.command, target, kind, data, formatted, lineEnds,
+             encoding);
 }
 
 void ZC_Database_imp::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,

@@ -38,7 +38,7 @@ RemoteCall::~RemoteCall()
         stream->WipeSendBuffer();
 }
 
-bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend)
+bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend, uint32_t expected)
 {
     try
     {
@@ -60,7 +60,7 @@ bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend)
         }
         throw;
     }
-    return mConnection->VerifyResponse(*mResponse, doThrow, kCommandSuccess) == kCommandSuccess;
+    return mConnection->VerifyResponse(*mResponse, doThrow, expected) == expected;
 }
 
 uint32_t ObjectArgumentID(const I_Unknown* object)

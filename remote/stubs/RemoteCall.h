@@ -59,11 +59,13 @@ public:
     RemoteCall& operator=(const RemoteCall&) = delete;
 
     I_PacketSnd& get_Request() { return *mRequest; }
-    // Steps 4 to 7. True when the answer is 79; false after an error answer that
+    // Steps 4 to 7. True when the answer is `expected` (79 but for the few
+    // requests answered by a code of their own); false after an error answer that
     // was recorded and not thrown. `afterSend` runs between Send and Recieve, for
     // the chunk packets of a file that travels beside the request; its failure
     // closes the connection like a failure of the exchange.
-    bool Exchange(bool doThrow, const std::function<void()>& afterSend = {});
+    bool Exchange(bool doThrow, const std::function<void()>& afterSend = {},
+                  uint32_t expected = kCommandSuccess);
     // The answer after Exchange.
     I_PacketRcv& get_Response() { return *mResponse; }
     const smart_ptr<I_Connection>& get_Connection() const { return mConnection; }
