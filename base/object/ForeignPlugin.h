@@ -38,7 +38,9 @@ class ForeignPlugin_imp : public I_ForeignPlugin
 public:
     ForeignPlugin_imp() = default;
     // First nulls the wrapper's variable and forgets the back reference (so the
-    // callback already sees both null), then runs the finalize callback.
+    // callback already sees both null), then runs the finalize callback, then
+    // forgets the extra data. Whatever the callback throws stays here: it runs
+    // inside a destructor, where an exception would end the host process.
     ~ForeignPlugin_imp() override;
 
     ForeignPlugin_imp(const ForeignPlugin_imp&) = delete;
@@ -54,6 +56,17 @@ private:
     void** mBackRef = nullptr;
     void* mXtra = nullptr;
     ForeignPluginFinalize mFinalize = nullptr;
+};
+
+// A plug-in object of its own, for an object that hands out plug-in data which may
+// outlive it (the link side of an ObjectPtr field): a reference count from 0 and
+// nothing but I_ForeignPlugin (608), which also answers id 1.
+class ForeignPlugin final : public ForeignPlugin_imp
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const;
 };
 
 } // namespace qmx

@@ -33,12 +33,16 @@ public:
         return table;
     }
 
-    // Enters the proxy under its remote id. A null proxy is ignored; an id that is
-    // already present keeps the proxy it has.
+    // Enters the proxy under its remote id. A null proxy and remote id 0 (no
+    // server object) are ignored; an id that is already present keeps the proxy it
+    // has. No reference is taken.
     void Register(Value proxy)
     {
-        if (proxy)
-            mMap.emplace(static_cast<Key>(proxy->get_RemoteID()), proxy);
+        if (!proxy)
+            return;
+        const Key key = static_cast<Key>(proxy->get_RemoteID());
+        if (key != Key())
+            mMap.emplace(key, proxy);
     }
 
     // The live proxy of `id`, or null.

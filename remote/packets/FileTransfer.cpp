@@ -159,6 +159,11 @@ void GetFile(I_PacketRcv& packet, const smart_ptr<I_Location>& location)
     const uint64_t length = packet.get_ULLongParam();
     if (length >= kFileLengthAlone)
         throw xConnectionError(kErrBrokenPacket);
+    // The bytes lie inside the one received packet: a length that claims more
+    // than is left in it fails before anything is written or allocated.
+    const auto* received = dynamic_cast<const Packet*>(&packet);
+    if (received && !received->IsReadingSafe(static_cast<uint32_t>(length)))
+        throw xConnectionError(kErrBrokenPacket);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
     for (uint64_t at = 0; at < length;)
     {

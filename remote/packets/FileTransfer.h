@@ -39,8 +39,9 @@ constexpr uint64_t kFileLengthAlone = 0xFFFFFFFF;
 // pass through.
 void PutFile(I_PacketSnd& packet, const smart_ptr<I_Location>& location);
 // Replaces the file at the location by the one received, or leaves it as it was:
-// a length of 0xFFFFFFFF or more throws xConnectionError 0x82515, a packet that
-// ends early throws 0x82515, file errors throw xOSFileError; a location without a
+// a length of 0xFFFFFFFF or more, or one that claims more bytes than are left in
+// a received packet, throws xConnectionError 0x82515 before anything is written;
+// a packet that ends early throws 0x82515, file errors throw xOSFileError; a location without a
 // path throws xInternalError 0x99513 before anything is read.
 void GetFile(I_PacketRcv& packet, const smart_ptr<I_Location>& location);
 

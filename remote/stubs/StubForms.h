@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/io/I_Location.h"
+#include "base/object/Enumerations.h"
 #include "base/object/I_Packet.h"
 #include "base/object/smart_ptr.h"
 #include "base/sets/ArraySet.h"
@@ -161,5 +162,21 @@ template <class Enumeration> void PutEnum(I_PacketSnd& request, Enumeration valu
 // else throws xInternalError 0x99513 ERR_INTERNAL_INVALID_PARAMETER, which a stub
 // raises before it sends anything.
 void CheckFileLocation(const smart_ptr<I_Location>& location);
+
+// The remote Diagnose of the proxy's server object under `command`:
+//
+//   request   i16   the verbose level's low 16 bits
+//             bool  1 when a report location is given, else 0
+//   after 79  bool  the server's answer
+//             file  with a location only: u64 length n, then n bytes (GetFile)
+//
+// With a location the report replaces the file there (an empty one for n = 0). An
+// error answer is recorded on the connection and answers false, reading nothing
+// more and leaving the location alone. A proxy with remote id 0 has no server
+// object: false at once, nothing sent. A location without a path throws
+// xInternalError 0x99513 before anything is sent; transport and packet failures
+// (xConnectionError) and file errors pass through, the location then as it was.
+bool CallRemoteDiagnose(const ZC_Connectable_Imp& proxy, uint32_t command, const smart_ptr<I_Location>& location,
+                        EVerboseLevel level);
 
 } // namespace qmx

@@ -47,12 +47,6 @@ I_DatabaseObjects* EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
 
 } // namespace
 
-const INTERFACE_ITEM* ForeignPlugin::GetInterfaceTable() const
-{
-    static const INTERFACE_ITEM table[] = {{IID_I_ForeignPlugin, OffsetOf<I_ForeignPlugin>(this)}, {0, 0}};
-    return table;
-}
-
 ObjectPtrLink::ObjectPtrLink() : Link2Ex_Imp(nullptr, 0, String(), kOnDelete_SetNull, kOnUpdate_SetNull, false) {}
 
 ZObjectPtr::ZObjectPtr(const String& name) : Field_Imp(name), mForeignPlugin(new ForeignPlugin()) {}

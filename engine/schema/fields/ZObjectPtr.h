@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "base/object/ForeignPlugin.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
@@ -30,16 +31,6 @@ namespace qmx
 {
 
 class I_OStream;
-
-// The foreign-plugin object that the link side of an ObjectPtr field hands out: a
-// reference count of its own and nothing but I_ForeignPlugin (608).
-class ForeignPlugin final : public ForeignPlugin_imp
-{
-    QMX_IMPLEMENT_UNKNOWN
-
-public:
-    const INTERFACE_ITEM* GetInterfaceTable() const;
-};
 
 // The link side of the field. The field and the link both have a Diagnose of the same
 // form; this class sends the link's to DiagnoseLink so that each side keeps its own.

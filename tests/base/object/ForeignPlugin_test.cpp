@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "base/object/InterfaceIds.h"
+
 namespace qmx
 {
 namespace
@@ -71,6 +75,57 @@ TEST(ForeignPluginTest, DestructionClearsTheBackReferenceBeforeTheCallback)
             EXPECT_EQ(wrapper.objectSeenByFinalize, plugin);
         }
     }
+}
+
+void FinalizeThrowing(I_ForeignPlugin* object)
+{
+    Finalize(object);
+    throw std::runtime_error("the host's finalizer failed");
+}
+
+TEST(ForeignPluginTest, ACallbackThatThrowsIsContainedByTheDestructor)
+{
+    Wrapper wrapper;
+    PluggedObject* object = new PluggedObject;
+    object->AddRef();
+    wrapper.variable = object;
+    object->put_Xtra(&wrapper);
+    object->put_BackRef(&wrapper.variable);
+    object->put_Finalize(FinalizeThrowing);
+
+    EXPECT_NO_THROW(object->Release());
+    EXPECT_EQ(wrapper.finalizeCalls, 1);
+    EXPECT_EQ(wrapper.variable, nullptr);
+}
+
+TEST(ForeignPluginTest, TheStandAlonePlugInCountsFromZeroAndAnswersOnly608)
+{
+    Wrapper wrapper;
+    ForeignPlugin* plugin = new ForeignPlugin;
+    wrapper.variable = plugin;
+    plugin->put_Xtra(&wrapper);
+    plugin->put_BackRef(&wrapper.variable);
+    plugin->put_Finalize(Finalize);
+
+    EXPECT_EQ(plugin->AddRef(), 1);
+    const struct
+    {
+        uint32_t id;
+        bool answered;
+    } cases[] = {{IID_I_ForeignPlugin, true}, {IID_I_Unknown, true}, {IID_I_Connectable, false},
+                 {IID_I_Field, false},        {0, false},            {IID_I_Link, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plugin->QueryInterface(c.id), c.answered ? static_cast<I_ForeignPlugin*>(plugin) : nullptr)
+            << "id " << c.id;
+    EXPECT_EQ(plugin->AddRef(), 2);
+    EXPECT_EQ(plugin->Release(), 1);
+    EXPECT_EQ(wrapper.finalizeCalls, 0);
+    EXPECT_EQ(wrapper.variable, plugin);
+
+    EXPECT_EQ(plugin->Release(), 0);
+    EXPECT_EQ(wrapper.finalizeCalls, 1);
+    EXPECT_EQ(wrapper.objectSeenByFinalize, static_cast<I_ForeignPlugin*>(plugin));
+    EXPECT_EQ(wrapper.variable, nullptr);
 }
 
 } // namespace

@@ -119,12 +119,14 @@ TEST_F(ConnectableTest, AConnectionNeverOpenedCachesNullStreamsAndTheIdStaysPut)
 TEST_F(ConnectableTest, RegistryKeepsTheFirstProxyOfAnId)
 {
     smart_ptr<ClientStubRegistry> registry(new ClientStubRegistry);
-    TestProxy first(5), second(5), other(6);
+    TestProxy first(5), second(5), other(6), noServerObject(0);
     registry->Register(&first);
     registry->Register(&second);
     registry->Register(&other);
     registry->Register(nullptr);
+    registry->Register(&noServerObject);
     EXPECT_EQ(registry->size(), 2u);
+    EXPECT_EQ(registry->Find(0), nullptr);
     EXPECT_EQ(registry->Find(5), &first);
     EXPECT_EQ(registry->Find(6), &other);
     EXPECT_EQ(registry->Find(9), nullptr);

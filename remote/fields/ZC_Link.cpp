@@ -1,0 +1,66 @@
+#include "remote/fields/ZC_Link.h"
+
+#include <utility>
+
+#include "base/errors/xException.h"
+#include "remote/stubs/StubForms.h"
+
+namespace qmx
+{
+
+namespace
+{
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+} // namespace
+
+ZC_Link_imp::ZC_Link_imp(uint32_t remoteID, smart_ptr<I_Connection> connection)
+{
+    if (!connection)
+        throw xInternalError(kErrInvalidParameter, "a link proxy without a connection");
+    ZC_Link_imp::put_RemoteID(remoteID);
+    ZC_Link_imp::put_Connection(connection);
+    mRegistration.Enter(LinkStub(), connection);
+}
+
+bool ZC_Link_imp::Diagnose(smart_ptr<I_Location> report, EVerboseLevel level)
+{
+    return CallRemoteDiagnose(LinkStub(), kLinkDiagnoseCommand, report, level);
+}
+
+void ZC_Link_imp::put_RemoteID(uint32_t id)
+{
+    static_cast<ZC_Gen_Link&>(*this).ZC_Connectable_Imp::put_RemoteID(id);
+    static_cast<ZC_Gen_Link2&>(*this).ZC_Connectable_Imp::put_RemoteID(id);
+    static_cast<ZC_Gen_Storage&>(*this).ZC_Connectable_Imp::put_RemoteID(id);
+}
+
+void ZC_Link_imp::put_Connection(smart_ptr<I_Connection> connection)
+{
+    static_cast<ZC_Gen_Link&>(*this).ZC_Connectable_Imp::put_Connection(connection);
+    static_cast<ZC_Gen_Link2&>(*this).ZC_Connectable_Imp::put_Connection(connection);
+    static_cast<ZC_Gen_Storage&>(*this).ZC_Connectable_Imp::put_Connection(connection);
+}
+
+ZC_Link::ZC_Link(uint32_t remoteID, smart_ptr<I_Connection> connection)
+    : ZC_Link_imp(remoteID, std::move(connection))
+{
+}
+
+const INTERFACE_ITEM* ZC_Link::GetInterfaceTable() const
+{
+    const ZC_Gen_Link* link = this;
+    const auto at = [this](const void* part)
+    { return static_cast<int32_t>(static_cast<const char*>(part) - reinterpret_cast<const char*>(this)); };
+    static const INTERFACE_ITEM table[] = {{IID_I_Connectable, at(static_cast<const I_Connectable*>(link))},
+                                           {IID_I_Link, at(static_cast<const I_Link*>(this))},
+                                           {IID_I_Link2, at(static_cast<const I_Link2*>(this))},
+                                           {0, 0}};
+    return table;
+}
+
+smart_ptr<I_ForeignPlugin> ZC_Link::get_ForeignPlugin()
+{
+    return smart_ptr<I_ForeignPlugin>(static_cast<I_ForeignPlugin*>(this));
+}
+
+} // namespace qmx
