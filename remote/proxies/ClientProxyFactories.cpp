@@ -1,6 +1,7 @@
 #include "remote/proxies/ClientProxyFactories.h"
 
 #include "remote/connection/ProtocolVersion.h"
+#include "remote/fields/FieldFactory.h"
 #include "remote/proxies/ZC_Database.h"
 #include "remote/proxies/ZC_Table.h"
 #include "remote/stubs/ProxyFactories.h"
@@ -41,6 +42,7 @@ void InstallClientProxyFactories()
 {
     get_ProxyFactories().database = Database_CreateInstance;
     get_ProxyFactories().table = Table_CreateInstance;
+    get_ProxyFactories().link = Link_CreateInstance;
 }
 
 } // namespace qmx

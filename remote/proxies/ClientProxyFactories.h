@@ -21,7 +21,8 @@ smart_ptr<I_Database> Database_CreateInstance(uint32_t id, smart_ptr<I_Connectio
 // a failure of that exchange releases the proxy and passes on.
 smart_ptr<I_Table> Table_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection);
 
-// Fills the factory table's entries for the proxies above.
+// Fills the factory table's entries for the proxies above and for links
+// (Link_CreateInstance).
 void InstallClientProxyFactories();
 
 } // namespace qmx

@@ -13,6 +13,7 @@
 #include "base/io/I_Location.h"
 #include "base/io/PropertyContainer.h"
 #include "base/sets/BitSet.h"
+#include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientErrors.h"
@@ -395,9 +396,10 @@ TEST_F(TableProxyTest, MovesAskForTheRecordCountOnlyWhenTheBufferLacksIt)
 
 TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
 {
+    internal::RegisterStandardValues();
     Serve(Structure(2, 0), {});
     smart_ptr<ZC_Table> table = Table();
-    Column(0x300);
+    // The new field has no proxy yet: the refetch makes one and the list with it.
     TableStructure grown = Structure(2, 0);
     grown.visibleCount = 3;
     grown.fields.push_back(Described(0x300, "g", 9));
@@ -405,7 +407,11 @@ TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
     mServer->QueueReply(ReplyWriter().U32(0x300).Packet());
     smart_ptr<PropertyContainer> none;
     smart_ptr<I_Field> created = table->CreateField(String("g"), 9, 0, none);
-    EXPECT_EQ(static_cast<I_Field*>(&Column(0x300)), created.get());
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(GetClientStubRegistry(*mConnection)->Find(0x300)->QueryInterface(IID_I_Field), created.get());
+    EXPECT_EQ(3, table->get_FieldCount());
+    EXPECT_EQ(created.get(), table->get_Field(uint16_t(3)).get());
+    EXPECT_EQ(static_cast<I_Field*>(&Column(0x201)), table->get_Field(uint16_t(1)).get());
     EXPECT_EQ((std::vector<uint32_t>{7, 0x8FFE176D, 7}), Commands());
     EXPECT_EQ(test::Join({test::Text8("g"), Hex("00000009 0000 00000000")}), Calls()[1].parameters);
 
@@ -419,8 +425,8 @@ TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
     EXPECT_EQ((std::vector<uint32_t>{7, 0x8FFE176D, 7, 0x8FFE176D, 0x3240609C}), Commands());
     mServer->QueueReply(ReplyWriter().Packet());
     table->DropField(second);
-    EXPECT_EQ(1, table->get_FieldCount());
-    EXPECT_EQ(nullptr, table->get_Field(String("f2")));
+    EXPECT_EQ(2, table->get_FieldCount());
+    EXPECT_EQ(created.get(), table->get_Field(uint16_t(2)).get());
 }
 
 std::string ReadFile(const std::string& path)
