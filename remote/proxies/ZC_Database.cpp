@@ -66,6 +66,10 @@ void ZC_Database_imp::Attach()
     // A refusal throws here, before the proxy takes an id or is listed anywhere.
     call.Exchange(true);
     put_RemoteID(call.get_Response().get_RemoteID());
+    // Registered like every proxy, so that an answer naming the database (a table's
+    // get_Database) finds this proxy and its date/time format.
+    if (ClientStubRegistry* registry = GetClientStubRegistry(*connection))
+        registry->Register(get_Connectable());
 }
 
 void ZC_Database_imp::put_RemoteID(uint32_t id)

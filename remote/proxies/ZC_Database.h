@@ -29,7 +29,8 @@
 // The attach (the constructor taking a connection) sends command 6 to the
 // connection's id: version 0x352 with the client's date/time format when the server
 // speaks 0x352 or more, else version 0x300 without parameters. The answer's header
-// names the new database's remote id. An error answer is raised as
+// names the new database's remote id, under which the proxy is entered in the stub
+// registry and listed in the database manager. An error answer is raised as
 // xConnectionError with the server's code and text, and nothing is registered.
 #pragma once
 

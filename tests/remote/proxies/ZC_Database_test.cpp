@@ -120,11 +120,13 @@ TEST_F(DatabaseProxyTest, TheAttachAsksTheConnectionForADatabaseInTheServersForm
         for (size_t i = sent.size(); i < after.size(); ++i)
             EXPECT_EQ(0x55u, after[i].remoteID);
 
+        EXPECT_EQ(proxy->get_Connectable(), GetClientStubRegistry(*session.connection)->Find(0x55));
         DatabaseManager* manager = DatabaseManager::get_DatabaseManager();
         I_Database* listed = proxy.get();
         EXPECT_NE(0u, manager->FindIndex(listed));
         proxy = nullptr;
         EXPECT_EQ(0u, manager->FindIndex(listed));
+        EXPECT_EQ(nullptr, GetClientStubRegistry(*session.connection)->Find(0x55));
     }
 }
 
