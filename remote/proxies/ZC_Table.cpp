@@ -271,39 +271,39 @@ smart_ptr<I_Field> ZC_Table_imp::RegisteredField(uint32_t id) const
     return smart_ptr<I_Field>(proxy ? static_cast<I_Field*>(proxy->QueryInterface(IID_I_Field)) : nullptr);
 }
 
-smart_ptr<I_Field> ZC_Table_imp::CreateField(const String& name, uint32_t type, uint16_t flags,
-                                             smart_ptr<const I_PropertyContainer> properties)
+smart_ptr<I_Field> ZC_Table_imp::ChangeField(const StubMethod& method,
+                                             const std::function<void(I_PacketSnd&)>& writeSubject, uint32_t type,
+                                             uint16_t flags, const I_PropertyContainer* properties)
 {
     const uint32_t id = CallRemote<uint32_t>(
-        *this, M::kCreateField,
+        *this, method,
         [&](I_PacketSnd& request)
         {
-            request.put_StringParam(name);
+            writeSubject(request);
             request.put_ULongParam(type);
             request.put_UShortParam(flags);
-            PutProperties(request, properties.get());
+            PutProperties(request, properties);
         },
         ReadU32);
     ReceiveStructure();
     return RegisteredField(id);
 }
 
+smart_ptr<I_Field> ZC_Table_imp::CreateField(const String& name, uint32_t type, uint16_t flags,
+                                             smart_ptr<const I_PropertyContainer> properties)
+{
+    return ChangeField(
+        M::kCreateField, [&](I_PacketSnd& request) { request.put_StringParam(name); }, type, flags,
+        properties.get());
+}
+
 smart_ptr<I_Field> ZC_Table_imp::ConvertField(smart_ptr<I_Field> field, uint32_t type, uint16_t flags,
                                               smart_ptr<const I_PropertyContainer> properties)
 {
     const uint32_t fieldID = ObjectArgumentID(field.get());
-    const uint32_t id = CallRemote<uint32_t>(
-        *this, M::kConvertField,
-        [&](I_PacketSnd& request)
-        {
-            request.put_ULongParam(fieldID);
-            request.put_ULongParam(type);
-            request.put_UShortParam(flags);
-            PutProperties(request, properties.get());
-        },
-        ReadU32);
-    ReceiveStructure();
-    return RegisteredField(id);
+    return ChangeField(
+        M::kConvertField, [&](I_PacketSnd& request) { request.put_ULongParam(fieldID); }, type, flags,
+        properties.get());
 }
 
 void ZC_Table_imp::DropField(smart_ptr<I_Field> field)

@@ -55,6 +55,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/object/I_Connection.h"
 #include "base/object/I_Link.h"
@@ -167,6 +168,11 @@ protected:
     uint32_t RequireCurrentRecID() const;
     // The registered proxy of a field id answered by CreateField or ConvertField.
     smart_ptr<I_Field> RegisteredField(uint32_t id) const;
+    // A schema change: the field named by `writeSubject`, type, flags and
+    // properties; after the answer the structure is fetched again and the answered
+    // field id's proxy returned.
+    smart_ptr<I_Field> ChangeField(const StubMethod& method, const std::function<void(I_PacketSnd&)>& writeSubject,
+                                   uint32_t type, uint16_t flags, const I_PropertyContainer* properties);
 
     smart_ptr<I_RecordBuffer> mRecordBuffer;
     smart_ptr<BufferedFieldList> mFields;

@@ -476,6 +476,28 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         // The imported count reaches the buffer: the first move needs no count request.
         EXPECT_FALSE(table->FirstRecord());
         EXPECT_NE(kRecordCountCommand, Commands().back());
+
+        // The table's own dump, load and diagnose requests over the same transfers.
+        if (chunked)
+        {
+            mServer->QueueReply(ReplyWriter().U32(1).U64(0).Raw(Hex("78")).Packet(15, 0x300, 0));
+            mServer->QueueReply(ReplyWriter().Packet());
+        }
+        else
+            mServer->QueueReply(ReplyWriter().File(Hex("78")).Packet());
+        table->Dump(file, 2, kDumpStructure, false, kOS_Unix, nullptr);
+        EXPECT_EQ("x", ReadFile("rows.txt"));
+        EXPECT_EQ(Hex("02 0001 00 0003 00000000"), LastOf(0x4D852E8A).parameters);
+        mServer->QueueReply(ReplyWriter().Packet());
+        if (chunked)
+            mServer->QueueReply(ReplyWriter().Packet());
+        table->LoadDump(file, 2, nullptr);
+        EXPECT_EQ(chunked ? Hex("02 00000000") : Hex("0000000000000001 78 02 00000000"),
+                  LastOf(0xB0218492).parameters);
+        mServer->QueueReply(ReplyWriter().Bool(true).File(Hex("6F6B")).Packet());
+        EXPECT_TRUE(table->Diagnose(smart_ptr<I_Location>(CreateDiskLocation("report.txt")), kVerbose_Low));
+        EXPECT_EQ("ok", ReadFile("report.txt"));
+        EXPECT_EQ(Hex("0001 01"), LastOf(0xE9C7E055).parameters);
     }
 }
 
