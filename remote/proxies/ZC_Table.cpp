@@ -412,6 +412,21 @@ bool ZC_Table_imp::MapToBufferPosition(uint32_t recID) const
     return recID == get_RecID();
 }
 
+namespace
+{
+
+bool SameFields(const BufferedFieldList* kept, const BufferedFieldList& received)
+{
+    if (!kept || kept->get_Count() != received.get_Count())
+        return false;
+    for (uint32_t i = 1; i <= kept->get_Count(); ++i)
+        if (kept->get_ItemAt(i) != received.get_ItemAt(i))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ZC_Table_imp::ReceiveStructure()
 {
     RemoteCall call(*this, kCommandStructure);
@@ -427,14 +442,18 @@ void ZC_Table_imp::ReceiveStructure()
         fields->AddItem(ReceiveField(answer, false, created));
 
     // Only a whole answer changes the structure: a failure above keeps the old one.
+    // The old list also stays when the answer names the same proxies in the same
+    // order, so the buffer keeps its columns; any other answer replaces it, also
+    // one that only lost fields (dropped through another connection).
+    const bool replaced = created || !SameFields(mFields.get(), *fields);
     mSystemFieldCount = system;
     mRecordCount = records;
-    if (created || !mFields)
+    if (replaced)
         mFields = fields;
     if (mRecordBuffer)
     {
         mRecordBuffer->put_RecordCount(records);
-        if (created)
+        if (replaced)
             mRecordBuffer->put_Fields(mFields);
         return;
     }

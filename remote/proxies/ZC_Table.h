@@ -15,7 +15,8 @@
 // maximum length, bool method, bool indexed, bool unique, u16 field id, u64 size,
 // bool indexed by words, the default value in the typed value form. A field whose
 // remote id names a registered field proxy reuses that proxy (its schema is
-// refreshed); the new field list replaces the old one only when a proxy was made.
+// refreshed); the new field list replaces the old one unless it names the same
+// proxies in the same order.
 //
 // Dirty-field block of the add and update requests: u16 count of dirty visible
 // fields, then for each (in list order) its u16 position among the visible fields

@@ -268,6 +268,14 @@ TEST_F(TableProxyTest, ALaterStructureKeepsItsFieldsUnlessItFails)
     EXPECT_EQ(2, table->get_FieldCount());
     EXPECT_EQ(first.get(), table->get_Field(uint16_t(1)).get());
     EXPECT_EQ(nullptr, table->get_Field(String("odd")));
+
+    // A field dropped elsewhere leaves the list, though no proxy is new.
+    TableStructure shrunk = Structure(1, 3);
+    mServer->put_Structure(shrunk);
+    table->RecvStructure();
+    EXPECT_EQ(1, table->get_FieldCount());
+    EXPECT_EQ(nullptr, table->get_Field(String("f2")));
+    EXPECT_TRUE(table->FirstRecord());
 }
 
 TEST_F(TableProxyTest, AddRecordSendsTheDirtyVisibleFieldsAndReadsCalculatedOnes)
