@@ -531,21 +531,6 @@ void ZC_Table::put_Connection(smart_ptr<I_Connection> connection)
     ZC_Gen_Encryptable::put_Connection(connection);
 }
 
-int32_t ZC_Table::Release() const
-{
-    if (--mRefCount == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return int32_t(mRefCount);
-}
-
-void* ZC_Table::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
-}
-
 const INTERFACE_ITEM* ZC_Table::GetInterfaceTable() const
 {
     const char* self = reinterpret_cast<const char*>(this);

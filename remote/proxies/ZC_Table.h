@@ -183,12 +183,15 @@ protected:
     smart_ptr<ProxyList<I_Link>> mLinks;
 };
 
+// The reference count starts at 0; the last Release destroys the proxy.
 class ZC_Table : public ZC_Table_imp,
                  public ForeignPlugin_imp_NOUnk,
                  public ZC_Localizable_Imp,
                  public ZC_Gen_Encryptable,
                  public noncopyable
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     ZC_Table() = default;
 
@@ -201,16 +204,9 @@ public:
     // The table stub's connectable part, under which the proxy is registered.
     I_Connectable* get_Connectable() { return static_cast<ZC_Table_imp*>(this); }
 
-    int32_t AddRef() const override { return int32_t(++mRefCount); }
-    // Destroys the proxy when the count reaches 0.
-    int32_t Release() const override;
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the table stub's part), 2001 I_Table, 1004 I_Localizable,
     // 502 I_Encryptable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
-
-private:
-    mutable uint32_t mRefCount = 0;
 };
 
 } // namespace qmx

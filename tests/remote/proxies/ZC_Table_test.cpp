@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,12 +435,6 @@ TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
     EXPECT_EQ(created.get(), table->get_Field(uint16_t(2)).get());
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
 {
     for (const char* versionText : {"3.0", "3.5.2"})
@@ -463,7 +455,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         else
             mServer->QueueReply(ReplyWriter().File(Hex("6869")).U32(4).Packet());
         EXPECT_EQ(4u, table->Export(1, file, none));
-        EXPECT_EQ("hi", ReadFile("rows.txt"));
+        EXPECT_EQ("hi", test::ReadFileBytes("rows.txt"));
         std::vector<ServerRequest> sent = Calls();
         EXPECT_EQ(Hex("00000001 00000000"), sent[sent.size() - (chunked ? 2 : 1)].parameters);
 
@@ -494,7 +486,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         else
             mServer->QueueReply(ReplyWriter().File(Hex("78")).Packet());
         table->Dump(file, 2, kDumpStructure, false, kOS_Unix, nullptr);
-        EXPECT_EQ("x", ReadFile("rows.txt"));
+        EXPECT_EQ("x", test::ReadFileBytes("rows.txt"));
         EXPECT_EQ(Hex("02 0001 00 0003 00000000"), LastOf(0x4D852E8A).parameters);
         mServer->QueueReply(ReplyWriter().Packet());
         if (chunked)
@@ -504,7 +496,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
                   LastOf(0xB0218492).parameters);
         mServer->QueueReply(ReplyWriter().Bool(true).File(Hex("6F6B")).Packet());
         EXPECT_TRUE(table->Diagnose(smart_ptr<I_Location>(CreateDiskLocation("report.txt")), kVerbose_Low));
-        EXPECT_EQ("ok", ReadFile("report.txt"));
+        EXPECT_EQ("ok", test::ReadFileBytes("report.txt"));
         EXPECT_EQ(Hex("0001 01"), LastOf(0xE9C7E055).parameters);
     }
 }
