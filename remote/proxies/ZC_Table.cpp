@@ -415,6 +415,10 @@ bool ZC_Table_imp::MapToBufferPosition(uint32_t recID) const
 namespace
 {
 
+// A remote id, an empty name, type, nullable, maximum length, three flags, field
+// id, size, indexed-by-words and an absent default value.
+constexpr uint32_t kShortestFieldDescription = 4 + 4 + 4 + 1 + 4 + 3 + 2 + 8 + 1 + 1;
+
 bool SameFields(const BufferedFieldList* kept, const BufferedFieldList& received)
 {
     if (!kept || kept->get_Count() != received.get_Count())
@@ -436,6 +440,11 @@ void ZC_Table_imp::ReceiveStructure()
     const uint16_t system = answer.get_UShortParam();
     const uint32_t records = answer.get_ULongParam();
     const uint32_t count = uint32_t(visible) + system;
+    // The descriptions lie inside the one received packet: a count that claims more
+    // than it can hold fails before the list is allocated.
+    const auto* received = dynamic_cast<const Packet*>(&answer);
+    if (received && !received->IsReadingSafe(count * kShortestFieldDescription))
+        throw xConnectionError(kErrBrokenPacket, "more field descriptions than the answer holds");
     smart_ptr<BufferedFieldList> fields(new BufferedFieldList(count, true));
     bool created = false;
     for (uint32_t i = 0; i < count; ++i)

@@ -16,6 +16,7 @@
 #include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/proxies/ClientProxyFactories.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/ColumnField.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubProxies.h"
@@ -266,6 +267,18 @@ TEST_F(TableProxyTest, ALaterStructureKeepsItsFieldsUnlessItFails)
     EXPECT_EQ(2, table->get_FieldCount());
     EXPECT_EQ(first.get(), table->get_Field(uint16_t(1)).get());
     EXPECT_EQ(nullptr, table->get_Field(String("odd")));
+
+    // Counts that claim more descriptions than the answer holds.
+    TableStructure claiming = Structure(2, 3);
+    claiming.visibleCount = 0xFFFF;
+    claiming.systemCount = 0xFFFF;
+    mServer->put_Structure(claiming);
+    {
+        test::AllocationProbe probe;
+        EXPECT_THROW(table->RecvStructure(), xConnectionError);
+        EXPECT_LT(probe.get_Largest(), 0xFFFEu * sizeof(smart_ptr<I_Buffered_Field>));
+    }
+    EXPECT_EQ(2, table->get_FieldCount());
 
     // A field dropped elsewhere leaves the list, though no proxy is new.
     TableStructure shrunk = Structure(1, 3);
