@@ -1,7 +1,9 @@
 // Entry through which the base library's loader binds the client library: it installs
-// the client's string factory, text routines and localisation factories. Calling it
+// the client's string factory, text routines, localisation factories and proxy
+// factories. Calling it
 // again stores the same values again.
 #include "base/text/String.h"
+#include "remote/proxies/ClientProxyFactories.h"
 #include "remote/text/ClientTextRoutines.h"
 #include "remote/text/ZC_Localizable.h"
 #include "remote/text/ZC_String_Custom.h"
@@ -11,4 +13,5 @@ extern "C" void InitBackpointers()
     qmx::String::sFactory = qmx::GetStringFactory();
     qmx::init_ustdio_pointers();
     qmx::init_client_factories();
+    qmx::InstallClientProxyFactories();
 }

@@ -9,6 +9,9 @@
 //                      0x63501 certificate not obtained or not verified
 //   xBonjourError      0x64501 a DNS-SD call refused or a reply not processed,
 //                      0x64502 waiting on the DNS-SD sockets failed
+//   xTableError        0x70504 a record operation of a table proxy without the
+//                      record it names (the engine's class of the same name and
+//                      form, which the client library cannot link)
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@ constexpr uint32_t kErrSSL = 0x63000;                   // ERR_SSL_ERROR
 constexpr uint32_t kErrSSLCertificate = 0x63501;        // ERR_SSL_CERTIFICATE_VALIDATION
 constexpr uint32_t kErrBonjourService = 0x64501;        // ERR_BONJOUR_SERVICE_ERROR
 constexpr uint32_t kErrBonjourSocket = 0x64502;         // ERR_BONJOUR_SOCKET_ERROR
+constexpr uint32_t kErrTableRecordNotFound = 0x70504; // ERR_TABLE_RECORD_NOT_FOUND
 // A server's answer to a login whose encoding it does not know.
 constexpr uint32_t kErrInvalidCharacterSet = 0x2C000;   // ERR_INVALID_CHARACTER_SET
 
@@ -54,6 +58,13 @@ public:
 };
 
 class xBonjourError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
+class xTableError : public xException
 {
 public:
     using xException::xException;

@@ -15,7 +15,8 @@ constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAM
 
 } // namespace
 
-RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret, uint16_t version)
+RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret, uint16_t version,
+                       std::optional<uint32_t> target)
     : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream()),
       mCarriesSecret(carriesSecret)
 {
@@ -25,7 +26,7 @@ RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool c
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
-    mRequest.emplace(*mOut, proxy.get_RemoteID(), command, nullptr, mConnection->get_Compressor(), version);
+    mRequest.emplace(*mOut, target.value_or(proxy.get_RemoteID()), command, nullptr, mConnection->get_Compressor(), version);
     mRequest->put_HoldsSecret(carriesSecret);
 }
 
@@ -39,11 +40,13 @@ RemoteCall::~RemoteCall()
         stream->WipeSendBuffer();
 }
 
-bool RemoteCall::Exchange(bool doThrow)
+bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend, uint32_t expected)
 {
     try
     {
         mRequest->Send();
+        if (afterSend)
+            afterSend();
         mResponse.emplace(*mIn, nullptr, mConnection->get_Compressor());
         mResponse->Recieve();
     }
@@ -59,7 +62,7 @@ bool RemoteCall::Exchange(bool doThrow)
         }
         throw;
     }
-    return mConnection->VerifyResponse(*mResponse, doThrow, kCommandSuccess) == kCommandSuccess;
+    return mConnection->VerifyResponse(*mResponse, doThrow, expected) == expected;
 }
 
 uint32_t ObjectArgumentID(const I_Unknown* object)

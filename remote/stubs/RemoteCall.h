@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -50,18 +51,23 @@ public:
     // Steps 1 and 2; throws xConnectionError 0x82000 when the proxy has no usable
     // connection or streams. A request that carries a secret wipes every copy of
     // its bytes when it goes; a hand-written proxy may stamp a request with another
-    // version where its form depends on the server's.
+    // version where its form depends on the server's, and address another object
+    // than the proxy's own (a request to the connection itself).
     RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret = false,
-               uint16_t version = kStubRequestVersion);
+               uint16_t version = kStubRequestVersion, std::optional<uint32_t> target = std::nullopt);
     ~RemoteCall();
 
     RemoteCall(const RemoteCall&) = delete;
     RemoteCall& operator=(const RemoteCall&) = delete;
 
     I_PacketSnd& get_Request() { return *mRequest; }
-    // Steps 4 to 7. True when the answer is 79; false after an error answer that
-    // was recorded and not thrown.
-    bool Exchange(bool doThrow);
+    // Steps 4 to 7. True when the answer is `expected` (79 but for the few
+    // requests answered by a code of their own); false after an error answer that
+    // was recorded and not thrown. `afterSend` runs between Send and Recieve, for
+    // the chunk packets of a file that travels beside the request; its failure
+    // closes the connection like a failure of the exchange.
+    bool Exchange(bool doThrow, const std::function<void()>& afterSend = {},
+                  uint32_t expected = kCommandSuccess);
     // The answer after Exchange.
     I_PacketRcv& get_Response() { return *mResponse; }
     const smart_ptr<I_Connection>& get_Connection() const { return mConnection; }

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <string>
 
+#include "remote/stubs/ProxyFactories.h"
 #include "tests/support/TestServices.h"
 
 extern "C" void InitBackpointers();
@@ -19,7 +20,11 @@ class BoundClient
 {
 public:
     BoundClient() { InitBackpointers(); }
-    ~BoundClient() { InstallTestServices(); }
+    ~BoundClient()
+    {
+        InstallTestServices();
+        get_ProxyFactories() = ProxyFactories();
+    }
     BoundClient(const BoundClient&) = delete;
     BoundClient& operator=(const BoundClient&) = delete;
 };

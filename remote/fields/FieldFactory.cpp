@@ -1,0 +1,101 @@
+#include "remote/fields/FieldFactory.h"
+
+#include <utility>
+
+#include "base/values/TypeCodes.h"
+#include "remote/fields/ZC_Link.h"
+#include "remote/fields/ZC_LinkOnValues.h"
+#include "remote/fields/ZC_ZField.h"
+#include "remote/fields/ZC_ZObjectPtr.h"
+
+namespace qmx
+{
+
+namespace
+{
+
+// The proxy enters the connection's registry in its constructor (not under id 0).
+template <class Policy> smart_ptr<I_Buffered_Field> Made(uint32_t remoteID, smart_ptr<I_Connection> connection)
+{
+    return smart_ptr<I_Buffered_Field>(new ZC_ZField<Policy>(remoteID, std::move(connection)));
+}
+
+// Type codes without a client field class here (Float, Double, the text, binary
+// and picture kinds, and codes that are no field type) give null.
+smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_ptr<I_Connection> connection)
+{
+    switch (type)
+    {
+    case kTypeBoolean:
+        return Made<ZC_Bool_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeByte:
+        return Made<ZC_Byte_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeShort:
+        return Made<ZC_Short_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeUShort:
+        return Made<ZC_UShort_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeMedium:
+        return Made<ZC_Medium_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeUMedium:
+        return Made<ZC_UMedium_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeLong:
+        return Made<ZC_Long_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeULong:
+        return Made<ZC_ULong_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeLLong:
+        return Made<ZC_LLong_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeULLong:
+        return Made<ZC_ULLong_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeDate:
+        return Made<ZC_Date_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeTime:
+        return Made<ZC_Time_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeDateTime:
+        return Made<ZC_DateTime_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeRecID:
+        return Made<ZC_RecID_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeOID:
+        return Made<ZC_OID_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeObjectPtr:
+    {
+        // One object of three parts under the id: the ObjectPtr stub, the link layer
+        // (which registers it) and the field layer handed out here.
+        const ZC_Gen_Field* field = new ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>(remoteID, std::move(connection));
+        return smart_ptr<I_Buffered_Field>(const_cast<ZC_Gen_Field*>(field));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, I_Table* table,
+                                                 smart_ptr<I_Connection> connection, uint32_t type)
+{
+    smart_ptr<I_Buffered_Field> field = MadeForType(type, remoteID, std::move(connection));
+    if (field)
+        field->Init(table, local);
+    return field;
+}
+
+smart_ptr<I_Link> Link_CreateInstance(uint32_t remoteID, smart_ptr<I_Connection> connection, ELinkKind kind)
+{
+    switch (kind)
+    {
+    case kLinkKind_ObjectPtr:
+    {
+        // The link side of an ObjectPtr field: initialised without an owner table.
+        auto* proxy = new ZC_ZObjectPtr<ZC_ObjectPtr_DataBufferedPolicy>(remoteID, std::move(connection));
+        smart_ptr<I_Link> link(static_cast<I_Link*>(proxy));
+        static_cast<ZC_Gen_Field*>(proxy)->Init(nullptr, false);
+        return link;
+    }
+    case kLinkKind_OnValues:
+        return smart_ptr<I_Link>(new ZC_LinkOnValues(remoteID, std::move(connection)));
+    default:
+        return smart_ptr<I_Link>(new ZC_Link(remoteID, std::move(connection)));
+    }
+}
+
+} // namespace qmx

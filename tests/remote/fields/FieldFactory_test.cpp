@@ -1,0 +1,141 @@
+#include "remote/fields/FieldFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "remote/connection/ProtocolVersion.h"
+#include "remote/fields/ZC_Link.h"
+#include "remote/fields/ZC_LinkOnValues.h"
+#include "remote/fields/ZC_ZField.h"
+#include "remote/fields/ZC_ZObjectPtr.h"
+#include "tests/remote/support/StubProxies.h"
+#include "tests/remote/support/StubSession.h"
+#include "tests/remote/support/Watchdog.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::StubSession;
+
+class ProxyFactoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { internal::RegisterStandardValues(); }
+
+    smart_ptr<I_Connection> Connection() const { return smart_ptr<I_Connection>(mSession.connection.get()); }
+    ClientStubRegistry& Registry() const { return *GetClientStubRegistry(*mSession.connection); }
+
+    test::StubTestServices mServices;
+    StubSession mSession;
+    test::Watchdog mWatchdog{"ProxyFactoryTest"};
+};
+
+template <class Policy> bool IsA(I_Buffered_Field* field)
+{
+    return dynamic_cast<ZC_ZField<Policy>*>(field) != nullptr;
+}
+
+TEST_F(ProxyFactoryTest, EachFixedWidthTypeCodeGivesItsFieldClassRegisteredAndInitialised)
+{
+    struct Case
+    {
+        uint32_t type;
+        bool (*isA)(I_Buffered_Field*);
+    } const cases[] = {
+        {2, IsA<ZC_Bool_BufferedPolicy>},     {3, IsA<ZC_Byte_BufferedPolicy>},
+        {4, IsA<ZC_Short_BufferedPolicy>},    {5, IsA<ZC_UShort_BufferedPolicy>},
+        {6, IsA<ZC_Medium_BufferedPolicy>},   {7, IsA<ZC_UMedium_BufferedPolicy>},
+        {8, IsA<ZC_Long_BufferedPolicy>},     {9, IsA<ZC_ULong_BufferedPolicy>},
+        {10, IsA<ZC_LLong_BufferedPolicy>},   {11, IsA<ZC_ULLong_BufferedPolicy>},
+        {16, IsA<ZC_Date_BufferedPolicy>},    {17, IsA<ZC_Time_BufferedPolicy>},
+        {18, IsA<ZC_DateTime_BufferedPolicy>}, {28, IsA<ZC_RecID_BufferedPolicy>},
+        {29, IsA<ZC_OID_BufferedPolicy>},
+    };
+    uint32_t id = 0x500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ++id;
+        smart_ptr<I_Buffered_Field> field = Field_CreateInstance(false, id, nullptr, Connection(), c.type);
+        ASSERT_NE(nullptr, field);
+        EXPECT_TRUE(c.isA(field.get()));
+        // The result holds the only reference.
+        EXPECT_EQ(2, field->AddRef());
+        field->Release();
+        I_Connectable* registered = Registry().Find(id);
+        ASSERT_NE(nullptr, registered);
+        EXPECT_EQ(static_cast<I_Field*>(field.get()), registered->QueryInterface(IID_I_Field));
+        // Init made the current value.
+        EXPECT_NE(nullptr, field->get_Value());
+    }
+}
+
+TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
+{
+    const size_t entries = Registry().size();
+    for (uint32_t type : {0u, 1u, 12u, 13u, 14u, 15u, 19u, 23u, 26u, 27u, 31u, 99u})
+    {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(nullptr, Field_CreateInstance(false, 0x600 + type, nullptr, Connection(), type));
+        EXPECT_EQ(entries, Registry().size());
+    }
+    smart_ptr<I_Buffered_Field> local = Field_CreateInstance(true, 0, nullptr, Connection(), 8);
+    ASSERT_NE(nullptr, local);
+    EXPECT_EQ(entries, Registry().size());
+    EXPECT_EQ(nullptr, Registry().Find(0));
+}
+
+TEST_F(ProxyFactoryTest, AnObjectPtrFieldIsAlsoItsLink)
+{
+    smart_ptr<I_Buffered_Field> field = Field_CreateInstance(false, 0x530, nullptr, Connection(), 30);
+    ASSERT_NE(nullptr, field);
+    EXPECT_NE(nullptr, dynamic_cast<ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>*>(field.get()));
+    EXPECT_EQ(static_cast<I_Field*>(field.get()), field->QueryInterface(IID_I_Field));
+    void* link = field->QueryInterface(IID_I_Link);
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(2, field->AddRef());
+    field->Release();
+    // The one registry entry leads back to the same object.
+    I_Connectable* registered = Registry().Find(0x530);
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(link, registered->QueryInterface(IID_I_Link));
+    EXPECT_EQ(static_cast<I_Field*>(field.get()), registered->QueryInterface(IID_I_Field));
+}
+
+TEST_F(ProxyFactoryTest, LinkKindsChooseTheirProxy)
+{
+    struct Case
+    {
+        ELinkKind kind;
+        std::function<bool(I_Link*)> isExpected;
+    } const cases[] = {
+        {kLinkKind_ObjectsPtr,
+         [](I_Link* link) { return dynamic_cast<ZC_Link*>(link) && !dynamic_cast<ZC_LinkOnValues*>(link); }},
+        {kLinkKind_Binary,
+         [](I_Link* link) { return dynamic_cast<ZC_Link*>(link) && !dynamic_cast<ZC_LinkOnValues*>(link); }},
+        {kLinkKind_OnValues, [](I_Link* link) { return dynamic_cast<ZC_LinkOnValues*>(link) != nullptr; }},
+        {kLinkKind_ObjectPtr,
+         [](I_Link* link) { return dynamic_cast<ZC_ZObjectPtr<ZC_ObjectPtr_DataBufferedPolicy>*>(link) != nullptr; }},
+    };
+    uint32_t id = 0x700;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        smart_ptr<I_Link> link = Link_CreateInstance(++id, Connection(), c.kind);
+        ASSERT_NE(nullptr, link);
+        EXPECT_TRUE(c.isExpected(link.get()));
+        EXPECT_EQ(2, link->AddRef());
+        link->Release();
+        I_Connectable* registered = Registry().Find(id);
+        ASSERT_NE(nullptr, registered);
+        EXPECT_EQ(link.get(), registered->QueryInterface(IID_I_Link));
+    }
+}
+
+} // namespace
+} // namespace qmx
