@@ -357,7 +357,9 @@ TEST_F(DatabaseProxyTest, DumpFilesTravelAsTheServersVersionAsks)
         EXPECT_EQ(0xF7009DF9u, sent[dumpAt].command);
         EXPECT_EQ(test::Join({Hex("02 0001 01 0001"), test::Text8("UTF-8")}), sent[dumpAt].parameters);
         if (chunked)
+        {
             EXPECT_EQ(79u, sent.back().command);
+        }
 
         // LoadDump: the file follows the request in chunks, or rides inside it first.
         session.server->QueueReply(Ok());

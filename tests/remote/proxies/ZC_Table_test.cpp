@@ -342,7 +342,9 @@ TEST_F(TableProxyTest, RecordOperationsActOnTheRecordAskedFor)
         ASSERT_GE(sent.parameters.size(), 4u);
         EXPECT_EQ(Row({c.sentRecID}), Bytes(sent.parameters.begin(), sent.parameters.begin() + 4));
         if (c.recIDAfter != 0)
+        {
             EXPECT_EQ(c.recIDAfter, table->get_RecID());
+        }
     }
 
     // A record the proxy cannot stand on is not deleted, nor any other.
