@@ -264,6 +264,33 @@ TEST_F(CursorProxyTest, AServerCursorAsksTheServerBeforeItMovesAndReleasesItsObj
     EXPECT_EQ(before, Sent());
 }
 
+TEST_F(CursorProxyTest, DeleteAllRecordsLeavesTheServersCountOrNone)
+{
+    struct Case
+    {
+        bool withSet;
+        uint32_t count;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 4}})
+    {
+        SCOPED_TRACE(c.withSet);
+        smart_ptr<I_Cursor> cursor = Select(2, test::ServerCursorAnswer(c.withSet ? 0x80 : 0x81));
+        ASSERT_TRUE(cursor);
+        const size_t before = Sent();
+        mSession.server->QueueReply(ReplyWriter().Packet());
+        if (c.withSet)
+            mSession.server->QueueReply(ReplyWriter().U32(c.count).Packet());
+        cursor->DeleteAllRecords(c.withSet ? smart_ptr<Set>(new BitSet(4)) : nullptr);
+        EXPECT_EQ(c.count, cursor->get_RecordCount());
+        const std::vector<ServerRequest> all = mSession.server->get_Requests();
+        ASSERT_EQ(before + (c.withSet ? 2 : 1), all.size());
+        EXPECT_EQ(0x26A2A4F4u, all[before].command);
+        if (c.withSet)
+            EXPECT_EQ(0x1043CC09u, all[before + 1].command);
+        mSession.server->QueueReply(ReplyWriter().Packet());
+    }
+}
+
 TEST_F(CursorProxyTest, AServerCursorOnAClosedConnectionGoesQuietly)
 {
     smart_ptr<I_Cursor> cursor = Select(2, test::ServerCursorAnswer(0x78));
