@@ -346,21 +346,6 @@ void ZC_Database_imp::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location>
                     });
 }
 
-int32_t ZC_Database::Release() const
-{
-    if (--mRefCount == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return int32_t(mRefCount);
-}
-
-void* ZC_Database::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
-}
-
 const INTERFACE_ITEM* ZC_Database::GetInterfaceTable() const
 {
     const char* self = reinterpret_cast<const char*>(this);

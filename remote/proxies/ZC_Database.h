@@ -171,22 +171,18 @@ private:
     void Attach();
 };
 
+// The reference count starts at 0; the last Release destroys the proxy.
 class ZC_Database : public ZC_Database_imp
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     ZC_Database() = default;
     explicit ZC_Database(smart_ptr<I_Connection> connection) : ZC_Database_imp(std::move(connection)) {}
 
-    int32_t AddRef() const override { return int32_t(++mRefCount); }
-    // Destroys the proxy when the count reaches 0.
-    int32_t Release() const override;
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the stub's part), 401 I_Database, 1004 I_Localizable,
     // 502 I_Encryptable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
-
-private:
-    mutable uint32_t mRefCount = 0;
 };
 
 } // namespace qmx

@@ -271,39 +271,39 @@ smart_ptr<I_Field> ZC_Table_imp::RegisteredField(uint32_t id) const
     return smart_ptr<I_Field>(proxy ? static_cast<I_Field*>(proxy->QueryInterface(IID_I_Field)) : nullptr);
 }
 
-smart_ptr<I_Field> ZC_Table_imp::CreateField(const String& name, uint32_t type, uint16_t flags,
-                                             smart_ptr<const I_PropertyContainer> properties)
+smart_ptr<I_Field> ZC_Table_imp::ChangeField(const StubMethod& method,
+                                             const std::function<void(I_PacketSnd&)>& writeSubject, uint32_t type,
+                                             uint16_t flags, const I_PropertyContainer* properties)
 {
     const uint32_t id = CallRemote<uint32_t>(
-        *this, M::kCreateField,
+        *this, method,
         [&](I_PacketSnd& request)
         {
-            request.put_StringParam(name);
+            writeSubject(request);
             request.put_ULongParam(type);
             request.put_UShortParam(flags);
-            PutProperties(request, properties.get());
+            PutProperties(request, properties);
         },
         ReadU32);
     ReceiveStructure();
     return RegisteredField(id);
 }
 
+smart_ptr<I_Field> ZC_Table_imp::CreateField(const String& name, uint32_t type, uint16_t flags,
+                                             smart_ptr<const I_PropertyContainer> properties)
+{
+    return ChangeField(
+        M::kCreateField, [&](I_PacketSnd& request) { request.put_StringParam(name); }, type, flags,
+        properties.get());
+}
+
 smart_ptr<I_Field> ZC_Table_imp::ConvertField(smart_ptr<I_Field> field, uint32_t type, uint16_t flags,
                                               smart_ptr<const I_PropertyContainer> properties)
 {
     const uint32_t fieldID = ObjectArgumentID(field.get());
-    const uint32_t id = CallRemote<uint32_t>(
-        *this, M::kConvertField,
-        [&](I_PacketSnd& request)
-        {
-            request.put_ULongParam(fieldID);
-            request.put_ULongParam(type);
-            request.put_UShortParam(flags);
-            PutProperties(request, properties.get());
-        },
-        ReadU32);
-    ReceiveStructure();
-    return RegisteredField(id);
+    return ChangeField(
+        M::kConvertField, [&](I_PacketSnd& request) { request.put_ULongParam(fieldID); }, type, flags,
+        properties.get());
 }
 
 void ZC_Table_imp::DropField(smart_ptr<I_Field> field)
@@ -412,6 +412,25 @@ bool ZC_Table_imp::MapToBufferPosition(uint32_t recID) const
     return recID == get_RecID();
 }
 
+namespace
+{
+
+// A remote id, an empty name, type, nullable, maximum length, three flags, field
+// id, size, indexed-by-words and an absent default value.
+constexpr uint32_t kShortestFieldDescription = 4 + 4 + 4 + 1 + 4 + 3 + 2 + 8 + 1 + 1;
+
+bool SameFields(const BufferedFieldList* kept, const BufferedFieldList& received)
+{
+    if (!kept || kept->get_Count() != received.get_Count())
+        return false;
+    for (uint32_t i = 1; i <= kept->get_Count(); ++i)
+        if (kept->get_ItemAt(i) != received.get_ItemAt(i))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ZC_Table_imp::ReceiveStructure()
 {
     RemoteCall call(*this, kCommandStructure);
@@ -421,20 +440,29 @@ void ZC_Table_imp::ReceiveStructure()
     const uint16_t system = answer.get_UShortParam();
     const uint32_t records = answer.get_ULongParam();
     const uint32_t count = uint32_t(visible) + system;
+    // The descriptions lie inside the one received packet: a count that claims more
+    // than it can hold fails before the list is allocated.
+    const auto* received = dynamic_cast<const Packet*>(&answer);
+    if (received && !received->IsReadingSafe(count * kShortestFieldDescription))
+        throw xConnectionError(kErrBrokenPacket, "more field descriptions than the answer holds");
     smart_ptr<BufferedFieldList> fields(new BufferedFieldList(count, true));
     bool created = false;
     for (uint32_t i = 0; i < count; ++i)
         fields->AddItem(ReceiveField(answer, false, created));
 
     // Only a whole answer changes the structure: a failure above keeps the old one.
+    // The old list also stays when the answer names the same proxies in the same
+    // order, so the buffer keeps its columns; any other answer replaces it, also
+    // one that only lost fields (dropped through another connection).
+    const bool replaced = created || !SameFields(mFields.get(), *fields);
     mSystemFieldCount = system;
     mRecordCount = records;
-    if (created || !mFields)
+    if (replaced)
         mFields = fields;
     if (mRecordBuffer)
     {
         mRecordBuffer->put_RecordCount(records);
-        if (created)
+        if (replaced)
             mRecordBuffer->put_Fields(mFields);
         return;
     }
@@ -510,21 +538,6 @@ void ZC_Table::put_Connection(smart_ptr<I_Connection> connection)
     ZC_Table_imp::put_Connection(connection);
     ZC_Localizable_Imp::put_Connection(connection);
     ZC_Gen_Encryptable::put_Connection(connection);
-}
-
-int32_t ZC_Table::Release() const
-{
-    if (--mRefCount == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return int32_t(mRefCount);
-}
-
-void* ZC_Table::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
 }
 
 const INTERFACE_ITEM* ZC_Table::GetInterfaceTable() const

@@ -15,7 +15,8 @@
 // maximum length, bool method, bool indexed, bool unique, u16 field id, u64 size,
 // bool indexed by words, the default value in the typed value form. A field whose
 // remote id names a registered field proxy reuses that proxy (its schema is
-// refreshed); the new field list replaces the old one only when a proxy was made.
+// refreshed); the new field list replaces the old one unless it names the same
+// proxies in the same order.
 //
 // Dirty-field block of the add and update requests: u16 count of dirty visible
 // fields, then for each (in list order) its u16 position among the visible fields
@@ -55,6 +56,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/object/I_Connection.h"
 #include "base/object/I_Link.h"
@@ -167,6 +169,11 @@ protected:
     uint32_t RequireCurrentRecID() const;
     // The registered proxy of a field id answered by CreateField or ConvertField.
     smart_ptr<I_Field> RegisteredField(uint32_t id) const;
+    // A schema change: the field named by `writeSubject`, type, flags and
+    // properties; after the answer the structure is fetched again and the answered
+    // field id's proxy returned.
+    smart_ptr<I_Field> ChangeField(const StubMethod& method, const std::function<void(I_PacketSnd&)>& writeSubject,
+                                   uint32_t type, uint16_t flags, const I_PropertyContainer* properties);
 
     smart_ptr<I_RecordBuffer> mRecordBuffer;
     smart_ptr<BufferedFieldList> mFields;
@@ -176,12 +183,15 @@ protected:
     smart_ptr<ProxyList<I_Link>> mLinks;
 };
 
+// The reference count starts at 0; the last Release destroys the proxy.
 class ZC_Table : public ZC_Table_imp,
                  public ForeignPlugin_imp_NOUnk,
                  public ZC_Localizable_Imp,
                  public ZC_Gen_Encryptable,
                  public noncopyable
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     ZC_Table() = default;
 
@@ -194,16 +204,9 @@ public:
     // The table stub's connectable part, under which the proxy is registered.
     I_Connectable* get_Connectable() { return static_cast<ZC_Table_imp*>(this); }
 
-    int32_t AddRef() const override { return int32_t(++mRefCount); }
-    // Destroys the proxy when the count reaches 0.
-    int32_t Release() const override;
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the table stub's part), 2001 I_Table, 1004 I_Localizable,
     // 502 I_Encryptable.
     const INTERFACE_ITEM* GetInterfaceTable() const;
-
-private:
-    mutable uint32_t mRefCount = 0;
 };
 
 } // namespace qmx

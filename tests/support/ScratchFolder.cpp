@@ -53,10 +53,15 @@ std::string ScratchFolder::FindFile(const char* prefix) const
     return found;
 }
 
-std::string ReadUtf16TextFile(const std::string& path)
+std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadUtf16TextFile(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
     std::string text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += bytes[i];

@@ -33,6 +33,9 @@ private:
     bool mEntered = false;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
 // The text of a UTF-16LE file after its byte-order mark, one char per unit (the
 // low byte); empty when the file cannot be read.
 std::string ReadUtf16TextFile(const std::string& path);

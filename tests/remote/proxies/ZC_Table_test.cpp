@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/proxies/ClientProxyFactories.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/ColumnField.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubProxies.h"
@@ -268,6 +267,26 @@ TEST_F(TableProxyTest, ALaterStructureKeepsItsFieldsUnlessItFails)
     EXPECT_EQ(2, table->get_FieldCount());
     EXPECT_EQ(first.get(), table->get_Field(uint16_t(1)).get());
     EXPECT_EQ(nullptr, table->get_Field(String("odd")));
+
+    // Counts that claim more descriptions than the answer holds.
+    TableStructure claiming = Structure(2, 3);
+    claiming.visibleCount = 0xFFFF;
+    claiming.systemCount = 0xFFFF;
+    mServer->put_Structure(claiming);
+    {
+        test::AllocationProbe probe;
+        EXPECT_THROW(table->RecvStructure(), xConnectionError);
+        EXPECT_LT(probe.get_Largest(), 0xFFFEu * sizeof(smart_ptr<I_Buffered_Field>));
+    }
+    EXPECT_EQ(2, table->get_FieldCount());
+
+    // A field dropped elsewhere leaves the list, though no proxy is new.
+    TableStructure shrunk = Structure(1, 3);
+    mServer->put_Structure(shrunk);
+    table->RecvStructure();
+    EXPECT_EQ(1, table->get_FieldCount());
+    EXPECT_EQ(nullptr, table->get_Field(String("f2")));
+    EXPECT_TRUE(table->FirstRecord());
 }
 
 TEST_F(TableProxyTest, AddRecordSendsTheDirtyVisibleFieldsAndReadsCalculatedOnes)
@@ -429,12 +448,6 @@ TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
     EXPECT_EQ(created.get(), table->get_Field(uint16_t(2)).get());
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
 {
     for (const char* versionText : {"3.0", "3.5.2"})
@@ -455,7 +468,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         else
             mServer->QueueReply(ReplyWriter().File(Hex("6869")).U32(4).Packet());
         EXPECT_EQ(4u, table->Export(1, file, none));
-        EXPECT_EQ("hi", ReadFile("rows.txt"));
+        EXPECT_EQ("hi", test::ReadFileBytes("rows.txt"));
         std::vector<ServerRequest> sent = Calls();
         EXPECT_EQ(Hex("00000001 00000000"), sent[sent.size() - (chunked ? 2 : 1)].parameters);
 
@@ -476,6 +489,28 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         // The imported count reaches the buffer: the first move needs no count request.
         EXPECT_FALSE(table->FirstRecord());
         EXPECT_NE(kRecordCountCommand, Commands().back());
+
+        // The table's own dump, load and diagnose requests over the same transfers.
+        if (chunked)
+        {
+            mServer->QueueReply(ReplyWriter().U32(1).U64(0).Raw(Hex("78")).Packet(15, 0x300, 0));
+            mServer->QueueReply(ReplyWriter().Packet());
+        }
+        else
+            mServer->QueueReply(ReplyWriter().File(Hex("78")).Packet());
+        table->Dump(file, 2, kDumpStructure, false, kOS_Unix, nullptr);
+        EXPECT_EQ("x", test::ReadFileBytes("rows.txt"));
+        EXPECT_EQ(Hex("02 0001 00 0003 00000000"), LastOf(0x4D852E8A).parameters);
+        mServer->QueueReply(ReplyWriter().Packet());
+        if (chunked)
+            mServer->QueueReply(ReplyWriter().Packet());
+        table->LoadDump(file, 2, nullptr);
+        EXPECT_EQ(chunked ? Hex("02 00000000") : Hex("0000000000000001 78 02 00000000"),
+                  LastOf(0xB0218492).parameters);
+        mServer->QueueReply(ReplyWriter().Bool(true).File(Hex("6F6B")).Packet());
+        EXPECT_TRUE(table->Diagnose(smart_ptr<I_Location>(CreateDiskLocation("report.txt")), kVerbose_Low));
+        EXPECT_EQ("ok", test::ReadFileBytes("report.txt"));
+        EXPECT_EQ(Hex("0001 01"), LastOf(0xE9C7E055).parameters);
     }
 }
 
