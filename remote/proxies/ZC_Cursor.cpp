@@ -53,16 +53,6 @@ ZC_Cursor_imp::~ZC_Cursor_imp()
         mSqlDatabase->RemoveCursor(*this);
 }
 
-int32_t ZC_Cursor_imp::Release() const
-{
-    if (--mRefCount == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return int32_t(mRefCount);
-}
-
 uint32_t ZC_Cursor_imp::get_RecordCount() const
 {
     return mRecordBuffer ? mRecordBuffer->get_RecordCount() : 0;
@@ -224,11 +214,6 @@ ZC_Cursor_Client::ZC_Cursor_Client(uint32_t id, smart_ptr<I_Connection> connecti
     mSystemFieldCount = 0;
 }
 
-void* ZC_Cursor_Client::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
-}
-
 const INTERFACE_ITEM* ZC_Cursor_Client::GetInterfaceTable() const
 {
     const char* self = reinterpret_cast<const char*>(this);
@@ -357,11 +342,6 @@ ZC_Cursor_Server::~ZC_Cursor_Server()
     {
         // The server's cursor goes with the connection when the release cannot.
     }
-}
-
-void* ZC_Cursor_Server::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
 }
 
 const INTERFACE_ITEM* ZC_Cursor_Server::GetInterfaceTable() const

@@ -65,10 +65,6 @@ public:
     // connectable parts.
     ~ZC_Cursor_imp() override;
 
-    int32_t AddRef() const override { return int32_t(++mRefCount); }
-    // Destroys the cursor when the count reaches 0.
-    int32_t Release() const override;
-
     // Answered locally.
     uint32_t get_Error() const override { return 0; }
     uint32_t get_MaxRecordCount() const override { return 0; }
@@ -213,15 +209,15 @@ protected:
     I_Database* mDatabase;
     I_SqlDatabase* mSqlDatabase;
     uint32_t mODBCPosition = 0;
-    mutable uint32_t mRefCount = 0;
 };
 
 class ZC_Cursor_Client : public ZC_Cursor_imp
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     ZC_Cursor_Client(uint32_t id, smart_ptr<I_Connection> connection, I_Database* database);
 
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the stub part), 2001 I_Table, 303 I_Cursor.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
@@ -310,13 +306,14 @@ public:
 
 class ZC_Cursor_Server : public ZC_Cursor_imp
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     ZC_Cursor_Server(uint32_t id, smart_ptr<I_Connection> connection, I_Database* database);
     // Takes its fields out of the registry, then releases the server's cursor;
     // failures of the release are dropped.
     ~ZC_Cursor_Server() override;
 
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the stub part), 303 I_Cursor.
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

@@ -60,21 +60,6 @@ ZC_SqlDatabase::~ZC_SqlDatabase()
     // The registry entry goes with the SQL part's connectable base.
 }
 
-int32_t ZC_SqlDatabase::Release() const
-{
-    if (--mRefCount == 0)
-    {
-        delete this;
-        return 0;
-    }
-    return int32_t(mRefCount);
-}
-
-void* ZC_SqlDatabase::QueryInterface(uint32_t id) const
-{
-    return InterfaceTableQueryInterface(this, GetInterfaceTable(), id);
-}
-
 const INTERFACE_ITEM* ZC_SqlDatabase::GetInterfaceTable() const
 {
     const char* self = reinterpret_cast<const char*>(this);

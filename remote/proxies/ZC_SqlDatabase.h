@@ -46,6 +46,8 @@ namespace zsql
 
 class ZC_SqlDatabase : public ZC_Gen_SqlDatabase, public ZC_Database_imp
 {
+    QMX_IMPLEMENT_UNKNOWN
+
 public:
     static constexpr uint32_t kSqlSelect = 0x6C668FAF;
     static constexpr uint32_t kSqlQuery = 0xD1DDC296;
@@ -57,10 +59,6 @@ public:
     // dropped; then the listed cursors are told OnDatabaseDestroy.
     ~ZC_SqlDatabase() override;
 
-    int32_t AddRef() const override { return int32_t(++mRefCount); }
-    // Destroys the proxy when the count reaches 0.
-    int32_t Release() const override;
-    void* QueryInterface(uint32_t id) const override;
     // 301 I_Connectable (the database part's), 401 I_Database, 1004 I_Localizable,
     // 502 I_Encryptable, 1905 I_SqlDatabase.
     const INTERFACE_ITEM* GetInterfaceTable() const;
@@ -100,7 +98,6 @@ public:
 private:
     void TellCursorsDatabaseIsGone();
 
-    mutable uint32_t mRefCount = 0;
     smart_ptr<ArrayOfPtrs<I_Cursor*>> mCursors;
 };
 
