@@ -262,8 +262,14 @@ TEST_F(SqlDatabaseProxyTest, TheCursorListKeepsItsOrderAndCloseTellsLastToFirst)
     EXPECT_EQ(cursors[2].get(), database->get_Cursor(2));
     database->AddCursor(cursors[1].get());
 
+    // Opened, so that Close has a database part to close after the cursors.
+    session.server->QueueReply(ReplyWriter().Packet());
+    database->Open();
+    session.server->QueueReply(ReplyWriter().Packet());
     const size_t sent = session.CallRequests().size();
     database->Close();
+    ASSERT_EQ(sent + 1, session.CallRequests().size());
+    EXPECT_EQ(0x583E9091u, session.CallRequests().back().command);
     ASSERT_EQ(3u, told.size());
     EXPECT_EQ(cursors[1].get(), told[0]);
     EXPECT_EQ(cursors[2].get(), told[1]);
@@ -271,8 +277,10 @@ TEST_F(SqlDatabaseProxyTest, TheCursorListKeepsItsOrderAndCloseTellsLastToFirst)
     EXPECT_EQ(0u, database->get_CursorCount());
     for (const auto& cursor : cursors)
         EXPECT_FALSE(cursor->get_Database());
-    // Never opened: the database part sends no close.
-    EXPECT_EQ(sent, session.CallRequests().size());
+
+    // Closed already: nothing more is sent.
+    database->Close();
+    EXPECT_EQ(sent + 1, session.CallRequests().size());
 }
 
 TEST_F(SqlDatabaseProxyTest, DestructionReleasesTheServerObjectAndLetsGoOfItsCursors)
