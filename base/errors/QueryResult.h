@@ -56,6 +56,8 @@ public:
     // The plan text, owned by the result; null when it holds none.
     const String* get_Explanation() const { return mExplanation.get(); }
     const DTFormat& get_DTFormat() const { return mDTFormat; }
+    // Copies every field of `format`.
+    void put_DTFormat(const DTFormat& format) { mDTFormat = format; }
 
     // A non-zero argument is added to the flags (bitwise or); 0 clears them.
     void SetFlags(EQueryFlags flags);

@@ -12,11 +12,14 @@
 //   xTableError        0x70504 a record operation of a table proxy without the
 //                      record it names (the engine's class of the same name and
 //                      form, which the client library cannot link)
+//   zsql::xCursorError 0x56500 a change asked of a read-only cursor (the SQL
+//                      layer's class of the same name and form)
 #pragma once
 
 #include <cstdint>
 
 #include "base/errors/xException.h"
+#include "base/errors/xZSQLException.h"
 
 namespace qmx
 {
@@ -33,6 +36,7 @@ constexpr uint32_t kErrSSLCertificate = 0x63501;        // ERR_SSL_CERTIFICATE_V
 constexpr uint32_t kErrBonjourService = 0x64501;        // ERR_BONJOUR_SERVICE_ERROR
 constexpr uint32_t kErrBonjourSocket = 0x64502;         // ERR_BONJOUR_SOCKET_ERROR
 constexpr uint32_t kErrTableRecordNotFound = 0x70504; // ERR_TABLE_RECORD_NOT_FOUND
+constexpr uint32_t kErrCursorReadOnly = 0x56500;      // ERR_CURSOR_READONLY
 // A server's answer to a login whose encoding it does not know.
 constexpr uint32_t kErrInvalidCharacterSet = 0x2C000;   // ERR_INVALID_CHARACTER_SET
 
@@ -70,5 +74,19 @@ public:
     using xException::xException;
     void DummyCall() const override {}
 };
+
+namespace zsql
+{
+
+// The SQL layer's cursor failures; a client-side cursor raises 0x56500 for every
+// change asked of it.
+class xCursorError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+} // namespace zsql
 
 } // namespace qmx

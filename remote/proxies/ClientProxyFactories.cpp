@@ -3,6 +3,7 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/fields/FieldFactory.h"
 #include "remote/proxies/ZC_Database.h"
+#include "remote/proxies/ZC_IndexStyle.h"
 #include "remote/proxies/ZC_Table.h"
 #include "remote/stubs/ProxyFactories.h"
 
@@ -38,11 +39,17 @@ smart_ptr<I_Table> Table_CreateInstance(uint32_t id, smart_ptr<I_Connection> con
     return smart_ptr<I_Table>(proxy.get());
 }
 
+smart_ptr<I_IndexStyle> IndexStyle_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection)
+{
+    return smart_ptr<I_IndexStyle>(MadeAndRegistered<ZC_IndexStyle>(id, connection).get());
+}
+
 void InstallClientProxyFactories()
 {
     get_ProxyFactories().database = Database_CreateInstance;
     get_ProxyFactories().table = Table_CreateInstance;
     get_ProxyFactories().link = Link_CreateInstance;
+    get_ProxyFactories().indexStyle = IndexStyle_CreateInstance;
 }
 
 } // namespace qmx

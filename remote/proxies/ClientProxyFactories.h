@@ -10,6 +10,7 @@
 
 #include "base/object/I_Connection.h"
 #include "base/object/I_Database.h"
+#include "base/object/I_IndexStyle.h"
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 
@@ -20,6 +21,8 @@ smart_ptr<I_Database> Database_CreateInstance(uint32_t id, smart_ptr<I_Connectio
 // The table proxy has received its structure (one command 7) when it is returned;
 // a failure of that exchange releases the proxy and passes on.
 smart_ptr<I_Table> Table_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection);
+// Nothing is sent.
+smart_ptr<I_IndexStyle> IndexStyle_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection);
 
 // Fills the factory table's entries for the proxies above and for links
 // (Link_CreateInstance).

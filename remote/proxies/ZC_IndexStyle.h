@@ -35,6 +35,8 @@ public:
     int32_t Release() const override;
     void* QueryInterface(uint32_t id) const override;
     const INTERFACE_ITEM* GetInterfaceTable() const;
+    // The stub's connectable part, under which the proxy is registered.
+    I_Connectable* get_Connectable() { return this; }
 
 private:
     mutable uint32_t mRefCount = 0;

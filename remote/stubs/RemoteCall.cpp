@@ -42,6 +42,12 @@ RemoteCall::~RemoteCall()
 
 bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend, uint32_t expected)
 {
+    Transfer(afterSend);
+    return mConnection->VerifyResponse(*mResponse, doThrow, expected) == expected;
+}
+
+void RemoteCall::Transfer(const std::function<void()>& afterSend)
+{
     try
     {
         mRequest->Send();
@@ -62,7 +68,13 @@ bool RemoteCall::Exchange(bool doThrow, const std::function<void()>& afterSend, 
         }
         throw;
     }
-    return mConnection->VerifyResponse(*mResponse, doThrow, expected) == expected;
+}
+
+void ReleaseServerObject(const ZC_Connectable_Imp& proxy)
+{
+    RemoteCall call(proxy, kCommandRelease);
+    call.Transfer();
+    CheckResponsePacket(call.get_Response());
 }
 
 uint32_t ObjectArgumentID(const I_Unknown* object)

@@ -68,6 +68,8 @@ public:
     // closes the connection like a failure of the exchange.
     bool Exchange(bool doThrow, const std::function<void()>& afterSend = {},
                   uint32_t expected = kCommandSuccess);
+    // Steps 4 to 6 alone: the answer is read and not verified.
+    void Transfer(const std::function<void()>& afterSend = {});
     // The answer after Exchange.
     I_PacketRcv& get_Response() { return *mResponse; }
     const smart_ptr<I_Connection>& get_Connection() const { return mConnection; }
@@ -81,6 +83,13 @@ private:
     std::optional<PacketSnd> mRequest;
     std::optional<PacketRcv> mResponse;
 };
+
+constexpr uint32_t kCommandRelease = 12;
+
+// The release of the proxy's server object: command 12 at version 0x300 without
+// parameters; the one answer read goes to CheckResponsePacket only, so a refusal
+// is never recorded on the connection. Failures pass on.
+void ReleaseServerObject(const ZC_Connectable_Imp& proxy);
 
 // What a no-throw method answers on any failure: 0, false, null, or "0" for a
 // String by value.

@@ -1,0 +1,98 @@
+// The SQL database and cursor proxies against the engine-backed test server: the
+// statements run on a real engine, and both kinds of cursor walk its result.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/errors/ZsqlInterfaces.h"
+#include "base/object/I_Field.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "remote/connection/ZC_Connection.h"
+#include "remote/proxies/ClientProxyFactories.h"
+#include "remote/proxies/ZC_SqlDatabase.h"
+#include "remote/stubs/ProxyFactories.h"
+#include "tests/remote/support/EngineServerProcess.h"
+#include "tests/remote/support/SqlAnswers.h"
+#include "tests/remote/support/Watchdog.h"
+#include "tests/support/TestServices.h"
+
+namespace qmx
+{
+namespace
+{
+
+class SqlProxiesEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::InstallTestServices();
+        internal::RegisterStandardValues();
+        InstallClientProxyFactories();
+    }
+    void TearDown() override { get_ProxyFactories() = ProxyFactories(); }
+
+    test::Watchdog mWatchdog{"SqlProxiesEndToEndTest", 90};
+};
+
+smart_ptr<zsql::ValueList> Bound(int32_t id, int32_t qty)
+{
+    smart_ptr<zsql::ValueList> values(new zsql::ValueList(2, true));
+    for (int32_t number : {id, qty})
+    {
+        smart_ptr<I_Value> value(CreateValueLong(false));
+        value->put_Long(number);
+        values->AddItem(value);
+    }
+    return values;
+}
+
+// Every row from the first record on, with the plain moves.
+std::vector<std::vector<int32_t>> Walk(zsql::I_Cursor& cursor)
+{
+    std::vector<std::vector<int32_t>> rows;
+    for (bool more = cursor.FirstRecord(); more; more = cursor.NextRecord())
+        rows.push_back({cursor.get_Field(uint16_t(1))->get_Value()->get_Long(),
+                        cursor.get_Field(uint16_t(2))->get_Value()->get_Long()});
+    return rows;
+}
+
+TEST_F(SqlProxiesEndToEndTest, RowsInsertedWithBoundValuesComeBackThroughBothCursors)
+{
+    test::EngineServerProcess server;
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, server.get_Port(), 5, nullptr));
+    connection->Open();
+    smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
+    ASSERT_TRUE(database);
+
+    EXPECT_EQ(0u, database->SqlExecute(String("CREATE TABLE stock (id INTEGER, qty INTEGER)"), smart_ptr<zsql::ValueList>()));
+    for (int32_t id : {1, 2, 3})
+        EXPECT_EQ(1u, database->SqlExecute(String("INSERT INTO stock (id, qty) VALUES (?, ?)"), Bound(id, id * 10)));
+    EXPECT_EQ(2u, database->SqlExecute(String("UPDATE stock SET qty = qty + 1 WHERE id > 1"), smart_ptr<zsql::ValueList>()));
+
+    const std::vector<std::vector<int32_t>> expected = {{1, 10}, {2, 21}, {3, 31}};
+    const String select("SELECT id, qty FROM stock ORDER BY id");
+    for (int32_t location : {1, 2})
+    {
+        SCOPED_TRACE(location);
+        smart_ptr<zsql::I_Cursor> cursor =
+            database->SqlSelect(select, test::Location(location), test::Lock(1), test::Direction(1), nullptr);
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(3u, cursor->get_RecordCount());
+        EXPECT_EQ(2u, cursor->get_FieldCount());
+        EXPECT_EQ(expected, Walk(*cursor));
+        EXPECT_EQ(1u, database->get_CursorCount());
+    }
+    EXPECT_EQ(0u, database->get_CursorCount());
+
+    smart_ptr<zsql::QueryResult> count = database->SqlQuery(String("SELECT COUNT(*) FROM stock"), test::Location(1),
+                                                            test::Lock(1), test::Direction(1), nullptr);
+    ASSERT_TRUE(count);
+    ASSERT_TRUE(count->get_AsCursor());
+    EXPECT_EQ(3, count->get_AsCursor()->get_Field(uint16_t(1))->get_Value()->get_Long());
+}
+
+} // namespace
+} // namespace qmx

@@ -1,0 +1,42 @@
+// Scripted answers of an SQL database's server for the SQL-database and cursor
+// proxy tests: the attach of a proxy, and cursor answers with a client-side
+// result of u32 columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/errors/ZsqlInterfaces.h"
+#include "base/object/smart_ptr.h"
+#include "remote/proxies/ZC_SqlDatabase.h"
+#include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubSession.h"
+
+namespace qmx
+{
+namespace test
+{
+
+using Rows = std::vector<std::vector<uint32_t>>;
+
+// A proxy made by CreateSqlDatabase on the session's connection, whose attach the
+// server answers with remote id `id`.
+smart_ptr<zsql::ZC_SqlDatabase> AttachedSqlDatabase(StubSession& session, uint32_t id = 0x55);
+
+// The result of a client-side cursor: u16 field count, u32 record count, one
+// description without remote id per name (type 9, u32), then the rows, each value
+// in the simple form.
+Bytes ClientResult(const std::vector<std::string>& names, const Rows& rows);
+// The answer to SqlSelect at location 1: true, then the result.
+Bytes ClientCursorAnswer(const std::vector<std::string>& names, const Rows& rows);
+// The answer to SqlSelect at another location: true and the cursor's id.
+Bytes ServerCursorAnswer(uint32_t id);
+
+// The cursor location, lock type and direction as the proxies take them.
+zsql::ECursorLocation Location(int32_t location);
+zsql::ELockType Lock(int32_t lock);
+zsql::ECursorDirection Direction(int32_t direction);
+
+} // namespace test
+} // namespace qmx
