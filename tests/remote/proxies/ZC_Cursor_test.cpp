@@ -287,7 +287,7 @@ TEST_F(CursorProxyTest, DeleteAllRecordsLeavesTheServersCountOrNone)
         EXPECT_EQ(0x26A2A4F4u, all[before].command);
         if (c.withSet)
         {
-                EXPECT_EQ(0x1043CC09u, all[before + 1].command);
+            EXPECT_EQ(0x1043CC09u, all[before + 1].command);
         }
         mSession.server->QueueReply(ReplyWriter().Packet());
     }

@@ -169,7 +169,7 @@ TEST_F(SqlDatabaseProxyTest, SqlQueryReadsEachAnswerKindAndTheFormatByVersion)
         EXPECT_EQ(c.kind == 4, result->get_AsString() != nullptr);
         if (c.kind == 4)
         {
-                EXPECT_EQ(String("done"), *result->get_AsString());
+            EXPECT_EQ(String("done"), *result->get_AsString());
         }
         EXPECT_EQ(database->get_DTFormat()->DateSep, result->get_DTFormat().DateSep);
     }
