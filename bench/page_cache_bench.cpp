@@ -57,7 +57,8 @@ void BM_GetPageHit(benchmark::State& state)
 }
 BENCHMARK(BM_GetPageHit)->Arg(16)->Arg(256)->Arg(1377);
 
-// Every request misses: a file twice the cache's size read in a cycle.
+// Every request misses: a file twice the cache's size read in a cycle. The cost of a
+// miss should not grow with the cache (a 32 MiB one last).
 void BM_GetPageMiss(benchmark::State& state)
 {
     const uint32_t pages = static_cast<uint32_t>(state.range(0));
@@ -71,7 +72,7 @@ void BM_GetPageMiss(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * kPage);
 }
-BENCHMARK(BM_GetPageMiss)->Arg(17)->Arg(257);
+BENCHMARK(BM_GetPageMiss)->Arg(17)->Arg(257)->Arg(8193);
 
 // Marks `range(0)` cached pages dirty and writes them back.
 void BM_FlushFile(benchmark::State& state)

@@ -171,6 +171,16 @@ bool BitSet::get_IsEmpty() const
     return limit == 0 || FindForward<true>(mWords.data(), 0, limit - 1) == kNoBit;
 }
 
+uint32_t BitSet::FindMemberFrom(uint32_t id) const
+{
+    const uint32_t limit = get_MemberLimit();
+    const uint32_t from = id == 0 ? 0 : id - 1;
+    if (from >= limit)
+        return 0;
+    const uint32_t bit = FindForward<true>(mWords.data(), from, limit - 1);
+    return bit == kNoBit ? 0 : bit + 1;
+}
+
 smart_ptr<SetIterator> BitSet::get_Iterator() const
 {
     return smart_ptr<SetIterator>(new BitSetIterator(*this));

@@ -134,6 +134,9 @@ public:
     virtual void InitSelf(uint32_t maxValue);
 
     uint32_t get_MaxValue() const { return mMaxValue; }
+    // The lowest member at or above `id` (0 counts as 1), or 0 when there is none:
+    // a search that starts where the caller knows no member lies below.
+    uint32_t FindMemberFrom(uint32_t id) const;
     // Changes MaxValue only. Raising it past 8 x byte length first grows the
     // buffer with zero bytes (new ids are no members) to the rule's length, so
     // every member stays inside the buffer.

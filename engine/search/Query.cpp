@@ -41,8 +41,11 @@ const INTERFACE_ITEM* Query::GetInterfaceTable() const
 
 void Query::Assign(const smart_ptr<I_ENode>& where)
 {
+    // The same condition again keeps a plan that planning would make the same; a
+    // prepared statement run with new bound values then skips the planner.
+    if (!mPlan || where.get() != mWhere.get() || !mPlan->AnswersAgain())
+        mPlan = nullptr;
     mWhere = where;
-    mPlan = nullptr;
 }
 
 smart_ptr<BitSet> Query::Execute(const smart_ptr<Node_Explain>& explain)

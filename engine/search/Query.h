@@ -6,7 +6,10 @@
 // The query holds the table and the caller's condition tree itself (not a copy).
 // It plans lazily: the first Execute after construction or after Assign lets every
 // node of the tree note the one field it reads (DefineUsedField) and has a Planer
-// build the Plan; later runs reuse that plan. Planning leaves the tree as it was.
+// build the Plan; later runs reuse that plan. Assign with the very tree the query
+// holds keeps the plan when the plan answers that planning now would make the same
+// one (Plan::AnswersAgain: the bound value objects it holds are still the tree's).
+// Planning leaves the tree as it was.
 //
 // The answer is a BitSet of the table's records, or null; both null and an empty
 // set mean that no record matched.

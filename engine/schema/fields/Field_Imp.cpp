@@ -66,7 +66,9 @@ I_TableEx* AsTableEx(const I_Unknown* table)
     return table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr;
 }
 
-bool HasProperty(const smart_ptr<const I_PropertyContainer>& properties, const char* name)
+// Names as UTF-16 literals: a field made for each statement (a values cursor's
+// column) would otherwise convert every name from the default encoding.
+bool HasProperty(const smart_ptr<const I_PropertyContainer>& properties, const UChar* name)
 {
     return properties && properties->get_Property(String(name));
 }
@@ -217,16 +219,16 @@ void Field_Imp::MakeNewFiles(bool creating)
 
 void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties)
 {
-    if (const smart_ptr<I_Property> join = properties->get_Property(String("JOIN_COLUMN_INDEX")))
+    if (const smart_ptr<I_Property> join = properties->get_Property(String(u"JOIN_COLUMN_INDEX")))
         mJoinColumnIndex = static_cast<uint32_t>(join->get_Long());
     smart_ptr<I_Method> method;
-    if (const smart_ptr<I_Property> tree = properties->get_Property(String("METHOD_TREE")))
+    if (const smart_ptr<I_Property> tree = properties->get_Property(String(u"METHOD_TREE")))
     {
         const smart_ptr<I_Unknown> object = tree->get_I_Unknown();
         I_ENode* node = object ? static_cast<I_ENode*>(object->QueryInterface(IID_I_ENode)) : nullptr;
         method = smart_ptr<I_Method>(new Method_SQL(smart_ptr<I_ENode>(node), u""));
     }
-    else if (const smart_ptr<I_Property> text = properties->get_Property(String("METHOD_TEXT")))
+    else if (const smart_ptr<I_Property> text = properties->get_Property(String(u"METHOD_TEXT")))
     {
         method = CreateMethod(get_Table(), text);
     }
@@ -241,7 +243,7 @@ uint16_t Field_Imp::CorrectFlags(uint16_t flags, const smart_ptr<const I_Propert
     uint16_t corrected = static_cast<uint16_t>((flags | get_FlagsAlwaysON()) & ~get_FlagsAlwaysOFF());
     if (corrected & kFldUnique)
         corrected |= kFldIndexed;
-    if (HasProperty(properties, "METHOD_TEXT") || HasProperty(properties, "METHOD_TREE"))
+    if (HasProperty(properties, u"METHOD_TEXT") || HasProperty(properties, u"METHOD_TREE"))
         corrected |= kFldMethod;
     return corrected;
 }

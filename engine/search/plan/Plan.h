@@ -3,9 +3,18 @@
 // node points back to the plan without a reference. Releasing the plan releases the
 // whole tree.
 //
+// A plan may run again for the same condition when nothing in it was derived from
+// the values of the condition's constants at planning time: its nodes either
+// evaluate the condition themselves (scans) or hold a constant's own value object
+// (a bound value), which a search reads when it runs. The planner tells the plan
+// which constants those are; AnswersAgain checks them before each further run.
+//
 // Reference counted on its own (0 after construction); its interface table lists
 // I_Unknown only.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -15,7 +24,9 @@ namespace qmx
 
 class ArraySet;
 class BitSet;
+class I_ENode;
 class I_TableEx;
+class I_Value;
 class Node_Explain;
 struct IndexOrderedAnswer;
 class PNode;
@@ -45,9 +56,20 @@ public:
     void put_Root(const smart_ptr<PNode>& root) { mRoot = root; }
     const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
 
+    // A constant node of the condition and the value object of it that the plan holds.
+    using ConstantRead = std::pair<smart_ptr<I_ENode>, smart_ptr<I_Value>>;
+    // The plan took nothing else from the values of its condition than `reads`.
+    void put_RunsAgainWith(std::vector<ConstantRead> reads);
+    // True when the plan was told it may run again and each of its constants still
+    // gives the very value object it holds, not NULL: planning the same condition
+    // now would make the same plan. False for a plan never told so.
+    bool AnswersAgain() const;
+
 private:
     smart_ptr<PNode> mRoot;
     smart_ptr<I_TableEx> mTable;
+    bool mRunsAgain = false;
+    std::vector<ConstantRead> mConstantReads;
 };
 
 } // namespace qmx

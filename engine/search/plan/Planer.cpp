@@ -1,5 +1,7 @@
 #include "engine/search/plan/Planer.h"
 
+#include <utility>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Field.h"
 #include "engine/expr/ENode_Pointed_Field.h"
@@ -37,6 +39,27 @@ constexpr UChar kDefaultEscape = u'\\';
 bool IsOwnFieldNode(const PNode* node)
 {
     return dynamic_cast<const PNode_Field*>(node) && !dynamic_cast<const PNode_Field_Point*>(node);
+}
+
+// The rules that build ranges, value lists or patterns out of a constant's value
+// (or of several merged): their plans hold what the values were at planning time.
+bool DerivesFromConstants(EPredType type)
+{
+    switch (type)
+    {
+    case kPred_Less:
+    case kPred_LessEqual:
+    case kPred_GreaterEqual:
+    case kPred_Greater:
+    case kPred_Or:
+    case kPred_Between:
+    case kPred_In:
+    case kPred_Like:
+    case kPred_RegEx:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsDirectField(const I_ENode& node)
@@ -80,6 +103,8 @@ smart_ptr<Plan> Planer::Build()
         return nullptr;
     mPlan = new Plan(mTable);
     mPlan->put_Root(ScanQueryTree(mWhere));
+    if (mRunsAgain)
+        mPlan->put_RunsAgainWith(std::move(mConstantReads));
     return mPlan;
 }
 
@@ -93,7 +118,12 @@ smart_ptr<PNode> Planer::ScanQueryTree(const smart_ptr<I_ENode>& node)
     if (!predicate)
         return FallbackScan(node);
     if (predicate->is_const())
+    {
+        mRunsAgain = false;
         return BuildConstant(node);
+    }
+    if (DerivesFromConstants(predicate->get_PredType()))
+        mRunsAgain = false;
     switch (predicate->get_PredType())
     {
     case kPred_Less:
@@ -174,6 +204,9 @@ smart_ptr<PNode> Planer::Process_EqualForms(const smart_ptr<ENode_Pred>& predica
     const smart_ptr<I_FieldEx> fieldEx(field);
     if (IsDirectField(*operand) || IsLinkedField(*operand))
     {
+        if (IsLinkedField(*operand))
+            mRunsAgain = false;
+        mConstantReads.emplace_back(predicate->get_Child(2), constant);
         const smart_ptr<PNode> node = negated ? smart_ptr<PNode>(new PNode_Field_NotValue(mPlan, fieldEx, constant))
                                               : smart_ptr<PNode>(new PNode_Field_Value(mPlan, fieldEx, constant));
         return Wrap(node, operand, field);
@@ -181,6 +214,7 @@ smart_ptr<PNode> Planer::Process_EqualForms(const smart_ptr<ENode_Pred>& predica
     if (operand->get_Type() != I_ENode::kNode_Func || !field->QueryInterface(IID_I_FldString))
         return FallbackScan(predicate);
     const I_ENode::FuncKind kind = operand->get_FuncType();
+    mRunsAgain = false;
     if (!negated && (kind == I_ENode::kFunc_Left || kind == I_ENode::kFunc_Right))
         return Process_Equal_LeftRight(predicate, *field, operand, kind == I_ENode::kFunc_Right);
     if (negated && kind == I_ENode::kFunc_Locate)

@@ -23,13 +23,23 @@
 // can be UNKNOWN for a record (a scan, AND, OR) or over a field reached through a
 // link is scanned whole.
 //
+// A plan made only of scans, ANDs, NOTs, null tests and (not) equal searches of a
+// table's own field for a constant's value object is told that it may run again
+// for the same condition with the constants it holds (Plan::put_RunsAgainWith); the
+// other rules (a constant condition, ranges, OR, IN, LIKE, REGEX, the LEFT, RIGHT
+// and LOCATE forms, a linked field) derive something from a constant's value or
+// decide by it, and their plans are made anew for each run.
+//
 // The planner reads no record and leaves the condition tree as it was; every node
 // it makes belongs to its plan. It lives for one Build. Exceptions of the
 // expression nodes (long_val of a constant ...) pass through and the plan under
 // construction is dropped with the planner.
 #pragma once
 
+#include <vector>
+
 #include "base/object/smart_ptr.h"
+#include "engine/search/plan/Plan.h"
 
 namespace qmx
 {
@@ -40,7 +50,6 @@ class I_Field;
 class I_FieldEx;
 class I_TableEx;
 class PNode;
-class Plan;
 
 class Planer
 {
@@ -129,6 +138,10 @@ private:
     smart_ptr<I_TableEx> mTable;
     smart_ptr<I_ENode> mWhere;
     smart_ptr<Plan> mPlan;
+    // Whether every node made so far reads the condition's constants only when it
+    // runs, and the constants whose value objects those nodes hold.
+    bool mRunsAgain = true;
+    std::vector<Plan::ConstantRead> mConstantReads;
 };
 
 } // namespace qmx

@@ -26,6 +26,7 @@
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/frontend/I_SqlDatabaseEx.h"
 #include "engine/sql/frontend/I_SqlNode.h"
+#include "engine/sql/frontend/SqlDatabase.h"
 #include "engine/sql/frontend/SqlFailure.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
@@ -128,7 +129,7 @@ void Cursor::Initialize(ECursorLocation location, ELockType lock, ECursorDirecti
     mDirection = direction;
     mLockType = location == kLocationClient && lock == kLockExclusive ? static_cast<ELockType>(kLockReadOnly) : lock;
     const smart_ptr<I_DatabaseEx> engine = mDatabase->get_BaseDatabaseEx();
-    if (Database_imp* database = dynamic_cast<Database_imp*>(engine.get()))
+    if (Database_imp* database = EngineDatabaseOf(engine.get()))
         mLockManager = database->get_LockManager();
     mCursorID = mDatabase->GetNextCursorID();
     mLockKind = mLockType == kLockReadOnly    ? kLockKindShared

@@ -1,5 +1,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 
+#include <typeinfo>
+
 #include "base/errors/QueryResult.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
@@ -327,9 +329,16 @@ void SetErrorInfo(SqlEnvironment& environment, const xException& error)
     }
 }
 
+Database_imp* EngineDatabaseOf(I_DatabaseEx* database)
+{
+    if (database && typeid(*database) == typeid(SqlDatabase))
+        return static_cast<SqlDatabase*>(database);
+    return dynamic_cast<Database_imp*>(database);
+}
+
 void CountInStatistics(I_DatabaseEx* database, uint32_t counter)
 {
-    if (Database_imp* engineDatabase = dynamic_cast<Database_imp*>(database))
+    if (Database_imp* engineDatabase = EngineDatabaseOf(database))
         engineDatabase->get_Statistics()->Increment(counter);
 }
 

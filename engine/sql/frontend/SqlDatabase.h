@@ -133,6 +133,11 @@ smart_ptr<I_Trigger> CreateSqlTrigger(smart_ptr<I_Table> table);
 // code, its formatted message and the environment's batch text. Never throws.
 void SetErrorInfo(SqlEnvironment& environment, const xException& error);
 
+// The engine database behind `database`, or null when it is none. An SQL database
+// is told by its exact type first: a cast through the whole class hierarchy costs
+// more than the rest of a small statement's bookkeeping.
+Database_imp* EngineDatabaseOf(I_DatabaseEx* database);
+
 // Adds one to a statistics counter of the database when it is an engine database.
 void CountInStatistics(I_DatabaseEx* database, uint32_t counter);
 

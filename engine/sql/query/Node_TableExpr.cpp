@@ -350,7 +350,10 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
         if (hidden > 0)
             result->Remove_N_Last_Fields(static_cast<uint16_t>(hidden));
         if (keeps && !mCursorTables && !mCursorSources)
+        {
             mKeptResult = result;
+            mKeptTableName = toString(dynamic_cast<const Node_Table_NonJoin&>(*mFrom->get_ItemAt(1)).mTableName);
+        }
     }
 
     const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase),
@@ -392,10 +395,9 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
     mKeptResult->Release();
     if (holders > 1)
         return nullptr;
-    const Node_Table_NonJoin& reference = dynamic_cast<const Node_Table_NonJoin&>(*mFrom->get_ItemAt(1));
     smart_ptr<I_TableEx> table;
     smart_ptr<Node_QueryExpr> viewQuery;
-    GetTableOrView(environment, toString(reference.mTableName), table, viewQuery);
+    GetTableOrView(environment, mKeptTableName, table, viewQuery);
     if (!table || table.get() != mKeptResult->get_OriginalTable().get())
     {
         mKeptResult = nullptr;

@@ -24,6 +24,7 @@
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
+#include "base/text/String.h"
 #include "engine/expr/ENode_Pred.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/sql/frontend/SqlNode.h"
@@ -200,6 +201,8 @@ private:
     smart_ptr<Table_Indirect> ReuseResult(SqlEnvironment& environment);
 
     smart_ptr<Table_Indirect> mKeptResult;
+    // The name FROM gives the kept result's table, converted once when it was kept.
+    String mKeptTableName;
 };
 
 // Binds the sort items to the columns of `result`: an item over a column gets a

@@ -231,6 +231,7 @@ bool Cache::FreePage(PageHeader* page, bool flush)
     UnlinkIterators(page);
     mFreeSet->Append(n);
     ++mFreeCount;
+    mLowestFree = std::min(mLowestFree, n);
     UnlinkFromHistory(page);
 
     page->aspect = nullptr;
@@ -318,10 +319,11 @@ void Cache::FreePagesPastLengthOf(File_Aspect_Cached* aspect, uint64_t length)
 
 PageHeader* Cache::AllocFreePage(File_Aspect_Cached* aspect, uint64_t offset)
 {
-    const uint32_t n = mFreeCount == 0 ? 0 : mFreeSet->FindNth_1_Bit(1);
+    const uint32_t n = mFreeCount == 0 ? 0 : mFreeSet->FindMemberFrom(mLowestFree);
     if (n == 0)
         throw xInsufficientError(kErrInsufficientCache);
     PageHeader* page = AllocFreePage(n);
+    mLowestFree = n + 1;
     page->aspect = aspect;
     page->offset = offset;
     if (I_File_Embedded* embedded = aspect->get_EmbeddedFile())

@@ -190,6 +190,9 @@ private:
     uint32_t mPageCount;
     uint32_t mFreeCount;
     smart_ptr<BitSet> mFreeSet;
+    // No page below it is free: the search for the lowest free page starts there
+    // instead of walking the pages in use, whose count grows with the cache.
+    uint32_t mLowestFree = 1;
     smart_ptr<BitSet> mDirtySet;
     smart_ptr<BitSet> mLockedSet;
     std::unique_ptr<PageHeader[]> mHeaders;

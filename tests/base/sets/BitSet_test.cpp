@@ -176,6 +176,36 @@ TEST_F(BitSetTest, FindNthSkipsWholeBytes)
         ASSERT_EQ(members[n], big->FindNth_1_Bit(static_cast<uint32_t>(n + 1))) << n;
 }
 
+TEST_F(BitSetTest, FindMemberFromGivesTheLowestMemberAtOrAboveTheId)
+{
+    // Members on both sides of word and byte borders, and stray bits past MaxValue.
+    smart_ptr<BitSet> set = MakeBits(70, {3, 32, 33, 64, 70});
+    const struct
+    {
+        uint32_t from;
+        uint32_t found;
+    } cases[] = {{0, 3}, {1, 3}, {3, 3}, {4, 32}, {32, 32}, {33, 33}, {34, 64}, {65, 70}, {70, 70}, {71, 0}, {1000, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.found, set->FindMemberFrom(c.from)) << c.from;
+
+    smart_ptr<BitSet> strays(new BitSet(40));
+    strays->SetAll();
+    strays->ClearBits(1, 40);
+    EXPECT_EQ(0u, strays->FindMemberFrom(1));
+    EXPECT_EQ(0u, BitSet(0).FindMemberFrom(1));
+
+    std::mt19937 random(5);
+    smart_ptr<BitSet> big(new BitSet(3000));
+    for (int i = 0; i < 200; ++i)
+        big->Append(random() % 3001);
+    const Ids members = Members(*big);
+    for (uint32_t from = 1; from <= 3001; ++from)
+    {
+        const auto next = std::lower_bound(members.begin(), members.end(), from);
+        ASSERT_EQ(next == members.end() ? 0u : *next, big->FindMemberFrom(from)) << from;
+    }
+}
+
 TEST_F(BitSetTest, PutMaxValueGrowsTheBufferWhenRaisedPastIt)
 {
     smart_ptr<BitSet> set = MakeBits(10, {3});

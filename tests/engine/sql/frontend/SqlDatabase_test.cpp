@@ -234,5 +234,23 @@ TEST_F(SqlDatabaseTest, TheFreeFunctionsBesideTheDatabase)
     EXPECT_EQ(nullptr, zsql::gpServer);
 }
 
+// The SQL database is told by its exact type, any other engine database by a cast:
+// both must land on the same engine object that a plain cast would give.
+TEST_F(SqlDatabaseTest, TheEngineDatabaseOfEachKindIsItsOwnEngineObject)
+{
+    const smart_ptr<Database> plain(new Database(kStorage_RAM));
+    struct Case
+    {
+        I_DatabaseEx* database;
+        Database_imp* engine;
+    } cases[] = {
+        {static_cast<I_DatabaseEx*>(mDatabase.get()), static_cast<Database_imp*>(mDatabase.get())},
+        {static_cast<I_DatabaseEx*>(plain.get()), static_cast<Database_imp*>(plain.get())},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.engine, zsql::EngineDatabaseOf(c.database));
+}
+
 } // namespace
 } // namespace qmx

@@ -205,6 +205,63 @@ TEST_F(IndexedWhereTest, APooledStatementGivesEachRunItsOwnRowsWhileEarlierCurso
     EXPECT_FALSE(mDatabase->get_Table(String("w")));
 }
 
+// A host that prepares once sets the same value objects again for each run, as
+// the plan kept between runs reads them; a NULL, or a list of other value objects,
+// must be planned as on a first run.
+TEST_F(IndexedWhereTest, AConditionRunAgainWithTheSameValueObjectsAnswersEachRunsValues)
+{
+    constexpr int32_t kNull = -1;
+    const auto eq = [](int32_t r, int32_t x) { return x != kNull && r == x; };
+    const auto ne = [](int32_t r, int32_t x) { return x != kNull && r != x; };
+    const struct
+    {
+        const char* text;
+        std::function<bool(int32_t, int32_t, int32_t)> holds;
+    } cases[] = {
+        {"SELECT k FROM w WHERE k = ? AND v <> ?", [&](int32_t r, int32_t a, int32_t b) { return eq(r, a) && ne(r, b); }},
+        {"SELECT k FROM w WHERE NOT (k = ?) AND v = ?", [&](int32_t r, int32_t a, int32_t b) { return ne(r, a) && eq(r, b); }},
+        {"SELECT k FROM w WHERE k <> ? AND k = ?", [&](int32_t r, int32_t a, int32_t b) { return ne(r, a) && eq(r, b); }},
+        {"SELECT k FROM w WHERE k = ? OR v = ?", [&](int32_t r, int32_t a, int32_t b) { return eq(r, a) || eq(r, b); }},
+        {"SELECT k FROM w WHERE k >= ? AND k <= ?", [&](int32_t r, int32_t a, int32_t b)
+         { return a != kNull && b != kNull && r >= a && r <= b; }},
+    };
+    const std::vector<std::pair<int32_t, int32_t>> runs{{5, 6}, {5, 5}, {17, 17}, {kNull, 17}, {17, 18},
+                                                        {18, kNull}, {19, 19}, {19, 23}};
+    const auto put = [&](const smart_ptr<zsql::ValueList>& values, int32_t a, int32_t b)
+    {
+        for (const auto& [at, x] : {std::make_pair(1u, a), std::make_pair(2u, b)})
+        {
+            if (x == kNull)
+                values->get_ItemAt(at)->put_IsNull(true);
+            else
+                values->get_ItemAt(at)->put_Long(x);
+        }
+    };
+    const auto newValues = [&]
+    {
+        const smart_ptr<zsql::ValueList> values(new zsql::ValueList(2, true));
+        values->AddItem(smart_ptr<I_Value>(CreateValueLong(true)));
+        values->AddItem(smart_ptr<I_Value>(CreateValueLong(true)));
+        return values;
+    };
+    for (const auto& item : cases)
+    {
+        const smart_ptr<zsql::ValueList> kept = newValues();
+        for (const auto& [a, b] : runs)
+        {
+            put(kept, a, b);
+            EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, a, b); }), Rows(item.text, kept))
+                << item.text << " with " << a << ", " << b;
+        }
+        // Other objects holding other values after a run with the kept ones.
+        const smart_ptr<zsql::ValueList> other = newValues();
+        put(other, 7, 8);
+        EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, 7, 8); }), Rows(item.text, other)) << item.text;
+        put(kept, 9, 9);
+        EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, 9, 9); }), Rows(item.text, kept)) << item.text;
+    }
+}
+
 TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)
 {
     const std::string text = "SELECT k FROM w WHERE k > ? AND k = (SELECT MAX(v) FROM w)";

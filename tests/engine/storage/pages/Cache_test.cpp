@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,27 @@ TEST_F(CacheTest, ShorteningDropsPagesUnwrittenAndCutsTheLastOne)
     cache->FreePagesPastLengthOf(aspect, 4096);
     EXPECT_EQ(first, aspect->get_LastPage());
     EXPECT_EQ(1u, aspect->get_NodeCount());
+}
+
+// Each page loaded takes the lowest free page of the cache, also after pages below
+// and above the last one taken went back to the free pages.
+TEST_F(CacheTest, ALoadedPageTakesTheLowestFreePage)
+{
+    Attach(8, 8 * kPage);
+    std::vector<uint32_t> taken;
+    const auto load = [&](uint32_t page) { taken.push_back(Number(cache->GetPage(aspect, page * kPage, true))); };
+    for (uint32_t page = 0; page < 5; ++page)
+        load(page);
+    cache->FreePagesPastLengthOf(aspect, 2 * kPage); // frees the cache pages of file pages 2, 3 and 4
+    load(6);
+    load(7);
+    cache->FreePagesPastLengthOf(aspect, kPage); // frees those of file pages 1, 6 and 7
+    load(5);
+    load(4);
+    load(3);
+    load(2);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 3, 4, 2, 3, 4, 5}), taken);
+    EXPECT_TRUE(cache->Invariant());
 }
 
 class CacheReplacementTest : public CacheTest

@@ -1,0 +1,100 @@
+// One prepared statement whose answer is one row, as a host runs it again and again:
+// `SELECT s, d FROM t WHERE k = ?` with a new bound key each time, read to its end,
+// over RAM tables of growing size. The cost of one statement should not grow with
+// the table: the plan pool, the kept result table, the index search and the cursor
+// over one record are all it may pay for.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "base/io/I_Location.h"
+#include "base/io/NamedProperties.h"
+#include "base/io/PropertyContainer.h"
+#include "base/object/I_Database.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
+#include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/ValueFactory.h"
+#include "engine/schema/fields/FieldFlags.h"
+#include "engine/sql/frontend/SqlDatabase.h"
+#include "engine/startup/ZelkovaInit.h"
+
+namespace
+{
+
+using qmx::smart_ptr;
+using qmx::String;
+namespace zsql = qmx::zsql;
+
+constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+
+// The engine started as a host starts it, with a page cache of 128 MiB that holds
+// every table measured here.
+void StartEngine()
+{
+    static const bool started = (qmx::ZelkovaInit(128u << 20), true);
+    (void)started;
+}
+
+// t(k unique indexed Long, s indexed 16-character text, d Double) of `rows` rows.
+smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows)
+{
+    StartEngine();
+    const smart_ptr<zsql::I_SqlDatabase> database = zsql::CreateSqlDatabase(qmx::kStorage_RAM);
+    const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
+    // A RAM database is made as one on disk is, with a name and nothing written.
+    base->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation("bench.zdb")));
+    base->Create();
+    const smart_ptr<qmx::I_Table> table = base->CreateTable(String("t"), qmx::kTblPermanent, qmx::kStorage_Default, 1);
+    const smart_ptr<qmx::I_Field> k = table->CreateField(String("k"), 8, qmx::kFldUnique | qmx::kFldIndexed, nullptr);
+    const smart_ptr<qmx::PropertyContainer> length(new qmx::PropertyContainer());
+    length->Add(smart_ptr<qmx::I_Property>(new qmx::Prop_MaxLen(16)));
+    const smart_ptr<qmx::I_Field> s = table->CreateField(String("s"), 19, qmx::kFldIndexed, length);
+    const smart_ptr<qmx::I_Field> d = table->CreateField(String("d"), 13, 0, nullptr);
+    std::mt19937 random(3);
+    for (int64_t i = 0; i < rows; ++i)
+    {
+        table->SetBlank(kPlain);
+        k->get_Value(kPlain)->put_Long(static_cast<int32_t>(i));
+        std::string text(16, 'a');
+        for (char& c : text)
+            c = static_cast<char>('a' + random() % 16);
+        s->get_Value(kPlain)->put_String(String(text.c_str()));
+        d->get_Value(kPlain)->put_Double(static_cast<double>(i) * 0.25);
+        table->AddRecord();
+    }
+    return database;
+}
+
+// range(0): rows of the table.
+void BM_PreparedPointLookup(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewLoadedDatabase(state.range(0));
+    const String query("SELECT s, d FROM t WHERE k = ?");
+    const smart_ptr<zsql::ValueList> values(new zsql::ValueList(1, true));
+    values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
+    std::mt19937 random(11);
+    std::vector<int32_t> keys(4096);
+    for (int32_t& key : keys)
+        key = static_cast<int32_t>(random() % static_cast<uint32_t>(state.range(0)));
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        values->get_ItemAt(1)->put_Long(keys[next++ % keys.size()]);
+        const smart_ptr<zsql::I_Cursor> cursor =
+            database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                                static_cast<zsql::ECursorDirection>(1), values);
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+        {
+            benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_String(-1));
+            benchmark::DoNotOptimize(cursor->get_Field(2)->get_Value()->get_Double());
+        }
+    }
+}
+BENCHMARK(BM_PreparedPointLookup)->ArgNames({"rows"})->Arg(10000)->Arg(100000)->Arg(1000000);
+
+} // namespace
