@@ -152,5 +152,87 @@ TEST_F(BlobFileTest, ValuesMoveBetweenTheCurrentRecordAndALocalFile)
         ExpectFileCases<PictureField>();
     }
 }
+TEST_F(BlobFileTest, ARoundTripGivesBackTheSameBytesAndADirtyField)
+{
+    const std::string three = "\0\xFF\x01"s;
+    const smart_ptr<BlobField> field = MakeField<BlobField>(true, three);
+    field->ToFile(At("round"));
+    field->MoveTo(1);
+    field->FromFile(At("round"));
+    EXPECT_EQ(three, Bytes(*field));
+    EXPECT_TRUE(field->get_IsDirty());
+    field->MoveTo(0);
+    EXPECT_EQ(three, Bytes(*field)) << "the source record is unchanged";
+}
+
+// Files whose length is no u32 byte count: 0xFFFFFFFF bytes and 4 GiB + 5 bytes
+// (made sparse, so nothing is written to disk). They are refused before anything
+// is read, and the record keeps its value.
+TEST_F(BlobFileTest, AFileTooLongForAValueIsRefusedAndTheFieldIsUnchanged)
+{
+    for (const uint64_t length : {uint64_t{0xFFFFFFFF}, (uint64_t{1} << 32) + 5})
+    {
+        SCOPED_TRACE(length);
+        const std::string path = Path("huge");
+        const int descriptor = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ASSERT_NE(-1, descriptor);
+        ASSERT_EQ(0, ::ftruncate(descriptor, static_cast<off_t>(length)));
+        ::close(descriptor);
+        const smart_ptr<BlobField> field = MakeField<BlobField>(true, "xy");
+        try
+        {
+            field->FromFile(At("huge"));
+            ADD_FAILURE() << "the file was taken";
+        }
+        catch (const xInsufficientError& error)
+        {
+            EXPECT_EQ(0x53502u, error.get_ErrorCode());
+        }
+        EXPECT_EQ("xy", Bytes(*field));
+        EXPECT_FALSE(field->get_IsDirty());
+    }
+}
+
+TEST_F(BlobFileTest, ANullLocationFailsAsAFileError)
+{
+    const smart_ptr<BlobField> field = MakeField<BlobField>(true, "xy");
+    EXPECT_THROW(field->ToFile(nullptr), xOSFileError);
+    EXPECT_THROW(field->FromFile(nullptr), xOSFileError);
+    EXPECT_EQ("xy", Bytes(*field));
+}
+
+// A Text field's page holds text that the BLOB operations do not serve: ToFile
+// writes an empty file and FromFile keeps nothing, and neither asks the server,
+// also for a server-side field.
+TEST_F(BlobFileTest, ATextFieldWritesAnEmptyFileAndKeepsNothingWithoutAskingTheServer)
+{
+    const smart_ptr<TextField> field = MakeField<TextField>(true, "", true);
+    const size_t requests = mSession.CallRequests().size();
+    mFolder.WriteFile("text", std::string(100, 'x'));
+    field->ToFile(At("text"));
+    EXPECT_EQ("", mFolder.ReadFile("text"));
+
+    mFolder.WriteFile("text", "abc");
+    field->FromFile(At("text"));
+    EXPECT_FALSE(field->get_IsDirty());
+    EXPECT_EQ("abc", mFolder.ReadFile("text"));
+    EXPECT_THROW(field->FromFile(At("missing")), xOSFileError);
+    EXPECT_EQ(requests, mSession.CallRequests().size());
+}
+
+TEST_F(BlobFileTest, DumpWritesNothingAndSendsNothing)
+{
+    const smart_ptr<BlobField> blob = MakeField<BlobField>(true, "abc", true);
+    const smart_ptr<PictureField> picture = MakeField<PictureField>(true, "abc", true);
+    const smart_ptr<TextField> text = MakeField<TextField>(true, "", true);
+    const size_t requests = mSession.CallRequests().size();
+    test::MemoryBinaryStream stream;
+    blob->Dump(stream);
+    picture->Dump(stream);
+    text->Dump(stream);
+    EXPECT_TRUE(stream.get_Bytes().empty());
+    EXPECT_EQ(requests, mSession.CallRequests().size());
+}
+
 } // namespace
 } // namespace qmx
