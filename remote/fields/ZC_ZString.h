@@ -43,7 +43,10 @@ public:
 
     // The field itself as its localizable part, with one more reference on the
     // field's count. Nothing is sent.
-    virtual smart_ptr<I_Localizable> ToLocalizable() { return smart_ptr<I_Localizable>(static_cast<I_Localizable*>(this)); }
+    virtual smart_ptr<I_Localizable> ToLocalizable()
+    {
+        return smart_ptr<I_Localizable>(static_cast<I_Localizable*>(this));
+    }
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {

@@ -88,10 +88,9 @@ protected:
                                     static_cast<const I_Encryptable*>(field.get())};
         for (const auto& [iid, part] : parts)
         {
-            const bool kindRow = iid != IID_I_Unknown && iid != IID_I_Connectable && iid != IID_I_Field &&
-                                 iid != IID_I_Encryptable;
-            const bool answers =
-                !kindRow || std::find(answered.begin(), answered.end(), iid) != answered.end();
+            const bool kindRow =
+                iid != IID_I_Unknown && iid != IID_I_Connectable && iid != IID_I_Field && iid != IID_I_Encryptable;
+            const bool answers = !kindRow || std::find(answered.begin(), answered.end(), iid) != answered.end();
             for (const I_Unknown* view : views)
                 EXPECT_EQ(answers ? part : nullptr, view->QueryInterface(iid)) << "id " << iid;
             if (answers)

@@ -93,14 +93,14 @@ template <class Field> void BlobFileTest::ExpectFileCases()
     {
         const char* name;
         bool page;
-        std::string record;  // the current record's bytes before
-        bool hasFile;        // whether the file is there before
-        std::string before;  // and its bytes
-        bool toFile;         // ToFile, else FromFile
-        uint32_t error;      // the xOSFileError code thrown, 0 for none
-        std::string file;    // the file's bytes afterwards
-        std::string after;   // the current record's bytes afterwards
-        bool dirty;          // and whether the field is dirty
+        std::string record; // the current record's bytes before
+        bool hasFile;       // whether the file is there before
+        std::string before; // and its bytes
+        bool toFile;        // ToFile, else FromFile
+        uint32_t error;     // the xOSFileError code thrown, 0 for none
+        std::string file;   // the file's bytes afterwards
+        std::string after;  // the current record's bytes afterwards
+        bool dirty;         // and whether the field is dirty
     } cases[] = {
         {"no bytes replace a 100-byte file", true, "", true, hundred, true, 0, "", "", false},
         {"3 bytes are written as they are", true, three, true, hundred, true, 0, three, three, false},
