@@ -5,8 +5,11 @@
 #include "base/values/TypeCodes.h"
 #include "remote/fields/ZC_Link.h"
 #include "remote/fields/ZC_LinkOnValues.h"
+#include "remote/fields/ZC_ZApproximate.h"
+#include "remote/fields/ZC_ZBlob.h"
 #include "remote/fields/ZC_ZField.h"
 #include "remote/fields/ZC_ZObjectPtr.h"
+#include "remote/fields/ZC_ZString.h"
 
 namespace qmx
 {
@@ -15,13 +18,19 @@ namespace
 {
 
 // The proxy enters the connection's registry in its constructor (not under id 0).
-template <class Policy> smart_ptr<I_Buffered_Field> Made(uint32_t remoteID, smart_ptr<I_Connection> connection)
+template <template <class> class Proxy, class Policy>
+smart_ptr<I_Buffered_Field> Made(uint32_t remoteID, smart_ptr<I_Connection> connection)
 {
-    return smart_ptr<I_Buffered_Field>(new ZC_ZField<Policy>(remoteID, std::move(connection)));
+    return smart_ptr<I_Buffered_Field>(new Proxy<Policy>(remoteID, std::move(connection)));
 }
 
-// Type codes without a client field class here (Float, Double, the text, binary
-// and picture kinds, and codes that are no field type) give null.
+template <class Policy> smart_ptr<I_Buffered_Field> Made(uint32_t remoteID, smart_ptr<I_Connection> connection)
+{
+    return Made<ZC_ZField, Policy>(remoteID, std::move(connection));
+}
+
+// Type codes without a client field class (Enum, LDouble, Decimal, Sound, Movie,
+// ObjectsPtr and codes that are no field type) give null.
 smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_ptr<I_Connection> connection)
 {
     switch (type)
@@ -46,12 +55,30 @@ smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_
         return Made<ZC_LLong_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeULLong:
         return Made<ZC_ULLong_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeFloat:
+        return Made<ZC_ZApproximate, ZC_Float_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeDouble:
+        return Made<ZC_ZApproximate, ZC_Double_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeDate:
         return Made<ZC_Date_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeTime:
         return Made<ZC_Time_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeDateTime:
         return Made<ZC_DateTime_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeString:
+        return Made<ZC_ZString, ZC_String_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeVarChar:
+        return Made<ZC_ZString, ZC_VarChar_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeFixedBinary:
+        return Made<ZC_FixedBinary_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeVarBinary:
+        return Made<ZC_VarBinary_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeBLOB:
+        return Made<ZC_ZBlob, ZC_Blob_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeText:
+        return Made<ZC_ZText, ZC_Text_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypePicture:
+        return Made<ZC_ZPicture, ZC_Picture_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeRecID:
         return Made<ZC_RecID_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeOID:

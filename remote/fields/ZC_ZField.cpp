@@ -3,7 +3,6 @@
 namespace qmx
 {
 
-// The fixed-width field proxies; the binary ones are made where their policies are.
 template class ZC_ZField<ZC_Bool_BufferedPolicy>;
 template class ZC_ZField<ZC_Byte_BufferedPolicy>;
 template class ZC_ZField<ZC_Short_BufferedPolicy>;
@@ -17,6 +16,8 @@ template class ZC_ZField<ZC_ULLong_BufferedPolicy>;
 template class ZC_ZField<ZC_Date_BufferedPolicy>;
 template class ZC_ZField<ZC_Time_BufferedPolicy>;
 template class ZC_ZField<ZC_DateTime_BufferedPolicy>;
+template class ZC_ZField<ZC_FixedBinary_BufferedPolicy>;
+template class ZC_ZField<ZC_VarBinary_BufferedPolicy>;
 template class ZC_ZField<ZC_RecID_BufferedPolicy>;
 template class ZC_ZField<ZC_OID_BufferedPolicy>;
 

@@ -1,5 +1,5 @@
-// qmx::ZC_ZField<P>: the final field proxy of the fixed-width types, over their
-// column policy P:
+// qmx::ZC_ZField<P>: the final field proxy of the fixed-width and binary types,
+// over their column policy P:
 //
 //   type code   policy                         type code   policy
 //   2           ZC_Bool_BufferedPolicy         11          ZC_ULLong_BufferedPolicy
@@ -30,6 +30,7 @@
 #include "base/object/I_Encryptable.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
+#include "remote/fields/ZC_BinaryPolicies.h"
 #include "remote/fields/ZC_Field_imp.h"
 #include "remote/fields/ZC_FixedWidthPolicies.h"
 
@@ -72,6 +73,8 @@ extern template class ZC_ZField<ZC_ULLong_BufferedPolicy>;
 extern template class ZC_ZField<ZC_Date_BufferedPolicy>;
 extern template class ZC_ZField<ZC_Time_BufferedPolicy>;
 extern template class ZC_ZField<ZC_DateTime_BufferedPolicy>;
+extern template class ZC_ZField<ZC_FixedBinary_BufferedPolicy>;
+extern template class ZC_ZField<ZC_VarBinary_BufferedPolicy>;
 extern template class ZC_ZField<ZC_RecID_BufferedPolicy>;
 extern template class ZC_ZField<ZC_OID_BufferedPolicy>;
 

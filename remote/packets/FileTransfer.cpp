@@ -12,6 +12,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/Factories.h"
+#include "base/io/FileCloser.h"
 #include "base/io/I_File.h"
 #include "base/io/I_Location.h"
 #include "base/object/I_Packet.h"
@@ -86,29 +87,6 @@ private:
     std::string mTemporary;
     int mDescriptor = -1;
     bool mCommitted = false;
-};
-
-// Closes the file on every exit.
-class FileCloser
-{
-public:
-    explicit FileCloser(I_File& file) : mFile(file) {}
-    ~FileCloser()
-    {
-        // A failure to close must not replace the failure that is on its way.
-        try
-        {
-            mFile.Close();
-        }
-        catch (const xException&)
-        {
-        }
-    }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-    I_File& mFile;
 };
 
 smart_ptr<I_File> OpenFile(const smart_ptr<I_Location>& location)

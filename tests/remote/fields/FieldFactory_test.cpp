@@ -5,12 +5,17 @@
 #include <functional>
 
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/fields/ZC_Link.h"
 #include "remote/fields/ZC_LinkOnValues.h"
+#include "remote/fields/ZC_ZApproximate.h"
+#include "remote/fields/ZC_ZBlob.h"
 #include "remote/fields/ZC_ZField.h"
 #include "remote/fields/ZC_ZObjectPtr.h"
+#include "remote/fields/ZC_ZString.h"
+#include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubProxies.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
@@ -35,12 +40,17 @@ protected:
     test::Watchdog mWatchdog{"ProxyFactoryTest"};
 };
 
-template <class Policy> bool IsA(I_Buffered_Field* field)
+template <template <class> class Proxy, class Policy> bool IsA(I_Buffered_Field* field)
 {
-    return dynamic_cast<ZC_ZField<Policy>*>(field) != nullptr;
+    return dynamic_cast<Proxy<Policy>*>(field) != nullptr;
 }
 
-TEST_F(ProxyFactoryTest, EachFixedWidthTypeCodeGivesItsFieldClassRegisteredAndInitialised)
+template <class Policy> bool IsA(I_Buffered_Field* field)
+{
+    return IsA<ZC_ZField, Policy>(field);
+}
+
+TEST_F(ProxyFactoryTest, EachTypeCodeGivesItsFieldClassRegisteredAndInitialised)
 {
     struct Case
     {
@@ -52,15 +62,29 @@ TEST_F(ProxyFactoryTest, EachFixedWidthTypeCodeGivesItsFieldClassRegisteredAndIn
         {6, IsA<ZC_Medium_BufferedPolicy>},   {7, IsA<ZC_UMedium_BufferedPolicy>},
         {8, IsA<ZC_Long_BufferedPolicy>},     {9, IsA<ZC_ULong_BufferedPolicy>},
         {10, IsA<ZC_LLong_BufferedPolicy>},   {11, IsA<ZC_ULLong_BufferedPolicy>},
+        {12, IsA<ZC_ZApproximate, ZC_Float_BufferedPolicy>},
+        {13, IsA<ZC_ZApproximate, ZC_Double_BufferedPolicy>},
         {16, IsA<ZC_Date_BufferedPolicy>},    {17, IsA<ZC_Time_BufferedPolicy>},
-        {18, IsA<ZC_DateTime_BufferedPolicy>}, {28, IsA<ZC_RecID_BufferedPolicy>},
-        {29, IsA<ZC_OID_BufferedPolicy>},
+        {18, IsA<ZC_DateTime_BufferedPolicy>},
+        {19, IsA<ZC_ZString, ZC_String_BufferedPolicy>},
+        {20, IsA<ZC_ZString, ZC_VarChar_BufferedPolicy>},
+        {21, IsA<ZC_FixedBinary_BufferedPolicy>}, {22, IsA<ZC_VarBinary_BufferedPolicy>},
+        {23, IsA<ZC_ZBlob, ZC_Blob_BufferedPolicy>},
+        {24, IsA<ZC_ZText, ZC_Text_BufferedPolicy>},
+        {25, IsA<ZC_ZPicture, ZC_Picture_BufferedPolicy>},
+        {28, IsA<ZC_RecID_BufferedPolicy>},   {29, IsA<ZC_OID_BufferedPolicy>},
     };
     uint32_t id = 0x500;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
         ++id;
+        if (c.type == kTypeFloat || c.type == kTypeDouble)
+        {
+            // A server-side approximate field asks for its precision and scale at Init.
+            mSession.server->QueueReply(test::ReplyWriter().U16(6).Packet());
+            mSession.server->QueueReply(test::ReplyWriter().U16(2).Packet());
+        }
         smart_ptr<I_Buffered_Field> field = Field_CreateInstance(false, id, nullptr, Connection(), c.type);
         ASSERT_NE(nullptr, field);
         EXPECT_TRUE(c.isA(field.get()));
@@ -78,7 +102,7 @@ TEST_F(ProxyFactoryTest, EachFixedWidthTypeCodeGivesItsFieldClassRegisteredAndIn
 TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
 {
     const size_t entries = Registry().size();
-    for (uint32_t type : {0u, 1u, 12u, 13u, 14u, 15u, 19u, 23u, 26u, 27u, 31u, 99u})
+    for (uint32_t type : {0u, 1u, 14u, 15u, 26u, 27u, 31u, 99u})
     {
         SCOPED_TRACE(type);
         EXPECT_EQ(nullptr, Field_CreateInstance(false, 0x600 + type, nullptr, Connection(), type));

@@ -90,7 +90,7 @@ TEST_F(FinalFieldTest, QueryInterfaceAnswersTheThreeRowsOfItsTableAndNothingElse
     EXPECT_EQ(1, field->Release());
 }
 
-// Each fixed-width class is built for a remote id, registered, and answers the type
+// Each fixed-width and binary class is built for a remote id, registered, and answers the type
 // of its values once initialised.
 template <class Policy> void ExpectTypeOfProxy(const smart_ptr<I_Connection>& connection, uint32_t id, uint32_t type)
 {
@@ -102,7 +102,7 @@ template <class Policy> void ExpectTypeOfProxy(const smart_ptr<I_Connection>& co
               GetClientStubRegistry(*connection)->Find(id));
 }
 
-TEST_F(FinalFieldTest, EachFixedWidthTypeHasItsProxy)
+TEST_F(FinalFieldTest, EachFixedWidthAndBinaryTypeHasItsProxy)
 {
     const smart_ptr<I_Connection> c = Connection();
     ExpectTypeOfProxy<ZC_Bool_BufferedPolicy>(c, 102, 2);
@@ -118,6 +118,8 @@ TEST_F(FinalFieldTest, EachFixedWidthTypeHasItsProxy)
     ExpectTypeOfProxy<ZC_Date_BufferedPolicy>(c, 116, 16);
     ExpectTypeOfProxy<ZC_Time_BufferedPolicy>(c, 117, 17);
     ExpectTypeOfProxy<ZC_DateTime_BufferedPolicy>(c, 118, 18);
+    ExpectTypeOfProxy<ZC_FixedBinary_BufferedPolicy>(c, 121, 21);
+    ExpectTypeOfProxy<ZC_VarBinary_BufferedPolicy>(c, 122, 22);
     ExpectTypeOfProxy<ZC_RecID_BufferedPolicy>(c, 128, 9);
     ExpectTypeOfProxy<ZC_OID_BufferedPolicy>(c, 129, 11);
     EXPECT_TRUE(Registry().empty());
