@@ -11,6 +11,8 @@
 #include "base/io/I_Location.h"
 #include "base/io/PropertyContainer.h"
 #include "base/sets/BitSet.h"
+#include "base/values/I_ValueBinary.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/connection/ZC_Connection.h"
@@ -133,8 +135,10 @@ protected:
     void TearDown() override { gHighestProtocolServerSupport = mVersionBefore; }
 
     // A server with `structure` and `records`, a connection to it, and registered
-    // field doubles for every field of the structure.
-    void Serve(const TableStructure& structure, std::vector<Bytes> records, const std::string& versionText = "3.0")
+    // field doubles for every field of the structure unless the table is to make
+    // the real field proxies.
+    void Serve(const TableStructure& structure, std::vector<Bytes> records, const std::string& versionText = "3.0",
+               bool withDoubles = true)
     {
         TestServer::Options options;
         options.versionText = versionText;
@@ -148,6 +152,8 @@ protected:
         mConnection->Open();
         mSetUp = mServer->get_Requests().size();
         mColumns.clear();
+        if (!withDoubles)
+            return;
         for (const FieldDescription& field : structure.fields)
             Column(field.remoteID);
     }
@@ -514,6 +520,68 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         EXPECT_EQ("ok", folder.ReadFile("report.txt"));
         EXPECT_EQ(Hex("0001 01"), LastOf(0xE9C7E055).parameters);
     }
+}
+
+// The real field proxies under a fetched page: each column in its simple value form
+// (present, is-null, the value), RecID first.
+TEST_F(TableProxyTest, RealFieldProxiesReadTheFetchedRecordsAndSendOnlyTheChangedField)
+{
+    internal::RegisterStandardValues();
+    TableStructure structure;
+    structure.visibleCount = 3;
+    structure.systemCount = 1;
+    structure.recordCount = 3;
+    FieldDescription amount = Described(0x201, "amount", kTypeLong);
+    amount.nullable = true;
+    FieldDescription binary = Described(0x203, "code", kTypeVarBinary);
+    binary.maxLength = 8;
+    structure.fields = {Described(0x100, "RecID", kTypeRecID), amount, Described(0x202, "day", kTypeDate), binary};
+    const uint32_t kDay = 1036399; // 2024-03-15
+    auto record = [&](uint32_t recID, const Bytes& amountForm, const Bytes& code) {
+        return test::Join({Hex("01 00"), Row({recID}), amountForm, Hex("01 00"), Row({kDay + recID}), Hex("01 00 00"),
+                           Row({static_cast<uint32_t>(code.size())}), code});
+    };
+    const Bytes present = Hex("01 00");
+    Serve(structure, {record(1, test::Join({present, Row({11})}), Hex("01")),
+                      record(2, test::Join({present, Row({0xFFFFFFFE})}), Hex("DE AD BE EF 00 FF 01 02")),
+                      record(3, Hex("01 01"), Hex(""))},
+          "3.0", false);
+    smart_ptr<ZC_Table> table = Table();
+    ASSERT_NE(nullptr, table);
+    ASSERT_EQ(3, table->get_FieldCount());
+    smart_ptr<I_Field> amountField = table->get_Field(uint16_t(1));
+    smart_ptr<I_Field> dayField = table->get_Field(uint16_t(2));
+    smart_ptr<I_Field> codeField = table->get_Field(uint16_t(3));
+    EXPECT_EQ(kTypeLong, amountField->get_Type());
+    EXPECT_EQ(kTypeDate, dayField->get_Type());
+    EXPECT_EQ(kTypeVarBinary, codeField->get_Type());
+
+    ASSERT_TRUE(table->put_RecID(2));
+    EXPECT_EQ(2u, table->get_RecID());
+    EXPECT_EQ(-2, amountField->get_Value()->get_Long());
+    EXPECT_EQ(kDay + 2, dayField->get_Value()->get_ULong());
+    auto* bytes = static_cast<I_ValueBinary*>(codeField->get_Value()->QueryInterface(IID_I_ValueBinary));
+    ASSERT_NE(nullptr, bytes);
+    uint8_t read[8] = {};
+    EXPECT_EQ(8u, bytes->get_Data(read, sizeof read));
+    EXPECT_EQ(Hex("DE AD BE EF 00 FF 01 02"), Bytes(read, read + sizeof read));
+    ASSERT_TRUE(table->put_RecID(3));
+    EXPECT_TRUE(amountField->get_Value()->get_IsNull());
+    ASSERT_TRUE(table->put_RecID(2));
+    EXPECT_FALSE(amountField->get_Value()->get_IsNull());
+
+    // A change of one field sends that field alone: u16 count 1, its u16 number,
+    // its simple form.
+    smart_ptr<I_Value> changed(CreateValueLong(true));
+    changed->put_Long(77);
+    amountField->put_Value(changed);
+    mServer->QueueReply(ReplyWriter().Packet());
+    table->UpdateRecord(0);
+    const ServerRequest update = LastOf(0xCC24267D);
+    EXPECT_EQ(test::Join({Row({2}), Hex("0001 0001 01 00"), Row({77})}), update.parameters);
+    EXPECT_FALSE(amountField->get_IsDirty());
+    EXPECT_FALSE(dayField->get_IsDirty());
+    EXPECT_FALSE(codeField->get_IsDirty());
 }
 
 } // namespace
