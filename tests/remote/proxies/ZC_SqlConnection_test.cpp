@@ -50,18 +50,6 @@ DTFormat OddFormat()
     return format;
 }
 
-ReplyWriter& PutFormat(ReplyWriter& writer, const DTFormat& format)
-{
-    return writer.U16(format.DateSep)
-        .U16(format.TimeSep)
-        .I16(static_cast<int16_t>(format.DateFormat))
-        .U16(0)
-        .U16(format.CenturyBound)
-        .I32(32)
-        .U32(1900)
-        .U32(2000);
-}
-
 class SqlConnectionProxyTest : public ::testing::Test
 {
 protected:
@@ -409,7 +397,7 @@ TEST_F(SqlConnectionProxyTest, AFormatInAnOwnQueryAnswerFollowsTheActiveDatabase
         smart_ptr<ZC_SqlConnection> proxy = MakeProxy(session);
         ReplyWriter answer;
         answer.U32(0).I32(3).U16(0).U32(1).Bool(true);
-        PutFormat(answer, odd);
+        answer.Format(odd);
         session.server->QueueReply(answer.Packet(79, 0x352));
         session.server->QueueReply(ReplyWriter().U32(kDatabaseID).Packet());
 
@@ -431,7 +419,7 @@ TEST_F(SqlConnectionProxyTest, AQueryAnswerNamingAnSqlDatabaseIsThatDatabasesToD
     ReplyWriter answer;
     answer.U32(kDatabaseID).I32(1).U16(0);
     answer.Bool(true).Raw(test::ClientResult({"a"}, {{1}})).Bool(true);
-    PutFormat(answer, OddFormat());
+    answer.Format(OddFormat());
     const size_t before = session.CallRequests().size();
     session.server->QueueReply(answer.Packet(79, 0x352));
 
@@ -499,31 +487,16 @@ TEST_F(SqlConnectionProxyTest, ErrorAnswersRaiseTheServersCodeAndText)
     StubSession session;
     smart_ptr<ZC_SqlDatabase> database = test::AttachedSqlDatabase(session, kDatabaseID);
     smart_ptr<ZC_SqlConnection> proxy = MakeProxy(session);
-    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"SqlSelect", [&] { Select(*proxy, 1); }},
-        {"SqlQuery", [&] { Query(*proxy); }},
-        {"SqlExecute", [&] { proxy->SqlExecute(String("X"), nullptr); }},
-        {"put_ActiveDatabase", [&] { proxy->put_ActiveDatabase(smart_ptr<I_SqlDatabase>(database.get())); }},
-        {"get_ActiveDatabase", [&] { proxy->get_ActiveDatabase(); }},
-    };
-    for (const auto& call : calls)
-    {
-        SCOPED_TRACE(call.first);
-        SetLastClientError(0);
-        session.server->QueueReply(test::ErrorReply(0x42000, "syntax error"));
-        try
+    test::ExpectEachRaisesTheServersError(
+        session,
         {
-            call.second();
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const xConnectionError& error)
-        {
-            EXPECT_EQ(0x42000u, error.get_ErrorCode());
-            EXPECT_EQ(String("syntax error"), error.get_ErrorString());
-        }
-        EXPECT_EQ(0x42000u, GetLastClientError());
-        EXPECT_EQ(0u, database->get_CursorCount());
-    }
+            {"SqlSelect", [&] { Select(*proxy, 1); }},
+            {"SqlQuery", [&] { Query(*proxy); }},
+            {"SqlExecute", [&] { proxy->SqlExecute(String("X"), nullptr); }},
+            {"put_ActiveDatabase", [&] { proxy->put_ActiveDatabase(smart_ptr<I_SqlDatabase>(database.get())); }},
+            {"get_ActiveDatabase", [&] { proxy->get_ActiveDatabase(); }},
+        },
+        [&] { EXPECT_EQ(0u, database->get_CursorCount()); });
 }
 
 } // namespace
