@@ -8,6 +8,7 @@
 
 #include "base/io/Compressor.h"
 #include "base/text/MD5.h"
+#include "base/values/I_Value.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/discovery/Bonjour.h"
@@ -16,6 +17,7 @@
 #include "remote/net/SSL_SOCK_Stream.h"
 #include "remote/net/Socket_Stream_T.h"
 #include "remote/packets/Packet.h"
+#include "remote/proxies/ZC_SqlConnection.h"
 
 namespace qmx
 {
@@ -28,7 +30,6 @@ constexpr uint32_t kCommandClose = 2;
 constexpr uint32_t kCommandPing = 3;
 constexpr int16_t kByteOrderWord = 1;
 constexpr uint32_t kMaxHostBytes = 255;
-constexpr uint32_t kErrFeatureNotSupported = 0xA000;
 constexpr EStateVariableValue kStateVariableValue = static_cast<EStateVariableValue>(1);
 
 const char kConnectFailure[] =
@@ -45,11 +46,6 @@ std::unique_ptr<char[]> CopyText(const char* text)
     std::unique_ptr<char[]> copy(new char[size]);
     std::memcpy(copy.get(), text, size);
     return copy;
-}
-
-[[noreturn]] void ThrowNoSqlConnection()
-{
-    throw xConnectionError(kErrFeatureNotSupported, "SQL through the connection");
 }
 
 } // namespace
@@ -193,6 +189,15 @@ void ZC_Connection::Login()
 
 void ZC_Connection::Close(bool send)
 {
+    // The proxy may hold the last reference to this connection: kept alive until
+    // Close is done. Letting the proxy go sends its release while the stream is
+    // still open.
+    smart_ptr<I_Connection> keepAlive;
+    if (mSqlConnection)
+    {
+        keepAlive = this;
+        mSqlConnection = nullptr;
+    }
     if (mRegistry)
         mRegistry->Clear();
     if (mID != 0 && send)
@@ -279,31 +284,42 @@ EStateVariableValue ZC_Connection::get_StateVariable(EStateVariable) const
     return mStateVariable;
 }
 
-smart_ptr<zsql::I_Cursor> ZC_Connection::SqlSelect(const String&, zsql::ECursorLocation, zsql::ELockType,
-                                                   zsql::ECursorDirection, smart_ptr<zsql::ValueList>)
+smart_ptr<zsql::I_SqlConnection> ZC_Connection::SqlConnection()
 {
-    ThrowNoSqlConnection();
+    if (!mSqlConnection)
+        mSqlConnection = zsql::CreateSqlConnection(smart_ptr<I_Connection>(this));
+    return mSqlConnection;
 }
 
-uint32_t ZC_Connection::SqlExecute(const String&, smart_ptr<zsql::ValueList>)
+// Each call holds the proxy while it runs: a failed exchange closes the connection,
+// which lets go of the proxy that is still at work.
+smart_ptr<zsql::I_Cursor> ZC_Connection::SqlSelect(const String& query, zsql::ECursorLocation location,
+                                                   zsql::ELockType lock, zsql::ECursorDirection direction,
+                                                   smart_ptr<zsql::ValueList> values)
 {
-    ThrowNoSqlConnection();
+    return SqlConnection()->SqlSelect(query, location, lock, direction, std::move(values));
 }
 
-smart_ptr<zsql::QueryResult> ZC_Connection::SqlQuery(const String&, zsql::ECursorLocation, zsql::ELockType,
-                                                     zsql::ECursorDirection, smart_ptr<zsql::ValueList>)
+uint32_t ZC_Connection::SqlExecute(const String& query, smart_ptr<zsql::ValueList> values)
 {
-    ThrowNoSqlConnection();
+    return SqlConnection()->SqlExecute(query, std::move(values));
 }
 
-void ZC_Connection::put_ActiveDatabase(smart_ptr<zsql::I_SqlDatabase>)
+smart_ptr<zsql::QueryResult> ZC_Connection::SqlQuery(const String& query, zsql::ECursorLocation location,
+                                                     zsql::ELockType lock, zsql::ECursorDirection direction,
+                                                     smart_ptr<zsql::ValueList> values)
 {
-    ThrowNoSqlConnection();
+    return SqlConnection()->SqlQuery(query, location, lock, direction, std::move(values));
+}
+
+void ZC_Connection::put_ActiveDatabase(smart_ptr<zsql::I_SqlDatabase> database)
+{
+    SqlConnection()->put_ActiveDatabase(std::move(database));
 }
 
 smart_ptr<zsql::I_SqlDatabase> ZC_Connection::get_ActiveDatabase()
 {
-    ThrowNoSqlConnection();
+    return SqlConnection()->get_ActiveDatabase();
 }
 
 smart_ptr<I_Connection> CreateConnection(const String& host, const String& user, const String& password,

@@ -20,7 +20,8 @@
 //   2  close        no parameters; no answer is read
 //   3  ping         no parameters; any answer
 //
-// Interface table: 302 I_Connection, 1906 I_SqlConnection.
+// Interface table: 302 I_Connection, 1906 I_SqlConnection (forwarded to the SQL
+// connection proxy, ZC_SqlConnection).
 #pragma once
 
 #include <cstdint>
@@ -102,8 +103,10 @@ public:
     smart_ptr<I_Compressor> get_Compressor() override { return mCompressor; }
 
     // ---- zsql::I_SqlConnection ----
-    // The client library has no SQL connection proxy yet: these throw
-    // xConnectionError ERR_FEATURE_NOT_SUPPORTED (0xA000).
+    // Each makes the connection's SQL connection proxy when it holds none
+    // (CreateSqlConnection, which sends the proxy's construction request) and hands
+    // the call to it. The proxy holds this connection in turn: Close breaks that
+    // cycle by letting the proxy go, and the next SQL call makes a new one.
     smart_ptr<zsql::I_Cursor> SqlSelect(const String& query, zsql::ECursorLocation location, zsql::ELockType lock,
                                         zsql::ECursorDirection direction, smart_ptr<zsql::ValueList> values) override;
     uint32_t SqlExecute(const String& query, smart_ptr<zsql::ValueList> values) override;
@@ -136,6 +139,8 @@ private:
     void PutPassword(I_PacketSnd& packet) const;
     // The host as 8-bit text for the connector (at most 255 bytes).
     std::string HostText() const;
+    // The SQL connection proxy, made on first use.
+    smart_ptr<zsql::I_SqlConnection> SqlConnection();
 
     String mHost;
     String mUser;
@@ -153,6 +158,7 @@ private:
     smart_ptr<I_Compressor> mCompressor;
     uint16_t mProtocolVersion;
     bool mPlainPasswordNeedsVerifiedTLS = false;
+    smart_ptr<zsql::I_SqlConnection> mSqlConnection;
 };
 
 // A new, unopened connection with a reference. A host that contains "._tcp." is a

@@ -2,6 +2,7 @@
 
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/packets/PacketParams.h"
+#include "remote/proxies/SqlRequests.h"
 #include "remote/proxies/ZC_Cursor.h"
 #include "remote/stubs/RemoteCall.h"
 
@@ -9,33 +10,6 @@ namespace qmx
 {
 namespace zsql
 {
-
-namespace
-{
-
-constexpr uint16_t kQueryWithFormatVersion = 0x352;
-
-// What the query answer's kind says follows.
-enum AnswerKind : int32_t
-{
-    kAnswerCursor = 1,
-    kAnswerBoolean = 2,
-    kAnswerULong = 3,
-    kAnswerString = 4
-};
-
-// The five arguments of SqlSelect and SqlQuery.
-void PutQuery(I_PacketSnd& request, const String& query, ECursorLocation location, ELockType lock,
-              ECursorDirection direction, const ValueList* values)
-{
-    request.put_StringParam(query);
-    request.put_ShortParam(static_cast<int16_t>(location));
-    request.put_ShortParam(static_cast<int16_t>(lock));
-    request.put_ShortParam(static_cast<int16_t>(direction));
-    PutArrayOfValues(request, values);
-}
-
-} // namespace
 
 ZC_SqlDatabase::ZC_SqlDatabase(smart_ptr<I_Connection> connection)
     : ZC_Database_imp(connection), mCursors(new ArrayOfPtrs<I_Cursor*>(10, false))
@@ -86,11 +60,8 @@ smart_ptr<I_Cursor> ZC_SqlDatabase::SqlSelect(const String& query, ECursorLocati
 smart_ptr<QueryResult> ZC_SqlDatabase::SqlQuery(const String& query, ECursorLocation location, ELockType lock,
                                                 ECursorDirection direction, smart_ptr<ValueList> values)
 {
-    const smart_ptr<I_Connection> connection = get_Connection();
-    const uint16_t version = connection && GetConnectionProtocol(*connection) >= kQueryWithFormatVersion
-                                 ? kQueryWithFormatVersion
-                                 : kStubRequestVersion;
-    RemoteCall call(*static_cast<ZC_Gen_SqlDatabase*>(this), kSqlQuery, false, version);
+    RemoteCall call(*static_cast<ZC_Gen_SqlDatabase*>(this), kSqlQuery, false,
+                    QueryRequestVersion(get_Connection().get()));
     PutQuery(call.get_Request(), query, location, lock, direction, values.get());
     call.Exchange(true);
     return ReceiveQuery(call.get_Response(), location);
@@ -122,31 +93,7 @@ smart_ptr<I_Cursor> ZC_SqlDatabase::ReceiveCursor(I_PacketRcv& answer, ECursorLo
 
 smart_ptr<QueryResult> ZC_SqlDatabase::ReceiveQuery(I_PacketRcv& answer, ECursorLocation location)
 {
-    const int32_t kind = answer.get_LongParam();
-    const auto flags = static_cast<EQueryFlags>(answer.get_UShortParam());
-    smart_ptr<QueryResult> result(new QueryResult);
-    result->SetFlags(flags);
-    switch (kind)
-    {
-    case kAnswerCursor:
-        result->put_AsCursor(ReceiveCursor(answer, location));
-        break;
-    case kAnswerBoolean:
-        result->put_AsBoolean(answer.get_BoolParam());
-        break;
-    case kAnswerULong:
-        result->put_AsULong(answer.get_ULongParam());
-        break;
-    case kAnswerString:
-    {
-        String text;
-        answer.get_StringParam(text);
-        result->put_AsString(text);
-        break;
-    }
-    default:
-        break;
-    }
+    smart_ptr<QueryResult> result = ReadQueryValue(answer, [&] { return ReceiveCursor(answer, location); });
     if (answer.get_Version() >= kQueryWithFormatVersion && answer.get_BoolParam())
     {
         // Read whole before it changes anything.

@@ -1,5 +1,6 @@
-// The SQL database and cursor proxies against the engine-backed test server: the
-// statements run on a real engine, and both kinds of cursor walk its result.
+// The SQL database, SQL connection and cursor proxies against the engine-backed test
+// server: the statements run on a real engine, and both kinds of cursor walk its
+// result.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -92,6 +93,53 @@ TEST_F(SqlProxiesEndToEndTest, RowsInsertedWithBoundValuesComeBackThroughBothCur
     ASSERT_TRUE(count);
     ASSERT_TRUE(count->get_AsCursor());
     EXPECT_EQ(3, count->get_AsCursor()->get_Field(uint16_t(1))->get_Value()->get_Long());
+}
+
+TEST_F(SqlProxiesEndToEndTest, SqlThroughTheConnectionFollowsItsActiveDatabase)
+{
+    test::EngineServerProcess server;
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, server.get_Port(), 5, nullptr));
+    connection->Open();
+    zsql::I_SqlConnection& sql = *connection;
+    const smart_ptr<zsql::ValueList> none;
+
+    EXPECT_EQ(0u, sql.SqlExecute(String("CREATE TABLE parts (id INTEGER, qty INTEGER)"), none));
+    for (int32_t id : {1, 2})
+        EXPECT_EQ(1u, sql.SqlExecute(String("INSERT INTO parts (id, qty) VALUES (?, ?)"), Bound(id, id * 5)));
+    const String select("SELECT id, qty FROM parts ORDER BY id");
+    const std::vector<std::vector<int32_t>> expected = {{1, 5}, {2, 10}};
+
+    // No active database: a server cursor asked for, a client cursor of no database
+    // given.
+    EXPECT_FALSE(sql.get_ActiveDatabase());
+    smart_ptr<zsql::I_Cursor> own = sql.SqlSelect(select, test::Location(2), test::Lock(1), test::Direction(1), none);
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->get_Database());
+    EXPECT_EQ(expected, Walk(*own));
+
+    // With an SQL database proxy active, the cursor is that database's.
+    smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
+    sql.put_ActiveDatabase(database);
+    EXPECT_EQ(database.get(), sql.get_ActiveDatabase().get());
+    smart_ptr<zsql::I_Cursor> listed =
+        sql.SqlSelect(select, test::Location(2), test::Lock(1), test::Direction(1), none);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(1u, database->get_CursorCount());
+    EXPECT_EQ(expected, Walk(*listed));
+    listed = nullptr;
+    EXPECT_EQ(0u, database->get_CursorCount());
+
+    smart_ptr<zsql::QueryResult> count = sql.SqlQuery(String("SELECT COUNT(*) FROM parts"), test::Location(1),
+                                                      test::Lock(1), test::Direction(1), none);
+    ASSERT_TRUE(count);
+    ASSERT_TRUE(count->get_AsCursor());
+    EXPECT_EQ(2, count->get_AsCursor()->get_Field(uint16_t(1))->get_Value()->get_Long());
+
+    sql.put_ActiveDatabase(nullptr);
+    EXPECT_FALSE(sql.get_ActiveDatabase());
+    // The connection and the proxy it made hold each other until Close.
+    connection->Close(true);
 }
 
 } // namespace

@@ -60,21 +60,6 @@ Bytes Ok()
     return ReplyWriter().Packet();
 }
 
-// The date/time format form as the server reads it.
-Bytes FormatForm(const DTFormat& format)
-{
-    return ReplyWriter()
-        .U16(format.DateSep)
-        .U16(format.TimeSep)
-        .I16(static_cast<int16_t>(format.DateFormat))
-        .U16(static_cast<uint16_t>(format.Reserved))
-        .U16(format.CenturyBound)
-        .I32(static_cast<int32_t>(format.Blank))
-        .U32(static_cast<uint32_t>(format.Century1))
-        .U32(static_cast<uint32_t>(format.Century2))
-        .get_Bytes();
-}
-
 class DatabaseProxyTest : public ::testing::Test
 {
 protected:
@@ -103,7 +88,7 @@ TEST_F(DatabaseProxyTest, TheAttachAsksTheConnectionForADatabaseInTheServersForm
         EXPECT_EQ(6u, attach.command);
         EXPECT_EQ(kConnectionID, attach.remoteID);
         EXPECT_EQ(withFormat ? 0x352 : 0x300, attach.version);
-        EXPECT_EQ(withFormat ? FormatForm(*proxy->get_DTFormat()) : Bytes(), attach.parameters);
+        EXPECT_EQ(withFormat ? test::DTFormatForm(*proxy->get_DTFormat()) : Bytes(), attach.parameters);
         EXPECT_EQ(withFormat ? 1 : 0, attach.count);
 
         // Requests of all three interfaces go to the id the answer's header named.

@@ -186,8 +186,7 @@ TEST_F(SqlDatabaseProxyTest, AFormatInA352AnswerBecomesTheDatabases)
     format.CenturyBound = 30;
     ReplyWriter answer;
     answer.I32(3).U16(0).U32(1).Bool(true);
-    answer.U16(format.DateSep).U16(format.TimeSep).I16(static_cast<int16_t>(format.DateFormat)).U16(0);
-    answer.U16(format.CenturyBound).I32(32).U32(1900).U32(2000);
+    answer.Format(format);
     session.server->QueueReply(answer.Packet(79, 0x352));
 
     smart_ptr<zsql::QueryResult> result =
@@ -212,31 +211,19 @@ TEST_F(SqlDatabaseProxyTest, ErrorAnswersRaiseTheServersErrorAndChangeNothing)
     smart_ptr<zsql::I_Cursor> kept = Select(*database, 1);
     const DTFormat formatBefore = *database->get_DTFormat();
 
-    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"SqlSelect", [&] { Select(*database, 1); }},
-        {"SqlQuery",
-         [&] { database->SqlQuery(String("Q"), test::Location(1), test::Lock(1), test::Direction(1), nullptr); }},
-        {"SqlExecute", [&] { database->SqlExecute(String("X"), smart_ptr<zsql::ValueList>()); }},
-    };
-    for (const auto& call : calls)
-    {
-        SCOPED_TRACE(call.first);
-        SetLastClientError(0);
-        session.server->QueueReply(test::ErrorReply(0x42000, "syntax error"));
-        try
+    test::ExpectEachRaisesTheServersError(
+        session,
         {
-            call.second();
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const xConnectionError& error)
+            {"SqlSelect", [&] { Select(*database, 1); }},
+            {"SqlQuery",
+             [&] { database->SqlQuery(String("Q"), test::Location(1), test::Lock(1), test::Direction(1), nullptr); }},
+            {"SqlExecute", [&] { database->SqlExecute(String("X"), smart_ptr<zsql::ValueList>()); }},
+        },
+        [&]
         {
-            EXPECT_EQ(0x42000u, error.get_ErrorCode());
-            EXPECT_EQ(String("syntax error"), error.get_ErrorString());
-        }
-        EXPECT_EQ(0x42000u, GetLastClientError());
-        EXPECT_EQ(1u, database->get_CursorCount());
-        EXPECT_EQ(formatBefore.DateSep, database->get_DTFormat()->DateSep);
-    }
+            EXPECT_EQ(1u, database->get_CursorCount());
+            EXPECT_EQ(formatBefore.DateSep, database->get_DTFormat()->DateSep);
+        });
     EXPECT_EQ(kSqlExecute, session.CallRequests().back().command);
 }
 

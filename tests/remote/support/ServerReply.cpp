@@ -68,6 +68,18 @@ ReplyWriter& ReplyWriter::Text16(const std::u16string& text)
     return *this;
 }
 
+ReplyWriter& ReplyWriter::Format(const DTFormat& format)
+{
+    return U16(format.DateSep)
+        .U16(format.TimeSep)
+        .I16(static_cast<int16_t>(format.DateFormat))
+        .U16(static_cast<uint16_t>(format.Reserved))
+        .U16(format.CenturyBound)
+        .I32(static_cast<int32_t>(format.Blank))
+        .U32(static_cast<uint32_t>(format.Century1))
+        .U32(static_cast<uint32_t>(format.Century2));
+}
+
 ReplyWriter& ReplyWriter::Raw(const Bytes& bytes)
 {
     mParameters.insert(mParameters.end(), bytes.begin(), bytes.end());
@@ -135,6 +147,11 @@ Bytes NullValueForm(uint32_t type, uint32_t length, bool nullable)
 Bytes AbsentForm()
 {
     return Bytes{0};
+}
+
+Bytes DTFormatForm(const DTFormat& format)
+{
+    return ReplyWriter().Format(format).get_Bytes();
 }
 
 Bytes BitSetForm(uint32_t maxValue, std::initializer_list<uint32_t> ids)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/values/DTFormat.h"
 #include "tests/remote/support/LoopbackPeer.h"
 
 namespace qmx
@@ -34,6 +35,8 @@ public:
     ReplyWriter& Text8(const std::string& text);
     // u32 count, and for a non-empty text the flag 0 and the units little-endian.
     ReplyWriter& Text16(const std::u16string& text);
+    // The date/time format, eight parameters (DTFormatForm).
+    ReplyWriter& Format(const DTFormat& format);
     // Bytes of a composite form (a value, a set), counted as one parameter.
     ReplyWriter& Raw(const Bytes& bytes);
     // The file form: u64 length, then the contents (none when empty), one parameter.
@@ -98,6 +101,9 @@ Bytes ValueForm(uint32_t type, uint32_t length, bool nullable, const Bytes& seri
 Bytes NullValueForm(uint32_t type, uint32_t length, bool nullable);
 // One "not present" byte: an absent value or set.
 Bytes AbsentForm();
+// The date/time format: u16 date separator, u16 time separator, i16 date order,
+// u16 reserved, u16 century bound, i32 blank, u32 and u32 the two centuries.
+Bytes DTFormatForm(const DTFormat& format);
 // The bit-set form of `ids` among 1..maxValue: present, kind 2, u32 byte length,
 // the bits, u32 MaxValue (a MaxValue of 0 has no buffer: its length ends the form).
 Bytes BitSetForm(uint32_t maxValue, std::initializer_list<uint32_t> ids);

@@ -1,5 +1,10 @@
 #include "tests/remote/support/SqlAnswers.h"
 
+#include <gtest/gtest.h>
+
+#include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
+
 namespace qmx
 {
 namespace test
@@ -34,6 +39,29 @@ Bytes ClientCursorAnswer(const std::vector<std::string>& names, const Rows& rows
 Bytes ServerCursorAnswer(uint32_t id)
 {
     return ReplyWriter().Bool(true).U32(id).Packet();
+}
+
+void ExpectEachRaisesTheServersError(StubSession& session, const NamedCalls& calls,
+                                     const std::function<void()>& unchanged)
+{
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE(call.first);
+        SetLastClientError(0);
+        session.server->QueueReply(ErrorReply(0x42000, "syntax error"));
+        try
+        {
+            call.second();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_EQ(0x42000u, error.get_ErrorCode());
+            EXPECT_EQ(String("syntax error"), error.get_ErrorString());
+        }
+        EXPECT_EQ(0x42000u, GetLastClientError());
+        unchanged();
+    }
 }
 
 zsql::ECursorLocation Location(int32_t location)

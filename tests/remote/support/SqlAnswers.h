@@ -1,10 +1,12 @@
-// Scripted answers of an SQL database's server for the SQL-database and cursor
-// proxy tests: the attach of a proxy, and cursor answers with a client-side
-// result of u32 columns.
+// Scripted answers of an SQL database's server for the SQL-database, SQL-connection
+// and cursor proxy tests: the attach of a proxy, cursor answers with a client-side
+// result of u32 columns, and error answers.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -32,6 +34,13 @@ Bytes ClientResult(const std::vector<std::string>& names, const Rows& rows);
 Bytes ClientCursorAnswer(const std::vector<std::string>& names, const Rows& rows);
 // The answer to SqlSelect at another location: true and the cursor's id.
 Bytes ServerCursorAnswer(uint32_t id);
+
+using NamedCalls = std::vector<std::pair<const char*, std::function<void()>>>;
+// Runs each call against an error answer (69, 0x42000, "syntax error"): each must
+// throw xConnectionError with that code and text and leave the code as the last
+// client error; `unchanged` then checks what the failed call must not have touched.
+void ExpectEachRaisesTheServersError(StubSession& session, const NamedCalls& calls,
+                                     const std::function<void()>& unchanged);
 
 // The cursor location, lock type and direction as the proxies take them.
 zsql::ECursorLocation Location(int32_t location);

@@ -82,10 +82,15 @@ Bytes EngineSession::Answer(const ServerRequest& request)
     {
         if (request.command == kAttach)
             return AnswerAttach(request);
+        if (request.command == kCreateSqlConnection)
+            return AnswerCreateSqlConnection(request);
         if (request.command == kRelease)
             return AnswerRelease(request);
         if (mDatabases.count(request.remoteID))
             return AnswerDatabase(request, in, out);
+        const auto sqlConnection = mSqlConnections.find(request.remoteID);
+        if (sqlConnection != mSqlConnections.end())
+            return AnswerSqlConnection(request, sqlConnection->second, in, out);
         const auto table = mTables.find(request.remoteID);
         if (table != mTables.end())
             return AnswerTable(request, *table->second.table, in, out);
@@ -138,7 +143,8 @@ Bytes EngineSession::AnswerAttach(const ServerRequest& request)
 
 Bytes EngineSession::AnswerRelease(const ServerRequest& request)
 {
-    if (mDatabases.erase(request.remoteID) || mCursors.erase(request.remoteID))
+    if (mDatabases.erase(request.remoteID) || mCursors.erase(request.remoteID) ||
+        mSqlConnections.erase(request.remoteID))
         return MakePacket(kAnswerOK);
     const auto table = mTables.find(request.remoteID);
     if (table != mTables.end())
@@ -163,13 +169,8 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
     switch (request.command)
     {
     case kSqlExecute:
-    {
-        in.get_StringParam(text);
-        const smart_ptr<zsql::ValueList> values = ReadValues(in);
-        ExpectEnd(in);
-        out.put_ULongParam(mDatabase.SqlExecute(text, values));
+        out.put_ULongParam(WriteExecute(in));
         break;
-    }
     case kSqlExecuteBatch:
     {
         in.get_StringParam(text);
@@ -188,52 +189,11 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
         break;
     }
     case kSqlSelect:
-    {
-        in.get_StringParam(text);
-        const CursorSettings settings = ReadCursorSettings(in);
-        const smart_ptr<zsql::ValueList> values = ReadValues(in);
-        ExpectEnd(in);
-        WriteCursor(out, mDatabase.SqlSelect(text, settings.location, settings.lock, settings.direction, values),
-                    static_cast<int16_t>(settings.location), request.remoteID);
+        WriteSelect(in, out, request.remoteID);
         break;
-    }
     case kSqlQuery:
-    {
-        in.get_StringParam(text);
-        const CursorSettings settings = ReadCursorSettings(in);
-        const smart_ptr<zsql::ValueList> values = ReadValues(in);
-        ExpectEnd(in);
-        const smart_ptr<zsql::QueryResult> result =
-            mDatabase.SqlQuery(text, settings.location, settings.lock, settings.direction, values);
-        const uint32_t kind = result ? result->get_Type() : zsql::QueryResult::kNothing;
-        out.put_LongParam(static_cast<int32_t>(kind));
-        out.put_UShortParam(result ? static_cast<uint16_t>(result->get_Flags()) : 0);
-        switch (kind)
-        {
-        case zsql::QueryResult::kCursor:
-            WriteCursor(out, result->get_AsCursor(), static_cast<int16_t>(settings.location), request.remoteID);
-            break;
-        case zsql::QueryResult::kBoolean:
-            out.put_BoolParam(result->get_AsBoolean());
-            break;
-        case zsql::QueryResult::kULong:
-            out.put_ULongParam(result->get_AsULong());
-            break;
-        case zsql::QueryResult::kString:
-            out.put_StringParam(result->get_AsString() ? *result->get_AsString() : String());
-            break;
-        default:
-            break;
-        }
-        if (request.version >= kVersion352)
-        {
-            version = kVersion352;
-            out.put_BoolParam(result != nullptr);
-            if (result)
-                WriteDTFormat(out, result->get_DTFormat());
-        }
+        version = WriteQuery(in, out, request.remoteID, request.version);
         break;
-    }
     case kGetCursorCount:
     {
         uint32_t count = 0;
@@ -285,6 +245,113 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
         return Refusal(kErrFeatureNotSupported, Hex(request.command));
     }
     return out.Packet(kAnswerOK, version);
+}
+
+Bytes EngineSession::AnswerCreateSqlConnection(const ServerRequest& request)
+{
+    if (request.remoteID != mConnectionID)
+        return Refusal(kErrInvalidIdentifier, Hex(request.remoteID));
+    RequestParameters in(request.parameters, mEncoding);
+    ExpectEnd(in);
+    const uint32_t id = NewID();
+    mSqlConnections[id] = 0;
+    return MakePacket(kAnswerOK, {}, 0, kVersion300, id);
+}
+
+Bytes EngineSession::AnswerSqlConnection(const ServerRequest& request, uint32_t& active, RequestParameters& in,
+                                         AnswerParameters& out)
+{
+    uint16_t version = kVersion300;
+    switch (request.command)
+    {
+    case kConnectionSqlSelect:
+        out.put_ULongParam(active);
+        WriteSelect(in, out, active);
+        break;
+    case kConnectionSqlQuery:
+        out.put_ULongParam(active);
+        version = WriteQuery(in, out, active, request.version);
+        break;
+    case kConnectionSqlExecute:
+        out.put_ULongParam(WriteExecute(in));
+        break;
+    case kPutActiveDatabase:
+    {
+        const uint32_t database = in.get_ULongParam();
+        ExpectEnd(in);
+        if (database != 0 && !mDatabases.count(database))
+            return Refusal(kErrInvalidIdentifier, Hex(database));
+        active = database;
+        break;
+    }
+    case kGetActiveDatabase:
+        ExpectEnd(in);
+        out.put_ULongParam(active);
+        break;
+    default:
+        return Refusal(kErrFeatureNotSupported, Hex(request.command));
+    }
+    return out.Packet(kAnswerOK, version);
+}
+
+uint32_t EngineSession::WriteExecute(RequestParameters& in)
+{
+    String text;
+    in.get_StringParam(text);
+    const smart_ptr<zsql::ValueList> values = ReadValues(in);
+    ExpectEnd(in);
+    return mDatabase.SqlExecute(text, values);
+}
+
+void EngineSession::WriteSelect(RequestParameters& in, AnswerParameters& out, uint32_t database)
+{
+    String text;
+    in.get_StringParam(text);
+    const CursorSettings settings = ReadCursorSettings(in);
+    const smart_ptr<zsql::ValueList> values = ReadValues(in);
+    ExpectEnd(in);
+    WriteCursor(out, mDatabase.SqlSelect(text, settings.location, settings.lock, settings.direction, values),
+                database ? static_cast<int16_t>(settings.location) : kClientCursor, database);
+}
+
+uint16_t EngineSession::WriteQuery(RequestParameters& in, AnswerParameters& out, uint32_t database, uint16_t version)
+{
+    String text;
+    in.get_StringParam(text);
+    const CursorSettings settings = ReadCursorSettings(in);
+    const smart_ptr<zsql::ValueList> values = ReadValues(in);
+    ExpectEnd(in);
+    const smart_ptr<zsql::QueryResult> result =
+        mDatabase.SqlQuery(text, settings.location, settings.lock, settings.direction, values);
+    const uint32_t kind = result ? result->get_Type() : zsql::QueryResult::kNothing;
+    out.put_LongParam(static_cast<int32_t>(kind));
+    out.put_UShortParam(result ? static_cast<uint16_t>(result->get_Flags()) : 0);
+    switch (kind)
+    {
+    case zsql::QueryResult::kCursor:
+        WriteCursor(out, result->get_AsCursor(), database ? static_cast<int16_t>(settings.location) : kClientCursor,
+                    database);
+        break;
+    case zsql::QueryResult::kBoolean:
+        out.put_BoolParam(result->get_AsBoolean());
+        break;
+    case zsql::QueryResult::kULong:
+        out.put_ULongParam(result->get_AsULong());
+        break;
+    case zsql::QueryResult::kString:
+        out.put_StringParam(result->get_AsString() ? *result->get_AsString() : String());
+        break;
+    default:
+        break;
+    }
+    if (version < kVersion352)
+        return kVersion300;
+    // Without a database the client has no format to follow.
+    const bool withFormat = result != nullptr && database != 0;
+    out.put_BoolParam(withFormat);
+    if (withFormat)
+        WriteDTFormat(out, result->get_DTFormat());
+    return kVersion352;
 }
 
 void EngineSession::WriteCursor(AnswerParameters& out, smart_ptr<zsql::I_Cursor> cursor, int16_t location,

@@ -6,7 +6,19 @@
 //               DTFormat, which is read and not applied: every client shares the
 //               served database, whose own format the query answers carry): 79
 //               whose header carries the id of a new database object on it
-//   12          release of a database object or a cursor
+//   12          release of a database object, an SQL connection object or a cursor
+//   13          a new SQL connection object (to the connection id): 79 whose header
+//               carries its id; its active database starts as none (0)
+//   on an SQL connection object (every statement runs on the served database):
+//     0xE33A5128  SqlSelect (as below): u32 active database, then the cursor; with
+//                 none, the whole result inline whatever location was asked
+//     0x492EBD35  SqlQuery (as below): u32 active database, then the query answer;
+//                 with none, a cursor is inline and a 0x352 answer carries false in
+//                 place of the format
+//     0xE2625E29  SqlExecute (text, values)            u32 affected records
+//     0x44FF61D1  put_ActiveDatabase (u32 id of a database object of this
+//                 connection, or 0)
+//     0x2D6AF7B5  get_ActiveDatabase: the u32 id
 //   on a database object:
 //     0x2F539B1A  SqlExecute (text, values)            u32 affected records
 //     0x98671062  SqlExecute (text, value arrays)      u32 affected records
@@ -113,6 +125,15 @@ private:
     Bytes AnswerAttach(const ServerRequest& request);
     Bytes AnswerRelease(const ServerRequest& request);
     Bytes AnswerDatabase(const ServerRequest& request, RequestParameters& in, AnswerParameters& out);
+    Bytes AnswerCreateSqlConnection(const ServerRequest& request);
+    Bytes AnswerSqlConnection(const ServerRequest& request, uint32_t& active, RequestParameters& in,
+                              AnswerParameters& out);
+    // SqlSelect's and SqlQuery's requests and answers for the database object
+    // `database`; 0 for the answers of an SQL connection without an active
+    // database. SqlQuery gives the answer's version.
+    void WriteSelect(RequestParameters& in, AnswerParameters& out, uint32_t database);
+    uint16_t WriteQuery(RequestParameters& in, AnswerParameters& out, uint32_t database, uint16_t version);
+    uint32_t WriteExecute(RequestParameters& in);
     Bytes AnswerCursor(const ServerRequest& request, ServedCursor& served, RequestParameters& in,
                        AnswerParameters& out);
     // A bool, then the inline result or the id of a new server cursor.
@@ -141,6 +162,8 @@ private:
     std::string mEncoding = "UTF-8";
     // The database objects that attaches made.
     std::set<uint32_t> mDatabases;
+    // The SQL connection objects, each with the id of its active database.
+    std::map<uint32_t, uint32_t> mSqlConnections;
     std::map<uint32_t, ServedCursor> mCursors;
     std::map<uint32_t, ServedTable> mTables;
     std::map<const I_Table*, uint32_t> mTableIDs;

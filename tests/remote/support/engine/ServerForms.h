@@ -51,6 +51,7 @@ enum Command : uint32_t
     kStructure = 7,
     kFetch = 8,
     kRelease = 12,
+    kCreateSqlConnection = 13,
     kVersionNewer = 16,
     kVersionProbe = 0xA7A66153,
     kSqlExecute = 0x2F539B1A,
@@ -88,6 +89,11 @@ enum Command : uint32_t
     kGetTableByIndex = 0x0B078C46,
     kGetTableByName = 0x6185891F,
     kCreateTable = 0x164583E9,
+    kConnectionSqlSelect = 0xE33A5128,
+    kConnectionSqlQuery = 0x492EBD35,
+    kConnectionSqlExecute = 0xE2625E29,
+    kPutActiveDatabase = 0x44FF61D1,
+    kGetActiveDatabase = 0x2D6AF7B5,
 };
 
 inline uint16_t VersionOf(const std::string& text)
