@@ -700,7 +700,7 @@ int32_t Value_string::ValueSortKey(const I_Value& value, uint8_t* key, int32_t c
     UChar widened[kKeyUnits];
     int32_t count = 0;
     const UChar* units = ValueUnits(value, widened, count);
-    return collator->getSortKeyPrefix(units, count, key, capacity);
+    return collator->getSortKey(units, count, key, capacity);
 }
 
 int32_t Value_string::CompareToIndexValue(const smart_ptr<const I_Value>& value, const void* key, uint32_t keyLength,

@@ -87,8 +87,8 @@ constexpr uint16_t kFlagIndexed = 0x0002; // kFldIndexed
 constexpr ESearch kSearchScan = static_cast<ESearch>(1);
 
 // Room for the sort key of one index key (at most 255 bytes of text); a longer key
-// is asked for again with twice the room.
-constexpr int32_t kSortKeyRoom = 1024;
+// is asked for again with the room it needs.
+constexpr int32_t kSortKeyRoom = 512;
 
 // The text value whose sort keys order a column as its index would, or null: a column
 // of a result table (table id 0, whose index would be temporary) without an index
@@ -103,9 +103,9 @@ const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx&
     const smart_ptr<I_TableEx> table = owner.get_TableEx();
     if (!table || table->get_ID() != 0 || (owner.get_FlagsAlwaysOFF() & kFlagIndexed))
         return nullptr;
-    uint8_t probe[4];
+    uint8_t probe[kSortKeyRoom];
     const UChar letter[] = {u'a'};
-    return text->get_Collator()->getSortKeyPrefix(letter, 1, probe, 4) > 0 ? text : nullptr;
+    return text->get_Collator()->getSortKey(letter, 1, probe, kSortKeyRoom) > 0 ? text : nullptr;
 }
 
 struct KeyedRecord
@@ -139,18 +139,16 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
         if (value->get_IsNull())
             continue;
         const size_t offset = keys.size();
-        int32_t room = kSortKeyRoom;
-        int32_t written = 0;
-        for (;;)
+        keys.resize(offset + size_t(kSortKeyRoom));
+        int32_t length = text.ValueSortKey(*value, keys.data() + offset, kSortKeyRoom);
+        if (length > kSortKeyRoom)
         {
-            keys.resize(offset + size_t(room));
-            written = text.ValueSortKey(*value, keys.data() + offset, room);
-            if (written < room)
-                break;
-            room *= 2;
+            keys.resize(offset + size_t(length));
+            length = text.ValueSortKey(*value, keys.data() + offset, length);
         }
-        keys.resize(offset + size_t(std::max(written, 0)));
-        keyed.push_back({uint32_t(offset), uint32_t(std::max(written, 0)), id});
+        length = std::max(length, 0);
+        keys.resize(offset + size_t(length));
+        keyed.push_back({uint32_t(offset), uint32_t(length), id});
     }
     const uint8_t* bytes = keys.data();
     const auto before = [bytes](const KeyedRecord& a, const KeyedRecord& b)
