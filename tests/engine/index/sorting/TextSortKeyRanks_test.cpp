@@ -34,9 +34,9 @@ constexpr uint32_t kString = 19;
 
 // Ties under some strengths, case and accent variants, punctuation that a shifted
 // alternate ignores, digits that numeric collation reads as numbers, UTF-16 text
-// beyond one unit per character, the empty text and NULLs (null pointers), and long
+// beyond one unit per character, the empty text and NULLs (null pointers), long
 // texts whose index keys (the first 127 units) are equal though the texts differ, or
-// differ just before that length.
+// differ just before that length, and texts of long sort keys.
 std::vector<std::u16string> Texts()
 {
     const std::u16string shared(120, u'x');
@@ -48,6 +48,13 @@ std::vector<std::u16string> Texts()
     };
     for (const char16_t* tail : {u"zzzzzzzz1", u"zzzzzzzz2", u"a", u"b"})
         texts.push_back(shared + tail);
+    // Hangul syllables weigh several bytes a level each: sort keys longer than 512
+    // bytes.
+    std::u16string syllables;
+    for (char16_t c = 0xAC00; syllables.size() < 110; c = char16_t(c + 29))
+        syllables += c;
+    texts.push_back(syllables + u"\uD55C");
+    texts.push_back(syllables + u"\uAE00");
     texts.push_back(shared.substr(0, 100) + u"b");
     texts.push_back(shared.substr(0, 100) + u"a");
     return texts;
@@ -170,7 +177,7 @@ TEST_F(TextSortKeyRanksTest, EqualTextsAndTextsEqualAsIndexKeysTie)
     EXPECT_EQ(0u, ranks[texts.size()]);
     // Texts equal in their first 127 units tie; those differing at unit 121 or 101
     // do not.
-    const size_t longs = texts.size() - 6;
+    const size_t longs = texts.size() - 8;
     EXPECT_EQ(ranks[longs], ranks[longs + 1]);
     EXPECT_LT(ranks[longs + 2], ranks[longs + 3]);
     EXPECT_LT(ranks[texts.size() - 1], ranks[texts.size() - 2]);
