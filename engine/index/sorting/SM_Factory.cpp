@@ -4,8 +4,8 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
-#include "base/text/I_Localizable.h"
 #include "base/sets/SetIterator.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "base/values/Value_string.h"
 #include "engine/interfaces/I_FieldSortable.h"
@@ -110,8 +110,8 @@ const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx&
 
 struct KeyedRecord
 {
-    uint32_t offset; // of the sort key in the key bytes
-    uint32_t length;
+    size_t offset; // of the sort key in the key bytes
+    size_t length;
     uint32_t recID;
 };
 
@@ -148,7 +148,7 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
         }
         length = std::max(length, 0);
         keys.resize(offset + size_t(length));
-        keyed.push_back({uint32_t(offset), uint32_t(length), id});
+        keyed.push_back({offset, size_t(length), id});
     }
     const uint8_t* bytes = keys.data();
     const auto before = [bytes](const KeyedRecord& a, const KeyedRecord& b)
