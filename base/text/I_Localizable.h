@@ -68,6 +68,12 @@ public:
     // collator's order of the texts wherever the padded prefixes differ. The bytes
     // written; 0 when the collator makes no sort keys.
     virtual int32_t getSortKeyPrefix(const UChar*, int32_t, uint8_t*, int32_t) const { return 0; }
+    // The whole sort key of the text, ending in its one zero byte: the bytewise order
+    // of two whole keys is this collator's order of the texts, and the keys are equal
+    // where it finds the texts equal. The key's length in bytes; when that is more than
+    // `capacity`, the bytes written are not a key. 0 when the collator makes no sort
+    // keys.
+    virtual int32_t getSortKey(const UChar*, int32_t, uint8_t*, int32_t) const { return 0; }
 };
 
 // Deleted by its creator.

@@ -692,6 +692,17 @@ bool Value_string::ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) cons
     return UnitsPrefix(units, count, prefix);
 }
 
+int32_t Value_string::ValueSortKey(const I_Value& value, uint8_t* key, int32_t capacity) const
+{
+    I_Collator* collator = Collator();
+    if (!collator)
+        return 0;
+    UChar widened[kKeyUnits];
+    int32_t count = 0;
+    const UChar* units = ValueUnits(value, widened, count);
+    return collator->getSortKey(units, count, key, capacity);
+}
+
 int32_t Value_string::CompareToIndexValue(const smart_ptr<const I_Value>& value, const void* key, uint32_t keyLength,
                                           bool) const
 {

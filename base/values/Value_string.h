@@ -129,6 +129,12 @@ public:
     // when the value has no collator of its own or the collator makes no sort keys.
     bool IndexKeyPrefix(const void* key, SortKeyPrefix& prefix) const;
     bool ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) const;
+    // The collator's whole sort key (I_Collator::getSortKey) of a value's units as
+    // CompareToIndexValue reads them: its length, written only when at most
+    // `capacity`. Where the collator is the value's own and the key holds the value's
+    // units, the bytewise order of two keys is the index's order of the values and
+    // equal keys are one index value. 0 without a collator of the value's own.
+    int32_t ValueSortKey(const I_Value& value, uint8_t* key, int32_t capacity) const;
     // True when a key that CopyToIndex makes of a value reads back as the units that
     // the value's comparisons read (no storage encoding between them): the key's
     // prefix is then the value's.

@@ -76,6 +76,13 @@ int32_t Collator_ICU::getSortKeyPrefix(const UChar* text, int32_t length, uint8_
     return U_FAILURE(code) ? 0 : written;
 }
 
+int32_t Collator_ICU::getSortKey(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const
+{
+    if (!mCollator)
+        return 0;
+    return ucol_getSortKey(mCollator, TextOrEmpty(text), MeasureUnits(text, length), key, capacity);
+}
+
 bool Collator_ICU::get_IsEqual(I_Collator* other)
 {
     if (!other)

@@ -37,6 +37,8 @@ public:
     // The first bytes of ICU's partial sort key (ucol_nextSortKeyPart), which hold no
     // zero byte; 0 without a handle or on a failure.
     int32_t getSortKeyPrefix(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
+    // ICU's whole sort key (ucol_getSortKey); 0 without a handle.
+    int32_t getSortKey(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
 
 private:
     UCollator* mCollator;

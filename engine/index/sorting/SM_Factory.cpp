@@ -3,7 +3,11 @@
 #include "base/errors/xException.h"
 #include "base/object/Enumerations.h"
 #include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
+#include "base/values/Value_string.h"
 #include "engine/interfaces/I_FieldSortable.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/index/I_Index.h"
@@ -15,6 +19,9 @@
 #include "engine/storage/files/LogicalFile_Imp.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qmx
 {
@@ -72,6 +79,91 @@ uint32_t RankWidthFor(const I_FieldSortable& field)
             width = 4;
     }
     return width;
+}
+
+constexpr uint16_t kFlagIndexed = 0x0002; // kFldIndexed
+
+// A record's scan: its index is not there.
+constexpr ESearch kSearchScan = static_cast<ESearch>(1);
+
+// Room for the sort key of one index key (at most 255 bytes of text); a longer key
+// is asked for again with the room it needs.
+constexpr int32_t kSortKeyRoom = 512;
+
+// The text value whose sort keys order a column as its index would, or null: a column
+// of a result table (table id 0, whose index would be temporary) without an index
+// that may be indexed, whose value collates under its own collator with sort keys and
+// whose index keys hold the value's own units.
+const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx& owner)
+{
+    const smart_ptr<I_Value> value = owner.get_Value();
+    const Value_string* text = dynamic_cast<const Value_string*>(value.get());
+    if (!text || !text->get_KeyHoldsValueUnits() || !text->get_Collator() || IndexOf(field))
+        return nullptr;
+    const smart_ptr<I_TableEx> table = owner.get_TableEx();
+    if (!table || table->get_ID() != 0 || (owner.get_FlagsAlwaysOFF() & kFlagIndexed))
+        return nullptr;
+    uint8_t probe[kSortKeyRoom];
+    const UChar letter[] = {u'a'};
+    return text->get_Collator()->getSortKey(letter, 1, probe, kSortKeyRoom) > 0 ? text : nullptr;
+}
+
+struct KeyedRecord
+{
+    size_t offset; // of the sort key in the key bytes
+    size_t length;
+    uint32_t recID;
+};
+
+// Ranks from the sort key of each record's value, made once per record: the records
+// in the bytewise order of their keys, equal keys one rank, NULL records left at 0,
+// as LoadIndexToSM would rank the records of an index built on the column.
+void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
+{
+    const smart_ptr<I_Table> table = owner.get_Table();
+    smart_ptr<BitSet> records = table->SelectAllRecords();
+    if (!records)
+        return;
+    // As an index build, a calculated column's NULL records are those its search finds.
+    if (owner.get_Nullable() && owner.get_IsMethod())
+        if (const smart_ptr<BitSet> nulls = owner.FindNulls(nullptr, kSearchScan))
+            records = Difference(*records, *nulls);
+    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
+    std::vector<uint8_t> keys;
+    std::vector<KeyedRecord> keyed;
+    keyed.reserve(records->get_Count());
+    const smart_ptr<SetIterator> it = records->get_Iterator();
+    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+    {
+        owner.ReadValue(id, value);
+        if (value->get_IsNull())
+            continue;
+        const size_t offset = keys.size();
+        keys.resize(offset + size_t(kSortKeyRoom));
+        int32_t length = text.ValueSortKey(*value, keys.data() + offset, kSortKeyRoom);
+        if (length > kSortKeyRoom)
+        {
+            keys.resize(offset + size_t(length));
+            length = text.ValueSortKey(*value, keys.data() + offset, length);
+        }
+        length = std::max(length, 0);
+        keys.resize(offset + size_t(length));
+        keyed.push_back({offset, size_t(length), id});
+    }
+    const uint8_t* bytes = keys.data();
+    const auto before = [bytes](const KeyedRecord& a, const KeyedRecord& b)
+    {
+        return std::lexicographical_compare(bytes + a.offset, bytes + a.offset + a.length, bytes + b.offset,
+                                            bytes + b.offset + b.length);
+    };
+    std::sort(keyed.begin(), keyed.end(), before);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < keyed.size(); ++i)
+    {
+        if (i == 0 || before(keyed[i - 1], keyed[i]))
+            ++rank;
+        map.Set(keyed[i].recID, rank);
+    }
 }
 
 } // namespace
@@ -182,7 +274,9 @@ void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map)
 
 smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
 {
-    if (const smart_ptr<I_FieldEx> brother = field->get_Brother())
+    const smart_ptr<I_FieldEx> brother = field->get_Brother();
+    const Value_string* text = brother ? SortKeyedText(*field, *brother) : nullptr;
+    if (brother && !text)
         brother->put_Indexed(true);
     smart_ptr<I_SM> map;
     try
@@ -190,11 +284,14 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
         map = MakeNew_SM(field);
         if (!map->get_HaveOwnStorage())
             return map;
-        const smart_ptr<I_Index> index = IndexOf(*field);
-        if (!index)
+        const smart_ptr<I_Index> index = text ? smart_ptr<I_Index>() : IndexOf(*field);
+        if (!text && !index)
             return smart_ptr<I_SM>();
         map->Create();
-        LoadIndexToSM(index, map);
+        if (text)
+            LoadSortKeysToSM(*brother, *text, *map);
+        else
+            LoadIndexToSM(index, map);
         map->Flush();
     }
     catch (const xException&)

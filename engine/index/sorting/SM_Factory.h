@@ -54,7 +54,12 @@ void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map);
 
 // Makes the field's storage-owning field indexed, then makes a map; a map with
 // storage of its own is created, filled from the field's index and flushed. Null
-// when the field has no index. An xException while making or filling it is
+// when the field has no index. A text column of a result table (table id 0) that has
+// no index is not indexed: its map is filled from one collator sort key per record
+// (Value_string::ValueSortKey), which ranks the records as an index built on the
+// column would, without the collator comparisons of building it; this holds where the
+// value has a collator of its own that makes sort keys and its index keys hold its
+// units, else the column is indexed as any other. An xException while making or filling it is
 // absorbed: the map is thrown out and returned without data (null when making it
 // failed), so that reading it fails and the sorter reindexes.
 smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field);
