@@ -7,12 +7,10 @@
 #include "base/io/I_Location.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
-#include "base/loader/Loader.h"
 #include "base/text/Converters.h"
 #include "base/values/I_ValueDate.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
-#include "engine/startup/ZelkovaInit.h"
 
 namespace zk_host
 {
@@ -24,24 +22,7 @@ constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(2);
 constexpr auto kNoLocks = static_cast<qmx::zsql::ELockType>(1);
 constexpr auto kForward = static_cast<qmx::zsql::ECursorDirection>(1);
 
-// The main page cache the engine starts with.
-constexpr uint32_t kCacheBytes = 16u * 1024u * 1024u;
-
 } // namespace
-
-void StartEngine(const char* componentsFolder)
-{
-    // The folder is kept as a location, which needs the engine's strings: bind first.
-    qmx::Init_ZelkovaDlls(false);
-    qmx::Zelkova_SetZComponents(componentsFolder);
-    if (qmx::ZelkovaInit(kCacheBytes) == 0)
-        throw std::runtime_error("the engine did not start");
-}
-
-void StopEngine()
-{
-    qmx::ZelkovaShutDown();
-}
 
 qmx::String Text(const std::string& utf8)
 {

@@ -257,6 +257,28 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
         ExpectEnd(in);
         BaseDatabase().Flush();
         break;
+    case kGetDateFormat:
+        ExpectEnd(in);
+        out.put_ShortParam(static_cast<int16_t>(BaseDatabase().get_DateFormat()));
+        break;
+    case kPutDateFormat:
+    {
+        const auto format = static_cast<EDateFormat>(in.get_ShortParam());
+        ExpectEnd(in);
+        BaseDatabase().put_DateFormat(format);
+        break;
+    }
+    case kGetDateSep:
+        ExpectEnd(in);
+        out.put_UShortParam(BaseDatabase().get_DateSep());
+        break;
+    case kPutDateSep:
+    {
+        const auto separator = static_cast<char16_t>(in.get_UShortParam());
+        ExpectEnd(in);
+        BaseDatabase().put_DateSep(separator);
+        break;
+    }
     case kGetTableByIndex:
     {
         const uint32_t index = in.get_ULongParam();

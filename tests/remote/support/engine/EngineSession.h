@@ -16,6 +16,9 @@
 //     0xEC0C0033  get_CursorCount: the cursors this connection holds on the object
 //     0x915A6BEB  get_BaseDatabase: the object's own id
 //     0xF0A164B7  get_Name, 0xEA79B07C get_TableCount, 0xFAB1E55E Flush: the engine's
+//     0xB97610DC  get_DateFormat (i16), 0x07B25555 put_DateFormat (i16),
+//     0x5AEEB563  get_DateSep (u16), 0x422B0106 put_DateSep (u16): the served
+//                 database's own, shared by every client
 //     0x0B078C46  get_Table (u32 index), 0x6185891F get_Table (string name),
 //     0x164583E9  CreateTable (string name, i16 kind, i16 storage, u32 storage kind):
 //                 the u32 id of the table (0 for none); one id per engine table

@@ -88,6 +88,10 @@ enum Command : uint32_t
     kGetTableByIndex = 0x0B078C46,
     kGetTableByName = 0x6185891F,
     kCreateTable = 0x164583E9,
+    kGetDateFormat = 0xB97610DC,
+    kPutDateFormat = 0x07B25555,
+    kGetDateSep = 0x5AEEB563,
+    kPutDateSep = 0x422B0106,
 };
 
 inline uint16_t VersionOf(const std::string& text)

@@ -28,6 +28,7 @@
 #include "base/object/I_Database.h"
 #include "engine/sql/CreateSqlDatabase.h"
 #include "examples/host/HostSql.h"
+#include "examples/host/LocalEngine.h"
 #include "tests/remote/support/engine/EngineServer.h"
 
 namespace
