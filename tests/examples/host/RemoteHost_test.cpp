@@ -1,0 +1,317 @@
+// A host of a server, as the example host of a server is: the client library
+// started as a host starts it, connections to the engine-backed test server (a
+// process of its own, on an ephemeral port) and the shop's job through them. The
+// engine's own answers come from the example host run as a child process, since
+// the engine and the client never share one.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "base/errors/xException.h"
+#include "base/values/TypeCodes.h"
+#include "examples/host/HostSql.h"
+#include "examples/host/RemoteHost.h"
+#include "examples/host/Shop.h"
+#include "examples/host/ShopJob.h"
+#include "remote/core/ClientErrors.h"
+#include "remote/fields/FieldFactory.h"
+#include "tests/remote/support/EngineServerProcess.h"
+#include "tests/remote/support/TestCertificates.h"
+#include "tests/remote/support/Watchdog.h"
+
+namespace
+{
+
+using qmx::test::EngineServerProcess;
+using Clock = std::chrono::steady_clock;
+
+// The road is short for a test; the orders need 3,000 customers.
+constexpr int32_t kCustomers = 3000;
+
+class RemoteHostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { zk_host::StartClient(); }
+    static void TearDownTestSuite() { zk_host::StopClient(); }
+
+    static zk_host::ServerAddress Address(const EngineServerProcess& server)
+    {
+        zk_host::ServerAddress address;
+        address.port = server.get_Port();
+        address.user = "anna";
+        address.password = "secret";
+        return address;
+    }
+
+    qmx::test::Watchdog mWatchdog{"RemoteHostTest", 150};
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The shop's job on the engine in a process of its own: every answer it gave.
+std::string EngineAnswers(const zk_host::ShopSize& size)
+{
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("zk_remote_host_answers_" + std::to_string(::getpid()) + ".txt");
+    const std::string command = std::string(ZK_HOST_EXAMPLE) + " --rows " + std::to_string(size.customers) +
+                                " --answers " + path + " > /dev/null";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    const std::string answers = ReadFile(path);
+    std::filesystem::remove(path);
+    return answers;
+}
+
+// Whether the client has field classes for every column type of the shop.
+bool ClientCarriesTheShopsColumns()
+{
+    for (uint32_t type : {qmx::kTypeVarChar, qmx::kTypeDouble})
+        if (!qmx::Field_CreateInstance(true, 0, nullptr, qmx::smart_ptr<qmx::I_Connection>(), type))
+            return false;
+    return true;
+}
+
+TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
+{
+    if (!ClientCarriesTheShopsColumns())
+        GTEST_SKIP() << "the client has no field classes for VARCHAR and DOUBLE columns yet";
+    const zk_host::ShopSize size = zk_host::SizeOf(kCustomers);
+    const std::string expected = EngineAnswers(size);
+    ASSERT_FALSE(expected.empty());
+
+    const qmx::test::TestCertificates& certificates = qmx::test::GetTestCertificates();
+    ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
+    EngineServerProcess::Options options;
+    options.identity = &certificates.trusted;
+    EngineServerProcess server(options);
+    zk_host::ServerAddress address = Address(server);
+    address.caFile = certificates.caFile;
+
+    std::string answers;
+    {
+        const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
+        zk_host::LoadShop(*database, size);
+        answers = zk_host::AskShop(*database, size);
+        answers += zk_host::ChangeShop(*database, size);
+        answers += zk_host::AskShop(*database, size);
+        connection->Close(true);
+    }
+    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+    answers += zk_host::AskShop(*zk_host::ServedShopDatabase(connection), size);
+    EXPECT_EQ(expected, answers);
+}
+
+// A relay between the client and the server that can cut the connection in the
+// middle of an answer: once armed it passes so many more bytes from the server and
+// then closes both sides.
+class CuttingRelay
+{
+public:
+    explicit CuttingRelay(uint16_t serverPort) : mServerPort(serverPort)
+    {
+        mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof address;
+        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(mListener, 1) != 0 ||
+            ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no relay socket");
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Pump(); });
+    }
+    ~CuttingRelay()
+    {
+        mStop = true;
+        mThread.join();
+        ::close(mListener);
+    }
+
+    uint16_t get_Port() const { return mPort; }
+    void CutAfter(int bytes) { mLeft = bytes; }
+
+private:
+    static sockaddr_in Loopback(uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+
+    void Pump()
+    {
+        pollfd waiting{mListener, POLLIN, 0};
+        while (!mStop && ::poll(&waiting, 1, 50) != 1)
+        {
+        }
+        if (mStop)
+            return;
+        const int client = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = Loopback(mServerPort);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        {
+            pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[4096];
+            bool open = true;
+            while (open && !mStop)
+            {
+                if (::poll(both, 2, 50) <= 0)
+                    continue;
+                for (int side = 0; side < 2 && open; ++side)
+                {
+                    if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    ssize_t got = ::read(both[side].fd, buffer, sizeof buffer);
+                    if (got <= 0)
+                    {
+                        open = false;
+                        break;
+                    }
+                    const bool fromServer = side == 1;
+                    const int left = mLeft;
+                    if (fromServer && left >= 0 && got >= left)
+                    {
+                        got = left;
+                        open = false;
+                    }
+                    else if (fromServer && left >= 0)
+                    {
+                        mLeft = left - static_cast<int>(got);
+                    }
+                    if (got > 0 && ::write(both[1 - side].fd, buffer, static_cast<size_t>(got)) != got)
+                        open = false;
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    uint16_t mServerPort;
+    uint16_t mPort = 0;
+    int mListener = -1;
+    std::atomic<int> mLeft{-1};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// A table of numbers the fault cases ask about: enough rows that a three-way join
+// runs for minutes and a full SELECT answers with many packets' worth of bytes.
+void FillNumbers(qmx::zsql::I_SqlDatabase& database)
+{
+    zk_host::Execute(database, "CREATE TABLE n (id INTEGER, k INTEGER)");
+    zk_host::Values values;
+    values.Long(0).Long(0);
+    for (int32_t i = 1; i <= 2000; ++i)
+    {
+        values.At(1).put_Long(i);
+        values.At(2).put_Long(i % 7);
+        zk_host::Execute(database, "INSERT INTO n (id, k) VALUES (?, ?)", &values);
+    }
+}
+
+constexpr const char* kSlowQuery = "SELECT COUNT(*) FROM n a JOIN n b ON a.k = b.k JOIN n c ON b.k = c.k";
+
+// A fault ends the call that met it with the error of the layer that saw it: the
+// stream's when the peer went away, the connection's for what the peer sent.
+struct FaultCase
+{
+    const char* name;
+    // Does the fault's work on a connected database; the server and the relay
+    // the connection goes through are at hand.
+    std::function<void(qmx::zsql::I_SqlDatabase&, EngineServerProcess&, CuttingRelay&)> run;
+    uint32_t code;
+};
+
+// How long a fault may take to reach the host.
+constexpr auto kFaultLimit = std::chrono::seconds(20);
+
+TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
+{
+    const FaultCase cases[] = {
+        {"the server killed in the middle of a query",
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess& server, CuttingRelay&)
+         {
+             std::thread killer(
+                 [&server]
+                 {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                     server.Stop(0);
+                 });
+             struct Joined
+             {
+                 std::thread& thread;
+                 ~Joined() { thread.join(); }
+             } joined{killer};
+             zk_host::Select(database, kSlowQuery);
+         },
+         qmx::kErrStreamEof},
+        {"the connection cut in the middle of an answer",
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, CuttingRelay& relay)
+         {
+             relay.CutAfter(100);
+             zk_host::Select(database, "SELECT id, k FROM n ORDER BY id");
+         },
+         qmx::kErrStreamPartialData},
+    };
+    for (const FaultCase& fault : cases)
+    {
+        SCOPED_TRACE(fault.name);
+        EngineServerProcess server;
+        CuttingRelay relay(server.get_Port());
+        zk_host::ServerAddress address = Address(server);
+        address.port = relay.get_Port();
+        const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
+        FillNumbers(*database);
+        const Clock::time_point start = Clock::now();
+        try
+        {
+            fault.run(*database, server, relay);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const qmx::xException& error)
+        {
+            EXPECT_EQ(fault.code, error.get_ErrorCode()) << zk_host::Utf8(error.get_ErrorString());
+        }
+        EXPECT_LT(Clock::now() - start, kFaultLimit);
+        EXPECT_FALSE(connection->get_IsConnected());
+    }
+}
+
+TEST_F(RemoteHostTest, AWrongPasswordIsRefusedWithTheLoginsCode)
+{
+    EngineServerProcess server;
+    zk_host::ServerAddress address = Address(server);
+    address.password = "not the secret";
+    try
+    {
+        zk_host::Connect(address);
+        ADD_FAILURE() << "logged in with a wrong password";
+    }
+    catch (const qmx::xConnectionError& error)
+    {
+        EXPECT_EQ(0x82503u, error.get_ErrorCode());
+    }
+}
+
+} // namespace
