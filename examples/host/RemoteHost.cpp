@@ -16,9 +16,6 @@ namespace
 
 // The cache size the start-up records; the client keeps no pages of its own.
 constexpr uint32_t kCacheBytes = 8u * 1024u * 1024u;
-// Seconds the connection waits for the connect and the TLS handshake.
-constexpr uint16_t kConnectSeconds = 5;
-
 } // namespace
 
 void StartClient()
@@ -37,7 +34,7 @@ qmx::smart_ptr<qmx::I_Connection> Connect(const ServerAddress& address)
     if (!address.caFile.empty())
         qmx::internal::AddTrustedCertificates(address.caFile.c_str());
     const qmx::smart_ptr<qmx::I_Connection> connection = qmx::CreateConnection(
-        Text(address.host), Text(address.user), Text(address.password), "UTF-8", address.port, kConnectSeconds);
+        Text(address.host), Text(address.user), Text(address.password), "UTF-8", address.port, address.answerSeconds);
     if (!address.caFile.empty())
         connection->UseSSL();
     connection->Open();

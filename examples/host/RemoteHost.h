@@ -22,6 +22,8 @@ struct ServerAddress
     // A PEM file of the CA that signed the server's certificate: the connection
     // then goes over TLS and trusts that CA besides the platform's.
     std::string caFile;
+    // How long the host waits for an answer before it gives the connection up.
+    uint16_t answerSeconds = 60;
 };
 
 // Starts the client library, which binds its string services; throws

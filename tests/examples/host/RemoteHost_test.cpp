@@ -119,8 +119,10 @@ TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
 }
 
 // A relay between the client and the server that can cut the connection in the
-// middle of an answer: once armed it passes so many more bytes from the server and
-// then closes both sides.
+// middle of an answer (once armed it passes so many more bytes from the server and
+// then closes both sides), silence the server (its bytes go nowhere), or make it a
+// server of another protocol version (the header version of its first answer, the
+// one to the version probe, rewritten; the connection id comes before it).
 class CuttingRelay
 {
 public:
@@ -145,6 +147,8 @@ public:
 
     uint16_t get_Port() const { return mPort; }
     void CutAfter(int bytes) { mLeft = bytes; }
+    void Silence() { mSilent = true; }
+    void StampFirstAnswer(uint16_t version) { mStamp = version; }
 
 private:
     static sockaddr_in Loopback(uint16_t port)
@@ -187,6 +191,10 @@ private:
                         break;
                     }
                     const bool fromServer = side == 1;
+                    if (fromServer && mSilent)
+                        continue;
+                    if (fromServer)
+                        Stamp(buffer, static_cast<size_t>(got));
                     const int left = mLeft;
                     if (fromServer && left >= 0 && got >= left)
                     {
@@ -206,10 +214,27 @@ private:
         ::close(client);
     }
 
+    // The connection id (4 bytes), then the packet header: marker, total length,
+    // the big-endian version at bytes 8 and 9.
+    void Stamp(char* buffer, size_t size)
+    {
+        constexpr size_t kVersionAt = 4 + 8;
+        for (size_t i = 0; i < size; ++i)
+        {
+            const size_t at = mServerBytes + i;
+            if (mStamp != 0 && (at == kVersionAt || at == kVersionAt + 1))
+                buffer[i] = static_cast<char>(at == kVersionAt ? mStamp >> 8 : mStamp & 0xFF);
+        }
+        mServerBytes += size;
+    }
+
     uint16_t mServerPort;
     uint16_t mPort = 0;
+    size_t mServerBytes = 0;
+    std::atomic<uint16_t> mStamp{0};
     int mListener = -1;
     std::atomic<int> mLeft{-1};
+    std::atomic<bool> mSilent{false};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
@@ -242,8 +267,9 @@ struct FaultCase
     uint32_t code;
 };
 
-// How long a fault may take to reach the host.
-constexpr auto kFaultLimit = std::chrono::seconds(20);
+// How long the host waits for an answer, and how long a fault may take to reach it.
+constexpr uint16_t kAnswerSeconds = 2;
+constexpr auto kFaultLimit = std::chrono::seconds(kAnswerSeconds + 3);
 
 TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
 {
@@ -272,6 +298,13 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
              zk_host::Select(database, "SELECT id, k FROM n ORDER BY id");
          },
          qmx::kErrStreamPartialData},
+        {"a server that stops answering",
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, CuttingRelay& relay)
+         {
+             relay.Silence();
+             zk_host::Select(database, "SELECT COUNT(*) FROM n");
+         },
+         qmx::kErrStreamRead},
     };
     for (const FaultCase& fault : cases)
     {
@@ -280,6 +313,7 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
         CuttingRelay relay(server.get_Port());
         zk_host::ServerAddress address = Address(server);
         address.port = relay.get_Port();
+        address.answerSeconds = kAnswerSeconds;
         const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
         const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
         FillNumbers(*database);
@@ -298,19 +332,38 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
     }
 }
 
-TEST_F(RemoteHostTest, AWrongPasswordIsRefusedWithTheLoginsCode)
+TEST_F(RemoteHostTest, ALoginThatCannotBeMadeIsRefusedWithItsCode)
 {
-    EngineServerProcess server;
-    zk_host::ServerAddress address = Address(server);
-    address.password = "not the secret";
-    try
+    struct LoginCase
     {
-        zk_host::Connect(address);
-        ADD_FAILURE() << "logged in with a wrong password";
-    }
-    catch (const qmx::xConnectionError& error)
+        const char* name;
+        std::function<void(zk_host::ServerAddress&, CuttingRelay&)> arrange;
+        uint32_t code;
+    };
+    const LoginCase cases[] = {
+        {"a wrong password", [](zk_host::ServerAddress& address, CuttingRelay&) { address.password = "not it"; },
+         0x82503u},
+        {"a server of a newer protocol version",
+         [](zk_host::ServerAddress&, CuttingRelay& relay) { relay.StampFirstAnswer(0x353); },
+         qmx::kErrInconsistentPacketVersion},
+    };
+    for (const LoginCase& login : cases)
     {
-        EXPECT_EQ(0x82503u, error.get_ErrorCode());
+        SCOPED_TRACE(login.name);
+        EngineServerProcess server;
+        CuttingRelay relay(server.get_Port());
+        zk_host::ServerAddress address = Address(server);
+        address.port = relay.get_Port();
+        login.arrange(address, relay);
+        try
+        {
+            zk_host::Connect(address);
+            ADD_FAILURE() << "connected";
+        }
+        catch (const qmx::xConnectionError& error)
+        {
+            EXPECT_EQ(login.code, error.get_ErrorCode()) << zk_host::Utf8(error.get_ErrorString());
+        }
     }
 }
 
