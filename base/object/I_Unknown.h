@@ -51,6 +51,14 @@ int32_t OffsetOf(const Class* self)
     return static_cast<int32_t>(reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(self));
 }
 
+// Displacement of `part`, a sub-object of `self` reached by explicit casts, for
+// the rows whose interface is not a unique base of the class (an object made of
+// several stubs has one I_Connectable per stub).
+inline int32_t OffsetOfPart(const void* self, const void* part)
+{
+    return static_cast<int32_t>(static_cast<const char*>(part) - static_cast<const char*>(self));
+}
+
 } // namespace qmx
 
 // Reference counting and QueryInterface of a concrete class, done the same way

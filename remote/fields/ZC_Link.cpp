@@ -41,20 +41,18 @@ void ZC_Link_imp::put_Connection(smart_ptr<I_Connection> connection)
     static_cast<ZC_Gen_Storage&>(*this).ZC_Connectable_Imp::put_Connection(connection);
 }
 
-ZC_Link::ZC_Link(uint32_t remoteID, smart_ptr<I_Connection> connection)
-    : ZC_Link_imp(remoteID, std::move(connection))
+ZC_Link::ZC_Link(uint32_t remoteID, smart_ptr<I_Connection> connection) : ZC_Link_imp(remoteID, std::move(connection))
 {
 }
 
 const INTERFACE_ITEM* ZC_Link::GetInterfaceTable() const
 {
     const ZC_Gen_Link* link = this;
-    const auto at = [this](const void* part)
-    { return static_cast<int32_t>(static_cast<const char*>(part) - reinterpret_cast<const char*>(this)); };
-    static const INTERFACE_ITEM table[] = {{IID_I_Connectable, at(static_cast<const I_Connectable*>(link))},
-                                           {IID_I_Link, at(static_cast<const I_Link*>(this))},
-                                           {IID_I_Link2, at(static_cast<const I_Link2*>(this))},
-                                           {0, 0}};
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_Connectable, OffsetOfPart(this, static_cast<const I_Connectable*>(link))},
+        {IID_I_Link, OffsetOfPart(this, static_cast<const I_Link*>(this))},
+        {IID_I_Link2, OffsetOfPart(this, static_cast<const I_Link2*>(this))},
+        {0, 0}};
     return table;
 }
 

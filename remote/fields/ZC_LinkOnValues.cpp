@@ -49,13 +49,12 @@ ZC_LinkOnValues::ZC_LinkOnValues(uint32_t remoteID, smart_ptr<I_Connection> conn
 const INTERFACE_ITEM* ZC_LinkOnValues::GetInterfaceTable() const
 {
     const ZC_Gen_LinkOnValues* keys = this;
-    const auto at = [this](const void* part)
-    { return static_cast<int32_t>(static_cast<const char*>(part) - reinterpret_cast<const char*>(this)); };
-    static const INTERFACE_ITEM table[] = {{IID_I_Connectable, at(static_cast<const I_Connectable*>(keys))},
-                                           {IID_I_Link, at(static_cast<const I_Link*>(this))},
-                                           {IID_I_Link2, at(static_cast<const I_Link2*>(this))},
-                                           {IID_I_LinkOnValues, at(static_cast<const I_LinkOnValues*>(this))},
-                                           {0, 0}};
+    static const INTERFACE_ITEM table[] = {
+        {IID_I_Connectable, OffsetOfPart(this, static_cast<const I_Connectable*>(keys))},
+        {IID_I_Link, OffsetOfPart(this, static_cast<const I_Link*>(this))},
+        {IID_I_Link2, OffsetOfPart(this, static_cast<const I_Link2*>(this))},
+        {IID_I_LinkOnValues, OffsetOfPart(this, static_cast<const I_LinkOnValues*>(this))},
+        {0, 0}};
     return table;
 }
 

@@ -43,20 +43,17 @@ template <class P> class ZC_ZField final : public ZC_Field_imp<P>
 public:
     // The proxy of server field `remoteID` on `connection` (which must be given:
     // xInternalError 0x99513 otherwise), entered in the connection's registry.
-    ZC_ZField(uint32_t remoteID, smart_ptr<I_Connection> connection)
-        : ZC_Field_imp<P>(remoteID, std::move(connection))
+    ZC_ZField(uint32_t remoteID, smart_ptr<I_Connection> connection) : ZC_Field_imp<P>(remoteID, std::move(connection))
     {
     }
 
     const INTERFACE_ITEM* GetInterfaceTable() const
     {
         const ZC_Gen_Field* field = this;
-        const auto at = [this](const void* part)
-        { return static_cast<int32_t>(static_cast<const char*>(part) - reinterpret_cast<const char*>(this)); };
         static const INTERFACE_ITEM table[] = {
-            {IID_I_Connectable, at(static_cast<const I_Connectable*>(field))},
-            {IID_I_Field, at(static_cast<const I_Field*>(field))},
-            {IID_I_Encryptable, at(static_cast<const I_Encryptable*>(this))},
+            {IID_I_Connectable, OffsetOfPart(this, static_cast<const I_Connectable*>(field))},
+            {IID_I_Field, OffsetOfPart(this, static_cast<const I_Field*>(field))},
+            {IID_I_Encryptable, OffsetOfPart(this, static_cast<const I_Encryptable*>(this))},
             {0, 0}};
         return table;
     }

@@ -216,12 +216,11 @@ ZC_Cursor_Client::ZC_Cursor_Client(uint32_t id, smart_ptr<I_Connection> connecti
 
 const INTERFACE_ITEM* ZC_Cursor_Client::GetInterfaceTable() const
 {
-    const char* self = reinterpret_cast<const char*>(this);
     const auto* stubPart = static_cast<const I_Connectable*>(static_cast<const ZC_Gen_Cursor*>(this));
     const auto* table = static_cast<const I_Table*>(static_cast<const I_Cursor*>(this));
     static const INTERFACE_ITEM rows[] = {
-        {IID_I_Connectable, static_cast<int32_t>(reinterpret_cast<const char*>(stubPart) - self)},
-        {IID_I_Table, static_cast<int32_t>(reinterpret_cast<const char*>(table) - self)},
+        {IID_I_Connectable, OffsetOfPart(this, stubPart)},
+        {IID_I_Table, OffsetOfPart(this, table)},
         {IID_I_Cursor, OffsetOf<I_Cursor>(this)},
         {0, 0}};
     return rows;
@@ -346,10 +345,9 @@ ZC_Cursor_Server::~ZC_Cursor_Server()
 
 const INTERFACE_ITEM* ZC_Cursor_Server::GetInterfaceTable() const
 {
-    const char* self = reinterpret_cast<const char*>(this);
     const auto* stubPart = static_cast<const I_Connectable*>(static_cast<const ZC_Gen_Cursor*>(this));
     static const INTERFACE_ITEM rows[] = {
-        {IID_I_Connectable, static_cast<int32_t>(reinterpret_cast<const char*>(stubPart) - self)},
+        {IID_I_Connectable, OffsetOfPart(this, stubPart)},
         {IID_I_Cursor, OffsetOf<I_Cursor>(this)},
         {0, 0}};
     return rows;

@@ -348,10 +348,9 @@ void ZC_Database_imp::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location>
 
 const INTERFACE_ITEM* ZC_Database::GetInterfaceTable() const
 {
-    const char* self = reinterpret_cast<const char*>(this);
     const auto* stubPart = static_cast<const I_Connectable*>(static_cast<const ZC_Gen_Database*>(this));
     static const INTERFACE_ITEM table[] = {
-        {IID_I_Connectable, static_cast<int32_t>(reinterpret_cast<const char*>(stubPart) - self)},
+        {IID_I_Connectable, OffsetOfPart(this, stubPart)},
         {IID_I_Database, OffsetOf<I_Database>(this)},
         {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
         {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},

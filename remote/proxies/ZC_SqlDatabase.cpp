@@ -62,11 +62,10 @@ ZC_SqlDatabase::~ZC_SqlDatabase()
 
 const INTERFACE_ITEM* ZC_SqlDatabase::GetInterfaceTable() const
 {
-    const char* self = reinterpret_cast<const char*>(this);
     const auto* databasePart = static_cast<const I_Connectable*>(
         static_cast<const ZC_Gen_Database*>(static_cast<const ZC_Database_imp*>(this)));
     static const INTERFACE_ITEM table[] = {
-        {IID_I_Connectable, static_cast<int32_t>(reinterpret_cast<const char*>(databasePart) - self)},
+        {IID_I_Connectable, OffsetOfPart(this, databasePart)},
         {IID_I_Database, OffsetOf<I_Database>(this)},
         {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
         {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},

@@ -542,10 +542,9 @@ void ZC_Table::put_Connection(smart_ptr<I_Connection> connection)
 
 const INTERFACE_ITEM* ZC_Table::GetInterfaceTable() const
 {
-    const char* self = reinterpret_cast<const char*>(this);
     const auto* stubPart = static_cast<const I_Connectable*>(static_cast<const ZC_Table_imp*>(this));
     static const INTERFACE_ITEM table[] = {
-        {IID_I_Connectable, static_cast<int32_t>(reinterpret_cast<const char*>(stubPart) - self)},
+        {IID_I_Connectable, OffsetOfPart(this, stubPart)},
         {IID_I_Table, OffsetOf<I_Table>(this)},
         {IID_I_Localizable, OffsetOf<I_Localizable>(this)},
         {IID_I_Encryptable, OffsetOf<I_Encryptable>(this)},

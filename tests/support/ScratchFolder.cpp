@@ -53,15 +53,21 @@ std::string ScratchFolder::FindFile(const char* prefix) const
     return found;
 }
 
-std::string ReadFileBytes(const std::string& path)
+std::string ScratchFolder::ReadFile(const char* name) const
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(mPath + "/" + name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void ScratchFolder::WriteFile(const char* name, const std::string& bytes) const
+{
+    std::ofstream(mPath + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::string ReadUtf16TextFile(const std::string& path)
 {
-    const std::string bytes = ReadFileBytes(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += bytes[i];

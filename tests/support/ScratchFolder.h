@@ -26,15 +26,16 @@ public:
     const std::string& get_Path() const { return mPath; }
     // The name of a file of the folder that starts with `prefix`; empty when none.
     std::string FindFile(const char* prefix) const;
+    // The bytes of the folder's file `name`; empty when it cannot be read.
+    std::string ReadFile(const char* name) const;
+    // Makes the folder's file `name` hold exactly `bytes`.
+    void WriteFile(const char* name, const std::string& bytes) const;
 
 private:
     std::string mPath;
     std::string mPrevious;
     bool mEntered = false;
 };
-
-// The bytes of a file; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
 
 // The text of a UTF-16LE file after its byte-order mark, one char per unit (the
 // low byte); empty when the file cannot be read.

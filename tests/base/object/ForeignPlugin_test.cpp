@@ -112,8 +112,12 @@ TEST(ForeignPluginTest, TheStandAlonePlugInCountsFromZeroAndAnswersOnly608)
     {
         uint32_t id;
         bool answered;
-    } cases[] = {{IID_I_ForeignPlugin, true}, {IID_I_Unknown, true}, {IID_I_Connectable, false},
-                 {IID_I_Field, false},        {0, false},            {IID_I_Link, false}};
+    } cases[] = {{IID_I_ForeignPlugin, true},
+                 {IID_I_Unknown, true},
+                 {IID_I_Connectable, false},
+                 {IID_I_Field, false},
+                 {0, false},
+                 {IID_I_Link, false}};
     for (const auto& c : cases)
         EXPECT_EQ(plugin->QueryInterface(c.id), c.answered ? static_cast<I_ForeignPlugin*>(plugin) : nullptr)
             << "id " << c.id;

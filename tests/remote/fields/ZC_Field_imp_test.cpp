@@ -72,15 +72,8 @@ protected:
         return smart_ptr<I_Location>(CreateDiskLocation((mFolder.get_Path() + "/" + name).c_str()));
     }
     bool Exists(const char* name) const { return std::ifstream(mFolder.get_Path() + "/" + name).good(); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(mFolder.get_Path() + "/" + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void Write(const char* name, const std::string& text) const
-    {
-        std::ofstream(mFolder.get_Path() + "/" + name, std::ios::binary | std::ios::trunc) << text;
-    }
+    std::string Read(const char* name) const { return mFolder.ReadFile(name); }
+    void Write(const char* name, const std::string& bytes) const { mFolder.WriteFile(name, bytes); }
 
     test::StubTestServices mServices;
     StubSession mSession;
@@ -197,12 +190,30 @@ TEST_F(FieldLayerTest, DiagnoseIntoALocationSendsTheLevelAndStoresTheReportAnswe
 {
     const DiagnoseCase cases[] = {
         {"no location", 12, nullptr, 2, {{ReplyWriter().Bool(true).Packet()}}, true, Hex("0002 00"), nullptr},
-        {"level cut to 16 bits", 12, nullptr, 65538, {{ReplyWriter().Bool(false).Packet()}}, false, Hex("0002 00"),
+        {"level cut to 16 bits",
+         12,
+         nullptr,
+         65538,
+         {{ReplyWriter().Bool(false).Packet()}},
+         false,
+         Hex("0002 00"),
          nullptr},
         {"empty report", 12, "empty", 1, {{ReplyWriter().Bool(true).File({}).Packet()}}, true, Hex("0001 01"), ""},
-        {"three bytes", 12, "three", 3, {{ReplyWriter().Bool(false).File(Hex("616263")).Packet()}}, false,
-         Hex("0003 01"), "abc"},
-        {"error answer", 12, "refused", 1, {{test::ErrorReply(0x42513, "cannot diagnose")}}, false, Hex("0001 01"),
+        {"three bytes",
+         12,
+         "three",
+         3,
+         {{ReplyWriter().Bool(false).File(Hex("616263")).Packet()}},
+         false,
+         Hex("0003 01"),
+         "abc"},
+        {"error answer",
+         12,
+         "refused",
+         1,
+         {{test::ErrorReply(0x42513, "cannot diagnose")}},
+         false,
+         Hex("0001 01"),
          nullptr},
         {"no server object", 0, "local", 1, {}, false, {}, nullptr},
     };
@@ -251,8 +262,7 @@ TEST_F(FieldLayerTest, ADiagnoseThatFailsInTransitLeavesTheLocationAsItWas)
         ServerAnswer answer;
         uint32_t code;
     } cases[] = {
-        {"report longer than its packet", {ReplyWriter().Bool(true).FileClaiming(4096, Hex("6162")).Packet()},
-         0x82515},
+        {"report longer than its packet", {ReplyWriter().Bool(true).FileClaiming(4096, Hex("6162")).Packet()}, 0x82515},
         // The stream's error when the socket ends before the answer.
         {"dropped socket", {ReplyWriter().Bool(true).Packet(), 0}, 0x60508},
     };

@@ -351,7 +351,7 @@ TEST_F(DatabaseProxyTest, DumpFilesTravelAsTheServersVersionAsks)
         else
             session.server->QueueReply(ReplyWriter().File(Hex("3C64622F3E")).Packet());
         proxy->Dump(dump, 2, kDumpStructure, true, kOS_MacOS, "UTF-8");
-        EXPECT_EQ("<db/>", test::ReadFileBytes(dumpPath));
+        EXPECT_EQ("<db/>", folder.ReadFile(dumpPath.c_str()));
         std::vector<ServerRequest> sent = session.CallRequests();
         const size_t dumpAt = sent.size() - (chunked ? 2 : 1);
         EXPECT_EQ(0xF7009DF9u, sent[dumpAt].command);
@@ -386,7 +386,7 @@ TEST_F(DatabaseProxyTest, DumpFilesTravelAsTheServersVersionAsks)
         // Diagnose: the verdict, and the report file of the location form.
         session.server->QueueReply(ReplyWriter().Bool(true).File(Hex("6F6B")).Packet());
         EXPECT_TRUE(proxy->Diagnose(smart_ptr<I_Location>(CreateDiskLocation("report.txt")), kVerbose_Normal));
-        EXPECT_EQ("ok", test::ReadFileBytes("report.txt"));
+        EXPECT_EQ("ok", folder.ReadFile("report.txt"));
         EXPECT_EQ(Hex("0002 01"), session.CallRequests().back().parameters);
         session.server->QueueReply(test::ErrorReply(0x42000, "no"));
         EXPECT_FALSE(proxy->Diagnose(smart_ptr<I_OStream>(), kVerbose_Normal));

@@ -468,7 +468,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         else
             mServer->QueueReply(ReplyWriter().File(Hex("6869")).U32(4).Packet());
         EXPECT_EQ(4u, table->Export(1, file, none));
-        EXPECT_EQ("hi", test::ReadFileBytes("rows.txt"));
+        EXPECT_EQ("hi", folder.ReadFile("rows.txt"));
         std::vector<ServerRequest> sent = Calls();
         EXPECT_EQ(Hex("00000001 00000000"), sent[sent.size() - (chunked ? 2 : 1)].parameters);
 
@@ -499,7 +499,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
         else
             mServer->QueueReply(ReplyWriter().File(Hex("78")).Packet());
         table->Dump(file, 2, kDumpStructure, false, kOS_Unix, nullptr);
-        EXPECT_EQ("x", test::ReadFileBytes("rows.txt"));
+        EXPECT_EQ("x", folder.ReadFile("rows.txt"));
         EXPECT_EQ(Hex("02 0001 00 0003 00000000"), LastOf(0x4D852E8A).parameters);
         mServer->QueueReply(ReplyWriter().Packet());
         if (chunked)
@@ -509,7 +509,7 @@ TEST_F(TableProxyTest, ExportAndImportMoveTheirFilesAsTheServersVersionAsks)
                   LastOf(0xB0218492).parameters);
         mServer->QueueReply(ReplyWriter().Bool(true).File(Hex("6F6B")).Packet());
         EXPECT_TRUE(table->Diagnose(smart_ptr<I_Location>(CreateDiskLocation("report.txt")), kVerbose_Low));
-        EXPECT_EQ("ok", test::ReadFileBytes("report.txt"));
+        EXPECT_EQ("ok", folder.ReadFile("report.txt"));
         EXPECT_EQ(Hex("0001 01"), LastOf(0xE9C7E055).parameters);
     }
 }

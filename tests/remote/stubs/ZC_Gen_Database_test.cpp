@@ -60,15 +60,8 @@ protected:
     {
         return smart_ptr<I_Location>(CreateDiskLocation((mFolder.get_Path() + "/" + name).c_str()));
     }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(mFolder.get_Path() + "/" + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void Write(const char* name, const std::string& text) const
-    {
-        std::ofstream(mFolder.get_Path() + "/" + name, std::ios::binary | std::ios::trunc) << text;
-    }
+    std::string Read(const char* name) const { return mFolder.ReadFile(name); }
+    void Write(const char* name, const std::string& bytes) const { mFolder.WriteFile(name, bytes); }
 
     test::StubTestServices mServices;
     StubSession mSession;

@@ -14,6 +14,7 @@
 #include "base/sets/BitSet.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/fields/ZC_Link.h"
 #include "remote/packets/Packet.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "remote/stubs/ZC_Gen_Link2.h"
@@ -42,21 +43,15 @@ using test::Text8;
 constexpr uint32_t kTableStructure = 7;
 constexpr uint32_t kTableStructureAnswer = 9;
 
-// A link proxy as the client core builds one: the storage, link and Link2 stubs
-// under one remote id and connection, the storage operations of I_Link answered
-// by the storage part.
-class TestLink : public ZC_Gen_Storage, public ZC_Gen_Link, public ZC_Gen_Link2
+// A link proxy over the client's link layer (storage, link and Link2 stubs under
+// one remote id and connection, the storage operations of I_Link answered by the
+// storage part), with the Link2 part's own flag set, which its I_Connectable face
+// answers.
+class TestLink : public ZC_Link_imp
 {
 public:
-    TestLink(uint32_t id, smart_ptr<I_Connection> connection)
+    TestLink(uint32_t id, smart_ptr<I_Connection> connection) : ZC_Link_imp(id, std::move(connection))
     {
-        ZC_Gen_Storage::put_RemoteID(id);
-        ZC_Gen_Link::put_RemoteID(id);
-        ZC_Gen_Link2::put_RemoteID(id);
-        ZC_Gen_Storage::put_Connection(connection);
-        ZC_Gen_Link::put_Connection(connection);
-        ZC_Gen_Link2::put_Connection(connection);
-        // The Link2 part's own flag, which its I_Connectable face answers.
         ZC_Gen_Link2::mIsStatic = true;
     }
 
@@ -83,16 +78,6 @@ public:
             return nullptr;
         }
     }
-
-    bool get_Exists() const override { return ZC_Gen_Storage::get_Exists(); }
-    bool get_IsOpen() const override { return ZC_Gen_Storage::get_IsOpen(); }
-    bool get_IsReadOnly() const override { return ZC_Gen_Storage::get_IsReadOnly(); }
-    uint64_t get_Size() const override { return ZC_Gen_Storage::get_Size(); }
-    void Create() override { ZC_Gen_Storage::Create(); }
-    void Open() override { ZC_Gen_Storage::Open(); }
-    void Close() override { ZC_Gen_Storage::Close(); }
-    void Flush() override { ZC_Gen_Storage::Flush(); }
-    void ThrowOut() override { ZC_Gen_Storage::ThrowOut(); }
 
     I_Link& AsLink() { return *this; }
     I_Link2& AsLink2() { return *this; }
@@ -625,7 +610,7 @@ TEST_F(LinkStubTest, PlaceholdersSendNothing)
 
     EXPECT_FALSE(mLink->Diagnose(smart_ptr<I_OStream>(report.get()), kVerbose_VeryHigh));
     EXPECT_TRUE(report->get_Bytes().empty());
-    EXPECT_FALSE(mLink->Diagnose(smart_ptr<I_Location>(), kVerbose_Low));
+    EXPECT_FALSE(mLink->ZC_Gen_Link::Diagnose(smart_ptr<I_Location>(), kVerbose_Low));
     EXPECT_EQ(nullptr, mLink->get_ForeignPlugin());
     EXPECT_EQ(0, mLink->DetectLinkDirection(mTableA.get(), mTableB.get()));
     for (uint16_t position : {0, 1, 5})
