@@ -271,7 +271,7 @@ struct FaultCase
 constexpr uint16_t kAnswerSeconds = 2;
 constexpr auto kFaultLimit = std::chrono::seconds(kAnswerSeconds + 3);
 
-TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
+TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHangOrALostRow)
 {
     const FaultCase cases[] = {
         {"the server killed in the middle of a query",
@@ -309,26 +309,40 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHang)
     for (const FaultCase& fault : cases)
     {
         SCOPED_TRACE(fault.name);
-        EngineServerProcess server;
-        CuttingRelay relay(server.get_Port());
-        zk_host::ServerAddress address = Address(server);
-        address.port = relay.get_Port();
-        address.answerSeconds = kAnswerSeconds;
-        const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
-        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
-        FillNumbers(*database);
-        const Clock::time_point start = Clock::now();
-        try
+        char pattern[] = "/tmp/zk_remote_host_faults_XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        EngineServerProcess::Options options;
+        options.folder = pattern;
         {
-            fault.run(*database, server, relay);
-            ADD_FAILURE() << "no error";
+            EngineServerProcess server(options);
+            CuttingRelay relay(server.get_Port());
+            zk_host::ServerAddress address = Address(server);
+            address.port = relay.get_Port();
+            address.answerSeconds = kAnswerSeconds;
+            const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
+            FillNumbers(*database);
+            database->get_BaseDatabase()->Flush();
+            const Clock::time_point start = Clock::now();
+            try
+            {
+                fault.run(*database, server, relay);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const qmx::xException& error)
+            {
+                EXPECT_EQ(fault.code, error.get_ErrorCode()) << zk_host::Utf8(error.get_ErrorString());
+            }
+            EXPECT_LT(Clock::now() - start, kFaultLimit);
+            EXPECT_FALSE(connection->get_IsConnected());
         }
-        catch (const qmx::xException& error)
-        {
-            EXPECT_EQ(fault.code, error.get_ErrorCode()) << zk_host::Utf8(error.get_ErrorString());
-        }
-        EXPECT_LT(Clock::now() - start, kFaultLimit);
-        EXPECT_FALSE(connection->get_IsConnected());
+        // The rows flushed before the fault are there for the next server.
+        EngineServerProcess again(options);
+        const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(Address(again));
+        EXPECT_EQ("2000", zk_host::Select(*zk_host::ServedShopDatabase(connection), "SELECT COUNT(*) FROM n").text(0, 0));
+        connection->Close(true);
+        again.Stop();
+        std::filesystem::remove_all(pattern);
     }
 }
 
