@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/values/TypeCodes.h"
@@ -378,6 +380,66 @@ TEST_F(RemoteHostTest, ALoginThatCannotBeMadeIsRefusedWithItsCode)
         {
             EXPECT_EQ(login.code, error.get_ErrorCode()) << zk_host::Utf8(error.get_ErrorString());
         }
+    }
+}
+
+TEST_F(RemoteHostTest, HostsAtOnceEachFindEveryRowTheyAddedAndSeeNoErrorOfAnother)
+{
+    constexpr int kHosts = 8;
+    constexpr int32_t kRowsEach = 150;
+    EngineServerProcess server;
+    const zk_host::ServerAddress address = Address(server);
+    {
+        const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+        zk_host::Execute(*zk_host::ServedShopDatabase(connection), "CREATE TABLE shared (host INTEGER, n INTEGER)");
+        connection->Close(true);
+    }
+    std::string failures[kHosts];
+    std::vector<std::thread> hosts;
+    for (int host = 0; host < kHosts; ++host)
+        hosts.emplace_back(
+            [&, host]
+            {
+                try
+                {
+                    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+                    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
+                    zk_host::Values values;
+                    values.Long(host).Long(0);
+                    const std::string mine = "SELECT COUNT(*) FROM shared WHERE host = " + std::to_string(host);
+                    for (int32_t n = 1; n <= kRowsEach; ++n)
+                    {
+                        values.At(2).put_Long(n);
+                        zk_host::Execute(*database, "INSERT INTO shared (host, n) VALUES (?, ?)", &values);
+                        if (n % 50 == 0 && zk_host::Select(*database, mine).text(0, 0) != std::to_string(n))
+                            failures[host] += "after " + std::to_string(n) + " rows its count was " +
+                                              zk_host::Select(*database, mine).text(0, 0) + "; ";
+                    }
+                    connection->Close(true);
+                }
+                catch (const qmx::xException& error)
+                {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "0x%X", unsigned(error.get_ErrorCode()));
+                    failures[host] += "error " + std::string(code) + ": " + zk_host::Utf8(error.get_ErrorString());
+                }
+            });
+    for (std::thread& host : hosts)
+        host.join();
+    for (int host = 0; host < kHosts; ++host)
+        EXPECT_EQ("", failures[host]) << "host " << host;
+
+    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
+    const zk_host::Rows rows = zk_host::Select(*zk_host::ServedShopDatabase(connection),
+                                               "SELECT host, COUNT(*), MIN(n), MAX(n) FROM shared GROUP BY host "
+                                               "ORDER BY host");
+    ASSERT_EQ(size_t(kHosts), rows.size());
+    for (int host = 0; host < kHosts; ++host)
+    {
+        EXPECT_EQ(std::to_string(host), rows.text(host, 0));
+        EXPECT_EQ(std::to_string(kRowsEach), rows.text(host, 1));
+        EXPECT_EQ("1", rows.text(host, 2));
+        EXPECT_EQ(std::to_string(kRowsEach), rows.text(host, 3));
     }
 }
 
