@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/errors/xException.h"
 #include "examples/host/HostSql.h"
 #include "examples/host/Shop.h"
 
@@ -137,6 +138,51 @@ void WriteAnswers(int argc, char** argv, const std::string& answers)
     file << answers;
     if (!file.flush())
         throw std::runtime_error("the answers cannot be written to " + path);
+}
+
+int RunShopJob(int argc, char** argv, const ShopHost& host)
+{
+    const Clock::time_point start = Clock::now();
+    std::printf("%s\n", host.title);
+    bool same = false;
+    try
+    {
+        const ShopSize size = SizeFromArguments(argc, argv);
+        host.start();
+        std::string answers;
+        std::string before;
+        {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = host.open(false);
+            LoadShop(*database, size);
+            answers = AskShop(*database, size);
+            answers += ChangeShop(*database, size);
+            before = AskShop(*database, size);
+            host.close(*database);
+        }
+        host.between();
+        {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = host.open(true);
+            const std::string after = AskShop(*database, size);
+            same = after == before;
+            answers += before + after;
+            host.close(*database);
+        }
+        host.stop();
+        WriteAnswers(argc, argv, answers);
+    }
+    catch (const qmx::xException& error)
+    {
+        std::printf("error 0x%X: %s\n", unsigned(error.get_ErrorCode()), Utf8(error.get_ErrorString()).c_str());
+        return 1;
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("error: %s\n", error.what());
+        return 1;
+    }
+    std::printf("\nanswers after %s: %s\ndone in %.1f s\n", host.again, same ? "the same" : "DIFFERENT",
+                SecondsSince(start));
+    return same ? 0 : 1;
 }
 
 } // namespace zk_host

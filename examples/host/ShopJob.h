@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/errors/ZsqlInterfaces.h"
+#include "base/object/smart_ptr.h"
 
 namespace zk_host
 {
@@ -41,5 +43,26 @@ std::string Argument(int argc, char** argv, const char* name);
 // Writes the answers to the file named after "--answers", when there is one, for a
 // comparison of two runs; throws std::runtime_error when it cannot.
 void WriteAnswers(int argc, char** argv, const std::string& answers);
+
+// Where a host's shop lives, for RunShopJob: how the library starts and stops, how
+// the database is reached (the first time, and again after it was closed), how it
+// is closed, and what happens in between.
+struct ShopHost
+{
+    const char* title;
+    // "reopening", "reconnecting": what the second asking follows.
+    const char* again;
+    std::function<void()> start;
+    std::function<qmx::smart_ptr<qmx::zsql::I_SqlDatabase>(bool again)> open;
+    std::function<void(qmx::zsql::I_SqlDatabase&)> close;
+    std::function<void()> between;
+    std::function<void()> stop;
+};
+
+// The whole job: start, load, ask, change, ask, close, reach the database again,
+// ask once more, stop; every answer goes to the file of "--answers" when there is
+// one. Prints an error that ends the job. The exit status: 0 when the last answers
+// are the ones before closing, else 1.
+int RunShopJob(int argc, char** argv, const ShopHost& host);
 
 } // namespace zk_host

@@ -11,13 +11,10 @@
 //
 // --answers writes every answer to FILE, in the order the example host writes its
 // own, so that the two runs can be compared.
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
-#include "base/errors/xException.h"
-#include "examples/host/HostSql.h"
 #include "examples/host/RemoteHost.h"
 #include "examples/host/ShopJob.h"
 
@@ -45,50 +42,29 @@ zk_host::ServerAddress AddressFromArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::printf("zelkova host example, through a server\n");
-    bool same = false;
-    try
+    zk_host::ServerAddress address;
+    qmx::smart_ptr<qmx::I_Connection> connection;
+    zk_host::ShopHost host;
+    host.title = "zelkova host example, through a server";
+    host.again = "reconnecting";
+    host.start = [&]
     {
-        const zk_host::ShopSize size = zk_host::SizeFromArguments(argc, argv);
-        const zk_host::ServerAddress address = AddressFromArguments(argc, argv);
+        address = AddressFromArguments(argc, argv);
         zk_host::StartClient();
         std::printf("server: %s:%u%s\n", address.host.c_str(), unsigned(address.port),
                     address.caFile.empty() ? "" : " over TLS");
-        std::string answers;
-        std::string before;
-        {
-            const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
-            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
-            zk_host::LoadShop(*database, size);
-            answers = zk_host::AskShop(*database, size);
-            answers += zk_host::ChangeShop(*database, size);
-            before = zk_host::AskShop(*database, size);
-            connection->Close(true);
-        }
-        std::printf("\nclosed; connected again\n");
-        {
-            const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
-            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
-            const std::string after = zk_host::AskShop(*database, size);
-            same = after == before;
-            answers += before + after;
-            connection->Close(true);
-        }
-        zk_host::WriteAnswers(argc, argv, answers);
-        zk_host::StopClient();
-    }
-    catch (const qmx::xException& error)
+    };
+    host.open = [&](bool)
     {
-        std::printf("error 0x%X: %s\n", unsigned(error.get_ErrorCode()), zk_host::Utf8(error.get_ErrorString()).c_str());
-        return 1;
-    }
-    catch (const std::exception& error)
+        connection = zk_host::Connect(address);
+        return zk_host::ServedShopDatabase(connection);
+    };
+    host.close = [&](qmx::zsql::I_SqlDatabase&)
     {
-        std::printf("error: %s\n", error.what());
-        return 1;
-    }
-    std::printf("\nanswers after reconnecting: %s\ndone in %.1f s\n", same ? "the same" : "DIFFERENT",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    return same ? 0 : 1;
+        connection->Close(true);
+        connection = nullptr;
+    };
+    host.between = [] { std::printf("\nclosed; connected again\n"); };
+    host.stop = [] { zk_host::StopClient(); };
+    return zk_host::RunShopJob(argc, argv, host);
 }
