@@ -5,12 +5,8 @@
 // the engine and the client never share one.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +29,7 @@
 #include "tests/remote/support/EngineServerProcess.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/Watchdog.h"
+#include "tests/remote/support/WireRelay.h"
 
 namespace
 {
@@ -120,127 +117,6 @@ TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
     EXPECT_EQ(expected, answers);
 }
 
-// A relay between the client and the server that can cut the connection in the
-// middle of an answer (once armed it passes so many more bytes from the server and
-// then closes both sides), silence the server (its bytes go nowhere), or make it a
-// server of another protocol version (the header version of its first answer, the
-// one to the version probe, rewritten; the connection id comes before it).
-class CuttingRelay
-{
-public:
-    explicit CuttingRelay(uint16_t serverPort) : mServerPort(serverPort)
-    {
-        mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t length = sizeof address;
-        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(mListener, 1) != 0 ||
-            ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no relay socket");
-        mPort = ntohs(address.sin_port);
-        mThread = std::thread([this] { Pump(); });
-    }
-    ~CuttingRelay()
-    {
-        mStop = true;
-        mThread.join();
-        ::close(mListener);
-    }
-
-    uint16_t get_Port() const { return mPort; }
-    void CutAfter(int bytes) { mLeft = bytes; }
-    void Silence() { mSilent = true; }
-    void StampFirstAnswer(uint16_t version) { mStamp = version; }
-
-private:
-    static sockaddr_in Loopback(uint16_t port)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        return address;
-    }
-
-    void Pump()
-    {
-        pollfd waiting{mListener, POLLIN, 0};
-        while (!mStop && ::poll(&waiting, 1, 50) != 1)
-        {
-        }
-        if (mStop)
-            return;
-        const int client = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(mServerPort);
-        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        {
-            pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            char buffer[4096];
-            bool open = true;
-            while (open && !mStop)
-            {
-                if (::poll(both, 2, 50) <= 0)
-                    continue;
-                for (int side = 0; side < 2 && open; ++side)
-                {
-                    if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
-                        continue;
-                    ssize_t got = ::read(both[side].fd, buffer, sizeof buffer);
-                    if (got <= 0)
-                    {
-                        open = false;
-                        break;
-                    }
-                    const bool fromServer = side == 1;
-                    if (fromServer && mSilent)
-                        continue;
-                    if (fromServer)
-                        Stamp(buffer, static_cast<size_t>(got));
-                    const int left = mLeft;
-                    if (fromServer && left >= 0 && got >= left)
-                    {
-                        got = left;
-                        open = false;
-                    }
-                    else if (fromServer && left >= 0)
-                    {
-                        mLeft = left - static_cast<int>(got);
-                    }
-                    if (got > 0 && ::write(both[1 - side].fd, buffer, static_cast<size_t>(got)) != got)
-                        open = false;
-                }
-            }
-        }
-        ::close(server);
-        ::close(client);
-    }
-
-    // The connection id (4 bytes), then the packet header: marker, total length,
-    // the big-endian version at bytes 8 and 9.
-    void Stamp(char* buffer, size_t size)
-    {
-        constexpr size_t kVersionAt = 4 + 8;
-        for (size_t i = 0; i < size; ++i)
-        {
-            const size_t at = mServerBytes + i;
-            if (mStamp != 0 && (at == kVersionAt || at == kVersionAt + 1))
-                buffer[i] = static_cast<char>(at == kVersionAt ? mStamp >> 8 : mStamp & 0xFF);
-        }
-        mServerBytes += size;
-    }
-
-    uint16_t mServerPort;
-    uint16_t mPort = 0;
-    size_t mServerBytes = 0;
-    std::atomic<uint16_t> mStamp{0};
-    int mListener = -1;
-    std::atomic<int> mLeft{-1};
-    std::atomic<bool> mSilent{false};
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
 // A table of numbers the fault cases ask about: enough rows that a three-way join
 // runs for minutes and a full SELECT answers with many packets' worth of bytes.
 void FillNumbers(qmx::zsql::I_SqlDatabase& database)
@@ -265,7 +141,7 @@ struct FaultCase
     const char* name;
     // Does the fault's work on a connected database; the server and the relay
     // the connection goes through are at hand.
-    std::function<void(qmx::zsql::I_SqlDatabase&, EngineServerProcess&, CuttingRelay&)> run;
+    std::function<void(qmx::zsql::I_SqlDatabase&, EngineServerProcess&, qmx::test::WireRelay&)> run;
     uint32_t code;
 };
 
@@ -277,7 +153,7 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHangOrALos
 {
     const FaultCase cases[] = {
         {"the server killed in the middle of a query",
-         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess& server, CuttingRelay&)
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess& server, qmx::test::WireRelay&)
          {
              std::thread killer(
                  [&server]
@@ -294,14 +170,14 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHangOrALos
          },
          qmx::kErrStreamEof},
         {"the connection cut in the middle of an answer",
-         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, CuttingRelay& relay)
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, qmx::test::WireRelay& relay)
          {
              relay.CutAfter(100);
              zk_host::Select(database, "SELECT id, k FROM n ORDER BY id");
          },
          qmx::kErrStreamPartialData},
         {"a server that stops answering",
-         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, CuttingRelay& relay)
+         [](qmx::zsql::I_SqlDatabase& database, EngineServerProcess&, qmx::test::WireRelay& relay)
          {
              relay.Silence();
              zk_host::Select(database, "SELECT COUNT(*) FROM n");
@@ -317,7 +193,7 @@ TEST_F(RemoteHostTest, FaultsOnTheWireEndTheCallWithTheirErrorWithoutAHangOrALos
         options.folder = pattern;
         {
             EngineServerProcess server(options);
-            CuttingRelay relay(server.get_Port());
+            qmx::test::WireRelay relay(server.get_Port());
             zk_host::ServerAddress address = Address(server);
             address.port = relay.get_Port();
             address.answerSeconds = kAnswerSeconds;
@@ -353,21 +229,21 @@ TEST_F(RemoteHostTest, ALoginThatCannotBeMadeIsRefusedWithItsCode)
     struct LoginCase
     {
         const char* name;
-        std::function<void(zk_host::ServerAddress&, CuttingRelay&)> arrange;
+        std::function<void(zk_host::ServerAddress&, qmx::test::WireRelay&)> arrange;
         uint32_t code;
     };
     const LoginCase cases[] = {
-        {"a wrong password", [](zk_host::ServerAddress& address, CuttingRelay&) { address.password = "not it"; },
+        {"a wrong password", [](zk_host::ServerAddress& address, qmx::test::WireRelay&) { address.password = "not it"; },
          0x82503u},
         {"a server of a newer protocol version",
-         [](zk_host::ServerAddress&, CuttingRelay& relay) { relay.StampFirstAnswer(0x353); },
+         [](zk_host::ServerAddress&, qmx::test::WireRelay& relay) { relay.StampFirstAnswer(0x353); },
          qmx::kErrInconsistentPacketVersion},
     };
     for (const LoginCase& login : cases)
     {
         SCOPED_TRACE(login.name);
         EngineServerProcess server;
-        CuttingRelay relay(server.get_Port());
+        qmx::test::WireRelay relay(server.get_Port());
         zk_host::ServerAddress address = Address(server);
         address.port = relay.get_Port();
         login.arrange(address, relay);
