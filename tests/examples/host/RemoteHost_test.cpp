@@ -117,6 +117,20 @@ TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
     EXPECT_EQ(expected, answers);
 }
 
+TEST_F(RemoteHostTest, TheShopsDateFormatIsTheServedDatabasesInAnswersAndInSqlText)
+{
+    EngineServerProcess server;
+    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(Address(server));
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = zk_host::ServedShopDatabase(connection);
+    zk_host::Execute(*database, "CREATE TABLE d (id INTEGER, since DATE)");
+    zk_host::Values values;
+    values.Long(1).Date(2001, 2, 3);
+    zk_host::Execute(*database, "INSERT INTO d (id, since) VALUES (?, ?)", &values);
+    const zk_host::Rows rows = zk_host::Select(*database, "SELECT id, since FROM d WHERE since = '2001-02-03'");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("2001-02-03", rows.text(0, 1));
+}
+
 // A table of numbers the fault cases ask about: enough rows that a three-way join
 // runs for minutes and a full SELECT answers with many packets' worth of bytes.
 void FillNumbers(qmx::zsql::I_SqlDatabase& database)
