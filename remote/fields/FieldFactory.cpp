@@ -6,6 +6,7 @@
 #include "remote/fields/ZC_Link.h"
 #include "remote/fields/ZC_LinkOnValues.h"
 #include "remote/fields/ZC_ZField.h"
+#include "remote/fields/ZC_ZObjectPtr.h"
 
 namespace qmx
 {
@@ -20,7 +21,7 @@ template <class Policy> smart_ptr<I_Buffered_Field> Made(uint32_t remoteID, smar
 }
 
 // Type codes without a client field class here (Float, Double, the text, binary
-// and picture kinds, ObjectPtr, and codes that are no field type) give null.
+// and picture kinds, and codes that are no field type) give null.
 smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_ptr<I_Connection> connection)
 {
     switch (type)
@@ -55,6 +56,13 @@ smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_
         return Made<ZC_RecID_BufferedPolicy>(remoteID, std::move(connection));
     case kTypeOID:
         return Made<ZC_OID_BufferedPolicy>(remoteID, std::move(connection));
+    case kTypeObjectPtr:
+    {
+        // One object of three parts under the id: the ObjectPtr stub, the link layer
+        // (which registers it) and the field layer handed out here.
+        const ZC_Gen_Field* field = new ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>(remoteID, std::move(connection));
+        return smart_ptr<I_Buffered_Field>(const_cast<ZC_Gen_Field*>(field));
+    }
     default:
         return nullptr;
     }
@@ -76,7 +84,13 @@ smart_ptr<I_Link> Link_CreateInstance(uint32_t remoteID, smart_ptr<I_Connection>
     switch (kind)
     {
     case kLinkKind_ObjectPtr:
-        return nullptr;
+    {
+        // The link side of an ObjectPtr field: initialised without an owner table.
+        auto* proxy = new ZC_ZObjectPtr<ZC_ObjectPtr_DataBufferedPolicy>(remoteID, std::move(connection));
+        smart_ptr<I_Link> link(static_cast<I_Link*>(proxy));
+        static_cast<ZC_Gen_Field*>(proxy)->Init(nullptr, false);
+        return link;
+    }
     case kLinkKind_OnValues:
         return smart_ptr<I_Link>(new ZC_LinkOnValues(remoteID, std::move(connection)));
     default:

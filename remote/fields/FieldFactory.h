@@ -7,8 +7,10 @@
 // which have no object on the server (remote id 0).
 //
 // The result holds the only reference. Classes by type code: ZC_ZField over the
-// policy of each fixed-width type (2-11, 16, 17, 18, 28, 29). Any other code has
-// no client field class yet and gives an empty result, registering nothing.
+// policy of each fixed-width type (2-11, 16, 17, 18, 28, 29) and, for 30,
+// ZC_ZObjectPtr over the ObjectPtr column policy, which is also the I_Link of
+// that field. Any other code has no client field class yet and gives an empty
+// result, registering nothing.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,8 @@ smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, 
 
 // qmx::Link_CreateInstance: the proxy of a link that an answer names by remote id
 // and link kind, registered by its own constructor: ZC_LinkOnValues for kind 3
-// (RdbLink), ZC_Link for kinds 1 (ObjectsPtr) and 2 (BinaryLink) and any other
-// kind but 0. An ObjectPtr link (kind 0) has no client proxy class yet: empty.
+// (RdbLink), ZC_ZObjectPtr over the link-side ObjectPtr policy for kind 0
+// (initialised without an owner table), ZC_Link for every other kind.
 smart_ptr<I_Link> Link_CreateInstance(uint32_t remoteID, smart_ptr<I_Connection> connection, ELinkKind kind);
 
 } // namespace qmx

@@ -48,6 +48,13 @@ public:
     void put_RemoteID(uint32_t id) override { mRemoteID = id; }
     bool get_IsStatic() const override { return mIsStatic; }
 
+    // Whether every request of this part addresses its server object. Such a part
+    // with remote id 0 (no server object) has its requests refused before anything
+    // is sent (RemoteCall). Off by default: some proxies learn their id from the
+    // server.
+    bool get_NeedsServerObject() const { return mNeedsServerObject; }
+    void put_NeedsServerObject(bool needs) { mNeedsServerObject = needs; }
+
     // The streams cached when the connection was set (null before that).
     const smart_ptr<I_IStream>& get_CachedIStream() const { return mIn; }
     const smart_ptr<I_OStream>& get_CachedOStream() const { return mOut; }
@@ -58,6 +65,7 @@ protected:
     smart_ptr<I_IStream> mIn;
     smart_ptr<I_OStream> mOut;
     bool mIsStatic = false;
+    bool mNeedsServerObject = false;
 };
 
 } // namespace qmx

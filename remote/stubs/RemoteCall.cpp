@@ -20,6 +20,8 @@ RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool c
     : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream()),
       mCarriesSecret(carriesSecret)
 {
+    if (proxy.get_NeedsServerObject() && proxy.get_RemoteID() == 0)
+        throw xInternalError(kErrInvalidParameter, "a request to an object that the server does not have");
     if (!mConnection)
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
     if (!mIn || !mOut || mConnection->get_ID() == 0)

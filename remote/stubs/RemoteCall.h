@@ -19,6 +19,8 @@
 // the request's buffers, its compressed copy and the socket stream's send buffer
 // are wiped before they are freed or reused. The traffic log holds sizes only.
 //
+// A part that needs its server object (get_NeedsServerObject) but has remote id 0
+// fails with xInternalError 0x99513 before anything is built or sent.
 // A proxy without a connection, without cached streams or on a closed connection
 // fails with xConnectionError 0x82000 before anything is built or sent. A failure
 // of Send or Recieve may leave part of a packet in the socket, so it closes the

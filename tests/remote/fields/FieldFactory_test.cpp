@@ -10,6 +10,7 @@
 #include "remote/fields/ZC_Link.h"
 #include "remote/fields/ZC_LinkOnValues.h"
 #include "remote/fields/ZC_ZField.h"
+#include "remote/fields/ZC_ZObjectPtr.h"
 #include "tests/remote/support/StubProxies.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
@@ -77,7 +78,7 @@ TEST_F(ProxyFactoryTest, EachFixedWidthTypeCodeGivesItsFieldClassRegisteredAndIn
 TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
 {
     const size_t entries = Registry().size();
-    for (uint32_t type : {0u, 1u, 12u, 13u, 14u, 15u, 19u, 23u, 26u, 27u, 30u, 31u, 99u})
+    for (uint32_t type : {0u, 1u, 12u, 13u, 14u, 15u, 19u, 23u, 26u, 27u, 31u, 99u})
     {
         SCOPED_TRACE(type);
         EXPECT_EQ(nullptr, Field_CreateInstance(false, 0x600 + type, nullptr, Connection(), type));
@@ -87,6 +88,23 @@ TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
     ASSERT_NE(nullptr, local);
     EXPECT_EQ(entries, Registry().size());
     EXPECT_EQ(nullptr, Registry().Find(0));
+}
+
+TEST_F(ProxyFactoryTest, AnObjectPtrFieldIsAlsoItsLink)
+{
+    smart_ptr<I_Buffered_Field> field = Field_CreateInstance(false, 0x530, nullptr, Connection(), 30);
+    ASSERT_NE(nullptr, field);
+    EXPECT_NE(nullptr, dynamic_cast<ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>*>(field.get()));
+    EXPECT_EQ(static_cast<I_Field*>(field.get()), field->QueryInterface(IID_I_Field));
+    void* link = field->QueryInterface(IID_I_Link);
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(2, field->AddRef());
+    field->Release();
+    // The one registry entry leads back to the same object.
+    I_Connectable* registered = Registry().Find(0x530);
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(link, registered->QueryInterface(IID_I_Link));
+    EXPECT_EQ(static_cast<I_Field*>(field.get()), registered->QueryInterface(IID_I_Field));
 }
 
 TEST_F(ProxyFactoryTest, LinkKindsChooseTheirProxy)
@@ -101,6 +119,8 @@ TEST_F(ProxyFactoryTest, LinkKindsChooseTheirProxy)
         {kLinkKind_Binary,
          [](I_Link* link) { return dynamic_cast<ZC_Link*>(link) && !dynamic_cast<ZC_LinkOnValues*>(link); }},
         {kLinkKind_OnValues, [](I_Link* link) { return dynamic_cast<ZC_LinkOnValues*>(link) != nullptr; }},
+        {kLinkKind_ObjectPtr,
+         [](I_Link* link) { return dynamic_cast<ZC_ZObjectPtr<ZC_ObjectPtr_DataBufferedPolicy>*>(link) != nullptr; }},
     };
     uint32_t id = 0x700;
     for (const Case& c : cases)
@@ -115,9 +135,6 @@ TEST_F(ProxyFactoryTest, LinkKindsChooseTheirProxy)
         ASSERT_NE(nullptr, registered);
         EXPECT_EQ(link.get(), registered->QueryInterface(IID_I_Link));
     }
-    const size_t entries = Registry().size();
-    EXPECT_EQ(nullptr, Link_CreateInstance(0x7FF, Connection(), kLinkKind_ObjectPtr));
-    EXPECT_EQ(entries, Registry().size());
 }
 
 } // namespace
