@@ -386,8 +386,17 @@ void Value_string::StoreBytes(const char* text, uint32_t n, I_Converter* convert
         UChar* units = Units();
         const UChar* last = localizable->ConvertToUnicode(text, static_cast<int32_t>(n), units,
                                                           static_cast<int32_t>(capacity), converter);
-        mIsSingleByte = false;
-        SetEnd(2 * UnitsWritten(units, last, capacity));
+        if (last)
+        {
+            mIsSingleByte = false;
+            SetEnd(2 * UnitsWritten(units, last, capacity));
+        }
+        else
+        {
+            // A localizable that converts nothing (the client library's) leaves the
+            // text in its own bytes, which travel as 8-bit text.
+            CopyBytes(text, n);
+        }
     }
     put_IsNull(false);
 }

@@ -7,12 +7,9 @@
 #include "base/io/I_Location.h"
 #include "base/object/Array.h"
 #include "base/object/I_Field.h"
-#include "base/loader/Loader.h"
-#include "base/text/Converters.h"
 #include "base/values/I_ValueDate.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
-#include "engine/startup/ZelkovaInit.h"
 
 namespace zk_host
 {
@@ -24,34 +21,58 @@ constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(2);
 constexpr auto kNoLocks = static_cast<qmx::zsql::ELockType>(1);
 constexpr auto kForward = static_cast<qmx::zsql::ECursorDirection>(1);
 
-// The main page cache the engine starts with.
-constexpr uint32_t kCacheBytes = 16u * 1024u * 1024u;
-
 } // namespace
-
-void StartEngine(const char* componentsFolder)
-{
-    // The folder is kept as a location, which needs the engine's strings: bind first.
-    qmx::Init_ZelkovaDlls(false);
-    qmx::Zelkova_SetZComponents(componentsFolder);
-    if (qmx::ZelkovaInit(kCacheBytes) == 0)
-        throw std::runtime_error("the engine did not start");
-}
-
-void StopEngine()
-{
-    qmx::ZelkovaShutDown();
-}
 
 qmx::String Text(const std::string& utf8)
 {
     return qmx::String(utf8.c_str(), static_cast<int32_t>(utf8.size()), "UTF-8");
 }
 
+// Encoded here rather than by a converter: the client library's converters narrow
+// each unit to a byte. An 8-bit String holds the bytes it was made from, which are
+// UTF-8 in this host.
 std::string Utf8(const qmx::String& text)
 {
-    qmx::StFromUTF16 converted(text, "UTF-8");
-    return converted.c_str() ? std::string(converted.c_str(), static_cast<size_t>(converted.length())) : std::string();
+    if (text.isEmpty())
+        return std::string();
+    const size_t length = static_cast<size_t>(text.length());
+    if (text.isSingleByte())
+    {
+        const char* bytes = text.getBufferA(nullptr);
+        return bytes ? std::string(bytes, length) : std::string();
+    }
+    const qmx::UChar* units = text.getBuffer();
+    std::string utf8;
+    utf8.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        uint32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        if (code < 0x80)
+        {
+            utf8 += static_cast<char>(code);
+        }
+        else if (code < 0x800)
+        {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 qmx::smart_ptr<qmx::I_Location> DiskLocation(const std::string& path)

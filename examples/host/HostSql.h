@@ -1,7 +1,8 @@
-// What a host program needs around the SQL database object: starting and stopping
-// the engine, running SQL text with bound values, reading a cursor into rows of
-// values and printing them as a small table. The example host and the integration
-// tests both go through it, so the tests prove the path the example takes.
+// What a host program needs around the SQL database object, whichever library
+// serves it (the engine in the process, or the client library and a server):
+// running SQL text with bound values, reading a cursor into rows of values and
+// printing them as a small table. The example hosts and the integration tests all
+// go through it, so the tests prove the path the example takes.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +18,6 @@
 
 namespace zk_host
 {
-
-// Points the engine at its components folder (message texts and ICU data) and
-// starts it, which binds its string services. Throws std::runtime_error when it
-// does not start.
-void StartEngine(const char* componentsFolder);
-// Closes what is still open and stops the engine.
-void StopEngine();
 
 // UTF-8 to and from the engine's UTF-16 strings.
 qmx::String Text(const std::string& utf8);

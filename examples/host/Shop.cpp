@@ -4,7 +4,6 @@
 
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
-#include "engine/sql/CreateSqlDatabase.h"
 #include "examples/host/HostSql.h"
 
 namespace zk_host
@@ -55,33 +54,10 @@ std::string DateText(const Customer& customer)
     return text;
 }
 
-namespace
+void PutShopDateFormat(qmx::I_Database& database)
 {
-
-qmx::smart_ptr<qmx::zsql::I_SqlDatabase> NewShopDatabase(qmx::EStorageType storage, const std::string& path)
-{
-    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(storage);
-    const qmx::smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
-    base->put_Location(DiskLocation(path));
-    base->put_DateFormat(qmx::kYMD);
-    base->put_DateSep(u'-');
-    return database;
-}
-
-} // namespace
-
-qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateShopDatabase(qmx::EStorageType storage, const std::string& path)
-{
-    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = NewShopDatabase(storage, path);
-    database->get_BaseDatabase()->Create();
-    return database;
-}
-
-qmx::smart_ptr<qmx::zsql::I_SqlDatabase> OpenShopDatabase(const std::string& path)
-{
-    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = NewShopDatabase(qmx::kStorage_Disk, path);
-    database->get_BaseDatabase()->Open();
-    return database;
+    database.put_DateFormat(qmx::kYMD);
+    database.put_DateSep(u'-');
 }
 
 void CreateShopTables(qmx::zsql::I_SqlDatabase& database)

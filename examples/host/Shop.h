@@ -9,6 +9,7 @@
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/Enumerations.h"
+#include "base/object/I_Database.h"
 #include "base/object/smart_ptr.h"
 
 namespace zk_host
@@ -44,12 +45,10 @@ Order OrderRow(int32_t j);
 // The date text of a customer as the shop database shows dates: "YYYY-MM-DD".
 std::string DateText(const Customer& customer);
 
-// A new SQL database of the storage type named by the path (a RAM database keeps
-// no files), with dates in year-month-day order separated by '-', and created; or
-// the disk database at the path, opened with that date format. The format is a
-// setting of the open database object, not of the files: it is set each time.
-qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateShopDatabase(qmx::EStorageType storage, const std::string& path);
-qmx::smart_ptr<qmx::zsql::I_SqlDatabase> OpenShopDatabase(const std::string& path);
+// Dates in year-month-day order separated by '-', as the shop shows them. The
+// format is a setting of the open database object, not of its files, so a host
+// sets it each time it opens or reaches the database.
+void PutShopDateFormat(qmx::I_Database& database);
 
 // The CREATE TABLE statements of the customer table (an integer key that is unique
 // and indexed, a VARCHAR(40), a DOUBLE, a DATE and a BOOLEAN) and of the order

@@ -51,9 +51,9 @@ std::unique_ptr<char[]> CopyText(const char* text)
 } // namespace
 
 ZC_Connection::ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
-                             uint16_t port, uint16_t, const char* extraLogin)
-    : mHost(host), mUser(user), mPassword(password), mPort(port), mEncoding(CopyText(encoding)),
-      mExtraLogin(CopyText(extraLogin)), mStateVariable(kStateVariableValue),
+                             uint16_t port, uint16_t timeout, const char* extraLogin)
+    : mHost(host), mUser(user), mPassword(password), mPort(port), mAnswerTimeout(timeout),
+      mEncoding(CopyText(encoding)), mExtraLogin(CopyText(extraLogin)), mStateVariable(kStateVariableValue),
       mCompressor(new ZipCompressor(9, 32768)), mProtocolVersion(kProtocolUnknown)
 {
 }
@@ -124,6 +124,11 @@ void ZC_Connection::Connect()
         }
         if (result != 0)
             HandleError(true, nullptr, true);
+        // A server that stops answering ends the read that waits for it; the
+        // exchange that met it closes the connection, so no late answer is taken
+        // for the next one.
+        if (mAnswerTimeout != 0)
+            socket.set_recv_timeout(mAnswerTimeout);
         uint32_t id = 0;
         mIn->get(id);
         mID = id;

@@ -52,8 +52,9 @@ public:
     static constexpr uint16_t kFallbackPort = 15433;
     static constexpr uint32_t kSendBufferSize = 1440;
 
-    // Copies the texts; no traffic. The time-out is accepted and plays no part: the
-    // connect and the TLS handshake are bounded by 5 seconds, answers are not.
+    // Copies the texts; no traffic. The connect and the TLS handshake are bounded by
+    // 5 seconds; every read after them waits at most `timeout` seconds (0: without
+    // a limit), then fails with xStreamError 0x6050A and the connection closes.
     ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
                   uint16_t port, uint16_t timeout, const char* extraLogin);
     // Closes with the close command (failures ignored); a connection that was never
@@ -147,6 +148,7 @@ private:
     bool mUseSSL = false;
     String mPassword;
     uint16_t mPort;
+    uint16_t mAnswerTimeout;
     std::unique_ptr<char[]> mEncoding;
     std::unique_ptr<char[]> mExtraLogin;
     smart_ptr<I_IStream> mIn;

@@ -8,6 +8,7 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Database.h"
 #include "examples/host/HostSql.h"
+#include "examples/host/LocalEngine.h"
 #include "examples/host/Shop.h"
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
 #include "examples/host/HostSql.h"
+#include "examples/host/LocalEngine.h"
 #include "examples/host/Shop.h"
 
 namespace zk_host

@@ -95,6 +95,40 @@ TEST_F(SqlProxiesEndToEndTest, RowsInsertedWithBoundValuesComeBackThroughBothCur
     EXPECT_EQ(3, count->get_AsCursor()->get_Field(uint16_t(1))->get_Value()->get_Long());
 }
 
+TEST_F(SqlProxiesEndToEndTest, BoundTextsAndDoublesComeBackThroughBothCursors)
+{
+    test::EngineServerProcess server;
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, server.get_Port(), 5, nullptr));
+    connection->Open();
+    smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
+    ASSERT_TRUE(database);
+    EXPECT_EQ(0u, database->SqlExecute(String("CREATE TABLE people (id INTEGER, name VARCHAR(20), score DOUBLE)"),
+                                       smart_ptr<zsql::ValueList>()));
+    smart_ptr<zsql::ValueList> values(new zsql::ValueList(3, true));
+    smart_ptr<I_Value> id(CreateValueLong(true));
+    id->put_Long(1);
+    smart_ptr<I_Value> name(internal::CreateValue_String(1, 20, nullptr));
+    name->put_String(String("anna"));
+    smart_ptr<I_Value> score(CreateValueDouble(true));
+    score->put_Double(2.5);
+    values->AddItem(id);
+    values->AddItem(name);
+    values->AddItem(score);
+    EXPECT_EQ(1u, database->SqlExecute(String("INSERT INTO people (id, name, score) VALUES (?, ?, ?)"), values));
+    for (int32_t location : {1, 2})
+    {
+        SCOPED_TRACE(location);
+        smart_ptr<zsql::I_Cursor> cursor = database->SqlSelect(String("SELECT name, score FROM people"),
+                                                               test::Location(location), test::Lock(1),
+                                                               test::Direction(1), nullptr);
+        ASSERT_TRUE(cursor);
+        ASSERT_TRUE(cursor->FirstRecord());
+        EXPECT_EQ(String("anna"), cursor->get_Field(uint16_t(1))->get_Value()->get_String(-1));
+        EXPECT_EQ(2.5, cursor->get_Field(uint16_t(2))->get_Value()->get_Double());
+    }
+}
+
 TEST_F(SqlProxiesEndToEndTest, SqlThroughTheConnectionFollowsItsActiveDatabase)
 {
     test::EngineServerProcess server;

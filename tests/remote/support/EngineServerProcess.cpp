@@ -35,6 +35,8 @@ EngineServerProcess::EngineServerProcess(const Options& options)
     add("--user", options.user);
     add("--password", options.password);
     add("--version", options.versionText);
+    if (!options.folder.empty())
+        add("--folder", options.folder);
     if (options.identity)
     {
         add("--certificate", options.identity->certificate);

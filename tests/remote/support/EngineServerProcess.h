@@ -25,6 +25,9 @@ public:
         std::string user = "anna";
         std::string password = "secret";
         std::string versionText = "3.5.2";
+        // A folder keeps the served database on disk, and a server started on it
+        // again opens what an earlier one left there; without one it is in memory.
+        std::string folder;
         // With an identity every connection starts with the server's TLS handshake.
         const PeerIdentity* identity = nullptr;
     };

@@ -97,6 +97,8 @@ Bytes EngineSession::Answer(const ServerRequest& request)
         const auto cursor = mCursors.find(request.remoteID);
         if (cursor != mCursors.end())
             return AnswerCursor(request, cursor->second, in, out);
+        if (smart_ptr<I_Field> field = FieldOf(request.remoteID))
+            return AnswerField(request, *field, in, out);
         return Refusal(kErrInvalidIdentifier, Hex(request.remoteID));
     }
     catch (const MalformedRequest&)
@@ -217,6 +219,28 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
         ExpectEnd(in);
         BaseDatabase().Flush();
         break;
+    case kGetDateFormat:
+        ExpectEnd(in);
+        out.put_ShortParam(static_cast<int16_t>(BaseDatabase().get_DateFormat()));
+        break;
+    case kPutDateFormat:
+    {
+        const auto format = static_cast<EDateFormat>(in.get_ShortParam());
+        ExpectEnd(in);
+        BaseDatabase().put_DateFormat(format);
+        break;
+    }
+    case kGetDateSep:
+        ExpectEnd(in);
+        out.put_UShortParam(BaseDatabase().get_DateSep());
+        break;
+    case kPutDateSep:
+    {
+        const auto separator = static_cast<char16_t>(in.get_UShortParam());
+        ExpectEnd(in);
+        BaseDatabase().put_DateSep(separator);
+        break;
+    }
     case kGetTableByIndex:
     {
         const uint32_t index = in.get_ULongParam();

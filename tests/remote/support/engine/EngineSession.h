@@ -28,6 +28,9 @@
 //     0xEC0C0033  get_CursorCount: the cursors this connection holds on the object
 //     0x915A6BEB  get_BaseDatabase: the object's own id
 //     0xF0A164B7  get_Name, 0xEA79B07C get_TableCount, 0xFAB1E55E Flush: the engine's
+//     0xB97610DC  get_DateFormat (i16), 0x07B25555 put_DateFormat (i16),
+//     0x5AEEB563  get_DateSep (u16), 0x422B0106 put_DateSep (u16): the served
+//                 database's own, shared by every client
 //     0x0B078C46  get_Table (u32 index), 0x6185891F get_Table (string name),
 //     0x164583E9  CreateTable (string name, i16 kind, i16 storage, u32 storage kind):
 //                 the u32 id of the table (0 for none); one id per engine table
@@ -42,6 +45,8 @@
 //     0xD304C803  DeleteRecord (u32 RecID); RecID 0 is refused with 0x70504
 //     0x8FFE176D  CreateField (string name, u32 type, u16 flags, properties): u32 id
 //     get_ID, get_Name, get_RecordExists, get_RecordCount, Flush
+//   on a field of a table or a server cursor:
+//     0xA6085363  get_Precision, 0xCD55861E get_Scale (u16) of a Float or Double field
 //   the dirty-field block: u16 count, then each visible field's 1-based position and
 //   its value in the simple form (bool present, bool is-null, the value's form)
 //   a cursor is a bool (one follows), then for location 1 the whole result inline
@@ -148,6 +153,9 @@ private:
     void WriteTableStructure(AnswerParameters& out, I_Table& table);
     void WriteTableFetch(AnswerParameters& out, I_Table& table, RequestParameters& in);
     uint32_t ReadCreateField(I_Table& table, RequestParameters& in);
+    // The served field under `id` (of a table or a server cursor), or null.
+    smart_ptr<I_Field> FieldOf(uint32_t id);
+    Bytes AnswerField(const ServerRequest& request, I_Field& field, RequestParameters& in, AnswerParameters& out);
     uint32_t NewID() { return mIDs++; }
     I_Database& BaseDatabase();
 

@@ -9,6 +9,7 @@
 #include "base/io/I_Property.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Database.h"
+#include "base/object/I_TypedFields.h"
 #include "tests/remote/support/engine/EngineSession.h"
 #include "tests/remote/support/engine/ServerForms.h"
 
@@ -145,6 +146,42 @@ uint32_t EngineSession::FieldID(smart_ptr<I_Field> field)
     if (served.id == 0)
         served = ServedField{field, NewID()};
     return served.id;
+}
+
+smart_ptr<I_Field> EngineSession::FieldOf(uint32_t id)
+{
+    for (const auto& entry : mFieldIDs)
+        if (entry.second.id == id)
+            return entry.second.field;
+    for (const auto& entry : mCursors)
+    {
+        const std::vector<uint32_t>& ids = entry.second.fields;
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        if (at != ids.end())
+            return entry.second.cursor->get_Field(static_cast<uint16_t>(at - ids.begin() + 1));
+    }
+    return nullptr;
+}
+
+Bytes EngineSession::AnswerField(const ServerRequest& request, I_Field& field, RequestParameters& in,
+                                 AnswerParameters& out)
+{
+    ExpectEnd(in);
+    switch (request.command)
+    {
+    case kFieldGetPrecision:
+    case kFieldGetScale:
+    {
+        auto* approximate = static_cast<I_FldApproximate*>(field.QueryInterface(IID_I_FldApproximate));
+        if (!approximate)
+            return Refusal(kErrFeatureNotSupported, Hex(request.command));
+        out.put_UShortParam(request.command == kFieldGetPrecision ? approximate->get_Precision()
+                                                                  : approximate->get_Scale());
+        return out.Packet(kAnswerOK, kVersion300);
+    }
+    default:
+        return Refusal(kErrFeatureNotSupported, Hex(request.command));
+    }
 }
 
 void EngineSession::WriteTableStructure(AnswerParameters& out, I_Table& table)

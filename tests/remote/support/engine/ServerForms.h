@@ -94,6 +94,12 @@ enum Command : uint32_t
     kConnectionSqlExecute = 0xE2625E29,
     kPutActiveDatabase = 0x44FF61D1,
     kGetActiveDatabase = 0x2D6AF7B5,
+    kGetDateFormat = 0xB97610DC,
+    kPutDateFormat = 0x07B25555,
+    kGetDateSep = 0x5AEEB563,
+    kPutDateSep = 0x422B0106,
+    kFieldGetPrecision = 0xA6085363,
+    kFieldGetScale = 0xCD55861E,
 };
 
 inline uint16_t VersionOf(const std::string& text)

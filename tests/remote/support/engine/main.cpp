@@ -6,8 +6,8 @@
 //   zk_engine_server --components DIR [--folder DIR] [--user NAME] [--password TEXT]
 //                    [--version TEXT] [--certificate FILE --key FILE]
 //
-// With --folder the served SQL database is made on disk in that folder, else in
-// memory (named after a scratch folder that goes at the end). Exit status: 0 after
+// With --folder the served SQL database is made on disk in that folder, or opened
+// when the folder holds one from an earlier run, else in memory (named after a scratch folder that goes at the end). Exit status: 0 after
 // a clean stop, 1 for bad arguments or a failed start, 2 when a connection did not
 // end within the stop's time-out.
 #include <pthread.h>
@@ -28,6 +28,7 @@
 #include "base/object/I_Database.h"
 #include "engine/sql/CreateSqlDatabase.h"
 #include "examples/host/HostSql.h"
+#include "examples/host/LocalEngine.h"
 #include "tests/remote/support/engine/EngineServer.h"
 
 namespace
@@ -130,8 +131,13 @@ int main(int argc, char** argv)
         qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
             qmx::zsql::CreateSqlDatabase(inMemory ? qmx::kStorage_RAM : qmx::kStorage_Disk);
         const qmx::smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
-        base->put_Location(zk_host::DiskLocation(arguments.folder + "/served"));
-        base->Create();
+        const std::string path = arguments.folder + "/served";
+        base->put_Location(zk_host::DiskLocation(path));
+        // The database's files are named after its location: "served.zdb" and others.
+        if (!inMemory && std::filesystem::exists(path + ".zdb"))
+            base->Open();
+        else
+            base->Create();
         {
             qmx::test::EngineServer server(arguments.options, database);
             database = nullptr;
