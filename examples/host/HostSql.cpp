@@ -16,8 +16,9 @@ namespace zk_host
 namespace
 {
 
-// The options of a client-side cursor that takes no locks, read front to back.
-constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(2);
+// The options of a client-side cursor (the whole result in one answer) that takes no
+// locks, read front to back.
+constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(1);
 constexpr auto kNoLocks = static_cast<qmx::zsql::ELockType>(1);
 constexpr auto kForward = static_cast<qmx::zsql::ECursorDirection>(1);
 
