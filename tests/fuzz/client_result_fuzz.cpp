@@ -12,6 +12,7 @@
 #include "base/values/I_Value.h"
 #include "remote/packets/Packet.h"
 #include "remote/proxies/ZC_Cursor.h"
+#include "tests/fuzz/FuzzClient.h"
 #include "tests/fuzz/FuzzHarness.h"
 #include "tests/support/MemoryBinaryStream.h"
 
@@ -23,6 +24,7 @@ using qmx::smart_ptr;
 void ReadClientResult(const uint8_t* data, size_t size)
 {
     qmx::fuzz::InitializeEngine();
+    const smart_ptr<qmx::I_Connection> connection = qmx::fuzz::UnopenedClientConnection();
     qmx::put_ReceiveLimit(1u << 20);
     smart_ptr<qmx::test::MemoryBinaryStream> in(
         new qmx::test::MemoryBinaryStream(std::vector<uint8_t>(data, data + size)));
@@ -31,7 +33,7 @@ void ReadClientResult(const uint8_t* data, size_t size)
     {
         packet.Recieve();
         smart_ptr<qmx::zsql::I_Cursor> cursor = qmx::zsql::Cursor_CreateInstance(
-            0, nullptr, nullptr, static_cast<qmx::zsql::ECursorLocation>(qmx::zsql::kCursorLocationClient), &packet);
+            0, connection, nullptr, static_cast<qmx::zsql::ECursorLocation>(qmx::zsql::kCursorLocationClient), &packet);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
             for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
                 cursor->get_Field(i)->get_Value();

@@ -12,12 +12,11 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
-#include "remote/connection/ZC_Connection.h"
 #include "remote/packets/Packet.h"
 #include "remote/packets/PacketParams.h"
-#include "remote/proxies/ClientProxyFactories.h"
 #include "remote/proxies/SqlRequests.h"
 #include "remote/proxies/ZC_Cursor.h"
+#include "tests/fuzz/FuzzClient.h"
 #include "tests/fuzz/FuzzHarness.h"
 #include "tests/support/MemoryBinaryStream.h"
 
@@ -29,11 +28,7 @@ using qmx::smart_ptr;
 void ReadQueryAnswer(const uint8_t* data, size_t size)
 {
     qmx::fuzz::InitializeEngine();
-    // The client cursor makes its field proxies through the installed factories, on
-    // a connection: one that is never opened sends nothing and registers nothing.
-    qmx::InstallClientProxyFactories();
-    const smart_ptr<qmx::I_Connection> connection(new qmx::ZC_Connection(
-        qmx::String("fuzz"), qmx::String("fuzz"), qmx::String(), nullptr, qmx::ZC_Connection::kDefaultPort, 5, nullptr));
+    const smart_ptr<qmx::I_Connection> connection = qmx::fuzz::UnopenedClientConnection();
     qmx::put_ReceiveLimit(1u << 20);
     smart_ptr<qmx::test::MemoryBinaryStream> in(
         new qmx::test::MemoryBinaryStream(std::vector<uint8_t>(data, data + size)));
