@@ -1,14 +1,18 @@
 // The cost of the wire: the prepared INSERT with bound values and the point look-up
 // of the example host, through the client library against the engine-backed test
-// server over loopback, plain and under TLS. Each run reports the time per
-// statement and the round trips per statement, counted by a relay between the
-// client and the server. The engine and the client never share a process: the
+// server over loopback, plain and under TLS, and the same INSERT in the batch form
+// (one request carries the values of many rows, by column). Each run reports the
+// time per statement (per row for the batch) and the round trips per statement,
+// counted by a relay between the client and the server. The engine and the client never share a process: the
 // server runs as its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "base/errors/ZsqlInterfaces.h"
+#include "base/values/ValueFactory.h"
 #include "examples/host/HostSql.h"
 #include "examples/host/RemoteHost.h"
 #include "tests/remote/support/EngineServerProcess.h"
@@ -93,6 +97,41 @@ void BM_RemotePreparedInsert(benchmark::State& state)
     ReportRoundTrips(state, wire, before);
 }
 BENCHMARK(BM_RemotePreparedInsert)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The batch form: kBatch rows a request, given as one list of values per column.
+void BM_RemoteBatchedInsert(benchmark::State& state)
+{
+    constexpr uint32_t kBatch = 1000;
+    Wire& wire = WireOf(state.range(0) != 0);
+    // Keys after those of every other insert run.
+    static int32_t next = 1 << 24;
+    const uint64_t before = wire.relay->get_RoundTrips();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        qmx::smart_ptr<qmx::zsql::ValueLists> columns(new qmx::zsql::ValueLists(2, true));
+        for (int column = 0; column < 2; ++column)
+        {
+            qmx::smart_ptr<qmx::zsql::ValueList> values(new qmx::zsql::ValueList(kBatch, true));
+            for (uint32_t row = 0; row < kBatch; ++row)
+            {
+                qmx::smart_ptr<qmx::I_Value> value(qmx::CreateValueLong(true));
+                value->put_Long(column == 0 ? next + static_cast<int32_t>(row) : static_cast<int32_t>(row % 7));
+                values->AddItem(value);
+            }
+            columns->AddItem(values);
+        }
+        next += kBatch;
+        state.ResumeTiming();
+        if (wire.database->SqlExecute(qmx::String("INSERT INTO n (id, k) VALUES (?, ?)"), columns) != kBatch)
+            state.SkipWithError("the batch inserted another count of rows");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+    state.counters["rows_per_round_trip"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch /
+                           static_cast<double>(std::max<uint64_t>(1, wire.relay->get_RoundTrips() - before)));
+}
+BENCHMARK(BM_RemoteBatchedInsert)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RemotePointLookup(benchmark::State& state)
 {
