@@ -285,18 +285,22 @@ TEST_F(RemoteHostTest, ALoginThatCannotBeMadeIsRefusedWithItsCode)
     }
 }
 
+// Eight hosts, each with its own connection, insert and count their rows on the same
+// served table for a minute.
 TEST_F(RemoteHostTest, HostsAtOnceEachFindEveryRowTheyAddedAndSeeNoErrorOfAnother)
 {
     constexpr int kHosts = 8;
-    constexpr int32_t kRowsEach = 150;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     EngineServerProcess server;
     const zk_host::ServerAddress address = Address(server);
     {
         const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
-        zk_host::Execute(*zk_host::ServedShopDatabase(connection), "CREATE TABLE shared (host INTEGER, n INTEGER)");
+        zk_host::Execute(*zk_host::ServedShopDatabase(connection),
+                         "CREATE TABLE shared (host INTEGER INDEXED, n INTEGER)");
         connection->Close(true);
     }
     std::string failures[kHosts];
+    int32_t inserted[kHosts] = {};
     std::vector<std::thread> hosts;
     for (int host = 0; host < kHosts; ++host)
         hosts.emplace_back(
@@ -309,10 +313,11 @@ TEST_F(RemoteHostTest, HostsAtOnceEachFindEveryRowTheyAddedAndSeeNoErrorOfAnothe
                     zk_host::Values values;
                     values.Long(host).Long(0);
                     const std::string mine = "SELECT COUNT(*) FROM shared WHERE host = " + std::to_string(host);
-                    for (int32_t n = 1; n <= kRowsEach; ++n)
+                    for (int32_t n = 1; std::chrono::steady_clock::now() < until; ++n)
                     {
                         values.At(2).put_Long(n);
                         zk_host::Execute(*database, "INSERT INTO shared (host, n) VALUES (?, ?)", &values);
+                        inserted[host] = n;
                         if (n % 50 == 0 && zk_host::Select(*database, mine).text(0, 0) != std::to_string(n))
                             failures[host] += "after " + std::to_string(n) + " rows its count was " +
                                               zk_host::Select(*database, mine).text(0, 0) + "; ";
@@ -329,7 +334,10 @@ TEST_F(RemoteHostTest, HostsAtOnceEachFindEveryRowTheyAddedAndSeeNoErrorOfAnothe
     for (std::thread& host : hosts)
         host.join();
     for (int host = 0; host < kHosts; ++host)
+    {
         EXPECT_EQ("", failures[host]) << "host " << host;
+        EXPECT_GT(inserted[host], 0) << "host " << host;
+    }
 
     const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);
     const zk_host::Rows rows = zk_host::Select(*zk_host::ServedShopDatabase(connection),
@@ -339,9 +347,9 @@ TEST_F(RemoteHostTest, HostsAtOnceEachFindEveryRowTheyAddedAndSeeNoErrorOfAnothe
     for (int host = 0; host < kHosts; ++host)
     {
         EXPECT_EQ(std::to_string(host), rows.text(host, 0));
-        EXPECT_EQ(std::to_string(kRowsEach), rows.text(host, 1));
+        EXPECT_EQ(std::to_string(inserted[host]), rows.text(host, 1));
         EXPECT_EQ("1", rows.text(host, 2));
-        EXPECT_EQ(std::to_string(kRowsEach), rows.text(host, 3));
+        EXPECT_EQ(std::to_string(inserted[host]), rows.text(host, 3));
     }
 }
 
