@@ -8,6 +8,7 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/fields/ZC_Link.h"
 #include "remote/fields/ZC_LinkOnValues.h"
 #include "remote/fields/ZC_ZApproximate.h"
@@ -96,7 +97,23 @@ TEST_F(ProxyFactoryTest, EachTypeCodeGivesItsFieldClassRegisteredAndInitialised)
         EXPECT_EQ(static_cast<I_Field*>(field.get()), registered->QueryInterface(IID_I_Field));
         // Init made the current value.
         EXPECT_NE(nullptr, field->get_Value());
+        // RecID and OID answer as the unsigned numbers they hold.
+        const uint32_t type = c.type == kTypeRecID ? kTypeULong : c.type == kTypeOID ? kTypeULLong : c.type;
+        EXPECT_EQ(type, field->get_Type());
     }
+}
+
+TEST_F(ProxyFactoryTest, AnInitThatFailsLeavesNoProxyInTheRegistry)
+{
+    // A server-side Double asks for its precision at Init; the server refuses.
+    mSession.server->QueueReply(test::ErrorReply(0x51000, "refused"));
+    const size_t entries = Registry().size();
+    EXPECT_THROW(Field_CreateInstance(false, 0x700, nullptr, Connection(), kTypeDouble), xConnectionError);
+    EXPECT_EQ(nullptr, Registry().Find(0x700));
+    EXPECT_EQ(entries, Registry().size());
+    // A refused connection: the constructor throws and nothing is entered.
+    EXPECT_THROW(Field_CreateInstance(false, 0x701, nullptr, smart_ptr<I_Connection>(), kTypeLong), xInternalError);
+    EXPECT_EQ(nullptr, Registry().Find(0x701));
 }
 
 TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
@@ -129,6 +146,15 @@ TEST_F(ProxyFactoryTest, AnObjectPtrFieldIsAlsoItsLink)
     ASSERT_NE(nullptr, registered);
     EXPECT_EQ(link, registered->QueryInterface(IID_I_Link));
     EXPECT_EQ(static_cast<I_Field*>(field.get()), registered->QueryInterface(IID_I_Field));
+
+    // The other way: the link factory's proxy is found again as the field of its id.
+    mSession.server->QueueReply(test::ReplyWriter().Bool(true).Packet());
+    smart_ptr<I_Link> made = Link_CreateInstance(0x531, Connection(), kLinkKind_ObjectPtr);
+    ASSERT_NE(nullptr, made);
+    I_Connectable* entry = Registry().Find(0x531);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(made->QueryInterface(IID_I_Field), entry->QueryInterface(IID_I_Field));
+    EXPECT_NE(nullptr, entry->QueryInterface(IID_I_Field));
 }
 
 TEST_F(ProxyFactoryTest, LinkKindsChooseTheirProxy)
