@@ -37,6 +37,11 @@ constexpr uint32_t kErrBonjourService = 0x64501;        // ERR_BONJOUR_SERVICE_E
 constexpr uint32_t kErrBonjourSocket = 0x64502;         // ERR_BONJOUR_SOCKET_ERROR
 constexpr uint32_t kErrTableRecordNotFound = 0x70504; // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrCursorReadOnly = 0x56500;      // ERR_CURSOR_READONLY
+constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kErrMustNotBeCalled = 0x99514;    // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
+constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
+constexpr uint32_t kErrEmptyConnection = 0xA503;     // ERR_FEATURE_NOT_SUPPORTED_EMPTY_CONNECTION
+constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 // A server's answer to a login whose encoding it does not know.
 constexpr uint32_t kErrInvalidCharacterSet = 0x2C000;   // ERR_INVALID_CHARACTER_SET
 

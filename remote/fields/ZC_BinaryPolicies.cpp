@@ -53,7 +53,7 @@ void ZC_FixedBinary_BufferedPolicy::InitBinary(I_Table* table, bool local, uint3
     const smart_ptr<I_Value> value(internal::CreateValue(type, mNullable ? 1 : 0, &mMaxLength, nullptr, true));
     auto* binary = value ? static_cast<I_ValueBinary*>(value->QueryInterface(IID_I_ValueBinary)) : nullptr;
     if (!binary)
-        throw xInternalError(fieldpolicy::kErrInvalidParameter, "no binary value class for the column type");
+        throw xInternalError(kErrInvalidParameter, "no binary value class for the column type");
     mValue = value;
     mValueBinary = binary;
     mOldValue = nullptr;
@@ -205,7 +205,7 @@ void ZC_Blob_BufferedPolicy::InitBlob(I_Table* table, bool local, uint32_t type)
 {
     const smart_ptr<I_Value> value(internal::CreateValue(type, mNullable ? 1 : 0, nullptr, nullptr, true));
     if (!value)
-        throw xInternalError(fieldpolicy::kErrInvalidParameter, "no value class for the column type");
+        throw xInternalError(kErrInvalidParameter, "no value class for the column type");
     mpTable = table;
     mIsLocal = local;
     ZC_Blob_imp_For_BufferedPolicy::Init(local);

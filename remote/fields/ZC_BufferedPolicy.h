@@ -71,12 +71,6 @@
 namespace qmx
 {
 
-namespace fieldpolicy
-{
-constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
-constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
-} // namespace fieldpolicy
-
 template <class T> class ZC_BufferedPolicy : public ZC_Gen_Field, public ZC_Gen_Encryptable
 {
 public:
@@ -115,14 +109,14 @@ public:
         if (count == 0)
             return;
         if (count > std::numeric_limits<size_t>::max() / sizeof(T))
-            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+            throw xInsufficientError(kErrInsufficientMemory);
         try
         {
             mPage = NewPage(count);
         }
         catch (const std::bad_alloc&)
         {
-            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+            throw xInsufficientError(kErrInsufficientMemory);
         }
     }
     // Frees the page; the count, the null bits, the index and the values stay.
@@ -254,7 +248,7 @@ public:
         {
             const auto* proxy = static_cast<const I_Connectable*>(style->QueryInterface(IID_I_Connectable));
             if (!proxy || proxy->get_Connection().get() != ZC_Gen_Field::get_Connection().get())
-                throw xInternalError(fieldpolicy::kErrInvalidParameter,
+                throw xInternalError(kErrInvalidParameter,
                                      "an index style that is no proxy of the field's connection");
         }
         ZC_Gen_Field::put_IndexStyle(style);
@@ -317,7 +311,7 @@ public:
     void put_Value(smart_ptr<const I_Value> value) override
     {
         if (!value || !mValue)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "put_Value without a value");
+            throw xInternalError(kErrInvalidParameter, "put_Value without a value");
         KeepOldValue();
         mValue->Assign(*value);
         put_IsDirty(true);
@@ -349,7 +343,7 @@ public:
         }
         const smart_ptr<I_Value> value = get_Value(access);
         if (!value)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "SetBlank without a value");
+            throw xInternalError(kErrInvalidParameter, "SetBlank without a value");
         value->Assign(*mDefaultValue);
         StoreValue();
     }
@@ -618,7 +612,7 @@ protected:
         }
         catch (const std::bad_alloc&)
         {
-            throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+            throw xInsufficientError(kErrInsufficientMemory);
         }
     }
 
@@ -628,7 +622,7 @@ protected:
     void CheckCurrentElement() const
     {
         if (!HasCurrentElement())
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "no current element of the page");
+            throw xInternalError(kErrInvalidParameter, "no current element of the page");
     }
     T& CurrentElement() { return mPage[mCurrent]; }
     // The start of a typed policy's StoreValue: checks the current element and sets
@@ -655,13 +649,13 @@ protected:
     static void RequireArgument(const void* argument)
     {
         if (!argument)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "a required argument is null");
+            throw xInternalError(kErrInvalidParameter, "a required argument is null");
     }
     static void RequireEncryptableProxy(const I_Encryptable* child)
     {
         const auto* part = dynamic_cast<const ZC_Gen_Encryptable*>(child);
         if (!part || part->get_RemoteID() == 0)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "a child without a remote encryptable part");
+            throw xInternalError(kErrInvalidParameter, "a child without a remote encryptable part");
     }
 
 private:

@@ -75,7 +75,7 @@ protected:
     ZC_Field_imp(uint32_t remoteID, smart_ptr<I_Connection> connection)
     {
         if (!connection)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "a field proxy without a connection");
+            throw xInternalError(kErrInvalidParameter, "a field proxy without a connection");
         ZC_Field_imp::put_RemoteID(remoteID);
         ZC_Field_imp::put_Connection(connection);
         mRegistration.Enter(FieldStub(), connection);

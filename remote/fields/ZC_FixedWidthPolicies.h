@@ -84,7 +84,7 @@ protected:
         this->mIsLocal = local;
         I_Value* value = internal::CreateValue(type, this->mNullable ? 1 : 0, format, nullptr, true);
         if (!value)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "no value class for the column type");
+            throw xInternalError(kErrInvalidParameter, "no value class for the column type");
         this->mValue = value;
     }
 
@@ -219,7 +219,7 @@ private:
     I_ValueApproximate* ValueApproximate() const
     {
         if (!mValueApproximate)
-            throw xInternalError(fieldpolicy::kErrInvalidParameter, "the column value has no precision");
+            throw xInternalError(kErrInvalidParameter, "the column value has no precision");
         return mValueApproximate;
     }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/errors/xException.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/stubs/StubForms.h"
 
 namespace qmx
@@ -10,7 +11,6 @@ namespace qmx
 
 namespace
 {
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 } // namespace
 
 ZC_Link_imp::ZC_Link_imp(uint32_t remoteID, smart_ptr<I_Connection> connection)

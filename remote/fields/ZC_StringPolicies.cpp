@@ -27,7 +27,7 @@ uint32_t ElementBufferSize(uint32_t characters)
 {
     const uint64_t size = 2 * uint64_t{characters} + 2;
     if (size > UINT32_MAX)
-        throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        throw xInsufficientError(kErrInsufficientMemory);
     return static_cast<uint32_t>(size);
 }
 
@@ -105,7 +105,7 @@ void ZC_String_BufferedPolicy::CreateStringValue_(uint32_t type, uint16_t attrib
     const smart_ptr<I_Value> value(internal::CreateValue(type, attributes, &mMaxLength, localizable, true));
     auto* text = dynamic_cast<Value_string*>(value.get());
     if (!text)
-        throw xInternalError(fieldpolicy::kErrInvalidParameter, "no text value class for the column type");
+        throw xInternalError(kErrInvalidParameter, "no text value class for the column type");
     const smart_ptr<I_Connection> connection = ZC_Gen_Field::get_Connection();
     if (connection && connection->get_IsSingleByte())
         text->put_IsSingleByte(true);
@@ -244,7 +244,7 @@ Value_string& ZC_String_BufferedPolicy::Text() const
 {
     auto* text = dynamic_cast<Value_string*>(mValue.get());
     if (!text)
-        throw xInternalError(fieldpolicy::kErrInvalidParameter, "the column has no text value");
+        throw xInternalError(kErrInvalidParameter, "the column has no text value");
     return *text;
 }
 

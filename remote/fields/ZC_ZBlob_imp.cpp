@@ -35,7 +35,7 @@ std::unique_ptr<char[]> ValueBuffer(uint32_t size)
     }
     catch (const std::bad_alloc&)
     {
-        throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        throw xInsufficientError(kErrInsufficientMemory);
     }
 }
 
@@ -63,7 +63,7 @@ void FileToValue(const smart_ptr<I_Disk_Location>& location, I_FldBlob* bytes)
     const FileCloser closer(*file);
     const uint64_t length = file->get_Length();
     if (length > kLargestValueFile)
-        throw xInsufficientError(fieldpolicy::kErrInsufficientMemory);
+        throw xInsufficientError(kErrInsufficientMemory);
     if (bytes)
     {
         const uint32_t size = static_cast<uint32_t>(length);

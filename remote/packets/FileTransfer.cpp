@@ -28,7 +28,6 @@ namespace
 
 // Files are copied through a buffer of this size, never held whole.
 constexpr uint32_t kCopyPiece = 64 * 1024;
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 // The file at a location, replaced only once its new contents are complete: they
 // go into a new file beside it (same folder, a unique name, permissions 0600,

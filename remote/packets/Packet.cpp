@@ -16,8 +16,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kErrMustNotBeCalled = 0x99514;  // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
 // The compressor a packet uses when it was given none: the connection's kind.
 constexpr int16_t kCompressionLevel = 9;
 constexpr uint32_t kCompressorBufferSize = 32768;

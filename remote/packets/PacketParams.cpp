@@ -36,7 +36,6 @@ namespace
 // Arrays read from a peer start no larger than this and grow as items arrive, so
 // a count that the packet cannot back allocates nothing big.
 constexpr uint32_t kInitialArrayRoom = 64;
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 [[noreturn]] void ThrowBroken()
 {

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "base/errors/xException.h"
+#include "remote/core/ClientErrors.h"
 
 namespace qmx
 {
 
 namespace
 {
-constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
-constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
 void FreeSecretBytes(uint8_t* bytes, uint32_t)
 {
     delete[] bytes;

@@ -5,6 +5,7 @@
 #include "base/text/DateTimeHelpers.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/packets/FileTransfer.h"
 #include "remote/packets/PacketParams.h"
 #include "remote/proxies/FileRequests.h"
@@ -17,7 +18,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrEmptyConnection = 0xA503; // ERR_FEATURE_NOT_SUPPORTED_EMPTY_CONNECTION
 constexpr uint16_t kAttachWithFormatVersion = 0x352;
 
 } // namespace

@@ -31,7 +31,6 @@ const StubMethod R::kChangeUserPassword{"ChangeUserPassword(String)", 0xEA1702AA
 namespace
 {
 
-constexpr uint32_t kErrEmptyConnection = 0xA503; // ERR_FEATURE_NOT_SUPPORTED_EMPTY_CONNECTION
 
 const char kPlainPasswordRefused[] = "The server asks for the password as plain text, which is sent only over a "
                                      "verified TLS stream or with the host's permission.";

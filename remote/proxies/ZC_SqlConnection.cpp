@@ -18,7 +18,6 @@ namespace zsql
 namespace
 {
 
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 } // namespace
 

@@ -8,7 +8,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 
 template <class Factory> const Factory& Installed(const Factory& factory, const char* kind)
 {

@@ -11,7 +11,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 } // namespace
 

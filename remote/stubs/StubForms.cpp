@@ -1,6 +1,7 @@
 #include "remote/stubs/StubForms.h"
 
 #include "base/errors/xException.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/packets/FileTransfer.h"
 #include "remote/packets/PacketParams.h"
 
@@ -10,7 +11,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include "base/errors/xException.h"
 #include "base/text/NumberConversions.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/text/ClientTextRoutines.h"
 
 namespace qmx
@@ -18,8 +19,6 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInsufficientMemory = 0x53502;   // ERR_INSUFFICIENT_MEMORY
-constexpr uint32_t kErrMustNotBeCalled = 0x99514;      // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
 constexpr int32_t kMinimumGrowth = 16;
 
 // Room for `capacity` characters and a terminator, which is written; the text is
