@@ -111,6 +111,8 @@ uint32_t Binary_Socket_Stream::DoGet(void* buffer, uint32_t count)
 I_OStream& Binary_Socket_Stream::put(const void* buffer, uint32_t count)
 {
     LogTraffic(count, true);
+    if (count == 0)
+        return *this;
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     if (mBufferSize == 0)
     {

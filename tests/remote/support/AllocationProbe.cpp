@@ -42,3 +42,21 @@ void* operator new[](std::size_t size)
     qmx::test::NoteArrayAllocation(size);
     return ::operator new(size);
 }
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    qmx::test::NoteArrayAllocation(size);
+    return ::operator new(size, tag);
+}
+
+// The array forms above take their blocks from the single-object forms, so their
+// blocks go back the same way (a sanitizer checks that the two forms pair).
+void operator delete[](void* block) noexcept
+{
+    ::operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    ::operator delete(block);
+}
