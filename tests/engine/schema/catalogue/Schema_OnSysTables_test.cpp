@@ -125,6 +125,52 @@ TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
     database->Close();
 }
 
+// A kind's record is remembered once found; a record changed or deleted through the
+// table afterwards is found again, in this session and after reopening.
+TEST_F(SchemaOnSysTablesTest, AKindIsFoundWhereItsRecordIsNowAfterChangesThroughTheTable)
+{
+    const auto kindOf = [](const smart_ptr<I_TableEx>& table, uint32_t recId)
+    { return ValueAt(table, recId, "Kind")->get_Long(); };
+    {
+        const smart_ptr<Database> database = NewDatabase("moved");
+        SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+        const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+        ASSERT_EQ(vocabulary.FindDescription(-326), 85u);
+        ASSERT_EQ(vocabulary.FindDescription(-1803), 145u);
+        ASSERT_TRUE(table->put_RecID(85));
+        table->get_Field(String("Kind"))->get_Value(EValueAccess(2))->put_Long(-99);
+        table->UpdateRecord(0);
+        table->DeleteRecord(145);
+        EXPECT_EQ(vocabulary.FindDescription(-326), 0u) << "the record holds another kind now";
+        EXPECT_EQ(vocabulary.FindDescription(-99), 85u);
+        EXPECT_EQ(vocabulary.FindDescription(-1803), 0u) << "its record is gone";
+
+        vocabulary.AddNewItems();
+        const uint32_t readded = vocabulary.FindDescription(-326);
+        ASSERT_NE(readded, 0u);
+        EXPECT_NE(readded, 85u);
+        EXPECT_EQ(kindOf(table, readded), -326);
+        EXPECT_EQ(kindOf(table, vocabulary.FindDescription(-1803)), -1803);
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("moved");
+    database->Open();
+    SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+    const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+    EXPECT_EQ(table->get_RecordCount(), 146u);
+    EXPECT_EQ(vocabulary.FindDescription(-99), 85u);
+    for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+    {
+        const uint32_t recId = vocabulary.FindDescription(row.kind);
+        ASSERT_NE(recId, 0u) << row.kind;
+        EXPECT_EQ(kindOf(table, recId), row.kind);
+        const uint32_t owner =
+            row.owner ? vocabulary.FindDescription(SysItemDescription::sSysItemValues[row.owner - 1].kind) : 0;
+        EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), owner) << row.kind;
+    }
+    database->Close();
+}
+
 TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
 {
     const smart_ptr<Database> database = NewDatabase("properties");
