@@ -3,10 +3,13 @@
 // an item's subtree, the open flag, read-only databases and storage encodings.
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -218,6 +221,47 @@ TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
     const smart_ptr<I_SchemaStorable> unwritten(new StorableObject(nullptr, kSysItem_Table));
     schema.SetProperty(unwritten, kind, String("x"));
     EXPECT_EQ(items->get_RecordCount(), records) << "an object without an item writes nothing";
+    database->Close();
+}
+
+// Items of several kinds under one parent, interleaved, and the same kinds under
+// another parent: each search answers exactly the parent's items of its kind.
+TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKind)
+{
+    const smart_ptr<Database> database = NewDatabase("kinds");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t table = items.CreateElement(1, -2);
+    const uint32_t other = items.CreateElement(1, -2);
+    std::vector<uint32_t> fields;
+    fields.push_back(items.CreateElement(table, -4));
+    const uint32_t name = items.SetProperty(table, -200, u"t");
+    items.SetProperty(other, -201, 7);
+    fields.push_back(items.CreateElement(table, -4));
+    items.CreateElement(other, -4);
+    fields.push_back(items.CreateElement(table, -4));
+    const uint32_t id = items.SetProperty(table, -201, 3);
+    items.SetProperty(other, -200, u"u");
+
+    const smart_ptr<BitSet> found = items.FindSubItems(table, -4);
+    ASSERT_TRUE(found);
+    std::vector<uint32_t> ids;
+    const smart_ptr<SetIterator> it = found->get_Iterator();
+    for (uint32_t item = it->FirstItem(); item != 0; item = it->NextItem())
+        ids.push_back(item);
+    EXPECT_EQ(ids, fields);
+    const struct
+    {
+        uint32_t parent;
+        int32_t kind;
+        uint32_t expected;
+    } properties[] = {{table, -200, name}, {table, -201, id}, {table, -4, fields[0]}, {table, -202, 0},
+                      {table, -99, 0},     {fields[1], -200, 0}, {9999, -200, 0}};
+    for (const auto& p : properties)
+        EXPECT_EQ(items.FindProperty(p.parent, p.kind), p.expected) << p.parent << " " << p.kind;
+    EXPECT_EQ(items.GetProperty(other, -200, nullptr), String(u"u"));
+    EXPECT_EQ(items.GetProperty(table, -201, nullptr), String(u"3"));
+    const smart_ptr<BitSet> none = items.FindSubItems(fields[2], -4);
+    EXPECT_TRUE(!none || none->get_Count() == 0) << "a field item has no children";
     database->Close();
 }
 
