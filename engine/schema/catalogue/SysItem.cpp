@@ -51,6 +51,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     mTextValue = AsCatalogueField(
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
+    mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
 }
 
 SysItem::~SysItem() = default;
@@ -114,23 +115,42 @@ bool SysItem::DeleteElement(uint32_t id)
 
 smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
-    const smart_ptr<BitSet> ofKind =
-        mItemDescrPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(mDescription->FindDescription(kind))),
-                                 smart_ptr<const BitSet>(), kSearchDefault);
-    if (!ofKind)
-        return nullptr;
-    const smart_ptr<BitSet> underParent =
-        mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)), smart_ptr<const BitSet>(), kSearchDefault);
+    const smart_ptr<BitSet> underParent = ItemsUnder(parent);
     if (!underParent)
         return nullptr;
-    ofKind->Intersection(*underParent);
+    const uint32_t description = mDescription->FindDescription(kind);
+    const smart_ptr<BitSet> ofKind(new BitSet(underParent->get_MaxValue()));
+    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
+    for (uint32_t id = NextOfKind(*ids, ids->FirstItem(), description); id != 0;
+         id = NextOfKind(*ids, ids->NextItem(), description))
+        ofKind->Append(id);
     return ofKind;
 }
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 {
-    const smart_ptr<BitSet> items = FindSubItems(id, kind);
-    return items ? items->get_Iterator()->FirstItem() : 0;
+    const smart_ptr<BitSet> underParent = ItemsUnder(id);
+    if (!underParent)
+        return 0;
+    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
+    return NextOfKind(*ids, ids->FirstItem(), mDescription->FindDescription(kind));
+}
+
+smart_ptr<BitSet> SysItem::ItemsUnder(uint32_t parent) const
+{
+    return mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)), smart_ptr<const BitSet>(),
+                                 kSearchDefault);
+}
+
+uint32_t SysItem::NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const
+{
+    for (; id != 0; id = ids.NextItem())
+    {
+        mItemDescrPtr->ReadValue(id, mDescriptionRead);
+        if (mDescriptionRead->get_ULong() == description)
+            return id;
+    }
+    return 0;
 }
 
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const

@@ -32,6 +32,8 @@ class I_DatabaseEx;
 class I_Encryptor;
 class I_FieldEx;
 class I_TableEx;
+class I_Value;
+class SetIterator;
 class SysItemDescription;
 
 class SysItem : public I_Unknown
@@ -91,6 +93,14 @@ private:
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
     String ReadColumn(uint32_t recId, I_FieldEx* column) const;
+    // The items whose "ParentPtr" is `parent`; null when there are none. An object
+    // has few (its properties and its children), so a search by parent and a read
+    // of each one's kind is cheaper than a search by kind, which gathers the items
+    // of that kind of the whole schema.
+    smart_ptr<BitSet> ItemsUnder(uint32_t parent) const;
+    // The first item from `id` on, then going on with `ids`, whose "ItemDescrPtr" is
+    // `description`; 0 when none is left.
+    uint32_t NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const;
 
     I_FieldEx* mItemDescrPtr;
     I_FieldEx* mValue;
@@ -98,6 +108,8 @@ private:
     I_FieldEx* mParentPtr;
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
+    // A value of the "ItemDescrPtr" class that the column is read into.
+    smart_ptr<I_Value> mDescriptionRead;
 };
 
 } // namespace qmx

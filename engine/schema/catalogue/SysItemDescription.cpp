@@ -3,6 +3,7 @@
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
 #include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
@@ -239,6 +240,8 @@ SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTab
     mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String("ColumnName"), 504, 2, nullptr));
     mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String("ColumnType"), kByte, 0, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Restrict));
+    mKindRead = mKind->get_Value()->Clone(false);
+    mParentRead = mParentPtr->get_Value()->Clone(false);
 }
 
 SysItemDescription::~SysItemDescription() = default;
@@ -265,6 +268,7 @@ void SysItemDescription::Open()
 {
     UA_AssignStorageEncoding(mTable);
     mTable->get_Storage()->Open();
+    NoteRecords();
     const smart_ptr<I_Database> database = mTable->get_Database();
     if (!database || !database->get_IsReadOnly())
         AddNewItems();
@@ -272,6 +276,7 @@ void SysItemDescription::Open()
 
 void SysItemDescription::Close()
 {
+    mRecIDs.clear();
     mTable->get_Storage()->Close();
 }
 
@@ -287,7 +292,7 @@ void SysItemDescription::CreateDescription(int32_t kind, uint32_t owner, const S
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(owner);
     mColumnName->get_Value(kCatalogueWrite)->put_String(name);
     mColumnType->get_Value(kCatalogueWrite)->put_ULong(valueType);
-    mTable->AddRecord();
+    mRecIDs[kind] = mTable->AddRecord();
 }
 
 void SysItemDescription::AddAllSystemItems()
@@ -325,10 +330,14 @@ void SysItemDescription::AddNewItems()
         if (row.owner == 0)
             continue;
         const uint32_t target = FindDescription(sSysItemValues[row.owner - 1].kind);
-        if (!mTable->put_RecID(FindDescription(row.kind)))
+        const uint32_t recId = FindDescription(row.kind);
+        if (recId == 0)
             continue;
-        if (mParentPtr->get_Value()->get_ULong() == target)
+        // Only the pointer column is read; the record is loaded when it changes.
+        mParentPtr->ReadValue(recId, mParentRead);
+        if (mParentRead->get_ULong() == target)
             continue;
+        mTable->put_RecID(recId);
         mParentPtr->get_Value(kCatalogueWrite)->put_ULong(target);
         mTable->UpdateRecord(0);
     }
@@ -336,9 +345,41 @@ void SysItemDescription::AddNewItems()
 
 uint32_t SysItemDescription::FindDescription(int32_t kind) const
 {
+    const auto seen = mRecIDs.find(kind);
+    if (seen != mRecIDs.end() && HoldsKind(seen->second, kind))
+        return seen->second;
     const smart_ptr<I_Value> value(CreateValueLong());
     value->put_Long(kind);
-    return mKind->FindSingleValue(smart_ptr<const I_Value>(value), smart_ptr<const BitSet>(), kSearchDefault);
+    const uint32_t recId =
+        mKind->FindSingleValue(smart_ptr<const I_Value>(value), smart_ptr<const BitSet>(), kSearchDefault);
+    if (recId != 0)
+        mRecIDs[kind] = recId;
+    else if (seen != mRecIDs.end())
+        mRecIDs.erase(seen);
+    return recId;
+}
+
+void SysItemDescription::NoteRecords() const
+{
+    mRecIDs.clear();
+    const smart_ptr<BitSet> records = mTable->SelectAllRecords();
+    if (!records)
+        return;
+    const smart_ptr<SetIterator> ids = records->get_Iterator();
+    for (uint32_t id = ids->FirstItem(); id != 0; id = ids->NextItem())
+    {
+        mKind->ReadValue(id, mKindRead);
+        if (!mKindRead->get_IsNull())
+            mRecIDs[mKindRead->get_Long()] = id;
+    }
+}
+
+bool SysItemDescription::HoldsKind(uint32_t recId, int32_t kind) const
+{
+    if (!mTable->get_RecordExists(recId))
+        return false;
+    mKind->ReadValue(recId, mKindRead);
+    return !mKindRead->get_IsNull() && mKindRead->get_Long() == kind;
 }
 
 void SysItemDescription::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -25,6 +26,7 @@ class I_DatabaseEx;
 class I_Encryptor;
 class I_FieldEx;
 class I_TableEx;
+class I_Value;
 class String;
 
 // The storage encoding of a catalogue table: "UTF-16BE" when the database's
@@ -83,11 +85,24 @@ private:
     explicit SysItemDescription(const smart_ptr<I_TableEx>& table);
     ~SysItemDescription() override;
 
+    // Notes the kind code of every record: one read of the "Kind" column each, where
+    // reading the schema asks for a kind several hundred times.
+    void NoteRecords() const;
+    // Whether record `recId` exists and holds `kind`.
+    bool HoldsKind(uint32_t recId, int32_t kind) const;
+
     smart_ptr<I_TableEx> mTable;
     I_FieldEx* mKind;
     I_FieldEx* mParentPtr;
     I_FieldEx* mColumnName;
     I_FieldEx* mColumnType;
+    // Where kind codes were last seen: a hint only, each checked against its record
+    // before use, so a record changed or deleted by any other way is searched again.
+    // "Kind" is unique, so a record that holds the kind is the one the index names.
+    mutable std::unordered_map<int32_t, uint32_t> mRecIDs;
+    // Values of the "Kind" and "ParentPtr" classes that single columns are read into.
+    smart_ptr<I_Value> mKindRead;
+    smart_ptr<I_Value> mParentRead;
 };
 
 } // namespace qmx

@@ -3,10 +3,13 @@
 // an item's subtree, the open flag, read-only databases and storage encodings.
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -125,6 +128,52 @@ TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
     database->Close();
 }
 
+// A kind's record is remembered once found; a record changed or deleted through the
+// table afterwards is found again, in this session and after reopening.
+TEST_F(SchemaOnSysTablesTest, AKindIsFoundWhereItsRecordIsNowAfterChangesThroughTheTable)
+{
+    const auto kindOf = [](const smart_ptr<I_TableEx>& table, uint32_t recId)
+    { return ValueAt(table, recId, "Kind")->get_Long(); };
+    {
+        const smart_ptr<Database> database = NewDatabase("moved");
+        SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+        const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+        ASSERT_EQ(vocabulary.FindDescription(-326), 85u);
+        ASSERT_EQ(vocabulary.FindDescription(-1803), 145u);
+        ASSERT_TRUE(table->put_RecID(85));
+        table->get_Field(String("Kind"))->get_Value(EValueAccess(2))->put_Long(-99);
+        table->UpdateRecord(0);
+        table->DeleteRecord(145);
+        EXPECT_EQ(vocabulary.FindDescription(-326), 0u) << "the record holds another kind now";
+        EXPECT_EQ(vocabulary.FindDescription(-99), 85u);
+        EXPECT_EQ(vocabulary.FindDescription(-1803), 0u) << "its record is gone";
+
+        vocabulary.AddNewItems();
+        const uint32_t readded = vocabulary.FindDescription(-326);
+        ASSERT_NE(readded, 0u);
+        EXPECT_NE(readded, 85u);
+        EXPECT_EQ(kindOf(table, readded), -326);
+        EXPECT_EQ(kindOf(table, vocabulary.FindDescription(-1803)), -1803);
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("moved");
+    database->Open();
+    SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+    const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+    EXPECT_EQ(table->get_RecordCount(), 146u);
+    EXPECT_EQ(vocabulary.FindDescription(-99), 85u);
+    for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+    {
+        const uint32_t recId = vocabulary.FindDescription(row.kind);
+        ASSERT_NE(recId, 0u) << row.kind;
+        EXPECT_EQ(kindOf(table, recId), row.kind);
+        const uint32_t owner =
+            row.owner ? vocabulary.FindDescription(SysItemDescription::sSysItemValues[row.owner - 1].kind) : 0;
+        EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), owner) << row.kind;
+    }
+    database->Close();
+}
+
 TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
 {
     const smart_ptr<Database> database = NewDatabase("properties");
@@ -172,6 +221,47 @@ TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
     const smart_ptr<I_SchemaStorable> unwritten(new StorableObject(nullptr, kSysItem_Table));
     schema.SetProperty(unwritten, kind, String("x"));
     EXPECT_EQ(items->get_RecordCount(), records) << "an object without an item writes nothing";
+    database->Close();
+}
+
+// Items of several kinds under one parent, interleaved, and the same kinds under
+// another parent: each search answers exactly the parent's items of its kind.
+TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKind)
+{
+    const smart_ptr<Database> database = NewDatabase("kinds");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t table = items.CreateElement(1, -2);
+    const uint32_t other = items.CreateElement(1, -2);
+    std::vector<uint32_t> fields;
+    fields.push_back(items.CreateElement(table, -4));
+    const uint32_t name = items.SetProperty(table, -200, u"t");
+    items.SetProperty(other, -201, 7);
+    fields.push_back(items.CreateElement(table, -4));
+    items.CreateElement(other, -4);
+    fields.push_back(items.CreateElement(table, -4));
+    const uint32_t id = items.SetProperty(table, -201, 3);
+    items.SetProperty(other, -200, u"u");
+
+    const smart_ptr<BitSet> found = items.FindSubItems(table, -4);
+    ASSERT_TRUE(found);
+    std::vector<uint32_t> ids;
+    const smart_ptr<SetIterator> it = found->get_Iterator();
+    for (uint32_t item = it->FirstItem(); item != 0; item = it->NextItem())
+        ids.push_back(item);
+    EXPECT_EQ(ids, fields);
+    const struct
+    {
+        uint32_t parent;
+        int32_t kind;
+        uint32_t expected;
+    } properties[] = {{table, -200, name}, {table, -201, id}, {table, -4, fields[0]}, {table, -202, 0},
+                      {table, -99, 0},     {fields[1], -200, 0}, {9999, -200, 0}};
+    for (const auto& p : properties)
+        EXPECT_EQ(items.FindProperty(p.parent, p.kind), p.expected) << p.parent << " " << p.kind;
+    EXPECT_EQ(items.GetProperty(other, -200, nullptr), String(u"u"));
+    EXPECT_EQ(items.GetProperty(table, -201, nullptr), String(u"3"));
+    const smart_ptr<BitSet> none = items.FindSubItems(fields[2], -4);
+    EXPECT_TRUE(!none || none->get_Count() == 0) << "a field item has no children";
     database->Close();
 }
 
