@@ -103,6 +103,10 @@ void Index_String_Page::SetPointersTo(char* data, bool split)
         mOffsetsPhysical = 0;
         if (data)
             TakeOffsets(data, split);
+        // The cut page's own bytes, its lower half now, before the object may leave
+        // them for the upper half (their table is kept then, prefixes with it).
+        if (split && mSplitLogical != 0 && data == get_CachePtr().begin() && get_LogicalIndex() == mSplitLogical)
+            TakeSplitKeys(0);
     }
     Index_NotUnique_Page::SetPointersTo(data, split);
 }
@@ -117,10 +121,9 @@ void Index_String_Page::Split(TIndexContext& context)
         mSplitKeys.keyStates = mTable.keyStates;
         mSplitKeys.keyStamp = mTable.keyStamp;
     }
+    mSplitLogical = logical;
     Index_NotUnique_Page::Split(context);
-    // A split that only appended an empty page leaves this page as it was.
-    if (!context.newEmptyPage && get_LogicalIndex() == logical)
-        TakeSplitKeys(0);
+    mSplitLogical = 0;
     mSplitKeys = Index_Page_Tables::Table();
 }
 

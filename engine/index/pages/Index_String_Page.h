@@ -51,9 +51,9 @@ public:
     // Keeps the offsets of the page left and takes or rebuilds those of `data` when
     // the bytes may differ from those they were built for, then the base's pointers.
     void SetPointersTo(char* data, bool split) override;
-    // The base's split, after which each half that the object stood on takes the
-    // sort-key prefixes its entries had on the page before: the lower half keeps the
-    // first entries, the upper half the last ones, in their order.
+    // The base's split, after which each half takes the sort-key prefixes its entries
+    // had on the page before: the lower half keeps the first entries, the upper half
+    // the last ones, in their order.
     void Split(TIndexContext& context) override;
     void MoveHalfOfContents(char* buffer) override;
     // The page's offsets follow the writes made through this object.
@@ -143,6 +143,7 @@ private:
     Index_Page_Tables::Table mTable;
     // During a split, the prefixes of the page being cut (no keys when it had none).
     Index_Page_Tables::Table mSplitKeys;
+    uint32_t mSplitLogical = 0; // the page being cut; 0 outside a split
     // What the offsets were built for; a null source means they are not valid. The
     // physical page is 0 when the source is not a cached page.
     const char* mOffsetsData = nullptr;
