@@ -103,8 +103,47 @@ void Index_String_Page::SetPointersTo(char* data, bool split)
         mOffsetsPhysical = 0;
         if (data)
             TakeOffsets(data, split);
+        // The cut page's own bytes, its lower half now, before the object may leave
+        // them for the upper half (their table is kept then, prefixes with it).
+        if (split && mSplitLogical != 0 && data == get_CachePtr().begin() && get_LogicalIndex() == mSplitLogical)
+            TakeSplitKeys(0);
     }
     Index_NotUnique_Page::SetPointersTo(data, split);
+}
+
+void Index_String_Page::Split(TIndexContext& context)
+{
+    const uint32_t logical = get_LogicalIndex();
+    mSplitKeys = Index_Page_Tables::Table();
+    if (mTable.keyStates.size() == mTable.offsets.size())
+    {
+        mSplitKeys.keys = mTable.keys;
+        mSplitKeys.keyStates = mTable.keyStates;
+        mSplitKeys.keyStamp = mTable.keyStamp;
+    }
+    mSplitLogical = logical;
+    Index_NotUnique_Page::Split(context);
+    mSplitLogical = 0;
+    mSplitKeys = Index_Page_Tables::Table();
+}
+
+void Index_String_Page::MoveHalfOfContents(char* buffer)
+{
+    Index_NotUnique_Page::MoveHalfOfContents(buffer);
+    // The moved entries are the last ones of the page cut.
+    const uint32_t moved = static_cast<uint32_t>(mTable.offsets.size());
+    if (moved <= mSplitKeys.keyStates.size())
+        TakeSplitKeys(static_cast<uint32_t>(mSplitKeys.keyStates.size()) - moved);
+}
+
+void Index_String_Page::TakeSplitKeys(uint32_t first)
+{
+    const size_t count = mTable.offsets.size();
+    if (mTable.keyStates.size() == count || first + count > mSplitKeys.keyStates.size())
+        return;
+    mTable.keys.assign(mSplitKeys.keys.begin() + first, mSplitKeys.keys.begin() + first + count);
+    mTable.keyStates.assign(mSplitKeys.keyStates.begin() + first, mSplitKeys.keyStates.begin() + first + count);
+    mTable.keyStamp = mSplitKeys.keyStamp;
 }
 
 void Index_String_Page::UpgradeLockToWrite()

@@ -51,6 +51,11 @@ public:
     // Keeps the offsets of the page left and takes or rebuilds those of `data` when
     // the bytes may differ from those they were built for, then the base's pointers.
     void SetPointersTo(char* data, bool split) override;
+    // The base's split, after which each half takes the sort-key prefixes its entries
+    // had on the page before: the lower half keeps the first entries, the upper half
+    // the last ones, in their order.
+    void Split(TIndexContext& context) override;
+    void MoveHalfOfContents(char* buffer) override;
     // The page's offsets follow the writes made through this object.
     void UpgradeLockToWrite() override;
     // A prefix search for the last match (compare length and right-search flag set)
@@ -128,11 +133,17 @@ private:
     // The offset of `entry` from the first entry.
     uint32_t OffsetOf(const char* entry) const;
     char* FirstEntry() const;
+    // The prefixes of the split page's entries from `first` on for the entries the
+    // object now points at, when it has none of its own and they lie within that page.
+    void TakeSplitKeys(uint32_t first);
 
     Index_String* mStringIndex;
     // The entry offsets and the entries' sort-key prefixes of the bytes the object
     // points at.
     Index_Page_Tables::Table mTable;
+    // During a split, the prefixes of the page being cut (no keys when it had none).
+    Index_Page_Tables::Table mSplitKeys;
+    uint32_t mSplitLogical = 0; // the page being cut; 0 outside a split
     // What the offsets were built for; a null source means they are not valid. The
     // physical page is 0 when the source is not a cached page.
     const char* mOffsetsData = nullptr;

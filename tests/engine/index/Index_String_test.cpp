@@ -712,6 +712,45 @@ TEST_F(StringIndexTest, AnAddedEntryTakesThePrefixOfItsText)
     EXPECT_EQ(order.size(), localizable->collator.prefixesMade);
 }
 
+// A split hands each half the prefixes its entries had, whichever half the add that
+// split the page goes to: look-ups of every text after the split make the prefixes of
+// the values looked up and of the new fences, and find every text where it was added.
+TEST_F(StringIndexTest, EntriesKeepTheirPrefixesThroughASplit)
+{
+    localizable->collator.prefixes = true;
+    const auto textOf = [](char16_t first, uint32_t i)
+    { return first + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'A' + i / 26); };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < 40; ++i)
+        order.push_back(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    // Until the page splits, each text below all others (the last lands in the lower
+    // half) or above all others (in the upper half).
+    for (const bool lower : {true, false})
+    {
+        SCOPED_TRACE(lower);
+        Make();
+        std::vector<std::u16string> texts;
+        for (uint32_t i : order)
+        {
+            texts.push_back(textOf(u'p', i));
+            Add(texts.back(), static_cast<uint32_t>(texts.size()));
+        }
+        ASSERT_EQ(1u, index->get_DataPageCount());
+        for (uint32_t i = 0; i < 400 && index->get_DataPageCount() == 1; ++i)
+        {
+            texts.push_back(lower ? textOf(u'a', 399 - i) : textOf(u'z', i));
+            Add(texts.back(), static_cast<uint32_t>(texts.size()));
+        }
+        ASSERT_EQ(2u, index->get_DataPageCount());
+        localizable->collator.prefixesMade = 0;
+        for (uint32_t k = 0; k < texts.size(); ++k)
+            EXPECT_EQ(std::vector<uint32_t>{k + 1}, IdsOf(index->FindAsArraySet(Text(texts[k]), 500)));
+        EXPECT_LE(localizable->collator.prefixesMade, texts.size() + 4);
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+    }
+}
+
 TEST_F(StringIndexTest, ReopenedIndexReadsItsPages)
 {
     Make();
