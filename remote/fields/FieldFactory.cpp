@@ -87,8 +87,8 @@ smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_
     {
         // One object of three parts under the id: the ObjectPtr stub, the link layer
         // (which registers it) and the field layer handed out here.
-        const ZC_Gen_Field* field = new ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>(remoteID, std::move(connection));
-        return smart_ptr<I_Buffered_Field>(const_cast<ZC_Gen_Field*>(field));
+        auto* proxy = new ZC_ZObjectPtr<ZC_ObjectPtr_BufferedPolicy>(remoteID, std::move(connection));
+        return smart_ptr<I_Buffered_Field>(static_cast<ZC_Gen_Field*>(proxy));
     }
     default:
         return nullptr;
