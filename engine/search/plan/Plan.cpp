@@ -49,7 +49,7 @@ bool Plan::AnswersAgain() const
         // A NULL constant is planned as a scan, and another object may be of
         // another type: either way the planner would choose anew.
         const smart_ptr<I_Value> now = read.first->toValue();
-        if (now.get() != read.second.get() || now->get_IsNull())
+        if (!now || now.get() != read.second.get() || now->get_IsNull())
             return false;
     }
     return true;
