@@ -108,9 +108,10 @@ void JournaledFile::NoteWritten(uint64_t position, uint64_t end)
 
 bool JournaledFile::WritesOnlyKnownZeros(const char* buffer, uint64_t position, uint32_t count) const
 {
-    if (position < mZerosFrom || position + count > mZerosTo)
+    if (count == 0 || position < mZerosFrom || position + count > mZerosTo)
         return false;
-    return std::all_of(buffer, buffer + count, [](char byte) { return byte == 0; });
+    // Every byte equals its successor and the first is zero; memcmp is the fast scan.
+    return buffer[0] == 0 && std::memcmp(buffer, buffer + 1, count - 1) == 0;
 }
 
 void JournaledFile::WriteHeld()
