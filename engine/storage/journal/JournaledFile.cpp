@@ -81,6 +81,39 @@ JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_p
     return &held;
 }
 
+void JournaledFile::NoteLength(uint64_t physical, uint64_t length)
+{
+    if (length > physical)
+    {
+        // Growth that follows known zeros at the end of the file extends them.
+        if (mZerosFrom >= mZerosTo || mZerosTo != physical)
+            mZerosFrom = physical;
+        mZerosTo = length;
+        return;
+    }
+    mZerosTo = std::min(mZerosTo, length);
+    mZerosFrom = std::min(mZerosFrom, mZerosTo);
+}
+
+void JournaledFile::NoteWritten(uint64_t position, uint64_t end)
+{
+    if (end <= mZerosFrom || position >= mZerosTo)
+        return;
+    // One run is kept: the part above the write, else the part below it.
+    if (end < mZerosTo)
+        mZerosFrom = end;
+    else
+        mZerosTo = std::max(position, mZerosFrom);
+}
+
+bool JournaledFile::WritesOnlyKnownZeros(const char* buffer, uint64_t position, uint32_t count) const
+{
+    if (count == 0 || position < mZerosFrom || position + count > mZerosTo)
+        return false;
+    // Every byte equals its successor and the first is zero; memcmp is the fast scan.
+    return buffer[0] == 0 && std::memcmp(buffer, buffer + 1, count - 1) == 0;
+}
+
 void JournaledFile::WriteHeld()
 {
     if (mHeld.empty())
@@ -131,6 +164,8 @@ void JournaledFile::DoClose()
         SyncChanges();
     }
     File_Posix::DoClose();
+    mZerosFrom = 0;
+    mZerosTo = 0;
 }
 
 void JournaledFile::DoCreate()
@@ -155,9 +190,9 @@ void JournaledFile::DoPutLength(uint64_t length)
 {
     if (get_IsReadOnly())
         throw xOSFileError(kErrFileReadOnly);
+    const uint64_t physical = DiskIo::Get().Length(get_Descriptor());
     if (IsJournaling())
     {
-        const uint64_t physical = DiskIo::Get().Length(get_Descriptor());
         const uint64_t current = mLength == kUnknownLength ? physical : mLength;
         // The length the file has already: nothing to cut, save or sync.
         if (length == current && length == physical)
@@ -195,6 +230,7 @@ void JournaledFile::DoPutLength(uint64_t length)
         }
     }
     DiskIo::Get().Truncate(get_Descriptor(), length);
+    NoteLength(physical, length);
     mChanged = true;
     mUnsynced = true;
 }
@@ -230,6 +266,9 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
 {
     if (get_IsReadOnly())
         throw xOSFileError(kErrFileReadOnly);
+    if (WritesOnlyKnownZeros(buffer, position, count))
+        return count;
+    NoteWritten(position, position + count);
     if (!IsJournaling())
     {
         mChanged = true;

@@ -10,12 +10,16 @@
 // through: rolling back cuts the file to its committed length. A write that changes no byte
 // of a block not saved yet is dropped, so that a volume that rewrites its header as
 // it is stays untouched. Cutting the file saves the blocks it cuts off first; setting
-// the length it has changes nothing. Between two commits at most kHeldBlocks are
-// held: then the journal syncs once and they are written together, so that a long
-// load syncs once per group of blocks, not once per block. While the journal is
-// flushing (RollbackJournal::FlushScope) every block is held until the commit, whose
-// one sync serves them all. Without an active journal (Create until its first commit,
-// a read-only database, after Close) the file writes straight through.
+// the length it has changes nothing. Bytes that the file grew over by a length change
+// read as zeros until something is written there: a write of nothing but zeros to
+// them (a volume clears the rest of each segment it adds) is dropped, so that they
+// stay a hole instead of reaching the disk twice, as zeros and then as the pages
+// written there. Between two commits at most kHeldBlocks are held: then the journal
+// syncs once and they are written together, so that a long load syncs once per group
+// of blocks, not once per block. While the journal is flushing
+// (RollbackJournal::FlushScope) every block is held until the commit, whose one sync
+// serves them all. Without an active journal (Create until its first commit, a
+// read-only database, after Close) the file writes straight through.
 //
 // The file's bytes and length go through DiskIo, so that a test can watch them.
 #pragma once
@@ -81,6 +85,11 @@ private:
     // block when `hold` is set.
     HeldBlock* SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got, bool hold);
     uint64_t BaseBlocks() const;
+    // The known zeros after a length change from `physical` to `length`.
+    void NoteLength(uint64_t physical, uint64_t length);
+    // Bytes from `position` to `end` no longer known to be zeros.
+    void NoteWritten(uint64_t position, uint64_t end);
+    bool WritesOnlyKnownZeros(const char* buffer, uint64_t position, uint32_t count) const;
 
     RollbackJournal* mJournal;
     uint16_t mSlot;
@@ -91,6 +100,10 @@ private:
     bool mCreated = false;
     // Written or cut since the file's last sync.
     bool mUnsynced = false;
+    // Bytes [mZerosFrom, mZerosTo) of the disk file are zeros: the file grew over
+    // them and nothing was written there since, held bytes included.
+    uint64_t mZerosFrom = 0;
+    uint64_t mZerosTo = 0;
 };
 
 } // namespace qmx

@@ -1,8 +1,9 @@
 // The rollback journal under a volume file: whatever a crash between two commits
 // leaves is rolled back to the bytes and length of the first; a crash after a commit
 // keeps it; new bytes of committed blocks wait for the journal's sync, which comes
-// once per group of blocks, and a file made since the commit goes. Journals of the
-// first version still roll back.
+// once per group of blocks, and a file made since the commit goes. Zeros written where
+// the file grew stay a hole, read and roll back as zeros. Journals of the first
+// version still roll back.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -295,6 +296,114 @@ TEST_F(RollbackJournalTest, BlocksThatHeldZerosComeBackFromTheirShortenedRecords
     EXPECT_FALSE(ReadBytes(mPaths[0]) == committed);
     Recover();
     EXPECT_TRUE(ReadBytes(mPaths[0]) == committed);
+}
+
+// Counts the bytes of writes that hold nothing but zeros.
+class ZeroWritesIo : public DiskIo
+{
+public:
+    void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position) override
+    {
+        if (std::all_of(buffer, buffer + count, [](char byte) { return byte == 0; }))
+            zeroBytes += count;
+        DiskIo::Write(descriptor, buffer, count, position);
+    }
+    uint64_t zeroBytes = 0;
+};
+
+struct ZeroCase
+{
+    const char* name;
+    // Applies the same changes to the file and to a model of its bytes.
+    std::function<void(I_File&, std::string&)> apply;
+    uint64_t zeroBytesWritten;
+};
+
+void ModelWrite(I_File& file, std::string& model, uint64_t at, const std::string& bytes)
+{
+    file.Write(bytes.data(), at, static_cast<uint32_t>(bytes.size()));
+    if (model.size() < at + bytes.size())
+        model.resize(at + bytes.size());
+    model.replace(at, bytes.size(), bytes);
+}
+
+void ModelLength(I_File& file, std::string& model, uint64_t length)
+{
+    file.put_Length(length, true);
+    model.resize(length);
+}
+
+const std::string kZeros(8 * size_t(kBlock), '\0');
+
+const ZeroCase kZeroCases[] = {
+    {"a segment added at the end, its first page written, the rest cleared",
+     [](I_File& f, std::string& m)
+     {
+         const uint64_t end = m.size();
+         ModelLength(f, m, end + 8 * kBlock);
+         ModelWrite(f, m, end, Pattern(kBlock, 's'));
+         ModelWrite(f, m, end + kBlock, kZeros.substr(kBlock));
+     },
+     0},
+    {"zeros over bytes written where the file grew",
+     [](I_File& f, std::string& m)
+     {
+         const uint64_t end = m.size();
+         ModelLength(f, m, end + 8 * kBlock);
+         ModelWrite(f, m, end + 2 * kBlock, Pattern(100, 'w'));
+         ModelWrite(f, m, end, kZeros.substr(0, 3 * kBlock));
+     },
+     3 * kBlock},
+    {"zeros that make the file longer",
+     [](I_File& f, std::string& m)
+     {
+         const uint64_t end = m.size();
+         ModelLength(f, m, end + kBlock);
+         ModelWrite(f, m, end, kZeros.substr(0, 2 * kBlock));
+     },
+     2 * kBlock},
+    {"a cut, a growth, zeros over the cut blocks around a page written there",
+     [](I_File& f, std::string& m)
+     {
+         const uint64_t end = m.size();
+         ModelLength(f, m, 5000);
+         ModelLength(f, m, end + 4 * kBlock);
+         ModelWrite(f, m, 5000, kZeros.substr(0, 3 * kBlock - 5000));
+         ModelWrite(f, m, 3 * kBlock, Pattern(kBlock, 'p'));
+         ModelWrite(f, m, 4 * kBlock, kZeros);
+     },
+     0},
+};
+
+TEST_F(RollbackJournalTest, ZerosWrittenWhereTheFileGrewStayAHoleAndBlocksWrittenThereLaterRollBack)
+{
+    ZeroWritesIo io;
+    DiskIo::Install(&io);
+    for (const ZeroCase& change : kZeroCases)
+    {
+        SCOPED_TRACE(change.name);
+        WriteBytes(mPaths[0], mCommitted);
+        Begin();
+        std::string model = mCommitted;
+        io.zeroBytes = 0;
+        change.apply(*mFile, model);
+        EXPECT_EQ(change.zeroBytesWritten, io.zeroBytes);
+        EXPECT_TRUE(Contents(*mFile) == model) << "read as written";
+        mJournal->Commit();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == model) << "committed as written";
+
+        // Blocks first written after the commit, some inside the hole: each comes back.
+        const std::string committed = model;
+        ModelWrite(*mFile, model, 2 * kBlock + 7, Pattern(model.size() - 2 * kBlock - 7, 'l'));
+        ModelWrite(*mFile, model, model.size(), Pattern(kBlock, 'g'));
+        mJournal->Sync();
+        mFile->WriteHeld();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == model) << "the late writes reached the file";
+        Crash();
+        Recover();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == committed) << "rolled back to the commit";
+    }
+    DiskIo::Install(nullptr);
 }
 
 TEST_F(RollbackJournalTest, AJournalOfTheFirstVersionIsStillRolledBack)
