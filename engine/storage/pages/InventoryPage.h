@@ -7,9 +7,19 @@
 //
 // DecodePhysicalNumber and OnDelete are hooks for inventories that keep flags in the
 // entries (the index's); every scan below decodes the entries it reads.
+//
+// Entries 1..K are also kept in memory, as stored (flags included), in machine order,
+// once the first look-up asked for one: a page search asks for several a step, and
+// each read through the logical file costs a hundred instructions. The copy follows
+// every write made here (Update, Insert, Delete; moving a page updates its entry
+// through Update) and is forgotten (Forget) whenever the file may have changed in
+// another way: the paged file forgets it on create, open, reading its header and
+// close. A write that throws leaves it forgotten. Entries past K are always read from
+// the file.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/storage/pages/I_PageFile.h"
 #include "engine/storage/pages/Page.h"
@@ -49,6 +59,9 @@ public:
 
     uint32_t get_EntriesPerPage() const;
 
+    // Drops the copy of the entries; the next look-up reads them again.
+    void Forget();
+
 protected:
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
@@ -58,6 +71,14 @@ protected:
     // Calls `visit`(L, decoded entry) for L = 1..count in order until it returns
     // false; reads the entries in blocks.
     template <class Visit> void ForEachEntry(uint32_t count, Visit visit);
+
+private:
+    // The copy of entries 1..K as stored, taken when it was forgotten and K > 0.
+    bool MakeCopy();
+
+    // Entry L at index L - 1; meaningful only while mCopied.
+    std::vector<uint32_t> mEntries;
+    bool mCopied = false;
 };
 
 } // namespace qmx
