@@ -96,7 +96,7 @@ bool InventoryPage::MakeCopy()
     return true;
 }
 
-uint32_t InventoryPage::get_LogicalToPhysical(uint32_t logical)
+uint32_t InventoryPage::ReadStoredEntry(uint32_t logical)
 {
     if (logical == 0)
         return 0;

@@ -36,7 +36,7 @@ public:
     // else 0 (also for K < 2).
     virtual uint8_t get_Fragmentation();
     // Entry L as stored; 0 for L = 0.
-    virtual uint32_t get_LogicalToPhysical(uint32_t logical);
+    virtual uint32_t get_LogicalToPhysical(uint32_t logical) { return StoredEntry(logical); }
     // The first L whose decoded entry is N, else 0.
     virtual uint32_t get_PhysicalToLogical(uint32_t physical);
     // Removes entry L of a page already gone (K no longer counts it): entries
@@ -63,6 +63,13 @@ public:
     void Forget();
 
 protected:
+    uint32_t StoredEntry(uint32_t logical)
+    {
+        // L = 0 wraps around and is read the slow way, which answers 0.
+        if (mCopied && logical - 1 < mEntries.size())
+            return mEntries[logical - 1];
+        return ReadStoredEntry(logical);
+    }
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
     void ReadEntries(uint32_t first, uint32_t count, uint32_t* entries);
@@ -75,6 +82,8 @@ protected:
 private:
     // The copy of entries 1..K as stored, taken when it was forgotten and K > 0.
     bool MakeCopy();
+    // Entry L from the copy, made first when there is none, or from the file.
+    uint32_t ReadStoredEntry(uint32_t logical);
 
     // Entry L at index L - 1; meaningful only while mCopied.
     std::vector<uint32_t> mEntries;
