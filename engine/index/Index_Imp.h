@@ -97,6 +97,8 @@ public:
     uint32_t get_CatalogPageCount() const override;
     uint32_t get_DataPageCount() override;
     smart_ptr<I_Value> get_BaseValue() const override { return mBaseValue; }
+    // The same value without a counted reference, for the comparisons of a search.
+    const I_Value& BaseValue() const { return *mBaseValue; }
     bool get_IsStandalone() const override { return mStandalone; }
     void put_IsStandalone(bool standalone) override { mStandalone = standalone; }
     smart_ptr<I_Unknown> get_Index2() const override { return mIndex2; }

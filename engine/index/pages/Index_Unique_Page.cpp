@@ -53,7 +53,7 @@ bool Index_Unique_Page::SwapFlag() const
 
 int32_t Index_Unique_Page::CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const
 {
-    return mIndex->get_BaseValue()->CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
+    return mIndex->BaseValue().CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
 }
 
 uint16_t Index_Unique_Page::get_ValueArraySize()
@@ -86,7 +86,7 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
     context.comparedPage = fence.logical;
     if (fence.values == 0)
         return 0;
-    const I_Value& base = *mIndex->get_BaseValue();
+    const I_Value& base = mIndex->BaseValue();
     if (base.CompareToIndexValue(context.value, fence.first, 0, SwapFlag()) < 0)
         return -1;
     return base.CompareToIndexValue(context.value, fence.last, 0, SwapFlag()) > 0 ? 1 : 0;
@@ -95,6 +95,14 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
     const uint32_t count = get_Count();
+    // After a search or an add at the last entry, a load in key order adds after it
+    // again: one comparison finds that place.
+    if (count != 0 && mCurrent + 1 >= count && CompareWithEntry(context.value, count - 1) > 0)
+    {
+        mCurrent = count;
+        mFound = false;
+        return false;
+    }
     uint32_t low = 0;
     uint32_t high = count;
     while (low < high)
