@@ -50,9 +50,13 @@ bool Index_Imp::RememberPositionedPage()
     uint32_t lastBytes = 0;
     if (!mDataPage->ReadFence(fence, firstBytes, lastBytes))
         return false;
-    // A write seldom changes the first or the last value of a page: the prefixes
-    // made before are offered again when it did not.
-    mDirectory.TakePrefixes(fence, firstBytes, lastBytes);
+    // A write seldom changes the first or the last value of a page: when it did not,
+    // the entry keeps its copies and the prefixes made of them.
+    if (Index_Page_Fence* kept = mDirectory.Refresh(fence, firstBytes, lastBytes))
+    {
+        mDataPage->MakeFencePrefixes(*kept);
+        return true;
+    }
     mDataPage->MakeFencePrefixes(fence);
     mDirectory.Remember(fence, firstBytes, lastBytes);
     return true;

@@ -53,10 +53,11 @@ public:
     bool Find(uint32_t logical, Index_Page_Fence& fence) const;
     // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
     void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
-    // The key prefixes that the entry of the fence's page last held into the fence,
-    // known or forgotten, when its copies hold the same value bytes; false, with the
-    // fence left alone, otherwise.
-    bool TakePrefixes(Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes) const;
+    // When the entry of the fence's page, known or forgotten, holds copies of the same
+    // first and last value bytes: the entry takes the fence's counts, keeps its copies
+    // and the key prefixes made of them, becomes known and is returned, its value
+    // pointers leading into its copies. Null, with the entry left alone, otherwise.
+    Index_Page_Fence* Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
     void Forget(uint32_t logical);
     void ForgetAll();
     // A logical page was inserted at L (the pages from L on moved up by one) or
