@@ -151,6 +151,12 @@ public:
     // Index_Imp_Search.cpp); false, with the page left as it was, when there is no
     // data page and the context does not ask to make one.
     virtual bool FindPage(TIndexContext& context);
+    // The page search of an add; FindPage here.
+    virtual void FindPageToAdd(TIndexContext& context) { FindPage(context); }
+    // Counts every write of a page of the file, every page made or deleted and every
+    // drop of the derived data: a place found while it stays the same is still the
+    // place.
+    uint32_t get_PageWrites() const { return mPageWrites; }
     virtual bool IsGoodDataPageNumber(uint32_t logical) const;
     virtual bool IsGoodCatalogPageNumber(uint32_t logical) const;
     // The inventory, the catalogue page object and the kind's data page, which
@@ -251,6 +257,7 @@ private:
     uint32_t mDistinctCount = 0;
     uint64_t mReserved64 = 0;
     uint32_t mReserved32 = 0;
+    uint32_t mPageWrites = 0;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
     Index_Page_Tables mPageTables;

@@ -74,12 +74,14 @@ int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
 
 void Index_Imp::DropDerivedData()
 {
+    ++mPageWrites;
     mDirectory.Drop();
     mPageTables.Drop();
 }
 
 void Index_Imp::OnPageWritten(const Page& page)
 {
+    ++mPageWrites;
     mPageTables.OnPageChanged(page.get_PhysicalIndex());
     if (!mDirectory.get_IsMade())
         return;
@@ -94,6 +96,7 @@ void Index_Imp::OnPageWritten(const Page& page)
 void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnMakeNewLogicalPage(logical, physical);
+    ++mPageWrites;
     mPageTables.OnPageChanged(physical);
     mDirectory.OnPageInserted(logical);
 }
@@ -101,6 +104,7 @@ void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
 void Index_Imp::OnDeleteLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnDeleteLogicalPage(logical, physical);
+    ++mPageWrites;
     mPageTables.OnPageChanged(physical);
     mDirectory.OnPageDeleted(logical);
 }
