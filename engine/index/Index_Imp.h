@@ -173,6 +173,9 @@ public:
     // directory when it knows the page, else on the page, which is then positioned
     // and remembered.
     int32_t ComparePage(uint32_t logical, TIndexContext& context);
+    // The kind's comparison of the context's value with data page L through the
+    // directory, into `result`, when it knows the page; false otherwise.
+    bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);
     // Makes the directory fit the data pages and remembers the positioned page;
     // every page search starts here. True when the directory now describes the page
     // the data page object stands on.

@@ -62,11 +62,24 @@ bool Index_Imp::RememberPositionedPage()
     return true;
 }
 
+bool Index_Imp::CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result)
+{
+    const Index_Page_Fence* known = mDirectory.Known(logical);
+    if (!known)
+        return false;
+    if (mDataPage->CompareFencePrefixes(context, logical, *known, result))
+        return true;
+    Index_Page_Fence fence;
+    mDirectory.Find(logical, fence);
+    result = mDataPage->CompareFence(context, fence);
+    return true;
+}
+
 int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
 {
-    Index_Page_Fence fence;
-    if (mDirectory.Find(logical, fence))
-        return mDataPage->CompareFence(context, fence);
+    int32_t result = 0;
+    if (CompareKnownPage(logical, context, result))
+        return result;
     PositionDataPage(logical);
     RememberPositionedPage();
     return mDataPage->Compare(context);
@@ -181,9 +194,9 @@ bool Index_Imp::FindPage(TIndexContext& context)
     {
         // By the fence the directory was just told, which carries what the kind
         // derived of it (the sort-key prefixes of its values).
-        Index_Page_Fence fence;
-        context.compareResult = positionedKnown && mDirectory.Find(current, fence)
-                                    ? mDataPage->CompareFence(context, fence)
+        int32_t known = 0;
+        context.compareResult = positionedKnown && CompareKnownPage(current, context, known)
+                                    ? known
                                     : mDataPage->Compare(context);
         if (context.compareResult == 0)
         {

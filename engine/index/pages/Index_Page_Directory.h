@@ -51,6 +51,9 @@ public:
 
     // The fence of logical page L, pointing into the entry's copies, when it is known.
     bool Find(uint32_t logical, Index_Page_Fence& fence) const;
+    // The known entry of L in place, for reading its counts and prefixes: its value
+    // pointers and its logical number may be those of an earlier place.
+    const Index_Page_Fence* Known(uint32_t logical) const;
     // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
     void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
     // When the entry of the fence's page, known or forgotten, holds copies of the same

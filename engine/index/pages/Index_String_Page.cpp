@@ -198,6 +198,20 @@ int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Ind
     return Index_NotUnique_Page::CompareToFenceValue(context, fence, first, compareLength);
 }
 
+bool Index_String_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                                             int32_t& result)
+{
+    if (fence.values == 0 || !fence.prefixed || (context.recID == 0 && CompareLengthOf(context) != 0) ||
+        !ValuePrefixOf(context) || context.kindPrefixStamp != fence.prefixStamp || Inventory().get_IsPageBig(logical))
+        return false;
+    const SortKeyPrefix& value = context.kindPrefix;
+    if (value == fence.firstPrefix || value == fence.lastPrefix)
+        return false;
+    context.comparedPage = logical;
+    result = value < fence.firstPrefix ? kBeforePage : value < fence.lastPrefix ? kWithinPage : kAfterPage;
+    return true;
+}
+
 void Index_String_Page::ForgetKeys()
 {
     mTable.keys.clear();

@@ -89,6 +89,10 @@ public:
     // made under the collator state of the value's; by the texts otherwise.
     int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
                                 uint32_t compareLength) override;
+    // On whole values of a page that is not big, when the value's prefix ties with
+    // neither of the fence's: CompareFence would compare both by their prefixes.
+    bool CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                              int32_t& result) override;
     // On whole values, by the sort-key prefixes of the value and of entry i where both
     // have one and they differ (the entry's made on first use and kept with the
     // page's offsets); by the texts otherwise.
