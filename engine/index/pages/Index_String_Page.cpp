@@ -20,11 +20,6 @@ namespace
 // Length byte and ValueCount around an entry's text.
 constexpr uint32_t kEntryOverhead = 5;
 
-// The states of an entry's sort-key prefix (Index_Page_Tables::Table).
-constexpr uint8_t kKeyNotMade = 0;
-constexpr uint8_t kKeyMade = 1;
-constexpr uint8_t kKeyNone = 2;
-
 uint32_t EntrySize(const char* entry)
 {
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
@@ -174,16 +169,12 @@ void Index_String_Page::MakeFencePrefixes(Index_Page_Fence& fence)
     fence.prefixStamp = stamp;
 }
 
-bool Index_String_Page::ValuePrefixOf(TIndexContext& context)
+bool Index_String_Page::MakeValuePrefix(TIndexContext& context)
 {
-    if (context.kindPrefixState == 0)
-    {
-        const bool made =
-            context.value && mStringIndex->get_StringValue().ValuePrefix(*context.value, context.kindPrefix);
-        context.kindPrefixState = made ? 1 : 2;
-        context.kindPrefixStamp = made ? PrefixStamp() : 0;
-    }
-    return context.kindPrefixState == 1;
+    const bool made = context.value && mStringIndex->get_StringValue().ValuePrefix(*context.value, context.kindPrefix);
+    context.kindPrefixState = made ? 1 : 2;
+    context.kindPrefixStamp = made ? PrefixStamp() : 0;
+    return made;
 }
 
 int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
@@ -218,7 +209,7 @@ void Index_String_Page::ForgetKeys()
     mTable.keyStates.clear();
 }
 
-const SortKeyPrefix* Index_String_Page::EntryKey(uint32_t i, int32_t stamp)
+const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
 {
     if (mTable.keyStamp != stamp || mTable.keyStates.size() != mTable.offsets.size())
     {
