@@ -18,18 +18,6 @@ void Index_Page_Directory::Drop()
     mMade = false;
 }
 
-Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical)
-{
-    if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
-        return nullptr;
-    return &mEntries[logical - mCatalogPages - 1];
-}
-
-const Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical) const
-{
-    return const_cast<Index_Page_Directory*>(this)->EntryOf(logical);
-}
-
 bool Index_Page_Directory::Find(uint32_t logical, Index_Page_Fence& fence) const
 {
     const Entry* entry = EntryOf(logical);

@@ -78,8 +78,13 @@ private:
     };
 
     // The entry of L; null for a page outside the data pages.
-    Entry* EntryOf(uint32_t logical);
-    const Entry* EntryOf(uint32_t logical) const;
+    Entry* EntryOf(uint32_t logical)
+    {
+        if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
+            return nullptr;
+        return &mEntries[logical - mCatalogPages - 1];
+    }
+    const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
