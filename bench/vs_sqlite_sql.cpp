@@ -324,7 +324,7 @@ private:
     uint64_t mVolumeBytes = 0;
 };
 
-void EngineLoadRecords(EngineDb& db, uint32_t rows)
+__attribute__((noinline)) void EngineLoadRecords(EngineDb& db, uint32_t rows)
 {
     const smart_ptr<qmx::I_Table>& table = db.Table();
     std::vector<smart_ptr<qmx::I_Field>> fields;

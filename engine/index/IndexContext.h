@@ -43,6 +43,7 @@ struct TIndexContext
     uint8_t kindPrefixState = 0;
     int32_t kindPrefixStamp = 0;
     SortKeyPrefix kindPrefix;
+    bool placed = false;                  // kind: the unique page already stands on the add's place
     bool distinctChanged = false;         // a distinct value appeared (add) or went (delete)
     bool pairExisted = false;             // an add found the pair already stored and changed nothing
 };

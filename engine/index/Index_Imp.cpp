@@ -220,7 +220,7 @@ bool Index_Imp::AddPair_on_locked(const smart_ptr<const I_Value>& value, uint32_
         return true;
     TIndexContext context(value, recID);
     context.create = true;
-    FindPage(context);
+    FindPageToAdd(context);
     mDataPage->UpgradeLockToWrite();
     mDataPage->AddPair(context);
     // A pair stored twice would count its record twice.

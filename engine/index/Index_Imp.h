@@ -97,6 +97,8 @@ public:
     uint32_t get_CatalogPageCount() const override;
     uint32_t get_DataPageCount() override;
     smart_ptr<I_Value> get_BaseValue() const override { return mBaseValue; }
+    // The same value without a counted reference, for the comparisons of a search.
+    const I_Value& BaseValue() const { return *mBaseValue; }
     bool get_IsStandalone() const override { return mStandalone; }
     void put_IsStandalone(bool standalone) override { mStandalone = standalone; }
     smart_ptr<I_Unknown> get_Index2() const override { return mIndex2; }
@@ -149,6 +151,12 @@ public:
     // Index_Imp_Search.cpp); false, with the page left as it was, when there is no
     // data page and the context does not ask to make one.
     virtual bool FindPage(TIndexContext& context);
+    // The page search of an add; FindPage here.
+    virtual void FindPageToAdd(TIndexContext& context) { FindPage(context); }
+    // Counts every write of a page of the file, every page made or deleted and every
+    // drop of the derived data: a place found while it stays the same is still the
+    // place.
+    uint32_t get_PageWrites() const { return mPageWrites; }
     virtual bool IsGoodDataPageNumber(uint32_t logical) const;
     virtual bool IsGoodCatalogPageNumber(uint32_t logical) const;
     // The inventory, the catalogue page object and the kind's data page, which
@@ -165,6 +173,9 @@ public:
     // directory when it knows the page, else on the page, which is then positioned
     // and remembered.
     int32_t ComparePage(uint32_t logical, TIndexContext& context);
+    // The kind's comparison of the context's value with data page L through the
+    // directory, into `result`, when it knows the page; false otherwise.
+    bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);
     // Makes the directory fit the data pages and remembers the positioned page;
     // every page search starts here. True when the directory now describes the page
     // the data page object stands on.
@@ -249,6 +260,7 @@ private:
     uint32_t mDistinctCount = 0;
     uint64_t mReserved64 = 0;
     uint32_t mReserved32 = 0;
+    uint32_t mPageWrites = 0;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
     Index_Page_Tables mPageTables;

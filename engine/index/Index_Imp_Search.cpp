@@ -50,19 +50,36 @@ bool Index_Imp::RememberPositionedPage()
     uint32_t lastBytes = 0;
     if (!mDataPage->ReadFence(fence, firstBytes, lastBytes))
         return false;
-    // A write seldom changes the first or the last value of a page: the prefixes
-    // made before are offered again when it did not.
-    mDirectory.TakePrefixes(fence, firstBytes, lastBytes);
+    // A write seldom changes the first or the last value of a page: when it did not,
+    // the entry keeps its copies and the prefixes made of them.
+    if (Index_Page_Fence* kept = mDirectory.Refresh(fence, firstBytes, lastBytes))
+    {
+        mDataPage->MakeFencePrefixes(*kept);
+        return true;
+    }
     mDataPage->MakeFencePrefixes(fence);
     mDirectory.Remember(fence, firstBytes, lastBytes);
     return true;
 }
 
+bool Index_Imp::CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result)
+{
+    const Index_Page_Fence* known = mDirectory.Known(logical);
+    if (!known)
+        return false;
+    if (mDataPage->CompareFencePrefixes(context, logical, *known, result))
+        return true;
+    Index_Page_Fence fence;
+    mDirectory.Find(logical, fence);
+    result = mDataPage->CompareFence(context, fence);
+    return true;
+}
+
 int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
 {
-    Index_Page_Fence fence;
-    if (mDirectory.Find(logical, fence))
-        return mDataPage->CompareFence(context, fence);
+    int32_t result = 0;
+    if (CompareKnownPage(logical, context, result))
+        return result;
     PositionDataPage(logical);
     RememberPositionedPage();
     return mDataPage->Compare(context);
@@ -70,12 +87,14 @@ int32_t Index_Imp::ComparePage(uint32_t logical, TIndexContext& context)
 
 void Index_Imp::DropDerivedData()
 {
+    ++mPageWrites;
     mDirectory.Drop();
     mPageTables.Drop();
 }
 
 void Index_Imp::OnPageWritten(const Page& page)
 {
+    ++mPageWrites;
     mPageTables.OnPageChanged(page.get_PhysicalIndex());
     if (!mDirectory.get_IsMade())
         return;
@@ -90,6 +109,7 @@ void Index_Imp::OnPageWritten(const Page& page)
 void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnMakeNewLogicalPage(logical, physical);
+    ++mPageWrites;
     mPageTables.OnPageChanged(physical);
     mDirectory.OnPageInserted(logical);
 }
@@ -97,6 +117,7 @@ void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
 void Index_Imp::OnDeleteLogicalPage(uint32_t logical, uint32_t physical)
 {
     PageFile::OnDeleteLogicalPage(logical, physical);
+    ++mPageWrites;
     mPageTables.OnPageChanged(physical);
     mDirectory.OnPageDeleted(logical);
 }
@@ -173,9 +194,9 @@ bool Index_Imp::FindPage(TIndexContext& context)
     {
         // By the fence the directory was just told, which carries what the kind
         // derived of it (the sort-key prefixes of its values).
-        Index_Page_Fence fence;
-        context.compareResult = positionedKnown && mDirectory.Find(current, fence)
-                                    ? mDataPage->CompareFence(context, fence)
+        int32_t known = 0;
+        context.compareResult = positionedKnown && CompareKnownPage(current, context, known)
+                                    ? known
                                     : mDataPage->Compare(context);
         if (context.compareResult == 0)
         {

@@ -73,6 +73,12 @@ bool Index_Unique::Diagnose_Pages(const smart_ptr<I_OStream>& stream, EVerboseLe
     return ok;
 }
 
+void Index_Unique::FindPageToAdd(TIndexContext& context)
+{
+    if (!get_UniquePage()->TakeAbsentPlace(context))
+        FindPage(context);
+}
+
 smart_ptr<Index_Page_imp> Index_Unique::MakeNewDataPage()
 {
     return smart_ptr<Index_Page_imp>(new Index_Unique_Page(this));

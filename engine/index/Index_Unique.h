@@ -27,6 +27,9 @@ public:
     uint32_t get_MinPhysicalPageCount() const override { return 2; }
     smart_ptr<I_IndexIterator> MakeNewIndexIterator() override;
     smart_ptr<Index_Page_imp> MakeNewDataPage() override;
+    // No search when the page still stands where the last search left the value
+    // absent (a table checks a new value before adding it).
+    void FindPageToAdd(TIndexContext& context) override;
     void OnCreate_CreateCatalogPages() override;
     // Each page's own checks, then those between pages: no data page is empty, each
     // page's first value lies above the last value of the page before it, and the

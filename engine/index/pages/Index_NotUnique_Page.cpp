@@ -266,7 +266,7 @@ bool Index_NotUnique_Page::Invariant_Header()
 
 int32_t Index_NotUnique_Page::CompareToEntry(TIndexContext& context, const char* entry, uint32_t compareLength)
 {
-    return mIndex->get_BaseValue()->CompareToIndexValue(context.value, entry, compareLength, get_NeedByteSwap());
+    return mIndex->BaseValue().CompareToIndexValue(context.value, entry, compareLength, get_NeedByteSwap());
 }
 
 int32_t Index_NotUnique_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)

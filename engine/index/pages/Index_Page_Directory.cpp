@@ -18,18 +18,6 @@ void Index_Page_Directory::Drop()
     mMade = false;
 }
 
-Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical)
-{
-    if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
-        return nullptr;
-    return &mEntries[logical - mCatalogPages - 1];
-}
-
-const Index_Page_Directory::Entry* Index_Page_Directory::EntryOf(uint32_t logical) const
-{
-    return const_cast<Index_Page_Directory*>(this)->EntryOf(logical);
-}
-
 bool Index_Page_Directory::Find(uint32_t logical, Index_Page_Fence& fence) const
 {
     const Entry* entry = EntryOf(logical);
@@ -43,6 +31,12 @@ bool Index_Page_Directory::Find(uint32_t logical, Index_Page_Fence& fence) const
     return true;
 }
 
+const Index_Page_Fence* Index_Page_Directory::Known(uint32_t logical) const
+{
+    const Entry* entry = EntryOf(logical);
+    return entry && entry->known ? &entry->fence : nullptr;
+}
+
 void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
 {
     Entry* entry = EntryOf(fence.logical);
@@ -54,18 +48,23 @@ void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firs
     entry->known = true;
 }
 
-bool Index_Page_Directory::TakePrefixes(Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes) const
+Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
 {
-    const Entry* entry = EntryOf(fence.logical);
-    if (!entry || !entry->fence.prefixed || !fence.first || !fence.last ||
+    Entry* entry = EntryOf(fence.logical);
+    if (!entry || !fence.first || !fence.last || !entry->fence.first || !entry->fence.last ||
         entry->first.compare(0, std::string::npos, fence.first, firstBytes) != 0 ||
         entry->last.compare(0, std::string::npos, fence.last, lastBytes) != 0)
-        return false;
-    fence.prefixed = true;
-    fence.prefixStamp = entry->fence.prefixStamp;
-    fence.firstPrefix = entry->fence.firstPrefix;
-    fence.lastPrefix = entry->fence.lastPrefix;
-    return true;
+        return nullptr;
+    Index_Page_Fence& kept = entry->fence;
+    kept.logical = fence.logical;
+    kept.values = fence.values;
+    kept.recIDs = fence.recIDs;
+    kept.firstRecID = fence.firstRecID;
+    kept.lastRecID = fence.lastRecID;
+    kept.first = entry->first.data();
+    kept.last = entry->last.data();
+    entry->known = true;
+    return &kept;
 }
 
 void Index_Page_Directory::Forget(uint32_t logical)

@@ -51,12 +51,16 @@ public:
 
     // The fence of logical page L, pointing into the entry's copies, when it is known.
     bool Find(uint32_t logical, Index_Page_Fence& fence) const;
+    // The known entry of L in place, for reading its counts and prefixes: its value
+    // pointers and its logical number may be those of an earlier place.
+    const Index_Page_Fence* Known(uint32_t logical) const;
     // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
     void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
-    // The key prefixes that the entry of the fence's page last held into the fence,
-    // known or forgotten, when its copies hold the same value bytes; false, with the
-    // fence left alone, otherwise.
-    bool TakePrefixes(Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes) const;
+    // When the entry of the fence's page, known or forgotten, holds copies of the same
+    // first and last value bytes: the entry takes the fence's counts, keeps its copies
+    // and the key prefixes made of them, becomes known and is returned, its value
+    // pointers leading into its copies. Null, with the entry left alone, otherwise.
+    Index_Page_Fence* Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
     void Forget(uint32_t logical);
     void ForgetAll();
     // A logical page was inserted at L (the pages from L on moved up by one) or
@@ -74,8 +78,13 @@ private:
     };
 
     // The entry of L; null for a page outside the data pages.
-    Entry* EntryOf(uint32_t logical);
-    const Entry* EntryOf(uint32_t logical) const;
+    Entry* EntryOf(uint32_t logical)
+    {
+        if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
+            return nullptr;
+        return &mEntries[logical - mCatalogPages - 1];
+    }
+    const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;

@@ -54,7 +54,7 @@ public:
     uint32_t FindLastBigPage(uint32_t logical);
 
     // Entry L as stored, flags included.
-    uint32_t RawEntry(uint32_t logical) { return InventoryPage::get_LogicalToPhysical(logical); }
+    uint32_t RawEntry(uint32_t logical) { return StoredEntry(logical); }
 
 private:
     void PutRawEntry(uint32_t logical, uint32_t entry) { InventoryPage::Update(logical, entry); }

@@ -91,6 +91,10 @@ public:
     // The kind's Compare against a page described by its fence, positioned or not;
     // the kinds that read fences compare the positioned page through it.
     virtual int32_t CompareFence(TIndexContext& context, const Index_Page_Fence&) { return Compare(context); }
+    // CompareFence's answer for logical page L from the fence's key prefixes alone,
+    // into `result`, when they decide it; false otherwise (here always). Only the
+    // fence's counts and prefixes are read.
+    virtual bool CompareFencePrefixes(TIndexContext&, uint32_t, const Index_Page_Fence&, int32_t&) { return false; }
     // CompareFence over the positioned page's own fence: the Compare of those kinds.
     int32_t CompareThroughFence(TIndexContext& context);
 

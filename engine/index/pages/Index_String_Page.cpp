@@ -20,11 +20,6 @@ namespace
 // Length byte and ValueCount around an entry's text.
 constexpr uint32_t kEntryOverhead = 5;
 
-// The states of an entry's sort-key prefix (Index_Page_Tables::Table).
-constexpr uint8_t kKeyNotMade = 0;
-constexpr uint8_t kKeyMade = 1;
-constexpr uint8_t kKeyNone = 2;
-
 uint32_t EntrySize(const char* entry)
 {
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
@@ -174,16 +169,12 @@ void Index_String_Page::MakeFencePrefixes(Index_Page_Fence& fence)
     fence.prefixStamp = stamp;
 }
 
-bool Index_String_Page::ValuePrefixOf(TIndexContext& context)
+bool Index_String_Page::MakeValuePrefix(TIndexContext& context)
 {
-    if (context.kindPrefixState == 0)
-    {
-        const bool made =
-            context.value && mStringIndex->get_StringValue().ValuePrefix(*context.value, context.kindPrefix);
-        context.kindPrefixState = made ? 1 : 2;
-        context.kindPrefixStamp = made ? PrefixStamp() : 0;
-    }
-    return context.kindPrefixState == 1;
+    const bool made = context.value && mStringIndex->get_StringValue().ValuePrefix(*context.value, context.kindPrefix);
+    context.kindPrefixState = made ? 1 : 2;
+    context.kindPrefixStamp = made ? PrefixStamp() : 0;
+    return made;
 }
 
 int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
@@ -198,13 +189,27 @@ int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Ind
     return Index_NotUnique_Page::CompareToFenceValue(context, fence, first, compareLength);
 }
 
+bool Index_String_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                                             int32_t& result)
+{
+    if (fence.values == 0 || !fence.prefixed || (context.recID == 0 && CompareLengthOf(context) != 0) ||
+        !ValuePrefixOf(context) || context.kindPrefixStamp != fence.prefixStamp || Inventory().get_IsPageBig(logical))
+        return false;
+    const SortKeyPrefix& value = context.kindPrefix;
+    if (value == fence.firstPrefix || value == fence.lastPrefix)
+        return false;
+    context.comparedPage = logical;
+    result = value < fence.firstPrefix ? kBeforePage : value < fence.lastPrefix ? kWithinPage : kAfterPage;
+    return true;
+}
+
 void Index_String_Page::ForgetKeys()
 {
     mTable.keys.clear();
     mTable.keyStates.clear();
 }
 
-const SortKeyPrefix* Index_String_Page::EntryKey(uint32_t i, int32_t stamp)
+const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
 {
     if (mTable.keyStamp != stamp || mTable.keyStates.size() != mTable.offsets.size())
     {

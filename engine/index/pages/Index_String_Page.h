@@ -89,6 +89,10 @@ public:
     // made under the collator state of the value's; by the texts otherwise.
     int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
                                 uint32_t compareLength) override;
+    // On whole values of a page that is not big, when the value's prefix ties with
+    // neither of the fence's: CompareFence would compare both by their prefixes.
+    bool CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                              int32_t& result) override;
     // On whole values, by the sort-key prefixes of the value and of entry i where both
     // have one and they differ (the entry's made on first use and kept with the
     // page's offsets); by the texts otherwise.
@@ -116,14 +120,30 @@ private:
     // searches of text prefixes lower for their duration.
     int32_t PrefixStamp() const;
     // The context value's prefix, made once per context; false when there is none.
-    bool ValuePrefixOf(TIndexContext& context);
+    bool ValuePrefixOf(TIndexContext& context)
+    {
+        return context.kindPrefixState != 0 ? context.kindPrefixState == 1 : MakeValuePrefix(context);
+    }
+    bool MakeValuePrefix(TIndexContext& context);
     void RebuildOffsets(const char* data);
     // The entries' prefixes are made again on their next use.
     void ForgetKeys();
     // The prefix of entry i under the collator state `stamp`, made when it is not yet
     // (every prefix made under another state is dropped first); null when the collator
     // makes none.
-    const SortKeyPrefix* EntryKey(uint32_t i, int32_t stamp);
+    const SortKeyPrefix* EntryKey(uint32_t i, int32_t stamp)
+    {
+        if (mTable.keyStamp == stamp && mTable.keyStates.size() == mTable.offsets.size() &&
+            mTable.keyStates[i] == kKeyMade)
+            return &mTable.keys[i];
+        return MakeEntryKey(i, stamp);
+    }
+    const SortKeyPrefix* MakeEntryKey(uint32_t i, int32_t stamp);
+    // An entry's prefix in the tables: not made yet, made, or none (the collator
+    // makes none for its text).
+    static constexpr uint8_t kKeyNotMade = 0;
+    static constexpr uint8_t kKeyMade = 1;
+    static constexpr uint8_t kKeyNone = 2;
     // The offsets into the page tables when they describe a cached page unchanged
     // since they were built.
     void KeepOffsets();

@@ -53,7 +53,7 @@ bool Index_Unique_Page::SwapFlag() const
 
 int32_t Index_Unique_Page::CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const
 {
-    return mIndex->get_BaseValue()->CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
+    return mIndex->BaseValue().CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
 }
 
 uint16_t Index_Unique_Page::get_ValueArraySize()
@@ -86,7 +86,7 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
     context.comparedPage = fence.logical;
     if (fence.values == 0)
         return 0;
-    const I_Value& base = *mIndex->get_BaseValue();
+    const I_Value& base = mIndex->BaseValue();
     if (base.CompareToIndexValue(context.value, fence.first, 0, SwapFlag()) < 0)
         return -1;
     return base.CompareToIndexValue(context.value, fence.last, 0, SwapFlag()) > 0 ? 1 : 0;
@@ -95,6 +95,14 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
     const uint32_t count = get_Count();
+    // After a search or an add at the last entry, a load in key order adds after it
+    // again: one comparison finds that place.
+    if (count != 0 && mCurrent + 1 >= count && CompareWithEntry(context.value, count - 1) > 0)
+    {
+        mCurrent = count;
+        mFound = false;
+        return false;
+    }
     uint32_t low = 0;
     uint32_t high = count;
     while (low < high)
@@ -112,7 +120,7 @@ bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 
 void Index_Unique_Page::AddPair(TIndexContext& context)
 {
-    if (!context.newEmptyPage && SearchPlaceOfValueInArray(context))
+    if (!context.newEmptyPage && !context.placed && SearchPlaceOfValueInArray(context))
         throw xIndexError(kErrIndexUniqueViolation);
     AddPairAtSearchedPlace(context);
 }
@@ -188,9 +196,52 @@ void Index_Unique_Page::MoveContentsTo(char* buffer, uint32_t physical)
 
 bool Index_Unique_Page::FindPlace(TIndexContext& context)
 {
+    mAbsent.kept = false;
     if (!mIndex->FindPage(context))
         return false;
-    return SearchPlaceOfValueInArray(context);
+    if (SearchPlaceOfValueInArray(context))
+        return true;
+    NoteAbsentPlace(context);
+    return false;
+}
+
+void Index_Unique_Page::NoteAbsentPlace(const TIndexContext& context)
+{
+    const uint32_t count = get_Count();
+    const uint32_t logical = get_LogicalIndex();
+    // A page search for a value outside the page's entries may end on the page's
+    // neighbour instead, unless there is none on that side.
+    const bool inside = mCurrent != 0 && mCurrent < count;
+    const bool pastTheLast = count != 0 && mCurrent == count && logical == mIndex->get_LogicalPageCount();
+    const bool beforeTheFirst = count != 0 && mCurrent == 0 && logical == mIndex->get_CatalogPageCount() + 1;
+    // The key is kept in the index's own form, so only a value of the index's type.
+    const I_Value& value = *context.value;
+    const I_Value& base = mIndex->BaseValue();
+    if (get_IsUndefined() || !(inside || pastTheLast || beforeTheFirst) || value.get_Type() != base.get_Type() ||
+        value.get_Allocated() != get_ValueWidth())
+        return;
+    mAbsent.key.resize(get_ValueWidth());
+    value.CopyToIndex(mAbsent.key.data(), SwapFlag());
+    mAbsent.moves = get_MoveCount();
+    mAbsent.pageWrites = mIndex->get_PageWrites();
+    mAbsent.logical = logical;
+    mAbsent.entry = mCurrent;
+    mAbsent.kept = true;
+}
+
+bool Index_Unique_Page::TakeAbsentPlace(TIndexContext& context)
+{
+    if (!mAbsent.kept)
+        return false;
+    mAbsent.kept = false;
+    if (mAbsent.moves != get_MoveCount() || mAbsent.pageWrites != mIndex->get_PageWrites() || get_IsUndefined() ||
+        mAbsent.logical != get_LogicalIndex() || mAbsent.entry != mCurrent ||
+        mIndex->BaseValue().CompareToIndexValue(context.value, mAbsent.key.data(), 0, SwapFlag()) != 0)
+        return false;
+    mFound = false;
+    context.placed = true;
+    context.lowPage = context.highPage = mAbsent.logical;
+    return true;
 }
 
 bool Index_Unique_Page::ValueExists(const smart_ptr<const I_Value>& value, uint32_t* count)

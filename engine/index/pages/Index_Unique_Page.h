@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/index/pages/Index_Page_imp.h"
 
@@ -51,6 +52,12 @@ public:
     int32_t CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const;
     // The entry number SearchPlaceOfValueInArray set (N when past the last entry).
     uint32_t get_CurrentEntry() const { return mCurrent; }
+    // True, with the context marked placed, when the last search of FindPlace left
+    // the context's value absent at a place that a page search for it would find
+    // again: the page has not moved and no page of the index was written since, and
+    // the value lay between two entries, past the last data page's last entry or
+    // before the first data page's first. The place is taken once.
+    bool TakeAbsentPlace(TIndexContext& context);
 
     uint16_t get_EmptySpace() override;
     uint16_t get_ValuesCount() override { return static_cast<uint16_t>(get_Count()); }
@@ -111,9 +118,25 @@ private:
     // index has no data page.
     bool FindPlace(TIndexContext& context);
     bool SwapFlag() const;
+    // Notes the place of a value that FindPlace did not find, when TakeAbsentPlace
+    // may give it.
+    void NoteAbsentPlace(const TIndexContext& context);
 
     uint32_t mCurrent = 0;
     bool mFound = false;
+
+    // The place NoteAbsentPlace kept: the value's index form and what must not have
+    // changed since.
+    struct AbsentPlace
+    {
+        bool kept = false;
+        uint32_t moves = 0;
+        uint32_t pageWrites = 0;
+        uint32_t logical = 0;
+        uint32_t entry = 0;
+        std::vector<char> key;
+    };
+    AbsentPlace mAbsent;
 };
 
 } // namespace qmx

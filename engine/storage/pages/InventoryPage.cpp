@@ -75,10 +75,33 @@ uint8_t InventoryPage::get_Fragmentation()
     return static_cast<uint8_t>(backwards / (count - 1));
 }
 
-uint32_t InventoryPage::get_LogicalToPhysical(uint32_t logical)
+void InventoryPage::Forget()
+{
+    mCopied = false;
+    mEntries.clear();
+}
+
+bool InventoryPage::MakeCopy()
+{
+    if (mCopied)
+        return true;
+    const uint32_t count = mFile->get_LogicalPageCount();
+    if (count == 0)
+        return false;
+    std::vector<uint32_t> entries(count);
+    for (uint32_t first = 1; first <= count; first += kBlock)
+        ReadEntries(first, std::min(kBlock, count - first + 1), entries.data() + (first - 1));
+    mEntries.swap(entries);
+    mCopied = true;
+    return true;
+}
+
+uint32_t InventoryPage::ReadStoredEntry(uint32_t logical)
 {
     if (logical == 0)
         return 0;
+    if (MakeCopy() && logical <= mEntries.size())
+        return mEntries[logical - 1];
     mLogicalFile->put_Pos(EntryOffset(logical));
     return mLogicalFile->Read_ulong();
 }
@@ -101,8 +124,13 @@ void InventoryPage::Update(uint32_t logical, uint32_t physical)
 {
     if (logical == 0)
         return;
+    const bool copied = mCopied;
+    mCopied = false;
     mLogicalFile->put_Pos(EntryOffset(logical));
     mLogicalFile->Write_ulong(physical);
+    if (copied && logical <= mEntries.size())
+        mEntries[logical - 1] = physical;
+    mCopied = copied;
 }
 
 void InventoryPage::ShiftEntries(uint32_t first, uint32_t count, bool up)
@@ -133,10 +161,20 @@ void InventoryPage::Insert(uint32_t logical, uint32_t physical)
         mFile->put_InventoryPageCount(inventoryPages + 1);
         mFile->WriteHeader();
     }
+    // The copy of entries 1..K-1, taken aside while the entries move.
+    std::vector<uint32_t> entries;
+    const bool copied = mCopied && mEntries.size() + 1 == count;
+    entries.swap(mEntries);
+    Forget();
     ShiftEntries(logical, count - logical, true);
     // Written as it is: the entry moved up keeps any flags, the new one has none.
     mLogicalFile->put_Pos(EntryOffset(logical));
     mLogicalFile->Write_ulong(physical);
+    if (!copied)
+        return;
+    entries.insert(entries.begin() + (logical - 1), physical);
+    mEntries.swap(entries);
+    mCopied = true;
 }
 
 void InventoryPage::Delete(uint32_t logical)
@@ -145,9 +183,21 @@ void InventoryPage::Delete(uint32_t logical)
     if (logical == 0 || uint64_t(logical) > uint64_t(count) + 1)
         return;
     OnDelete(logical);
+    // The copy of entries 1..K+1 (with the flags OnDelete changed), taken aside while
+    // the entries move.
+    std::vector<uint32_t> entries;
+    const bool copied = mCopied && mEntries.size() == uint64_t(count) + 1;
+    entries.swap(mEntries);
+    Forget();
     ShiftEntries(logical + 1, count + 1 - logical, false);
     mLogicalFile->put_Pos(EntryOffset(count + 1));
     mLogicalFile->Write_ulong(0);
+    if (copied)
+    {
+        entries.erase(entries.begin() + (logical - 1));
+        mEntries.swap(entries);
+        mCopied = true;
+    }
     const uint32_t inventoryPages = mFile->get_InventoryPageCount();
     if (inventoryPages > 1 && uint64_t(count) <= uint64_t(inventoryPages - 1) * get_EntriesPerPage())
         DeleteEmptyPage();

@@ -7,9 +7,19 @@
 //
 // DecodePhysicalNumber and OnDelete are hooks for inventories that keep flags in the
 // entries (the index's); every scan below decodes the entries it reads.
+//
+// Entries 1..K are also kept in memory, as stored (flags included), in machine order,
+// once the first look-up asked for one: a page search asks for several a step, and
+// each read through the logical file costs a hundred instructions. The copy follows
+// every write made here (Update, Insert, Delete; moving a page updates its entry
+// through Update) and is forgotten (Forget) whenever the file may have changed in
+// another way: the paged file forgets it on create, open, reading its header and
+// close. A write that throws leaves it forgotten. Entries past K are always read from
+// the file.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/storage/pages/I_PageFile.h"
 #include "engine/storage/pages/Page.h"
@@ -26,7 +36,7 @@ public:
     // else 0 (also for K < 2).
     virtual uint8_t get_Fragmentation();
     // Entry L as stored; 0 for L = 0.
-    virtual uint32_t get_LogicalToPhysical(uint32_t logical);
+    virtual uint32_t get_LogicalToPhysical(uint32_t logical) { return StoredEntry(logical); }
     // The first L whose decoded entry is N, else 0.
     virtual uint32_t get_PhysicalToLogical(uint32_t physical);
     // Removes entry L of a page already gone (K no longer counts it): entries
@@ -49,7 +59,17 @@ public:
 
     uint32_t get_EntriesPerPage() const;
 
+    // Drops the copy of the entries; the next look-up reads them again.
+    void Forget();
+
 protected:
+    uint32_t StoredEntry(uint32_t logical)
+    {
+        // L = 0 wraps around and is read the slow way, which answers 0.
+        if (mCopied && logical - 1 < mEntries.size())
+            return mEntries[logical - 1];
+        return ReadStoredEntry(logical);
+    }
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
     void ReadEntries(uint32_t first, uint32_t count, uint32_t* entries);
@@ -58,6 +78,16 @@ protected:
     // Calls `visit`(L, decoded entry) for L = 1..count in order until it returns
     // false; reads the entries in blocks.
     template <class Visit> void ForEachEntry(uint32_t count, Visit visit);
+
+private:
+    // The copy of entries 1..K as stored, taken when it was forgotten and K > 0.
+    bool MakeCopy();
+    // Entry L from the copy, made first when there is none, or from the file.
+    uint32_t ReadStoredEntry(uint32_t logical);
+
+    // Entry L at index L - 1; meaningful only while mCopied.
+    std::vector<uint32_t> mEntries;
+    bool mCopied = false;
 };
 
 } // namespace qmx

@@ -45,6 +45,9 @@ uint8_t PageFile::get_Fragmentation()
 
 void PageFile::ReadHeader()
 {
+    // The file may have changed since the inventory's entries were read.
+    if (mInventory)
+        mInventory->Forget();
     put_Pos(0);
     mPageSize = Read_ulong();
     mInventoryCount = Read_ulong();
@@ -184,6 +187,7 @@ void PageFile::ReleasePlaceForInvPage()
 void PageFile::Create()
 {
     MakeNewPages();
+    mInventory->Forget();
     LogicalFile_Imp::Create();
     mPhysicalCount = 1;
     mInventoryCount = 1;
@@ -195,6 +199,7 @@ void PageFile::Create()
 void PageFile::Open()
 {
     MakeNewPages();
+    mInventory->Forget();
     LogicalFile_Imp::Open();
 }
 

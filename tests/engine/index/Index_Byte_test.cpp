@@ -302,7 +302,8 @@ TEST_F(ByteIndex, ValueExistsReadsOnlyTheGroupsPage)
     EXPECT_EQ(2u, count);
     EXPECT_FALSE(index->ValueExists(Byte(6), &count));
     EXPECT_EQ(0u, count);
-    EXPECT_ANY_THROW(index->FindAsBitSet(Byte(9), 10)) << "reading a data page does read the file";
+    Reopen();
+    EXPECT_ANY_THROW(index->ValueExists(Byte(5), &count)) << "reading the reopened index's header does read the file";
     file->failReads = false;
 }
 

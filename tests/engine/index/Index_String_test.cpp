@@ -559,6 +559,49 @@ TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFin
     EXPECT_LT(comparesOf[1], comparesOf[0]) << "the fences compare through their prefixes";
 }
 
+// One text with thousands of RecIDs fills a run of big pages, and texts on either
+// side of it keep coming: a page search through the fences' prefixes must treat the
+// run's pages as CompareFence does, so that the file is the same with prefixes and
+// without.
+TEST_F(StringIndexTest, TextsBesideARunOfBigPagesGoWhereTheCollatorPutsThem)
+{
+    // The run is made first, so that its pages stay unwritten while the texts beside
+    // it come; a few more of its RecIDs come among them.
+    std::vector<std::pair<std::u16string, uint32_t>> adds;
+    for (uint32_t id = 1; id <= 3000; ++id)
+        adds.emplace_back(u"middle", id);
+    std::vector<std::pair<std::u16string, uint32_t>> beside;
+    for (uint32_t i = 0; i < 1500; ++i)
+    {
+        std::u16string text = i % 2 ? u"midd" : u"middlf";
+        for (uint32_t n = i * 7919 % 1009; n != 0; n /= 10)
+            text += char16_t(u'a' + n % 10);
+        beside.emplace_back(text, 5000 + i);
+    }
+    for (uint32_t id = 3001; id <= 3020; ++id)
+        beside.emplace_back(u"middle", id);
+    std::mt19937 random(11);
+    std::shuffle(beside.begin(), beside.end(), random);
+    adds.insert(adds.end(), beside.begin(), beside.end());
+    std::string bytesOf[2];
+    PairList pairsOf[2];
+    for (const bool prefixes : {false, true})
+    {
+        SCOPED_TRACE(prefixes);
+        localizable->collator.prefixes = prefixes;
+        Make();
+        for (const auto& add : adds)
+            Add(add.first, add.second);
+        EXPECT_EQ(3020u, IdsOf(index->FindAsBitSet(Text(u"middle"), 7000)).size());
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        index->Flush();
+        bytesOf[prefixes] = file->Bytes(0, uint32_t(file->get_Length()));
+        pairsOf[prefixes] = StoredPairs();
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    EXPECT_TRUE(bytesOf[0] == bytesOf[1]);
+}
+
 // The offsets the index's page object holds for each data page, against offsets a
 // second page object rebuilds from the same bytes.
 void ExpectOffsetsOfEveryPageRebuilt(Index_String& strings)

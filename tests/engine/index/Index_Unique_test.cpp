@@ -79,6 +79,66 @@ TEST_F(UniqueIndex, AddsInAnyOrderKeepTheValuesAscending)
     EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
 }
 
+// A table checks each new value before adding it, and the add may then skip its
+// search. Whatever came in between (a check of another value, a refused add, a range
+// search), the file
+// must end as it does when every add searches: the reference index makes the same
+// calls, and its page object is put back on its own page before each add, which
+// keeps the search's starting point but no place found before.
+TEST_F(UniqueIndex, AnAddAfterACheckLeavesTheBytesOfAnAddThatSearches)
+{
+    const struct
+    {
+        const char* order;
+        std::function<int32_t(int32_t)> valueAt;
+    } rows[] = {
+        {"ascending", [](int32_t i) { return i; }},
+        {"descending", [](int32_t i) { return 3000 - i; }},
+        {"shuffled", [](int32_t i) { return int32_t((uint32_t(i) * 1237) % 3000); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.order);
+        smart_ptr<test::RecordingFile> files[2] = {new test::RecordingFile, new test::RecordingFile};
+        smart_ptr<I_Index> indexes[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            indexes[side] = CreateIndex_Unique(Long(0), smart_ptr<I_File>(files[side].get()), String("unique"));
+            indexes[side]->Create();
+        }
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            const int32_t v = row.valueAt(i);
+            for (int side = 0; side < 2; ++side)
+            {
+                I_Index& subject = *indexes[side];
+                if (i % 11 == 5)
+                    subject.ValueExists(Long(row.valueAt(i + 1)), nullptr);
+                else
+                    ASSERT_FALSE(subject.ValueExists(Long(v), nullptr));
+                if (i % 5 == 1)
+                    subject.ValueExists(Long(v + 1), nullptr);
+                if (i % 7 == 2)
+                    EXPECT_ANY_THROW(subject.AddPair(Long(row.valueAt(0)), 1));
+                if (i % 3 == 0)
+                    subject.FindAsArraySet(MakeRange(Long(v - 1), true, Long(v - 1), true), 1);
+                Index_Unique_Page& page = *static_cast<Index_Unique&>(subject).get_UniquePage();
+                if (side == 1 && !page.get_IsUndefined())
+                    ASSERT_TRUE(page.GoToLogicalPage(page.get_LogicalIndex()));
+                subject.AddPair(Long(v), RecOf(v));
+            }
+        }
+        std::string bytes[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            indexes[side]->Flush();
+            bytes[side] = files[side]->Bytes(0, uint32_t(files[side]->get_Length()));
+        }
+        EXPECT_TRUE(bytes[0] == bytes[1]);
+        EXPECT_TRUE(indexes[0]->Diagnose(nullptr, kVerbose_High));
+    }
+}
+
 TEST_F(UniqueIndex, AValueThatIsPresentIsRefusedAndChangesNothing)
 {
     // 1..511 fill the first page exactly: a refused add must not split it either.

@@ -199,6 +199,63 @@ TEST_P(PageFileTest, DeletingMovesTheLastPageIntoTheHole)
     EXPECT_EQ((std::vector<uint32_t>{1}), Marks());
 }
 
+// Look-ups answer from a copy of the entries kept in memory; after every insert and
+// delete (moving the last page into the hole, growing and shrinking the inventory by a
+// page) they must still name the pages the file's entries name, and the pages must
+// still hold what was written to them.
+TEST_P(PageFileTest, LookedUpEntriesStayTheStoredOnesThroughInsertsAndDeletes)
+{
+    AddPages(1018);
+    std::vector<uint32_t> model = Marks();
+    uint32_t nextMark = 5000;
+    uint32_t seed = 12345;
+    bool grew = false;
+    const auto random = [&seed](uint32_t bound)
+    {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % bound;
+    };
+    // Inserts outweigh deletes first, so the inventory grows past 1,024 entries, then
+    // deletes do, so it gives its second page back.
+    for (int step = 0; step < 40; ++step)
+    {
+        const bool insert = random(4) != 0 ? step < 20 : step >= 20;
+        const uint32_t count = pages->get_LogicalPageCount();
+        if (insert)
+        {
+            const uint32_t at = random(count + 1) + 1;
+            pages->MakeNewLogicalPage(at);
+            Mark(at, nextMark);
+            model.insert(model.begin() + (at - 1), nextMark++);
+        }
+        else
+        {
+            const uint32_t at = random(count) + 1;
+            pages->DeleteLogicalPage(at);
+            model.erase(model.begin() + (at - 1));
+        }
+        SCOPED_TRACE(step);
+        const std::vector<uint32_t> entries = Entries();
+        const std::string stored = Stored(kP, uint32_t(entries.size() * 4));
+        std::vector<uint32_t> fromFile(entries.size());
+        std::memcpy(fromFile.data(), stored.data(), stored.size());
+        ASSERT_EQ(fromFile, entries);
+        ASSERT_EQ(model, Marks());
+        grew = grew || pages->get_InventoryPageCount() == 2;
+    }
+    EXPECT_TRUE(grew);
+    EXPECT_EQ(1u, pages->get_InventoryPageCount());
+    EXPECT_TRUE(pages->Diagnose(nullptr, kVerbose_High));
+
+    // Entries written underneath are read again once the header is.
+    const std::vector<uint32_t> before = Entries();
+    const std::string swapped = U32(before[1]) + U32(before[0]);
+    pages->Write(swapped.data(), uint64_t(kP), 8);
+    pages->InitOnOpen();
+    EXPECT_EQ(before[1], pages->get_InventoryPage()->get_LogicalToPhysical(1));
+    EXPECT_EQ(before[0], pages->get_InventoryPage()->get_LogicalToPhysical(2));
+}
+
 TEST(PageFileFragmentation, IsOneOnlyForAStrictlyDescendingOrder)
 {
     struct Row
