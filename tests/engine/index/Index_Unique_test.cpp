@@ -115,16 +115,22 @@ TEST_F(UniqueIndex, AnAddAfterACheckLeavesTheBytesOfAnAddThatSearches)
                 if (i % 11 == 5)
                     subject.ValueExists(Long(row.valueAt(i + 1)), nullptr);
                 else
+                {
                     ASSERT_FALSE(subject.ValueExists(Long(v), nullptr));
+                }
                 if (i % 5 == 1)
                     subject.ValueExists(Long(v + 1), nullptr);
                 if (i % 7 == 2)
+                {
                     EXPECT_ANY_THROW(subject.AddPair(Long(row.valueAt(0)), 1));
+                }
                 if (i % 3 == 0)
                     subject.FindAsArraySet(MakeRange(Long(v - 1), true, Long(v - 1), true), 1);
                 Index_Unique_Page& page = *static_cast<Index_Unique&>(subject).get_UniquePage();
                 if (side == 1 && !page.get_IsUndefined())
+                {
                     ASSERT_TRUE(page.GoToLogicalPage(page.get_LogicalIndex()));
+                }
                 subject.AddPair(Long(v), RecOf(v));
             }
         }
