@@ -21,6 +21,7 @@
 #include "engine/interfaces/I_TableStorage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qmx
@@ -90,22 +91,40 @@ constexpr ESearch kSearchScan = static_cast<ESearch>(1);
 // is asked for again with the room it needs.
 constexpr int32_t kSortKeyRoom = 512;
 
-// The text value whose sort keys order a column as its index would, or null: a column
-// of a result table (table id 0, whose index would be temporary) without an index
-// that may be indexed, whose value collates under its own collator with sort keys and
-// whose index keys hold the value's own units.
+// A column of a result table (table id 0, whose index would be temporary) without
+// an index that may be indexed: its map may be ranked from its values instead.
+bool IsUnindexedResultColumn(const I_FieldSortable& field, const I_FieldEx& owner)
+{
+    if (IndexOf(field))
+        return false;
+    const smart_ptr<I_TableEx> table = owner.get_TableEx();
+    return table && table->get_ID() == 0 && !(owner.get_FlagsAlwaysOFF() & kFlagIndexed);
+}
+
+// The text value whose sort keys order such a column as its index would, or null:
+// the value collates under its own collator with sort keys and its index keys hold
+// the value's own units.
 const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx& owner)
 {
     const smart_ptr<I_Value> value = owner.get_Value();
     const Value_string* text = dynamic_cast<const Value_string*>(value.get());
-    if (!text || !text->get_KeyHoldsValueUnits() || !text->get_Collator() || IndexOf(field))
-        return nullptr;
-    const smart_ptr<I_TableEx> table = owner.get_TableEx();
-    if (!table || table->get_ID() != 0 || (owner.get_FlagsAlwaysOFF() & kFlagIndexed))
+    if (!text || !text->get_KeyHoldsValueUnits() || !text->get_Collator() || !IsUnindexedResultColumn(field, owner))
         return nullptr;
     uint8_t probe[kSortKeyRoom];
     const UChar letter[] = {u'a'};
     return text->get_Collator()->getSortKey(letter, 1, probe, kSortKeyRoom) > 0 ? text : nullptr;
+}
+
+// The records a column's map ranks: every record but, as an index build leaves
+// them out, the NULL records a calculated column's search finds.
+smart_ptr<BitSet> RecordsToRank(I_FieldEx& owner)
+{
+    const smart_ptr<I_Table> table = owner.get_Table();
+    smart_ptr<BitSet> records = table->SelectAllRecords();
+    if (records && owner.get_Nullable() && owner.get_IsMethod())
+        if (const smart_ptr<BitSet> nulls = owner.FindNulls(nullptr, kSearchScan))
+            records = Difference(*records, *nulls);
+    return records;
 }
 
 struct KeyedRecord
@@ -120,14 +139,9 @@ struct KeyedRecord
 // as LoadIndexToSM would rank the records of an index built on the column.
 void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
 {
-    const smart_ptr<I_Table> table = owner.get_Table();
-    smart_ptr<BitSet> records = table->SelectAllRecords();
+    const smart_ptr<BitSet> records = RecordsToRank(owner);
     if (!records)
         return;
-    // As an index build, a calculated column's NULL records are those its search finds.
-    if (owner.get_Nullable() && owner.get_IsMethod())
-        if (const smart_ptr<BitSet> nulls = owner.FindNulls(nullptr, kSearchScan))
-            records = Difference(*records, *nulls);
     const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
     std::vector<uint8_t> keys;
     std::vector<KeyedRecord> keyed;
@@ -163,6 +177,84 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
         if (i == 0 || before(keyed[i - 1], keyed[i]))
             ++rank;
         map.Set(keyed[i].recID, rank);
+    }
+}
+
+// One record's index key of a number kind: at most 8 bytes, as CopyToIndex writes it.
+struct NumberKey
+{
+    uint8_t key[8];
+    uint32_t recID;
+};
+
+// Whether such a column holds numbers, dates or times whose index keys have one width
+// and whose map is a rank map of 4-byte items with storage of its own (MakeNew_SM):
+// then the map is ranked from its keys, compared as its index compares them.
+bool RanksByNumberKeys(const I_FieldSortable& field, const I_FieldEx& owner)
+{
+    const smart_ptr<I_Value> value = owner.get_Value();
+    const uint32_t allocated = value->get_Allocated();
+    const uint32_t width = value->get_ByteLengthForIndex();
+    if (width == 0 || width > sizeof(NumberKey::key) || allocated <= 2)
+        return false;
+    switch (value->get_Category())
+    {
+    case kCategorySigned:
+    case kCategoryUnsigned:
+        // Integers of up to 4 bytes have the map that reads the field itself.
+        if (allocated <= 4)
+            return false;
+        break;
+    case kCategoryApproximate:
+    case kCategoryDate:
+    case kCategoryTime:
+    case kCategoryDateTime:
+        break;
+    default:
+        return false;
+    }
+    return IsUnindexedResultColumn(field, owner);
+}
+
+// The index key of every ranked record that is not NULL, in record order; false
+// when some value is NaN, which orders against no number as an index keeps it (its
+// map is then filled from an index).
+bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
+{
+    const smart_ptr<BitSet> records = RecordsToRank(owner);
+    if (!records)
+        return true;
+    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
+    const bool approximate = value->get_Category() == kCategoryApproximate;
+    keys.reserve(records->get_Count());
+    const smart_ptr<SetIterator> it = records->get_Iterator();
+    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+    {
+        owner.ReadValue(id, value);
+        if (value->get_IsNull())
+            continue;
+        if (approximate && std::isnan(value->get_Double()))
+            return false;
+        NumberKey& key = keys.emplace_back();
+        key.recID = id;
+        value->CopyToIndex(key.key, false);
+    }
+    return true;
+}
+
+// Ranks the keys in the order of the value's index comparison, equal keys one rank:
+// the ranks LoadIndexToSM gives from an index on the column. NULL records stay at 0.
+void LoadNumberKeysToSM(const I_Value& value, std::vector<NumberKey>& keys, I_SM& map)
+{
+    const auto before = [&value](const NumberKey& a, const NumberKey& b)
+    { return value.CompareIndexValues(a.key, b.key, false) < 0; };
+    std::sort(keys.begin(), keys.end(), before);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        if (i == 0 || before(keys[i - 1], keys[i]))
+            ++rank;
+        map.Set(keys[i].recID, rank);
     }
 }
 
@@ -276,7 +368,10 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
 {
     const smart_ptr<I_FieldEx> brother = field->get_Brother();
     const Value_string* text = brother ? SortKeyedText(*field, *brother) : nullptr;
-    if (brother && !text)
+    std::vector<NumberKey> numbers;
+    const bool byNumbers = brother && !text && RanksByNumberKeys(*field, *brother) && ReadNumberKeys(*brother, numbers);
+    const bool ranked = text || byNumbers;
+    if (brother && !ranked)
         brother->put_Indexed(true);
     smart_ptr<I_SM> map;
     try
@@ -284,12 +379,14 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
         map = MakeNew_SM(field);
         if (!map->get_HaveOwnStorage())
             return map;
-        const smart_ptr<I_Index> index = text ? smart_ptr<I_Index>() : IndexOf(*field);
-        if (!text && !index)
+        const smart_ptr<I_Index> index = ranked ? smart_ptr<I_Index>() : IndexOf(*field);
+        if (!ranked && !index)
             return smart_ptr<I_SM>();
         map->Create();
         if (text)
             LoadSortKeysToSM(*brother, *text, *map);
+        else if (byNumbers)
+            LoadNumberKeysToSM(*brother->get_Value(), numbers, *map);
         else
             LoadIndexToSM(index, map);
         map->Flush();

@@ -84,6 +84,11 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
         {"SELECT a, b * c AS p FROM t1 ORDER BY p", {{"2", "2"}, {"1", "20"}}},
         {"SELECT id, salary * 12 AS annual FROM emp ORDER BY annual DESC, id",
          {{"2", "624000"}, {"4", "624000"}, {"3", "540000"}, {"1", "480006"}, {"5", "456000"}}},
+        // Records tied on the only key keep ascending id order, either direction.
+        {"SELECT id, salary * 12 AS annual FROM emp ORDER BY annual DESC",
+         {{"2", "624000"}, {"4", "624000"}, {"3", "540000"}, {"1", "480006"}, {"5", "456000"}}},
+        {"SELECT id, salary - 38000 AS over FROM emp ORDER BY over",
+         {{"5", "0"}, {"1", "2000.5"}, {"3", "7000"}, {"2", "14000"}, {"4", "14000"}}},
         // The calculated key breaks the ties of a stored one.
         {"SELECT salary, 10 - id AS r FROM emp ORDER BY salary DESC, r",
          {{"52000", "6"}, {"52000", "8"}, {"45000", "7"}, {"40000.5", "9"}, {"38000", "5"}}},
