@@ -115,9 +115,10 @@ const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx&
     return text->get_Collator()->getSortKey(letter, 1, probe, kSortKeyRoom) > 0 ? text : nullptr;
 }
 
-// The records a column's map ranks: every record but, as an index build leaves
-// them out, the NULL records a calculated column's search finds.
-smart_ptr<BitSet> RecordsToRank(I_FieldEx& owner)
+// The records a text column's map ranks: every record but, as an index build leaves
+// them out, the NULL records a calculated column's search finds (which takes a text
+// that collates equal to the empty one for NULL).
+smart_ptr<BitSet> TextRecordsToRank(I_FieldEx& owner)
 {
     const smart_ptr<I_Table> table = owner.get_Table();
     smart_ptr<BitSet> records = table->SelectAllRecords();
@@ -139,7 +140,7 @@ struct KeyedRecord
 // as LoadIndexToSM would rank the records of an index built on the column.
 void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
 {
-    const smart_ptr<BitSet> records = RecordsToRank(owner);
+    const smart_ptr<BitSet> records = TextRecordsToRank(owner);
     if (!records)
         return;
     const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
@@ -216,12 +217,14 @@ bool RanksByNumberKeys(const I_FieldSortable& field, const I_FieldEx& owner)
     return IsUnindexedResultColumn(field, owner);
 }
 
-// The index key of every ranked record that is not NULL, in record order; false
+// The index key of every record whose value is not NULL, in record order; false
 // when some value is NaN, which orders against no number as an index keeps it (its
-// map is then filled from an index).
+// map is then filled from an index). A number compares unequal to NULL, so the NULL
+// records that an index build takes out of a calculated column by searching it are
+// those whose value reads NULL here: no search is needed.
 bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
 {
-    const smart_ptr<BitSet> records = RecordsToRank(owner);
+    const smart_ptr<BitSet> records = owner.get_Table()->SelectAllRecords();
     if (!records)
         return true;
     const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
