@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qmx
@@ -181,22 +182,22 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
     }
 }
 
-// One record's index key of a number kind: at most 8 bytes, as CopyToIndex writes it.
+// One record's order key: a number whose unsigned order is the order of the record's
+// value in an index on the column.
 struct NumberKey
 {
-    uint8_t key[8];
+    uint64_t order;
     uint32_t recID;
 };
 
-// Whether such a column holds numbers, dates or times whose index keys have one width
-// and whose map is a rank map of 4-byte items with storage of its own (MakeNew_SM):
-// then the map is ranked from its keys, compared as its index compares them.
+// Whether such a column holds numbers, dates or times whose index keys are numbers
+// compared as such (a Value_Numeric's) and whose map is a rank map of 4-byte items
+// with storage of its own (MakeNew_SM): then the map is ranked from order keys.
 bool RanksByNumberKeys(const I_FieldSortable& field, const I_FieldEx& owner)
 {
     const smart_ptr<I_Value> value = owner.get_Value();
     const uint32_t allocated = value->get_Allocated();
-    const uint32_t width = value->get_ByteLengthForIndex();
-    if (width == 0 || width > sizeof(NumberKey::key) || allocated <= 2)
+    if (allocated <= 2 || allocated > 8)
         return false;
     switch (value->get_Category())
     {
@@ -217,7 +218,33 @@ bool RanksByNumberKeys(const I_FieldSortable& field, const I_FieldEx& owner)
     return IsUnindexedResultColumn(field, owner);
 }
 
-// The index key of every record whose value is not NULL, in record order; false
+// The order key of a value that is neither NULL nor NaN: an unsigned number as it
+// is; a signed one (dates and date-times give their signed encodings, times their
+// unsigned ones) with its sign bit flipped; a floating-point number's bits, all
+// flipped when it is negative and else with the sign bit set, the two zeros one key
+// as the index compares them equal.
+uint64_t OrderKey(const I_Value& value, VALUE_CATEGORY category)
+{
+    constexpr uint64_t kSignBit = uint64_t(1) << 63;
+    switch (category)
+    {
+    case kCategoryUnsigned:
+        return value.get_ULLong();
+    case kCategoryApproximate:
+    {
+        double number = value.get_Double();
+        if (number == 0)
+            number = 0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        return (bits & kSignBit) ? ~bits : bits | kSignBit;
+    }
+    default:
+        return uint64_t(value.get_LLong()) ^ kSignBit;
+    }
+}
+
+// The order key of every record whose value is not NULL, in record order; false
 // when some value is NaN, which orders against no number as an index keeps it (its
 // map is then filled from an index). A number compares unequal to NULL, so the NULL
 // records that an index build takes out of a calculated column by searching it are
@@ -228,7 +255,7 @@ bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
     if (!records)
         return true;
     const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
-    const bool approximate = value->get_Category() == kCategoryApproximate;
+    const VALUE_CATEGORY category = value->get_Category();
     keys.reserve(records->get_Count());
     const smart_ptr<SetIterator> it = records->get_Iterator();
     for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
@@ -236,26 +263,22 @@ bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
         owner.ReadValue(id, value);
         if (value->get_IsNull())
             continue;
-        if (approximate && std::isnan(value->get_Double()))
+        if (category == kCategoryApproximate && std::isnan(value->get_Double()))
             return false;
-        NumberKey& key = keys.emplace_back();
-        key.recID = id;
-        value->CopyToIndex(key.key, false);
+        keys.push_back({OrderKey(*value, category), id});
     }
     return true;
 }
 
-// Ranks the keys in the order of the value's index comparison, equal keys one rank:
-// the ranks LoadIndexToSM gives from an index on the column. NULL records stay at 0.
-void LoadNumberKeysToSM(const I_Value& value, std::vector<NumberKey>& keys, I_SM& map)
+// Ranks the records by their order keys, equal keys one rank: the ranks LoadIndexToSM
+// gives from an index on the column. NULL records stay at 0.
+void LoadNumberKeysToSM(std::vector<NumberKey>& keys, I_SM& map)
 {
-    const auto before = [&value](const NumberKey& a, const NumberKey& b)
-    { return value.CompareIndexValues(a.key, b.key, false) < 0; };
-    std::sort(keys.begin(), keys.end(), before);
+    std::sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) { return a.order < b.order; });
     uint32_t rank = 0;
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        if (i == 0 || before(keys[i - 1], keys[i]))
+        if (i == 0 || keys[i - 1].order != keys[i].order)
             ++rank;
         map.Set(keys[i].recID, rank);
     }
@@ -389,7 +412,7 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
         if (text)
             LoadSortKeysToSM(*brother, *text, *map);
         else if (byNumbers)
-            LoadNumberKeysToSM(*brother->get_Value(), numbers, *map);
+            LoadNumberKeysToSM(numbers, *map);
         else
             LoadIndexToSM(index, map);
         map->Flush();

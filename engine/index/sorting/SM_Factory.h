@@ -61,8 +61,8 @@ void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map);
 //   where the value has a collator of its own that makes sort keys and its index keys
 //   hold its units;
 // - a column of numbers wider than 4 bytes, of floating-point numbers, dates, times or
-//   date-times, from one index key per record sorted by the value's own comparison of
-//   index keys, unless some value is NaN.
+//   date-times, from one order key per record that orders the records as their index
+//   keys compare, unless some value is NaN.
 // Any other column is indexed. An xException while making or filling the map is
 // absorbed: the map is thrown out and returned without data (null when making it
 // failed), so that reading it fails and the sorter reindexes.
