@@ -110,6 +110,16 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
     });
     // A second run of one text builds its sort anew.
     Check({{"SELECT b + c FROM t1 ORDER BY 1 DESC", {{"9"}, {"3"}}}});
+    // A selection found through an index sorts by another column with its ties in
+    // ascending id order, whatever order the index gave the records in.
+    Execute("CREATE TABLE w (id INTEGER, p INTEGER INDEXED, q INTEGER)");
+    Insert("w (id, p, q)", {"1, 30, 2", "2, 10, 1", "3, 20, 2", "4, 40, 1", "5, 5, 2", "6, 15, 1"});
+    Check({
+        {"SELECT id FROM w WHERE p >= 10 ORDER BY q", {{"2"}, {"4"}, {"6"}, {"1"}, {"3"}}},
+        {"SELECT id FROM w WHERE p >= 10 ORDER BY q DESC", {{"1"}, {"3"}, {"2"}, {"4"}, {"6"}}},
+        {"SELECT id, q * 1.5 AS z FROM w WHERE p < 35 ORDER BY z",
+         {{"2", "1.5"}, {"6", "1.5"}, {"1", "3"}, {"3", "3"}, {"5", "3"}}},
+    });
 }
 
 TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
