@@ -96,6 +96,14 @@ void MapSet::LoadSet(const smart_ptr<Set>& set)
         return;
     if (!set->get_IsSorted())
         set->Sort();
+    if (const ArraySet* ids = dynamic_cast<const ArraySet*>(set.get()))
+    {
+        const uint32_t count = std::min(mCount, ids->get_Count());
+        const uint32_t* id = ids->get_Begin();
+        for (uint32_t i = 0; i < count; ++i)
+            mItems[i].id = id[i];
+        return;
+    }
     const smart_ptr<SetIterator> iterator = set->get_Iterator();
     uint32_t i = 0;
     for (uint32_t id = iterator->FirstItem(); id != 0 && i < mCount; id = iterator->NextItem())
