@@ -129,6 +129,35 @@ smart_ptr<BitSet> TextRecordsToRank(I_FieldEx& owner)
     return records;
 }
 
+// Reads the value of each of the records in turn and hands `take` the record and its
+// value when that is not NULL; `take` answers false to stop. False when it stopped.
+template <class Take> bool ForEachValue(I_FieldEx& owner, const BitSet& records, Take take)
+{
+    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
+    const smart_ptr<SetIterator> it = records.get_Iterator();
+    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+    {
+        owner.ReadValue(id, value);
+        if (!value->get_IsNull() && !take(id, *value))
+            return false;
+    }
+    return true;
+}
+
+// Gives the records of `sorted` (in the order of `before`) dense ranks from 1, records
+// that neither comes before the other one rank.
+template <class Record, class Before>
+void SetDenseRanks(const std::vector<Record>& sorted, const Before& before, I_SM& map)
+{
+    uint32_t rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        if (i == 0 || before(sorted[i - 1], sorted[i]))
+            ++rank;
+        map.Set(sorted[i].recID, rank);
+    }
+}
+
 struct KeyedRecord
 {
     size_t offset; // of the sort key in the key bytes
@@ -144,28 +173,23 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
     const smart_ptr<BitSet> records = TextRecordsToRank(owner);
     if (!records)
         return;
-    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
     std::vector<uint8_t> keys;
     std::vector<KeyedRecord> keyed;
     keyed.reserve(records->get_Count());
-    const smart_ptr<SetIterator> it = records->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-    {
-        owner.ReadValue(id, value);
-        if (value->get_IsNull())
-            continue;
+    ForEachValue(owner, *records, [&](uint32_t id, const I_Value& value) {
         const size_t offset = keys.size();
         keys.resize(offset + size_t(kSortKeyRoom));
-        int32_t length = text.ValueSortKey(*value, keys.data() + offset, kSortKeyRoom);
+        int32_t length = text.ValueSortKey(value, keys.data() + offset, kSortKeyRoom);
         if (length > kSortKeyRoom)
         {
             keys.resize(offset + size_t(length));
-            length = text.ValueSortKey(*value, keys.data() + offset, length);
+            length = text.ValueSortKey(value, keys.data() + offset, length);
         }
         length = std::max(length, 0);
         keys.resize(offset + size_t(length));
         keyed.push_back({offset, size_t(length), id});
-    }
+        return true;
+    });
     const uint8_t* bytes = keys.data();
     const auto before = [bytes](const KeyedRecord& a, const KeyedRecord& b)
     {
@@ -173,13 +197,7 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
                                             bytes + b.offset + b.length);
     };
     std::sort(keyed.begin(), keyed.end(), before);
-    uint32_t rank = 0;
-    for (size_t i = 0; i < keyed.size(); ++i)
-    {
-        if (i == 0 || before(keyed[i - 1], keyed[i]))
-            ++rank;
-        map.Set(keyed[i].recID, rank);
-    }
+    SetDenseRanks(keyed, before, map);
 }
 
 // One record's order key: a number whose unsigned order is the order of the record's
@@ -254,34 +272,23 @@ bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
     const smart_ptr<BitSet> records = owner.get_Table()->SelectAllRecords();
     if (!records)
         return true;
-    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
-    const VALUE_CATEGORY category = value->get_Category();
+    const VALUE_CATEGORY category = owner.get_Value()->get_Category();
     keys.reserve(records->get_Count());
-    const smart_ptr<SetIterator> it = records->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-    {
-        owner.ReadValue(id, value);
-        if (value->get_IsNull())
-            continue;
-        if (category == kCategoryApproximate && std::isnan(value->get_Double()))
+    return ForEachValue(owner, *records, [&](uint32_t id, const I_Value& value) {
+        if (category == kCategoryApproximate && std::isnan(value.get_Double()))
             return false;
-        keys.push_back({OrderKey(*value, category), id});
-    }
-    return true;
+        keys.push_back({OrderKey(value, category), id});
+        return true;
+    });
 }
 
 // Ranks the records by their order keys, equal keys one rank: the ranks LoadIndexToSM
 // gives from an index on the column. NULL records stay at 0.
 void LoadNumberKeysToSM(std::vector<NumberKey>& keys, I_SM& map)
 {
-    std::sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) { return a.order < b.order; });
-    uint32_t rank = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-    {
-        if (i == 0 || keys[i - 1].order != keys[i].order)
-            ++rank;
-        map.Set(keys[i].recID, rank);
-    }
+    const auto before = [](const NumberKey& a, const NumberKey& b) { return a.order < b.order; };
+    std::sort(keys.begin(), keys.end(), before);
+    SetDenseRanks(keys, before, map);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/MakeNewField.h"
+#include "tests/engine/index/sorting/MapKeys.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx
@@ -104,13 +105,7 @@ protected:
     // The keys of the map that Build_SM makes for the column.
     static std::vector<uint32_t> Ranks(I_FieldEx& field)
     {
-        const smart_ptr<I_SM> map = Build_SM(smart_ptr<I_FieldSortable>(&field));
-        std::vector<uint32_t> ranks;
-        if (!map)
-            return ranks;
-        for (uint32_t recId = 1; recId <= map->get_ItemCount(); ++recId)
-            ranks.push_back(map->Get(recId));
-        return ranks;
+        return test::KeysOf(Build_SM(smart_ptr<I_FieldSortable>(&field)));
     }
 
     std::vector<smart_ptr<I_FieldEx>> fields;
