@@ -98,9 +98,10 @@ void MapSet::LoadSet(const smart_ptr<Set>& set)
         set->Sort();
     if (const ArraySet* ids = dynamic_cast<const ArraySet*>(set.get()))
     {
+        // As the iteration below, an id 0 ends the ids.
         const uint32_t count = std::min(mCount, ids->get_Count());
         const uint32_t* id = ids->get_Begin();
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count && id[i] != 0; ++i)
             mItems[i].id = id[i];
         return;
     }
