@@ -370,11 +370,15 @@ template <class Read> void EngineReadAll(const smart_ptr<I_Cursor>& cursor, Dige
     }
 }
 
+// The length and the units are taken once, as SQLite's side walks its text: the
+// host's loop is not the statement's cost.
 uint64_t TextDigest(const String& text)
 {
+    const qmx::UChar* units = text.c_str();
+    const int32_t length = text.length();
     uint64_t sum = 0;
-    for (int32_t i = 0; i < text.length(); ++i)
-        sum = sum * 31 + text.c_str()[i];
+    for (int32_t i = 0; i < length; ++i)
+        sum = sum * 31 + units[i];
     return sum;
 }
 

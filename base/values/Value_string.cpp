@@ -272,6 +272,17 @@ void Value_string::LocateEnd()
         const UChar* units = Units();
         const uint32_t count = allocated / 2;
         uint32_t i = 0;
+        // Four units a step: a word holds a zero unit exactly when this test is true
+        // of it (a borrow only starts at a zero unit).
+        constexpr uint64_t kLow = 0x0001000100010001u;
+        constexpr uint64_t kHigh = 0x8000800080008000u;
+        for (; i + 4 <= count; i += 4)
+        {
+            uint64_t word = 0;
+            std::memcpy(&word, units + i, sizeof word);
+            if ((word - kLow) & ~word & kHigh)
+                break;
+        }
         while (i < count && units[i] != 0)
             ++i;
         bytes = 2 * i;

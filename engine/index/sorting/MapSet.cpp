@@ -19,21 +19,28 @@ namespace
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 // Ties of the order are broken by id ascending, the order every caller ends with,
-// so that the result does not depend on the sort algorithm.
-bool ByKeyAscending(const MapSet::Item& a, const MapSet::Item& b)
+// so that the result does not depend on the sort algorithm. Function objects, so
+// that the sorts inline their comparisons.
+struct ByKeyAscending
 {
-    return a.key < b.key || (a.key == b.key && a.id < b.id);
-}
+    bool operator()(const MapSet::Item& a, const MapSet::Item& b) const
+    {
+        return a.key < b.key || (a.key == b.key && a.id < b.id);
+    }
+};
 
-bool ByKeyDescending(const MapSet::Item& a, const MapSet::Item& b)
+struct ByKeyDescending
 {
-    return a.key > b.key || (a.key == b.key && a.id < b.id);
-}
+    bool operator()(const MapSet::Item& a, const MapSet::Item& b) const
+    {
+        return a.key > b.key || (a.key == b.key && a.id < b.id);
+    }
+};
 
-bool ById(const MapSet::Item& a, const MapSet::Item& b)
+struct ById
 {
-    return a.id < b.id;
-}
+    bool operator()(const MapSet::Item& a, const MapSet::Item& b) const { return a.id < b.id; }
+};
 
 } // namespace
 
@@ -89,6 +96,15 @@ void MapSet::LoadSet(const smart_ptr<Set>& set)
         return;
     if (!set->get_IsSorted())
         set->Sort();
+    if (const ArraySet* ids = dynamic_cast<const ArraySet*>(set.get()))
+    {
+        // As the iteration below, an id 0 ends the ids.
+        const uint32_t count = std::min(mCount, ids->get_Count());
+        const uint32_t* id = ids->get_Begin();
+        for (uint32_t i = 0; i < count && id[i] != 0; ++i)
+            mItems[i].id = id[i];
+        return;
+    }
     const smart_ptr<SetIterator> iterator = set->get_Iterator();
     uint32_t i = 0;
     for (uint32_t id = iterator->FirstItem(); id != 0 && i < mCount; id = iterator->NextItem())
@@ -98,19 +114,19 @@ void MapSet::LoadSet(const smart_ptr<Set>& set)
 void MapSet::qsort(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyAscending);
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyAscending());
 }
 
 void MapSet::qsort_desc(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyDescending);
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ByKeyDescending());
 }
 
 void MapSet::qsort_id(uint32_t first, uint32_t last)
 {
     if (first < last && last < mCount)
-        std::sort(mItems.get() + first, mItems.get() + last + 1, ById);
+        std::sort(mItems.get() + first, mItems.get() + last + 1, ById());
 }
 
 template <class F> void MapSet::ForEachRun(F run) const

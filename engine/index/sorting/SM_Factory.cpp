@@ -21,6 +21,8 @@
 #include "engine/interfaces/I_TableStorage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qmx
@@ -90,22 +92,70 @@ constexpr ESearch kSearchScan = static_cast<ESearch>(1);
 // is asked for again with the room it needs.
 constexpr int32_t kSortKeyRoom = 512;
 
-// The text value whose sort keys order a column as its index would, or null: a column
-// of a result table (table id 0, whose index would be temporary) without an index
-// that may be indexed, whose value collates under its own collator with sort keys and
-// whose index keys hold the value's own units.
+// A column of a result table (table id 0, whose index would be temporary) without
+// an index that may be indexed: its map may be ranked from its values instead.
+bool IsUnindexedResultColumn(const I_FieldSortable& field, const I_FieldEx& owner)
+{
+    if (IndexOf(field))
+        return false;
+    const smart_ptr<I_TableEx> table = owner.get_TableEx();
+    return table && table->get_ID() == 0 && !(owner.get_FlagsAlwaysOFF() & kFlagIndexed);
+}
+
+// The text value whose sort keys order such a column as its index would, or null:
+// the value collates under its own collator with sort keys and its index keys hold
+// the value's own units.
 const Value_string* SortKeyedText(const I_FieldSortable& field, const I_FieldEx& owner)
 {
     const smart_ptr<I_Value> value = owner.get_Value();
     const Value_string* text = dynamic_cast<const Value_string*>(value.get());
-    if (!text || !text->get_KeyHoldsValueUnits() || !text->get_Collator() || IndexOf(field))
-        return nullptr;
-    const smart_ptr<I_TableEx> table = owner.get_TableEx();
-    if (!table || table->get_ID() != 0 || (owner.get_FlagsAlwaysOFF() & kFlagIndexed))
+    if (!text || !text->get_KeyHoldsValueUnits() || !text->get_Collator() || !IsUnindexedResultColumn(field, owner))
         return nullptr;
     uint8_t probe[kSortKeyRoom];
     const UChar letter[] = {u'a'};
     return text->get_Collator()->getSortKey(letter, 1, probe, kSortKeyRoom) > 0 ? text : nullptr;
+}
+
+// The records a text column's map ranks: every record but, as an index build leaves
+// them out, the NULL records a calculated column's search finds (which takes a text
+// that collates equal to the empty one for NULL).
+smart_ptr<BitSet> TextRecordsToRank(I_FieldEx& owner)
+{
+    const smart_ptr<I_Table> table = owner.get_Table();
+    smart_ptr<BitSet> records = table->SelectAllRecords();
+    if (records && owner.get_Nullable() && owner.get_IsMethod())
+        if (const smart_ptr<BitSet> nulls = owner.FindNulls(nullptr, kSearchScan))
+            records = Difference(*records, *nulls);
+    return records;
+}
+
+// Reads the value of each of the records in turn and hands `take` the record and its
+// value when that is not NULL; `take` answers false to stop. False when it stopped.
+template <class Take> bool ForEachValue(I_FieldEx& owner, const BitSet& records, Take take)
+{
+    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
+    const smart_ptr<SetIterator> it = records.get_Iterator();
+    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+    {
+        owner.ReadValue(id, value);
+        if (!value->get_IsNull() && !take(id, *value))
+            return false;
+    }
+    return true;
+}
+
+// Gives the records of `sorted` (in the order of `before`) dense ranks from 1, records
+// that neither comes before the other one rank.
+template <class Record, class Before>
+void SetDenseRanks(const std::vector<Record>& sorted, const Before& before, I_SM& map)
+{
+    uint32_t rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        if (i == 0 || before(sorted[i - 1], sorted[i]))
+            ++rank;
+        map.Set(sorted[i].recID, rank);
+    }
 }
 
 struct KeyedRecord
@@ -120,36 +170,26 @@ struct KeyedRecord
 // as LoadIndexToSM would rank the records of an index built on the column.
 void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
 {
-    const smart_ptr<I_Table> table = owner.get_Table();
-    smart_ptr<BitSet> records = table->SelectAllRecords();
+    const smart_ptr<BitSet> records = TextRecordsToRank(owner);
     if (!records)
         return;
-    // As an index build, a calculated column's NULL records are those its search finds.
-    if (owner.get_Nullable() && owner.get_IsMethod())
-        if (const smart_ptr<BitSet> nulls = owner.FindNulls(nullptr, kSearchScan))
-            records = Difference(*records, *nulls);
-    const smart_ptr<I_Value> value = owner.get_Value()->Clone(true);
     std::vector<uint8_t> keys;
     std::vector<KeyedRecord> keyed;
     keyed.reserve(records->get_Count());
-    const smart_ptr<SetIterator> it = records->get_Iterator();
-    for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-    {
-        owner.ReadValue(id, value);
-        if (value->get_IsNull())
-            continue;
+    ForEachValue(owner, *records, [&](uint32_t id, const I_Value& value) {
         const size_t offset = keys.size();
         keys.resize(offset + size_t(kSortKeyRoom));
-        int32_t length = text.ValueSortKey(*value, keys.data() + offset, kSortKeyRoom);
+        int32_t length = text.ValueSortKey(value, keys.data() + offset, kSortKeyRoom);
         if (length > kSortKeyRoom)
         {
             keys.resize(offset + size_t(length));
-            length = text.ValueSortKey(*value, keys.data() + offset, length);
+            length = text.ValueSortKey(value, keys.data() + offset, length);
         }
         length = std::max(length, 0);
         keys.resize(offset + size_t(length));
         keyed.push_back({offset, size_t(length), id});
-    }
+        return true;
+    });
     const uint8_t* bytes = keys.data();
     const auto before = [bytes](const KeyedRecord& a, const KeyedRecord& b)
     {
@@ -157,13 +197,98 @@ void LoadSortKeysToSM(I_FieldEx& owner, const Value_string& text, I_SM& map)
                                             bytes + b.offset + b.length);
     };
     std::sort(keyed.begin(), keyed.end(), before);
-    uint32_t rank = 0;
-    for (size_t i = 0; i < keyed.size(); ++i)
+    SetDenseRanks(keyed, before, map);
+}
+
+// One record's order key: a number whose unsigned order is the order of the record's
+// value in an index on the column.
+struct NumberKey
+{
+    uint64_t order;
+    uint32_t recID;
+};
+
+// Whether such a column holds numbers, dates or times whose index keys are numbers
+// compared as such (a Value_Numeric's) and whose map is a rank map of 4-byte items
+// with storage of its own (MakeNew_SM): then the map is ranked from order keys.
+bool RanksByNumberKeys(const I_FieldSortable& field, const I_FieldEx& owner)
+{
+    const smart_ptr<I_Value> value = owner.get_Value();
+    const uint32_t allocated = value->get_Allocated();
+    if (allocated <= 2 || allocated > 8)
+        return false;
+    switch (value->get_Category())
     {
-        if (i == 0 || before(keyed[i - 1], keyed[i]))
-            ++rank;
-        map.Set(keyed[i].recID, rank);
+    case kCategorySigned:
+    case kCategoryUnsigned:
+        // Integers of up to 4 bytes have the map that reads the field itself.
+        if (allocated <= 4)
+            return false;
+        break;
+    case kCategoryApproximate:
+    case kCategoryDate:
+    case kCategoryTime:
+    case kCategoryDateTime:
+        break;
+    default:
+        return false;
     }
+    return IsUnindexedResultColumn(field, owner);
+}
+
+// The order key of a value that is neither NULL nor NaN: an unsigned number as it
+// is; a signed one (dates and date-times give their signed encodings, times their
+// unsigned ones) with its sign bit flipped; a floating-point number's bits, all
+// flipped when it is negative and else with the sign bit set, the two zeros one key
+// as the index compares them equal.
+uint64_t OrderKey(const I_Value& value, VALUE_CATEGORY category)
+{
+    constexpr uint64_t kSignBit = uint64_t(1) << 63;
+    switch (category)
+    {
+    case kCategoryUnsigned:
+        return value.get_ULLong();
+    case kCategoryApproximate:
+    {
+        double number = value.get_Double();
+        if (number == 0)
+            number = 0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        return (bits & kSignBit) ? ~bits : bits | kSignBit;
+    }
+    default:
+        return uint64_t(value.get_LLong()) ^ kSignBit;
+    }
+}
+
+// The order key of every record whose value is not NULL, in record order; false
+// when some value is NaN, which orders against no number as an index keeps it (its
+// map is then filled from an index). A number compares unequal to NULL, so the NULL
+// records that an index build takes out of a calculated column by searching it are
+// those whose value reads NULL here: no search is needed.
+bool ReadNumberKeys(I_FieldEx& owner, std::vector<NumberKey>& keys)
+{
+    const smart_ptr<BitSet> records = owner.get_Table()->SelectAllRecords();
+    if (!records)
+        return true;
+    const VALUE_CATEGORY category = owner.get_Value()->get_Category();
+    keys.reserve(records->get_Count());
+    return ForEachValue(owner, *records, [&](uint32_t id, const I_Value& value) {
+        if (category == kCategoryApproximate && std::isnan(value.get_Double()))
+            return false;
+        keys.push_back({OrderKey(value, category), id});
+        return true;
+    });
+}
+
+// Ranks the records by their order keys, equal keys one rank: the ranks LoadIndexToSM
+// gives from an index on the column. NULL records stay at 0.
+void LoadNumberKeysToSM(std::vector<NumberKey>& keys, I_SM& map)
+{
+    const auto before = [](const NumberKey& a, const NumberKey& b) { return a.order < b.order; };
+    std::sort(keys.begin(), keys.end(), before);
+    SetDenseRanks(keys, before, map);
 }
 
 } // namespace
@@ -276,7 +401,10 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
 {
     const smart_ptr<I_FieldEx> brother = field->get_Brother();
     const Value_string* text = brother ? SortKeyedText(*field, *brother) : nullptr;
-    if (brother && !text)
+    std::vector<NumberKey> numbers;
+    const bool byNumbers = brother && !text && RanksByNumberKeys(*field, *brother) && ReadNumberKeys(*brother, numbers);
+    const bool ranked = text || byNumbers;
+    if (brother && !ranked)
         brother->put_Indexed(true);
     smart_ptr<I_SM> map;
     try
@@ -284,12 +412,14 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
         map = MakeNew_SM(field);
         if (!map->get_HaveOwnStorage())
             return map;
-        const smart_ptr<I_Index> index = text ? smart_ptr<I_Index>() : IndexOf(*field);
-        if (!text && !index)
+        const smart_ptr<I_Index> index = ranked ? smart_ptr<I_Index>() : IndexOf(*field);
+        if (!ranked && !index)
             return smart_ptr<I_SM>();
         map->Create();
         if (text)
             LoadSortKeysToSM(*brother, *text, *map);
+        else if (byNumbers)
+            LoadNumberKeysToSM(numbers, *map);
         else
             LoadIndexToSM(index, map);
         map->Flush();

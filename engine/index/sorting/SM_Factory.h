@@ -54,12 +54,16 @@ void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map);
 
 // Makes the field's storage-owning field indexed, then makes a map; a map with
 // storage of its own is created, filled from the field's index and flushed. Null
-// when the field has no index. A text column of a result table (table id 0) that has
-// no index is not indexed: its map is filled from one collator sort key per record
-// (Value_string::ValueSortKey), which ranks the records as an index built on the
-// column would, without the collator comparisons of building it; this holds where the
-// value has a collator of its own that makes sort keys and its index keys hold its
-// units, else the column is indexed as any other. An xException while making or filling it is
+// when the field has no index. A column of a result table (table id 0) that has no
+// index is not indexed where its values rank it as an index built on the column
+// would, without the comparisons of building it:
+// - a text column, from one collator sort key per record (Value_string::ValueSortKey),
+//   where the value has a collator of its own that makes sort keys and its index keys
+//   hold its units;
+// - a column of numbers wider than 4 bytes, of floating-point numbers, dates, times or
+//   date-times, from one order key per record that orders the records as their index
+//   keys compare, unless some value is NaN.
+// Any other column is indexed. An xException while making or filling the map is
 // absorbed: the map is thrown out and returned without data (null when making it
 // failed), so that reading it fails and the sorter reindexes.
 smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field);

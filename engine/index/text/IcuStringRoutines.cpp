@@ -51,8 +51,12 @@ struct IcuStatus
 
 bool CollatedEqual(const UChar* a, const UChar* b, int32_t length, const I_Collator* collator)
 {
+    // The same units are equal under every collation: only texts that differ need
+    // the collator.
+    if (u_memcmp(a, b, length) == 0)
+        return true;
     if (!collator)
-        return u_memcmp(a, b, length) == 0;
+        return false;
     int32_t status = 0;
     return collator->compare(a, length, b, length, status) == 0;
 }

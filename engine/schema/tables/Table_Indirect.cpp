@@ -475,7 +475,11 @@ smart_ptr<ArraySet> Table_Indirect::Sort(smart_ptr<Set> records, smart_ptr<SortO
             mSelection->SetSelection(sorted);
             return sorted;
         }
-        records = smart_ptr<Set>(SelectAllRecords().get());
+        // The selection's own ids where it keeps them in ascending order (the sorter
+        // sorts any other set it is given in place): a bit set over the whole
+        // original table would make sorting a few records cost passes over it.
+        const smart_ptr<ArraySet> ids = mSelection ? mSelection->GetSelectionAsArraySet() : smart_ptr<ArraySet>();
+        records = ids && ids->get_IsSorted() ? smart_ptr<Set>(ids.get()) : smart_ptr<Set>(SelectAllRecords().get());
     }
     ForgetRefreshedSelection();
     const smart_ptr<ArraySet> sorted = mOriginal->Sort(records, order);

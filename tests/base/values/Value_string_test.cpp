@@ -174,6 +174,24 @@ TEST_F(Value_string_Test, PutAllocatedLosesTheTextAndPutByteLengthZeroesTheRest)
     EXPECT_EQ(s->get_ByteLength(), 20u);
 }
 
+TEST_F(Value_string_Test, LocateEndStopsAtTheFirstZeroUnitWhereverItIs)
+{
+    // Units whose bits could hide or fake a zero unit in a word-wide test, then a
+    // zero at each position of the 10-unit buffer in turn, and none at all.
+    const char16_t filler[] = {0x8000, 0x0001, 0xFFFF, 0x0100, 0x7FFF, 0x0080, 0x8001, 0x00FF, 0x0002, 0xFF00};
+    smart_ptr<Value_string> s(new Value_string(9, nullptr));
+    ASSERT_EQ(20u, s->get_Allocated());
+    for (uint32_t zero = 0; zero <= 10; ++zero)
+    {
+        SCOPED_TRACE(zero);
+        std::memcpy(s->begin(), filler, sizeof filler);
+        if (zero < 10)
+            std::memset(s->begin() + 2 * zero, 0, 2);
+        s->LocateEnd();
+        EXPECT_EQ(Units(*s), std::u16string(filler, zero));
+    }
+}
+
 TEST_F(Value_string_Test, CompareByKind)
 {
     const struct

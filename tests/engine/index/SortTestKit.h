@@ -354,6 +354,7 @@ public:
 
     SortTableStorage& Storage() { return *mStorage; }
 
+    int32_t get_ID() const override { return id; }
     bool get_IsTemporary() const override { return temporary; }
     uint32_t get_PhysicalRecordCount() const override { return physicalCount; }
     uint32_t get_RecordCount() const override { return physicalCount - static_cast<uint32_t>(deleted.size()); }
@@ -373,6 +374,8 @@ public:
     }
     smart_ptr<I_TableStorage> get_Storage() const override { return smart_ptr<I_TableStorage>(mStorage.get()); }
 
+    // A table of the database; 0 would make it a result table.
+    int32_t id = 1;
     uint32_t physicalCount = 0;
     bool temporary = false;
     std::map<uint32_t, bool> deleted;

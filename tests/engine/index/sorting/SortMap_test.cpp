@@ -16,6 +16,7 @@
 #include "engine/index/sorting/SM_OnFile.h"
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/index/SortTestKit.h"
+#include "tests/engine/index/sorting/MapKeys.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx
@@ -29,13 +30,7 @@ using test::Numbers;
 using test::Sortable;
 using test::SortField;
 
-std::vector<uint32_t> KeysOf(const smart_ptr<I_SM>& map)
-{
-    std::vector<uint32_t> keys;
-    for (uint32_t id = 1; id <= map->get_ItemCount(); ++id)
-        keys.push_back(map->Get(id));
-    return keys;
-}
+using test::KeysOf;
 
 enum class Kind
 {

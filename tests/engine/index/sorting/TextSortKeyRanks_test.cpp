@@ -23,6 +23,7 @@
 #include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/fields/ZString.h"
 #include "tests/engine/database/IcuTestBinding.h"
+#include "tests/engine/index/sorting/MapKeys.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
 namespace qmx
@@ -113,13 +114,7 @@ protected:
 
     static std::vector<uint32_t> Ranks(ZString& field)
     {
-        const smart_ptr<I_SM> map = Get_SM(smart_ptr<I_FieldSortable>(&field), true);
-        std::vector<uint32_t> ranks;
-        if (!map)
-            return ranks;
-        for (uint32_t recId = 1; recId <= map->get_ItemCount(); ++recId)
-            ranks.push_back(map->Get(recId));
-        return ranks;
+        return test::KeysOf(Get_SM(smart_ptr<I_FieldSortable>(&field), true));
     }
 
     std::vector<smart_ptr<ZString>> fields;

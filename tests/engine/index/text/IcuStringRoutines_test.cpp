@@ -164,6 +164,12 @@ TEST_F(IcuStringRoutinesTest, PrefixSuffixAndContainment)
     EXPECT_FALSE(zu_strStartsWith(nullptr, -1, u"a", -1, collator.get()));
     EXPECT_TRUE(zu_strStartsWith(u"Hello", -1, u"He", -1, nullptr));
     EXPECT_FALSE(zu_strStartsWith(u"Hello", -1, u"he", -1, nullptr));
+    // At tertiary strength case counts: the same units match, other cases do not.
+    collator->setAttribute(kColAttr_Strength, kColVal_Tertiary, status);
+    EXPECT_TRUE(zu_strStartsWith(u"Hello", -1, u"He", -1, collator.get()));
+    EXPECT_FALSE(zu_strStartsWith(u"Hello", -1, u"hE", -1, collator.get()));
+    EXPECT_FALSE(zu_strEndsWith(u"Hello", -1, u"LLO", -1, collator.get()));
+    collator->setAttribute(kColAttr_Strength, kColVal_Secondary, status);
 
     const UChar* text = u"one two";
     EXPECT_EQ(text + 4, zu_strContains(text, -1, u"two", -1, collator.get()));

@@ -84,6 +84,11 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
         {"SELECT a, b * c AS p FROM t1 ORDER BY p", {{"2", "2"}, {"1", "20"}}},
         {"SELECT id, salary * 12 AS annual FROM emp ORDER BY annual DESC, id",
          {{"2", "624000"}, {"4", "624000"}, {"3", "540000"}, {"1", "480006"}, {"5", "456000"}}},
+        // Records tied on the only key keep ascending id order, either direction.
+        {"SELECT id, salary * 12 AS annual FROM emp ORDER BY annual DESC",
+         {{"2", "624000"}, {"4", "624000"}, {"3", "540000"}, {"1", "480006"}, {"5", "456000"}}},
+        {"SELECT id, salary - 38000 AS over FROM emp ORDER BY over",
+         {{"5", "0"}, {"1", "2000.5"}, {"3", "7000"}, {"2", "14000"}, {"4", "14000"}}},
         // The calculated key breaks the ties of a stored one.
         {"SELECT salary, 10 - id AS r FROM emp ORDER BY salary DESC, r",
          {{"52000", "6"}, {"52000", "8"}, {"45000", "7"}, {"40000.5", "9"}, {"38000", "5"}}},
@@ -105,6 +110,16 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
     });
     // A second run of one text builds its sort anew.
     Check({{"SELECT b + c FROM t1 ORDER BY 1 DESC", {{"9"}, {"3"}}}});
+    // A selection found through an index sorts by another column with its ties in
+    // ascending id order, whatever order the index gave the records in.
+    Execute("CREATE TABLE w (id INTEGER, p INTEGER INDEXED, q INTEGER)");
+    Insert("w (id, p, q)", {"1, 30, 2", "2, 10, 1", "3, 20, 2", "4, 40, 1", "5, 5, 2", "6, 15, 1"});
+    Check({
+        {"SELECT id FROM w WHERE p >= 10 ORDER BY q", {{"2"}, {"4"}, {"6"}, {"1"}, {"3"}}},
+        {"SELECT id FROM w WHERE p >= 10 ORDER BY q DESC", {{"1"}, {"3"}, {"2"}, {"4"}, {"6"}}},
+        {"SELECT id, q * 1.5 AS z FROM w WHERE p < 35 ORDER BY z",
+         {{"2", "1.5"}, {"6", "1.5"}, {"1", "3"}, {"3", "3"}, {"5", "3"}}},
+    });
 }
 
 TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
