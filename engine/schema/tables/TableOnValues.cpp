@@ -76,7 +76,11 @@ String ColumnName(const smart_ptr<TableOnValues::Names>& names, uint32_t column)
 {
     if (names && column <= names->get_Count() && names->get_ItemAt(column))
         return *names->get_ItemAt(column);
-    return String(("No_name" + std::to_string(column)).c_str());
+    // Made as UTF-16 directly: a per-statement cost for every unnamed column.
+    std::u16string name(u"No_name");
+    for (const char digit : std::to_string(column))
+        name += static_cast<char16_t>(digit);
+    return String(name.data(), static_cast<int32_t>(name.size()));
 }
 
 // The expression's result as a value of the field's type. A node with a value
