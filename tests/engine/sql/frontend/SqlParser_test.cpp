@@ -12,9 +12,8 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/schema/fields/Method_SQL.h"
-#include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/expr/ExprTestKit.h"
-#include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+#include "tests/engine/sql/SqlDiskTestKit.h"
 #include "tests/engine/sql/grammar/StatementTestKit.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -99,32 +98,9 @@ TEST_F(SqlParserTest, TheErrorReportsFollowTheTreeLogSwitchAtConstruction)
 
 // Runs of one parser over a disk database with the real catalogue, for the trees
 // the parser keeps of the texts it ran.
-class KeptTreeTest : public test::CatalogueFixture
+class KeptTreeTest : public test::SqlDiskTest
 {
 protected:
-    void SetUp() override
-    {
-        CatalogueFixture::SetUp();
-        Open(true);
-    }
-    void TearDown() override
-    {
-        mDatabase->Close();
-        mDatabase = nullptr;
-        CatalogueFixture::TearDown();
-    }
-
-    void Open(bool create)
-    {
-        const smart_ptr<I_SqlDatabase> made = CreateSqlDatabase(kStorage_Disk);
-        mDatabase = smart_ptr<SqlDatabase>(dynamic_cast<SqlDatabase*>(made.get()));
-        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("kept").c_str())));
-        if (create)
-            mDatabase->Create();
-        else
-            mDatabase->Open();
-    }
-
     void Execute(const std::string& text)
     {
         const test::ThrownError error = test::ErrorOf([&] { Run(text); });
@@ -155,7 +131,6 @@ protected:
     antlr::AST* LastParsed() { return mParser.get_Parser().getAST().get(); }
 
     SqlParser mParser;
-    smart_ptr<SqlDatabase> mDatabase;
 };
 
 // A text run again is not parsed again, and it answers for the schema of its run;
@@ -209,8 +184,7 @@ TEST_F(KeptTreeTest, AKeptBatchStoresEachStatementsOwnText)
         EXPECT_EQ(0x23504u, Code("INSERT INTO c (q) VALUES (1)"));
         EXPECT_EQ((std::vector<std::string>{"2", "7"}), Rows("SELECT * FROM v1"));
         EXPECT_EQ(std::vector<std::string>{"7"}, Rows("SELECT * FROM v2"));
-        mDatabase->Close();
-        Open(false);
+        Reopen();
     }
 }
 
