@@ -57,9 +57,12 @@ uint32_t DefineColumn(const TableOnValues::Rows& rows, uint32_t column, uint16_t
     if (type == kTypeEmpty)
         type = kTypeLong;
     flags = static_cast<uint16_t>(flags | kFlagNullable);
-    properties = new PropertyContainer();
+    // Only a text column has a property (its length); the others are made without
+    // a container.
+    properties = nullptr;
     if (type != kTypeString && type != kTypeVarChar)
         return type;
+    properties = new PropertyContainer();
     for (uint32_t r = 2; r <= rows.get_Count(); ++r)
     {
         uint16_t ignored = 0;
