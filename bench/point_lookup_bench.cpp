@@ -97,4 +97,20 @@ void BM_PreparedPointLookup(benchmark::State& state)
 }
 BENCHMARK(BM_PreparedPointLookup)->ArgNames({"rows"})->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// The floor below any statement: `SELECT 1` without bound values, read to its end.
+void BM_SelectOne(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewLoadedDatabase(0);
+    const String query("SELECT 1");
+    for (auto _ : state)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor =
+            database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                                static_cast<zsql::ECursorDirection>(1), nullptr);
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+            benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_Long());
+    }
+}
+BENCHMARK(BM_SelectOne);
+
 } // namespace

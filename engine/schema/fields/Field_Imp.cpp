@@ -68,9 +68,10 @@ I_TableEx* AsTableEx(const I_Unknown* table)
 
 // Names as UTF-16 literals: a field made for each statement (a values cursor's
 // column) would otherwise convert every name from the default encoding.
+// An empty container (most fields are made with one) is answered without a name.
 bool HasProperty(const smart_ptr<const I_PropertyContainer>& properties, const UChar* name)
 {
-    return properties && properties->get_Property(String(name));
+    return properties && properties->get_Count() != 0 && properties->get_Property(String(name));
 }
 
 } // namespace
@@ -219,6 +220,8 @@ void Field_Imp::MakeNewFiles(bool creating)
 
 void Field_Imp::ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties)
 {
+    if (properties->get_Count() == 0)
+        return;
     if (const smart_ptr<I_Property> join = properties->get_Property(String(u"JOIN_COLUMN_INDEX")))
         mJoinColumnIndex = static_cast<uint32_t>(join->get_Long());
     smart_ptr<I_Method> method;

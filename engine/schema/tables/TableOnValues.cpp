@@ -57,9 +57,12 @@ uint32_t DefineColumn(const TableOnValues::Rows& rows, uint32_t column, uint16_t
     if (type == kTypeEmpty)
         type = kTypeLong;
     flags = static_cast<uint16_t>(flags | kFlagNullable);
-    properties = new PropertyContainer();
+    // Only a text column has a property (its length); the others are made without
+    // a container.
+    properties = nullptr;
     if (type != kTypeString && type != kTypeVarChar)
         return type;
+    properties = new PropertyContainer();
     for (uint32_t r = 2; r <= rows.get_Count(); ++r)
     {
         uint16_t ignored = 0;
@@ -76,7 +79,11 @@ String ColumnName(const smart_ptr<TableOnValues::Names>& names, uint32_t column)
 {
     if (names && column <= names->get_Count() && names->get_ItemAt(column))
         return *names->get_ItemAt(column);
-    return String(("No_name" + std::to_string(column)).c_str());
+    // Made as UTF-16 directly: a per-statement cost for every unnamed column.
+    std::u16string name(u"No_name");
+    for (const char digit : std::to_string(column))
+        name += static_cast<char16_t>(digit);
+    return String(name.data(), static_cast<int32_t>(name.size()));
 }
 
 // The expression's result as a value of the field's type. A node with a value

@@ -43,7 +43,7 @@ class SortOrder;
 class TableStorage_Indirect;
 class TableStorage_Join_Array;
 
-class Table_Indirect : public Table
+class Table_Indirect final : public Table
 {
 public:
     using StringArray = ArrayOfClasses<String>;

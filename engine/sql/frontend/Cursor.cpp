@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 
 #include <antlr/ASTFactory.hpp>
 
@@ -319,7 +320,13 @@ smart_ptr<I_Table> Cursor::get_Table() const
 void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
 {
     mTable = table;
-    mIndirect = smart_ptr<Table_Indirect>(dynamic_cast<Table_Indirect*>(table.get()));
+    // Table_Indirect is final: its exact type answers what a dynamic_cast would,
+    // without walking the bases of every other kind of table (a failed cast cost a
+    // values table more than reading its record).
+    I_TableEx* const given = table.get();
+    mIndirect = smart_ptr<Table_Indirect>(given && typeid(*given) == typeid(Table_Indirect)
+                                              ? static_cast<Table_Indirect*>(given)
+                                              : nullptr);
 }
 
 void Cursor::put_Table(smart_ptr<I_Table> table)

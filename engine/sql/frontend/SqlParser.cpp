@@ -1,5 +1,7 @@
 #include "engine/sql/frontend/SqlParser.h"
 
+#include <algorithm>
+
 #include "base/errors/QueryResult.h"
 #include "base/errors/xZSQLException.h"
 #include "base/io/I_Stream.h"
@@ -44,7 +46,14 @@ SqlParser::SqlParser() : mInput(""), mTokens(mInput), mParser(mTokens)
     const smart_ptr<I_OStream> log = gProduceTreeParserLog ? GetSqlTreeLog() : smart_ptr<I_OStream>();
     mParser.put_ErrorLog(log.get());
     mTreeParser.put_ErrorLog(log.get());
-    mTreeParser.put_ConditionSource(&mSourceText, &mParser.get_ConditionSpans());
+    SetConditionSource(&mSourceText, &mParser.get_ConditionSpans());
+}
+
+void SqlParser::SetConditionSource(const std::string* source, const NodeSpans* conditionSpans)
+{
+    mWalkSource = source;
+    mWalkSpans = conditionSpans;
+    mTreeParser.put_ConditionSource(source, conditionSpans);
 }
 
 SqlParser::~SqlParser() = default;
@@ -72,7 +81,7 @@ StatementArrayPtr SqlParser::BuildStatements(I_SqlDatabaseEx& database)
     try
     {
         mTreeParser.put_Database(database.get_BaseDatabaseEx().get());
-        return mTreeParser.sql(mParser.getAST());
+        return mTreeParser.sql(mWalkedTree);
     }
     catch (...)
     {
@@ -80,23 +89,70 @@ StatementArrayPtr SqlParser::BuildStatements(I_SqlDatabaseEx& database)
     }
 }
 
+std::shared_ptr<const SqlParser::ParsedText> SqlParser::ParsedFor(I_SqlDatabaseEx& database, const String& text)
+{
+    const int32_t length = text.length();
+    for (const std::shared_ptr<const ParsedText>& kept : mKept)
+    {
+        if (kept->text.length() == length && std::equal(text.c_str(), text.c_str() + length, kept->text.c_str()))
+            return kept;
+    }
+    Parse_(&database, text);
+    const std::shared_ptr<ParsedText> parsed(new ParsedText());
+    parsed->text = text;
+    parsed->source = mSourceText;
+    parsed->tree = mParser.getAST();
+    parsed->statementSpans = mParser.get_StatementSpans();
+    parsed->conditionSpans = mParser.get_ConditionSpans();
+    for (const SourceSpan& span : parsed->statementSpans)
+    {
+        const std::string own = span.Of(parsed->source);
+        parsed->statementTexts.push_back(String(own.data(), static_cast<int32_t>(own.size()), "UTF-8"));
+    }
+    if (length <= kKeptTextUnits)
+    {
+        if (mKept.size() == kKeptTrees)
+            mKept.erase(mKept.begin());
+        mKept.push_back(parsed);
+    }
+    return parsed;
+}
+
+StatementArrayPtr SqlParser::WalkTree(I_SqlDatabaseEx& database, const antlr::RefAST& tree, const std::string& source,
+                                      const NodeSpans& conditionSpans)
+{
+    // A walk inside this one (a nested run) leaves the outer walk's tree and text.
+    struct Restore
+    {
+        SqlParser& parser;
+        antlr::RefAST tree;
+        const std::string* source;
+        const NodeSpans* conditionSpans;
+        ~Restore()
+        {
+            parser.mWalkedTree = tree;
+            parser.SetConditionSource(source, conditionSpans);
+        }
+    } restore{*this, mWalkedTree, mWalkSource, mWalkSpans};
+    mWalkedTree = tree;
+    SetConditionSource(&source, &conditionSpans);
+    return BuildStatements(database);
+}
+
 void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, const smart_ptr<ValueList>& values,
                              SqlEnvironmentArray& environments)
 {
-    Parse_(&database, text);
-    const StatementArrayPtr statements = BuildStatements(database);
+    // Held for the walk: a nested run may push this text out of the kept ones.
+    const std::shared_ptr<const ParsedText> parsed = ParsedFor(database, text);
+    const StatementArrayPtr statements = WalkTree(database, parsed->tree, parsed->source, parsed->conditionSpans);
     const smart_ptr<ValueList> bound = values && values->get_Count() > 0 ? values : smart_ptr<ValueList>();
     const uint32_t count = statements ? statements->get_Count() : 0;
-    const std::vector<SourceSpan>& spans = mParser.get_StatementSpans();
     for (uint32_t i = 1; i <= count; ++i)
     {
         SqlEnvironment* environment = new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(&database), text, bound);
         environment->mNode = statements->get_ItemAt(i);
-        if (i <= spans.size())
-        {
-            const std::string own = spans[i - 1].Of(mSourceText);
-            environment->mStatementText = String(own.data(), static_cast<int32_t>(own.size()), "UTF-8");
-        }
+        if (i <= parsed->statementTexts.size())
+            environment->mStatementText = parsed->statementTexts[i - 1];
         environments.AddItem(environment);
         Debug_PrintTree(text, *environment);
     }
@@ -105,7 +161,7 @@ void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, cons
 smart_ptr<I_SqlNode> SqlParser::ParseSingleCommand(I_SqlDatabaseEx& database, const String& text)
 {
     Parse_(&database, text);
-    const StatementArrayPtr statements = BuildStatements(database);
+    const StatementArrayPtr statements = WalkTree(database, mParser.getAST(), mSourceText, mParser.get_ConditionSpans());
     return statements && statements->get_Count() > 0 ? statements->get_ItemAt(1) : nullptr;
 }
 

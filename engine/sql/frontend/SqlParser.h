@@ -9,6 +9,13 @@
 // batch text and the same bound values; parameter markers count afresh in each
 // statement.
 //
+// The runs keep the trees of the last few texts they parsed (kKeptTrees, each text
+// of at most kKeptTextUnits units): a run of a text kept there walks its tree again
+// instead of scanning and parsing it. A tree depends on nothing but the text's
+// exact units and no walk changes it, so the statement nodes, their preparation and
+// every answer are those of a fresh parse; a text that failed to parse is never
+// kept.
+//
 // Errors: a syntax error, of the parser or of the tree walk, is xZSQLException
 // 0x71000 ERR_SQL_PARSER_ERROR and leaves the error variables alone; a later error
 // sets them from the batch's first environment and passes on unchanged, one of a
@@ -19,20 +26,22 @@
 #include <antlr/ASTFactory.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/noncopyable.h"
+#include "base/text/String.h"
 #include "engine/sql/frontend/SqlPlan.h"
+#include "engine/sql/grammar/SourceSpan.h"
 #include "engine/sql/grammar/LexTokenStream.h"
 #include "engine/sql/grammar/ZSQL_Parser.hpp"
 #include "engine/sql/grammar/ZSQL_TreeParser.hpp"
 
 namespace qmx
 {
-class String;
-
 namespace zsql
 {
 class I_SqlDatabaseEx;
@@ -83,8 +92,9 @@ public:
     ZSQL_TreeParser& get_TreeParser() { return mTreeParser; }
 
 protected:
-    // The statement nodes of the tree the last Parse_ left, built by the tree
-    // parser with the database's engine side for the node factories. A tree that the
+    // The statement nodes of the tree being walked (the one the last Parse_ left, or
+    // a kept one), built by the tree parser with the database's engine side for the
+    // node factories. A tree that the
     // walk does not take (GRANT, REVOKE) is xZSQLException 0x71000
     // ERR_SQL_PARSER_ERROR, as RethrowAsSqlFailure gives every failure of the walk;
     // the system's own exceptions raised by the factories pass unchanged.
@@ -110,6 +120,32 @@ private:
         uint32_t sum = 0;
     };
 
+    // A parsed text: its tree, its UTF-8 bytes and where its statements and CHECK
+    // conditions stand in them. The spans name nodes of `tree`, which it holds.
+    struct ParsedText
+    {
+        String text;
+        std::string source;
+        antlr::RefAST tree;
+        std::vector<SourceSpan> statementSpans;
+        NodeSpans conditionSpans;
+        // Each statement's own text, one per statement span.
+        std::vector<String> statementTexts;
+    };
+
+    static constexpr size_t kKeptTrees = 16;
+    static constexpr int32_t kKeptTextUnits = 4096;
+
+    // The kept parse of `text`, or a new one by Parse_ (kept when the text is short
+    // enough, the oldest kept one making room); throws as Parse_ does.
+    std::shared_ptr<const ParsedText> ParsedFor(I_SqlDatabaseEx& database, const String& text);
+    // BuildStatements over `tree`, whose CHECK conditions stand in `source` as
+    // `conditionSpans` say; afterwards the tree parser reads what it read before.
+    StatementArrayPtr WalkTree(I_SqlDatabaseEx& database, const antlr::RefAST& tree, const std::string& source,
+                               const NodeSpans& conditionSpans);
+
+    void SetConditionSource(const std::string* source, const NodeSpans* conditionSpans);
+
     void Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,
              const smart_ptr<ValueList>& values, RunResult& result);
     // Steps 3 and 4 of a run, over the worker's environments.
@@ -124,6 +160,13 @@ private:
     LexTokenStream mTokens;
     ZSQL_Parser mParser;
     ZSQL_TreeParser mTreeParser;
+    // The tree BuildStatements walks, and the text and spans the tree parser reads
+    // (the parser's own ones outside a walk).
+    antlr::RefAST mWalkedTree;
+    const std::string* mWalkSource = nullptr;
+    const NodeSpans* mWalkSpans = nullptr;
+    // Oldest first.
+    std::vector<std::shared_ptr<const ParsedText>> mKept;
 };
 
 } // namespace zsql

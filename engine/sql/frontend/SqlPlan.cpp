@@ -2,12 +2,48 @@
 
 #include <memory>
 
+#include "engine/interfaces/I_Goods.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
 namespace qmx
 {
 namespace zsql
 {
+
+SqlPlan::SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const String& text)
+    : mEnvironments(environments), mText(text)
+{
+    const uint32_t count = mEnvironments ? mEnvironments->get_Count() : 0;
+    for (uint32_t e = 1; e <= count; ++e)
+    {
+        const SqlEnvironment::UsedObjectList& used = *mEnvironments->get_ItemAt(e)->mUsedObjects;
+        for (uint32_t u = 1; u <= used.get_Count(); ++u)
+        {
+            I_TableEx* table = static_cast<I_TableEx*>(used.get_ItemAt(u)->QueryInterface(IID_I_TableEx));
+            if (!table)
+                continue;
+            TableFields noted{smart_ptr<I_TableEx>(table), {}};
+            for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
+                noted.fields.push_back(table->get_FieldEx(f));
+            mTables.push_back(std::move(noted));
+        }
+    }
+}
+
+bool SqlPlan::get_IsCurrent() const
+{
+    for (const TableFields& noted : mTables)
+    {
+        if (noted.table->get_FieldCount() != noted.fields.size())
+            return false;
+        for (uint16_t f = 1; f <= noted.fields.size(); ++f)
+        {
+            if (noted.table->get_FieldEx(f) != noted.fields[f - 1])
+                return false;
+        }
+    }
+    return true;
+}
 
 SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)) {}
 

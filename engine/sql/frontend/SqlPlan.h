@@ -8,15 +8,22 @@
 // one (first in, first out; a hit does not reorder).
 //
 // A plan is bound to the schema objects its statements resolved, so its database
-// empties the pool on every change of its schema.
+// empties the pool on every change of its schema. A field made, dropped or
+// converted through a table's own interface passes the database by; so a plan also
+// remembers the fields of each table its statements used, and one whose tables no
+// longer have exactly those fields is not current: the pool is emptied before it
+// would be used.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
 namespace qmx
@@ -29,13 +36,24 @@ using SqlEnvironmentArray = ArrayOfPtrs<SqlEnvironment*>;
 
 struct SqlPlan : public noncopyable
 {
-    SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const String& text)
-        : mEnvironments(environments), mText(text)
-    {
-    }
+    // Notes the fields of every table that the environments' statements used.
+    SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const String& text);
+
+    // Each table the statements used still has the very fields, in the same order,
+    // that it had when the plan was made.
+    bool get_IsCurrent() const;
 
     smart_ptr<SqlEnvironmentArray> mEnvironments;
     String mText;
+
+private:
+    // Counted, so that no other table or field can take the place of one noted here.
+    struct TableFields
+    {
+        smart_ptr<I_TableEx> table;
+        std::vector<smart_ptr<I_FieldEx>> fields;
+    };
+    std::vector<TableFields> mTables;
 };
 
 class SqlPlanPool : public noncopyable

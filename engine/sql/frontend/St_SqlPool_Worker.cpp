@@ -46,6 +46,12 @@ St_SqlPool_Worker::~St_SqlPool_Worker()
 SqlPlan* St_SqlPool_Worker::FindQueryInPool()
 {
     SqlPlan* plan = mPool->get_SqlPlan(mText);
+    if (plan && !plan->get_IsCurrent())
+    {
+        // A table's fields changed under the pool: no plan of it may run again.
+        mPool->InvalidateAllPlans();
+        plan = nullptr;
+    }
     if (plan)
         CountInStatistics(mDatabase.get_BaseDatabaseEx().get(), Db_Statistics::kPoolUsage);
     return plan;

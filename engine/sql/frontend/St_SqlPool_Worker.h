@@ -38,7 +38,8 @@ public:
     // The run's environments, with a new reference.
     smart_ptr<SqlEnvironmentArray> GetArrayOfSqlEnvironments() const { return mEnvironments; }
     // The pool's plan for the run's text, or null; a hit counts in the database's
-    // statistics (counter 17).
+    // statistics (counter 17). A plan found that is no longer current empties the
+    // pool instead.
     SqlPlan* FindQueryInPool();
     // The plan's environments become the run's and are readied for it.
     void PreparePooledQuery(const SqlPlan& plan);

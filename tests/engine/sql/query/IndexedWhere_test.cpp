@@ -28,6 +28,7 @@ constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
 constexpr auto kLock = static_cast<zsql::ELockType>(1);
 constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
 constexpr uint32_t kTypeLong = 8;
+constexpr uint32_t kTypeDouble = 13;
 constexpr int32_t kRows = 200;
 
 // Row r (1-based) holds r in both columns, NULL in every tenth row.
@@ -260,6 +261,34 @@ TEST_F(IndexedWhereTest, AConditionRunAgainWithTheSameValueObjectsAnswersEachRun
         put(kept, 9, 9);
         EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, 9, 9); }), Rows(item.text, kept)) << item.text;
     }
+}
+
+// A pooled statement whose table gains, loses or converts a column through the
+// table's own interface (no SQL, so nothing else empties the pool) answers with the
+// columns of now, each "name:type".
+TEST_F(IndexedWhereTest, APooledStatementAnswersWithTheColumnsOfItsTableNow)
+{
+    const String text("SELECT * FROM w WHERE k = ?");
+    const smart_ptr<zsql::ValueList> values = test::Longs(*mDatabase, {4});
+    const auto columns = [&]
+    {
+        const smart_ptr<zsql::I_Cursor> cursor = mDatabase->SqlSelect(text, kLocation, kLock, kDirection, values);
+        std::vector<std::string> names;
+        if (cursor && cursor->FirstRecord())
+            for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
+                names.push_back(test::Narrow(cursor->get_Field(i)->get_Name()) + ":" +
+                                std::to_string(cursor->get_Field(i)->get_Type()));
+        return names;
+    };
+    EXPECT_EQ((std::vector<std::string>{"k:8", "v:8"}), columns());
+    EXPECT_EQ((std::vector<std::string>{"k:8", "v:8"}), columns());
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(table->CreateField(String("e"), kTypeLong, kFldNullable, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"k:8", "v:8", "e:8"}), columns());
+    table->DropField(table->get_Field(String("v")));
+    EXPECT_EQ((std::vector<std::string>{"k:8", "e:8"}), columns());
+    ASSERT_TRUE(table->ConvertField(table->get_Field(String("e")), kTypeDouble, kFldNullable, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"k:8", "e:13"}), columns());
 }
 
 TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)

@@ -17,7 +17,7 @@
 #include "base/values/I_Value.h"
 #include "engine/sql/frontend/Cursor.h"
 #include "engine/sql/frontend/SqlDatabase.h"
-#include "tests/engine/schema/catalogue/CatalogueTestKit.h"
+#include "tests/engine/sql/SqlDiskTestKit.h"
 
 namespace qmx
 {
@@ -30,37 +30,9 @@ constexpr uint32_t kCheckViolation = 0x23504;
 constexpr uint32_t kNotNullViolation = 0x23501;
 constexpr uint32_t kMaxLengthTooBig = 0x80511;
 
-class ColumnRulesTest : public test::CatalogueFixture
+class ColumnRulesTest : public test::SqlDiskTest
 {
 protected:
-    void SetUp() override
-    {
-        CatalogueFixture::SetUp();
-        Open(true);
-    }
-    void TearDown() override
-    {
-        mDatabase->Close();
-        mDatabase = nullptr;
-        CatalogueFixture::TearDown();
-    }
-
-    void Open(bool create)
-    {
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        mDatabase = smart_ptr<zsql::SqlDatabase>(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("rules").c_str())));
-        if (create)
-            mDatabase->Create();
-        else
-            mDatabase->Open();
-    }
-    void Reopen()
-    {
-        mDatabase->Close();
-        Open(false);
-    }
-
     void Run(const std::string& text) { mDatabase->SqlExecute(String(text.c_str()), smart_ptr<zsql::ValueList>()); }
     // A statement that is to succeed; a failure names it.
     void Execute(const std::string& text)
@@ -104,8 +76,6 @@ protected:
         }
         return records;
     }
-
-    smart_ptr<zsql::SqlDatabase> mDatabase;
 };
 
 // Every way of writing a CHECK makes a table whose rule holds for INSERT and for both
