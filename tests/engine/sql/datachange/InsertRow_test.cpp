@@ -1,0 +1,202 @@
+// A prepared INSERT run again and again with bound values, as a host loads rows: the
+// plan keeps its targets between runs, so each run must still take that run's values
+// (texts longer and shorter than the last, empty, NULL, with a zero unit inside, cut
+// at the column's length, of another kind than the column), see the fields that the
+// table's interfaces add, drop or change between runs, and find its table only under
+// the name the statement gives.
+#include "engine/sql/datachange/InsertRow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Location.h"
+#include "base/object/I_Field.h"
+#include "base/io/I_Property.h"
+#include "base/text/DbFileNames.h"
+#include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
+#include "base/values/ValueFactory.h"
+#include "engine/sql/frontend/SqlDatabase.h"
+#include "tests/engine/database/IcuTestBinding.h"
+#include "tests/engine/storage/VolumeTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::ErrorOf;
+
+constexpr uint32_t kNotNullViolation = 0x23501;
+constexpr uint32_t kTableNotFound = 0x70503;
+
+class InsertRowTest : public test::VolumeFixture
+{
+protected:
+    void SetUp() override
+    {
+        VolumeFixture::SetUp();
+        test::InstallIcuServices();
+        internal::RegisterStandardValues();
+        SetDefaultExtentions();
+        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
+        mDatabase = smart_ptr<zsql::SqlDatabase>(dynamic_cast<zsql::SqlDatabase*>(made.get()));
+        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("rows.db").c_str())));
+        mDatabase->Create();
+        Run("CREATE TABLE t (id INTEGER, s VARCHAR(6), n INTEGER)");
+        mTable = mDatabase->get_Table(String("t"));
+    }
+
+    void TearDown() override
+    {
+        mTable = nullptr;
+        mDatabase->Close();
+        mDatabase = nullptr;
+        VolumeFixture::TearDown();
+        test::InstallTestServices();
+    }
+
+    void Run(const char* text, const smart_ptr<zsql::ValueList>& values = smart_ptr<zsql::ValueList>())
+    {
+        mDatabase->SqlExecute(String(text), values);
+    }
+
+    static smart_ptr<zsql::ValueList> List(std::vector<smart_ptr<I_Value>> values)
+    {
+        smart_ptr<zsql::ValueList> list(new zsql::ValueList(4, true));
+        for (const smart_ptr<I_Value>& value : values)
+            list->AddItem(value);
+        return list;
+    }
+    static smart_ptr<I_Value> Long(int32_t number)
+    {
+        smart_ptr<I_Value> value(CreateValueLong(true));
+        value->put_Long(number);
+        return value;
+    }
+    static smart_ptr<I_Value> Text(const std::u16string& text, int32_t chars = 16)
+    {
+        smart_ptr<I_Value> value(CreateValueString(true, &chars));
+        value->put_String(text.data(), text.data() + text.size());
+        return value;
+    }
+    static smart_ptr<I_Value> NullText()
+    {
+        smart_ptr<I_Value> value = Text(u"x");
+        value->put_IsNull(true);
+        return value;
+    }
+
+    // The named column of the record with that id: its text, "NULL", or "absent".
+    std::u16string Column(int32_t id, const char* name)
+    {
+        for (bool more = mTable->FirstRecord(); more; more = mTable->NextRecord())
+        {
+            if (mTable->get_Field(String("id"))->get_Value()->get_Long() != id)
+                continue;
+            const smart_ptr<I_Field> field = mTable->get_Field(String(name));
+            if (field->get_IsNull())
+                return u"NULL";
+            const String text = field->get_Value()->get_String(-1);
+            return std::u16string(text.c_str(), static_cast<size_t>(text.length()));
+        }
+        return u"absent";
+    }
+
+    smart_ptr<zsql::SqlDatabase> mDatabase;
+    smart_ptr<I_Table> mTable;
+};
+
+TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
+{
+    const char* const insert = "INSERT INTO t (id, s, n) VALUES (?, ?, ?)";
+    const std::u16string zeroInside(u"a\0b", 3);
+    struct Case
+    {
+        const char* what;
+        smart_ptr<I_Value> s;
+        smart_ptr<I_Value> n;
+        std::u16string wantS;
+        std::u16string wantN;
+    };
+    const Case cases[] = {
+        {"a whole text", Text(u"abcdef"), Long(1), u"abcdef", u"1"},
+        {"a shorter text after a longer one", Text(u"ab"), Long(2), u"ab", u"2"},
+        {"an empty text", Text(u""), Long(3), u"", u"3"},
+        {"a NULL text", NullText(), Long(4), u"NULL", u"4"},
+        {"a zero unit inside", Text(zeroInside), Long(5), zeroInside, u"5"},
+        {"cut at the column's length", Text(u"abcdefgh"), Long(6), u"abcdef", u"6"},
+        {"a number into the text column", Long(77), Long(7), u"77", u"7"},
+        {"a text into the number column", Text(u"xy"), Text(u"88"), u"xy", u"88"},
+        {"a text after the kinds changed", Text(u"q"), Long(9), u"q", u"9"},
+    };
+    // The host's way: the same value objects, set anew for each row.
+    const smart_ptr<I_Value> id = Long(0);
+    const smart_ptr<zsql::ValueList> values = List({id, cases[0].s, cases[0].n});
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        const int32_t key = static_cast<int32_t>(i + 1);
+        id->put_Long(key);
+        values->RemoveItemAt(3);
+        values->RemoveItemAt(2);
+        values->AddItem(c.s);
+        values->AddItem(c.n);
+        Run(insert, values);
+        EXPECT_EQ(c.wantS, Column(key, "s")) << c.what;
+        EXPECT_EQ(c.wantN, Column(key, "n")) << c.what;
+    }
+    // A text value that the next run sets anew in place.
+    const smart_ptr<I_Value> text = Text(u"abcdef");
+    Run(insert, List({Long(20), text, Long(0)}));
+    const std::u16string z(u"z");
+    text->put_String(z.data(), z.data() + z.size());
+    Run(insert, List({Long(21), text, Long(0)}));
+    EXPECT_EQ(u"abcdef", Column(20, "s"));
+    EXPECT_EQ(u"z", Column(21, "s"));
+    EXPECT_EQ(11u, mTable->get_RecordCount());
+}
+
+TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
+{
+    const char* const insert = "INSERT INTO t (id, s) VALUES (?, ?)";
+    Run(insert, List({Long(1), Text(u"a")}));
+
+    const smart_ptr<I_Field> m = mTable->CreateField(String("m"), kTypeLong, 0, nullptr);
+    m->put_Nullable(false);
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, List({Long(2), Text(u"b")})); }).code)
+        << "a field added without a default leaves the row unfilled";
+
+    m->put_Nullable(true);
+    Run(insert, List({Long(3), Text(u"c")}));
+    EXPECT_EQ(u"NULL", Column(3, "m"));
+
+    const smart_ptr<I_Field> n = mTable->get_Field(String("n"));
+    n->put_Nullable(false);
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, List({Long(4), Text(u"d")})); }).code)
+        << "an unlisted field made NOT NULL";
+
+    mTable->DropField(n);
+    m->put_Nullable(false);
+    mTable->DropField(m);
+    Run(insert, List({Long(5), Text(u"e")}));
+    EXPECT_EQ(u"e", Column(5, "s"));
+    EXPECT_EQ(3u, mTable->get_RecordCount());
+}
+
+TEST_F(InsertRowTest, TheTableIsFoundOnlyUnderTheStatementsName)
+{
+    const char* const insert = "INSERT INTO t (id) VALUES (?)";
+    Run(insert, List({Long(1)}));
+    mTable->put_Name(String("u"));
+    EXPECT_EQ(kTableNotFound, ErrorOf([&] { Run(insert, List({Long(2)})); }).code);
+    mTable->put_Name(String("T"));
+    Run(insert, List({Long(3)}));
+    EXPECT_EQ(2u, mTable->get_RecordCount());
+}
+
+} // namespace
+} // namespace qmx
