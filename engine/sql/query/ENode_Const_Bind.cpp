@@ -39,7 +39,8 @@ void* ENode_Const_Bind::QueryInterface(uint32_t id) const
 
 void ENode_Const_Bind::PrepareBindingValue()
 {
-    const smart_ptr<Environment::ValueList>& values = mEnvironment ? mEnvironment->mBoundValues : nullptr;
+    // A plain pointer: the conditional would copy the counted one on every read.
+    const Environment::ValueList* values = mEnvironment ? mEnvironment->mBoundValues.get() : nullptr;
     if (!values)
         throw xDynamicSQLError(kErrParamsRequired);
     if (mNumber == 0 || mNumber > values->get_Count())
@@ -94,7 +95,7 @@ I_Value* ENode_Const_Bind::CurrentValue()
 
 void ENode_Const_Bind::FollowEntry() const
 {
-    const smart_ptr<Environment::ValueList>& values = mEnvironment ? mEnvironment->mBoundValues : nullptr;
+    const Environment::ValueList* values = mEnvironment ? mEnvironment->mBoundValues.get() : nullptr;
     if (!values || mNumber == 0 || mNumber > values->get_Count())
         return;
     const smart_ptr<I_Value>& entry = values->get_ItemAt(mNumber);
