@@ -10,42 +10,32 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "base/io/I_Location.h"
-#include "base/object/I_Field.h"
 #include "base/io/I_Property.h"
-#include "base/text/DbFileNames.h"
+#include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
-#include "engine/sql/frontend/SqlDatabase.h"
-#include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/datachange/DiskSqlKit.h"
 
 namespace qmx
 {
 namespace
 {
 
+using test::Bound;
 using test::ErrorOf;
 
 constexpr uint32_t kNotNullViolation = 0x23501;
 constexpr uint32_t kTableNotFound = 0x70503;
 
-class InsertRowTest : public test::VolumeFixture
+class InsertRowTest : public test::DiskSqlFixture
 {
 protected:
     void SetUp() override
     {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        mDatabase = smart_ptr<zsql::SqlDatabase>(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("rows.db").c_str())));
-        mDatabase->Create();
+        DiskSqlFixture::SetUp();
+        CreateDatabase("rows.db");
         Run("CREATE TABLE t (id INTEGER, s VARCHAR(6), n INTEGER)");
         mTable = mDatabase->get_Table(String("t"));
     }
@@ -53,24 +43,9 @@ protected:
     void TearDown() override
     {
         mTable = nullptr;
-        mDatabase->Close();
-        mDatabase = nullptr;
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
+        DiskSqlFixture::TearDown();
     }
 
-    void Run(const char* text, const smart_ptr<zsql::ValueList>& values = smart_ptr<zsql::ValueList>())
-    {
-        mDatabase->SqlExecute(String(text), values);
-    }
-
-    static smart_ptr<zsql::ValueList> List(std::vector<smart_ptr<I_Value>> values)
-    {
-        smart_ptr<zsql::ValueList> list(new zsql::ValueList(4, true));
-        for (const smart_ptr<I_Value>& value : values)
-            list->AddItem(value);
-        return list;
-    }
     static smart_ptr<I_Value> Long(int32_t number)
     {
         smart_ptr<I_Value> value(CreateValueLong(true));
@@ -106,7 +81,6 @@ protected:
         return u"absent";
     }
 
-    smart_ptr<zsql::SqlDatabase> mDatabase;
     smart_ptr<I_Table> mTable;
 };
 
@@ -135,7 +109,7 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     };
     // The host's way: the same value objects, set anew for each row.
     const smart_ptr<I_Value> id = Long(0);
-    const smart_ptr<zsql::ValueList> values = List({id, cases[0].s, cases[0].n});
+    const smart_ptr<zsql::ValueList> values = Bound({id, cases[0].s, cases[0].n});
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
         const Case& c = cases[i];
@@ -151,10 +125,10 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     }
     // A text value that the next run sets anew in place.
     const smart_ptr<I_Value> text = Text(u"abcdef");
-    Run(insert, List({Long(20), text, Long(0)}));
+    Run(insert, Bound({Long(20), text, Long(0)}));
     const std::u16string z(u"z");
     text->put_String(z.data(), z.data() + z.size());
-    Run(insert, List({Long(21), text, Long(0)}));
+    Run(insert, Bound({Long(21), text, Long(0)}));
     EXPECT_EQ(u"abcdef", Column(20, "s"));
     EXPECT_EQ(u"z", Column(21, "s"));
     EXPECT_EQ(11u, mTable->get_RecordCount());
@@ -163,26 +137,26 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
 TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
 {
     const char* const insert = "INSERT INTO t (id, s) VALUES (?, ?)";
-    Run(insert, List({Long(1), Text(u"a")}));
+    Run(insert, Bound({Long(1), Text(u"a")}));
 
     const smart_ptr<I_Field> m = mTable->CreateField(String("m"), kTypeLong, 0, nullptr);
     m->put_Nullable(false);
-    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, List({Long(2), Text(u"b")})); }).code)
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, Bound({Long(2), Text(u"b")})); }).code)
         << "a field added without a default leaves the row unfilled";
 
     m->put_Nullable(true);
-    Run(insert, List({Long(3), Text(u"c")}));
+    Run(insert, Bound({Long(3), Text(u"c")}));
     EXPECT_EQ(u"NULL", Column(3, "m"));
 
     const smart_ptr<I_Field> n = mTable->get_Field(String("n"));
     n->put_Nullable(false);
-    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, List({Long(4), Text(u"d")})); }).code)
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, Bound({Long(4), Text(u"d")})); }).code)
         << "an unlisted field made NOT NULL";
 
     mTable->DropField(n);
     m->put_Nullable(false);
     mTable->DropField(m);
-    Run(insert, List({Long(5), Text(u"e")}));
+    Run(insert, Bound({Long(5), Text(u"e")}));
     EXPECT_EQ(u"e", Column(5, "s"));
     EXPECT_EQ(3u, mTable->get_RecordCount());
 }
@@ -190,11 +164,11 @@ TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
 TEST_F(InsertRowTest, TheTableIsFoundOnlyUnderTheStatementsName)
 {
     const char* const insert = "INSERT INTO t (id) VALUES (?)";
-    Run(insert, List({Long(1)}));
+    Run(insert, Bound({Long(1)}));
     mTable->put_Name(String("u"));
-    EXPECT_EQ(kTableNotFound, ErrorOf([&] { Run(insert, List({Long(2)})); }).code);
+    EXPECT_EQ(kTableNotFound, ErrorOf([&] { Run(insert, Bound({Long(2)})); }).code);
     mTable->put_Name(String("T"));
-    Run(insert, List({Long(3)}));
+    Run(insert, Bound({Long(3)}));
     EXPECT_EQ(2u, mTable->get_RecordCount());
 }
 
