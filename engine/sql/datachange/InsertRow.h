@@ -46,8 +46,6 @@ public:
     // record is added.
     void Insert(I_TableEx& table, bool isAnyBLOB);
 
-    const smart_ptr<ValueRow>& get_Row() const { return mRow; }
-
 private:
     struct Target
     {

@@ -142,7 +142,6 @@ void Node_Insert_Source::PreprocessSql(SqlEnvironment& environment)
 
 void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targetCount)
 {
-    mValueRow = nullptr;
     mInsertRow.reset();
     Node_QueryValues* values = dynamic_cast<Node_QueryValues*>(mQuery.get());
     if (!values)
@@ -172,7 +171,6 @@ void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targ
             row->InsertAfterAt(replacement, i - 1);
         }
     }
-    mValueRow = row;
     mInsertRow.reset(new InsertRow(row, mColumnFields));
 }
 

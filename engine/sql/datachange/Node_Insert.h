@@ -87,9 +87,8 @@ public:
     bool get_IsAnyBLOB() override;
 
     const smart_ptr<Node_QueryExpr> mQuery;
-    // Null unless the query is VALUES of one row; then that row, shared with it.
-    smart_ptr<ValueRow> mValueRow;
-    // The row with its targets, kept for the runs of the plan; null with mValueRow.
+    // Null unless the query is VALUES of one row; then that row (shared with the
+    // query) with its targets, kept for the runs of the plan.
     std::unique_ptr<InsertRow> mInsertRow;
 
 protected:
