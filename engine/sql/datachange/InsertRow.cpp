@@ -88,7 +88,7 @@ void InsertRow::Fill(const Target& target)
     }
     const smart_ptr<I_Value> value = field.get_Value(kAccessPlain);
     if (target.bound && value && value->get_Category() == kCategoryString &&
-        AssignBoundText(*value, dynamic_cast<const Value_string*>(target.bound->toValue().get())))
+        AssignBoundText(*value, target.bound->get_BoundText()))
         return;
     AssignToValue(value, target.value, 0);
     RefuseNull(field, target.value->is_null());

@@ -3,6 +3,7 @@
 #include "base/io/I_Stream.h"
 #include "base/object/InterfaceIds.h"
 #include "base/text/String.h"
+#include "base/values/Value_string.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
@@ -49,6 +50,7 @@ void ENode_Const_Bind::PrepareBindingValue()
     if (entry && entry.get() == mValue.get())
         return;
     mValue = entry;
+    mText = dynamic_cast<const Value_string*>(mValue.get());
     if (!mValue)
         throw xDynamicSQLError(kErrParamMismatch);
     mIsNull = mValue->get_IsNull();
@@ -167,6 +169,12 @@ smart_ptr<I_ENode> ENode_Const_Bind::Preprocess(Environment* environment)
 smart_ptr<I_Value> ENode_Const_Bind::toValue()
 {
     return smart_ptr<I_Value>(CurrentValue());
+}
+
+const Value_string* ENode_Const_Bind::get_BoundText()
+{
+    PrepareBindingValue();
+    return mText;
 }
 
 void ENode_Const_Bind::DumpSelf(I_OStream& stream)
