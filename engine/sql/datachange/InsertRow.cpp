@@ -36,6 +36,21 @@ bool AssignBoundText(I_Value& target, const Value_string* text)
     return true;
 }
 
+// A bound number into a value of its own type (an integer or a floating-point
+// one): the number taken as it is, the result that AssignToValue gives through the
+// number's 64-bit or double form. Answers false, having done nothing, for a NULL,
+// another kind or another type.
+bool AssignBoundNumber(I_Value& target, const I_Value& source)
+{
+    const VALUE_CATEGORY category = source.get_Category();
+    if (category != kCategorySigned && category != kCategoryUnsigned && category != kCategoryApproximate)
+        return false;
+    if (source.get_IsNull() || source.get_Type() != target.get_Type())
+        return false;
+    target.Assign(source);
+    return true;
+}
+
 } // namespace
 
 InsertRow::InsertRow(const smart_ptr<ValueRow>& row, const smart_ptr<FieldExArray>& columns)
@@ -87,9 +102,13 @@ void InsertRow::Fill(const Target& target)
         return;
     }
     const smart_ptr<I_Value> value = field.get_Value(kAccessPlain);
-    if (target.bound && value && value->get_Category() == kCategoryString &&
-        AssignBoundText(*value, target.bound->get_BoundText()))
-        return;
+    if (target.bound && value)
+    {
+        // Neither gives a NULL, so the NOT NULL rule has nothing to refuse.
+        if (value->get_Category() == kCategoryString ? AssignBoundText(*value, target.bound->get_BoundText())
+                                                      : AssignBoundNumber(*value, *target.bound->CurrentValue()))
+            return;
+    }
     AssignToValue(value, target.value, 0);
     RefuseNull(field, target.value->is_null());
 }

@@ -79,11 +79,12 @@ public:
     // bytes, the fixed length from it.
     void PrepareBindingValue();
 
+    // PrepareBindingValue, then the held value (not counted), never null.
+    I_Value* CurrentValue();
+
     uint32_t get_Number() const { return mNumber; }
 
 private:
-    // PrepareBindingValue, then the held value, never null.
-    I_Value* CurrentValue();
     // PrepareBindingValue when the environment's entry is another value object than
     // the one held; nothing while there is no such entry (the accessors report it).
     void FollowEntry() const;

@@ -1,9 +1,9 @@
 // A prepared INSERT run again and again with bound values, as a host loads rows: the
 // plan keeps its targets between runs, so each run must still take that run's values
 // (texts longer and shorter than the last, empty, NULL, with a zero unit inside, cut
-// at the column's length, of another kind than the column), see the fields that the
-// table's interfaces add, drop or change between runs, and find its table only under
-// the name the statement gives.
+// at the column's length, numbers NULL or of another type, values of another kind
+// than the column), see the fields that the table's interfaces add, drop or change
+// between runs, and find its table only under the name the statement gives.
 #include "engine/sql/datachange/InsertRow.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,18 @@ protected:
         value->put_String(text.data(), text.data() + text.size());
         return value;
     }
+    static smart_ptr<I_Value> NullLong()
+    {
+        smart_ptr<I_Value> value = Long(1);
+        value->put_IsNull(true);
+        return value;
+    }
+    static smart_ptr<I_Value> Double(double number)
+    {
+        smart_ptr<I_Value> value(CreateValueDouble(true));
+        value->put_Double(number);
+        return value;
+    }
     static smart_ptr<I_Value> NullText()
     {
         smart_ptr<I_Value> value = Text(u"x");
@@ -105,6 +117,8 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
         {"cut at the column's length", Text(u"abcdefgh"), Long(6), u"abcdef", u"6"},
         {"a number into the text column", Long(77), Long(7), u"77", u"7"},
         {"a text into the number column", Text(u"xy"), Text(u"88"), u"xy", u"88"},
+        {"a NULL number", Text(u"n"), NullLong(), u"n", u"NULL"},
+        {"a double into the integer column", Text(u"d"), Double(8.9), u"d", u"8"},
         {"a text after the kinds changed", Text(u"q"), Long(9), u"q", u"9"},
     };
     // The host's way: the same value objects, set anew for each row.
@@ -131,7 +145,7 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     Run(insert, Bound({Long(21), text, Long(0)}));
     EXPECT_EQ(u"abcdef", Column(20, "s"));
     EXPECT_EQ(u"z", Column(21, "s"));
-    EXPECT_EQ(11u, mTable->get_RecordCount());
+    EXPECT_EQ(13u, mTable->get_RecordCount());
 }
 
 TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
