@@ -36,15 +36,24 @@ bool AssignBoundText(I_Value& target, const Value_string* text)
     return true;
 }
 
-// A bound number into a value of its own type (an integer or a floating-point
-// one): the number taken as it is, the result that AssignToValue gives through the
-// number's 64-bit or double form. Answers false, having done nothing, for a NULL,
-// another kind or another type.
-bool AssignBoundNumber(I_Value& target, const I_Value& source)
+// A bound number, date, time or date-time into a value of its own type: the
+// number or encoding taken as it is, the result that AssignToValue gives through
+// the 64-bit or double form of it. Answers false, having done nothing, for a NULL,
+// a text or byte string, or another type.
+bool AssignBoundFixed(I_Value& target, const I_Value& source)
 {
-    const VALUE_CATEGORY category = source.get_Category();
-    if (category != kCategorySigned && category != kCategoryUnsigned && category != kCategoryApproximate)
+    switch (source.get_Category())
+    {
+    case kCategorySigned:
+    case kCategoryUnsigned:
+    case kCategoryApproximate:
+    case kCategoryDate:
+    case kCategoryTime:
+    case kCategoryDateTime:
+        break;
+    default:
         return false;
+    }
     if (source.get_IsNull() || source.get_Type() != target.get_Type())
         return false;
     target.Assign(source);
@@ -106,7 +115,7 @@ void InsertRow::Fill(const Target& target)
     {
         // Neither gives a NULL, so the NOT NULL rule has nothing to refuse.
         if (value->get_Category() == kCategoryString ? AssignBoundText(*value, target.bound->get_BoundText())
-                                                      : AssignBoundNumber(*value, *target.bound->CurrentValue()))
+                                                      : AssignBoundFixed(*value, *target.bound->CurrentValue()))
             return;
     }
     AssignToValue(value, target.value, 0);

@@ -2,8 +2,8 @@
 // plan keeps its targets between runs, so each run must still take that run's values
 // (texts longer and shorter than the last, empty, NULL, with a zero unit inside, cut
 // at the column's length, numbers NULL or of another type, values of another kind
-// than the column), see the fields that the table's interfaces add, drop or change
-// between runs, and find its table only under the name the statement gives.
+// than the column, dates), see the fields that the table's interfaces add, drop or
+// change between runs, and find its table only under the name the statement gives.
 #include "engine/sql/datachange/InsertRow.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
+#include "base/values/I_ValueDate.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "tests/engine/sql/datachange/DiskSqlKit.h"
@@ -146,6 +147,40 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     EXPECT_EQ(u"abcdef", Column(20, "s"));
     EXPECT_EQ(u"z", Column(21, "s"));
     EXPECT_EQ(13u, mTable->get_RecordCount());
+}
+
+TEST_F(InsertRowTest, ADateBoundOnEachRunGoesInAsItIs)
+{
+    Run("CREATE TABLE w (id INTEGER, dt DATE)");
+    const smart_ptr<I_Table> w = mDatabase->get_Table(String("w"));
+    const smart_ptr<I_Value> id = Long(0);
+    const smart_ptr<I_Value> date(CreateValueDate(true));
+    const smart_ptr<zsql::ValueList> values = Bound({id, date});
+    auto put = [](I_Value& value, int32_t i)
+    { static_cast<I_ValueDate*>(value.QueryInterface(IID_I_ValueDate))->put_Date(2020 - i, 1 + i, 2 + i); };
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        id->put_Long(i);
+        put(*date, i);
+        if (i == 2)
+            date->put_IsNull(true);
+        Run("INSERT INTO w (id, dt) VALUES (?, ?)", values);
+    }
+    int32_t seen = 0;
+    for (bool more = w->FirstRecord(); more; more = w->NextRecord(), ++seen)
+    {
+        const int32_t i = w->get_Field(String("id"))->get_Value()->get_Long();
+        const smart_ptr<I_Field> dt = w->get_Field(String("dt"));
+        if (i == 2)
+        {
+            EXPECT_TRUE(dt->get_IsNull());
+            continue;
+        }
+        const smart_ptr<I_Value> want(CreateValueDate(true));
+        put(*want, i);
+        EXPECT_EQ(want->get_Long(), dt->get_Value()->get_Long()) << "record " << i;
+    }
+    EXPECT_EQ(3, seen);
 }
 
 TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
