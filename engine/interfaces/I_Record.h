@@ -52,6 +52,10 @@ public:
     // xInternalError ERR_INTERNAL_DATA_CORRUPTED (0x99501) with the table's name and
     // leaves the order unchanged.
     virtual void SortFields() = 0;
+    // Changes with every change of the field list above (a field added, put in place
+    // of another, taken out, or the fields reordered): what was worked out from the
+    // list while it answered the same still holds.
+    virtual uint32_t get_FieldsVersion() const = 0;
     // Blanks every field after the table's built-in ones.
     virtual void SetBlank(EValueAccess access) = 0;
     // Reads the record's stored values into the fields (all of them for null).

@@ -37,12 +37,17 @@ public:
         return position == 0 || position > mFields.get_Count() ? nullptr : mFields.get_ItemAt(position);
     }
     smart_ptr<I_FieldEx> get_Field(const String&) const override { UnexpectedCall("SelectTestRecord::get_Field"); }
-    void AddField(smart_ptr<I_FieldEx> field) override { mFields.AddItem(field); }
+    void AddField(smart_ptr<I_FieldEx> field) override
+    {
+        mFields.AddItem(field);
+        ++mFieldsVersion;
+    }
     void AddFieldAt(smart_ptr<I_FieldEx>, uint32_t) override { UnexpectedCall("SelectTestRecord::AddFieldAt"); }
     uint32_t RemoveField(smart_ptr<I_FieldEx>) override { UnexpectedCall("SelectTestRecord::RemoveField"); }
     uint32_t RemoveField(uint32_t) override { UnexpectedCall("SelectTestRecord::RemoveField"); }
     uint16_t FindField(smart_ptr<I_FieldEx>) const override { UnexpectedCall("SelectTestRecord::FindField"); }
     void SortFields() override { UnexpectedCall("SelectTestRecord::SortFields"); }
+    uint32_t get_FieldsVersion() const override { return mFieldsVersion; }
     void SetBlank(EValueAccess) override { UnexpectedCall("SelectTestRecord::SetBlank"); }
     void ReadRecord(const smart_ptr<FieldExArray>&) override { UnexpectedCall("SelectTestRecord::ReadRecord"); }
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override
@@ -56,6 +61,7 @@ public:
 
 private:
     ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{4, true};
+    uint32_t mFieldsVersion = 0;
 };
 
 class SelectTestStorage : public TableStorageStubs<I_TableStorage>

@@ -51,6 +51,7 @@ void Record_Imp::AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position)
         return;
     mFields.RemoveItemAt(position);
     mFields.InsertAfterAt(field, position - 1);
+    ++mFieldsVersion;
 }
 
 uint32_t Record_Imp::RemoveField(smart_ptr<I_FieldEx> field)
@@ -60,6 +61,7 @@ uint32_t Record_Imp::RemoveField(smart_ptr<I_FieldEx> field)
         return 0;
     // The list holds a reference; the caller's keeps the field alive past the removal.
     mFields.RemoveItemAt(position);
+    ++mFieldsVersion;
     for (uint32_t i = position; i <= mFields.get_Count(); ++i)
         mFields.get_ItemAt(i)->put_ColumnIndex(static_cast<uint16_t>(i));
     return position;
@@ -93,6 +95,7 @@ void Record_Imp::SortFields()
     mFields.DisposeItems();
     for (const smart_ptr<I_FieldEx>& field : sorted)
         mFields.AddItem(field);
+    ++mFieldsVersion;
 }
 
 void Record_Imp::SetBlank(EValueAccess access)

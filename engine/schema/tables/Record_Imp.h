@@ -31,12 +31,17 @@ public:
     void put_RecID(uint32_t recId) override { mRecID = recId; }
     smart_ptr<I_FieldEx> get_Field(uint16_t position) const override;
     smart_ptr<I_FieldEx> get_Field(const String& name) const override;
-    void AddField(smart_ptr<I_FieldEx> field) override { mFields.AddItem(field); }
+    void AddField(smart_ptr<I_FieldEx> field) override
+    {
+        mFields.AddItem(field);
+        ++mFieldsVersion;
+    }
     void AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position) override;
     uint32_t RemoveField(smart_ptr<I_FieldEx> field) override;
     uint32_t RemoveField(uint32_t position) override;
     uint16_t FindField(smart_ptr<I_FieldEx> field) const override;
     void SortFields() override;
+    uint32_t get_FieldsVersion() const override { return mFieldsVersion; }
     void SetBlank(EValueAccess access) override;
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
 
@@ -53,6 +58,7 @@ private:
     I_TableEx* mTable;
     ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{10, true};
     uint32_t mRecID = 0;
+    uint32_t mFieldsVersion = 0;
 };
 
 } // namespace qmx

@@ -7,7 +7,6 @@
 #include "base/object/I_TypedFields.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/EngineErrors.h"
-#include "engine/expr/AssignToValue.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
@@ -143,7 +142,7 @@ void Node_Insert_Source::PreprocessSql(SqlEnvironment& environment)
 
 void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targetCount)
 {
-    mValueRow = nullptr;
+    mInsertRow.reset();
     Node_QueryValues* values = dynamic_cast<Node_QueryValues*>(mQuery.get());
     if (!values)
     {
@@ -172,13 +171,13 @@ void Node_Insert_Source::PrepareQuery(SqlEnvironment& environment, uint32_t targ
             row->InsertAfterAt(replacement, i - 1);
         }
     }
-    mValueRow = row;
+    mInsertRow.reset(new InsertRow(row, mColumnFields));
 }
 
 void Node_Insert_Source::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    const uint32_t added = mValueRow ? insertRecordAlgorithm(environment, mTable, mColumnFields, mValueRow, mIsAnyBLOB)
-                                     : insertRecordAlgorithm(environment, mTable, mColumnFields, mQuery, mIsAnyBLOB);
+    const uint32_t added = mInsertRow ? insertRecordAlgorithm(environment, mTable, *mInsertRow, mIsAnyBLOB)
+                                      : insertRecordAlgorithm(environment, mTable, mColumnFields, mQuery, mIsAnyBLOB);
     environment.mAffectedRecords += added;
 }
 
@@ -229,29 +228,9 @@ void Node_Insert_Columns_Source::Dump(I_OStream& stream)
     stream.IndentLeft();
 }
 
-uint32_t insertRecordAlgorithm(SqlEnvironment&, const smart_ptr<I_TableEx>& table,
-                               const smart_ptr<FieldExArray>& columns, const smart_ptr<ValueRow>& row, bool isAnyBLOB)
+uint32_t insertRecordAlgorithm(SqlEnvironment&, const smart_ptr<I_TableEx>& table, InsertRow& row, bool isAnyBLOB)
 {
-    const uint32_t count = TargetCount(*table, columns);
-    table->SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
-    std::vector<const I_Field*> filled;
-    for (uint32_t i = 1; i <= count; ++i)
-    {
-        const smart_ptr<I_ENode> value = row->get_ItemAt(i);
-        if (!value || value->get_FuncType() == I_ENode::kFunc_Default)
-            continue;
-        const smart_ptr<I_Field> target = TargetField(*table, columns, i);
-        if (IsBlobLike(target->get_Type()))
-            RefuseNull(*target, !WriteBlobData(*target, *value));
-        else
-        {
-            AssignToValue(target->get_Value(kAccessPlain), value, 0);
-            RefuseNull(*target, value->is_null());
-        }
-        filled.push_back(target.get());
-    }
-    RefuseUnfilled(*table, filled);
-    table->AddRecord();
+    row.Insert(*table, isAnyBLOB);
     return 1;
 }
 

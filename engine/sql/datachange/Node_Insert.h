@@ -14,12 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/sql/datachange/InsertRow.h"
 #include "engine/sql/datachange/Node_Insert_Action.h"
 #include "engine/sql/datachange/Node_Insert_Target.h"
 #include "engine/sql/frontend/CursorOnValues.h"
@@ -85,8 +87,9 @@ public:
     bool get_IsAnyBLOB() override;
 
     const smart_ptr<Node_QueryExpr> mQuery;
-    // Null unless the query is VALUES of one row; then that row, shared with it.
-    smart_ptr<ValueRow> mValueRow;
+    // Null unless the query is VALUES of one row; then that row (shared with the
+    // query) with its targets, kept for the runs of the plan.
+    std::unique_ptr<InsertRow> mInsertRow;
 
 protected:
     // The column list (null: the table's fields) and the fields bound to it.
@@ -113,11 +116,11 @@ public:
     const smart_ptr<ColumnArray>& get_Columns() const { return mColumns; }
 };
 
-// The row form: one record from the prepared values, targets the fields bound to the
-// columns (null: the table's fields in order). A DEFAULT value leaves its target
+// The row form: one record from the prepared row, whose targets are the fields bound
+// to its columns (or the table's fields in order). A DEFAULT value leaves its target
 // blank. Answers 1.
-uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table,
-                               const smart_ptr<FieldExArray>& columns, const smart_ptr<ValueRow>& row, bool isAnyBLOB);
+uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table, InsertRow& row,
+                               bool isAnyBLOB);
 // The query form: runs the query and adds one record per row of its cursor, every
 // source column copied into its target; the statement-level BEFORE INSERT trigger
 // runs before the row loop and the AFTER one after it, neither for an empty result.

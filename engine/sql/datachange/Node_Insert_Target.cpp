@@ -40,6 +40,20 @@ smart_ptr<I_View> FindView(const SqlEnvironment& environment, const String& name
     return environment.mDatabase ? environment.mDatabase->get_View(name) : nullptr;
 }
 
+// Whether the tables hold that very table under the name. A database keeps its
+// table names unique (letter case ignored), so that is the table listed bearing
+// the name, and no other table's name need be compared.
+bool HoldsUnderName(const smart_ptr<TableExArray>& tables, const I_TableEx& table, const String& name)
+{
+    const uint32_t count = tables ? tables->get_Count() : 0;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        if (tables->get_ItemAt(i).get() == &table)
+            return table.get_Name().caseCompare(name) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 void DataChangeTarget::Resolve(SqlEnvironment& environment)
@@ -67,10 +81,7 @@ void DataChangeTarget::CheckStillThere(SqlEnvironment& environment) const
         return;
     bool there = true;
     if (mTable)
-    {
-        WarningsOff quiet;
-        there = FindTableEx(environment.mDatabase->get_Tables(), mName) == mTable;
-    }
+        there = HoldsUnderName(environment.mDatabase->get_Tables(), *mTable, mName);
     else if (mView)
         there = FindView(environment, mName) == mView;
     if (!there)
@@ -93,15 +104,19 @@ void RefuseNull(const I_Field& field, bool isNull)
     throw xConstraintError(kErrNotNullViolation, field.get_Name().c_str(), table ? table->get_Name().c_str() : u"");
 }
 
+void RefuseBlank(const I_Field& field)
+{
+    if (!field.get_Nullable() && !field.get_DefaultValue() && !field.get_Identity() && !field.get_IsMethod())
+        RefuseNull(field, true);
+}
+
 void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled)
 {
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
     {
         const smart_ptr<I_Field> field = table.get_Field(i);
-        if (!field || std::find(filled.begin(), filled.end(), field.get()) != filled.end())
-            continue;
-        if (!field->get_Nullable() && !field->get_DefaultValue() && !field->get_Identity() && !field->get_IsMethod())
-            RefuseNull(*field, true);
+        if (field && std::find(filled.begin(), filled.end(), field.get()) == filled.end())
+            RefuseBlank(*field);
     }
 }
 

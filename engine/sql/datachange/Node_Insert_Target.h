@@ -71,10 +71,11 @@ bool IsBlobLike(uint32_t type);
 // ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) and the field's and the table's names.
 // RefuseNull refuses `isNull` for the field.
 void RefuseNull(const I_Field& field, bool isNull);
-// RefuseUnfilled refuses the fields of the table that an INSERT leaves at their blank
-// state (all but `filled`) when that state stores no value: a field that is not
-// nullable and has no default value, unless it is an identity or a calculated field,
-// which fill themselves.
+// RefuseBlank refuses a field that an INSERT leaves at its blank state when that
+// state stores no value: a field that is not nullable and has no default value,
+// unless it is an identity or a calculated field, which fill themselves.
+// RefuseUnfilled refuses so each field of the table but `filled`.
+void RefuseBlank(const I_Field& field);
 void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled);
 
 // Writes the expression's value for the current record into the BLOB-like field as

@@ -3,6 +3,7 @@
 #include "base/io/I_Stream.h"
 #include "base/object/InterfaceIds.h"
 #include "base/text/String.h"
+#include "base/values/Value_string.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/Environment.h"
 #include "engine/expr/NodePrint.h"
@@ -39,7 +40,8 @@ void* ENode_Const_Bind::QueryInterface(uint32_t id) const
 
 void ENode_Const_Bind::PrepareBindingValue()
 {
-    const smart_ptr<Environment::ValueList>& values = mEnvironment ? mEnvironment->mBoundValues : nullptr;
+    // A plain pointer: the conditional would copy the counted one on every read.
+    const Environment::ValueList* values = mEnvironment ? mEnvironment->mBoundValues.get() : nullptr;
     if (!values)
         throw xDynamicSQLError(kErrParamsRequired);
     if (mNumber == 0 || mNumber > values->get_Count())
@@ -48,6 +50,7 @@ void ENode_Const_Bind::PrepareBindingValue()
     if (entry && entry.get() == mValue.get())
         return;
     mValue = entry;
+    mText = dynamic_cast<const Value_string*>(mValue.get());
     if (!mValue)
         throw xDynamicSQLError(kErrParamMismatch);
     mIsNull = mValue->get_IsNull();
@@ -94,7 +97,7 @@ I_Value* ENode_Const_Bind::CurrentValue()
 
 void ENode_Const_Bind::FollowEntry() const
 {
-    const smart_ptr<Environment::ValueList>& values = mEnvironment ? mEnvironment->mBoundValues : nullptr;
+    const Environment::ValueList* values = mEnvironment ? mEnvironment->mBoundValues.get() : nullptr;
     if (!values || mNumber == 0 || mNumber > values->get_Count())
         return;
     const smart_ptr<I_Value>& entry = values->get_ItemAt(mNumber);
@@ -166,6 +169,12 @@ smart_ptr<I_ENode> ENode_Const_Bind::Preprocess(Environment* environment)
 smart_ptr<I_Value> ENode_Const_Bind::toValue()
 {
     return smart_ptr<I_Value>(CurrentValue());
+}
+
+const Value_string* ENode_Const_Bind::get_BoundText()
+{
+    PrepareBindingValue();
+    return mText;
 }
 
 void ENode_Const_Bind::DumpSelf(I_OStream& stream)

@@ -28,6 +28,7 @@ namespace qmx
 {
 
 class Environment;
+class Value_string;
 
 namespace zsql
 {
@@ -62,6 +63,9 @@ public:
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     // The bound value itself, shared.
     smart_ptr<I_Value> toValue() override;
+    // The bound value as a text value (not counted, held by the node), or null when
+    // it is no text. Errors as the accessors.
+    const Value_string* get_BoundText();
     // "ENode_Const_Bind", then the number one step deeper.
     void DumpSelf(I_OStream& stream) override;
 
@@ -75,17 +79,20 @@ public:
     // bytes, the fixed length from it.
     void PrepareBindingValue();
 
+    // PrepareBindingValue, then the held value (not counted), never null.
+    I_Value* CurrentValue();
+
     uint32_t get_Number() const { return mNumber; }
 
 private:
-    // PrepareBindingValue, then the held value, never null.
-    I_Value* CurrentValue();
     // PrepareBindingValue when the environment's entry is another value object than
     // the one held; nothing while there is no such entry (the accessors report it).
     void FollowEntry() const;
 
     const uint32_t mNumber;
     smart_ptr<I_Value> mValue;
+    // mValue's text part, worked out when the node takes the value.
+    const Value_string* mText = nullptr;
     Environment* mEnvironment = nullptr; // not owned
     Type mBoundType = kNode_Other;
 };

@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
-#include "base/io/I_Location.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_TypedFields.h"
-#include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
 #include "base/values/I_ValueBinary.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
-#include "engine/sql/frontend/SqlDatabase.h"
-#include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/datachange/DiskSqlKit.h"
 
 namespace qmx
 {
@@ -36,41 +31,16 @@ smart_ptr<I_Value> ByteString(uint32_t type, const std::string& bytes)
     return value;
 }
 
-smart_ptr<zsql::ValueList> Bound(std::initializer_list<smart_ptr<I_Value>> values)
-{
-    smart_ptr<zsql::ValueList> list(new zsql::ValueList(4, true));
-    for (const smart_ptr<I_Value>& value : values)
-        list->AddItem(value);
-    return list;
-}
+using test::Bound;
 
-class BoundBlobDataTest : public test::VolumeFixture
+class BoundBlobDataTest : public test::DiskSqlFixture
 {
 protected:
     void SetUp() override
     {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        mDatabase = smart_ptr<zsql::SqlDatabase>(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("blobs.db").c_str())));
-        mDatabase->Create();
+        DiskSqlFixture::SetUp();
+        CreateDatabase("blobs.db");
         Run("CREATE TABLE t (id INTEGER, b BLOB)");
-    }
-
-    void TearDown() override
-    {
-        mDatabase->Close();
-        mDatabase = nullptr;
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
-    }
-
-    void Run(const char* text, const smart_ptr<zsql::ValueList>& values = smart_ptr<zsql::ValueList>())
-    {
-        mDatabase->SqlExecute(String(text), values);
     }
 
     // The BLOB of the record with that id: its bytes, or "NULL".
@@ -91,8 +61,6 @@ protected:
         }
         return "absent";
     }
-
-    smart_ptr<zsql::SqlDatabase> mDatabase;
 };
 
 TEST_F(BoundBlobDataTest, ByteStringsGoInExactly)

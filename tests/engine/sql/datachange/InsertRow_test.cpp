@@ -1,0 +1,225 @@
+// A prepared INSERT run again and again with bound values, as a host loads rows: the
+// plan keeps its targets between runs, so each run must still take that run's values
+// (texts longer and shorter than the last, empty, NULL, with a zero unit inside, cut
+// at the column's length, numbers NULL or of another type, values of another kind
+// than the column, dates), see the fields that the table's interfaces add, drop or
+// change between runs, and find its table only under the name the statement gives.
+#include "engine/sql/datachange/InsertRow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/io/I_Property.h"
+#include "base/object/I_Field.h"
+#include "base/values/I_Value.h"
+#include "base/values/I_ValueDate.h"
+#include "base/values/TypeCodes.h"
+#include "base/values/ValueFactory.h"
+#include "tests/engine/sql/datachange/DiskSqlKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::Bound;
+using test::ErrorOf;
+
+constexpr uint32_t kNotNullViolation = 0x23501;
+constexpr uint32_t kTableNotFound = 0x70503;
+
+class InsertRowTest : public test::DiskSqlFixture
+{
+protected:
+    void SetUp() override
+    {
+        DiskSqlFixture::SetUp();
+        CreateDatabase("rows.db");
+        Run("CREATE TABLE t (id INTEGER, s VARCHAR(6), n INTEGER)");
+        mTable = mDatabase->get_Table(String("t"));
+    }
+
+    void TearDown() override
+    {
+        mTable = nullptr;
+        DiskSqlFixture::TearDown();
+    }
+
+    static smart_ptr<I_Value> Long(int32_t number)
+    {
+        smart_ptr<I_Value> value(CreateValueLong(true));
+        value->put_Long(number);
+        return value;
+    }
+    static smart_ptr<I_Value> Text(const std::u16string& text, int32_t chars = 16)
+    {
+        smart_ptr<I_Value> value(CreateValueString(true, &chars));
+        value->put_String(text.data(), text.data() + text.size());
+        return value;
+    }
+    static smart_ptr<I_Value> NullLong()
+    {
+        smart_ptr<I_Value> value = Long(1);
+        value->put_IsNull(true);
+        return value;
+    }
+    static smart_ptr<I_Value> Double(double number)
+    {
+        smart_ptr<I_Value> value(CreateValueDouble(true));
+        value->put_Double(number);
+        return value;
+    }
+    static smart_ptr<I_Value> NullText()
+    {
+        smart_ptr<I_Value> value = Text(u"x");
+        value->put_IsNull(true);
+        return value;
+    }
+
+    // The named column of the record with that id: its text, "NULL", or "absent".
+    std::u16string Column(int32_t id, const char* name)
+    {
+        for (bool more = mTable->FirstRecord(); more; more = mTable->NextRecord())
+        {
+            if (mTable->get_Field(String("id"))->get_Value()->get_Long() != id)
+                continue;
+            const smart_ptr<I_Field> field = mTable->get_Field(String(name));
+            if (field->get_IsNull())
+                return u"NULL";
+            const String text = field->get_Value()->get_String(-1);
+            return std::u16string(text.c_str(), static_cast<size_t>(text.length()));
+        }
+        return u"absent";
+    }
+
+    smart_ptr<I_Table> mTable;
+};
+
+TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
+{
+    const char* const insert = "INSERT INTO t (id, s, n) VALUES (?, ?, ?)";
+    const std::u16string zeroInside(u"a\0b", 3);
+    struct Case
+    {
+        const char* what;
+        smart_ptr<I_Value> s;
+        smart_ptr<I_Value> n;
+        std::u16string wantS;
+        std::u16string wantN;
+    };
+    const Case cases[] = {
+        {"a whole text", Text(u"abcdef"), Long(1), u"abcdef", u"1"},
+        {"a shorter text after a longer one", Text(u"ab"), Long(2), u"ab", u"2"},
+        {"an empty text", Text(u""), Long(3), u"", u"3"},
+        {"a NULL text", NullText(), Long(4), u"NULL", u"4"},
+        {"a zero unit inside", Text(zeroInside), Long(5), zeroInside, u"5"},
+        {"cut at the column's length", Text(u"abcdefgh"), Long(6), u"abcdef", u"6"},
+        {"a number into the text column", Long(77), Long(7), u"77", u"7"},
+        {"a text into the number column", Text(u"xy"), Text(u"88"), u"xy", u"88"},
+        {"a NULL number", Text(u"n"), NullLong(), u"n", u"NULL"},
+        {"a double into the integer column", Text(u"d"), Double(8.9), u"d", u"8"},
+        {"a text after the kinds changed", Text(u"q"), Long(9), u"q", u"9"},
+    };
+    // The host's way: the same value objects, set anew for each row.
+    const smart_ptr<I_Value> id = Long(0);
+    const smart_ptr<zsql::ValueList> values = Bound({id, cases[0].s, cases[0].n});
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        const int32_t key = static_cast<int32_t>(i + 1);
+        id->put_Long(key);
+        values->RemoveItemAt(3);
+        values->RemoveItemAt(2);
+        values->AddItem(c.s);
+        values->AddItem(c.n);
+        Run(insert, values);
+        EXPECT_EQ(c.wantS, Column(key, "s")) << c.what;
+        EXPECT_EQ(c.wantN, Column(key, "n")) << c.what;
+    }
+    // A text value that the next run sets anew in place.
+    const smart_ptr<I_Value> text = Text(u"abcdef");
+    Run(insert, Bound({Long(20), text, Long(0)}));
+    const std::u16string z(u"z");
+    text->put_String(z.data(), z.data() + z.size());
+    Run(insert, Bound({Long(21), text, Long(0)}));
+    EXPECT_EQ(u"abcdef", Column(20, "s"));
+    EXPECT_EQ(u"z", Column(21, "s"));
+    EXPECT_EQ(13u, mTable->get_RecordCount());
+}
+
+TEST_F(InsertRowTest, ADateBoundOnEachRunGoesInAsItIs)
+{
+    Run("CREATE TABLE w (id INTEGER, dt DATE)");
+    const smart_ptr<I_Table> w = mDatabase->get_Table(String("w"));
+    const smart_ptr<I_Value> id = Long(0);
+    const smart_ptr<I_Value> date(CreateValueDate(true));
+    const smart_ptr<zsql::ValueList> values = Bound({id, date});
+    auto put = [](I_Value& value, int32_t i)
+    { static_cast<I_ValueDate*>(value.QueryInterface(IID_I_ValueDate))->put_Date(2020 - i, 1 + i, 2 + i); };
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        id->put_Long(i);
+        put(*date, i);
+        if (i == 2)
+            date->put_IsNull(true);
+        Run("INSERT INTO w (id, dt) VALUES (?, ?)", values);
+    }
+    int32_t seen = 0;
+    for (bool more = w->FirstRecord(); more; more = w->NextRecord(), ++seen)
+    {
+        const int32_t i = w->get_Field(String("id"))->get_Value()->get_Long();
+        const smart_ptr<I_Field> dt = w->get_Field(String("dt"));
+        if (i == 2)
+        {
+            EXPECT_TRUE(dt->get_IsNull());
+            continue;
+        }
+        const smart_ptr<I_Value> want(CreateValueDate(true));
+        put(*want, i);
+        EXPECT_EQ(want->get_Long(), dt->get_Value()->get_Long()) << "record " << i;
+    }
+    EXPECT_EQ(3, seen);
+}
+
+TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
+{
+    const char* const insert = "INSERT INTO t (id, s) VALUES (?, ?)";
+    Run(insert, Bound({Long(1), Text(u"a")}));
+
+    const smart_ptr<I_Field> m = mTable->CreateField(String("m"), kTypeLong, 0, nullptr);
+    m->put_Nullable(false);
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, Bound({Long(2), Text(u"b")})); }).code)
+        << "a field added without a default leaves the row unfilled";
+
+    m->put_Nullable(true);
+    Run(insert, Bound({Long(3), Text(u"c")}));
+    EXPECT_EQ(u"NULL", Column(3, "m"));
+
+    const smart_ptr<I_Field> n = mTable->get_Field(String("n"));
+    n->put_Nullable(false);
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run(insert, Bound({Long(4), Text(u"d")})); }).code)
+        << "an unlisted field made NOT NULL";
+
+    mTable->DropField(n);
+    m->put_Nullable(false);
+    mTable->DropField(m);
+    Run(insert, Bound({Long(5), Text(u"e")}));
+    EXPECT_EQ(u"e", Column(5, "s"));
+    EXPECT_EQ(3u, mTable->get_RecordCount());
+}
+
+TEST_F(InsertRowTest, TheTableIsFoundOnlyUnderTheStatementsName)
+{
+    const char* const insert = "INSERT INTO t (id) VALUES (?)";
+    Run(insert, Bound({Long(1)}));
+    mTable->put_Name(String("u"));
+    EXPECT_EQ(kTableNotFound, ErrorOf([&] { Run(insert, Bound({Long(2)})); }).code);
+    mTable->put_Name(String("T"));
+    Run(insert, Bound({Long(3)}));
+    EXPECT_EQ(2u, mTable->get_RecordCount());
+}
+
+} // namespace
+} // namespace qmx
