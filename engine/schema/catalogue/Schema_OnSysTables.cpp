@@ -169,6 +169,16 @@ void Schema_OnSysTables::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& 
     mSysItem->KeepEncryptionAttributes(encryptor, decryptor);
 }
 
+void Schema_OnSysTables::BeginSchemaRead()
+{
+    mSysItem->put_KeepsSubItems(true);
+}
+
+void Schema_OnSysTables::EndSchemaRead()
+{
+    mSysItem->put_KeepsSubItems(false);
+}
+
 void Schema_OnSysTables::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                                  const smart_ptr<I_Encryptor>& decryptor)
 {

@@ -52,6 +52,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
+    mValueRead = mValue->get_Value()->Clone(false);
 }
 
 SysItem::~SysItem() = default;
@@ -76,6 +77,7 @@ void SysItem::Create()
 
 void SysItem::Open()
 {
+    put_KeepsSubItems(false);
     UA_AssignStorageEncoding(mTable);
     mDescription->Open();
     mTable->get_Storage()->Open();
@@ -83,6 +85,7 @@ void SysItem::Open()
 
 void SysItem::Close()
 {
+    put_KeepsSubItems(false);
     mDescription->Close();
     mTable->get_Storage()->Close();
 }
@@ -101,6 +104,7 @@ uint32_t SysItem::CreateElement(uint32_t parent, int32_t kind)
     mTable->SetBlank(kCatalogueWrite);
     mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(parent);
+    ItemsChanged();
     return mTable->AddRecord();
 }
 
@@ -109,48 +113,64 @@ bool SysItem::DeleteElement(uint32_t id)
     if (id == 0 || !mTable->get_RecordExists(id))
         return false;
     // "ParentPtr" cascades: the item's properties and child items go with it.
+    ItemsChanged();
     mTable->DeleteRecord(id);
     return true;
 }
 
+void SysItem::put_KeepsSubItems(bool keep)
+{
+    mKeepsSubItems = keep;
+    ItemsChanged();
+}
+
 smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
-    const smart_ptr<BitSet> underParent = ItemsUnder(parent);
-    if (!underParent)
+    const SubItems& underParent = ItemsUnder(parent);
+    if (underParent.empty())
         return nullptr;
     const uint32_t description = mDescription->FindDescription(kind);
-    const smart_ptr<BitSet> ofKind(new BitSet(underParent->get_MaxValue()));
-    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
-    for (uint32_t id = NextOfKind(*ids, ids->FirstItem(), description); id != 0;
-         id = NextOfKind(*ids, ids->NextItem(), description))
-        ofKind->Append(id);
+    const smart_ptr<BitSet> ofKind(new BitSet(underParent.back().id));
+    for (const SubItem& item : underParent)
+        if (item.description == description)
+            ofKind->Append(item.id);
     return ofKind;
 }
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 {
-    const smart_ptr<BitSet> underParent = ItemsUnder(id);
-    if (!underParent)
+    const SubItems& underParent = ItemsUnder(id);
+    if (underParent.empty())
         return 0;
-    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
-    return NextOfKind(*ids, ids->FirstItem(), mDescription->FindDescription(kind));
-}
-
-smart_ptr<BitSet> SysItem::ItemsUnder(uint32_t parent) const
-{
-    return mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)), smart_ptr<const BitSet>(),
-                                 kSearchDefault);
-}
-
-uint32_t SysItem::NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const
-{
-    for (; id != 0; id = ids.NextItem())
-    {
-        mItemDescrPtr->ReadValue(id, mDescriptionRead);
-        if (mDescriptionRead->get_ULong() == description)
-            return id;
-    }
+    const uint32_t description = mDescription->FindDescription(kind);
+    for (const SubItem& item : underParent)
+        if (item.description == description)
+            return item.id;
     return 0;
+}
+
+const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
+{
+    if (mKeepsSubItems)
+    {
+        const auto kept = mKeptSubItems.find(parent);
+        if (kept != mKeptSubItems.end())
+            return kept->second;
+    }
+    mFoundSubItems.clear();
+    const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
+                                                        smart_ptr<const BitSet>(), kSearchDefault);
+    if (ids)
+    {
+        const smart_ptr<SetIterator> it = ids->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        {
+            mItemDescrPtr->ReadValue(id, mDescriptionRead);
+            mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+        }
+    }
+    // Kept only once wholly read: a search that failed leaves nothing behind.
+    return mKeepsSubItems ? mKeptSubItems.emplace(parent, mFoundSubItems).first->second : mFoundSubItems;
 }
 
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
@@ -171,19 +191,19 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
-    return ReadColumn(recId, mValue);
+    // Only this column is read; the record's long text is never loaded.
+    if (!mTable->get_RecordExists(recId))
+        return String();
+    mValue->ReadValue(recId, mValueRead);
+    return !mValueRead->get_IsNull() ? mValueRead->get_String(-1) : String();
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const
 {
-    return ReadColumn(recId, mTextValue);
-}
-
-String SysItem::ReadColumn(uint32_t recId, I_FieldEx* column) const
-{
+    // The Text column's value reads its segments only as the current record's.
     if (!mTable->put_RecID(recId))
         return String();
-    const smart_ptr<I_Value> value = column->get_Value();
+    const smart_ptr<I_Value> value = mTextValue->get_Value();
     return value && !value->get_IsNull() ? value->get_String(-1) : String();
 }
 
@@ -230,7 +250,10 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
     }
     other->get_Value(kCatalogueWrite)->put_IsNull(true);
     if (existing == 0)
+    {
+        ItemsChanged();
         return mTable->AddRecord();
+    }
     mTable->UpdateRecord(existing);
     return existing;
 }

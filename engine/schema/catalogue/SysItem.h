@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -59,6 +61,13 @@ public:
     uint32_t CreateElement(uint32_t parent, int32_t kind);
     // The item and every item below it; false when `id` is no record.
     bool DeleteElement(uint32_t id);
+    // While on, the items found under a parent are kept with their kinds and answer
+    // later questions about that parent until an item is added or deleted through
+    // this object. Only for a span in which nothing else changes the table: the
+    // database reads its schema back so, asking each object for its properties one
+    // by one. Off (the default, and after Open or Close) every question searches.
+    void put_KeepsSubItems(bool keep);
+
     // The items of `kind` directly under `parent`; null when no item has that kind
     // or that parent.
     smart_ptr<BitSet> FindSubItems(uint32_t parent, int32_t kind) const;
@@ -92,15 +101,21 @@ private:
 
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
-    String ReadColumn(uint32_t recId, I_FieldEx* column) const;
-    // The items whose "ParentPtr" is `parent`; null when there are none. An object
-    // has few (its properties and its children), so a search by parent and a read
-    // of each one's kind is cheaper than a search by kind, which gathers the items
-    // of that kind of the whole schema.
-    smart_ptr<BitSet> ItemsUnder(uint32_t parent) const;
-    // The first item from `id` on, then going on with `ids`, whose "ItemDescrPtr" is
-    // `description`; 0 when none is left.
-    uint32_t NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const;
+
+    struct SubItem
+    {
+        uint32_t id;
+        uint32_t description; // its "ItemDescrPtr"
+    };
+    using SubItems = std::vector<SubItem>;
+    // The items whose "ParentPtr" is `parent`, in ascending RecID order, each with
+    // its kind's record. An object has few (its properties and its children), so a
+    // search by parent and a read of each one's kind is cheaper than a search by
+    // kind, which gathers the items of that kind of the whole schema. The answer
+    // holds until the next call.
+    const SubItems& ItemsUnder(uint32_t parent) const;
+    // Forgets the kept items: the table's items changed.
+    void ItemsChanged() { mKeptSubItems.clear(); }
 
     I_FieldEx* mItemDescrPtr;
     I_FieldEx* mValue;
@@ -108,8 +123,14 @@ private:
     I_FieldEx* mParentPtr;
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
-    // A value of the "ItemDescrPtr" class that the column is read into.
+    // Values of the "ItemDescrPtr" and "Value" classes that single columns are read into.
     smart_ptr<I_Value> mDescriptionRead;
+    smart_ptr<I_Value> mValueRead;
+    bool mKeepsSubItems = false;
+    // By parent, while mKeepsSubItems; a rehash leaves the vectors where they are.
+    mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
+    // The last answer of ItemsUnder while nothing is kept.
+    mutable SubItems mFoundSubItems;
 };
 
 } // namespace qmx
