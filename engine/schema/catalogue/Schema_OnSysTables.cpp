@@ -16,8 +16,7 @@ namespace
 
 uint32_t IdOf(const smart_ptr<I_SchemaStorable>& object)
 {
-    const I_SchemaStorable_Impl* part = dynamic_cast<const I_SchemaStorable_Impl*>(object.get());
-    return part ? part->get_SchemaObjectID() : 0;
+    return object ? object->get_SchemaObjectID() : 0;
 }
 
 } // namespace
