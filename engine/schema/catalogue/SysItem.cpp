@@ -122,6 +122,19 @@ void SysItem::put_KeepsSubItems(bool keep)
 {
     mKeepsSubItems = keep;
     ItemsChanged();
+    mKeptDescriptions.clear();
+}
+
+uint32_t SysItem::DescriptionOf(int32_t kind) const
+{
+    if (!mKeepsSubItems)
+        return mDescription->FindDescription(kind);
+    const auto kept = mKeptDescriptions.find(kind);
+    if (kept != mKeptDescriptions.end())
+        return kept->second;
+    const uint32_t description = mDescription->FindDescription(kind);
+    mKeptDescriptions.emplace(kind, description);
+    return description;
 }
 
 smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
@@ -129,7 +142,7 @@ smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
     const SubItems& underParent = ItemsUnder(parent);
     if (underParent.empty())
         return nullptr;
-    const uint32_t description = mDescription->FindDescription(kind);
+    const uint32_t description = DescriptionOf(kind);
     const smart_ptr<BitSet> ofKind(new BitSet(underParent.back().id));
     for (const SubItem& item : underParent)
         if (item.description == description)
@@ -142,7 +155,7 @@ uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
     const SubItems& underParent = ItemsUnder(id);
     if (underParent.empty())
         return 0;
-    const uint32_t description = mDescription->FindDescription(kind);
+    const uint32_t description = DescriptionOf(kind);
     for (const SubItem& item : underParent)
         if (item.description == description)
             return item.id;

@@ -63,9 +63,10 @@ public:
     bool DeleteElement(uint32_t id);
     // While on, the items found under a parent are kept with their kinds and answer
     // later questions about that parent until an item is added or deleted through
-    // this object. Only for a span in which nothing else changes the table: the
-    // database reads its schema back so, asking each object for its properties one
-    // by one. Off (the default, and after Open or Close) every question searches.
+    // this object; the record found for a kind in the vocabulary is kept too. Only
+    // for a span in which nothing else changes either table: the database reads its
+    // schema back so, asking each object for its properties one by one. Off (the
+    // default, and after Open or Close) every question searches.
     void put_KeepsSubItems(bool keep);
 
     // The items of `kind` directly under `parent`; null when no item has that kind
@@ -116,6 +117,8 @@ private:
     const SubItems& ItemsUnder(uint32_t parent) const;
     // Forgets the kept items: the table's items changed.
     void ItemsChanged() { mKeptSubItems.clear(); }
+    // The vocabulary's record of the kind (SysItemDescription::FindDescription).
+    uint32_t DescriptionOf(int32_t kind) const;
 
     I_FieldEx* mItemDescrPtr;
     I_FieldEx* mValue;
@@ -129,6 +132,7 @@ private:
     bool mKeepsSubItems = false;
     // By parent, while mKeepsSubItems; a rehash leaves the vectors where they are.
     mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
+    mutable std::unordered_map<int32_t, uint32_t> mKeptDescriptions;
     // The last answer of ItemsUnder while nothing is kept.
     mutable SubItems mFoundSubItems;
 };

@@ -309,6 +309,16 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
     items.get_Table()->DeleteRecord(second);
     EXPECT_TRUE(fieldsOf(table).empty());
+
+    // Nor does a kind's vocabulary record outlive its span: the kind moved away
+    // through the table, the next span finds no property of that kind.
+    const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
+    ASSERT_TRUE(vocabulary->put_RecID(items.get_Description().FindDescription(-200)));
+    vocabulary->get_Field(String("Kind"))->get_Value(EValueAccess(2))->put_Long(-999);
+    vocabulary->UpdateRecord(0);
+    items.put_KeepsSubItems(true);
+    EXPECT_EQ(items.FindProperty(table, -200), 0u);
+    items.put_KeepsSubItems(false);
     database->Close();
 }
 
