@@ -1,5 +1,7 @@
 #include "engine/schema/catalogue/SysItem.h"
 
+#include <algorithm>
+
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -52,6 +54,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
+    mParentRead = mParentPtr->get_Value()->Clone(false);
     mValueRead = mValue->get_Value()->Clone(false);
 }
 
@@ -104,8 +107,9 @@ uint32_t SysItem::CreateElement(uint32_t parent, int32_t kind)
     mTable->SetBlank(kCatalogueWrite);
     mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(parent);
-    ItemsChanged();
-    return mTable->AddRecord();
+    const uint32_t id = mTable->AddRecord();
+    ItemAdded(parent, id, description);
+    return id;
 }
 
 bool SysItem::DeleteElement(uint32_t id)
@@ -164,13 +168,14 @@ uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 
 const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
 {
+    mFoundSubItems.clear();
     if (mKeepsSubItems)
     {
+        if (!mAllItemsKept)
+            KeepAllItems();
         const auto kept = mKeptSubItems.find(parent);
-        if (kept != mKeptSubItems.end())
-            return kept->second;
+        return kept != mKeptSubItems.end() ? kept->second : mFoundSubItems;
     }
-    mFoundSubItems.clear();
     const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
                                                         smart_ptr<const BitSet>(), kSearchDefault);
     if (ids)
@@ -182,8 +187,35 @@ const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
             mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
         }
     }
-    // Kept only once wholly read: a search that failed leaves nothing behind.
-    return mKeepsSubItems ? mKeptSubItems.emplace(parent, mFoundSubItems).first->second : mFoundSubItems;
+    return mFoundSubItems;
+}
+
+void SysItem::KeepAllItems() const
+{
+    mKeptSubItems.clear();
+    if (const smart_ptr<BitSet> records = mTable->SelectAllRecords())
+    {
+        const smart_ptr<SetIterator> it = records->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        {
+            mParentPtr->ReadValue(id, mParentRead);
+            mItemDescrPtr->ReadValue(id, mDescriptionRead);
+            mKeptSubItems[mParentRead->get_ULong()].push_back({id, mDescriptionRead->get_ULong()});
+        }
+    }
+    // Set only once wholly read: a pass that failed is made again.
+    mAllItemsKept = true;
+}
+
+void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
+{
+    if (!mAllItemsKept)
+        return;
+    // A new record may take a freed RecID below others of the parent.
+    SubItems& items = mKeptSubItems[parent];
+    const auto place = std::upper_bound(items.begin(), items.end(), id,
+                                        [](uint32_t recId, const SubItem& item) { return recId < item.id; });
+    items.insert(place, {id, description});
 }
 
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
@@ -241,14 +273,16 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
     if (id == 0)
         return 0;
     const uint32_t existing = FindProperty(id, kind);
+    uint32_t description = 0;
     if (existing != 0)
     {
         mTable->put_RecID(existing);
     }
     else
     {
+        description = mDescription->FindDescription(kind);
         mTable->SetBlank(kCatalogueWrite);
-        mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(mDescription->FindDescription(kind));
+        mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
         mParentPtr->get_Value(kCatalogueWrite)->put_ULong(id);
     }
     const smart_ptr<I_Value> value = column->get_Value(kCatalogueWrite);
@@ -264,8 +298,9 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
     other->get_Value(kCatalogueWrite)->put_IsNull(true);
     if (existing == 0)
     {
-        ItemsChanged();
-        return mTable->AddRecord();
+        const uint32_t added = mTable->AddRecord();
+        ItemAdded(id, added, description);
+        return added;
     }
     mTable->UpdateRecord(existing);
     return existing;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -304,6 +305,9 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     ASSERT_TRUE(items.DeleteElement(first));
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
     EXPECT_EQ(items.FindProperty(first, -300), 0u) << "the deleted item's property went with it";
+    const uint32_t third = items.CreateElement(table, -4);
+    EXPECT_EQ(fieldsOf(table), (std::vector<uint32_t>{std::min(second, third), std::max(second, third)}));
+    ASSERT_TRUE(items.DeleteElement(third));
 
     items.put_KeepsSubItems(false);
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
