@@ -74,7 +74,16 @@ void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bo
     if (end > mRecord.length)
         put_Length(end, true);
     mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
-    mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+    try
+    {
+        mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+    }
+    catch (...)
+    {
+        // What the record holds now is not known: the next search reads them all.
+        mNamesNoted = false;
+        throw;
+    }
     NoteWrite(index, record.get_Name());
     if (flush)
         Flush();
