@@ -1,7 +1,8 @@
-// The schema catalogue on its hot paths: a property read (two indexed searches and
-// their intersection, then the record) and a property rewrite, among the items of a
-// RAM database with many objects, as a database's opening and its schema changes
-// meet them.
+// The schema catalogue on its hot paths: a property read (a search of the object's
+// items by parent, their kinds, then the property's text) and a property rewrite,
+// among the items of a RAM database with many objects, as a database's opening and
+// its schema changes meet them. The second argument of the read is 1 for a read
+// during a schema read, when the items found under an object answer again.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -74,16 +75,21 @@ Bench NewBench(int64_t objects)
 void BM_GetProperty(benchmark::State& state)
 {
     Bench bench = NewBench(state.range(0));
+    const bool reading = state.range(1) != 0;
+    if (reading)
+        bench.schema->BeginSchemaRead();
     uint32_t next = 0;
     for (auto _ : state)
     {
         const smart_ptr<qmx::I_SchemaStorable> self(bench.items[next++ % 64].get());
         benchmark::DoNotOptimize(bench.schema->GetProperty(self, kName, nullptr));
     }
+    if (reading)
+        bench.schema->EndSchemaRead();
     state.SetItemsProcessed(state.iterations());
     bench.database->Close();
 }
-BENCHMARK(BM_GetProperty)->Arg(64)->Arg(2000);
+BENCHMARK(BM_GetProperty)->Args({64, 0})->Args({2000, 0})->Args({64, 1})->Args({2000, 1});
 
 void BM_SetProperty(benchmark::State& state)
 {

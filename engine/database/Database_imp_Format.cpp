@@ -27,6 +27,7 @@
 #include "base/text/String.h"
 #include "engine/database/FileSetBackup.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_Schema.h"
 #include "engine/schema/fields/ZBlob.h"
 #include "engine/schema/fields/ZBoolean.h"
 #include "engine/schema/fields/ZFixedBinary.h"
@@ -94,6 +95,16 @@ void Database_imp::CheckFileFormatAndReadSchema()
     const uint16_t version = mStorage->get_Header().get_FormatVersion();
     if (version == DatabaseHeader::kCurrentVersion)
     {
+        // Only reading: the catalogue may keep what it found under each object. An
+        // upgrade rewrites columns and indexes of the catalogue's own tables and
+        // reads the schema without this.
+        const smart_ptr<I_Schema> schema = get_Schema();
+        struct Reading
+        {
+            explicit Reading(I_Schema& catalogue) : mCatalogue(catalogue) { catalogue.BeginSchemaRead(); }
+            ~Reading() { mCatalogue.EndSchemaRead(); }
+            I_Schema& mCatalogue;
+        } reading(*schema);
         ReadFromSchema();
         return;
     }

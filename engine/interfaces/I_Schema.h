@@ -177,6 +177,11 @@ public:
     // rewriting anything.
     virtual void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                           const smart_ptr<I_Encryptor>& decryptor) = 0;
+    // The database reads its schema objects back between the two calls, and nothing
+    // but this catalogue's own operations changes its items meanwhile: what it found
+    // under an item may answer again. A catalogue that keeps nothing ignores them.
+    virtual void BeginSchemaRead() {}
+    virtual void EndSchemaRead() {}
 };
 
 } // namespace qmx

@@ -2,6 +2,8 @@
 // catalogue (the database itself, its tables, fields and the other schema objects).
 #pragma once
 
+#include <cstdint>
+
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "engine/interfaces/I_Schema.h"
@@ -21,6 +23,8 @@ public:
     virtual bool get_DbOpening() const = 0;
     // True for objects the host declared on the database before opening it.
     virtual bool get_IsStatic() const = 0;
+    // The object's item in the catalogue; 0 while it has none.
+    virtual uint32_t get_SchemaObjectID() const = 0;
 };
 
 } // namespace qmx

@@ -23,7 +23,7 @@ public:
     ~I_SchemaStorable_Impl() override;
 
     SysItemKind get_Object_Kind() const { return mKind; }
-    uint32_t get_SchemaObjectID() const { return mSchemaObjectID; }
+    uint32_t get_SchemaObjectID() const override { return mSchemaObjectID; }
     void put_SchemaObjectID(uint32_t id) { mSchemaObjectID = id; }
     I_SchemaStorable* get_ParentObject() const { return mParent; }
     // A non-null parent also gives its schema; a null one leaves the schema alone.

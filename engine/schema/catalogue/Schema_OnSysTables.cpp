@@ -16,8 +16,7 @@ namespace
 
 uint32_t IdOf(const smart_ptr<I_SchemaStorable>& object)
 {
-    const I_SchemaStorable_Impl* part = dynamic_cast<const I_SchemaStorable_Impl*>(object.get());
-    return part ? part->get_SchemaObjectID() : 0;
+    return object ? object->get_SchemaObjectID() : 0;
 }
 
 } // namespace
@@ -167,6 +166,16 @@ void Schema_OnSysTables::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& 
                                                   const smart_ptr<I_Encryptor>& decryptor)
 {
     mSysItem->KeepEncryptionAttributes(encryptor, decryptor);
+}
+
+void Schema_OnSysTables::BeginSchemaRead()
+{
+    mSysItem->put_KeepsSubItems(true);
+}
+
+void Schema_OnSysTables::EndSchemaRead()
+{
+    mSysItem->put_KeepsSubItems(false);
 }
 
 void Schema_OnSysTables::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,

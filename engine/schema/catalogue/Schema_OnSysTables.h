@@ -65,6 +65,9 @@ public:
     String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) override;
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                   const smart_ptr<I_Encryptor>& decryptor) override;
+    // The items found under an item are kept in between (SysItem::put_KeepsSubItems).
+    void BeginSchemaRead() override;
+    void EndSchemaRead() override;
     // The pair applied to both tables.
     void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
 

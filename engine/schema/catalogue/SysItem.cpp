@@ -1,5 +1,7 @@
 #include "engine/schema/catalogue/SysItem.h"
 
+#include <algorithm>
+
 #include "base/errors/xException.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -52,6 +54,8 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
+    mParentRead = mParentPtr->get_Value()->Clone(false);
+    mValueRead = mValue->get_Value()->Clone(false);
 }
 
 SysItem::~SysItem() = default;
@@ -76,6 +80,7 @@ void SysItem::Create()
 
 void SysItem::Open()
 {
+    put_KeepsSubItems(false);
     UA_AssignStorageEncoding(mTable);
     mDescription->Open();
     mTable->get_Storage()->Open();
@@ -83,6 +88,7 @@ void SysItem::Open()
 
 void SysItem::Close()
 {
+    put_KeepsSubItems(false);
     mDescription->Close();
     mTable->get_Storage()->Close();
 }
@@ -101,7 +107,9 @@ uint32_t SysItem::CreateElement(uint32_t parent, int32_t kind)
     mTable->SetBlank(kCatalogueWrite);
     mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(parent);
-    return mTable->AddRecord();
+    const uint32_t id = mTable->AddRecord();
+    ItemAdded(parent, id, description);
+    return id;
 }
 
 bool SysItem::DeleteElement(uint32_t id)
@@ -109,48 +117,105 @@ bool SysItem::DeleteElement(uint32_t id)
     if (id == 0 || !mTable->get_RecordExists(id))
         return false;
     // "ParentPtr" cascades: the item's properties and child items go with it.
+    ItemsChanged();
     mTable->DeleteRecord(id);
     return true;
 }
 
+void SysItem::put_KeepsSubItems(bool keep)
+{
+    mKeepsSubItems = keep;
+    ItemsChanged();
+    mKeptDescriptions.clear();
+}
+
+uint32_t SysItem::DescriptionOf(int32_t kind) const
+{
+    if (!mKeepsSubItems)
+        return mDescription->FindDescription(kind);
+    const auto kept = mKeptDescriptions.find(kind);
+    if (kept != mKeptDescriptions.end())
+        return kept->second;
+    const uint32_t description = mDescription->FindDescription(kind);
+    mKeptDescriptions.emplace(kind, description);
+    return description;
+}
+
 smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
-    const smart_ptr<BitSet> underParent = ItemsUnder(parent);
-    if (!underParent)
+    const SubItems& underParent = ItemsUnder(parent);
+    if (underParent.empty())
         return nullptr;
-    const uint32_t description = mDescription->FindDescription(kind);
-    const smart_ptr<BitSet> ofKind(new BitSet(underParent->get_MaxValue()));
-    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
-    for (uint32_t id = NextOfKind(*ids, ids->FirstItem(), description); id != 0;
-         id = NextOfKind(*ids, ids->NextItem(), description))
-        ofKind->Append(id);
+    const uint32_t description = DescriptionOf(kind);
+    const smart_ptr<BitSet> ofKind(new BitSet(underParent.back().id));
+    for (const SubItem& item : underParent)
+        if (item.description == description)
+            ofKind->Append(item.id);
     return ofKind;
 }
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 {
-    const smart_ptr<BitSet> underParent = ItemsUnder(id);
-    if (!underParent)
+    const SubItems& underParent = ItemsUnder(id);
+    if (underParent.empty())
         return 0;
-    const smart_ptr<SetIterator> ids = underParent->get_Iterator();
-    return NextOfKind(*ids, ids->FirstItem(), mDescription->FindDescription(kind));
-}
-
-smart_ptr<BitSet> SysItem::ItemsUnder(uint32_t parent) const
-{
-    return mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)), smart_ptr<const BitSet>(),
-                                 kSearchDefault);
-}
-
-uint32_t SysItem::NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const
-{
-    for (; id != 0; id = ids.NextItem())
-    {
-        mItemDescrPtr->ReadValue(id, mDescriptionRead);
-        if (mDescriptionRead->get_ULong() == description)
-            return id;
-    }
+    const uint32_t description = DescriptionOf(kind);
+    for (const SubItem& item : underParent)
+        if (item.description == description)
+            return item.id;
     return 0;
+}
+
+const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
+{
+    mFoundSubItems.clear();
+    if (mKeepsSubItems)
+    {
+        if (!mAllItemsKept)
+            KeepAllItems();
+        const auto kept = mKeptSubItems.find(parent);
+        return kept != mKeptSubItems.end() ? kept->second : mFoundSubItems;
+    }
+    const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
+                                                        smart_ptr<const BitSet>(), kSearchDefault);
+    if (ids)
+    {
+        const smart_ptr<SetIterator> it = ids->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        {
+            mItemDescrPtr->ReadValue(id, mDescriptionRead);
+            mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+        }
+    }
+    return mFoundSubItems;
+}
+
+void SysItem::KeepAllItems() const
+{
+    mKeptSubItems.clear();
+    if (const smart_ptr<BitSet> records = mTable->SelectAllRecords())
+    {
+        const smart_ptr<SetIterator> it = records->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        {
+            mParentPtr->ReadValue(id, mParentRead);
+            mItemDescrPtr->ReadValue(id, mDescriptionRead);
+            mKeptSubItems[mParentRead->get_ULong()].push_back({id, mDescriptionRead->get_ULong()});
+        }
+    }
+    // Set only once wholly read: a pass that failed is made again.
+    mAllItemsKept = true;
+}
+
+void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
+{
+    if (!mAllItemsKept)
+        return;
+    // A new record may take a freed RecID below others of the parent.
+    SubItems& items = mKeptSubItems[parent];
+    const auto place = std::upper_bound(items.begin(), items.end(), id,
+                                        [](uint32_t recId, const SubItem& item) { return recId < item.id; });
+    items.insert(place, {id, description});
 }
 
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
@@ -171,19 +236,19 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
-    return ReadColumn(recId, mValue);
+    // Only this column is read; the record's long text is never loaded.
+    if (!mTable->get_RecordExists(recId))
+        return String();
+    mValue->ReadValue(recId, mValueRead);
+    return !mValueRead->get_IsNull() ? mValueRead->get_String(-1) : String();
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const
 {
-    return ReadColumn(recId, mTextValue);
-}
-
-String SysItem::ReadColumn(uint32_t recId, I_FieldEx* column) const
-{
+    // The Text column's value reads its segments only as the current record's.
     if (!mTable->put_RecID(recId))
         return String();
-    const smart_ptr<I_Value> value = column->get_Value();
+    const smart_ptr<I_Value> value = mTextValue->get_Value();
     return value && !value->get_IsNull() ? value->get_String(-1) : String();
 }
 
@@ -208,14 +273,16 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
     if (id == 0)
         return 0;
     const uint32_t existing = FindProperty(id, kind);
+    uint32_t description = 0;
     if (existing != 0)
     {
         mTable->put_RecID(existing);
     }
     else
     {
+        description = mDescription->FindDescription(kind);
         mTable->SetBlank(kCatalogueWrite);
-        mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(mDescription->FindDescription(kind));
+        mItemDescrPtr->get_Value(kCatalogueWrite)->put_ULong(description);
         mParentPtr->get_Value(kCatalogueWrite)->put_ULong(id);
     }
     const smart_ptr<I_Value> value = column->get_Value(kCatalogueWrite);
@@ -230,7 +297,11 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
     }
     other->get_Value(kCatalogueWrite)->put_IsNull(true);
     if (existing == 0)
-        return mTable->AddRecord();
+    {
+        const uint32_t added = mTable->AddRecord();
+        ItemAdded(id, added, description);
+        return added;
+    }
     mTable->UpdateRecord(existing);
     return existing;
 }

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -59,6 +61,16 @@ public:
     uint32_t CreateElement(uint32_t parent, int32_t kind);
     // The item and every item below it; false when `id` is no record.
     bool DeleteElement(uint32_t id);
+    // While on, the first question reads every item's parent and kind in one pass,
+    // and later questions are answered from what it read; an item added through
+    // this object joins it, one deleted (with the items below it) makes the next
+    // question read again. The record found for a kind in the vocabulary is kept
+    // too. Only for a span in which nothing else changes either table: the database
+    // reads its schema back so, asking each object for its properties one by one,
+    // and every item it reads is under one of its objects. Off (the default, and
+    // after Open or Close) every question searches the "ParentPtr" index.
+    void put_KeepsSubItems(bool keep);
+
     // The items of `kind` directly under `parent`; null when no item has that kind
     // or that parent.
     smart_ptr<BitSet> FindSubItems(uint32_t parent, int32_t kind) const;
@@ -92,15 +104,31 @@ private:
 
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
-    String ReadColumn(uint32_t recId, I_FieldEx* column) const;
-    // The items whose "ParentPtr" is `parent`; null when there are none. An object
-    // has few (its properties and its children), so a search by parent and a read
-    // of each one's kind is cheaper than a search by kind, which gathers the items
-    // of that kind of the whole schema.
-    smart_ptr<BitSet> ItemsUnder(uint32_t parent) const;
-    // The first item from `id` on, then going on with `ids`, whose "ItemDescrPtr" is
-    // `description`; 0 when none is left.
-    uint32_t NextOfKind(SetIterator& ids, uint32_t id, uint32_t description) const;
+
+    struct SubItem
+    {
+        uint32_t id;
+        uint32_t description; // its "ItemDescrPtr"
+    };
+    using SubItems = std::vector<SubItem>;
+    // The items whose "ParentPtr" is `parent`, in ascending RecID order, each with
+    // its kind's record. An object has few (its properties and its children), so a
+    // search by parent and a read of each one's kind is cheaper than a search by
+    // kind, which gathers the items of that kind of the whole schema. The answer
+    // holds until the next call or change.
+    const SubItems& ItemsUnder(uint32_t parent) const;
+    // The pass of a keeping span: every record's parent and kind.
+    void KeepAllItems() const;
+    // Item `id` of kind record `description` was just added under `parent`.
+    void ItemAdded(uint32_t parent, uint32_t id, uint32_t description);
+    // Forgets the kept items: items went from the table.
+    void ItemsChanged()
+    {
+        mAllItemsKept = false;
+        mKeptSubItems.clear();
+    }
+    // The vocabulary's record of the kind (SysItemDescription::FindDescription).
+    uint32_t DescriptionOf(int32_t kind) const;
 
     I_FieldEx* mItemDescrPtr;
     I_FieldEx* mValue;
@@ -108,8 +136,18 @@ private:
     I_FieldEx* mParentPtr;
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
-    // A value of the "ItemDescrPtr" class that the column is read into.
+    // Values of the "ItemDescrPtr", "ParentPtr" and "Value" classes that single
+    // columns are read into.
     smart_ptr<I_Value> mDescriptionRead;
+    smart_ptr<I_Value> mParentRead;
+    smart_ptr<I_Value> mValueRead;
+    bool mKeepsSubItems = false;
+    // While mKeepsSubItems, once the pass is made: the items by parent.
+    mutable bool mAllItemsKept = false;
+    mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
+    mutable std::unordered_map<int32_t, uint32_t> mKeptDescriptions;
+    // The last answer of ItemsUnder while nothing is kept.
+    mutable SubItems mFoundSubItems;
 };
 
 } // namespace qmx

@@ -1,5 +1,8 @@
 #include "engine/schema/catalogue/SysItemDescription.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
 #include "base/sets/BitSet.h"
@@ -202,6 +205,28 @@ const SysItemDescription::Row SysItemDescription::sSysItemValues[SysItemDescript
     {-1803, "Value", kVarChar, 18},
 };
 
+namespace
+{
+
+// The row of sSysItemValues that holds the kind code; -1 for a code outside the
+// vocabulary. Every code is negative: a table by the code's magnitude.
+int32_t RowOfKind(int32_t kind)
+{
+    static const std::vector<int16_t> rows = [] {
+        int32_t lowest = 0;
+        for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+            lowest = std::min(lowest, row.kind);
+        std::vector<int16_t> table(static_cast<size_t>(-lowest) + 1, -1);
+        for (uint32_t i = 0; i < SysItemDescription::kRowCount; ++i)
+            table[static_cast<size_t>(-SysItemDescription::sSysItemValues[i].kind)] = static_cast<int16_t>(i);
+        return table;
+    }();
+    const int64_t magnitude = -static_cast<int64_t>(kind);
+    return magnitude > 0 && magnitude < static_cast<int64_t>(rows.size()) ? rows[static_cast<size_t>(magnitude)] : -1;
+}
+
+} // namespace
+
 void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table)
 {
     I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable));
@@ -231,7 +256,7 @@ SysItemDescription* SysItemDescription::CreateInstance(I_DatabaseEx* database)
     return new SysItemDescription(CreateCatalogueTable(database, "sysItemDescription"));
 }
 
-SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTable(table)
+SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTable(table), mRecIDs(kRowCount, 0)
 {
     if (I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable)))
         settings->put_StorageEncoding("UTF-16");
@@ -268,15 +293,16 @@ void SysItemDescription::Open()
 {
     UA_AssignStorageEncoding(mTable);
     mTable->get_Storage()->Open();
-    NoteRecords();
     const smart_ptr<I_Database> database = mTable->get_Database();
     if (!database || !database->get_IsReadOnly())
         AddNewItems();
+    else
+        NoteRecords();
 }
 
 void SysItemDescription::Close()
 {
-    mRecIDs.clear();
+    std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
     mTable->get_Storage()->Close();
 }
 
@@ -292,7 +318,9 @@ void SysItemDescription::CreateDescription(int32_t kind, uint32_t owner, const S
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(owner);
     mColumnName->get_Value(kCatalogueWrite)->put_String(name);
     mColumnType->get_Value(kCatalogueWrite)->put_ULong(valueType);
-    mRecIDs[kind] = mTable->AddRecord();
+    const uint32_t recId = mTable->AddRecord();
+    if (uint32_t* noted = NoteOf(kind))
+        *noted = recId;
 }
 
 void SysItemDescription::AddAllSystemItems()
@@ -304,10 +332,14 @@ void SysItemDescription::AddAllSystemItems()
 
 void SysItemDescription::AddNewItems()
 {
+    // Every record's kind read once: from here on the notes name exactly the records
+    // that hold each kind, as only CreateDescription adds a record (noting it) and
+    // nothing below changes a kind.
+    NoteRecords();
     bool diagnosed = false;
     for (const Row& row : sSysItemValues)
     {
-        if (FindDescription(row.kind) != 0)
+        if (NotedDescription(row.kind) != 0)
             continue;
         if (!diagnosed)
         {
@@ -322,15 +354,15 @@ void SysItemDescription::AddNewItems()
         }
         // The owner's record wherever it landed: the pointer column takes only a
         // RecID of a record the table has.
-        const uint32_t owner = row.owner ? FindDescription(sSysItemValues[row.owner - 1].kind) : 0;
+        const uint32_t owner = row.owner ? NotedDescription(sSysItemValues[row.owner - 1].kind) : 0;
         CreateDescription(row.kind, owner, String(row.name), row.valueType);
     }
     for (const Row& row : sSysItemValues)
     {
         if (row.owner == 0)
             continue;
-        const uint32_t target = FindDescription(sSysItemValues[row.owner - 1].kind);
-        const uint32_t recId = FindDescription(row.kind);
+        const uint32_t target = NotedDescription(sSysItemValues[row.owner - 1].kind);
+        const uint32_t recId = NotedDescription(row.kind);
         if (recId == 0)
             continue;
         // Only the pointer column is read; the record is loaded when it changes.
@@ -345,23 +377,33 @@ void SysItemDescription::AddNewItems()
 
 uint32_t SysItemDescription::FindDescription(int32_t kind) const
 {
-    const auto seen = mRecIDs.find(kind);
-    if (seen != mRecIDs.end() && HoldsKind(seen->second, kind))
-        return seen->second;
+    uint32_t* const noted = NoteOf(kind);
+    if (noted && *noted != 0 && HoldsKind(*noted, kind))
+        return *noted;
     const smart_ptr<I_Value> value(CreateValueLong());
     value->put_Long(kind);
     const uint32_t recId =
         mKind->FindSingleValue(smart_ptr<const I_Value>(value), smart_ptr<const BitSet>(), kSearchDefault);
-    if (recId != 0)
-        mRecIDs[kind] = recId;
-    else if (seen != mRecIDs.end())
-        mRecIDs.erase(seen);
+    if (noted)
+        *noted = recId;
     return recId;
+}
+
+uint32_t SysItemDescription::NotedDescription(int32_t kind) const
+{
+    const uint32_t* noted = NoteOf(kind);
+    return noted ? *noted : 0;
+}
+
+uint32_t* SysItemDescription::NoteOf(int32_t kind) const
+{
+    const int32_t row = RowOfKind(kind);
+    return row >= 0 ? &mRecIDs[static_cast<size_t>(row)] : nullptr;
 }
 
 void SysItemDescription::NoteRecords() const
 {
-    mRecIDs.clear();
+    std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
     const smart_ptr<BitSet> records = mTable->SelectAllRecords();
     if (!records)
         return;
@@ -369,8 +411,10 @@ void SysItemDescription::NoteRecords() const
     for (uint32_t id = ids->FirstItem(); id != 0; id = ids->NextItem())
     {
         mKind->ReadValue(id, mKindRead);
-        if (!mKindRead->get_IsNull())
-            mRecIDs[mKindRead->get_Long()] = id;
+        if (mKindRead->get_IsNull())
+            continue;
+        if (uint32_t* noted = NoteOf(mKindRead->get_Long()))
+            *noted = id;
     }
 }
 

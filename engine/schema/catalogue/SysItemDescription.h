@@ -14,7 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -88,6 +88,8 @@ private:
     // Notes the kind code of every record: one read of the "Kind" column each, where
     // reading the schema asks for a kind several hundred times.
     void NoteRecords() const;
+    // The noted record of the kind, unchecked; 0 when none is noted.
+    uint32_t NotedDescription(int32_t kind) const;
     // Whether record `recId` exists and holds `kind`.
     bool HoldsKind(uint32_t recId, int32_t kind) const;
 
@@ -96,10 +98,14 @@ private:
     I_FieldEx* mParentPtr;
     I_FieldEx* mColumnName;
     I_FieldEx* mColumnType;
-    // Where kind codes were last seen: a hint only, each checked against its record
-    // before use, so a record changed or deleted by any other way is searched again.
-    // "Kind" is unique, so a record that holds the kind is the one the index names.
-    mutable std::unordered_map<int32_t, uint32_t> mRecIDs;
+    // The noted slot of a kind of the vocabulary; null for any other code.
+    uint32_t* NoteOf(int32_t kind) const;
+
+    // Where each vocabulary row's kind code was last seen, by row (0: not seen): a
+    // hint only, checked against its record before use, so a record changed or
+    // deleted by any other way is searched again. "Kind" is unique, so a record that
+    // holds the kind is the one the index names.
+    mutable std::vector<uint32_t> mRecIDs;
     // Values of the "Kind" and "ParentPtr" classes that single columns are read into.
     smart_ptr<I_Value> mKindRead;
     smart_ptr<I_Value> mParentRead;

@@ -74,7 +74,17 @@ void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bo
     if (end > mRecord.length)
         put_Length(end, true);
     mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
-    mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+    try
+    {
+        mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+    }
+    catch (...)
+    {
+        // What the record holds now is not known: the next search reads them all.
+        mNamesNoted = false;
+        throw;
+    }
+    NoteWrite(index, record.get_Name());
     if (flush)
         Flush();
 }
@@ -88,6 +98,9 @@ void FilesTableEmb::DeleteFile(uint32_t index)
         const uint64_t length = uint64_t(index) * FileRecord::kSize;
         mIterator->OnChangeFileLength(length);
         put_Length(length, true);
+        NoteWrite(index, 0);
+        if (mNamesNoted)
+            mNames.pop_back();
         return;
     }
     WriteFileRecord(FileRecord{}, index, true);
@@ -110,21 +123,65 @@ uint32_t FilesTableEmb::GetFreeFileRef()
 
 FileRecord FilesTableEmb::GetFileByName(uint64_t name, uint32_t* index)
 {
+    if (!mNamesNoted)
+        NoteNames();
+    const auto first = name != 0 ? mFirstOfName.find(name) : mFirstOfName.end();
+    if (first == mFirstOfName.end())
+    {
+        if (index)
+            *index = kNoRecord;
+        return FileRecord{};
+    }
+    FileRecord record;
+    GetFileRecord(first->second, record);
+    if (index)
+        *index = first->second;
+    return record;
+}
+
+void FilesTableEmb::NoteNames()
+{
     const uint32_t count = get_RecordCount();
+    mNames.assign(count, 0);
+    mFirstOfName.clear();
     FileRecord record;
     for (uint32_t i = 0; i < count; ++i)
     {
         GetFileRecord(i, record);
-        if (!record.get_IsFree() && record.get_Name() == name)
+        mNames[i] = record.get_Name();
+        if (!record.get_IsFree())
+            mFirstOfName.emplace(mNames[i], i);
+    }
+    mNamesNoted = true;
+}
+
+void FilesTableEmb::NoteWrite(uint32_t index, uint64_t name)
+{
+    if (!mNamesNoted)
+        return;
+    if (index >= mNames.size())
+        mNames.resize(size_t(index) + 1, 0);
+    const uint64_t old = mNames[index];
+    mNames[index] = name;
+    if (old == name)
+        return;
+    if (old != 0)
+    {
+        const auto first = mFirstOfName.find(old);
+        if (first != mFirstOfName.end() && first->second == index)
         {
-            if (index)
-                *index = i;
-            return record;
+            // The name may occur again further on: the next search looks afresh.
+            mNamesNoted = false;
+            return;
         }
     }
-    if (index)
-        *index = kNoRecord;
-    return FileRecord{};
+    if (name == 0)
+        return;
+    const auto first = mFirstOfName.find(name);
+    if (first == mFirstOfName.end())
+        mFirstOfName.emplace(name, index);
+    else if (index < first->second)
+        first->second = index;
 }
 
 bool FilesTableEmb::MoveSegment(uint32_t from, uint32_t to)
@@ -184,6 +241,7 @@ const char* FilesTableEmb::EmbTypeToString(int16_t kind)
 
 void FilesTableEmb::DoCreate()
 {
+    mNamesNoted = false;
     mIndex = 0;
     mOpen = true;
     mRecord.headNode = kNewTableSegment;
@@ -196,6 +254,7 @@ void FilesTableEmb::DoCreate()
 
 void FilesTableEmb::DoOpen()
 {
+    mNamesNoted = false;
     mIndex = 0;
     VolumeOnFileHeader* header = mVolume->get_HeaderObject();
     const uint32_t first = header->get_BeginOfFilesTable();
@@ -225,6 +284,7 @@ void FilesTableEmb::Flush()
 
 void FilesTableEmb::DoClose()
 {
+    mNamesNoted = false;
     if (!mCached)
         Flush();
     if (mIterator)

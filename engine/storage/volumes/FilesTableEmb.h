@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/storage/files/File_Embedded_OnFile.h"
 #include "engine/storage/files/I_FileIterator.h"
@@ -56,7 +58,8 @@ public:
     // The lowest free record above 0, else the index after the last.
     uint32_t GetFreeFileRef();
     // The first record holding `name` and its index; an all-zero record and
-    // kNoRecord when there is none.
+    // kNoRecord when there is none. The first search reads every record once and
+    // notes where each name first occurs; later searches read only the record found.
     FileRecord GetFileByName(uint64_t name, uint32_t* index);
     // After segment `from` moved to `to`: updates BeginOfFilesTable (in the header
     // object) and the one used record whose head node was `from`; false when no
@@ -81,10 +84,20 @@ protected:
 
 private:
     uint32_t get_RecordCount() const;
+    // One pass over the records into mNames and mFirstOfName.
+    void NoteNames();
+    // Keeps the notes true after record `index` now holds `name` (0: free).
+    void NoteWrite(uint32_t index, uint64_t name);
 
     smart_ptr<I_FileIterator> mIterator;
     bool mCached = false;
     bool mFlushing = false;
+    // While mNamesNoted: the name of each record (0 for a free one), and the lowest
+    // record of each name. Every record is written through this object, which
+    // keeps both; opening, creating or closing the table drops them.
+    bool mNamesNoted = false;
+    std::vector<uint64_t> mNames;
+    std::unordered_map<uint64_t, uint32_t> mFirstOfName;
 };
 
 } // namespace qmx

@@ -125,6 +125,7 @@ public:
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mSchemaParent ? mSchemaParent->get_DbOpening() : mDbOpening; }
     bool get_IsStatic() const override { return mIsStatic; }
+    uint32_t get_SchemaObjectID() const override { return 0; }
     bool get_NeedSwap() const override { return mSchemaParent ? mSchemaParent->get_NeedSwap() : mNeedSwap; }
 
     using Localizable_Imp::CopyParentSettings;

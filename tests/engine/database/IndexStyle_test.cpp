@@ -92,6 +92,7 @@ public:
     smart_ptr<I_Schema> get_Schema() const override { return mSchema; }
     bool get_DbOpening() const override { return mDbOpening; }
     bool get_IsStatic() const override { return false; }
+    uint32_t get_SchemaObjectID() const override { return 0; }
 
     bool mDbOpening = false;
 

@@ -3,6 +3,8 @@
 // an item's subtree, the open flag, read-only databases and storage encodings.
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,7 +72,8 @@ TEST_F(SchemaOnSysTablesTest, ANewCatalogueHoldsTheWholeVocabularyAndTheDatabase
         EXPECT_EQ(ULongAt(descriptions, s.recId, "ParentPtr"), s.parent) << s.recId;
     }
     EXPECT_EQ(items.get_Description().FindDescription(-1509), 142u);
-    EXPECT_EQ(items.get_Description().FindDescription(-99), 0u);
+    for (const int32_t unknown : {-99, 0, 1, -1804, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(items.get_Description().FindDescription(unknown), 0u) << unknown;
 
     EXPECT_EQ(database->get_SchemaObjectID(), 1u);
     EXPECT_EQ(ULongAt(items.get_Table(), 1, "ItemDescrPtr"), 1u);
@@ -262,6 +265,88 @@ TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKin
     EXPECT_EQ(items.GetProperty(table, -201, nullptr), String(u"3"));
     const smart_ptr<BitSet> none = items.FindSubItems(fields[2], -4);
     EXPECT_TRUE(!none || none->get_Count() == 0) << "a field item has no children";
+    database->Close();
+}
+
+// While the items under a parent are kept, every add and delete made through the
+// catalogue shows in the next answer; once keeping stops, so does a change made to
+// the table by any other way.
+TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhenKeepingStops)
+{
+    const smart_ptr<Database> database = NewDatabase("kept");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t table = items.CreateElement(1, -2);
+    const uint32_t first = items.CreateElement(table, -4);
+    items.SetProperty(first, -300, u"f");
+    const uint32_t name = items.SetProperty(table, -200, u"t");
+    const auto fieldsOf = [&](uint32_t parent) {
+        std::vector<uint32_t> ids;
+        if (const smart_ptr<BitSet> found = items.FindSubItems(parent, -4))
+        {
+            const smart_ptr<SetIterator> it = found->get_Iterator();
+            for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+                ids.push_back(id);
+        }
+        return ids;
+    };
+
+    items.put_KeepsSubItems(true);
+    EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{first});
+    EXPECT_EQ(items.FindProperty(table, -200), name);
+    EXPECT_EQ(items.FindProperty(table, -201), 0u);
+    EXPECT_NE(items.FindProperty(first, -300), 0u);
+
+    const uint32_t second = items.CreateElement(table, -4);
+    EXPECT_EQ(fieldsOf(table), (std::vector<uint32_t>{first, second}));
+    const uint32_t id = items.SetProperty(table, -201, 5);
+    EXPECT_EQ(items.FindProperty(table, -201), id);
+    EXPECT_EQ(items.SetProperty(table, -200, u"renamed"), name);
+    EXPECT_EQ(items.GetProperty(table, -200, nullptr), String(u"renamed")) << "values are read, never kept";
+    ASSERT_TRUE(items.DeleteElement(first));
+    EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
+    EXPECT_EQ(items.FindProperty(first, -300), 0u) << "the deleted item's property went with it";
+    const uint32_t third = items.CreateElement(table, -4);
+    EXPECT_EQ(fieldsOf(table), (std::vector<uint32_t>{std::min(second, third), std::max(second, third)}));
+    ASSERT_TRUE(items.DeleteElement(third));
+
+    items.put_KeepsSubItems(false);
+    EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
+    items.get_Table()->DeleteRecord(second);
+    EXPECT_TRUE(fieldsOf(table).empty());
+
+    // Nor does a kind's vocabulary record outlive its span: the kind moved away
+    // through the table, the next span finds no property of that kind.
+    const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
+    ASSERT_TRUE(vocabulary->put_RecID(items.get_Description().FindDescription(-200)));
+    vocabulary->get_Field(String("Kind"))->get_Value(EValueAccess(2))->put_Long(-999);
+    vocabulary->UpdateRecord(0);
+    items.put_KeepsSubItems(true);
+    EXPECT_EQ(items.FindProperty(table, -200), 0u);
+    items.put_KeepsSubItems(false);
+    database->Close();
+}
+
+// Opening reads the schema with the items kept, and keeps nothing afterwards.
+TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
+{
+    uint32_t table = 0;
+    uint32_t field = 0;
+    {
+        const smart_ptr<Database> database = NewDatabase("reopened");
+        SysItem& items = Catalogue(*database).get_SysItem();
+        // Under no object that opening reads: only the catalogue's own answers count.
+        table = items.CreateElement(0, -2);
+        field = items.CreateElement(table, -4);
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("reopened");
+    database->Open();
+    SysItem& items = Catalogue(*database).get_SysItem();
+    ASSERT_TRUE(items.FindSubItems(table, -4));
+    EXPECT_EQ(items.FindSubItems(table, -4)->get_Count(), 1u);
+    items.get_Table()->DeleteRecord(field);
+    const smart_ptr<BitSet> none = items.FindSubItems(table, -4);
+    EXPECT_TRUE(!none || none->get_Count() == 0);
     database->Close();
 }
 

@@ -79,6 +79,74 @@ TEST_F(FilesTableTest, FreeRecordsAreReusedAndTheLastOneIsCutOff)
     EXPECT_EQ(3u * 24, table->get_Length());
 }
 
+// A search by name answers from notes made at the first search: after every kind
+// of write it must still give the first record holding the name, as a scan does.
+TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
+{
+    const std::string path = PathOf("names.dat");
+    smart_ptr<I_Volume> volume = NewVolume(path);
+    FilesTableEmb* table = Imp(volume)->get_FilesTable();
+    const uint64_t names[] = {EmbName(1, 0), EmbName(3, 1), EmbName(3, 2), EmbName(3, 3),
+                              EmbName(3, 4), EmbName(3, 5), EmbName(5, 1)};
+    const auto scan = [&](uint64_t name) {
+        const uint32_t count = static_cast<uint32_t>(table->get_Length() / FileRecord::kSize);
+        FileRecord record{};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            table->GetFileRecord(i, record);
+            if (!record.get_IsFree() && record.get_Name() == name)
+                return i;
+        }
+        return File_Embedded_OnFile::kNoRecord;
+    };
+    const auto check = [&](const char* step) {
+        for (const uint64_t name : names)
+        {
+            uint32_t index = 0;
+            const FileRecord found = table->GetFileByName(name, &index);
+            EXPECT_EQ(scan(name), index) << step << " " << std::hex << name;
+            if (index != File_Embedded_OnFile::kNoRecord)
+                EXPECT_EQ(name, found.get_Name()) << step;
+        }
+    };
+    for (uint32_t i = 1; i <= 4; ++i)
+        NewFile(volume, EmbName(3, i), test::Pattern(100 * i))->Close();
+    check("made");
+    volume->MakeEmbeddedFile(EmbName(3, 2))->ThrowOut();
+    check("a middle record freed");
+    NewFile(volume, EmbName(3, 5), test::Pattern(50))->Close();
+    ASSERT_EQ(2u, scan(EmbName(3, 5)));
+    check("the free record reused");
+    volume->MakeEmbeddedFile(EmbName(3, 4))->ThrowOut();
+    check("the last record cut off");
+
+    // A second record of one name: the lower answers, the higher once the lower is free.
+    const FileRecord first = table->GetFileByName(EmbName(3, 1), nullptr);
+    FileRecord other = first;
+    other.put_Name(EmbName(5, 1));
+    table->WriteFileRecord(other, 6, false);
+    table->WriteFileRecord(first, 5, false);
+    check("a name twice, past the end");
+    table->WriteFileRecord(FileRecord{}, 1, false);
+    ASSERT_EQ(5u, scan(EmbName(3, 1)));
+    check("the lower of the two freed");
+    table->WriteFileRecord(first, 1, false);
+    table->WriteFileRecord(other, 4, false);
+    check("both written lower again");
+    table->DeleteFile(6);
+    table->DeleteFile(5);
+    table->WriteFileRecord(FileRecord{}, 4, true);
+    check("the copies gone");
+
+    volume->Close();
+    volume = OpenVolume(path);
+    table = Imp(volume)->get_FilesTable();
+    check("reopened");
+    EXPECT_EQ(test::Pattern(100), ReadStored(volume, EmbName(3, 1)));
+    EXPECT_EQ(test::Pattern(50), ReadStored(volume, EmbName(3, 5)));
+    EXPECT_EQ(test::Pattern(300), ReadStored(volume, EmbName(3, 3)));
+}
+
 TEST_F(FilesTableTest, MoveSegmentRedirectsTheRecordThatNamesIt)
 {
     smart_ptr<I_Volume> volume = NewVolume(PathOf("move.dat"));
