@@ -106,7 +106,9 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
             const FileRecord found = table->GetFileByName(name, &index);
             EXPECT_EQ(scan(name), index) << step << " " << std::hex << name;
             if (index != File_Embedded_OnFile::kNoRecord)
+            {
                 EXPECT_EQ(name, found.get_Name()) << step;
+            }
         }
     };
     for (uint32_t i = 1; i <= 4; ++i)
