@@ -52,21 +52,32 @@ bool TakesPart(const std::string& qualifier, const I_Table& table)
     return qualifier.empty() || table.get_Name().caseCompare(toString(qualifier)) == 0;
 }
 
-uint16_t NonCalculatedFieldCount(const I_Table& table)
+// Whether * shows the field. A stored table's calculated (METHOD) fields are left
+// out; every column of a query result is shown, the calculated ones included: a
+// view's or a derived table's computed columns are columns of its answer.
+bool ShownByStar(const I_Field& field, bool resultTable)
 {
+    return resultTable || !field.get_IsMethod();
+}
+
+uint16_t StarFieldCount(const I_TableEx& table)
+{
+    const bool resultTable = IsResultTable(table);
     uint16_t count = 0;
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
-        if (!table.get_Field(i)->get_IsMethod())
+        if (ShownByStar(*table.get_Field(i), resultTable))
             ++count;
     return count;
 }
 
-void AppendUserFields(I_Table& table, uint32_t joinColumn, I_ResultColumns& result, SqlEnvironment& environment)
+void AppendUserFields(const I_TableEx& table, uint32_t joinColumn, I_ResultColumns& result,
+                      SqlEnvironment& environment)
 {
+    const bool resultTable = IsResultTable(table);
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
     {
         smart_ptr<I_Field> field = table.get_Field(i);
-        if (!field->get_IsMethod())
+        if (ShownByStar(*field, resultTable))
             result.AppendField(field, NextViewName(environment), joinColumn);
     }
 }
@@ -97,14 +108,15 @@ uint32_t GetColumnIndexInTable(const smart_ptr<I_TableEx>& table, const std::str
         count += table->get_Record()->get_FieldCount();
         return found ? found->get_ColumnIndex() : 0;
     }
-    // The position among the non-calculated user fields, shifted past the system
-    // fields, which get_ColumnIndex counts.
+    // The position among the fields * shows, shifted past the system fields, which
+    // get_ColumnIndex counts.
+    const bool resultTable = IsResultTable(*table);
     uint32_t result = 0;
     uint32_t kept = 0;
     for (uint16_t i = 1; i <= table->get_FieldCount(); ++i)
     {
         smart_ptr<I_Field> field = table->get_Field(i);
-        if (field->get_IsMethod())
+        if (!ShownByStar(*field, resultTable))
             continue;
         ++kept;
         if (result == 0 && found && field.get() == static_cast<I_Field*>(found.get()))
@@ -239,6 +251,9 @@ SelectList_Elem_Star::SelectList_Elem_Star() : mTables(new TableArray(kInitialTa
 
 void SelectList_Elem_Star::PreprocessSql(SqlEnvironment& environment)
 {
+    // A query over one view or derived table prepares its select list again at every
+    // run, once the source's columns are known: the tables are those of this run.
+    mTables->SetItemsCount(0);
     for (uint32_t i = 1; environment.mTables && i <= environment.mTables->get_Count(); ++i)
         mTables->AddItem(smart_ptr<I_Table>(environment.mTables->get_ItemAt(i)->get_Table()));
 }
@@ -246,7 +261,8 @@ void SelectList_Elem_Star::PreprocessSql(SqlEnvironment& environment)
 void SelectList_Elem_Star::AppendFieldsTo(const smart_ptr<I_ResultColumns>& result, SqlEnvironment& environment)
 {
     for (uint32_t p = 1; p <= mTables->get_Count(); ++p)
-        AppendUserFields(*mTables->get_ItemAt(p), p, *result, environment);
+        if (smart_ptr<I_TableEx> table{mTables->get_ItemAt(p)})
+            AppendUserFields(*table, p, *result, environment);
 }
 
 uint32_t SelectList_Elem_Star::FindInTables(const std::string& qualifier, const std::string& column,
@@ -260,7 +276,7 @@ uint32_t SelectList_Elem_Star::FindInTables(const std::string& qualifier, const 
             continue;
         if (!TakesPart(qualifier, *table))
         {
-            local += allFields ? table->get_Record()->get_FieldCount() : NonCalculatedFieldCount(*table);
+            local += allFields ? table->get_Record()->get_FieldCount() : StarFieldCount(*table);
             continue;
         }
         const uint32_t before = local;
@@ -353,7 +369,7 @@ uint32_t SelectList_Elem_OneTable::get_InternalColumnIndex(const std::string& qu
     if (TakesPart(qualifier, *mTable))
         position = GetColumnIndexInTable(mTable, column, contributed, mAllFields);
     else
-        contributed = mAllFields ? mTable->get_Record()->get_FieldCount() : NonCalculatedFieldCount(*mTable);
+        contributed = mAllFields ? mTable->get_Record()->get_FieldCount() : StarFieldCount(*mTable);
     if (position != 0 && !mAllFields && !IsResultTable(*mTable))
         position = position > kSystemFieldCount ? position - kSystemFieldCount : 0;
     if (position != 0)

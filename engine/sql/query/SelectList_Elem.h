@@ -2,9 +2,10 @@
 // forms * and ** over every table of the FROM clause and t.* and t.** over one.
 //
 // ** and t.** differ from * and t.* in walking the table's record: they also return
-// the calculated (METHOD) fields and, for a stored table, its system fields "RecID"
-// and "OID", which head the record. A query result (table kind 3) has no system
-// fields.
+// a stored table's calculated (METHOD) fields and its system fields "RecID" and
+// "OID", which head the record. A query result (table kind 3, the table of a view or
+// a derived table) has no system fields, and * shows all its columns, the
+// calculated ones included.
 //
 // Slot order of SelectList_Elem, after those of SqlNode: get_IsAggregative,
 // AppendFieldsTo, CreateAggrTableField, PreprocessAggregative,
@@ -165,8 +166,8 @@ bool IsResultTable(const I_TableEx& table);
 
 // The 1-based position of the column among the table's result columns, the table's
 // system fields counted (all fields: its record position; else its place among the
-// non-calculated user fields plus 2, or plus 0 for a result table); 0 when the
-// table has no such column or it is calculated and not all fields are asked for.
+// columns * shows plus 2, or plus 0 for a result table); 0 when the table has no
+// such column or * leaves it out and not all fields are asked for.
 // Adds to `count` the number of columns the table contributes. Warnings are off
 // for the lookup.
 uint32_t GetColumnIndexInTable(const smart_ptr<I_TableEx>& table, const std::string& column, uint32_t& count,

@@ -3,6 +3,8 @@
 // its batch holds, the checks of the definition, OR REPLACE, DROP VIEW with and
 // without IF EXISTS, and a view read back from the file that compiles its stored
 // text on its first use.
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,79 @@ TEST_F(ViewStatementTest, SelectingFromAViewReadsTheCurrentRowsOfItsTables)
     EXPECT_EQ((std::vector<std::string>{"3,three"}), rows("SELECT p, q FROM v WHERE p > 2"));
     Execute("INSERT INTO t (a, b) VALUES (4, 'four'); DELETE FROM t WHERE a = 2");
     EXPECT_EQ((std::vector<std::string>{"3,three", "4,four"}), rows("SELECT p, q FROM v ORDER BY p"));
+}
+
+// Each row as its values' texts joined by commas; a refused statement as one row
+// "error" and the code in hex.
+std::vector<std::string> RowsOf(zsql::SqlDatabase& database, const std::string& text)
+{
+    std::vector<std::string> rows;
+    smart_ptr<zsql::I_Cursor> cursor;
+    try
+    {
+        cursor = database.SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
+                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+    }
+    catch (const xException& e)
+    {
+        std::ostringstream error;
+        error << "error " << std::hex << e.get_ErrorCode();
+        return {error.str()};
+    }
+    for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
+    {
+        std::string row;
+        for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
+        {
+            const smart_ptr<I_Value> value = cursor->get_Field(i)->get_Value();
+            row += (i > 1 ? "," : "") + (value->get_IsNull() ? std::string("NULL") : Utf8(value->get_String(-1)));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// SELECT * over a view answers what the view's own SELECT answers run directly,
+// its calculated columns included, and later clauses reach those columns; the
+// same holds once the database was reopened and the views are compiled again from
+// their texts, and through a view over a view, whose query runs again at every use
+// and must not gather the columns of earlier runs.
+TEST_F(ViewStatementTest, AViewAnswersItsCalculatedColumnsAsItsSelectDoes)
+{
+    Execute("INSERT INTO t (a, b) VALUES (2, 'two')");
+    const struct
+    {
+        const char* view;
+        const char* select;
+        const char* outer;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"vnumber", "SELECT a + 10 FROM t", "SELECT * FROM vnumber ORDER BY 1 DESC", {"12", "11"}},
+        {"vtext", "SELECT b || '!' FROM t", "SELECT vtext.* FROM vtext", {"one!", "two!"}},
+        {"vcall", "SELECT UPPER(b) FROM t", "SELECT * FROM vcall WHERE No_name1 = 'TWO'", {"TWO"}},
+        {"vnamed", "SELECT a * 3 AS tripled, b FROM t", "SELECT b, tripled FROM vnamed", {"one,3", "two,6"}},
+        {"vmixed", "SELECT b, a - 1 FROM t WHERE a > 1", "SELECT *, b FROM vmixed", {"two,1,two"}},
+        {"vlisted (p, q)", "SELECT a, a * a FROM t", "SELECT p, q FROM vlisted ORDER BY q DESC", {"2,4", "1,1"}},
+        {"vover", "SELECT tripled + 100 AS y, * FROM vnamed", "SELECT * FROM vover ORDER BY 1 DESC",
+         {"106,6,two", "103,3,one"}},
+    };
+    for (const auto& c : cases)
+        Execute((std::string("CREATE VIEW ") + c.view + " AS " + c.select).c_str());
+    for (const bool reopened : {false, true})
+    {
+        if (reopened)
+            Reopen();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.view) + (reopened ? " after reopening" : ""));
+            const std::string name(c.view, std::strcspn(c.view, " "));
+            const std::vector<std::string> direct = RowsOf(*mDatabase, c.select);
+            ASSERT_FALSE(direct.empty());
+            EXPECT_EQ(direct, RowsOf(*mDatabase, "SELECT * FROM " + name));
+            EXPECT_EQ(c.rows, RowsOf(*mDatabase, c.outer));
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"11", "12"}), RowsOf(*mDatabase, "SELECT * FROM (SELECT a + 10 FROM t) AS d"));
 }
 
 TEST_F(ViewStatementTest, AReopenedDatabaseKeepsItsViewsAndCompilesThemOnFirstUse)
