@@ -116,8 +116,7 @@ template <class List> void RemoveAll(const List& list, HashMap& names)
 {
     while (list->get_Count() > 0)
         list->RemoveItemAt(list->get_Count());
-    while (names.get_Count() > 0)
-        names.RemoveItemAt(names.get_Count());
+    names.Clear();
 }
 
 } // namespace

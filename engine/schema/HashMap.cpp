@@ -133,6 +133,7 @@ const hash_item* HashMap::Add(const String& name, void* object)
     if (position == 0)
         position = 1;
     InsertAfterAt(item, position - 1);
+    ++mChanges;
     return &get_ItemAt(position);
 }
 
@@ -171,6 +172,7 @@ bool HashMap::Remove(const String& name, void* object)
         if (get_ItemAt(position).object == object)
         {
             RemoveItemAt(position);
+            ++mChanges;
             return true;
         }
     }
@@ -183,6 +185,13 @@ bool HashMap::Change(const String& oldName, const String& newName, void* object)
         return false;
     Add(newName, object);
     return true;
+}
+
+void HashMap::Clear()
+{
+    while (get_Count() > 0)
+        RemoveItemAt(get_Count());
+    ++mChanges;
 }
 
 } // namespace qmx

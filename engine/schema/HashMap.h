@@ -11,6 +11,10 @@
 //
 // The name hash lower-cases through one function-static string, so two hashes must
 // never be computed at the same time; the engine runs on one thread at a time.
+//
+// Every Add, successful Remove and Clear raises a change count, so that a holder of
+// an earlier look-up knows whether the names it saw may have moved; the items must
+// therefore change only through these.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +60,11 @@ public:
     bool Remove(const String& name, void* object);
     // Remove(oldName, object), and when that succeeded Add(newName, object).
     bool Change(const String& oldName, const String& newName, void* object);
+    // Removes every entry.
+    void Clear();
+
+    // How many times the entries changed; equal counts mean equal entries.
+    uint32_t get_Changes() const { return mChanges; }
 
     // SuperFastHash of the lower-cased name's units; 0 for an empty or null name. A
     // length of -1 takes the text up to its terminating zero.
@@ -66,6 +75,9 @@ public:
     // first item whose hash is not less than `hash` (count + 1 when there is none,
     // 0 for an empty map).
     bool BSearch(uint32_t hash, uint32_t& position) const;
+
+private:
+    uint32_t mChanges = 0;
 };
 
 } // namespace qmx

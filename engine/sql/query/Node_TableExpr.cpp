@@ -18,6 +18,8 @@
 #include "engine/expr/TableOrAlias.h"
 #include "engine/expr/xInterruptError.h"
 #include "engine/index/sorting/SortOrder.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/schema/HashMap.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
@@ -353,6 +355,7 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
         {
             mKeptResult = result;
             mKeptTableName = toString(dynamic_cast<const Node_Table_NonJoin&>(*mFrom->get_ItemAt(1)).mTableName);
+            mNamesSeen = false;
         }
     }
 
@@ -395,16 +398,43 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
     mKeptResult->Release();
     if (holders > 1)
         return nullptr;
-    smart_ptr<I_TableEx> table;
-    smart_ptr<Node_QueryExpr> viewQuery;
-    GetTableOrView(environment, mKeptTableName, table, viewQuery);
-    if (!table || table.get() != mKeptResult->get_OriginalTable().get())
+    // The name is looked up again only when a table or view came, went or was
+    // renamed since it last meant this table; the table was noted as used then.
+    if (NamesMayHaveMoved(environment))
     {
-        mKeptResult = nullptr;
-        return nullptr;
+        smart_ptr<I_TableEx> table;
+        smart_ptr<Node_QueryExpr> viewQuery;
+        GetTableOrView(environment, mKeptTableName, table, viewQuery);
+        if (!table || table.get() != mKeptResult->get_OriginalTable().get())
+        {
+            mKeptResult = nullptr;
+            return nullptr;
+        }
+        NoteNamesSeen(environment);
     }
     mKeptResult->put_Where(smart_ptr<I_ENode>(mWhere.get()), nullptr);
     return mKeptResult;
+}
+
+bool Node_TableExpr::NamesMayHaveMoved(const SqlEnvironment& environment) const
+{
+    if (!mNamesSeen || environment.mViews || !environment.mDatabase)
+        return true;
+    const HashMap* tables = environment.mDatabase->get_HashOfTables();
+    const HashMap* views = environment.mDatabase->get_HashOfViews();
+    return !tables || !views || tables->get_Changes() != mTableNamesSeen || views->get_Changes() != mViewNamesSeen;
+}
+
+void Node_TableExpr::NoteNamesSeen(const SqlEnvironment& environment)
+{
+    const HashMap* tables = environment.mDatabase ? environment.mDatabase->get_HashOfTables() : nullptr;
+    const HashMap* views = environment.mDatabase ? environment.mDatabase->get_HashOfViews() : nullptr;
+    mNamesSeen = tables && views;
+    if (mNamesSeen)
+    {
+        mTableNamesSeen = tables->get_Changes();
+        mViewNamesSeen = views->get_Changes();
+    }
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where(SqlEnvironment& environment,

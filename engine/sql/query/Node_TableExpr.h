@@ -200,9 +200,20 @@ private:
     // FROM still names its table; null otherwise.
     smart_ptr<Table_Indirect> ReuseResult(SqlEnvironment& environment);
 
+    // Whether the table and view names may have changed since FROM's name was last
+    // found to mean the kept result's table.
+    bool NamesMayHaveMoved(const SqlEnvironment& environment) const;
+    // Notes the name maps' change counts after FROM's name was found to mean it.
+    void NoteNamesSeen(const SqlEnvironment& environment);
+
     smart_ptr<Table_Indirect> mKeptResult;
     // The name FROM gives the kept result's table, converted once when it was kept.
     String mKeptTableName;
+    // The change counts of the database's table and view names when mKeptTableName
+    // was last found to mean the kept result's table.
+    uint32_t mTableNamesSeen = 0;
+    uint32_t mViewNamesSeen = 0;
+    bool mNamesSeen = false;
 };
 
 // Binds the sort items to the columns of `result`: an item over a column gets a

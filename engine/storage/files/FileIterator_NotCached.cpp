@@ -110,15 +110,22 @@ uint32_t FileIterator_NotCached::Write(const char* source, uint32_t count)
     return written;
 }
 
-CachePtr<char> FileIterator_NotCached::Lock(uint32_t, bool)
+CachePtr<char> FileIterator_NotCached::Lock(uint32_t, bool forRead)
 {
     mPrimed = true;
     MoveWindow(mPos & kPageMask);
-    // The pointer has no cache behind it to report changes to, and lockers change
-    // pages through read locks too: the window counts as changed until Unlock
-    // writes it back, so what the locker wrote is never lost.
-    mWindow->dirty = mWindow->length != 0;
-    return CachePtr<char>(mWindow->bytes, kBufferSize, nullptr);
+    CachePtr<char> locked(mWindow->bytes, kBufferSize, nullptr);
+    if (!forRead)
+        MarkLockChanged(locked);
+    return locked;
+}
+
+void FileIterator_NotCached::MarkLockChanged(const CachePtr<char>& pointer)
+{
+    // The pointer has no cache behind it: the window itself remembers the change
+    // until Unlock writes it back. Bytes past the file's end are not the file's.
+    if (pointer && mWindow && pointer.begin() == mWindow->bytes && mWindow->length != 0)
+        mWindow->dirty = true;
 }
 
 void FileIterator_NotCached::Unlock(CachePtr<char>&)

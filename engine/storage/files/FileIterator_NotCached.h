@@ -38,9 +38,11 @@ public:
     uint32_t Write(const char* source, uint32_t count) override;
     // The window of the page under the position, the same memory for every iterator
     // of the file that locks that page; no page header. Bytes changed through it
-    // within the file's length reach the file on Unlock.
+    // within the file's length reach the file on Unlock when the lock was for
+    // writing or the change was marked; a read lock alone writes nothing back.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
     void Unlock(CachePtr<char>& pointer) override;
+    void MarkLockChanged(const CachePtr<char>& pointer) override;
     // Cuts every window of the file at the new length.
     void OnChangeFileLength(uint64_t newLength) override;
 

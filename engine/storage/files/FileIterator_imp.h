@@ -12,7 +12,9 @@ namespace qmx
 {
 
 // Read and Write return the count the file delivered. Lock gives an empty pointer;
-// Unlock, OnFileClose and OnChangeFileLength do nothing.
+// Unlock, OnFileClose and OnChangeFileLength do nothing. MarkLockChanged marks the
+// pointer's cached page dirty, which is all a lock into the cache or into memory
+// needs.
 class FileIterator_imp : public I_FileIterator
 {
     QMX_IMPLEMENT_UNKNOWN
@@ -41,6 +43,7 @@ public:
     uint32_t Write(const char* source, uint32_t count) override;
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
     void Unlock(CachePtr<char>&) override {}
+    void MarkLockChanged(const CachePtr<char>& pointer) override { pointer.SetPagesDirty(); }
     bool CanDoRead() const override { return true; }
     bool CanDoWrite() const override { return true; }
     void OnChangeFileLength(uint64_t) override {}

@@ -50,6 +50,9 @@ public:
     // A pointer to the page under the position, valid until Unlock.
     virtual CachePtr<char> Lock(uint32_t length, bool forRead) = 0;
     virtual void Unlock(CachePtr<char>& pointer) = 0;
+    // The locker changed bytes under `pointer`, a lock of this iterator not yet
+    // unlocked: they must reach the file. Nothing for an empty pointer.
+    virtual void MarkLockChanged(const CachePtr<char>& pointer) = 0;
     virtual bool CanDoRead() const = 0;
     virtual bool CanDoWrite() const = 0;
     virtual void OnChangeFileLength(uint64_t newLength) = 0;

@@ -77,7 +77,7 @@ void Page::Lock(bool forRead)
         throw xInternalError(kErrInternal);
     }
     if (!forRead)
-        locked.SetPagesDirty();
+        mIterator->MarkLockChanged(locked);
     mLocked = locked;
     mLockCount = 1;
     SetMorePointers();
@@ -103,7 +103,7 @@ void Page::UnlockAll()
 
 void Page::UpgradeLockToWrite()
 {
-    mLocked.SetPagesDirty();
+    mIterator->MarkLockChanged(mLocked);
 }
 
 bool Page::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level)

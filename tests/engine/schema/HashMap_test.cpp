@@ -152,5 +152,37 @@ TEST_F(HashMapTest, ChangeMovesTheEntryOnlyWhenTheOldOneIsThere)
     EXPECT_FALSE(map.Remove(oldName, &object));
 }
 
+// Holders of an earlier look-up trust it while the count stands still, so every
+// change of the entries must move it and nothing else may.
+TEST_F(HashMapTest, TheChangeCountMovesWithEveryChangeOfTheEntriesOnly)
+{
+    String name("Customers"), newName("Clients");
+    int object = 0, stranger = 0;
+    HashMap map;
+    uint32_t seen = map.get_Changes();
+    const auto moved = [&]
+    {
+        const bool result = map.get_Changes() != seen;
+        seen = map.get_Changes();
+        return result;
+    };
+    map.Add(name, &object);
+    EXPECT_TRUE(moved()) << "Add";
+    map.Find(name);
+    EXPECT_FALSE(map.Remove(name, &stranger));
+    EXPECT_FALSE(map.Change(newName, name, &object));
+    EXPECT_FALSE(moved()) << "look-ups and refused changes";
+    EXPECT_TRUE(map.Change(name, newName, &object));
+    EXPECT_TRUE(moved()) << "Change";
+    EXPECT_TRUE(map.Remove(newName, &object));
+    EXPECT_TRUE(moved()) << "Remove";
+    map.Add(name, &object);
+    moved();
+    map.Clear();
+    EXPECT_TRUE(moved()) << "Clear";
+    EXPECT_EQ(0u, map.get_Count());
+    EXPECT_EQ(nullptr, map.Find(name));
+}
+
 } // namespace
 } // namespace qmx

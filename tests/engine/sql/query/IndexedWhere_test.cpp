@@ -206,6 +206,25 @@ TEST_F(IndexedWhereTest, APooledStatementGivesEachRunItsOwnRowsWhileEarlierCurso
     EXPECT_FALSE(mDatabase->get_Table(String("w")));
 }
 
+// Renaming a table through its own interface leaves the pool as it is: a pooled
+// statement that ran often enough to skip finding its table by name must still
+// refuse once no table has that name, and read the table again when it has.
+TEST_F(IndexedWhereTest, APooledStatementFindsItsTableByNameAtEachRun)
+{
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(table);
+    const std::string text = "SELECT v FROM w WHERE k = ?";
+    for (int run = 1; run <= 3; ++run)
+        EXPECT_EQ((std::vector<int64_t>{4}), Rows(text, test::Longs(*mDatabase, {4}))) << run;
+    table->put_Name(String("w_old"));
+    EXPECT_THROW(Rows(text, test::Longs(*mDatabase, {4})), xException);
+    table->put_Name(String("w"));
+    for (int run = 1; run <= 3; ++run)
+        EXPECT_EQ((std::vector<int64_t>{5}), Rows(text, test::Longs(*mDatabase, {5}))) << run;
+    table->put_Name(String("w_old"));
+    EXPECT_THROW(Rows(text, test::Longs(*mDatabase, {5})), xException);
+}
+
 // A host that prepares once sets the same value objects again for each run, as
 // the plan kept between runs reads them; a NULL, or a list of other value objects,
 // must be planned as on a first run.

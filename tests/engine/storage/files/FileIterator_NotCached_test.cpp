@@ -137,15 +137,34 @@ TEST_F(NotCachedIteratorTest, LockShowsTheFilesPage)
     iterator->Unlock(pointer);
 }
 
-TEST_F(NotCachedIteratorTest, ChangesThroughALockReachTheFileOnUnlock)
+// A lock for writing, or a read lock whose change is marked, writes its page back
+// on Unlock; a read lock alone writes nothing, so a look-up costs no write.
+TEST_F(NotCachedIteratorTest, ALockWritesItsPageBackOnlyWhenItsChangeIsKnown)
 {
-    Make(test::Pattern(8192));
-    iterator->put_Pos(4096);
-    CachePtr<char> pointer = iterator->Lock(4096, true);
-    pointer.get()[7] = 'M';
-    iterator->Unlock(pointer);
-    EXPECT_EQ("M", file->Bytes(4096 + 7, 1));
-    EXPECT_EQ(test::Pattern(8192).substr(4096, 7), file->Bytes(4096, 7));
+    const struct
+    {
+        const char* what;
+        bool forRead;
+        bool marked;
+        bool writesBack;
+    } cases[] = {
+        {"lock for writing", false, false, true},
+        {"read lock, change marked", true, true, true},
+        {"read lock, nothing marked", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Make(test::Pattern(8192));
+        iterator->put_Pos(4096);
+        CachePtr<char> pointer = iterator->Lock(4096, c.forRead);
+        pointer.get()[7] = 'M';
+        if (c.marked)
+            iterator->MarkLockChanged(pointer);
+        iterator->Unlock(pointer);
+        EXPECT_EQ(c.writesBack ? 1u : 0u, file->writes.size()) << c.what;
+        EXPECT_EQ(c.writesBack ? "M" : test::Pattern(8192).substr(4096 + 7, 1), file->Bytes(4096 + 7, 1)) << c.what;
+        EXPECT_EQ(test::Pattern(8192).substr(4096, 7), file->Bytes(4096, 7)) << c.what;
+    }
 }
 
 // Two iterators of one file share the page under them: what one writes, the other
@@ -166,6 +185,7 @@ TEST_F(NotCachedIteratorTest, IteratorsOfOneFileSeeEachOthersBytes)
     EXPECT_EQ(large.substr(0, 2048), std::string(pointer.get() + 2048, 2048));
 
     pointer.get()[0] = 'L';
+    iterator->MarkLockChanged(pointer);
     std::string seen(1, '\0');
     other->put_Pos(4096);
     other->Read(&seen[0], 1);

@@ -141,6 +141,20 @@ TEST_P(PageFileTest, AChangedPageReachesTheFile)
     EXPECT_TRUE(Work().get_IsUndefined()); // Flush let the page go
 }
 
+// Pages that are only read give nothing back to write, with or without a cache.
+TEST_P(PageFileTest, PagesOnlyReadWriteNothing)
+{
+    AddPages(3);
+    pages->Flush();
+    file->writes.clear();
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 2, 1}),
+              (std::vector<uint32_t>{MarkOf(1), MarkOf(2), MarkOf(3), MarkOf(2), MarkOf(1)}));
+    Work().UnlockAll();
+    pages->Flush();
+    EXPECT_TRUE(file->writes.empty()) << file->writes.size() << " writes, the first at "
+                                      << (file->writes.empty() ? 0 : file->writes.front().position);
+}
+
 TEST_P(PageFileTest, TheInventoryGrowsAndShrinksByWholePages)
 {
     AddPages(1024);
