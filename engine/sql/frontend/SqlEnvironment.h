@@ -38,6 +38,7 @@ namespace zsql
 
 class I_SqlViews;
 class Node_QueryWith;
+class Node_Select;
 
 class SqlEnvironment : public Environment
 {
@@ -55,8 +56,9 @@ public:
     // base, the cursor options, the text, the SQL database, the XML node, the WITH
     // query, the cursor definitions, the parent, the affected count, the query
     // flags, the select-list position and the switch flag are copied; the used
-    // objects are copied into a list of its own; node, view column names, cursor
-    // and sort order are null, limit, offset and no-ordering back to their defaults.
+    // objects are copied into a list of its own; node, view column names, cursor,
+    // sort order and the ORDER BY waiting for the run are null, limit, offset and
+    // no-ordering back to their defaults.
     SqlEnvironment(const SqlEnvironment& other);
     SqlEnvironment& operator=(const SqlEnvironment&) = delete;
     ~SqlEnvironment() override;
@@ -107,6 +109,10 @@ public:
     uint32_t mOffset = 0;
     // ORDER BY of the SELECT being executed.
     smart_ptr<SortOrder> mSortOrder;
+    // The SELECT being executed whose ORDER BY names are resolved at run, once the
+    // select list of its query over one view or derived table is prepared; set while
+    // its query runs, not owned.
+    Node_Select* mOrderByAtRun = nullptr;
     // The tables and views the statement uses, each once, in order of first use.
     smart_ptr<UsedObjectList> mUsedObjects;
     // Bit 1: the statement changed the schema; bit 2: it switched the database (USE).

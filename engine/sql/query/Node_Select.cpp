@@ -8,6 +8,7 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/Node_QuerySelect.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/QueryExplainStep.h"
 
@@ -31,6 +32,39 @@ void PrintUnsigned(I_OStream& stream, const char* label, uint32_t value)
     line.addUInt(value);
     print(stream, line);
 }
+
+// Whether the query prepares its select list at each run: a block whose FROM is one
+// view or derived table knows its columns only once that source has run.
+bool PreparesSelectListAtRun(const Node_QueryExpr* query)
+{
+    const Node_QuerySelect* block = dynamic_cast<const Node_QuerySelect*>(query);
+    return block && block->mTableExpression && block->mTableExpression->mFromQueryDeferred;
+}
+
+// While the query runs, names the statement whose ORDER BY names wait for its select
+// list (or none); on every exit the environment gets back the sort order it had,
+// not the one of the run, whose keys name the fields of that run's tables.
+class OrderByOfTheRun
+{
+public:
+    OrderByOfTheRun(SqlEnvironment& environment, Node_Select* waiting)
+        : mEnvironment(environment), mWaiting(environment.mOrderByAtRun), mSortOrder(environment.mSortOrder)
+    {
+        mEnvironment.mOrderByAtRun = waiting;
+    }
+    ~OrderByOfTheRun()
+    {
+        mEnvironment.mOrderByAtRun = mWaiting;
+        mEnvironment.mSortOrder = mSortOrder;
+    }
+    OrderByOfTheRun(const OrderByOfTheRun&) = delete;
+    OrderByOfTheRun& operator=(const OrderByOfTheRun&) = delete;
+
+private:
+    SqlEnvironment& mEnvironment;
+    Node_Select* const mWaiting;
+    const smart_ptr<SortOrder> mSortOrder;
+};
 
 } // namespace
 
@@ -82,13 +116,25 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
     environment.mOffset = mOffset;
     if (!mOrder)
         return;
+    mNamesAtRun = PreparesSelectListAtRun(mQuery.get());
+    const smart_ptr<SortOrder> order = MakeSortOrder(environment, mNamesAtRun);
+    environment.mSortOrder = order;
+    mSortOrder = order;
+}
 
+smart_ptr<SortOrder> Node_Select::SortOrderOfRun(SqlEnvironment& scope)
+{
+    return MakeSortOrder(scope, false);
+}
+
+smart_ptr<SortOrder> Node_Select::MakeSortOrder(SqlEnvironment& scope, bool namesAtRun)
+{
     smart_ptr<Node_SelectList> selectList = mQuery ? mQuery->get_SelectList() : nullptr;
     smart_ptr<SortOrder> order(new SortOrder());
     for (uint32_t i = 1; i <= mOrder->get_Count(); ++i)
     {
         Node_Select_OrderBy_Elem& element = *mOrder->get_ItemAt(i);
-        element.PreprocessSql(environment);
+        element.PreprocessSql(scope);
         uint32_t number = 0;
         const std::string& name = element.get_ColumnName(number);
         if (number != 0)
@@ -97,6 +143,11 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
             if (number > std::numeric_limits<uint16_t>::max())
                 throw xFieldError(kErrFieldNotFound, std::to_string(number).c_str());
             order->AddItem(new SortItem(nullptr, static_cast<uint16_t>(number), element.mDirection));
+            continue;
+        }
+        if (namesAtRun)
+        {
+            order->AddItem(new SortItem(nullptr, 0, element.mDirection));
             continue;
         }
         const std::string& qualifier = element.get_TableAliasName();
@@ -112,7 +163,7 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
         smart_ptr<I_ENode> bound;
         try
         {
-            bound = element.mField->Preprocess(&environment);
+            bound = element.mField->Preprocess(&scope);
         }
         catch (const xDBError& error)
         {
@@ -125,8 +176,7 @@ void Node_Select::PreprocessSql(SqlEnvironment& environment)
             throw xFieldError(kErrFieldNotFound, written.c_str());
         order->AddItem(new SortItem(field, static_cast<uint16_t>(bound->get_JoinColumnIndex()), element.mDirection));
     }
-    environment.mSortOrder = order;
-    mSortOrder = order;
+    return order;
 }
 
 void Node_Select::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
@@ -137,7 +187,10 @@ void Node_Select::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain
     if (mOrder)
         environment.mSortOrder = mSortOrder;
     if (mQuery)
+    {
+        const OrderByOfTheRun waiting(environment, mNamesAtRun ? this : nullptr);
         mQuery->ExecuteSql(environment, step);
+    }
     EndExplainStep(step, "SELECT", environment.mCursor);
 }
 

@@ -74,13 +74,23 @@ public:
     // "qualifier.name" (or the name) for a name that is neither, and with the
     // number for a column number beyond the 16 bits a sort key holds. A failure
     // leaves the sort order as it was.
+    //
+    // A query over one view or derived table prepares its select list at each run,
+    // once the source's columns are known: its names are then left to
+    // SortOrderOfRun, and each takes a key without a field and with number 0 here.
     void PreprocessSql(SqlEnvironment& environment) override;
     // Runs the query, which leaves the result cursor in the environment; with an
     // explain node, a child "SELECT" with the cursor's record count. The limit, the
     // offset and the sort order of the preparation are put into the environment
     // first: a procedure cursor runs its query in another environment than the one
-    // its declaration prepared it in.
+    // its declaration prepared it in. While the query runs, the environment names
+    // this statement as the one whose ORDER BY names wait for the run, if they do;
+    // the sort order of the preparation is put back afterwards.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
+    // The sort order of one run, once the query's select list is prepared: every
+    // element resolved as PreprocessSql resolves it, names not in the select list
+    // against the tables of `scope` (the run's source), with the same errors.
+    smart_ptr<SortOrder> SortOrderOfRun(SqlEnvironment& scope);
     void Dump(I_OStream& stream) override;
 
     const smart_ptr<Node_QueryExpr> mQuery;
@@ -89,8 +99,15 @@ public:
     const uint32_t mOffset;
 
 private:
+    // The keys of the ORDER BY elements, in order; names not in the select list
+    // are resolved in `scope`. With `namesAtRun` a name is not looked up and takes
+    // a key without a field and with number 0.
+    smart_ptr<SortOrder> MakeSortOrder(SqlEnvironment& scope, bool namesAtRun);
+
     // The sort order that the last preparation made; null without ORDER BY.
     smart_ptr<SortOrder> mSortOrder;
+    // Set by preparation when the query prepares its select list at each run.
+    bool mNamesAtRun = false;
 };
 
 } // namespace zsql

@@ -14,6 +14,7 @@
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_QueryExpr.h"
+#include "engine/sql/query/Node_Select.h"
 #include "engine/sql/query/Node_Table_Join.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
 
@@ -144,6 +145,11 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Derived(const smart_pt
         PreprocessSql_GroupBy(derived);
     }
     PreprocessSelectList(derived);
+    // The statement's ORDER BY names waited for this select list; its keys name
+    // this run's columns. A derived query of the FROM list runs under the operand
+    // mark: the statement's ORDER BY is not its own.
+    if (environment.mOrderByAtRun && !environment.mNoOrdering)
+        environment.mSortOrder = environment.mOrderByAtRun->SortOrderOfRun(derived);
     return CreateResultTable_WithWhere(derived, table, kStorageOverTable, explain);
 }
 

@@ -340,6 +340,55 @@ TEST_F(ViewStatementTest, AViewAnswersItsCalculatedColumnsAsItsSelectDoes)
     EXPECT_EQ((std::vector<std::string>{"11", "12"}), RowsOf(*mDatabase, "SELECT * FROM (SELECT a + 10 FROM t) AS d"));
 }
 
+// A query over one view or derived table prepares its select list only once the
+// source has run, at every run: ORDER BY names a column of what * shows, a
+// calculated one by its alias or its generated name, or a source column left out of
+// the select list, on each run of the kept statement and once the views were
+// compiled again from their texts; a name that is nowhere stays refused.
+TEST_F(ViewStatementTest, OrderByNamesTheColumnsOfAViewOrDerivedTableAtEachRun)
+{
+    Execute("INSERT INTO t (a, b) VALUES (3, 'three')");
+    Execute("INSERT INTO t (a, b) VALUES (2, 'two')");
+    Execute("CREATE VIEW v (p, q) AS SELECT a, b FROM t");
+    Execute("CREATE VIEW vcalc AS SELECT a * 10, b FROM t");
+    Execute("CREATE VIEW vnamed AS SELECT a - 2 AS lowered, b FROM t");
+    Execute("CREATE VIEW vplain AS SELECT a, b FROM t");
+    const std::vector<std::string> notFound{"error 8050b"};
+    const struct
+    {
+        const char* select;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"SELECT * FROM v ORDER BY q", {"1,one", "3,three", "2,two"}},
+        {"SELECT * FROM v ORDER BY p DESC", {"3,three", "2,two", "1,one"}},
+        {"SELECT * FROM v ORDER BY v.q DESC", {"2,two", "3,three", "1,one"}},
+        {"SELECT * FROM vcalc ORDER BY No_name1 DESC", {"30,three", "20,two", "10,one"}},
+        {"SELECT * FROM vnamed ORDER BY lowered", {"-1,one", "0,two", "1,three"}},
+        {"SELECT * FROM vnamed WHERE lowered >= 0 ORDER BY b", {"1,three", "0,two"}},
+        {"SELECT *, a - a AS tie FROM vplain ORDER BY tie, a DESC", {"3,three,0", "2,two,0", "1,one,0"}},
+        {"SELECT *, a - a AS tie FROM vplain ORDER BY tie DESC, b", {"1,one,0", "3,three,0", "2,two,0"}},
+        {"SELECT b FROM vplain ORDER BY a DESC", {"three", "two", "one"}},
+        {"SELECT * FROM (SELECT a, b FROM t) AS d ORDER BY b DESC", {"2,two", "3,three", "1,one"}},
+        {"SELECT * FROM (SELECT * FROM vcalc) AS d ORDER BY d.No_name1", {"10,one", "20,two", "30,three"}},
+        {"SELECT * FROM v ORDER BY zz", notFound},
+        {"SELECT * FROM v ORDER BY v.zz", notFound},
+        {"SELECT * FROM v ORDER BY q, a", notFound},
+        {"SELECT * FROM (SELECT a FROM t) AS d ORDER BY b", notFound},
+    };
+    for (const bool reopened : {false, true})
+    {
+        if (reopened)
+            Reopen();
+        for (const auto& c : cases)
+            for (const int run : {1, 2})
+            {
+                SCOPED_TRACE(std::string(c.select) + ", run " + std::to_string(run) +
+                             (reopened ? " after reopening" : ""));
+                EXPECT_EQ(c.rows, RowsOf(*mDatabase, c.select));
+            }
+    }
+}
+
 TEST_F(ViewStatementTest, AReopenedDatabaseKeepsItsViewsAndCompilesThemOnFirstUse)
 {
     Execute("CREATE VIEW v (p) AS SELECT a FROM t; DELETE FROM t");
