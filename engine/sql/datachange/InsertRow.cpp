@@ -125,7 +125,14 @@ void InsertRow::Fill(const Target& target)
 void InsertRow::Insert(I_TableEx& table, bool isAnyBLOB)
 {
     Resolve(table);
-    table.SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
+    // Every target takes its whole value and null state from its node, so only the
+    // fields left blank need blanking; with a BLOB-like target the previous values
+    // are kept, as the table's blank of every field keeps them.
+    if (isAnyBLOB)
+        table.SetBlank(kAccessKeepPrevious);
+    else
+        for (const smart_ptr<I_Field>& field : mBlank)
+            field->SetBlank(kAccessPlain);
     for (const Target& target : mTargets)
         Fill(target);
     for (const smart_ptr<I_Field>& field : mBlank)

@@ -39,8 +39,9 @@ public:
     // null for the table's fields in order.
     InsertRow(const smart_ptr<ValueRow>& row, const smart_ptr<FieldExArray>& columns);
 
-    // Blanks the record buffer (keeping the previous values when a target may be
-    // BLOB-like), puts each value into its target and adds the record. A NULL for a
+    // Puts each value into its target, blanks the other fields of the record buffer
+    // (all fields first, keeping the previous values, when a target may be
+    // BLOB-like) and adds the record. A NULL for a
     // field that is not nullable, or a blank field that stores no value, is refused
     // with xConstraintError ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) before the
     // record is added.
