@@ -1,6 +1,5 @@
 #include "engine/sql/frontend/SqlPlan.h"
 
-#include <cstring>
 #include <memory>
 
 #include "engine/interfaces/I_Goods.h"
@@ -114,9 +113,7 @@ void SqlPlanPool::InvalidateAllPlans()
 
 bool SqlPlanPool::IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text)
 {
-    const int32_t length = text.length();
-    return plan.mText.length() == length &&
-           (length == 0 || std::memcmp(plan.mText.c_str(), text.c_str(), size_t(length) * sizeof(UChar)) == 0);
+    return plan.mText.sameUnits(text);
 }
 
 } // namespace zsql
