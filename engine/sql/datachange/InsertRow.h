@@ -54,6 +54,9 @@ private:
         smart_ptr<I_ENode> value;
         // The value's node when it is a bound parameter, else null.
         ENode_Const_Bind* bound;
+        // The field takes its data through its BLOB interface (a field's type stays
+        // while the field list does: a conversion puts a new field in its place).
+        bool blobLike;
     };
 
     // Works the targets and the blank fields out when the table's field list is
