@@ -2,7 +2,7 @@
 // values), taken from the plan pool (bound values), and the pool's lookup among a
 // full pool of texts of the same length. Then one prepared INSERT with bound values
 // a row into a table without indexes, so that the time is the statement's own and
-// the record's write, not index upkeep.
+// the record's write, not index upkeep, and the same INSERT in the batch form.
 #include <cstdint>
 #include <string>
 
@@ -68,30 +68,65 @@ void BM_PlanLookupInAFullPool(benchmark::State& state)
 }
 BENCHMARK(BM_PlanLookupInAFullPool);
 
-void BM_PreparedInsertRow(benchmark::State& state)
+const char kInsert[] = "INSERT INTO t (k, s, d) VALUES (?, ?, ?)";
+const std::u16string kText(u"abcdefghijklmnop");
+
+// A new disk database in the working folder, holding the table of the inserts.
+smart_ptr<zsql::I_SqlDatabase> NewInsertDatabase()
 {
     const smart_ptr<zsql::I_SqlDatabase> database = NewDatabase();
     const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
     base->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation("bench.zdb")));
     base->Create();
     database->SqlExecute(String("CREATE TABLE t (k LONG, s VARCHAR(16), d DOUBLE)"), smart_ptr<zsql::ValueList>());
+    return database;
+}
+
+void BM_PreparedInsertRow(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewInsertDatabase();
     const smart_ptr<zsql::ValueList> values(new zsql::ValueList(3, true));
     int32_t chars = 16;
     values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
     values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueString(false, &chars)));
     values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueDouble()));
-    const String text("INSERT INTO t (k, s, d) VALUES (?, ?, ?)");
-    const std::u16string s(u"abcdefghijklmnop");
+    const String text(kInsert);
     int32_t k = 0;
     for (auto _ : state)
     {
         values->get_ItemAt(1)->put_Long(++k);
-        values->get_ItemAt(2)->put_String(s.data(), s.data() + s.size());
+        values->get_ItemAt(2)->put_String(kText.data(), kText.data() + kText.size());
         values->get_ItemAt(3)->put_Double(k * 0.5);
         benchmark::DoNotOptimize(database->SqlExecute(text, values));
     }
-    base->Close();
+    database->get_BaseDatabase()->Close();
 }
 BENCHMARK(BM_PreparedInsertRow);
+
+// The same INSERT in the batch form: 1,000 rows, given by column, per call.
+void BM_PreparedInsertBatch(benchmark::State& state)
+{
+    constexpr int32_t kRows = 1000;
+    const smart_ptr<zsql::I_SqlDatabase> database = NewInsertDatabase();
+    const smart_ptr<zsql::ValueLists> columns(new zsql::ValueLists(3, true));
+    for (int32_t c = 0; c < 3; ++c)
+        columns->AddItem(smart_ptr<zsql::ValueList>(new zsql::ValueList(kRows, true)));
+    int32_t chars = 16;
+    for (int32_t k = 1; k <= kRows; ++k)
+    {
+        columns->get_ItemAt(1)->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
+        columns->get_ItemAt(1)->get_ItemAt(k)->put_Long(k);
+        columns->get_ItemAt(2)->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueString(false, &chars)));
+        columns->get_ItemAt(2)->get_ItemAt(k)->put_String(kText.data(), kText.data() + kText.size());
+        columns->get_ItemAt(3)->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueDouble()));
+        columns->get_ItemAt(3)->get_ItemAt(k)->put_Double(k * 0.5);
+    }
+    const String text(kInsert);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database->SqlExecute(text, columns));
+    state.SetItemsProcessed(state.iterations() * kRows);
+    database->get_BaseDatabase()->Close();
+}
+BENCHMARK(BM_PreparedInsertBatch);
 
 } // namespace

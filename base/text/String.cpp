@@ -1,5 +1,7 @@
 #include "base/text/String.h"
 
+#include <cstring>
+
 namespace qmx
 {
 
@@ -305,6 +307,13 @@ char* String::getBufferOwnershipA() noexcept
     {
         return nullptr;
     }
+}
+
+bool String::sameUnits(const String& other) const
+{
+    const int32_t count = length();
+    return other.length() == count &&
+           (count == 0 || std::memcmp(getBuffer(), other.getBuffer(), size_t(count) * sizeof(UChar)) == 0);
 }
 
 const UChar* String::end() const

@@ -75,6 +75,8 @@ public:
     bool operator!=(const UChar* text) const { return compare(text, -1) != 0; }
     bool operator==(const char* text) const { return compare(text, -1) == 0; }
     bool operator!=(const char* text) const { return compare(text, -1) != 0; }
+    // Same length and the same code units: no collation, no case folding.
+    bool sameUnits(const String& other) const;
     bool startsWith(const String& other) const;
     bool endsWith(const String& other) const;
     int32_t indexOf(const String& other) const;

@@ -108,5 +108,14 @@ void FakeFieldEx::put_Value(smart_ptr<const I_Value> value)
         mValue->Assign(*value);
 }
 
+void FakeFieldEx::SetBlank(EValueAccess access)
+{
+    OpenForChange(access);
+    if (mDefault)
+        mValue->Assign(*mDefault);
+    else
+        mValue->put_IsNull(true);
+}
+
 } // namespace test
 } // namespace qmx

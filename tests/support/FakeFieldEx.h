@@ -9,7 +9,9 @@
 // - LoadOldValue gives the previous value, which a clean field first loads from the
 //   record (RecID 0: from the current value);
 // - put_Value assigns a value of the field's class to the current value, keeping
-//   the previous one as access mode 2 does; a null value only opens the field.
+//   the previous one as access mode 2 does; a null value only opens the field;
+// - SetBlank opens the field as get_Value does and gives it the default a test set
+//   with put_Default, or NULL without one.
 // It counts the reads of stored records. Every other operation is an unexpected call.
 #pragma once
 
@@ -42,6 +44,8 @@ public:
     void put_MaxLengthValue(uint32_t length) { mMaxLength = length; }
     // The value that access mode 2 kept, or null.
     const smart_ptr<I_Value>& get_PreviousValue() const { return mPrevious; }
+    // The value SetBlank gives (of the field's class); null for NULL.
+    void put_Default(const smart_ptr<I_Value>& value) { mDefault = value; }
 
     // I_FieldEx.
     void ReadValue(uint32_t recId) override;
@@ -62,6 +66,7 @@ public:
     smart_ptr<I_Value> get_Value(EValueAccess access) override;
     // Assigns the value to the current one as get_Value with access mode 2 opens it.
     void put_Value(smart_ptr<const I_Value> value) override;
+    void SetBlank(EValueAccess access) override;
     bool get_IsDirty() const override { return mDirty; }
     void put_IsDirty(bool dirty) override { mDirty = dirty; }
     bool get_IsMethod() const override { return false; }
@@ -82,6 +87,7 @@ private:
     uint32_t mType;
     smart_ptr<I_Value> mValue;
     smart_ptr<I_Value> mPrevious;
+    smart_ptr<I_Value> mDefault;
     std::map<uint32_t, smart_ptr<I_Value>> mStored;
     I_Table* mTable;
     uint32_t mMaxLength = 0;

@@ -234,11 +234,10 @@ void ZString::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
     const_cast<ZString*>(this)->get_Statistics()->Increment(Field_Statistics::kReadValue);
 }
 
-void ZString::WriteFrom(uint32_t recId, const smart_ptr<I_Value>& value)
+void ZString::WriteFrom(uint32_t recId, const smart_ptr<I_Value>& value, const Value_string* text)
 {
     CheckEncryptionKey_();
-    const Value_string* text = dynamic_cast<const Value_string*>(value.get());
-    if (!get_IsMethod() && text)
+    if (!get_IsMethod() && text && get_StorageConverter() && get_ConvertValue())
         get_StorageMaster()->WriteValue(recId, smart_ptr<const I_Value>(ConvertToStorageEncoding(text)));
     else
         get_StorageMaster()->WriteValue(recId, value);
@@ -247,13 +246,13 @@ void ZString::WriteFrom(uint32_t recId, const smart_ptr<I_Value>& value)
 
 void ZString::WriteValue(uint32_t recId)
 {
-    WriteFrom(recId, get_Value());
+    WriteFrom(recId, get_Value(), mStringView);
     put_ValueMode(0);
 }
 
 void ZString::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
 {
-    WriteFrom(recId, value);
+    WriteFrom(recId, value, dynamic_cast<const Value_string*>(value.get()));
 }
 
 // ---- Locale hooks ----

@@ -111,7 +111,9 @@ private:
     // The record's text from the storage into `target`, through the conversion value
     // when there is a storage converter; the master's result.
     uint32_t ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Value_string* text) const;
-    void WriteFrom(uint32_t recId, const smart_ptr<I_Value>& value);
+    // `value` into the storage; `text` is it seen as a text value, or null when it
+    // is none. With a storage converter a text goes through the conversion value.
+    void WriteFrom(uint32_t recId, const smart_ptr<I_Value>& value, const Value_string* text);
 
     uint32_t mMaxLength;
     Value_string* mStringView = nullptr;

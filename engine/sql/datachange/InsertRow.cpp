@@ -86,7 +86,8 @@ void InsertRow::Resolve(const I_TableEx& table)
         smart_ptr<I_Field> field = mColumns ? smart_ptr<I_Field>(mColumns->get_ItemAt(i).get())
                                             : table.get_Field(static_cast<uint16_t>(i));
         filled.push_back(field.get());
-        mTargets.push_back({std::move(field), value, dynamic_cast<ENode_Const_Bind*>(value.get())});
+        const bool blobLike = field && IsBlobLike(field->get_Type());
+        mTargets.push_back({std::move(field), value, dynamic_cast<ENode_Const_Bind*>(value.get()), blobLike});
     }
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
     {
@@ -105,7 +106,7 @@ void InsertRow::Resolve(const I_TableEx& table)
 void InsertRow::Fill(const Target& target)
 {
     I_Field& field = *target.field;
-    if (IsBlobLike(field.get_Type()))
+    if (target.blobLike)
     {
         RefuseNull(field, !WriteBlobData(field, *target.value));
         return;
@@ -125,7 +126,14 @@ void InsertRow::Fill(const Target& target)
 void InsertRow::Insert(I_TableEx& table, bool isAnyBLOB)
 {
     Resolve(table);
-    table.SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
+    // Every target takes its whole value and null state from its node, so only the
+    // fields left blank need blanking; with a BLOB-like target the previous values
+    // are kept, as the table's blank of every field keeps them.
+    if (isAnyBLOB)
+        table.SetBlank(kAccessKeepPrevious);
+    else
+        for (const smart_ptr<I_Field>& field : mBlank)
+            field->SetBlank(kAccessPlain);
     for (const Target& target : mTargets)
         Fill(target);
     for (const smart_ptr<I_Field>& field : mBlank)

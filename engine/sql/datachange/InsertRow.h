@@ -39,8 +39,9 @@ public:
     // null for the table's fields in order.
     InsertRow(const smart_ptr<ValueRow>& row, const smart_ptr<FieldExArray>& columns);
 
-    // Blanks the record buffer (keeping the previous values when a target may be
-    // BLOB-like), puts each value into its target and adds the record. A NULL for a
+    // Puts each value into its target, blanks the other fields of the record buffer
+    // (all fields first, keeping the previous values, when a target may be
+    // BLOB-like) and adds the record. A NULL for a
     // field that is not nullable, or a blank field that stores no value, is refused
     // with xConstraintError ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) before the
     // record is added.
@@ -53,6 +54,9 @@ private:
         smart_ptr<I_ENode> value;
         // The value's node when it is a bound parameter, else null.
         ENode_Const_Bind* bound;
+        // The field takes its data through its BLOB interface (a field's type stays
+        // while the field list does: a conversion puts a new field in its place).
+        bool blobLike;
     };
 
     // Works the targets and the blank fields out when the table's field list is

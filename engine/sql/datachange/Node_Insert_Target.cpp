@@ -49,7 +49,10 @@ bool HoldsUnderName(const smart_ptr<TableExArray>& tables, const I_TableEx& tabl
     for (uint32_t i = 1; i <= count; ++i)
     {
         if (tables->get_ItemAt(i).get() == &table)
-            return table.get_Name().caseCompare(name) == 0;
+        {
+            const String& own = table.get_Name();
+            return own.sameUnits(name) || own.caseCompare(name) == 0;
+        }
     }
     return false;
 }

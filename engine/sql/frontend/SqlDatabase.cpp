@@ -1,5 +1,6 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "base/errors/QueryResult.h"
@@ -107,10 +108,13 @@ uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> colu
         if ((column ? column->get_Count() : 0) != rows)
             return 0;
     }
+    // One list carries every row: a run reads its values only while it lasts, and
+    // the plan it leaves is given the next row's before it runs again.
+    const smart_ptr<ValueList> row(new ValueList(std::max(kRowRoom, columns->get_Count()), true));
     uint32_t sum = 0;
     for (uint32_t i = 1; i <= rows; ++i)
     {
-        const smart_ptr<ValueList> row(new ValueList(kRowRoom, true));
+        row->SetItemsCount(0);
         for (uint32_t j = 1; j <= columns->get_Count(); ++j)
             row->AddItem(columns->get_ItemAt(j)->get_ItemAt(i));
         sum += Parser().SqlExecute(*this, query, row);

@@ -1,7 +1,5 @@
 #include "engine/sql/frontend/SqlParser.h"
 
-#include <algorithm>
-
 #include "base/errors/QueryResult.h"
 #include "base/errors/xZSQLException.h"
 #include "base/io/I_Stream.h"
@@ -91,10 +89,9 @@ StatementArrayPtr SqlParser::BuildStatements(I_SqlDatabaseEx& database)
 
 std::shared_ptr<const SqlParser::ParsedText> SqlParser::ParsedFor(I_SqlDatabaseEx& database, const String& text)
 {
-    const int32_t length = text.length();
     for (const std::shared_ptr<const ParsedText>& kept : mKept)
     {
-        if (kept->text.length() == length && std::equal(text.c_str(), text.c_str() + length, kept->text.c_str()))
+        if (kept->text.sameUnits(text))
             return kept;
     }
     Parse_(&database, text);
@@ -109,7 +106,7 @@ std::shared_ptr<const SqlParser::ParsedText> SqlParser::ParsedFor(I_SqlDatabaseE
         const std::string own = span.Of(parsed->source);
         parsed->statementTexts.push_back(String(own.data(), static_cast<int32_t>(own.size()), "UTF-8"));
     }
-    if (length <= kKeptTextUnits)
+    if (text.length() <= kKeptTextUnits)
     {
         if (mKept.size() == kKeptTrees)
             mKept.erase(mKept.begin());

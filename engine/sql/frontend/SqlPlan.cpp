@@ -22,9 +22,11 @@ SqlPlan::SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const Strin
             I_TableEx* table = static_cast<I_TableEx*>(used.get_ItemAt(u)->QueryInterface(IID_I_TableEx));
             if (!table)
                 continue;
-            TableFields noted{smart_ptr<I_TableEx>(table), {}};
+            TableFields noted;
+            noted.table = smart_ptr<I_TableEx>(table);
             for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
                 noted.fields.push_back(table->get_FieldEx(f));
+            noted.NoteVersion();
             mTables.push_back(std::move(noted));
         }
     }
@@ -34,15 +36,39 @@ bool SqlPlan::get_IsCurrent() const
 {
     for (const TableFields& noted : mTables)
     {
-        if (noted.table->get_FieldCount() != noted.fields.size())
+        if (noted.Unchanged())
+            continue;
+        if (!noted.SameFields())
             return false;
-        for (uint16_t f = 1; f <= noted.fields.size(); ++f)
-        {
-            if (noted.table->get_FieldEx(f) != noted.fields[f - 1])
-                return false;
-        }
+        noted.NoteVersion();
     }
     return true;
+}
+
+bool SqlPlan::TableFields::Unchanged() const
+{
+    const I_Record* now = table->get_Record();
+    return now && now == record.get() && now->get_FieldsVersion() == fieldsVersion &&
+           table->get_InternalFieldCount() == internalFields;
+}
+
+bool SqlPlan::TableFields::SameFields() const
+{
+    if (table->get_FieldCount() != fields.size())
+        return false;
+    for (uint16_t f = 1; f <= fields.size(); ++f)
+    {
+        if (table->get_FieldEx(f) != fields[f - 1])
+            return false;
+    }
+    return true;
+}
+
+void SqlPlan::TableFields::NoteVersion() const
+{
+    record = smart_ptr<I_Record>(table->get_Record());
+    fieldsVersion = record ? record->get_FieldsVersion() : 0;
+    internalFields = table->get_InternalFieldCount();
 }
 
 SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)) {}
@@ -87,17 +113,7 @@ void SqlPlanPool::InvalidateAllPlans()
 
 bool SqlPlanPool::IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text)
 {
-    const int32_t length = text.length();
-    if (plan.mText.length() != length)
-        return false;
-    const UChar* a = plan.mText.c_str();
-    const UChar* b = text.c_str();
-    for (int32_t i = 0; i < length; ++i)
-    {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
+    return plan.mText.sameUnits(text);
 }
 
 } // namespace zsql

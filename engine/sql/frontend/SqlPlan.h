@@ -12,7 +12,8 @@
 // converted through a table's own interface passes the database by; so a plan also
 // remembers the fields of each table its statements used, and one whose tables no
 // longer have exactly those fields is not current: the pool is emptied before it
-// would be used.
+// would be used. The check is cheap while a table's record reports the field list
+// version it had when the fields were last compared.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
@@ -47,11 +49,21 @@ struct SqlPlan : public noncopyable
     String mText;
 
 private:
-    // Counted, so that no other table or field can take the place of one noted here.
+    // Counted, so that no other table, record or field can take the place of one
+    // noted here. The record, its fields version and the table's count of built-in
+    // fields are those of the last time the fields compared equal: while they stay,
+    // so do the fields.
     struct TableFields
     {
         smart_ptr<I_TableEx> table;
         std::vector<smart_ptr<I_FieldEx>> fields;
+        mutable smart_ptr<I_Record> record;
+        mutable uint32_t fieldsVersion = 0;
+        mutable uint16_t internalFields = 0;
+
+        bool Unchanged() const;
+        bool SameFields() const;
+        void NoteVersion() const;
     };
     std::vector<TableFields> mTables;
 };

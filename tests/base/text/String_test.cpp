@@ -106,7 +106,8 @@ TEST_F(StringTest, ComparesTextsUnitByUnit)
         const char16_t* a;
         const char16_t* b;
         int sign;
-    } cases[] = {{u"abc", u"abc", 0}, {u"abc", u"abd", -1}, {u"abd", u"abc", 1}, {u"", u"a", -1}, {u"ab", u"abc", -1}};
+    } cases[] = {{u"abc", u"abc", 0}, {u"abc", u"abd", -1}, {u"abd", u"abc", 1}, {u"", u"a", -1},
+                 {u"ab", u"abc", -1}, {u"abc", u"ABC", 1}, {u"", u"", 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(String(c.a).getBufferA(nullptr)) + " vs " + String(c.b).getBufferA(nullptr));
@@ -115,6 +116,7 @@ TEST_F(StringTest, ComparesTextsUnitByUnit)
         EXPECT_EQ(a <= b, c.sign <= 0);
         EXPECT_EQ(a > b, c.sign > 0);
         EXPECT_EQ(a == b, c.sign == 0);
+        EXPECT_EQ(a.sameUnits(b), c.sign == 0);
         EXPECT_EQ(a == c.b, c.sign == 0);
         EXPECT_EQ(a != String(c.b).getBufferA(nullptr), c.sign != 0);
     }

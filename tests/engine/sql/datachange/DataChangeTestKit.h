@@ -290,7 +290,7 @@ public:
         return column;
     }
     // The default value that SetBlank gives the Long column at the position.
-    void put_Default(uint16_t position, int32_t value) { mDefaults[position] = value; }
+    void put_Default(uint16_t position, int32_t value) { Stored(position).put_Default(Long(value)); }
     uint16_t get_FieldCount() const override
     {
         return static_cast<uint16_t>(SelectTestTable::get_FieldCount() + mBlobs.size());
@@ -355,11 +355,7 @@ public:
     {
         mLog.push_back("SetBlank " + std::to_string(static_cast<int32_t>(access)));
         for (uint16_t f = 1; f <= get_FieldCount(); ++f)
-        {
-            Stored(f).put_IsNull(true, access);
-            if (mDefaults.count(f))
-                Stored(f).get_Value(access)->put_Long(mDefaults[f]);
-        }
+            Stored(f).SetBlank(access);
     }
     // Both run the insert triggers the way a table does.
     uint32_t AddRecord() override
@@ -489,7 +485,6 @@ private:
     std::map<std::pair<uint32_t, bool>, smart_ptr<I_Trigger>> mTriggers;
     std::vector<smart_ptr<I_Constraint>> mConstraints;
     std::vector<smart_ptr<BlobColumn>> mBlobs;
-    std::map<uint16_t, int32_t> mDefaults;
 };
 
 } // namespace dml

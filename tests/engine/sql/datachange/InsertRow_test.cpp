@@ -149,6 +149,40 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     EXPECT_EQ(13u, mTable->get_RecordCount());
 }
 
+// Only the fields a row leaves out are blanked before it goes in: whatever the
+// record buffer held from the last row, from another statement or from the table
+// interface, each left-out field gets its default or NULL.
+TEST_F(InsertRowTest, TheFieldsARowLeavesOutTakeTheirDefaultWhateverTheBufferHeld)
+{
+    Run("CREATE TABLE d (id INTEGER, s VARCHAR(6) DEFAULT 'x', n INTEGER)");
+    mTable = mDatabase->get_Table(String("d"));
+    const char* const whole = "INSERT INTO d VALUES (?, ?, ?)";
+    const char* const idOnly = "INSERT INTO d (id) VALUES (?)";
+    const char* const withDefault = "INSERT INTO d (id, s, n) VALUES (?, DEFAULT, ?)";
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        const int32_t key = 10 * round;
+        Run(whole, Bound({Long(key + 1), Text(u"abc"), Long(5)}));
+        Run(idOnly, Bound({Long(key + 2)}));
+        Run(whole, Bound({Long(key + 3), Text(u"def"), Long(6)}));
+        Run(withDefault, Bound({Long(key + 4), Long(7)}));
+        mTable->get_Field(String("s"))->put_Value(Text(u"api"));
+        mTable->get_Field(String("n"))->put_Value(Long(8));
+        Run(idOnly, Bound({Long(key + 5)}));
+
+        SCOPED_TRACE(round == 0 ? "each text's first run" : "the kept plans");
+        EXPECT_EQ(u"abc", Column(key + 1, "s"));
+        EXPECT_EQ(u"x", Column(key + 2, "s"));
+        EXPECT_EQ(u"NULL", Column(key + 2, "n"));
+        EXPECT_EQ(u"def", Column(key + 3, "s"));
+        EXPECT_EQ(u"x", Column(key + 4, "s"));
+        EXPECT_EQ(u"7", Column(key + 4, "n"));
+        EXPECT_EQ(u"x", Column(key + 5, "s"));
+        EXPECT_EQ(u"NULL", Column(key + 5, "n"));
+    }
+    EXPECT_EQ(10u, mTable->get_RecordCount());
+}
+
 TEST_F(InsertRowTest, ADateBoundOnEachRunGoesInAsItIs)
 {
     Run("CREATE TABLE w (id INTEGER, dt DATE)");
