@@ -12,8 +12,9 @@
 // converted through a table's own interface passes the database by; so a plan also
 // remembers the fields of each table its statements used, and one whose tables no
 // longer have exactly those fields is not current: the pool is emptied before it
-// would be used. The check is cheap while a table's record reports the field list
-// version it had when the fields were last compared.
+// would be used. So is one made before a table or view of the database was renamed,
+// made or dropped by any way. The check is cheap while a table's record reports the
+// field list version it had when the fields were last compared.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
@@ -41,8 +43,9 @@ struct SqlPlan : public noncopyable
     // Notes the fields of every table that the environments' statements used.
     SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const String& text);
 
-    // Each table the statements used still has the very fields, in the same order,
-    // that it had when the plan was made.
+    // No table or view of the database was named anew, made or dropped since the
+    // plan was made, and each table the statements used still has the very fields,
+    // in the same order, that it had then.
     bool get_IsCurrent() const;
 
     smart_ptr<SqlEnvironmentArray> mEnvironments;
@@ -66,6 +69,16 @@ private:
         void NoteVersion() const;
     };
     std::vector<TableFields> mTables;
+    // The change counts of the database's table and view names when the plan was
+    // made: a table renamed through its own interface passes the database's schema
+    // statements by too, and the names the statements resolved may then mean other
+    // objects. Not counted: the database outlives its pool. Null when the database
+    // keeps no name maps.
+    I_DatabaseEx* mDatabase = nullptr;
+    uint32_t mTableNames = 0;
+    uint32_t mViewNames = 0;
+
+    bool NamesMoved() const;
 };
 
 class SqlPlanPool : public noncopyable

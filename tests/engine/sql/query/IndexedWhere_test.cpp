@@ -225,6 +225,32 @@ TEST_F(IndexedWhereTest, APooledStatementFindsItsTableByNameAtEachRun)
     EXPECT_THROW(Rows(text, test::Longs(*mDatabase, {5})), xException);
 }
 
+// A table renamed through its own interface so that another takes its name: the
+// statement kept for the text reads the table that bears the name now.
+TEST_F(IndexedWhereTest, APooledStatementReadsTheTableThatBearsItsNameNow)
+{
+    const smart_ptr<I_TableEx> other = mDatabase->CreateTableEx(String("u"), kTblPermanent, kStorage_Default, 1);
+    ASSERT_TRUE(other);
+    const smart_ptr<I_Field> key = other->CreateField(String("k"), kTypeLong, kFldIndexed | kFldNullable, nullptr);
+    const smart_ptr<I_Field> value = other->CreateField(String("v"), kTypeLong, kFldNullable, nullptr);
+    other->SetBlank(static_cast<EValueAccess>(1));
+    key->get_Value(static_cast<EValueAccess>(1))->put_Long(4);
+    value->get_Value(static_cast<EValueAccess>(1))->put_Long(1004);
+    other->AddRecord();
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(table);
+    const std::string text = "SELECT v FROM w WHERE k = ?";
+    for (int run = 1; run <= 2; ++run)
+        EXPECT_EQ((std::vector<int64_t>{4}), Rows(text, test::Longs(*mDatabase, {4}))) << run;
+    table->put_Name(String("w_old"));
+    other->put_Name(String("w"));
+    for (int run = 1; run <= 2; ++run)
+        EXPECT_EQ((std::vector<int64_t>{1004}), Rows(text, test::Longs(*mDatabase, {4}))) << run;
+    other->put_Name(String("u"));
+    table->put_Name(String("w"));
+    EXPECT_EQ((std::vector<int64_t>{4}), Rows(text, test::Longs(*mDatabase, {4})));
+}
+
 // A host that prepares once sets the same value objects again for each run, as
 // the plan kept between runs reads them; a NULL, or a list of other value objects,
 // must be planned as on a first run.
