@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/interfaces/I_Goods.h"
-#include "engine/schema/HashMap.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
 namespace qmx
@@ -15,13 +14,8 @@ SqlPlan::SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const Strin
     : mEnvironments(environments), mText(text)
 {
     const uint32_t count = mEnvironments ? mEnvironments->get_Count() : 0;
-    I_DatabaseEx* database = count > 0 ? mEnvironments->get_ItemAt(1)->mDatabase : nullptr;
-    if (database && database->get_HashOfTables() && database->get_HashOfViews())
-    {
-        mDatabase = database;
-        mTableNames = database->get_HashOfTables()->get_Changes();
-        mViewNames = database->get_HashOfViews()->get_Changes();
-    }
+    mDatabase = count > 0 ? mEnvironments->get_ItemAt(1)->mDatabase : nullptr;
+    mNames = NameMapsVersion::Of(mDatabase);
     for (uint32_t e = 1; e <= count; ++e)
     {
         const SqlEnvironment::UsedObjectList& used = *mEnvironments->get_ItemAt(e)->mUsedObjects;
@@ -57,11 +51,8 @@ bool SqlPlan::get_IsCurrent() const
 
 bool SqlPlan::NamesMoved() const
 {
-    if (!mDatabase)
-        return false;
-    const HashMap* tables = mDatabase->get_HashOfTables();
-    const HashMap* views = mDatabase->get_HashOfViews();
-    return !tables || !views || tables->get_Changes() != mTableNames || views->get_Changes() != mViewNames;
+    // A database without name maps cannot tell; the fields check still holds.
+    return mNames.known && NameMapsVersion::Of(mDatabase) != mNames;
 }
 
 bool SqlPlan::TableFields::Unchanged() const

@@ -28,6 +28,7 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/sql/frontend/NameMapsVersion.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
 namespace qmx
@@ -72,11 +73,9 @@ private:
     // The change counts of the database's table and view names when the plan was
     // made: a table renamed through its own interface passes the database's schema
     // statements by too, and the names the statements resolved may then mean other
-    // objects. Not counted: the database outlives its pool. Null when the database
-    // keeps no name maps.
+    // objects. The database is not counted: it outlives its pool.
     I_DatabaseEx* mDatabase = nullptr;
-    uint32_t mTableNames = 0;
-    uint32_t mViewNames = 0;
+    NameMapsVersion mNames;
 
     bool NamesMoved() const;
 };

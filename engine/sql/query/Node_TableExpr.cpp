@@ -19,7 +19,6 @@
 #include "engine/expr/xInterruptError.h"
 #include "engine/index/sorting/SortOrder.h"
 #include "engine/interfaces/I_DatabaseEx.h"
-#include "engine/schema/HashMap.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
@@ -355,7 +354,7 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
         {
             mKeptResult = result;
             mKeptTableName = toString(dynamic_cast<const Node_Table_NonJoin&>(*mFrom->get_ItemAt(1)).mTableName);
-            mNamesSeen = false;
+            mNamesSeen = NameMapsVersion();
         }
     }
 
@@ -418,23 +417,12 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
 
 bool Node_TableExpr::NamesMayHaveMoved(const SqlEnvironment& environment) const
 {
-    if (!mNamesSeen || environment.mViews || !environment.mDatabase)
-        return true;
-    const HashMap* tables = environment.mDatabase->get_HashOfTables();
-    const HashMap* views = environment.mDatabase->get_HashOfViews();
-    return !tables || !views || tables->get_Changes() != mTableNamesSeen || views->get_Changes() != mViewNamesSeen;
+    return environment.mViews || NameMapsVersion::Of(environment.mDatabase) != mNamesSeen;
 }
 
 void Node_TableExpr::NoteNamesSeen(const SqlEnvironment& environment)
 {
-    const HashMap* tables = environment.mDatabase ? environment.mDatabase->get_HashOfTables() : nullptr;
-    const HashMap* views = environment.mDatabase ? environment.mDatabase->get_HashOfViews() : nullptr;
-    mNamesSeen = tables && views;
-    if (mNamesSeen)
-    {
-        mTableNamesSeen = tables->get_Changes();
-        mViewNamesSeen = views->get_Changes();
-    }
+    mNamesSeen = NameMapsVersion::Of(environment.mDatabase);
 }
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where(SqlEnvironment& environment,

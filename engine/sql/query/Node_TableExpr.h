@@ -27,6 +27,7 @@
 #include "base/text/String.h"
 #include "engine/expr/ENode_Pred.h"
 #include "engine/expr/I_ENode.h"
+#include "engine/sql/frontend/NameMapsVersion.h"
 #include "engine/sql/frontend/SqlNode.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/Node_TableRef.h"
@@ -209,11 +210,9 @@ private:
     smart_ptr<Table_Indirect> mKeptResult;
     // The name FROM gives the kept result's table, converted once when it was kept.
     String mKeptTableName;
-    // The change counts of the database's table and view names when mKeptTableName
-    // was last found to mean the kept result's table.
-    uint32_t mTableNamesSeen = 0;
-    uint32_t mViewNamesSeen = 0;
-    bool mNamesSeen = false;
+    // The database's name maps when mKeptTableName was last found to mean the kept
+    // result's table.
+    NameMapsVersion mNamesSeen;
 };
 
 // Binds the sort items to the columns of `result`: an item over a column gets a
