@@ -101,7 +101,13 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Select(const smart_ptr<
     }
     const smart_ptr<I_TableEx> table = reference->get_ResTable();
     if (!IsMaterialTableRequired(environment, table, reference))
+    {
+        // The result reads through the source's result, whose cursor owns the tables
+        // under it; the source's node drops that cursor when it runs again (a view)
+        // or goes with the statement's tree (WITH), so this result's cursor keeps it.
+        AddCursorSource(query->get_Cursor());
         return table;
+    }
     const smart_ptr<I_TableEx> copy = ConvertToMaterialTable(environment, table);
     if (own != nullptr)
         own->mCursor = nullptr;
@@ -136,6 +142,9 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Derived(const smart_pt
     SqlEnvironment derived(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
     const std::string& name = reference->mCorrelationName.empty() ? reference->mTableName : reference->mCorrelationName;
     derived.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, toString(name))));
+    // A view's or WITH's column list names this block's result columns, as it names
+    // those of a block over stored tables.
+    derived.mViewColumnNames = environment.mViewColumnNames;
     mSelectList->PreprocessSql(derived);
     {
         // WHERE and GROUP BY were passed over while the columns were unknown. GROUP
