@@ -542,14 +542,16 @@ void Node_TableExpr::Execute_Distinct(SqlEnvironment& environment, Table_Indirec
 void Node_TableExpr::AddJoinedResultCursors(const Node_Table_Join& join)
 {
     for (uint32_t i = 1; i <= join.mOperands->get_Count(); ++i)
-    {
-        const smart_ptr<I_Cursor>& source = join.mOperands->get_ItemAt(i)->get_ResultCursor();
-        if (!source)
-            continue;
-        if (!mCursorSources)
-            mCursorSources = new ArrayOfSmartPtrs<smart_ptr<I_Cursor>>(2, true);
-        mCursorSources->AddItem(source);
-    }
+        AddCursorSource(join.mOperands->get_ItemAt(i)->get_ResultCursor());
+}
+
+void Node_TableExpr::AddCursorSource(const smart_ptr<I_Cursor>& source)
+{
+    if (!source)
+        return;
+    if (!mCursorSources)
+        mCursorSources = new ArrayOfSmartPtrs<smart_ptr<I_Cursor>>(2, true);
+    mCursorSources->AddItem(source);
 }
 
 void Node_TableExpr::AddCursorTable(const smart_ptr<I_Table>& table)
