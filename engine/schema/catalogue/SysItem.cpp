@@ -193,16 +193,11 @@ const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
 void SysItem::KeepAllItems() const
 {
     mKeptSubItems.clear();
-    if (const smart_ptr<BitSet> records = mTable->SelectAllRecords())
-    {
-        const smart_ptr<SetIterator> it = records->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-        {
-            mParentPtr->ReadValue(id, mParentRead);
-            mItemDescrPtr->ReadValue(id, mDescriptionRead);
-            mKeptSubItems[mParentRead->get_ULong()].push_back({id, mDescriptionRead->get_ULong()});
-        }
-    }
+    const std::vector<uint32_t> ids = RecordsOf(*mTable);
+    const std::vector<uint32_t> parents = ReadFourByteColumn(*mParentPtr, ids, mParentRead);
+    const std::vector<uint32_t> descriptions = ReadFourByteColumn(*mItemDescrPtr, ids, mDescriptionRead);
+    for (size_t i = 0; i < ids.size(); ++i)
+        mKeptSubItems[parents[i]].push_back({ids[i], descriptions[i]});
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;
 }

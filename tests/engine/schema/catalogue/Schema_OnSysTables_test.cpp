@@ -17,6 +17,7 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "engine/schema/catalogue/CatalogueFields.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -521,6 +522,62 @@ TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrd
                 << test::Utf8(table->get_Name());
         }
         EXPECT_EQ(TextAt(items.get_Description().get_Table(), 85, "ColumnName"), "Precision");
+        database->Close();
+    }
+}
+
+// The one-piece read of a pointer or kind column gives what reading each record
+// gives: over gaps of deleted records, from a first record past 1, in both byte
+// orders, and record by record for a column that keeps NULLs.
+TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        const smart_ptr<Database> database = MakeDatabase(bigEndian ? "columns-swapped" : "columns-native");
+        database->put_BigEndian(bigEndian);
+        database->Create();
+        SysItem& items = Catalogue(*database).get_SysItem();
+        const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
+        const auto check = [&](const smart_ptr<I_TableEx>& table, const char* column)
+        {
+            I_FieldEx& field = *table->get_FieldEx(String(column));
+            const std::vector<uint32_t> ids = RecordsOf(*table);
+            ASSERT_GT(ids.size(), 2u) << column;
+            for (const bool nullable : {false, true})
+            {
+                field.put_Nullable(nullable);
+                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, field.get_Value()->Clone(false));
+                ASSERT_EQ(read.size(), ids.size());
+                for (size_t i = 0; i < ids.size(); ++i)
+                {
+                    const smart_ptr<I_Value> one = ValueAt(table, ids[i], column);
+                    EXPECT_EQ(read[i], std::string(column) == "Kind" ? uint32_t(one->get_Long()) : one->get_ULong())
+                        << column << " record " << ids[i] << (bigEndian ? " swapped" : "")
+                        << (nullable ? " nullable" : "");
+                }
+            }
+            field.put_Nullable(false);
+        };
+
+        std::vector<smart_ptr<StorableObject>> objects;
+        for (int i = 0; i < 6; ++i)
+            objects.push_back(NewItem(*database));
+        items.SetProperty(objects[2]->get_SchemaObjectID(), -200, u"t");
+        items.DeleteElement(objects[1]->get_SchemaObjectID());
+        check(items.get_Table(), "ParentPtr");
+        check(items.get_Table(), "ItemDescrPtr");
+
+        // Deleting the Database and Table kinds takes every item (their pointers
+        // cascade); the property rows they own keep a NULL owner.
+        const smart_ptr<I_FldObjectPtr> owners(vocabulary->get_Field(String("ParentPtr")));
+        owners->put_OnDelete(kOnDelete_SetNull);
+        for (const uint32_t recId : {1u, 2u, 40u, 41u, 90u})
+            vocabulary->DeleteRecord(recId);
+        owners->put_OnDelete(kOnDelete_Restrict);
+        ASSERT_EQ(RecordsOf(*vocabulary).front(), 3u);
+        check(vocabulary, "Kind");
+        check(vocabulary, "ParentPtr");
+        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());
         database->Close();
     }
 }
