@@ -12,6 +12,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
+#include "base/text/NumberConversions.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -225,6 +226,41 @@ TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
     const smart_ptr<I_SchemaStorable> unwritten(new StorableObject(nullptr, kSysItem_Table));
     schema.SetProperty(unwritten, kind, String("x"));
     EXPECT_EQ(items->get_RecordCount(), records) << "an object without an item writes nothing";
+    database->Close();
+}
+
+// A property read as a number is what the engine's text parse (u_utol, behind
+// String_ICU::ParseInt) gives for its text, whatever the text, while the catalogue
+// keeps its items and while it does not.
+TEST_F(SchemaOnSysTablesTest, APropertyReadAsANumberIsItsTextParsed)
+{
+    const smart_ptr<Database> database = NewDatabase("numbers");
+    Schema_OnSysTables& schema = Catalogue(*database);
+    SysItem& items = schema.get_SysItem();
+    const smart_ptr<StorableObject> object = NewItem(*database);
+    const uint32_t id = object->get_SchemaObjectID();
+    const std::u16string longDigits(500, u'7');
+    const char16_t* const texts[] = {u"42",          u"-7",          u"  12",        u"12abc",       u"",
+                                     u"2147483647",  u"-2147483648", u"99999999999", u"12345678901234",
+                                     u"+5",          u"0x1F",        longDigits.c_str(), nullptr};
+    for (const char16_t* text : texts)
+    {
+        items.SetProperty(id, -201, text);
+        for (const bool keep : {false, true})
+        {
+            items.put_KeepsSubItems(keep);
+            bool found = false;
+            const String asText = items.GetProperty(id, -201, nullptr);
+            EXPECT_EQ(items.GetPropertyAsLong(id, -201, &found), u_utol(asText.c_str()))
+                << (text ? test::Utf8(String(text)) : "NULL") << (keep ? " kept" : "");
+            EXPECT_TRUE(found);
+            found = true;
+            EXPECT_EQ(items.GetPropertyAsLong(id, -202, &found), 0);
+            EXPECT_FALSE(found) << "a property the item lacks";
+        }
+        items.put_KeepsSubItems(false);
+    }
+    EXPECT_EQ(items.GetPropertyAsLong(0, -201, nullptr), 0);
     database->Close();
 }
 
