@@ -333,7 +333,8 @@ void SysItemDescription::AddNewItems()
 {
     // Every record's kind read once: from here on the notes name exactly the records
     // that hold each kind, as only CreateDescription adds a record (noting it) and
-    // nothing below changes a kind.
+    // nothing below changes a kind. Row i's kind is noted in mRecIDs[i], and an
+    // owner number is its owner's row + 1.
     std::vector<uint32_t> parents;
     NoteRecords(&parents);
     std::vector<bool> added(kRowCount, false);
@@ -341,7 +342,7 @@ void SysItemDescription::AddNewItems()
     for (uint32_t i = 0; i < kRowCount; ++i)
     {
         const Row& row = sSysItemValues[i];
-        if (NotedDescription(row.kind) != 0)
+        if (mRecIDs[i] != 0)
             continue;
         if (!diagnosed)
         {
@@ -356,7 +357,7 @@ void SysItemDescription::AddNewItems()
         }
         // The owner's record wherever it landed: the pointer column takes only a
         // RecID of a record the table has.
-        const uint32_t owner = row.owner ? NotedDescription(sSysItemValues[row.owner - 1].kind) : 0;
+        const uint32_t owner = row.owner ? mRecIDs[row.owner - 1] : 0;
         CreateDescription(row.kind, owner, String(row.name), row.valueType);
         added[i] = true;
     }
@@ -365,8 +366,8 @@ void SysItemDescription::AddNewItems()
         const Row& row = sSysItemValues[i];
         if (row.owner == 0)
             continue;
-        const uint32_t target = NotedDescription(sSysItemValues[row.owner - 1].kind);
-        const uint32_t recId = NotedDescription(row.kind);
+        const uint32_t target = mRecIDs[row.owner - 1];
+        const uint32_t recId = mRecIDs[i];
         if (recId == 0)
             continue;
         // Only the pointer column is read (with the kinds for the records there
@@ -397,12 +398,6 @@ uint32_t SysItemDescription::FindDescription(int32_t kind) const
     if (noted)
         *noted = recId;
     return recId;
-}
-
-uint32_t SysItemDescription::NotedDescription(int32_t kind) const
-{
-    const uint32_t* noted = NoteOf(kind);
-    return noted ? *noted : 0;
 }
 
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const

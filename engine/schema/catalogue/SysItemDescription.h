@@ -90,8 +90,6 @@ private:
     // given, gets the "ParentPtr" of each noted row's record by row (0 for a row no
     // record holds).
     void NoteRecords(std::vector<uint32_t>* parents) const;
-    // The noted record of the kind, unchecked; 0 when none is noted.
-    uint32_t NotedDescription(int32_t kind) const;
     // Whether record `recId` exists and holds `kind`.
     bool HoldsKind(uint32_t recId, int32_t kind) const;
 
