@@ -39,6 +39,15 @@ protected:
         EXPECT_NE(object->get_SchemaObjectID(), 0u);
         return object;
     }
+
+    // A new database whose volumes keep the big-endian byte order or the other.
+    smart_ptr<Database> NewDatabaseInOrder(const char* name, bool bigEndian) const
+    {
+        const smart_ptr<Database> database = MakeDatabase(name);
+        database->put_BigEndian(bigEndian);
+        database->Create();
+        return database;
+    }
 };
 
 TEST_F(SchemaOnSysTablesTest, ANewCatalogueHoldsTheWholeVocabularyAndTheDatabaseItem)
@@ -547,9 +556,7 @@ TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrd
 {
     for (const bool bigEndian : {false, true})
     {
-        const smart_ptr<Database> database = MakeDatabase(bigEndian ? "swapped" : "native");
-        database->put_BigEndian(bigEndian);
-        database->Create();
+        const smart_ptr<Database> database = NewDatabaseInOrder(bigEndian ? "swapped" : "native", bigEndian);
         SysItem& items = Catalogue(*database).get_SysItem();
         for (const smart_ptr<I_TableEx>& table : {items.get_Table(), items.get_Description().get_Table()})
         {
@@ -569,9 +576,8 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
 {
     for (const bool bigEndian : {false, true})
     {
-        const smart_ptr<Database> database = MakeDatabase(bigEndian ? "columns-swapped" : "columns-native");
-        database->put_BigEndian(bigEndian);
-        database->Create();
+        const smart_ptr<Database> database =
+            NewDatabaseInOrder(bigEndian ? "columns-swapped" : "columns-native", bigEndian);
         SysItem& items = Catalogue(*database).get_SysItem();
         const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
         const auto check = [&](const smart_ptr<I_TableEx>& table, const char* column)
