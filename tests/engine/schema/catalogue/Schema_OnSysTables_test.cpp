@@ -351,6 +351,9 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     ASSERT_TRUE(items.DeleteElement(first));
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
     EXPECT_EQ(items.FindProperty(first, -300), 0u) << "the deleted item's property went with it";
+    bool found = true;
+    EXPECT_TRUE(items.GetProperty(first, -300, &found).isEmpty());
+    EXPECT_FALSE(found) << "no value is read from the deleted record";
     const uint32_t third = items.CreateElement(table, -4);
     EXPECT_EQ(fieldsOf(table), (std::vector<uint32_t>{std::min(second, third), std::max(second, third)}));
     ASSERT_TRUE(items.DeleteElement(third));
