@@ -1,5 +1,7 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 
+#include <typeinfo>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
@@ -22,6 +24,27 @@ constexpr uint32_t kErrFieldWrongLength = 0x9952C; // ERR_INTERNAL_FIELD_WRONG_L
 
 // The bytes of the Fixed Binary length in front of the data.
 constexpr uint32_t kLengthBytes = 2;
+
+// The VarChar file of the storage and the value's text class, found by the exact
+// class first: the value is of its field's class and the file a plain VarChar file,
+// where a dynamic_cast through their several bases costs more than the read.
+VarCharFile* VarCharFileOf(const FldStorage& storage)
+{
+    I_LogicalFile* file = storage.get_File().get();
+    if (file && typeid(*file) == typeid(VarCharFile))
+        return static_cast<VarCharFile*>(file);
+    return dynamic_cast<VarCharFile*>(file);
+}
+
+const Value_string* TextOf(const I_Value& value)
+{
+    const std::type_info& type = typeid(value);
+    if (type == typeid(Value_string_null))
+        return &static_cast<const Value_string_null&>(value);
+    if (type == typeid(Value_string))
+        return &static_cast<const Value_string&>(value);
+    return dynamic_cast<const Value_string*>(&value);
+}
 
 // The column positioned on the slot of `recId`.
 I_LogicalFile& PositionedColumn(FldStorage& storage, uint32_t recId, uint32_t w)
@@ -202,8 +225,8 @@ uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_V
 
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
-    const Value_string* text = dynamic_cast<const Value_string*>(&value);
+    VarCharFile* file = VarCharFileOf(storage);
+    const Value_string* text = TextOf(value);
     const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
     const uint32_t allocated = value.get_Allocated();
     const uint32_t room = allocated > terminator ? allocated - terminator : 0;
