@@ -687,7 +687,11 @@ bool Value_string::UnitsPrefix(const UChar* units, int32_t count, SortKeyPrefix&
     prefix = SortKeyPrefix();
     I_Collator* collator = Collator();
     uint8_t bytes[16] = {};
-    if (!collator || collator->getSortKeyPrefix(units, count, bytes, 16) <= 0)
+    if (!collator)
+        return false;
+    if (collator->getPrimaryRanks(units, count, bytes, 16) >= 0)
+        prefix.kind = SortKeyPrefix::kPrimaryRanks;
+    else if (collator->getSortKeyPrefix(units, count, bytes, 16) <= 0)
         return false;
     for (int i = 0; i < 8; ++i)
     {
