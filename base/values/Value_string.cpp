@@ -741,6 +741,10 @@ int32_t Value_string::CompareToIndexValue(const smart_ptr<const I_Value>& value,
         nv = std::min(nv, limit);
         nk = std::min(nk, limit);
     }
+    // The same units are the same text under every collator: a look-up that finds
+    // its text asks the collator nothing about it.
+    if (nv == nk && std::char_traits<char16_t>::compare(v, k, size_t(nv)) == 0)
+        return 0;
     return Sign(pzu_strcoll_uu(v, nv, k, nk, Collator()));
 }
 
