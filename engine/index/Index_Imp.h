@@ -99,6 +99,8 @@ public:
     smart_ptr<I_Value> get_BaseValue() const override { return mBaseValue; }
     // The same value without a counted reference, for the comparisons of a search.
     const I_Value& BaseValue() const { return *mBaseValue; }
+    // get_NeedByteSwap without a virtual call, for the same comparisons.
+    bool NeedByteSwap() const { return LogicalFile_Imp::get_NeedByteSwap(); }
     bool get_IsStandalone() const override { return mStandalone; }
     void put_IsStandalone(bool standalone) override { mStandalone = standalone; }
     smart_ptr<I_Unknown> get_Index2() const override { return mIndex2; }

@@ -48,7 +48,7 @@ void Index_Unique_Page::PutRecIDAt(uint32_t k, uint32_t recID)
 
 bool Index_Unique_Page::SwapFlag() const
 {
-    return mIndex->get_NeedByteSwap();
+    return mIndex->NeedByteSwap();
 }
 
 uint16_t Index_Unique_Page::get_ValueArraySize()
