@@ -1,7 +1,9 @@
 #include "engine/database/Collator_ICU.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,61 @@
 
 namespace qmx
 {
+
+namespace
+{
+
+// The characters of the tailored strings of ASCII characters alone (contractions
+// such as "ch"): a character tailored alone keeps its primary weights, whichever
+// they are, in every text, and a text of ASCII characters alone never holds a string
+// with another character (the canonical closures of accented letters, say). Reading
+// the tailored set takes milliseconds for some tailorings, so each tailoring's rules
+// are read once a process. False when the set cannot be read.
+bool AsciiOfTailoredStrings(const UCollator* collator, std::array<bool, 128>& inStrings)
+{
+    static std::map<std::u16string, std::array<bool, 128>> known;
+    int32_t rulesLength = 0;
+    const UChar* rules = ucol_getRules(collator, &rulesLength);
+    std::u16string key(rules ? rules : u"", rules ? size_t(std::max(rulesLength, 0)) : 0);
+    const auto found = known.find(key);
+    if (found != known.end())
+    {
+        inStrings = found->second;
+        return true;
+    }
+    UErrorCode code = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator, &code);
+    if (U_FAILURE(code) || !tailored)
+    {
+        if (tailored)
+            uset_close(tailored);
+        return false;
+    }
+    std::array<bool, 128> made{};
+    UChar units[64];
+    const int32_t items = uset_getItemCount(tailored);
+    for (int32_t i = 0; i < items && U_SUCCESS(code); ++i)
+    {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        const int32_t length = uset_getItem(tailored, i, &first, &last, units, 64, &code);
+        // A string too long to read might hold any character: the failure ends it.
+        if (length > 0 && U_SUCCESS(code) &&
+            std::all_of(units, units + length, [](UChar unit) { return unit < 128; }))
+        {
+            for (int32_t k = 0; k < length; ++k)
+                made[units[k]] = true;
+        }
+    }
+    uset_close(tailored);
+    if (U_FAILURE(code))
+        return false;
+    inStrings = made;
+    known.emplace(std::move(key), made);
+    return true;
+}
+
+} // namespace
 
 Collator_ICU::~Collator_ICU()
 {
@@ -108,43 +165,12 @@ void Collator_ICU::MakePrimaryRanks() const
 {
     mRanksMade = true;
     std::fill(std::begin(mRanks), std::end(mRanks), uint8_t(0));
+    std::array<bool, 128> excluded{};
+    if (!AsciiOfTailoredStrings(mCollator, excluded))
+        return;
     UErrorCode code = U_ZERO_ERROR;
-    bool excluded[128] = {};
     if (ucol_getAttribute(mCollator, UCOL_NUMERIC_COLLATION, &code) == UCOL_ON)
-        std::fill(excluded + '0', excluded + '9' + 1, true);
-    USet* tailored = ucol_getTailoredSet(mCollator, &code);
-    if (U_FAILURE(code) || !tailored)
-    {
-        if (tailored)
-            uset_close(tailored);
-        return;
-    }
-    UChar units[64];
-    const int32_t items = uset_getItemCount(tailored);
-    for (int32_t i = 0; i < items && U_SUCCESS(code); ++i)
-    {
-        UChar32 first = 0;
-        UChar32 last = 0;
-        const int32_t length = uset_getItem(tailored, i, &first, &last, units, 64, &code);
-        if (code == U_BUFFER_OVERFLOW_ERROR)
-        {
-            // A string too long to read might hold any character.
-            uset_close(tailored);
-            return;
-        }
-        // A character tailored alone keeps its primary weights, whichever they are,
-        // in every text (read below). A text of ASCII characters alone never holds a
-        // string with another character (the canonical closures of accented
-        // letters, say).
-        if (length > 0 && std::all_of(units, units + length, [](UChar unit) { return unit < 128; }))
-        {
-            for (int32_t k = 0; k < length; ++k)
-                excluded[units[k]] = true;
-        }
-    }
-    uset_close(tailored);
-    if (U_FAILURE(code))
-        return;
+        std::fill(excluded.begin() + '0', excluded.begin() + '9' + 1, true);
     // Each character's primary bytes: its sort key up to the first level separator
     // (primary weights hold no byte below 2).
     std::vector<std::pair<std::string, UChar>> primaries;

@@ -245,6 +245,7 @@ TEST_F(IcuWrappersTest, CollatorPrimaryRanksOrderAsTheCollator)
         {"da", u"bcd", u"a"},
         {"en@colNumeric=yes", u"abc", u"9"},
         {"en@colAlternate=shifted", u"abc", u"a b"},
+        {"sk", u"abdz", u"ch"}, // the tailoring read once before
     };
     for (const auto& item : cases)
     {
