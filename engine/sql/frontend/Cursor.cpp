@@ -591,17 +591,20 @@ smart_ptr<I_Field> Cursor::get_Field(uint16_t position) const
     if (!table)
         return nullptr;
     // A host asks for each column of each row: the table's answer goes through the
-    // record and an interface query every time.
-    I_Record* const record = mIndirect ? table->get_Record() : nullptr;
+    // record and an interface query every time. The result table's class is final,
+    // so its record and built-in field count are read without a virtual call.
+    Table_Indirect* const result = mIndirect.get();
+    I_Record* const record = result ? result->get_Record() : nullptr;
     if (!record || position == 0 || position > kKeptFields)
         return table->get_Field(position);
-    if (record != mFieldsRecord.get() || record->get_FieldsVersion() != mFieldsVersion ||
-        table->get_InternalFieldCount() != mFieldsInternal)
+    const uint32_t version = record->get_FieldsVersion();
+    const uint16_t internal = result->get_InternalFieldCount();
+    if (record != mFieldsRecord.get() || version != mFieldsVersion || internal != mFieldsInternal)
     {
         ForgetFields();
         mFieldsRecord = smart_ptr<I_Record>(record);
-        mFieldsVersion = record->get_FieldsVersion();
-        mFieldsInternal = table->get_InternalFieldCount();
+        mFieldsVersion = version;
+        mFieldsInternal = internal;
     }
     smart_ptr<I_Field>& kept = mFields[position - 1];
     if (!kept)
