@@ -363,7 +363,8 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
         mQuery->Assign(mWhere);
     smart_ptr<ArraySet> found;
     // TableStorage_ArraySet is final: its exact type answers what a dynamic_cast would.
-    if (typeid(*mSelection) == typeid(TableStorage_ArraySet) &&
+    const TableStorage_Indirect& selection = *mSelection;
+    if (typeid(selection) == typeid(TableStorage_ArraySet) &&
         mQuery->ExecuteAsArraySet(explain, found, mSortFollows ? &mIndexOrder : nullptr))
     {
         if (!found)
