@@ -98,8 +98,6 @@ public:
     virtual smart_ptr<ArraySet> FindFirstN(uint32_t n, EOffset offset) = 0;
     // Searches of text indexes; null from the other kinds.
     virtual smart_ptr<BitSet> FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) = 0;
-    // The records of FindStartsWith in index order.
-    virtual smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) = 0;
     virtual smart_ptr<BitSet> FindEndsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) = 0;
     virtual smart_ptr<BitSet> FindContains(const smart_ptr<const I_Value>& value, uint32_t maxRecID) = 0;
     // The RecIDs of every stored value that the predicate accepts; null when none.
@@ -113,6 +111,8 @@ public:
     // Deletes the attached sort map's storage and drops it.
     virtual void ThrowOutIndex2(I_Field* field) = 0;
     virtual Index_Statistics* get_Statistics() = 0;
+    // The records of FindStartsWith in index order; null from the other kinds.
+    virtual smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) = 0;
 };
 
 } // namespace qmx
