@@ -189,7 +189,8 @@ String_ICU::String_ICU(const String_ICU& other) : I_String()
 
 String_ICU::~String_ICU()
 {
-    delete[] mBuffer;
+    if (mBuffer != mInline)
+        delete[] mBuffer;
     delete[] mBufferA;
 }
 
@@ -203,13 +204,24 @@ void String_ICU::AdoptCopy(const UChar* text, int32_t length)
 {
     if (!text)
         return;
+    if (length < 0)
+        length = u_strlen(text);
+    if (length < kInlineUnits)
+    {
+        // The text may lie in the room itself.
+        u_memmove(mInline, text, length);
+        mInline[length] = 0;
+        Adopt(mInline, length + 1, length);
+        return;
+    }
     UChar* buffer = AllocByCopyU(text, length);
     Adopt(buffer, length + 1, length);
 }
 
 void String_ICU::Adopt(UChar* buffer, int32_t capacity, int32_t length)
 {
-    delete[] mBuffer;
+    if (mBuffer != mInline)
+        delete[] mBuffer;
     mBuffer = buffer;
     mCapacity = capacity;
     mLength = length;
@@ -375,6 +387,13 @@ void String_ICU::ReleaseBufferU(int32_t length)
 UChar* String_ICU::GetBufferOwnershipU()
 {
     UChar* buffer = mBuffer;
+    if (buffer == mInline)
+    {
+        buffer = new (std::nothrow) UChar[size_t(mCapacity)];
+        if (!buffer)
+            return nullptr;
+        u_memcpy(buffer, mInline, mLength + 1);
+    }
     mBuffer = nullptr;
     mCapacity = 0;
     mLength = 0;

@@ -131,6 +131,7 @@ public:
     smart_ptr<ArraySet> FindFirstN(uint32_t n, EOffset offset) override;
     // Null: the text kinds search text.
     smart_ptr<BitSet> FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
+    smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) override;
     smart_ptr<BitSet> FindEndsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
     smart_ptr<BitSet> FindContains(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
     smart_ptr<BitSet> FindLike(const Predicate_Field& predicate, uint32_t maxRecID) override;

@@ -405,6 +405,11 @@ smart_ptr<BitSet> Index_Imp::FindStartsWith(const smart_ptr<const I_Value>&, uin
     return nullptr;
 }
 
+smart_ptr<ArraySet> Index_Imp::FindStartsWithAsArraySet(const smart_ptr<const I_Value>&)
+{
+    return nullptr;
+}
+
 smart_ptr<BitSet> Index_Imp::FindEndsWith(const smart_ptr<const I_Value>&, uint32_t)
 {
     return nullptr;

@@ -592,6 +592,46 @@ TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
     }
 }
 
+// Short texts are kept inside the object: each length up to well past that room,
+// through the moves between the object's room and a buffer of its own.
+TEST_F(StringICUTest, ShortAndLongTextsMoveBetweenTheObjectsRoomAndABuffer)
+{
+    for (int32_t length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::u16string text;
+        for (int32_t i = 0; i < length; ++i)
+            text += char16_t(u'a' + i % 26);
+        Str s = Make(text);
+        EXPECT_EQ(text, TextOf(*s));
+        EXPECT_EQ(length + 1, s->get_Capacity());
+        smart_ptr<I_String> clone(s->Clone());
+        EXPECT_EQ(text, TextOf(*clone));
+        EXPECT_NE(s->GetBufferU(), clone->GetBufferU());
+
+        // Its own tail, then a text twice as long, then back to its start.
+        s->SetTo(s->GetBufferU() + length / 2, length - length / 2);
+        EXPECT_EQ(text.substr(size_t(length / 2)), TextOf(*s));
+        s->SetTo((text + text).data(), 2 * length);
+        EXPECT_EQ(text + text, TextOf(*s));
+        s->SetTo(text.data(), length);
+        EXPECT_EQ(text, TextOf(*s));
+        s->Append(s->GetBufferU(), length);
+        EXPECT_EQ(text + text, TextOf(*s));
+        EXPECT_TRUE(WellFormed(*s));
+
+        // The handed-over buffer is the caller's to delete[], whatever held the text.
+        Str handed = Make(text);
+        std::unique_ptr<UChar[]> owned(handed->GetBufferOwnershipU());
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(text, std::u16string(owned.get()));
+        EXPECT_TRUE(WellFormed(*handed));
+        EXPECT_EQ(0, handed->get_Length());
+        handed->SetTo(text.data(), length);
+        EXPECT_EQ(text, TextOf(*handed));
+    }
+}
+
 TEST(StringAllocTest, AllocByCopyUAndAllocAndCopyU)
 {
     int32_t length = -1;
