@@ -96,18 +96,16 @@ template <class T, class Items, class Removal> class Array : public I_Unknown
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    // `capacity` slots are allocated at once, all empty; nothing when it is 0.
-    Array(uint32_t capacity, bool owns) : mCapacity(capacity), mOwns(owns)
-    {
-        if (capacity > 0)
-            mItems.reset(new T[capacity]());
-    }
+    // Room for `capacity` items, all empty. The slots are allocated when the first
+    // item comes (many arrays of a statement stay empty all their life), so a failed
+    // allocation shows there rather than here.
+    Array(uint32_t capacity, bool owns) : mCapacity(capacity), mOwns(owns) {}
 
     // Same count, capacity and items (smart-pointer items take a reference each);
     // the copy never owns its items, whatever the source does.
     Array(const Array& other) : mCount(other.mCount), mCapacity(other.mCapacity), mOwns(false)
     {
-        if (mCapacity > 0)
+        if (other.mItems)
         {
             mItems.reset(new T[mCapacity]());
             std::copy(other.mItems.get(), other.mItems.get() + mCount, mItems.get());
@@ -140,7 +138,7 @@ public:
         }
         else
         {
-            mItems[mCount] = item;
+            Slots()[mCount] = item;
         }
         ++mCount;
     }
@@ -152,6 +150,8 @@ public:
         const uint32_t p = std::min(position, mCount);
         if (mCount == mCapacity)
             Grow();
+        else
+            Slots();
         for (uint32_t i = mCount; i > p; --i)
             Items::Shift(mItems[i], mItems[i - 1]);
         mItems[p] = std::move(value);
@@ -196,6 +196,10 @@ public:
         if (mCapacity < count)
         {
             Resize(count);
+        }
+        else if (count > 0 && !mItems)
+        {
+            Slots();
         }
         else if (count < mCapacity && mOwns)
         {
@@ -244,6 +248,15 @@ public:
     }
 
 private:
+    // The slots, allocated empty on first use. Slots exist whenever the count is
+    // above 0, so every read of an item finds them.
+    T* Slots()
+    {
+        if (!mItems)
+            mItems.reset(new T[mCapacity]());
+        return mItems.get();
+    }
+
     void Grow()
     {
         if (mCount == UINT32_MAX)

@@ -3,10 +3,7 @@
 namespace qmx
 {
 
-Statistics::Statistics(int32_t count)
-    : mCounters(count > 0 ? new uint64_t[count]() : nullptr), mCount(count > 0 ? count : 0)
-{
-}
+Statistics::Statistics(int32_t count) : mCount(count > 0 ? count : 0) {}
 
 Statistics::~Statistics() = default;
 

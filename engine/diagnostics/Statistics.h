@@ -32,27 +32,39 @@ struct StatisticsEntry
 class Statistics : public noncopyable
 {
 public:
-    // `count` zeroed counters; none when the count is 0 or less.
+    // `count` zeroed counters; none when the count is 0 or less. The block is
+    // allocated by the first write or address taken: most objects (the columns and
+    // tables made for every statement's result) never count anything.
     explicit Statistics(int32_t count);
     ~Statistics() override;
 
     int32_t get_Count() const { return mCount; }
 
-    uint64_t* get_Statistics(uint32_t index) { return Holds(index) ? &mCounters[index] : nullptr; }
+    uint64_t* get_Statistics(uint32_t index) { return Holds(index) ? &Counters()[index] : nullptr; }
     // Adds 1 to the 64-bit counter.
     void Increment(uint32_t index)
     {
         if (Holds(index))
-            ++mCounters[index];
+            ++Counters()[index];
     }
     void Set(uint32_t index, int64_t value)
     {
         if (Holds(index))
-            mCounters[index] = static_cast<uint64_t>(value);
+            Counters()[index] = static_cast<uint64_t>(value);
     }
-    int64_t Get(uint32_t index) const { return Holds(index) ? static_cast<int64_t>(mCounters[index]) : 0; }
+    int64_t Get(uint32_t index) const
+    {
+        return Holds(index) && mCounters ? static_cast<int64_t>(mCounters[index]) : 0;
+    }
 
 private:
+    uint64_t* Counters()
+    {
+        if (!mCounters)
+            mCounters.reset(new uint64_t[static_cast<size_t>(mCount)]());
+        return mCounters.get();
+    }
+
     bool Holds(uint32_t index) const
     {
         const bool inside = index < static_cast<uint32_t>(mCount);

@@ -33,7 +33,7 @@ Encryptable_Imp* EngineEncryptable(I_Encryptable* object)
 
 } // namespace
 
-Encryptable_Imp::Encryptable_Imp() : mChildren(new EncryptableChildArray(10, false)) {}
+Encryptable_Imp::Encryptable_Imp() = default;
 
 Encryptable_Imp::~Encryptable_Imp()
 {
@@ -108,7 +108,7 @@ bool Encryptable_Imp::CanBeEncrypted() const
 
 bool Encryptable_Imp::IsAnyChild_RequiresEncryptionKey() const
 {
-    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+    for (uint32_t i = 1; i <= ChildCount(); ++i)
     {
         const Encryptable_Imp* child = mChildren->get_ItemAt(i);
         if (child->RequiresEncryptionKey() || child->IsAnyChild_RequiresEncryptionKey())
@@ -119,28 +119,35 @@ bool Encryptable_Imp::IsAnyChild_RequiresEncryptionKey() const
 
 // ---- Children ----
 
+smart_ptr<EncryptableChildArray> Encryptable_Imp::get_Childs() const
+{
+    if (!mChildren)
+        mChildren = new EncryptableChildArray(10, false);
+    return mChildren;
+}
+
 uint32_t Encryptable_Imp::RegisterChildObject(I_Encryptable* object)
 {
     Encryptable_Imp* child = EngineEncryptable(object);
-    if (child && child != this && mChildren->FindIndex(child) == 0)
+    if (child && child != this && (ChildCount() == 0 || mChildren->FindIndex(child) == 0))
     {
         if (child->mParent)
             child->mParent->RemoveChild(child);
-        mChildren->AddItem(child);
+        get_Childs()->AddItem(child);
         child->mParent = this;
     }
-    return mChildren->get_Count();
+    return ChildCount();
 }
 
 uint32_t Encryptable_Imp::UnRegisterChildObject(I_Encryptable* object)
 {
     RemoveChild(EngineEncryptable(object));
-    return mChildren->get_Count();
+    return ChildCount();
 }
 
 void Encryptable_Imp::RemoveChild(Encryptable_Imp* child)
 {
-    if (const uint32_t position = child ? mChildren->FindIndex(child) : 0)
+    if (const uint32_t position = child && ChildCount() > 0 ? mChildren->FindIndex(child) : 0)
     {
         mChildren->RemoveItemAt(position);
         child->mParent = nullptr;
@@ -149,9 +156,10 @@ void Encryptable_Imp::RemoveChild(Encryptable_Imp* child)
 
 void Encryptable_Imp::ClearEncryptableChildArray()
 {
-    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+    for (uint32_t i = 1; i <= ChildCount(); ++i)
         mChildren->get_ItemAt(i)->mParent = nullptr;
-    mChildren->SetItemsCount(0);
+    if (mChildren)
+        mChildren->SetItemsCount(0);
 }
 
 // ---- Handing ciphers down ----
@@ -179,13 +187,13 @@ void Encryptable_Imp::SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encr
 
 void Encryptable_Imp::ApplyEncryptionAttributes()
 {
-    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+    for (uint32_t i = 1; i <= ChildCount(); ++i)
         mChildren->get_ItemAt(i)->SetEncryptionAttributes(mEncryptor, mDecryptor);
 }
 
 void Encryptable_Imp::PropagateEncryptionAttributes()
 {
-    for (uint32_t i = 1; i <= mChildren->get_Count(); ++i)
+    for (uint32_t i = 1; i <= ChildCount(); ++i)
         mChildren->get_ItemAt(i)->KeepEncryptionAttributes(mEncryptor, mDecryptor);
 }
 
@@ -317,7 +325,7 @@ void Encryptable_Imp::RewriteData(const smart_ptr<I_Encryptor>& previousEncrypto
                                   const smart_ptr<I_Encryptor>& rollbackDecryptor)
 {
     // An object without children (a field) holds the data itself.
-    if (mChildren->get_Count() == 0)
+    if (ChildCount() == 0)
     {
         ApplyEncryptionAttributes();
         return;
@@ -325,7 +333,7 @@ void Encryptable_Imp::RewriteData(const smart_ptr<I_Encryptor>& previousEncrypto
     uint32_t done = 0;
     try
     {
-        for (; done < mChildren->get_Count(); ++done)
+        for (; done < ChildCount(); ++done)
             mChildren->get_ItemAt(done + 1)->SetEncryptionAttributes(mEncryptor, mDecryptor);
     }
     catch (...)
@@ -333,7 +341,7 @@ void Encryptable_Imp::RewriteData(const smart_ptr<I_Encryptor>& previousEncrypto
         // Children rewritten so far go back under the old pair; the one that failed
         // keeps the old pair for what it did not rewrite. Errors of this undo cannot
         // replace the one being reported.
-        for (uint32_t i = 1; i <= done + 1 && i <= mChildren->get_Count(); ++i)
+        for (uint32_t i = 1; i <= done + 1 && i <= ChildCount(); ++i)
         {
             Encryptable_Imp* child = mChildren->get_ItemAt(i);
             try

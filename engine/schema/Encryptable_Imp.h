@@ -96,7 +96,8 @@ public:
     bool get_EncryptionRoot() const override { return mIsRoot; }
     const smart_ptr<I_Encryptor>& get_Encryptor() const override { return mEncryptor; }
     const smart_ptr<I_Encryptor>& get_Decryptor() const override { return mDecryptor; }
-    smart_ptr<EncryptableChildArray> get_Childs() const override { return mChildren; }
+    // Made on the first call: most objects (every field) never have a child.
+    smart_ptr<EncryptableChildArray> get_Childs() const override;
     // The source's encryptor and root flag; without an encryptor that is all (the
     // decryptor stays). Otherwise the data is rewritten under the new encryptor, the
     // source's decryptor taken, the pair handed down and the state stored.
@@ -170,12 +171,14 @@ private:
     bool IsAnyChild_RequiresEncryptionKey() const;
     // This object's catalogue side (1952), or null.
     smart_ptr<I_SchemaStorable> SelfStorable() const;
+    uint32_t ChildCount() const { return mChildren ? mChildren->get_Count() : 0; }
 
     smart_ptr<I_Encryptor> mEncryptor;
     smart_ptr<I_Encryptor> mDecryptor;
     bool mIsRoot = false;
     mutable bool mKeyCheckPending = true;
-    smart_ptr<EncryptableChildArray> mChildren;
+    // Null until get_Childs makes it.
+    mutable smart_ptr<EncryptableChildArray> mChildren;
     Encryptable_Imp* mParent = nullptr;
 };
 

@@ -17,8 +17,7 @@ constexpr int32_t kMaxTextInItemValue = 503;
 } // namespace
 
 I_SchemaStorable_Impl::I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind)
-    : mParent(nullptr), mIsStatic(parent ? parent->get_IsStatic() : true), mKind(kind),
-      mCustomProperties(new PropertyContainer())
+    : mParent(nullptr), mIsStatic(parent ? parent->get_IsStatic() : true), mKind(kind)
 {
     put_ParentObject(parent);
 }
@@ -27,6 +26,8 @@ I_SchemaStorable_Impl::~I_SchemaStorable_Impl() = default;
 
 smart_ptr<PropertyContainer> I_SchemaStorable_Impl::GetProperties() const
 {
+    if (!mCustomProperties)
+        mCustomProperties = new PropertyContainer();
     return mCustomProperties;
 }
 
@@ -45,19 +46,20 @@ void I_SchemaStorable_Impl::ReadElements()
 smart_ptr<I_SchemaStorable> I_SchemaStorable_Impl::CreateElementInstance_CustomProperties(uint32_t)
 {
     const smart_ptr<StoredProperty> property(new StoredProperty());
-    mCustomProperties->Add(smart_ptr<I_Property>(property.get()));
+    GetProperties()->Add(smart_ptr<I_Property>(property.get()));
     return smart_ptr<I_SchemaStorable>(property.get());
 }
 
 uint32_t I_SchemaStorable_Impl::ReadElements_CustomProperties()
 {
-    mCustomProperties->Clear();
+    if (mCustomProperties)
+        mCustomProperties->Clear();
     return Create_ChildElements_Instances(kSysItem_Property);
 }
 
 void I_SchemaStorable_Impl::WriteElements_CustomProperties()
 {
-    const uint32_t count = mCustomProperties->get_Count();
+    const uint32_t count = mCustomProperties ? mCustomProperties->get_Count() : 0;
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_Property> property = mCustomProperties->get_Property(i);

@@ -91,7 +91,9 @@ private:
     SysItemKind mKind;
     bool mDbOpening = false;
     uint32_t mSchemaObjectID = 0;
-    smart_ptr<PropertyContainer> mCustomProperties;
+    // Made by the first GetProperties: most objects (every column of a values table
+    // made at each statement) never have one.
+    mutable smart_ptr<PropertyContainer> mCustomProperties;
 };
 
 } // namespace qmx

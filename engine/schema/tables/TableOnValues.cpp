@@ -79,11 +79,13 @@ String ColumnName(const smart_ptr<TableOnValues::Names>& names, uint32_t column)
 {
     if (names && column <= names->get_Count() && names->get_ItemAt(column))
         return *names->get_ItemAt(column);
-    // Made as UTF-16 directly: a per-statement cost for every unnamed column.
-    std::u16string name(u"No_name");
+    // Made as UTF-16 directly, in place: a per-statement cost for every unnamed
+    // column. Room for "No_name" and the ten digits of any column number.
+    UChar name[17] = u"No_name";
+    int32_t length = 7;
     for (const char digit : std::to_string(column))
-        name += static_cast<char16_t>(digit);
-    return String(name.data(), static_cast<int32_t>(name.size()));
+        name[length++] = static_cast<UChar>(digit);
+    return String(name, length);
 }
 
 // The expression's result as a value of the field's type. A node with a value
@@ -108,7 +110,7 @@ smart_ptr<I_Value> Evaluate(I_Field& field, const smart_ptr<I_ENode>& expression
 
 TableOnValues::TableOnValues(const smart_ptr<I_Database>& database, const Rows& rows, const UChar* name,
                              const smart_ptr<Names>& names)
-    : mDatabase(database.get()), mName(name ? name : u"")
+    : mDatabase(database.get()), mName(name && *name ? new String(name) : nullptr)
 {
     // The field factory hands the table out and takes it back through counted
     // pointers; the extra count keeps the table under construction alive.

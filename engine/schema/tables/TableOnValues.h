@@ -57,8 +57,8 @@ public:
 
     // ---- I_Table ----
     int32_t get_ID() const override { return 0; }
-    const String& get_Name() const override { return mName; }
-    void put_Name(const String& name) override { mName = name; }
+    const String& get_Name() const override { return mName ? *mName : String::sEmpty(); }
+    void put_Name(const String& name) override { mName.reset(new String(name)); }
     // Null once the database has gone.
     smart_ptr<I_Database> get_Database() const override;
     bool get_IsSystem() const override { return false; }
@@ -203,7 +203,9 @@ private:
     smart_ptr<Set> RowsOrAll(const smart_ptr<Set>& records) const;
 
     I_Database* mDatabase; // not counted
-    String mName;
+    // Null while the table has no name of its own: a cursor's table is made without
+    // one at every statement, and a String costs an allocation.
+    std::unique_ptr<String> mName;
     smart_ptr<I_Record> mRecord;
     uint32_t mRecID = 0;
     uint32_t mRecordCount = 0;

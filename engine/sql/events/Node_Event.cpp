@@ -201,7 +201,7 @@ void Node_Event::PreprocessSql_2(SqlEnvironment& environment)
 
     if (mAction)
         mActionText =
-            ActionTextOf(environment.mStatementText.length() > 0 ? environment.mStatementText : environment.mQueryText);
+            ActionTextOf(environment.StatementText().length() > 0 ? environment.StatementText() : environment.QueryText());
 }
 
 void Node_Event::WriteSchedule(int32_t access) const

@@ -320,7 +320,7 @@ void SetErrorInfo(SqlEnvironment& environment, const xException& error)
         GetSystemVariable(&environment, String("@@LastErrorMessage"))
             ->Assign(smart_ptr<I_ENode>(new ENode_ErrorStr(error.get_ErrorString())));
         GetSystemVariable(&environment, String("@@LastErrorQuery"))
-            ->Assign(smart_ptr<I_ENode>(new ENode_ErrorStr(environment.mQueryText)));
+            ->Assign(smart_ptr<I_ENode>(new ENode_ErrorStr(environment.QueryText())));
     }
     catch (...)
     {

@@ -23,13 +23,19 @@ constexpr ECursorDirection kDefaultCursorDirection = static_cast<ECursorDirectio
 
 SqlEnvironment::SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, const String& text,
                                const smart_ptr<ValueList>& boundValues)
+    : SqlEnvironment(database, text.isEmpty() ? nullptr : std::make_shared<const String>(text), boundValues)
+{
+}
+
+SqlEnvironment::SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, SharedText text,
+                               const smart_ptr<ValueList>& boundValues)
     : Environment(smart_ptr<I_DatabaseEx>(database), boundValues), mCursorLocation(kDefaultCursorLocation),
-      mLockType(kDefaultLockType), mCursorDirection(kDefaultCursorDirection), mQueryText(text),
+      mLockType(kDefaultLockType), mCursorDirection(kDefaultCursorDirection), mQueryText(std::move(text)),
       mSqlDatabase(database.get()), mLimit(kNoLimit), mUsedObjects(new UsedObjectList(kUsedObjectsRoom, false))
 {
 }
 
-SqlEnvironment::SqlEnvironment() : SqlEnvironment(nullptr, String(), nullptr) {}
+SqlEnvironment::SqlEnvironment() : SqlEnvironment(nullptr, SharedText(), nullptr) {}
 
 SqlEnvironment::SqlEnvironment(const SqlEnvironment& other)
     : Environment(other), mCursorLocation(other.mCursorLocation), mLockType(other.mLockType),

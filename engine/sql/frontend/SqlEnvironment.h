@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/Array.h"
@@ -45,10 +46,16 @@ class SqlEnvironment : public Environment
 public:
     using CursorDefList = ArrayOfClasses<CursorDef>;
     using UsedObjectList = ArrayOfPtrs<I_Goods*>;
+    // A text that never changes, shared by every environment that carries it (a
+    // String copy clones its text).
+    using SharedText = std::shared_ptr<const String>;
 
     // Over the database's I_DatabaseEx side and the bound values (either may be
-    // null); the defaults below and an empty used-object list.
+    // null); the defaults below and an empty used-object list. The first takes a
+    // copy of the text (none for an empty one), the second shares it.
     SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, const String& text,
+                   const smart_ptr<ValueList>& boundValues);
+    SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, SharedText text,
                    const smart_ptr<ValueList>& boundValues);
     // No database, no values, no text.
     SqlEnvironment();
@@ -73,14 +80,18 @@ public:
     // A statement that was not parsed yet has nothing to check.
     void UnParsedInvariant() const {}
 
+    // The texts below, empty when there is none.
+    const String& QueryText() const { return mQueryText ? *mQueryText : String::sEmpty(); }
+    const String& StatementText() const { return mStatementText ? *mStatementText : String::sEmpty(); }
+
     ECursorLocation mCursorLocation;
     ELockType mLockType;
     ECursorDirection mCursorDirection;
     // The whole batch text the statement came from.
-    String mQueryText;
+    SharedText mQueryText;
     // The statement's own text, first token to last, when the runner parsed it from
     // a batch; what a view stores as its definition.
-    String mStatementText;
+    SharedText mStatementText;
     I_SqlDatabaseEx* mSqlDatabase = nullptr;
     smart_ptr<I_SqlNode> mNode;
     // When the last statement of a batch has one, the batch's result gets neither

@@ -146,10 +146,13 @@ void SqlParser::ParseCommand(I_SqlDatabaseEx& database, const String& text, cons
     const uint32_t count = statements ? statements->get_Count() : 0;
     for (uint32_t i = 1; i <= count; ++i)
     {
-        SqlEnvironment* environment = new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(&database), text, bound);
+        // The texts are the parse's own, shared: the batch's units are those of
+        // `text`, and neither changes while the parse is held.
+        SqlEnvironment* environment = new SqlEnvironment(smart_ptr<I_SqlDatabaseEx>(&database),
+                                                         SqlEnvironment::SharedText(parsed, &parsed->text), bound);
         environment->mNode = statements->get_ItemAt(i);
         if (i <= parsed->statementTexts.size())
-            environment->mStatementText = parsed->statementTexts[i - 1];
+            environment->mStatementText = SqlEnvironment::SharedText(parsed, &parsed->statementTexts[i - 1]);
         environments.AddItem(environment);
         Debug_PrintTree(text, *environment);
     }

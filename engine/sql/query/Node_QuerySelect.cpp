@@ -122,15 +122,17 @@ void Node_QuerySelect::Execute_Select(SqlEnvironment& environment, const smart_p
     const smart_ptr<Node_SelectList::ElementArray>& elements = mSelectList->mElements;
     smart_ptr<ValueRow> row(new ValueRow(elements->get_Count(), true));
     // Each alias with the cursor column of its own expression: star elements add
-    // no expression, so element and column positions differ after one.
-    std::vector<std::pair<uint16_t, std::string>> aliases;
+    // no expression, so element and column positions differ after one. Columns
+    // without an alias keep their default names and need no entry.
+    std::vector<std::pair<uint16_t, const std::string*>> aliases;
     for (uint32_t i = 1; i <= elements->get_Count(); ++i)
     {
         const SelectList_Elem_Expr* element = dynamic_cast<const SelectList_Elem_Expr*>(elements->get_ItemAt(i).get());
         if (element == nullptr || !element->mExpr)
             continue;
         row->AddItem(element->mExpr);
-        aliases.emplace_back(static_cast<uint16_t>(row->get_Count()), element->mAlias);
+        if (!element->mAlias.empty())
+            aliases.emplace_back(static_cast<uint16_t>(row->get_Count()), &element->mAlias);
     }
     smart_ptr<ValueRows> rows(new ValueRows(kRowRoom, true));
     rows->AddItem(row);
@@ -138,9 +140,9 @@ void Node_QuerySelect::Execute_Select(SqlEnvironment& environment, const smart_p
 
     for (const auto& [column, alias] : aliases)
     {
-        if (alias.empty() || column > environment.mCursor->get_FieldCount())
+        if (column > environment.mCursor->get_FieldCount())
             continue;
-        environment.mCursor->get_Field(column)->put_Name(toString(alias));
+        environment.mCursor->get_Field(column)->put_Name(toString(*alias));
     }
 }
 

@@ -78,7 +78,7 @@ void Node_Procedure_Def::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_
     // store the others too, and a routine that is not the request's first statement
     // could not be compiled again from it.
     const String& text =
-        environment.mStatementText.length() > 0 ? environment.mStatementText : environment.mQueryText;
+        environment.StatementText().length() > 0 ? environment.StatementText() : environment.QueryText();
     const smart_ptr<I_StoredProcedure> procedure =
         database.CreateStoredProcedure(name, text, smart_ptr<I_Node>(mBody.get()));
     const smart_ptr<I_Consumer> consumer(static_cast<I_Consumer*>(procedure->QueryInterface(IID_I_Consumer)));

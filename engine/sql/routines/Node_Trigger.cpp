@@ -116,7 +116,8 @@ void Node_Trigger_Def::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Ex
         }
     }
     // A statement that the runner did not cut from a batch has only the batch text.
-    const String& text = environment.mStatementText.length() > 0 ? environment.mStatementText : environment.mQueryText;
+    const String& text =
+        environment.StatementText().length() > 0 ? environment.StatementText() : environment.QueryText();
     if (mView)
         database.CreateTrigger(name, mView, mForEachRow, text, true, mTime, mEventMask);
     else

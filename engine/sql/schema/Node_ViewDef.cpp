@@ -90,7 +90,7 @@ void Node_ViewDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explai
 {
     if (!environment.mDatabase)
         throw xInternalError(kErrInternalError);
-    mText = environment.mStatementText;
+    mText = environment.StatementText();
     const String name = toString(mName);
     if (mOrReplace)
         if (const smart_ptr<I_View> old = FindView(environment, name))

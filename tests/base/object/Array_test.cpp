@@ -74,6 +74,42 @@ TEST(ArrayTest, InsertAfterAtPositions)
     }
 }
 
+// An array made with room takes its slots with the first item, whichever way it
+// comes; the room asked for stays the capacity, and a copy made before any item is
+// just as usable.
+TEST(ArrayTest, AnArrayWithRoomTakesItsFirstItemsInEveryWay)
+{
+    const struct
+    {
+        const char* way;
+        void (*put)(Simples&);
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"AddItem", [](Simples& a) { a.AddItem(7); }, {7}},
+        {"InsertAfterAt", [](Simples& a) { a.InsertAfterAt(7, 0); }, {7}},
+        {"SetItemsCount within the room", [](Simples& a) { a.SetItemsCount(3); }, {0, 0, 0}},
+        {"SetItemsCount then AddItem", [](Simples& a) { a.SetItemsCount(2); a.AddItem(7); }, {0, 0, 7}},
+    };
+    for (const auto& c : cases)
+    {
+        Simples array(4, false);
+        const smart_ptr<Simples> copy(new Simples(array));
+        c.put(array);
+        c.put(*copy);
+        EXPECT_EQ(Items(array), c.expected) << c.way;
+        EXPECT_EQ(Items(*copy), c.expected) << c.way << ", on a copy";
+        EXPECT_EQ(array.get_Capacity(), 4u) << c.way;
+        EXPECT_EQ(copy->get_Capacity(), 4u) << c.way;
+    }
+    int destroyed = 0;
+    {
+        SmartPtrs smart(4, false);
+        smart.AddItem(smart_ptr<Counted>(new Counted(&destroyed)));
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST(ArrayTest, InsertAndAppendOfAnItemThatLivesInTheArray)
 {
     Simples full(3, false);

@@ -12,7 +12,7 @@ q_expr returns [ QueryPtr query ]
         QueryPtr left, right;
         bool all = false;
         smart_ptr<Node_Table_NonJoin> reference;
-        const smart_ptr<QueryRowArray> rows(new QueryRowArray(10, true));
+        smart_ptr<QueryRowArray> rows;
     }
     : reference=table_reference { query = make_query_treference(smart_ptr<Node_TableRef>(reference.get())); }
     | query=show_statement
@@ -23,7 +23,8 @@ q_expr returns [ QueryPtr query ]
     | #( "intersect" left=q_expr ( "all" { all = true; } )? right=q_expr )
       { query = make_query_intersect(left, right, all); }
     | query=query_specification
-    | #( "values" table_value_constructor_list[rows] ) { query = make_query_values(rows); }
+    | #( "values" { rows = new QueryRowArray(10, true); } table_value_constructor_list[rows] )
+      { query = make_query_values(rows); }
     | #( "table" name:IDENTIFIER ) { query = make_query_table(name->getText()); }
     ;
 

@@ -165,6 +165,22 @@ TEST_F(TableOnValuesTest, GivenNamesNameTheColumnsAndTwoOfOneNameAreRefused)
     EXPECT_EQ(0x80501u, CodeOf([&] { Make(twice); }));
 }
 
+// The table's own name: none unless one is given or set, and a set one is kept.
+TEST_F(TableOnValuesTest, TheTableIsNamedOnlyByTheNameItIsGivenOrSet)
+{
+    AddRow({Int(1)});
+    const smart_ptr<TableOnValues> unnamed = Make();
+    EXPECT_TRUE(unnamed->get_Name().isEmpty());
+    unnamed->put_Name(String(u"later"));
+    EXPECT_EQ(String(u"later"), unnamed->get_Name());
+    unnamed->put_Name(String(u""));
+    EXPECT_TRUE(unnamed->get_Name().isEmpty());
+
+    const smart_ptr<TableOnValues> named(new TableOnValues(smart_ptr<I_Database>(mDatabase.get()), mRows, u"v", nullptr));
+    EXPECT_EQ(String(u"v"), named->get_Name());
+    EXPECT_TRUE(String::sEmpty().isEmpty()) << "renaming a table must not change the shared empty name";
+}
+
 TEST_F(TableOnValuesTest, ARowShorterThanTheFirstIsRefusedAndALongerOneKeepsTheFirstsColumns)
 {
     AddRow({Int(1), Int(2)});

@@ -113,7 +113,7 @@ TEST_F(SqlEnvironmentTest, NewEnvironmentHoldsTheDefaultsOverItsDatabase)
         EXPECT_EQ(c.database, e.mDatabase);
         EXPECT_EQ(c.sqlDatabase, e.mSqlDatabase);
         EXPECT_EQ(c.collator, e.mCollator);
-        EXPECT_EQ(c.text, test::Narrow(e.mQueryText));
+        EXPECT_EQ(c.text, test::Narrow(e.QueryText()));
         EXPECT_EQ(c.values, e.mBoundValues.get());
         EXPECT_EQ(2, static_cast<int32_t>(e.mCursorLocation));
         EXPECT_EQ(1, static_cast<int32_t>(e.mLockType));
@@ -182,7 +182,7 @@ TEST_F(SqlEnvironmentTest, CopySharesTheContextButNotTheResult)
         {"mCursorLocation", static_cast<uintptr_t>(copy.mCursorLocation), 1},
         {"mLockType", static_cast<uintptr_t>(copy.mLockType), 3},
         {"mCursorDirection", static_cast<uintptr_t>(copy.mCursorDirection), 2},
-        {"mQueryText", copy.mQueryText == source.mQueryText, true},
+        {"mQueryText", copy.QueryText() == source.QueryText(), true},
         {"mSqlDatabase", Address(copy.mSqlDatabase), Address(source.mSqlDatabase)},
         {"mDatabase", Address(copy.mDatabase), Address(EngineSide(mDatabase))},
         {"mCollator", Address(copy.mCollator), Address(mDatabase->get_Collator())},

@@ -4,6 +4,7 @@
 // without IF EXISTS, and a view read back from the file that compiles its stored
 // text on its first use.
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ TEST_F(ViewStatementTest, DumpsShowTheFlagsNamesAndListsAndTheTextOnceRun)
     EXPECT_EQ(0u, shown.find("View\n  on replace = 1\n  v\n  FieldName_List\n    p\n    ")) << shown;
 
     zsql::SqlEnvironment environment(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase.get()), String("batch"), nullptr);
-    environment.mStatementText = String("the statement");
+    environment.mStatementText = std::make_shared<const String>("the statement");
     definition->PreprocessSql(environment);
     definition->ExecuteSql(environment, nullptr);
     EXPECT_EQ("the statement", Utf8(definition->get_Text()));
