@@ -130,12 +130,7 @@ void ENode_QExpr::PreprocessSql(SqlEnvironment& environment)
         mOwnEnvironment = MakeSubqueryEnvironment(environment);
     }
     if (mQuery)
-    {
-        // The WITH statement being prepared is named only while it is.
-        mOwnEnvironment->mCurrentWith = environment.mCurrentWith;
-        mQuery->PreprocessSql(*mOwnEnvironment);
-        mOwnEnvironment->mCurrentWith = nullptr;
-    }
+        PrepareInOwnEnvironment(*mQuery, *mOwnEnvironment, environment);
     mPrepared = true;
 
     auto* select = dynamic_cast<Node_QuerySelect*>(mQuery.get());

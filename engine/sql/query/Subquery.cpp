@@ -18,6 +18,24 @@ namespace zsql
 namespace
 {
 constexpr uint32_t kErrSyntaxOrAccess = 0x42000; // ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
+
+// Names the WITH statement being prepared in an environment while it lives; the mark
+// does not outlive a preparation, as in the statement's environment.
+class WithNamed
+{
+public:
+    WithNamed(SqlEnvironment& environment, Node_QueryWith* with) : mEnvironment(environment)
+    {
+        mEnvironment.mCurrentWith = with;
+    }
+    ~WithNamed() { mEnvironment.mCurrentWith = nullptr; }
+    WithNamed(const WithNamed&) = delete;
+    WithNamed& operator=(const WithNamed&) = delete;
+
+private:
+    SqlEnvironment& mEnvironment;
+};
+
 } // namespace
 
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer)
@@ -35,6 +53,12 @@ std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& ou
     environment->mCursorOnValuesMaker = outer.mCursorOnValuesMaker;
     environment->mViews = outer.mViews;
     return environment;
+}
+
+void PrepareInOwnEnvironment(Node_QueryExpr& query, SqlEnvironment& own, const SqlEnvironment& outer)
+{
+    const WithNamed named(own, outer.mCurrentWith);
+    query.PreprocessSql(own);
 }
 
 bool BindsNamesAtRun(const Node_QueryExpr* query)
@@ -58,11 +82,7 @@ void Subquery::Prepare(const SqlEnvironment& outer)
     mEnvironment = MakeSubqueryEnvironment(outer);
     if (!mQuery)
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
-    // The FROM items that name the WITH query hold it once prepared; the mark does
-    // not outlive the preparation.
-    mEnvironment->mCurrentWith = outer.mCurrentWith;
-    mQuery->PreprocessSql(*mEnvironment);
-    mEnvironment->mCurrentWith = nullptr;
+    PrepareInOwnEnvironment(*mQuery, *mEnvironment, outer);
 }
 
 void Subquery::PrepareCorrelated(const SqlEnvironment& outer)

@@ -31,6 +31,11 @@ class SqlEnvironment;
 // A new environment for a subquery of the statement prepared in `outer`.
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer);
 
+// Prepares the query in `own`, the environment of its own made for a subquery of the
+// statement prepared in `outer`, where the names of the WITH statement being
+// prepared are known while it is; the FROM items that name it hold it then.
+void PrepareInOwnEnvironment(Node_QueryExpr& query, SqlEnvironment& own, const SqlEnvironment& outer);
+
 // Whether a block of the prepared query, or of an operand of its set operations,
 // reads one view or derived table and so binds its names only when it runs: its
 // preparation cannot tell whether they are all its own, nor the types of its select

@@ -421,6 +421,7 @@ TEST_F(SqlPredicateTest, ASubqueryOverAViewADerivedTableOrAWithNameAnswersAsOver
         {"", "vu", "vu"},
         {"", "(SELECT v, w FROM u WHERE v < 5) AS du", "du"},
         {"WITH wu (v, w) AS (SELECT v, w FROM u WHERE v < 5) ", "wu", "wu"},
+        {"WITH wu (v, w) AS (SELECT v, w FROM u WHERE v < 5) ", "(SELECT v, w FROM wu) AS dw", "dw"},
     };
     // $ stands for the source in FROM, @ for its name. The first column of each
     // record, then the second when there is one (-1 for NULL).
