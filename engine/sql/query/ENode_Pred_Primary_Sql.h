@@ -278,7 +278,7 @@ private:
 // EXISTS (subquery): true when the query gives a record. A subquery that cannot be
 // prepared on its own is taken to name columns of the outer query: it is prepared
 // again in a copy of the outer environment (an error then is its own) and run for
-// every record tested, the outer tables positioned on that record first; an
+// every record tested, the outer query's tables positioned on that record first; an
 // uncorrelated one runs once per run of the statement. A subquery that binds names
 // only when it runs (a block over one view, derived table or WITH name) is decided
 // at its first run in the same way: a failed run prepares it again in the copy of
@@ -311,9 +311,12 @@ private:
     mutable bool mPending = true;
     bool mAnswer = false;
     // The outer environment's tables in scope (shared with it) and how many of them
-    // there were at preparation: those the subquery may name.
+    // there were at preparation: those the subquery may name. The first
+    // mEnclosingTableCount of them are tables of a query around the outer one, which
+    // the correlated subquery of that query positions: they stay where it put them.
     smart_ptr<Environment::TableList> mOuterTables;
     uint16_t mOuterTableCount = 0;
+    uint16_t mEnclosingTableCount = 0;
 };
 
 // UNIQUE (subquery): no operand row, the query only.

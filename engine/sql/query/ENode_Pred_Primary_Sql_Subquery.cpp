@@ -418,6 +418,7 @@ void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
     mUndecided = nullptr;
     mOuterTables = nullptr;
     mOuterTableCount = 0;
+    mEnclosingTableCount = 0;
     if (!mSubquery.get_Query())
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     try
@@ -440,6 +441,7 @@ void ENode_Pred_Exists::PrepareCorrelated(const SqlEnvironment& outer)
     mSubquery.PrepareCorrelated(outer);
     mOuterTables = outer.mTables;
     mOuterTableCount = static_cast<uint16_t>(mOuterTables ? mOuterTables->get_Count() : 0);
+    mEnclosingTableCount = static_cast<uint16_t>(std::min<uint32_t>(outer.mOuterTableCount, mOuterTableCount));
     mCorrelated = true;
 }
 
@@ -466,7 +468,7 @@ int32_t ENode_Pred_Exists::long_val(uint32_t recId)
     }
     if (mCorrelated)
     {
-        for (uint32_t i = 1; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
+        for (uint32_t i = mEnclosingTableCount + 1u; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
             if (const smart_ptr<TableOrAlias>& entry = mOuterTables->get_ItemAt(i))
                 if (entry->get_Table())
                     entry->get_Table()->put_RecID(recId);

@@ -233,6 +233,9 @@ TEST_F(SqlPredicateTest, Exists)
         {"EXISTS (SELECT v FROM u WHERE v = t.a AND w > 15)", {2}},
         {"EXISTS (SELECT v FROM u WHERE v = a) OR a = 4", {1, 2, 4}},
         {"EXISTS (SELECT v FROM d WHERE v = a AND w IS NULL)", {2}},
+        // Nested: the inner subquery moves only the tables of the query around it.
+        {"EXISTS (SELECT * FROM u WHERE EXISTS (SELECT * FROM n WHERE n.v = t.a))", {1}},
+        {"EXISTS (SELECT * FROM u WHERE u.w = t.b AND EXISTS (SELECT * FROM n WHERE n.v = u.v))", {1}},
     });
     CheckRefused({
         // A real error is the one the retry among the outer tables raises.
