@@ -65,6 +65,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "base/object/Array.h"
@@ -255,7 +256,8 @@ public:
     // The subquery prepared; it must be a SELECT block (else xCardinalitySQLError
     // 0x21000) whose select list has as many elements as the row (else 0x21503),
     // each an expression (a star: 0x21000) of the result type of its row element
-    // (else 0x21000).
+    // (else 0x21000). A block that binds its names at its run has its types checked
+    // after each run.
     void PreprocessSql(SqlEnvironment& environment) override;
     int32_t long_val(uint32_t recId) override;
 
@@ -263,6 +265,9 @@ public:
     EQuantifier get_Quantifier() const { return mQuantifier; }
 
 private:
+    void Refreshed() override;
+    // The checks of PreprocessSql, the types only when `typesBound`.
+    void CheckSelectList(bool typesBound) const;
     // The row, the query, "mComp = <code>", "mQuantifier = <quantifier>".
     void DumpOperands(I_OStream& stream) override;
 
@@ -273,8 +278,12 @@ private:
 // EXISTS (subquery): true when the query gives a record. A subquery that cannot be
 // prepared on its own is taken to name columns of the outer query: it is prepared
 // again in a copy of the outer environment (an error then is its own) and run for
-// every record tested, the outer tables positioned on that record first; an
-// uncorrelated one runs once per run of the statement.
+// every record tested, the outer query's tables positioned on that record first; an
+// uncorrelated one runs once per run of the statement. A subquery that binds names
+// only when it runs (a block over one view, derived table or WITH name) is decided
+// at its first run in the same way: a failed run prepares it again in the copy of
+// the outer environment kept from its preparation, and that decision stands until
+// it is prepared again.
 class ENode_Pred_Exists : public ENode_Pred_Primary_Sql
 {
 public:
@@ -292,15 +301,22 @@ public:
 private:
     // The query.
     void DumpOperands(I_OStream& stream) override;
+    // Prepares the subquery in a copy of `outer` and takes its tables in scope.
+    void PrepareCorrelated(const SqlEnvironment& outer);
 
     Subquery mSubquery;
     bool mCorrelated = false;
+    // A copy of the outer environment while the first run has still to decide.
+    std::unique_ptr<SqlEnvironment> mUndecided;
     mutable bool mPending = true;
     bool mAnswer = false;
     // The outer environment's tables in scope (shared with it) and how many of them
-    // there were at preparation: those the subquery may name.
+    // there were at preparation: those the subquery may name. The first
+    // mEnclosingTableCount of them are tables of a query around the outer one, which
+    // the correlated subquery of that query positions: they stay where it put them.
     smart_ptr<Environment::TableList> mOuterTables;
     uint16_t mOuterTableCount = 0;
+    uint16_t mEnclosingTableCount = 0;
 };
 
 // UNIQUE (subquery): no operand row, the query only.

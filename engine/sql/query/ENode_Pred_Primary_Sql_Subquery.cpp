@@ -2,6 +2,8 @@
 // quantified comparison, UNIQUE (over the result's records, read once per run) and
 // EXISTS (over the result's record count, per record when correlated).
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "base/io/I_Stream.h"
 #include "base/text/String.h"
@@ -305,6 +307,19 @@ ENode_Pred_Row_QuantCmp::~ENode_Pred_Row_QuantCmp() = default;
 void ENode_Pred_Row_QuantCmp::PreprocessSql(SqlEnvironment& environment)
 {
     ENode_Pred_Sql_OverRows::PreprocessSql(environment);
+    CheckSelectList(!mSubquery.get_BindsNamesAtRun());
+}
+
+void ENode_Pred_Row_QuantCmp::Refreshed()
+{
+    // The select list of a block that binds its names at the run has the types of
+    // this run's columns now.
+    if (mSubquery.get_BindsNamesAtRun())
+        CheckSelectList(true);
+}
+
+void ENode_Pred_Row_QuantCmp::CheckSelectList(bool typesBound) const
+{
     auto* select = dynamic_cast<Node_QuerySelect*>(get_Query().get());
     if (!select)
         throw xCardinalitySQLError(kErrCardinalityViolation);
@@ -318,7 +333,7 @@ void ENode_Pred_Row_QuantCmp::PreprocessSql(SqlEnvironment& environment)
         const auto* expression = dynamic_cast<const SelectList_Elem_Expr*>(element.get());
         if (!expression || !expression->mExpr)
             throw xCardinalitySQLError(kErrCardinalityViolation);
-        if (expression->mExpr->get_ResultType() != mRow->get_ItemAt(i)->get_ResultType())
+        if (typesBound && expression->mExpr->get_ResultType() != mRow->get_ItemAt(i)->get_ResultType())
             throw xCardinalitySQLError(kErrCardinalityViolation);
     }
 }
@@ -400,13 +415,17 @@ void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
 {
     mPending = true;
     mCorrelated = false;
+    mUndecided = nullptr;
     mOuterTables = nullptr;
     mOuterTableCount = 0;
+    mEnclosingTableCount = 0;
     if (!mSubquery.get_Query())
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     try
     {
         mSubquery.Prepare(environment);
+        if (mSubquery.get_BindsNamesAtRun())
+            mUndecided = std::make_unique<SqlEnvironment>(environment);
         return;
     }
     catch (const xException&)
@@ -414,27 +433,46 @@ void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
         // Taken to name columns of the outer query: tried again where they are in
         // scope; an error now is the subquery's own.
     }
-    mSubquery.PrepareCorrelated(environment);
-    mOuterTables = environment.mTables;
+    PrepareCorrelated(environment);
+}
+
+void ENode_Pred_Exists::PrepareCorrelated(const SqlEnvironment& outer)
+{
+    mSubquery.PrepareCorrelated(outer);
+    mOuterTables = outer.mTables;
     mOuterTableCount = static_cast<uint16_t>(mOuterTables ? mOuterTables->get_Count() : 0);
+    mEnclosingTableCount = static_cast<uint16_t>(std::min<uint32_t>(outer.mOuterTableCount, mOuterTableCount));
     mCorrelated = true;
 }
 
 int32_t ENode_Pred_Exists::long_val(uint32_t recId)
 {
     mIsNull = false;
+    if (!mCorrelated && mPending)
+    {
+        try
+        {
+            mAnswer = mSubquery.Run()->get_RecordCount() != 0;
+            mPending = false;
+            mUndecided = nullptr;
+        }
+        catch (const xException&)
+        {
+            if (!mUndecided)
+                throw;
+            // Names bound at this run were not all the subquery's own, as a failed
+            // preparation would have shown.
+            const std::unique_ptr<SqlEnvironment> outer = std::move(mUndecided);
+            PrepareCorrelated(*outer);
+        }
+    }
     if (mCorrelated)
     {
-        for (uint32_t i = 1; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
+        for (uint32_t i = mEnclosingTableCount + 1u; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
             if (const smart_ptr<TableOrAlias>& entry = mOuterTables->get_ItemAt(i))
                 if (entry->get_Table())
                     entry->get_Table()->put_RecID(recId);
         mAnswer = mSubquery.Run()->get_RecordCount() != 0;
-    }
-    else if (mPending)
-    {
-        mAnswer = mSubquery.Run()->get_RecordCount() != 0;
-        mPending = false;
     }
     return mAnswer ? 1 : 0;
 }

@@ -48,7 +48,13 @@ void* ENode_QExpr::QueryInterface(uint32_t id) const
 
 I_ENode::ResultType ENode_QExpr::get_ResultType() const
 {
-    return mSelectElement && mSelectElement->mExpr ? mSelectElement->mExpr->get_ResultType() : kResult_Unknown;
+    if (!mSelectElement || !mSelectElement->mExpr)
+        return kResult_Unknown;
+    // A block over one view or derived table knows the types of its columns once it
+    // has run; the run's value is the one the next read of this run takes.
+    if (mSelectElement->mExpr->get_ResultType() == kResult_Unknown && BindsNamesAtRun(mQuery.get()))
+        const_cast<ENode_QExpr*>(this)->ReadValue();
+    return mSelectElement->mExpr->get_ResultType();
 }
 
 const I_Value* ENode_QExpr::ReadValue()
@@ -124,7 +130,7 @@ void ENode_QExpr::PreprocessSql(SqlEnvironment& environment)
         mOwnEnvironment = MakeSubqueryEnvironment(environment);
     }
     if (mQuery)
-        mQuery->PreprocessSql(*mOwnEnvironment);
+        PrepareInOwnEnvironment(*mQuery, *mOwnEnvironment, environment);
     mPrepared = true;
 
     auto* select = dynamic_cast<Node_QuerySelect*>(mQuery.get());

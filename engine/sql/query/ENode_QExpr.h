@@ -50,7 +50,8 @@ public:
     void* QueryInterface(uint32_t id) const override;
 
     // 0 until a preparation accepted the select list; then the type of its one
-    // expression.
+    // expression, which a block that binds its names at its run knows only once it
+    // has run (it is run when asked).
     ResultType get_ResultType() const override;
     bool is_const() const override { return false; }
     // The one value of the result (the record id is ignored); 0 and no text when it

@@ -134,7 +134,7 @@ void Node_Table_NonJoin::PreprocessSql_Query(SqlEnvironment& environment)
     mQuery->mEnvironment = MakeSubqueryEnvironment(environment).release();
     mQuery->mEnvironment->mBoundValues = environment.mBoundValues;
     mDerivedApart = true;
-    mQuery->PreprocessSql(*mQuery->mEnvironment);
+    PrepareInOwnEnvironment(*mQuery, *mQuery->mEnvironment, environment);
 }
 
 uint32_t Node_Table_NonJoin::get_JoinColumnIndex() const

@@ -6,6 +6,9 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_ParameterDef.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/Node_QuerySelect.h"
+#include "engine/sql/query/Node_QueryTRef.h"
+#include "engine/sql/query/Node_RelationalAlgebra.h"
 
 namespace qmx
 {
@@ -15,7 +18,25 @@ namespace zsql
 namespace
 {
 constexpr uint32_t kErrSyntaxOrAccess = 0x42000; // ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
-}
+
+// Names the WITH statement being prepared in an environment while it lives; the mark
+// does not outlive a preparation, as in the statement's environment.
+class WithNamed
+{
+public:
+    WithNamed(SqlEnvironment& environment, Node_QueryWith* with) : mEnvironment(environment)
+    {
+        mEnvironment.mCurrentWith = with;
+    }
+    ~WithNamed() { mEnvironment.mCurrentWith = nullptr; }
+    WithNamed(const WithNamed&) = delete;
+    WithNamed& operator=(const WithNamed&) = delete;
+
+private:
+    SqlEnvironment& mEnvironment;
+};
+
+} // namespace
 
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer)
 {
@@ -34,6 +55,23 @@ std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& ou
     return environment;
 }
 
+void PrepareInOwnEnvironment(Node_QueryExpr& query, SqlEnvironment& own, const SqlEnvironment& outer)
+{
+    const WithNamed named(own, outer.mCurrentWith);
+    query.PreprocessSql(own);
+}
+
+bool BindsNamesAtRun(const Node_QueryExpr* query)
+{
+    if (const auto* block = dynamic_cast<const Node_QuerySelect*>(query))
+        return block->mTableExpression && block->mTableExpression->mFromQueryDeferred;
+    if (const auto* operation = dynamic_cast<const Node_RelationalAlgebra*>(query))
+        return BindsNamesAtRun(operation->mLeft.get()) || BindsNamesAtRun(operation->mRight.get());
+    if (const auto* parenthesised = dynamic_cast<const Node_QueryTRef*>(query))
+        return BindsNamesAtRun(parenthesised->ParenthesisedQuery().get());
+    return false;
+}
+
 Subquery::Subquery(smart_ptr<Node_QueryExpr> query) : mQuery(std::move(query)) {}
 
 Subquery::~Subquery() = default;
@@ -44,7 +82,7 @@ void Subquery::Prepare(const SqlEnvironment& outer)
     mEnvironment = MakeSubqueryEnvironment(outer);
     if (!mQuery)
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
-    mQuery->PreprocessSql(*mEnvironment);
+    PrepareInOwnEnvironment(*mQuery, *mEnvironment, outer);
 }
 
 void Subquery::PrepareCorrelated(const SqlEnvironment& outer)

@@ -31,6 +31,17 @@ class SqlEnvironment;
 // A new environment for a subquery of the statement prepared in `outer`.
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer);
 
+// Prepares the query in `own`, the environment of its own made for a subquery of the
+// statement prepared in `outer`, where the names of the WITH statement being
+// prepared are known while it is; the FROM items that name it hold it then.
+void PrepareInOwnEnvironment(Node_QueryExpr& query, SqlEnvironment& own, const SqlEnvironment& outer);
+
+// Whether a block of the prepared query, or of an operand of its set operations,
+// reads one view or derived table and so binds its names only when it runs: its
+// preparation cannot tell whether they are all its own, nor the types of its select
+// list.
+bool BindsNamesAtRun(const Node_QueryExpr* query);
+
 class Subquery
 {
 public:
@@ -39,9 +50,10 @@ public:
     explicit Subquery(smart_ptr<Node_QueryExpr> query);
     ~Subquery();
 
-    // Prepares the query in a new own environment (the one before is deleted).
-    // Without a query, xSyntaxOrAccessSQLError ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
-    // (0x42000); the query's own errors pass out.
+    // Prepares the query in a new own environment (the one before is deleted), where
+    // the names of the WITH statement being prepared are known too. Without a query,
+    // xSyntaxOrAccessSQLError ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION (0x42000);
+    // the query's own errors pass out.
     void Prepare(const SqlEnvironment& outer);
     // The same in a copy of the outer environment, where the columns of the outer
     // query's tables can be named; they read the current record of their table,
@@ -56,6 +68,7 @@ public:
 
     const smart_ptr<Node_QueryExpr>& get_Query() const { return mQuery; }
     bool get_IsPrepared() const { return mEnvironment != nullptr; }
+    bool get_BindsNamesAtRun() const { return BindsNamesAtRun(mQuery.get()); }
 
 private:
     smart_ptr<Node_QueryExpr> mQuery;

@@ -5,6 +5,7 @@
 #include "engine/sql/query/ENode_Pred_Primary_Sql.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -232,6 +233,9 @@ TEST_F(SqlPredicateTest, Exists)
         {"EXISTS (SELECT v FROM u WHERE v = t.a AND w > 15)", {2}},
         {"EXISTS (SELECT v FROM u WHERE v = a) OR a = 4", {1, 2, 4}},
         {"EXISTS (SELECT v FROM d WHERE v = a AND w IS NULL)", {2}},
+        // Nested: the inner subquery moves only the tables of the query around it.
+        {"EXISTS (SELECT * FROM u WHERE EXISTS (SELECT * FROM n WHERE n.v = t.a))", {1}},
+        {"EXISTS (SELECT * FROM u WHERE u.w = t.b AND EXISTS (SELECT * FROM n WHERE n.v = u.v))", {1}},
     });
     CheckRefused({
         // A real error is the one the retry among the outer tables raises.
@@ -400,6 +404,150 @@ TEST_F(SqlPredicateTest, IsTestsAreNeverUnknown)
         {"(a > 2 AND b > 20) IS UNKNOWN", {4, 5}},
         {"(a IN (SELECT v FROM u)) IS NOT TRUE", {3, 4, 5}},
     });
+}
+
+// A subquery over a view, a derived table or a WITH name binds its names only when it
+// runs; it answers as the same subquery over a stored table holding the same rows,
+// run after run, and is refused with the same error. Only EXISTS may name the outer
+// query's columns.
+TEST_F(SqlPredicateTest, ASubqueryOverAViewADerivedTableOrAWithNameAnswersAsOverAStoredTable)
+{
+    mDatabase->SqlExecute(String("CREATE VIEW vu AS SELECT v, w FROM u WHERE v < 5"), smart_ptr<zsql::ValueList>());
+    MakeTable("su", {"v", "w"}, {{1, 10}, {2, 21}});
+    const struct
+    {
+        const char* with;
+        const char* from;
+        const char* name;
+    } sources[] = {
+        {"", "su", "su"},
+        {"", "vu", "vu"},
+        {"", "(SELECT v, w FROM u WHERE v < 5) AS du", "du"},
+        {"WITH wu (v, w) AS (SELECT v, w FROM u WHERE v < 5) ", "wu", "wu"},
+        {"WITH wu (v, w) AS (SELECT v, w FROM u WHERE v < 5) ", "(SELECT v, w FROM wu) AS dw", "dw"},
+    };
+    // $ stands for the source in FROM, @ for its name. The first column of each
+    // record, then the second when there is one (-1 for NULL).
+    const struct
+    {
+        const char* text;
+        Ids answer;
+    } cases[] = {
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM $ WHERE @.v = t.a)", {1, 2}},
+        {"SELECT id FROM t WHERE NOT EXISTS (SELECT v FROM $ WHERE v = a)", {3, 4, 5}},
+        {"SELECT id FROM t WHERE EXISTS (SELECT v FROM $ WHERE @.w = t.b AND @.v = t.a) OR id = 4", {1, 4}},
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM $ WHERE v = 2) AND a < 3", {1, 2}},
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM $ WHERE v = 9)", {}},
+        {"SELECT id FROM t WHERE a IN (SELECT v FROM $)", {1, 2}},
+        {"SELECT id FROM t WHERE a NOT IN (SELECT v FROM $ WHERE w > 15)", {1, 3, 4}},
+        {"SELECT id FROM t WHERE a = ANY (SELECT v FROM $)", {1, 2}},
+        {"SELECT id FROM t WHERE a > ALL (SELECT v FROM $)", {3, 4}},
+        {"SELECT id FROM t WHERE b > (SELECT w FROM $ WHERE v = 2)", {3, 5}},
+        {"SELECT id, (SELECT w FROM $ WHERE v = 1) FROM t WHERE id < 3", {1, 10, 2, 10}},
+        // The outer query over the source, the subquery naming its columns.
+        {"SELECT v FROM $ WHERE EXISTS (SELECT * FROM t WHERE t.a = @.v AND t.b > 15)", {2}},
+    };
+    const auto statement = [](std::string text, const auto& source)
+    {
+        for (const auto& [mark, by] : {std::pair<char, const char*>{'$', source.from}, {'@', source.name}})
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + std::strlen(by)))
+                text.replace(at, 1, by);
+        return source.with + text;
+    };
+    const auto answer = [&](const std::string& text)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
+        Ids cells;
+        if (cursor && cursor->get_RecordCount() > 0)
+            for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+                for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
+                {
+                    const smart_ptr<I_Value> value = cursor->get_Field(i)->get_Value();
+                    cells.push_back(value->get_IsNull() ? -1 : value->get_LLong());
+                }
+        return cells;
+    };
+    for (const auto& c : cases)
+        for (const auto& source : sources)
+        {
+            const std::string text = statement(c.text, source);
+            SCOPED_TRACE(text);
+            try
+            {
+                EXPECT_EQ(c.answer, answer(text));
+                EXPECT_EQ(c.answer, answer(text)) << "run again";
+            }
+            catch (const xException& e)
+            {
+                ADD_FAILURE() << "error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+
+    // Refused over every source alike (over a stored table when prepared, over the
+    // others when the names are bound at the run), twice.
+    const struct
+    {
+        const char* text;
+        uint32_t code;
+    } refused[] = {
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM $ WHERE @.v = nope.a)", 0x70507},
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM $ WHERE v = nope)", 0x51500},
+        {"SELECT id FROM t WHERE a IN (SELECT v FROM $ WHERE @.w = t.b)", 0x70507},
+        {"SELECT id FROM t WHERE a = ANY (SELECT v FROM $ WHERE w = t.b)", 0x70507},
+        {"SELECT id FROM t WHERE a = ANY (SELECT 'z' FROM $)", 0x21000},
+        {"SELECT id, (SELECT w FROM $ WHERE v = t.a) FROM t", 0x70507},
+    };
+    for (const auto& c : refused)
+        for (const auto& source : sources)
+        {
+            const std::string text = statement(c.text, source);
+            SCOPED_TRACE(text);
+            for (int run = 0; run < 2; ++run)
+            {
+                try
+                {
+                    answer(text);
+                    ADD_FAILURE() << "no error";
+                }
+                catch (const xException& e)
+                {
+                    EXPECT_EQ(c.code, e.get_ErrorCode()) << std::hex << e.get_ErrorCode();
+                }
+            }
+        }
+}
+
+// A pooled EXISTS over a view keeps what its first run decided: the correlated one
+// still runs for every record, the other once, and both read the view as it is at
+// each run.
+TEST_F(SqlPredicateTest, APooledExistsOverAViewKeepsItsCorrelation)
+{
+    mDatabase->SqlExecute(String("CREATE VIEW vu AS SELECT v, w FROM u WHERE v < 5"), smart_ptr<zsql::ValueList>());
+    const struct
+    {
+        const char* text;
+        int32_t added;
+        Ids before;
+        Ids after;
+    } cases[] = {
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM vu WHERE vu.v = t.a) AND id < ?", 3, {1, 2}, {1, 2, 3}},
+        {"SELECT id FROM t WHERE EXISTS (SELECT * FROM vu WHERE v = 4) AND id < ?", 4, {}, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto run = [&] {
+            return IdsOf(
+                mDatabase->SqlSelect(String(c.text), kLocation, kLock, kDirection, test::Longs(*mDatabase, {9})));
+        };
+        EXPECT_EQ(c.before, run());
+        const std::string insert = "INSERT INTO u (v, w) VALUES (" + std::to_string(c.added) + ", 0)";
+        mDatabase->SqlExecute(String(insert.c_str()), smart_ptr<zsql::ValueList>());
+        const int64_t reused = test::Counter(*mDatabase, Db_Statistics::kPoolUsage);
+        EXPECT_EQ(c.after, run());
+        EXPECT_EQ(reused + 1, test::Counter(*mDatabase, Db_Statistics::kPoolUsage)) << "taken from the pool";
+    }
 }
 
 } // namespace
