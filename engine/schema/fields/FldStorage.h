@@ -80,6 +80,9 @@ public:
     uint16_t get_Index() const override;
     void OnDropField() override { ThrowOut(); }
     smart_ptr<I_LogicalFile> get_File() const override { return mFile; }
+    // The column file, uncounted, or null: what the storage masters read and write
+    // one value at a time.
+    I_LogicalFile* get_ColumnFile() const { return mFile.get(); }
     smart_ptr<I_LogicalFile> get_File2() const override { return mFile2; }
     smart_ptr<FileOfBits> get_NullFile() const override { return mNullFile; }
     void MakeNullable() override;

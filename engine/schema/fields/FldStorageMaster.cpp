@@ -23,11 +23,17 @@ constexpr uint32_t kErrFieldWrongLength = 0x9952C; // ERR_INTERNAL_FIELD_WRONG_L
 // The bytes of the Fixed Binary length in front of the data.
 constexpr uint32_t kLengthBytes = 2;
 
+// Where the slot of `recId` starts in a column of `w`-byte slots.
+uint64_t SlotStart(uint32_t recId, uint32_t w)
+{
+    return uint64_t(recId - 1) * w;
+}
+
 // The column positioned on the slot of `recId`.
 I_LogicalFile& PositionedColumn(FldStorage& storage, uint32_t recId, uint32_t w)
 {
-    I_LogicalFile& column = *storage.get_File();
-    column.put_Pos(uint64_t(recId - 1) * w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    column.put_Pos(SlotStart(recId, w));
     return column;
 }
 
@@ -104,8 +110,8 @@ template <class NullPolicy> I_FldStorageMaster* StoredMaster(uint32_t type, FldS
 uint32_t policyFileYes::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
-    column.Read(reinterpret_cast<char*>(value.begin()), w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    column.Read(reinterpret_cast<char*>(value.begin()), SlotStart(recId, w), w);
     if (column.get_NeedByteSwap())
         value.SwapBytes();
     return w;
@@ -116,16 +122,16 @@ uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value
     const uint32_t w = value.get_StorageSize();
     if (w == 0)
         return 0;
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
     if (column.get_NeedByteSwap())
     {
         const smart_ptr<I_Value> swapped = value.Clone(true);
         swapped->SwapBytes();
-        column.Write(reinterpret_cast<const char*>(swapped->begin()), w);
+        column.Write(reinterpret_cast<const char*>(swapped->begin()), SlotStart(recId, w), w);
     }
     else
     {
-        column.Write(reinterpret_cast<const char*>(value.begin()), w);
+        column.Write(reinterpret_cast<const char*>(value.begin()), SlotStart(recId, w), w);
     }
     return w;
 }
@@ -133,7 +139,7 @@ uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value
 uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
-    PositionedColumn(storage, recId, w).Read(reinterpret_cast<char*>(value.begin()), w);
+    storage.get_ColumnFile()->Read(reinterpret_cast<char*>(value.begin()), SlotStart(recId, w), w);
     static_cast<Value_string&>(value).LocateEnd();
     return w;
 }
@@ -146,10 +152,10 @@ uint32_t policyFileYes_Str::Write(FldStorage& storage, uint32_t recId, const I_V
     if (w == 0)
         return 0;
     const uint32_t text = value.get_ByteLength() < w ? value.get_ByteLength() : w;
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
-    const uint64_t start = column.get_Pos();
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    const uint64_t start = SlotStart(recId, w);
     if (text != 0)
-        column.Write(reinterpret_cast<const char*>(value.begin()), text);
+        column.Write(reinterpret_cast<const char*>(value.begin()), start, text);
     if (text < w)
         column.FillBy(start + text, w - text, 0);
     return w;
