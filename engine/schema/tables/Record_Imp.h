@@ -53,6 +53,7 @@ protected:
     {
         return fields ? *fields : mFields;
     }
+    const FieldExArray& get_Fields() const { return mFields; }
 
 private:
     I_TableEx* mTable;
