@@ -68,6 +68,10 @@ public:
     virtual void UndoInsert() = 0;
     virtual void UndoUpdate() = 0;
     virtual void UndoDelete() = 0;
+    // The field list itself, in column order with the built-in fields first, for the
+    // walks over every field that a record change makes; it holds while no field is
+    // added, put in place, taken out or reordered.
+    virtual const FieldExArray& get_Fields() const = 0;
 };
 
 } // namespace qmx

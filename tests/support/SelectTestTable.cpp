@@ -58,6 +58,7 @@ public:
     void UndoInsert() override { UnexpectedCall("SelectTestRecord::UndoInsert"); }
     void UndoUpdate() override { UnexpectedCall("SelectTestRecord::UndoUpdate"); }
     void UndoDelete() override { UnexpectedCall("SelectTestRecord::UndoDelete"); }
+    const FieldExArray& get_Fields() const override { return mFields; }
 
 private:
     ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{4, true};

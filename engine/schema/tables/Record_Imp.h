@@ -44,6 +44,7 @@ public:
     uint32_t get_FieldsVersion() const override { return mFieldsVersion; }
     void SetBlank(EValueAccess access) override;
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
+    const FieldExArray& get_Fields() const override { return mFields; }
 
 protected:
     // The number of built-in fields at the head of the list.
@@ -53,7 +54,6 @@ protected:
     {
         return fields ? *fields : mFields;
     }
-    const FieldExArray& get_Fields() const { return mFields; }
 
 private:
     I_TableEx* mTable;
