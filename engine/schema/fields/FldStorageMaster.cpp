@@ -194,21 +194,21 @@ uint32_t policyFileYes_Len2::Write(FldStorage& storage, uint32_t recId, const I_
 
 uint32_t policyFileYes_Bit::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get());
+    FileOfBits* bits = storage.get_BitFile();
     value.put_Boolean(bits && bits->Get(recId));
     return 1;
 }
 
 uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
 {
-    if (FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get()))
+    if (FileOfBits* bits = storage.get_BitFile())
         bits->Set(recId, !value.get_IsNull() && value.get_Boolean());
     return 1;
 }
 
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
+    VarCharFile* file = storage.get_VarCharFile();
     const Value_string* text = dynamic_cast<const Value_string*>(&value);
     const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
     const uint32_t allocated = value.get_Allocated();
@@ -220,7 +220,7 @@ uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Valu
 
 uint32_t policyFileYes_VarChar::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
 {
-    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
+    VarCharFile* file = storage.get_VarCharFile();
     return file ? file->WriteRecord(recId, reinterpret_cast<const char*>(value.begin()), value.get_ByteLength()) : 0;
 }
 
