@@ -68,6 +68,13 @@ public:
     // collator's order of the texts wherever the padded prefixes differ. The bytes
     // written; 0 when the collator makes no sort keys.
     virtual int32_t getSortKeyPrefix(const UChar*, int32_t, uint8_t*, int32_t) const { return 0; }
+    // A cheaper key of the same kind for texts of simple characters: at most
+    // `capacity` bytes, one a character, each the rank of the character's primary
+    // weight among those of the simple characters (1 the lowest). Two such keys,
+    // each padded with zero bytes to the capacity, order two texts as this collator
+    // does wherever they differ; they are never compared with getSortKeyPrefix's. The
+    // bytes written; -1 when a unit of the text is not simple (here always).
+    virtual int32_t getPrimaryRanks(const UChar*, int32_t, uint8_t*, int32_t) const { return -1; }
     // The whole sort key of the text, ending in its one zero byte: the bytewise order
     // of two whole keys is this collator's order of the texts, and the keys are equal
     // where it finds the texts equal. The key's length in bytes; when that is more than

@@ -18,7 +18,6 @@ namespace
 // Room for the longest text any UTF-16 reader narrows (u_utof's 40) and the zero.
 constexpr int32_t kNarrowSize = 41;
 
-constexpr int32_t kLongDigits = 11;
 constexpr int32_t kULongDigits = 10;
 constexpr int32_t kLLongDigits = 20;
 constexpr int32_t kDoubleDigits = 40;
@@ -137,7 +136,7 @@ int32_t u_utol(const UChar* text)
     if (!text)
         return 0;
     char narrow[kNarrowSize];
-    Narrow(text, kLongDigits, narrow);
+    Narrow(text, kLongParsedUnits, narrow);
     return za_atol(narrow);
 }
 

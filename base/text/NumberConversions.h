@@ -54,6 +54,7 @@ char* za_ulltoa(uint64_t value, char* buffer);
 // them like the 8-bit readers. The writers widen the 8-bit text with pzu_a2u,
 // terminated, and return a pointer to the terminating zero. Both need the text
 // routines of a loaded library.
+constexpr int32_t kLongParsedUnits = 11; // the most characters u_utol reads
 int32_t u_utol(const UChar* text);
 uint32_t u_ustoul(const UChar* text);
 double u_utof(const UChar* text);

@@ -687,7 +687,11 @@ bool Value_string::UnitsPrefix(const UChar* units, int32_t count, SortKeyPrefix&
     prefix = SortKeyPrefix();
     I_Collator* collator = Collator();
     uint8_t bytes[16] = {};
-    if (!collator || collator->getSortKeyPrefix(units, count, bytes, 16) <= 0)
+    if (!collator)
+        return false;
+    if (collator->getPrimaryRanks(units, count, bytes, 16) >= 0)
+        prefix.kind = SortKeyPrefix::kPrimaryRanks;
+    else if (collator->getSortKeyPrefix(units, count, bytes, 16) <= 0)
         return false;
     for (int i = 0; i < 8; ++i)
     {
@@ -737,6 +741,10 @@ int32_t Value_string::CompareToIndexValue(const smart_ptr<const I_Value>& value,
         nv = std::min(nv, limit);
         nk = std::min(nk, limit);
     }
+    // The same units are the same text under every collator: a look-up that finds
+    // its text asks the collator nothing about it.
+    if (nv == nk && std::char_traits<char16_t>::compare(v, k, size_t(nv)) == 0)
+        return 0;
     return Sign(pzu_strcoll_uu(v, nv, k, nk, Collator()));
 }
 

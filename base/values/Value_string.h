@@ -122,11 +122,12 @@ public:
     void SetupConversionFlag() const;
     // The collator of the value's localizable (not owned); none without one.
     I_Collator* get_Collator() const { return Collator(); }
-    // The prefix of the collator's sort key (I_Collator::getSortKeyPrefix): of a
-    // stored key (the text that CompareIndexValues reads), and of a value as
-    // CompareToIndexValue reads it. Where the prefixes of a value and a key differ,
-    // their order is that of CompareToIndexValue on whole texts. False, with zeros,
-    // when the value has no collator of its own or the collator makes no sort keys.
+    // The prefix of the collator's sort key (I_Collator::getPrimaryRanks, else
+    // I_Collator::getSortKeyPrefix): of a stored key (the text that CompareIndexValues
+    // reads), and of a value as CompareToIndexValue reads it. Where the prefixes of a
+    // value and a key order them (SortKeyPrefix::Orders), their order is that of
+    // CompareToIndexValue on whole texts. False, with zeros, when the value has no
+    // collator of its own or the collator makes no sort keys.
     bool IndexKeyPrefix(const void* key, SortKeyPrefix& prefix) const;
     bool ValuePrefix(const I_Value& value, SortKeyPrefix& prefix) const;
     // The collator's whole sort key (I_Collator::getSortKey) of a value's units as

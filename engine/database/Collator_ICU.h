@@ -39,9 +39,24 @@ public:
     int32_t getSortKeyPrefix(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
     // ICU's whole sort key (ucol_getSortKey); 0 without a handle.
     int32_t getSortKey(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
+    // The simple characters are the ASCII ones that take part in no tailored string
+    // of ASCII characters alone, such as a contraction "ch" (ICU's root collation has
+    // no contraction of ASCII characters alone), that carry a primary weight under
+    // the present attributes (not ignorable, not shifted) and that are not digits
+    // under numeric collation. Over such texts the primary weights are the
+    // characters' own, one after the other, so comparing their ranks compares the
+    // texts' primary levels, which ICU compares first at any strength. The ranks
+    // follow the primary bytes of each character's own sort key; when one
+    // character's bytes begin another's (an expansion), no character is simple.
+    // Made on first use and again after an attribute other than the strength is set.
+    int32_t getPrimaryRanks(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override;
 
 private:
+    void MakePrimaryRanks() const;
+
     UCollator* mCollator;
+    mutable bool mRanksMade = false;
+    mutable uint8_t mRanks[128] = {}; // 0: not a simple character
 };
 
 } // namespace qmx

@@ -9,12 +9,16 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include "base/errors/xException.h"
 #include "base/text/Converters.h"
+#include "base/text/I_Converter.h"
+#include "base/text/I_Localizable.h"
 #include "base/text/NumberConversions.h"
+#include "base/text/TextRoutines.h"
 #include "engine/index/text/UnitText.h"
 
 namespace qmx
@@ -68,6 +72,41 @@ smart_ptr<I_String> NewString(const UChar* text, int32_t length)
     return smart_ptr<I_String>(new String_ICU(text, length));
 }
 
+// Whether the converter turns every ASCII byte into the unit of the same value.
+bool KeepsAscii(const I_Converter* converter)
+{
+    if (!converter)
+        return false;
+    const int32_t type = converter->getType();
+    return type == UCNV_UTF8 || type == UCNV_US_ASCII || type == UCNV_LATIN_1;
+}
+
+I_Converter* DefaultConverter()
+{
+    const smart_ptr<I_Localizable> system = GetLocalizableSys();
+    return system ? system->get_IOConverter() : nullptr;
+}
+
+// A new[] copy of a non-empty text of ASCII bytes (length -1: up to its zero)
+// widened unit by unit, with its length; null for any other text.
+UChar* WidenedAscii(const char* text, int32_t& length)
+{
+    if (!text || length < -1)
+        return nullptr;
+    const size_t count = length == -1 ? std::strlen(text) : size_t(length);
+    if (count == 0 || count >= size_t(INT32_MAX))
+        return nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return nullptr;
+    UChar* buffer = new UChar[count + 1];
+    for (size_t i = 0; i < count; ++i)
+        buffer[i] = static_cast<UChar>(static_cast<unsigned char>(text[i]));
+    buffer[count] = 0;
+    length = static_cast<int32_t>(count);
+    return buffer;
+}
+
 } // namespace
 
 UChar* AllocByCopyU(const UChar* text, int32_t& length)
@@ -104,14 +143,31 @@ String_ICU::String_ICU(const UChar* text, int32_t length)
 
 String_ICU::String_ICU(const char* text, int32_t length, const char* encoding)
 {
+    // Most texts made from bytes are ASCII names and keys in the default encoding:
+    // they are widened without a conversion.
+    if (!encoding && AdoptAscii(text, length, DefaultConverter()))
+        return;
     StToUTF16 converted(text, length, encoding);
     AdoptCopy(converted.u_str(), converted.length());
 }
 
 String_ICU::String_ICU(const char* text, int32_t length, I_Converter* converter)
 {
+    if (AdoptAscii(text, length, converter))
+        return;
     StToUTF16 converted(text, length, converter);
     AdoptCopy(converted.u_str(), converted.length());
+}
+
+bool String_ICU::AdoptAscii(const char* text, int32_t length, const I_Converter* converter)
+{
+    if (!KeepsAscii(converter))
+        return false;
+    UChar* buffer = WidenedAscii(text, length);
+    if (!buffer)
+        return false;
+    Adopt(buffer, length + 1, length);
+    return true;
 }
 
 String_ICU::String_ICU(int32_t capacity, UChar fill, int32_t count)
@@ -133,7 +189,8 @@ String_ICU::String_ICU(const String_ICU& other) : I_String()
 
 String_ICU::~String_ICU()
 {
-    delete[] mBuffer;
+    if (mBuffer != mInline)
+        delete[] mBuffer;
     delete[] mBufferA;
 }
 
@@ -147,13 +204,24 @@ void String_ICU::AdoptCopy(const UChar* text, int32_t length)
 {
     if (!text)
         return;
+    if (length < 0)
+        length = u_strlen(text);
+    if (length < kInlineUnits)
+    {
+        // The text may lie in the room itself.
+        u_memmove(mInline, text, length);
+        mInline[length] = 0;
+        Adopt(mInline, length + 1, length);
+        return;
+    }
     UChar* buffer = AllocByCopyU(text, length);
     Adopt(buffer, length + 1, length);
 }
 
 void String_ICU::Adopt(UChar* buffer, int32_t capacity, int32_t length)
 {
-    delete[] mBuffer;
+    if (mBuffer != mInline)
+        delete[] mBuffer;
     mBuffer = buffer;
     mCapacity = capacity;
     mLength = length;
@@ -319,6 +387,13 @@ void String_ICU::ReleaseBufferU(int32_t length)
 UChar* String_ICU::GetBufferOwnershipU()
 {
     UChar* buffer = mBuffer;
+    if (buffer == mInline)
+    {
+        buffer = new (std::nothrow) UChar[size_t(mCapacity)];
+        if (!buffer)
+            return nullptr;
+        u_memcpy(buffer, mInline, mLength + 1);
+    }
     mBuffer = nullptr;
     mCapacity = 0;
     mLength = 0;

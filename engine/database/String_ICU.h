@@ -9,6 +9,10 @@
 // Growth: whenever a change needs more room than the buffer has, the new capacity
 // is new length + extra + 1, where extra is 16 up to a new length of 15 and a
 // quarter of the new length beyond, so that runs of appends reallocate rarely.
+//
+// A copied text that fits in kInlineUnits units (the zero included) is kept in the
+// object itself, so that making a short string costs one allocation, not two; the
+// capacity stays the one above, and only a buffer of its own is freed or handed out.
 #pragma once
 
 #include <cstdint>
@@ -154,6 +158,12 @@ private:
     void AdoptCopy(const UChar* text, int32_t length);
     // Takes over a new[] buffer holding `length` units and a zero in `capacity` units.
     void Adopt(UChar* buffer, int32_t capacity, int32_t length);
+    // A non-empty text of ASCII bytes (length -1: up to its zero) that `converter`
+    // would turn into the units of the same values, widened into the buffer as
+    // AdoptCopy would hold its conversion; false, changing nothing, for any other.
+    bool AdoptAscii(const char* text, int32_t length, const I_Converter* converter);
+
+    static constexpr int32_t kInlineUnits = 24;
 
     UChar* mBuffer = nullptr;
     int32_t mCapacity = 0;
@@ -162,6 +172,7 @@ private:
     // GetBufferOwnershipA or destruction; mBufferASize bytes long.
     mutable char* mBufferA = nullptr;
     mutable int32_t mBufferASize = 0;
+    UChar mInline[kInlineUnits];
 };
 
 } // namespace qmx

@@ -111,6 +111,8 @@ public:
     // Deletes the attached sort map's storage and drops it.
     virtual void ThrowOutIndex2(I_Field* field) = 0;
     virtual Index_Statistics* get_Statistics() = 0;
+    // The records of FindStartsWith in index order; null from the other kinds.
+    virtual smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) = 0;
 };
 
 } // namespace qmx

@@ -221,7 +221,7 @@ bool Index_Imp::AddPair_on_locked(const smart_ptr<const I_Value>& value, uint32_
     TIndexContext context(value, recID);
     context.create = true;
     FindPageToAdd(context);
-    mDataPage->UpgradeLockToWrite();
+    // The page's add marks each page it writes, when it writes it.
     mDataPage->AddPair(context);
     // A pair stored twice would count its record twice.
     if (context.pairExisted)
@@ -257,7 +257,6 @@ bool Index_Imp::DeletePair_on_locked(const smart_ptr<const I_Value>& value, uint
     TIndexContext context(value, recID);
     if (!FindPage(context))
         throw xIndexError(kErrIndexCorrupted, mName.c_str());
-    mDataPage->UpgradeLockToWrite();
     mDataPage->DeletePair(context);
     if (context.distinctChanged && mDistinctCount != 0)
     {

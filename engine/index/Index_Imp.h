@@ -99,6 +99,8 @@ public:
     smart_ptr<I_Value> get_BaseValue() const override { return mBaseValue; }
     // The same value without a counted reference, for the comparisons of a search.
     const I_Value& BaseValue() const { return *mBaseValue; }
+    // get_NeedByteSwap without a virtual call, for the same comparisons.
+    bool NeedByteSwap() const { return LogicalFile_Imp::get_NeedByteSwap(); }
     bool get_IsStandalone() const override { return mStandalone; }
     void put_IsStandalone(bool standalone) override { mStandalone = standalone; }
     smart_ptr<I_Unknown> get_Index2() const override { return mIndex2; }
@@ -129,6 +131,7 @@ public:
     smart_ptr<ArraySet> FindFirstN(uint32_t n, EOffset offset) override;
     // Null: the text kinds search text.
     smart_ptr<BitSet> FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
+    smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) override;
     smart_ptr<BitSet> FindEndsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
     smart_ptr<BitSet> FindContains(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
     smart_ptr<BitSet> FindLike(const Predicate_Field& predicate, uint32_t maxRecID) override;
@@ -178,7 +181,10 @@ public:
     bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);
     // Makes the directory fit the data pages and remembers the positioned page;
     // every page search starts here. True when the directory now describes the page
-    // the data page object stands on.
+    // the data page object stands on. The page's fence is not read again when the
+    // last page search left the object on a page the directory knew and neither the
+    // object nor any page of the file has moved or been written since (look-ups one
+    // after another).
     bool PrepareDirectory();
     // A page object of this file marked its page dirty.
     void OnPageWritten(const Page& page);
@@ -246,6 +252,9 @@ private:
     // The positioned data page's fence into the directory, when the page object
     // stands on the page the inventory gives for its logical index (true then).
     bool RememberPositionedPage();
+    // After a page search: whether the directory knows the page it left the object
+    // on, with the counts that must not change for that to hold.
+    void NotePositionedPage();
     smart_ptr<I_Storage> get_Index2Storage() const;
     void DetachIndex2();
     smart_ptr<BitSet> FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID);
@@ -261,6 +270,15 @@ private:
     uint64_t mReserved64 = 0;
     uint32_t mReserved32 = 0;
     uint32_t mPageWrites = 0;
+    // What NotePositionedPage saw.
+    struct PositionedPage
+    {
+        bool known = false;
+        uint32_t logical = 0;
+        uint32_t moves = 0;
+        uint32_t pageWrites = 0;
+    };
+    PositionedPage mPositioned;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
     Index_Page_Tables mPageTables;

@@ -36,7 +36,26 @@ void Index_Imp::PositionDataPage(uint32_t logical)
 bool Index_Imp::PrepareDirectory()
 {
     mDirectory.EnsureSize(mCatalogCount, get_DataPageCount());
+    const PositionedPage seen = mPositioned;
+    mPositioned.known = false;
+    // Every write of a page moves the write count (and forgets the page's entry),
+    // every move of the object its move count: the entry still describes the page.
+    if (seen.known && seen.pageWrites == mPageWrites && seen.moves == mDataPage->get_MoveCount() &&
+        !mDataPage->get_IsUndefined() && seen.logical == mDataPage->get_LogicalIndex() &&
+        mDirectory.Known(seen.logical))
+        return true;
     return RememberPositionedPage();
+}
+
+void Index_Imp::NotePositionedPage()
+{
+    const uint32_t logical = mDataPage->get_LogicalIndex();
+    mPositioned.known = !mDataPage->get_IsUndefined() && IsGoodDataPageNumber(logical) &&
+                        mDirectory.Known(logical) &&
+                        get_InventoryPage()->get_LogicalToPhysical(logical) == mDataPage->get_PhysicalIndex();
+    mPositioned.logical = logical;
+    mPositioned.moves = mDataPage->get_MoveCount();
+    mPositioned.pageWrites = mPageWrites;
 }
 
 bool Index_Imp::RememberPositionedPage()
@@ -64,14 +83,11 @@ bool Index_Imp::RememberPositionedPage()
 
 bool Index_Imp::CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result)
 {
-    const Index_Page_Fence* known = mDirectory.Known(logical);
+    const Index_Page_Fence* known = mDirectory.Find(logical);
     if (!known)
         return false;
-    if (mDataPage->CompareFencePrefixes(context, logical, *known, result))
-        return true;
-    Index_Page_Fence fence;
-    mDirectory.Find(logical, fence);
-    result = mDataPage->CompareFence(context, fence);
+    if (!mDataPage->CompareFencePrefixes(context, logical, *known, result))
+        result = mDataPage->CompareFence(context, *known);
     return true;
 }
 
@@ -201,11 +217,16 @@ bool Index_Imp::FindPage(TIndexContext& context)
         if (context.compareResult == 0)
         {
             context.lowPage = context.highPage = current;
+            if (!context.create)
+                NotePositionedPage();
             return true;
         }
         OptimizeRange(context);
     }
     BinSearchPages(context);
+    // An add writes the page it found, so only a search notes it.
+    if (!context.create)
+        NotePositionedPage();
     return true;
 }
 
@@ -380,6 +401,11 @@ smart_ptr<ArraySet> Index_Imp::FindFirstN(uint32_t n, EOffset offset)
 }
 
 smart_ptr<BitSet> Index_Imp::FindStartsWith(const smart_ptr<const I_Value>&, uint32_t)
+{
+    return nullptr;
+}
+
+smart_ptr<ArraySet> Index_Imp::FindStartsWithAsArraySet(const smart_ptr<const I_Value>&)
 {
     return nullptr;
 }

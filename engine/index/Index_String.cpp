@@ -1,9 +1,11 @@
 #include "engine/index/Index_String.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/io/I_Property.h"
 #include "base/object/I_IndexStyle.h"
+#include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Range.h"
 #include "base/text/I_Localizable.h"
@@ -225,24 +227,44 @@ String Index_String::SplitToWords(const String& text)
     return words.empty() ? String() : String(words.data(), static_cast<int32_t>(words.size()));
 }
 
-smart_ptr<BitSet> Index_String::FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID)
+bool Index_String::SetStartsWithBookmarks(const smart_ptr<const I_Value>& value, TIndexSearchContext& context)
 {
     if (!value || value->get_IsNull() || get_DataPageCount() == 0)
-        return nullptr;
+        return false;
     // An empty prefix starts every value: the whole index is the range.
     const bool empty = value->get_Length() == 0;
     const Range range(true, empty ? nullptr : value, empty ? nullptr : value, true);
-    TIndexSearchContext context;
     context.compareLength = value->get_Length();
     {
         const PrimaryStrength primary(mCollator);
         SetBookmarks(range, context);
     }
-    if (context.estimate == 0)
+    return context.estimate != 0;
+}
+
+void Index_String::LoadStartingWith(const I_Value& value, TIndexSearchContext& context, Set& set)
+{
+    const Predicate_Field_StartsWith_Value predicate(value);
+    get_DataPage()->LoadIntoSet(set, context, kUnlimited, &predicate);
+}
+
+smart_ptr<BitSet> Index_String::FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID)
+{
+    TIndexSearchContext context;
+    if (!SetStartsWithBookmarks(value, context))
         return nullptr;
     smart_ptr<BitSet> set(new BitSet(maxRecID));
-    const Predicate_Field_StartsWith_Value predicate(*value);
-    get_DataPage()->LoadIntoSet(*set, context, kUnlimited, &predicate);
+    LoadStartingWith(*value, context, *set);
+    return set;
+}
+
+smart_ptr<ArraySet> Index_String::FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value)
+{
+    TIndexSearchContext context;
+    if (!SetStartsWithBookmarks(value, context))
+        return nullptr;
+    smart_ptr<ArraySet> set(new ArraySet(std::min(context.estimate, get_RecordCount())));
+    LoadStartingWith(*value, context, *set);
     return set;
 }
 

@@ -64,8 +64,10 @@ public:
     smart_ptr<I_IndexIterator> MakeNewIndexIterator() override;
 
     // The RecIDs of the values that start with the value's text; null without data
-    // pages or when no entry falls in the prefix's range.
+    // pages or when no entry falls in the prefix's range. As an array set, in index
+    // order (a word index gives a record once for each of its words that match).
     smart_ptr<BitSet> FindStartsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
+    smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>& value) override;
     // The RecIDs of the values that end with (contain) the value's text; null when
     // there is none. Counts "FIND VALUE".
     smart_ptr<BitSet> FindEndsWith(const smart_ptr<const I_Value>& value, uint32_t maxRecID) override;
@@ -93,6 +95,11 @@ public:
 
 private:
     void ApplyStyle(const smart_ptr<I_IndexStyle>& style);
+    // The ends of the range of the entries that may start with the value's text;
+    // false when there is none.
+    bool SetStartsWithBookmarks(const smart_ptr<const I_Value>& value, TIndexSearchContext& context);
+    // Adds the records of the range's entries that start with the value's text.
+    void LoadStartingWith(const I_Value& value, TIndexSearchContext& context, Set& set);
     // Calls `take`(first, length) for every kept word of the text in collation
     // order; false, with nothing called, when the text has no word.
     template <class Take> bool ForEachKeptWord(const String& text, Take take) const;

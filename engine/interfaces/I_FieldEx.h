@@ -18,6 +18,7 @@
 namespace qmx
 {
 
+class ArraySet;
 class Field_Statistics;
 class I_Constraint;
 class I_FldStorage;
@@ -96,6 +97,12 @@ public:
     // null for every other field.
     virtual smart_ptr<I_FieldEx> get_TmpKeyPartner() const = 0;
     virtual void put_TmpKeyPartner(smart_ptr<I_FieldEx> keyField) = 0;
+
+    // LIKE as an array set: true when FindLike would answer the pattern as a
+    // starts-with search of the field's value index, with the records found in index
+    // order in `found` (null: none); false leaves the search to FindLike.
+    virtual bool FindLikeAsArraySet(const smart_ptr<const I_Value>& pattern, uint16_t escape,
+                                    smart_ptr<ArraySet>& found) const = 0;
 };
 
 } // namespace qmx

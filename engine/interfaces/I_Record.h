@@ -15,6 +15,7 @@
 namespace qmx
 {
 
+class I_Field;
 class I_FieldEx;
 class I_TableEx;
 class String;
@@ -68,6 +69,10 @@ public:
     virtual void UndoInsert() = 0;
     virtual void UndoUpdate() = 0;
     virtual void UndoDelete() = 0;
+    // The I_Field that the field at `position` answers to QueryInterface, asked once
+    // when the field took its place in the list, with a new reference; null for 0
+    // and beyond the count. A host reads the columns of every row through this.
+    virtual smart_ptr<I_Field> get_FieldInterface(uint16_t position) const = 0;
     // The field list itself, in column order with the built-in fields first, for the
     // walks over every field that a record change makes; it holds while no field is
     // added, put in place, taken out or reordered.

@@ -67,6 +67,10 @@ public:
     // Kept as the engine's fields keep it.
     smart_ptr<I_FieldEx> get_TmpKeyPartner() const override { return mTmpKeyPartner; }
     void put_TmpKeyPartner(smart_ptr<I_FieldEx> keyField) override { mTmpKeyPartner = keyField; }
+    bool FindLikeAsArraySet(const smart_ptr<const I_Value>&, uint16_t, smart_ptr<ArraySet>&) const override
+    {
+        UnexpectedCall("I_FieldEx::FindLikeAsArraySet");
+    }
 
 private:
     smart_ptr<I_FieldEx> mTmpKeyPartner;

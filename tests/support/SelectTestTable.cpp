@@ -58,6 +58,10 @@ public:
     void UndoInsert() override { UnexpectedCall("SelectTestRecord::UndoInsert"); }
     void UndoUpdate() override { UnexpectedCall("SelectTestRecord::UndoUpdate"); }
     void UndoDelete() override { UnexpectedCall("SelectTestRecord::UndoDelete"); }
+    smart_ptr<I_Field> get_FieldInterface(uint16_t position) const override
+    {
+        return smart_ptr<I_Field>(get_Field(position));
+    }
     const FieldExArray& get_Fields() const override { return mFields; }
 
 private:

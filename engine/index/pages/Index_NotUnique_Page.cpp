@@ -115,7 +115,7 @@ void Index_NotUnique_Page::CheckSound()
 
 bool Index_NotUnique_Page::get_NeedByteSwap() const
 {
-    return mIndex->get_NeedByteSwap();
+    return mIndex->NeedByteSwap();
 }
 
 Index_Page_Inventory& Index_NotUnique_Page::Inventory() const

@@ -18,17 +18,16 @@ void Index_Page_Directory::Drop()
     mMade = false;
 }
 
-bool Index_Page_Directory::Find(uint32_t logical, Index_Page_Fence& fence) const
+const Index_Page_Fence* Index_Page_Directory::Find(uint32_t logical)
 {
-    const Entry* entry = EntryOf(logical);
+    Entry* entry = EntryOf(logical);
     if (!entry || !entry->known)
-        return false;
-    fence = entry->fence;
+        return nullptr;
+    Index_Page_Fence& fence = entry->fence;
     fence.logical = logical;
-    // The copies may have moved with their entry since they were taken.
     fence.first = fence.first ? entry->first.data() : nullptr;
     fence.last = fence.last ? entry->last.data() : nullptr;
-    return true;
+    return &fence;
 }
 
 const Index_Page_Fence* Index_Page_Directory::Known(uint32_t logical) const

@@ -49,8 +49,10 @@ public:
     void Drop();
     bool get_IsMade() const { return mMade; }
 
-    // The fence of logical page L, pointing into the entry's copies, when it is known.
-    bool Find(uint32_t logical, Index_Page_Fence& fence) const;
+    // The known entry of logical page L in place, its value pointers set to lead
+    // into its copies (which may have moved with the entry since); null when L is
+    // not known.
+    const Index_Page_Fence* Find(uint32_t logical);
     // The known entry of L in place, for reading its counts and prefixes: its value
     // pointers and its logical number may be those of an earlier place.
     const Index_Page_Fence* Known(uint32_t logical) const;

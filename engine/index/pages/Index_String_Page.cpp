@@ -183,7 +183,7 @@ int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Ind
     if (compareLength == 0 && fence.prefixed && ValuePrefixOf(context) && context.kindPrefixStamp == fence.prefixStamp)
     {
         const SortKeyPrefix& stored = first ? fence.firstPrefix : fence.lastPrefix;
-        if (context.kindPrefix != stored)
+        if (context.kindPrefix.Orders(stored))
             return context.kindPrefix < stored ? -1 : 1;
     }
     return Index_NotUnique_Page::CompareToFenceValue(context, fence, first, compareLength);
@@ -196,7 +196,7 @@ bool Index_String_Page::CompareFencePrefixes(TIndexContext& context, uint32_t lo
         !ValuePrefixOf(context) || context.kindPrefixStamp != fence.prefixStamp || Inventory().get_IsPageBig(logical))
         return false;
     const SortKeyPrefix& value = context.kindPrefix;
-    if (value == fence.firstPrefix || value == fence.lastPrefix)
+    if (!value.Orders(fence.firstPrefix) || !value.Orders(fence.lastPrefix))
         return false;
     context.comparedPage = logical;
     result = value < fence.firstPrefix ? kBeforePage : value < fence.lastPrefix ? kWithinPage : kAfterPage;
@@ -232,7 +232,7 @@ int32_t Index_String_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, 
     {
         if (const SortKeyPrefix* key = EntryKey(i, context.kindPrefixStamp))
         {
-            if (context.kindPrefix != *key)
+            if (context.kindPrefix.Orders(*key))
                 return context.kindPrefix < *key ? -1 : 1;
         }
     }

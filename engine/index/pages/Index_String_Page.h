@@ -22,8 +22,9 @@
 //
 // Page searches compare the value with the first and last values of pages through
 // sort-key prefixes (Value_string::IndexKeyPrefix) that the index's directory keeps
-// beside its copies of those values; only where the prefixes are equal, or the
-// comparison is on a compare length, does the collator compare the texts.
+// beside its copies of those values; only where the prefixes do not order the texts
+// (equal, or of two kinds: SortKeyPrefix::Orders), or the comparison is on a compare
+// length, does the collator compare the texts.
 #pragma once
 
 #include <cstdint>

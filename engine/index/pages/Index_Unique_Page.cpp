@@ -48,12 +48,7 @@ void Index_Unique_Page::PutRecIDAt(uint32_t k, uint32_t recID)
 
 bool Index_Unique_Page::SwapFlag() const
 {
-    return mIndex->get_NeedByteSwap();
-}
-
-int32_t Index_Unique_Page::CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const
-{
-    return mIndex->BaseValue().CompareToIndexValue(value, EntryAt(k), 0, SwapFlag());
+    return mIndex->NeedByteSwap();
 }
 
 uint16_t Index_Unique_Page::get_ValueArraySize()
@@ -87,17 +82,21 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
     if (fence.values == 0)
         return 0;
     const I_Value& base = mIndex->BaseValue();
-    if (base.CompareToIndexValue(context.value, fence.first, 0, SwapFlag()) < 0)
+    const bool swap = SwapFlag();
+    if (base.CompareToIndexValue(context.value, fence.first, 0, swap) < 0)
         return -1;
-    return base.CompareToIndexValue(context.value, fence.last, 0, SwapFlag()) > 0 ? 1 : 0;
+    return base.CompareToIndexValue(context.value, fence.last, 0, swap) > 0 ? 1 : 0;
 }
 
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
     const uint32_t count = get_Count();
+    const I_Value& base = mIndex->BaseValue();
+    const bool swap = SwapFlag();
+    const auto compareWith = [&](uint32_t k) { return base.CompareToIndexValue(context.value, EntryAt(k), 0, swap); };
     // After a search or an add at the last entry, a load in key order adds after it
     // again: one comparison finds that place.
-    if (count != 0 && mCurrent + 1 >= count && CompareWithEntry(context.value, count - 1) > 0)
+    if (count != 0 && mCurrent + 1 >= count && compareWith(count - 1) > 0)
     {
         mCurrent = count;
         mFound = false;
@@ -108,13 +107,13 @@ bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
     while (low < high)
     {
         const uint32_t middle = (low + high) >> 1;
-        if (CompareWithEntry(context.value, middle) > 0)
+        if (compareWith(middle) > 0)
             low = middle + 1;
         else
             high = middle;
     }
     mCurrent = low;
-    mFound = low < count && CompareWithEntry(context.value, low) == 0;
+    mFound = low < count && compareWith(low) == 0;
     return mFound;
 }
 

@@ -48,8 +48,6 @@ public:
     char* EntryAt(uint32_t k) const { return get_Data() + kHeaderSize + k * uint32_t(get_EntrySize()); }
     uint32_t RecIDAt(uint32_t k) const;
     void PutRecIDAt(uint32_t k, uint32_t recID);
-    // Entry k's value form against `value`: the sign of (value - entry k).
-    int32_t CompareWithEntry(const smart_ptr<const I_Value>& value, uint32_t k) const;
     // The entry number SearchPlaceOfValueInArray set (N when past the last entry).
     uint32_t get_CurrentEntry() const { return mCurrent; }
     // True, with the context marked placed, when the last search of FindPlace left

@@ -1,11 +1,19 @@
 #include "engine/schema/catalogue/CatalogueFields.h"
 
+#include <cstring>
+#include <limits>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
+#include "base/sets/SetIterator.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
+#include "engine/storage/files/I_LogicalFile.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/Encryptable_Imp.h"
 #include "engine/schema/fields/FieldInstanceFactories.h"
@@ -39,6 +47,54 @@ smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, con
                                             const smart_ptr<I_Table>& target, EOnDeletion rule)
 {
     return CreateObjectPtrInstance(table, name, target, rule, kFlagIndexed);
+}
+
+std::vector<uint32_t> RecordsOf(const I_Table& table)
+{
+    std::vector<uint32_t> ids;
+    if (const smart_ptr<BitSet> records = table.SelectAllRecords())
+    {
+        ids.reserve(records->get_Count());
+        const smart_ptr<SetIterator> it = records->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uint32_t>& ids,
+                                         const smart_ptr<I_Value>& slot)
+{
+    constexpr uint32_t kWidth = 4;
+    std::vector<uint32_t> values(ids.size(), 0);
+    if (ids.empty())
+        return values;
+    const smart_ptr<I_FldStorage> storage = field.get_Storage();
+    const smart_ptr<I_LogicalFile> column = storage ? storage->get_File() : smart_ptr<I_LogicalFile>();
+    const uint32_t first = ids.front();
+    const uint32_t span = ids.back() - first + 1;
+    if (column && !field.get_Nullable() && !field.get_IsMethod() && slot->get_StorageSize() == kWidth &&
+        span <= std::numeric_limits<uint32_t>::max() / kWidth)
+    {
+        std::vector<uint32_t> slots(span);
+        if (column->Read(reinterpret_cast<char*>(slots.data()), uint64_t(first - 1) * kWidth, span * kWidth) ==
+            span * kWidth)
+        {
+            const bool swap = column->get_NeedByteSwap();
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                const uint32_t bytes = slots[ids[i] - first];
+                values[i] = swap ? __builtin_bswap32(bytes) : bytes;
+            }
+            return values;
+        }
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        field.ReadValue(ids[i], slot);
+        std::memcpy(&values[i], slot->begin(), kWidth);
+    }
+    return values;
 }
 
 void KeepCatalogueCiphers(I_TableEx& table, std::initializer_list<I_FieldEx*> fields,

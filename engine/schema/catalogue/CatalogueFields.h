@@ -2,7 +2,9 @@
 // tables and fields are made and the value access and search mode they use.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "base/object/Enumerations.h"
 #include "base/object/I_Field.h"
@@ -16,6 +18,7 @@ class I_DatabaseEx;
 class I_FieldEx;
 class I_Table;
 class I_TableEx;
+class I_Value;
 class String;
 
 // Values written into the record buffer of a catalogue table (a new or a
@@ -38,6 +41,19 @@ I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field);
 // column's link.
 smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, const String& name,
                                             const smart_ptr<I_Table>& target, EOnDeletion rule);
+
+// The RecIDs of the table's records, ascending.
+std::vector<uint32_t> RecordsOf(const I_Table& table);
+
+// The value of each of `ids` (ascending RecIDs) in a column of 4 bytes a record
+// without NULLs (a pointer column, "Kind"), as the 4 bytes that reading the record
+// into `slot` (a value of the column's class) leaves in it. Where a read a record
+// costs some two hundred instructions, the slots from the first record to the last
+// are read from the column file in one piece (the same bytes through the same
+// pages, swapped as a record's read swaps them); a column kept any other way is
+// read record by record.
+std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uint32_t>& ids,
+                                         const smart_ptr<I_Value>& slot);
 
 } // namespace qmx
 

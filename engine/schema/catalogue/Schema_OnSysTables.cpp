@@ -110,7 +110,7 @@ String Schema_OnSysTables::GetProperty(uint32_t item, SysItemKind kind, bool* fo
 
 int32_t Schema_OnSysTables::GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found)
 {
-    return GetProperty(item, kind, found).parseInt();
+    return mSysItem->GetPropertyAsLong(item, KindCode(kind), found);
 }
 
 String Schema_OnSysTables::GetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
@@ -121,7 +121,8 @@ String Schema_OnSysTables::GetProperty(smart_ptr<I_SchemaStorable> object, SysIt
 
 int32_t Schema_OnSysTables::GetPropertyAsLong(smart_ptr<I_SchemaStorable> object, SysItemKind kind, bool* found)
 {
-    return GetProperty(object, kind, found).parseInt();
+    const uint32_t id = IdOf(object);
+    return id != 0 ? GetPropertyAsLong(id, kind, found) : 0;
 }
 
 String Schema_OnSysTables::GetPropertyText(uint32_t item, SysItemKind kind, bool* found)

@@ -6,6 +6,7 @@
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
 #include "base/text/I_Localizable.h"
+#include "base/text/NumberConversions.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
@@ -193,16 +194,11 @@ const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
 void SysItem::KeepAllItems() const
 {
     mKeptSubItems.clear();
-    if (const smart_ptr<BitSet> records = mTable->SelectAllRecords())
-    {
-        const smart_ptr<SetIterator> it = records->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-        {
-            mParentPtr->ReadValue(id, mParentRead);
-            mItemDescrPtr->ReadValue(id, mDescriptionRead);
-            mKeptSubItems[mParentRead->get_ULong()].push_back({id, mDescriptionRead->get_ULong()});
-        }
-    }
+    const std::vector<uint32_t> ids = RecordsOf(*mTable);
+    const std::vector<uint32_t> parents = ReadFourByteColumn(*mParentPtr, ids, mParentRead);
+    const std::vector<uint32_t> descriptions = ReadFourByteColumn(*mItemDescrPtr, ids, mDescriptionRead);
+    for (size_t i = 0; i < ids.size(); ++i)
+        mKeptSubItems[parents[i]].push_back({ids[i], descriptions[i]});
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;
 }
@@ -218,12 +214,31 @@ void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
     items.insert(place, {id, description});
 }
 
-String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
+uint32_t SysItem::FoundProperty(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FindProperty(id, kind);
     if (found)
         *found = recId != 0;
-    return recId != 0 ? GetProperty(recId) : String();
+    // A kept item is a record the pass found, and one deleted since made the
+    // question read again: it exists.
+    return recId != 0 && (mKeepsSubItems || mTable->get_RecordExists(recId)) ? recId : 0;
+}
+
+String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
+{
+    const uint32_t recId = FoundProperty(id, kind, found);
+    return recId != 0 && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+}
+
+int32_t SysItem::GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const
+{
+    const uint32_t recId = FoundProperty(id, kind, found);
+    if (recId == 0 || !ReadValueColumn(recId))
+        return 0;
+    // The number's first characters are all that the text's parse reads.
+    UChar digits[kLongParsedUnits + 1];
+    mValueRead->get_String(digits, kLongParsedUnits);
+    return u_utol(digits);
 }
 
 String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
@@ -236,11 +251,14 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
+    return mTable->get_RecordExists(recId) && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+}
+
+bool SysItem::ReadValueColumn(uint32_t recId) const
+{
     // Only this column is read; the record's long text is never loaded.
-    if (!mTable->get_RecordExists(recId))
-        return String();
     mValue->ReadValue(recId, mValueRead);
-    return !mValueRead->get_IsNull() ? mValueRead->get_String(-1) : String();
+    return !mValueRead->get_IsNull();
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const

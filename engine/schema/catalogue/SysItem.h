@@ -81,6 +81,9 @@ public:
     // whether the property item exists. Empty when it does not.
     String GetProperty(uint32_t id, int32_t kind, bool* found) const;
     String GetPropertyText(uint32_t id, int32_t kind, bool* found) const;
+    // The "Value" text of the property read as a number, as String::parseInt reads
+    // GetProperty's answer (0 for none, NULL or no number).
+    int32_t GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const;
     // The text of a property record; empty for no record.
     String GetProperty(uint32_t recId) const;
     String GetPropertyText(uint32_t recId) const;
@@ -102,6 +105,11 @@ private:
     SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* description);
     ~SysItem() override;
 
+    // FindProperty, telling `found`; 0 as well for a property item whose record is
+    // gone.
+    uint32_t FoundProperty(uint32_t id, int32_t kind, bool* found) const;
+    // The "Value" column of an existing record into mValueRead; false when NULL.
+    bool ReadValueColumn(uint32_t recId) const;
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
 

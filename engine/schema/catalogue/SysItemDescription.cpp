@@ -6,7 +6,6 @@
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
 #include "base/sets/BitSet.h"
-#include "base/sets/SetIterator.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
@@ -297,7 +296,7 @@ void SysItemDescription::Open()
     if (!database || !database->get_IsReadOnly())
         AddNewItems();
     else
-        NoteRecords();
+        NoteRecords(nullptr);
 }
 
 void SysItemDescription::Close()
@@ -334,12 +333,16 @@ void SysItemDescription::AddNewItems()
 {
     // Every record's kind read once: from here on the notes name exactly the records
     // that hold each kind, as only CreateDescription adds a record (noting it) and
-    // nothing below changes a kind.
-    NoteRecords();
+    // nothing below changes a kind. Row i's kind is noted in mRecIDs[i], and an
+    // owner number is its owner's row + 1.
+    std::vector<uint32_t> parents;
+    NoteRecords(&parents);
+    std::vector<bool> added(kRowCount, false);
     bool diagnosed = false;
-    for (const Row& row : sSysItemValues)
+    for (uint32_t i = 0; i < kRowCount; ++i)
     {
-        if (NotedDescription(row.kind) != 0)
+        const Row& row = sSysItemValues[i];
+        if (mRecIDs[i] != 0)
             continue;
         if (!diagnosed)
         {
@@ -354,20 +357,28 @@ void SysItemDescription::AddNewItems()
         }
         // The owner's record wherever it landed: the pointer column takes only a
         // RecID of a record the table has.
-        const uint32_t owner = row.owner ? NotedDescription(sSysItemValues[row.owner - 1].kind) : 0;
+        const uint32_t owner = row.owner ? mRecIDs[row.owner - 1] : 0;
         CreateDescription(row.kind, owner, String(row.name), row.valueType);
+        added[i] = true;
     }
-    for (const Row& row : sSysItemValues)
+    for (uint32_t i = 0; i < kRowCount; ++i)
     {
+        const Row& row = sSysItemValues[i];
         if (row.owner == 0)
             continue;
-        const uint32_t target = NotedDescription(sSysItemValues[row.owner - 1].kind);
-        const uint32_t recId = NotedDescription(row.kind);
+        const uint32_t target = mRecIDs[row.owner - 1];
+        const uint32_t recId = mRecIDs[i];
         if (recId == 0)
             continue;
-        // Only the pointer column is read; the record is loaded when it changes.
-        mParentPtr->ReadValue(recId, mParentRead);
-        if (mParentRead->get_ULong() == target)
+        // Only the pointer column is read (with the kinds for the records there
+        // before); the record is loaded when it changes.
+        uint32_t parent = parents[i];
+        if (added[i])
+        {
+            mParentPtr->ReadValue(recId, mParentRead);
+            parent = mParentRead->get_ULong();
+        }
+        if (parent == target)
             continue;
         mTable->put_RecID(recId);
         mParentPtr->get_Value(kCatalogueWrite)->put_ULong(target);
@@ -389,32 +400,29 @@ uint32_t SysItemDescription::FindDescription(int32_t kind) const
     return recId;
 }
 
-uint32_t SysItemDescription::NotedDescription(int32_t kind) const
-{
-    const uint32_t* noted = NoteOf(kind);
-    return noted ? *noted : 0;
-}
-
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const
 {
     const int32_t row = RowOfKind(kind);
     return row >= 0 ? &mRecIDs[static_cast<size_t>(row)] : nullptr;
 }
 
-void SysItemDescription::NoteRecords() const
+void SysItemDescription::NoteRecords(std::vector<uint32_t>* parents) const
 {
     std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
-    const smart_ptr<BitSet> records = mTable->SelectAllRecords();
-    if (!records)
-        return;
-    const smart_ptr<SetIterator> ids = records->get_Iterator();
-    for (uint32_t id = ids->FirstItem(); id != 0; id = ids->NextItem())
+    if (parents)
+        parents->assign(kRowCount, 0);
+    const std::vector<uint32_t> ids = RecordsOf(*mTable);
+    const std::vector<uint32_t> kinds = ReadFourByteColumn(*mKind, ids, mKindRead);
+    const std::vector<uint32_t> owners =
+        parents ? ReadFourByteColumn(*mParentPtr, ids, mParentRead) : std::vector<uint32_t>();
+    for (size_t i = 0; i < ids.size(); ++i)
     {
-        mKind->ReadValue(id, mKindRead);
-        if (mKindRead->get_IsNull())
+        const int32_t row = RowOfKind(static_cast<int32_t>(kinds[i]));
+        if (row < 0)
             continue;
-        if (uint32_t* noted = NoteOf(mKindRead->get_Long()))
-            *noted = id;
+        mRecIDs[static_cast<size_t>(row)] = ids[i];
+        if (parents)
+            (*parents)[static_cast<size_t>(row)] = owners[i];
     }
 }
 

@@ -85,11 +85,11 @@ private:
     explicit SysItemDescription(const smart_ptr<I_TableEx>& table);
     ~SysItemDescription() override;
 
-    // Notes the kind code of every record: one read of the "Kind" column each, where
-    // reading the schema asks for a kind several hundred times.
-    void NoteRecords() const;
-    // The noted record of the kind, unchecked; 0 when none is noted.
-    uint32_t NotedDescription(int32_t kind) const;
+    // Notes the kind code of every record: one read of the "Kind" column, where
+    // reading the schema asks for a kind several hundred times. `parents`, when
+    // given, gets the "ParentPtr" of each noted row's record by row (0 for a row no
+    // record holds).
+    void NoteRecords(std::vector<uint32_t>* parents) const;
     // Whether record `recId` exists and holds `kind`.
     bool HoldsKind(uint32_t recId, int32_t kind) const;
 

@@ -134,6 +134,8 @@ public:
                                ESearch search) const override;
     smart_ptr<BitSet> FindRegEx(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,
                                 ESearch search) const override;
+    bool FindLikeAsArraySet(const smart_ptr<const I_Value>& pattern, uint16_t escape,
+                            smart_ptr<ArraySet>& found) const override;
     bool ValueExists(smart_ptr<const I_Value> value, smart_ptr<BitSet> selection, uint32_t* count,
                      ESearch search) const override;
     smart_ptr<BitSet> FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,

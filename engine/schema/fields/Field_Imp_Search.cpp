@@ -158,6 +158,19 @@ void DropFractionsOverIntegers(ArrayOfSmartPtrs<smart_ptr<I_Value>>* values, con
     }
 }
 
+// A string field's LIKE pattern that is a plain prefix followed by one "%" is a
+// starts-with search, which a string index answers directly; an escaped final "%"
+// is a literal percent sign. The prefix, or null.
+smart_ptr<I_Value> StartsWithPrefix(const I_Value& pattern, uint16_t escape, I_Localizable* locale)
+{
+    const String units = pattern.get_String(-1);
+    const int32_t length = units.length();
+    if (length >= 2 && units.c_str()[length - 1] == u'%' && units.c_str()[length - 2] == escape)
+        return smart_ptr<I_Value>();
+    const smart_ptr<I_Value> prefix = pattern.Clone(true);
+    return CanBe_Optimized_To_StartWith(*prefix, locale) ? prefix : smart_ptr<I_Value>();
+}
+
 } // namespace
 
 bool ExceedsFieldValues(const I_Value& value, const I_Value& fieldValue)
@@ -326,20 +339,8 @@ smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value> pattern, uint16_t
     I_Localizable* locale =
         localeOwner ? static_cast<I_Localizable*>(localeOwner->QueryInterface(IID_I_Localizable)) : nullptr;
     if (text)
-    {
-        // A plain prefix followed by one "%" is a starts-with search, which a string
-        // index answers directly. An escaped final "%" is a literal percent sign.
-        const String units = pattern->get_String(-1);
-        const int32_t length = units.length();
-        const bool escapedPercent =
-            length >= 2 && units.c_str()[length - 1] == u'%' && units.c_str()[length - 2] == escape;
-        if (!escapedPercent)
-        {
-            const smart_ptr<I_Value> prefix = pattern->Clone(true);
-            if (CanBe_Optimized_To_StartWith(*prefix, locale))
-                return text->FindStartsWith(prefix, selection, kSearchIndexed);
-        }
-    }
+        if (const smart_ptr<I_Value> prefix = StartsWithPrefix(*pattern, escape, locale))
+            return text->FindStartsWith(prefix, selection, kSearchIndexed);
     I_Collator* collator = locale ? locale->get_Collator() : nullptr;
     const smart_ptr<Predicate_Field> predicate(
         text ? static_cast<Predicate_Field*>(new Predicate_Field_Like_Value_String(pattern, escape, collator))
@@ -349,6 +350,31 @@ smart_ptr<BitSet> Field_Imp::FindLike(smart_ptr<const I_Value> pattern, uint16_t
             DoIndexFind<smart_ptr<BitSet>>(*predicate, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindLike),
             selection);
     return Find_NotIndexed(selection, predicate, true, nullptr);
+}
+
+bool Field_Imp::FindLikeAsArraySet(const smart_ptr<const I_Value>& pattern, uint16_t escape,
+                                   smart_ptr<ArraySet>& found) const
+{
+    const I_FieldEx& self = *this;
+    // A word index holds a record once for each of its words.
+    if (!self.QueryInterface(IID_I_FldString) || CheckFlags(kFldIndexByWords) || !get_Indexed())
+        return false;
+    const smart_ptr<I_Index> index = SearchIndex(*this, kSearchIndexed);
+    if (!index)
+        return false;
+    const smart_ptr<I_Value> prefix =
+        StartsWithPrefix(*pattern, escape, static_cast<I_Localizable*>(self.QueryInterface(IID_I_Localizable)));
+    if (!prefix)
+        return false;
+    // As FindStartsWith: a prefix longer than a String field's values starts none.
+    found = nullptr;
+    if (get_Type() != kTypeText && ExceedsFieldValues(*prefix, *mValue))
+        return true;
+    found = index->FindStartsWithAsArraySet(prefix);
+    if (found && found->get_IsEmpty())
+        found = nullptr;
+    Count(*this, Field_Statistics::kFindIndexed);
+    return true;
 }
 
 smart_ptr<BitSet> Field_Imp::FindRegEx(smart_ptr<const I_Value> pattern, smart_ptr<const BitSet> selection,

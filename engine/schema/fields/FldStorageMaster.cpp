@@ -1,5 +1,7 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 
+#include <typeinfo>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
@@ -22,6 +24,19 @@ constexpr uint32_t kErrFieldWrongLength = 0x9952C; // ERR_INTERNAL_FIELD_WRONG_L
 
 // The bytes of the Fixed Binary length in front of the data.
 constexpr uint32_t kLengthBytes = 2;
+
+// The value's text class, found by the exact class first: the value is of its
+// field's class, where a dynamic_cast through its several bases costs more than the
+// read.
+const Value_string* TextOf(const I_Value& value)
+{
+    const std::type_info& type = typeid(value);
+    if (type == typeid(Value_string_null))
+        return &static_cast<const Value_string_null&>(value);
+    if (type == typeid(Value_string))
+        return &static_cast<const Value_string&>(value);
+    return dynamic_cast<const Value_string*>(&value);
+}
 
 // Where the slot of `recId` starts in a column of `w`-byte slots.
 uint64_t SlotStart(uint32_t recId, uint32_t w)
@@ -209,7 +224,7 @@ uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_V
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     VarCharFile* file = storage.get_VarCharFile();
-    const Value_string* text = dynamic_cast<const Value_string*>(&value);
+    const Value_string* text = TextOf(value);
     const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
     const uint32_t allocated = value.get_Allocated();
     const uint32_t room = allocated > terminator ? allocated - terminator : 0;

@@ -196,28 +196,31 @@ void ZString::put_IndexStyle(smart_ptr<I_IndexStyle> style)
 
 // ---- Values ----
 
+bool ZString::get_ReadsThroughConverter() const
+{
+    return !get_IsMethod() && get_StorageConverter() && get_ConvertValue();
+}
+
 smart_ptr<I_Value> ZString::get_SlotValue() const
 {
-    const smart_ptr<Value_string>& converted = get_ConvertValue();
-    if (get_IsMethod() || !get_StorageConverter() || !converted)
+    if (!get_ReadsThroughConverter())
         return get_Value();
-    return smart_ptr<I_Value>(converted.get());
+    return smart_ptr<I_Value>(get_ConvertValue().get());
 }
 
 uint32_t ZString::ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Value_string* text) const
 {
-    I_Converter* converter = get_StorageConverter();
-    const smart_ptr<Value_string>& converted = get_ConvertValue();
-    if (get_IsMethod() || !converter || !converted)
+    if (!get_ReadsThroughConverter())
         return get_StorageMaster()->ReadValue(recId, target);
     if (!text)
         return 0;
+    const smart_ptr<Value_string>& converted = get_ConvertValue();
     const uint32_t result = get_StorageMaster()->ReadValue(recId, smart_ptr<I_Value>(converted.get()));
     if (converted->get_IsNull())
         text->put_IsNull(true);
     else
         text->put_String(reinterpret_cast<const char*>(converted->begin()),
-                         reinterpret_cast<const char*>(converted->end()), converter);
+                         reinterpret_cast<const char*>(converted->end()), get_StorageConverter());
     return result;
 }
 
@@ -230,7 +233,8 @@ void ZString::ReadValue(uint32_t recId)
 
 void ZString::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
 {
-    ReadInto(recId, value, dynamic_cast<Value_string*>(value.get()));
+    // The value's text class is looked up only where the stored bytes are converted.
+    ReadInto(recId, value, get_ReadsThroughConverter() ? dynamic_cast<Value_string*>(value.get()) : nullptr);
     const_cast<ZString*>(this)->get_Statistics()->Increment(Field_Statistics::kReadValue);
 }
 

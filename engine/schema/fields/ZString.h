@@ -108,8 +108,12 @@ private:
     // True when the table's database is open and not reading its schema.
     bool CanReindexNow() const;
     void ReindexWhenAllowed();
+    // Whether stored bytes go through the conversion value and the storage converter
+    // (a stored field with both).
+    bool get_ReadsThroughConverter() const;
     // The record's text from the storage into `target`, through the conversion value
-    // when there is a storage converter; the master's result.
+    // when there is a storage converter (then into `text`, the target's text class;
+    // nothing is read without one); the master's result.
     uint32_t ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Value_string* text) const;
     // `value` into the storage; `text` is it seen as a text value, or null when it
     // is none. With a storage converter a text goes through the conversion value.

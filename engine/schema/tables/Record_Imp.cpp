@@ -34,6 +34,13 @@ smart_ptr<I_FieldEx> Record_Imp::get_Field(uint16_t position) const
     return mFields.get_ItemAt(position);
 }
 
+smart_ptr<I_Field> Record_Imp::get_FieldInterface(uint16_t position) const
+{
+    if (position == 0 || position > mInterfaces.size())
+        return smart_ptr<I_Field>();
+    return smart_ptr<I_Field>(mInterfaces[position - 1u]);
+}
+
 smart_ptr<I_FieldEx> Record_Imp::get_Field(const String& name) const
 {
     for (uint32_t i = 1; i <= mFields.get_Count(); ++i)
@@ -45,13 +52,19 @@ smart_ptr<I_FieldEx> Record_Imp::get_Field(const String& name) const
     return smart_ptr<I_FieldEx>();
 }
 
+void Record_Imp::AddField(smart_ptr<I_FieldEx> field)
+{
+    mFields.AddItem(field);
+    FieldsChangedFrom(mFields.get_Count());
+}
+
 void Record_Imp::AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position)
 {
     if (position == 0 || position > mFields.get_Count())
         return;
     mFields.RemoveItemAt(position);
     mFields.InsertAfterAt(field, position - 1);
-    ++mFieldsVersion;
+    FieldsChangedFrom(position);
 }
 
 uint32_t Record_Imp::RemoveField(smart_ptr<I_FieldEx> field)
@@ -61,7 +74,7 @@ uint32_t Record_Imp::RemoveField(smart_ptr<I_FieldEx> field)
         return 0;
     // The list holds a reference; the caller's keeps the field alive past the removal.
     mFields.RemoveItemAt(position);
-    ++mFieldsVersion;
+    FieldsChangedFrom(position);
     for (uint32_t i = position; i <= mFields.get_Count(); ++i)
         mFields.get_ItemAt(i)->put_ColumnIndex(static_cast<uint16_t>(i));
     return position;
@@ -95,13 +108,22 @@ void Record_Imp::SortFields()
     mFields.DisposeItems();
     for (const smart_ptr<I_FieldEx>& field : sorted)
         mFields.AddItem(field);
-    ++mFieldsVersion;
+    FieldsChangedFrom(1);
 }
 
 void Record_Imp::SetBlank(EValueAccess access)
 {
     for (uint32_t i = get_InternalFieldCount() + 1u; i <= mFields.get_Count(); ++i)
         mFields.get_ItemAt(i)->SetBlank(access);
+}
+
+void Record_Imp::FieldsChangedFrom(uint32_t position)
+{
+    ++mFieldsVersion;
+    const uint32_t count = mFields.get_Count();
+    mInterfaces.resize(count);
+    for (uint32_t i = position; i <= count; ++i)
+        mInterfaces[i - 1] = smart_ptr<I_Field>(mFields.get_ItemAt(i)).get();
 }
 
 uint16_t Record_Imp::get_InternalFieldCount() const

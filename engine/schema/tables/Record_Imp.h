@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/Array.h"
 #include "base/object/noncopyable.h"
@@ -31,11 +32,7 @@ public:
     void put_RecID(uint32_t recId) override { mRecID = recId; }
     smart_ptr<I_FieldEx> get_Field(uint16_t position) const override;
     smart_ptr<I_FieldEx> get_Field(const String& name) const override;
-    void AddField(smart_ptr<I_FieldEx> field) override
-    {
-        mFields.AddItem(field);
-        ++mFieldsVersion;
-    }
+    void AddField(smart_ptr<I_FieldEx> field) override;
     void AddFieldAt(smart_ptr<I_FieldEx> field, uint32_t position) override;
     uint32_t RemoveField(smart_ptr<I_FieldEx> field) override;
     uint32_t RemoveField(uint32_t position) override;
@@ -44,6 +41,7 @@ public:
     uint32_t get_FieldsVersion() const override { return mFieldsVersion; }
     void SetBlank(EValueAccess access) override;
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
+    smart_ptr<I_Field> get_FieldInterface(uint16_t position) const override;
     const FieldExArray& get_Fields() const override { return mFields; }
 
 protected:
@@ -56,8 +54,15 @@ protected:
     }
 
 private:
+    // The field list changed: the version moves on and the interfaces are asked
+    // again from `position` (1-based) on.
+    void FieldsChangedFrom(uint32_t position);
+
     I_TableEx* mTable;
     ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{10, true};
+    // mInterfaces[i - 1] is the I_Field of mFields' item i, not counted: the list
+    // holds the field.
+    std::vector<I_Field*> mInterfaces;
     uint32_t mRecID = 0;
     uint32_t mFieldsVersion = 0;
 };

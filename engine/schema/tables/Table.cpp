@@ -339,9 +339,15 @@ smart_ptr<I_FieldEx> Table::get_FieldEx(uint16_t position) const
     return field;
 }
 
+// The record's kept answer instead of asking the field for its I_Field each time:
+// hosts call this for every column of every row.
 smart_ptr<I_Field> Table::get_Field(uint16_t position) const
 {
-    return get_FieldEx(position);
+    const uint16_t at = static_cast<uint16_t>(position + mInternalFieldCount);
+    smart_ptr<I_Field> field = mRecord && at > mInternalFieldCount ? mRecord->get_FieldInterface(at) : nullptr;
+    if (!field)
+        WarnNoField("No field with index ", Decimal(position));
+    return field;
 }
 
 smart_ptr<I_FieldEx> Table::get_FieldEx(const String& name) const

@@ -114,7 +114,7 @@ private:
     smart_ptr<BitSet> mSelection;
 };
 
-class TableStorage_ArraySet : public TableStorage_Indirect
+class TableStorage_ArraySet final : public TableStorage_Indirect
 {
 public:
     explicit TableStorage_ArraySet(I_TableEx* table);

@@ -1,5 +1,6 @@
 #include "engine/schema/tables/Table_Indirect.h"
 
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -328,6 +329,11 @@ bool Table_Indirect::IsOriginalField(const smart_ptr<I_FieldEx>& field) const
     return table && table.get() == mOriginal.get();
 }
 
+bool Table_Indirect::get_ReadsOnlyStoredValues() const
+{
+    return get_MethodFields()->get_Count() == 0 && (!mEncryptionView || !mEncryptionView->RequiresEncryptionKey());
+}
+
 // ---- WHERE, DISTINCT, ORDER BY ----
 
 void Table_Indirect::put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain)
@@ -356,7 +362,9 @@ void Table_Indirect::Refresh(smart_ptr<Node_Explain> explain)
     else
         mQuery->Assign(mWhere);
     smart_ptr<ArraySet> found;
-    if (dynamic_cast<TableStorage_ArraySet*>(mSelection.get()) &&
+    // TableStorage_ArraySet is final: its exact type answers what a dynamic_cast would.
+    const TableStorage_Indirect& selection = *mSelection;
+    if (typeid(selection) == typeid(TableStorage_ArraySet) &&
         mQuery->ExecuteAsArraySet(explain, found, mSortFollows ? &mIndexOrder : nullptr))
     {
         if (!found)

@@ -133,6 +133,10 @@ public:
     // Whether the field that owns the column's storage belongs to the original table
     // (always over a join).
     bool IsOriginalField(const smart_ptr<I_FieldEx>& field) const;
+    // Reading a record only copies stored values: no column is calculated (nothing
+    // is evaluated, so nothing can fail or act), and the original table is no
+    // encryption root (its key check cannot refuse).
+    bool get_ReadsOnlyStoredValues() const;
 
     // ---- Selection ----
     void put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain);

@@ -229,6 +229,12 @@ smart_ptr<BitSet> PNode_Field_Like::Execute(const smart_ptr<BitSet>& selection, 
         "FindLike");
 }
 
+bool PNode_Field_Like::ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder)
+{
+    smart_ptr<ArraySet> found;
+    return mField->FindLikeAsArraySet(mPattern, mEscape, found) && AnswerSorted(found, answer, inIndexOrder);
+}
+
 void PNode_Field_RegEx::DumpSelf(I_OStream& stream)
 {
     print(stream, "PNode_Field_RegEx");

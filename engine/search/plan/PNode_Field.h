@@ -13,12 +13,13 @@
 // values and ranges also show USES INDEX (the field's get_Indexed). A node that
 // fails after opening its entry leaves it there without end time, DO and ROWS.
 //
-// The value and range nodes of an indexed field also answer as an array set
-// (ExecuteAsArraySet): the index's records of the value or range, sorted, and as
-// the index gave them (index order) for a caller that asks.
+// The value and range nodes of an indexed field, and the LIKE node of a prefix
+// search on a string field's value index, also answer as an array set
+// (ExecuteAsArraySet): the index's records, sorted, and as the index gave them
+// (index order) for a caller that asks.
 //
 // Slot order: those of PNode, then get_FieldEx; the concrete nodes override
-// DumpSelf and Execute only (the value and range nodes also ExecuteAsArraySet).
+// DumpSelf and Execute only (the value, range and LIKE nodes also ExecuteAsArraySet).
 #pragma once
 
 #include <cstdint>
@@ -244,6 +245,8 @@ public:
     }
 
     void DumpSelf(I_OStream& stream) override;
+    // A prefix search that the field's value index answers (FindLikeAsArraySet).
+    bool ExecuteAsArraySet(smart_ptr<ArraySet>& answer, IndexOrderedAnswer* inIndexOrder) override;
     smart_ptr<BitSet> Execute(const smart_ptr<BitSet>& selection, const smart_ptr<Node_Explain>& explain) override;
 
 private:

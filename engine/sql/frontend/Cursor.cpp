@@ -21,6 +21,7 @@
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ImportExport.h"
 #include "engine/index/sorting/SortOrder.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
@@ -84,7 +85,9 @@ Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, const smart_ptr<I_Tab
     }
     try
     {
-        if (mTable)
+        if (mIndirect && mIndirect->get_ReadsOnlyStoredValues())
+            mFirstPending = true;
+        else if (mTable)
             mTable->FirstRecord();
     }
     catch (...)
@@ -106,6 +109,8 @@ Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, ECursorLocation locat
 
 Cursor::~Cursor()
 {
+    // A field may reach its table when it goes: the kept ones go first.
+    ForgetFields();
     OnDestroy();
     mOwnedCursors = nullptr;
     mOwnedTables = nullptr;
@@ -201,6 +206,7 @@ void Cursor::OnDatabaseDestroy()
     mPrepared = nullptr;
     DropOwnTables();
     mIndirect = nullptr;
+    ForgetFields();
     if (mTable)
         mTable->OnDatabaseDestroy();
     mTable = nullptr;
@@ -265,7 +271,7 @@ void Cursor::RefuseReadOnly(const char* text) const
 uint32_t Cursor::AddRecord()
 {
     RefuseReadOnly("Trying to add record.");
-    if (!mTable)
+    if (!Shown())
         return 0;
     const uint32_t recID = mTable->AddRecord();
     if (recID == 0 || mLockKind == kLockKindNone)
@@ -285,41 +291,43 @@ uint32_t Cursor::AddRecord()
 void Cursor::DeleteRecord(uint32_t recID)
 {
     RefuseReadOnly("Trying to delete record.");
-    if (mTable)
-        mTable->DeleteRecord(recID);
+    if (I_TableEx* const table = Shown())
+        table->DeleteRecord(recID);
 }
 
 void Cursor::UpdateRecord(uint32_t recID)
 {
     RefuseReadOnly("Trying to update record.");
-    if (mTable)
-        mTable->UpdateRecord(recID);
+    if (I_TableEx* const table = Shown())
+        table->UpdateRecord(recID);
 }
 
 void Cursor::DeleteAllRecords(smart_ptr<Set> records)
 {
     RefuseReadOnly("Trying to delete all records.");
-    if (mTable)
-        mTable->DeleteAllRecords(records);
+    if (I_TableEx* const table = Shown())
+        table->DeleteAllRecords(records);
 }
 
 void Cursor::UpdateAllRecords(smart_ptr<Set> records)
 {
     RefuseReadOnly("Trying to update all records.");
-    if (mTable)
-        mTable->UpdateAllRecords(records);
+    if (I_TableEx* const table = Shown())
+        table->UpdateAllRecords(records);
 }
 
 // ---- The table ----
 
 smart_ptr<I_Table> Cursor::get_Table() const
 {
-    return smart_ptr<I_Table>(mTable.get());
+    return smart_ptr<I_Table>(Shown());
 }
 
 void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
 {
+    ForgetFields();
     mTable = table;
+    mFirstPending = false;
     // Table_Indirect is final: its exact type answers what a dynamic_cast would,
     // without walking the bases of every other kind of table (a failed cast cost a
     // values table more than reading its record).
@@ -327,6 +335,26 @@ void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
     mIndirect = smart_ptr<Table_Indirect>(given && typeid(*given) == typeid(Table_Indirect)
                                               ? static_cast<Table_Indirect*>(given)
                                               : nullptr);
+}
+
+void Cursor::ForgetFields() const
+{
+    for (uint16_t i = 0; i < mFieldsEnd; ++i)
+        mFields[i] = nullptr;
+    mFieldsEnd = 0;
+    mFieldsRecord = nullptr;
+}
+
+I_TableEx* Cursor::Shown() const
+{
+    if (mFirstPending)
+    {
+        // Cleared first: a failed move is not made again by the next entry.
+        mFirstPending = false;
+        if (mTable)
+            mTable->FirstRecord();
+    }
+    return mTable.get();
 }
 
 void Cursor::put_Table(smart_ptr<I_Table> table)
@@ -350,6 +378,7 @@ bool Cursor::get_EOF() const
 
 bool Cursor::FirstRecord_ODBC()
 {
+    mFirstPending = false;
     if (!mTable || !mTable->FirstRecord())
         return false;
     mPosition = 1;
@@ -358,6 +387,7 @@ bool Cursor::FirstRecord_ODBC()
 
 bool Cursor::LastRecord_ODBC()
 {
+    mFirstPending = false;
     if (!mTable || !mTable->LastRecord())
         return false;
     mPosition = get_RecordCount();
@@ -366,7 +396,7 @@ bool Cursor::LastRecord_ODBC()
 
 bool Cursor::NextRecord_ODBC()
 {
-    if (!mTable)
+    if (!Shown())
         return false;
     if (mPosition == 0)
         return FirstRecord_ODBC();
@@ -384,7 +414,7 @@ bool Cursor::NextRecord_ODBC()
 
 bool Cursor::PrevRecord_ODBC()
 {
-    if (!mTable || mPosition == 0)
+    if (!Shown() || mPosition == 0)
         return false;
     if (mPosition > get_RecordCount())
         return LastRecord_ODBC();
@@ -394,11 +424,13 @@ bool Cursor::PrevRecord_ODBC()
 
 uint32_t Cursor::get_Position() const
 {
+    Shown();
     return mIndirect ? mIndirect->get_Position() : get_RecID();
 }
 
 bool Cursor::put_Position(uint32_t position)
 {
+    Shown();
     const bool moved = mIndirect ? mIndirect->put_Position(position) : put_RecID(position);
     mPosition = moved ? position : 0;
     return moved;
@@ -408,6 +440,7 @@ bool Cursor::put_Position(uint32_t position)
 
 void Cursor::DropRecord()
 {
+    Shown();
     if (mIndirect)
         mIndirect->DropRecord(mCursorID);
 }
@@ -436,10 +469,9 @@ int32_t Cursor::Prepare(const UChar* query)
     mPrepared = nullptr;
     ReleaseLocks();
     SetCursorTable(nullptr);
-    mName = String(query);
     try
     {
-        const StFromUTF16 bytes(mName, static_cast<const char*>(nullptr));
+        const StFromUTF16 bytes(String(query), static_cast<const char*>(nullptr));
         std::istringstream input(bytes.c_str() ? std::string(bytes.c_str(), static_cast<size_t>(bytes.length()))
                                                : std::string());
         LexTokenStream tokens(input);
@@ -529,8 +561,8 @@ const String& Cursor::get_Name() const
 }
 void Cursor::put_Name(const String& name)
 {
-    if (mTable)
-        mTable->put_Name(name);
+    if (I_TableEx* const table = Shown())
+        table->put_Name(name);
 }
 void Cursor::put_Name(const UChar* name)
 {
@@ -542,7 +574,8 @@ void Cursor::put_Name(const char* name)
 }
 bool Cursor::get_RecordExists(uint32_t recID)
 {
-    return mTable && mTable->get_RecordExists(recID);
+    I_TableEx* const table = Shown();
+    return table && table->get_RecordExists(recID);
 }
 uint64_t Cursor::get_Size() const
 {
@@ -554,11 +587,38 @@ uint16_t Cursor::get_FieldCount() const
 }
 smart_ptr<I_Field> Cursor::get_Field(uint16_t position) const
 {
-    return mTable ? mTable->get_Field(position) : nullptr;
+    I_TableEx* const table = Shown();
+    if (!table)
+        return nullptr;
+    // A host asks for each column of each row: the table's answer goes through the
+    // record and an interface query every time. The result table's class is final,
+    // so its record and built-in field count are read without a virtual call.
+    Table_Indirect* const result = mIndirect.get();
+    I_Record* const record = result ? result->get_Record() : nullptr;
+    if (!record || position == 0 || position > kKeptFields)
+        return table->get_Field(position);
+    const uint32_t version = record->get_FieldsVersion();
+    const uint16_t internal = result->get_InternalFieldCount();
+    if (record != mFieldsRecord.get() || version != mFieldsVersion || internal != mFieldsInternal)
+    {
+        ForgetFields();
+        mFieldsRecord = smart_ptr<I_Record>(record);
+        mFieldsVersion = version;
+        mFieldsInternal = internal;
+    }
+    smart_ptr<I_Field>& kept = mFields[position - 1];
+    if (!kept)
+    {
+        kept = table->get_Field(position);
+        if (kept && position > mFieldsEnd)
+            mFieldsEnd = position;
+    }
+    return kept;
 }
 smart_ptr<I_Field> Cursor::get_Field(const String& name) const
 {
-    return mTable ? mTable->get_Field(name) : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->get_Field(name) : nullptr;
 }
 smart_ptr<I_Field> Cursor::get_Field(const UChar* name) const
 {
@@ -578,19 +638,23 @@ uint32_t Cursor::get_PhysicalRecordCount() const
 }
 uint32_t Cursor::get_RecID() const
 {
-    return mTable ? mTable->get_RecID() : 0;
+    I_TableEx* const table = Shown();
+    return table ? table->get_RecID() : 0;
 }
 bool Cursor::put_RecID(uint32_t recID)
 {
-    return mTable && mTable->put_RecID(recID);
+    I_TableEx* const table = Shown();
+    return table && table->put_RecID(recID);
 }
 int64_t Cursor::get_OID() const
 {
-    return mTable ? mTable->get_OID() : 0;
+    I_TableEx* const table = Shown();
+    return table ? table->get_OID() : 0;
 }
 bool Cursor::put_OID(int64_t oid)
 {
-    return mTable && mTable->put_OID(oid);
+    I_TableEx* const table = Shown();
+    return table && table->put_OID(oid);
 }
 bool Cursor::get_ForceRead() const
 {
@@ -598,54 +662,64 @@ bool Cursor::get_ForceRead() const
 }
 void Cursor::put_ForceRead(bool force)
 {
-    if (mTable)
-        mTable->put_ForceRead(force);
+    if (I_TableEx* const table = Shown())
+        table->put_ForceRead(force);
 }
 void Cursor::SetBlank(EValueAccess access)
 {
-    if (mTable)
-        mTable->SetBlank(access);
+    if (I_TableEx* const table = Shown())
+        table->SetBlank(access);
 }
 void Cursor::Flush()
 {
-    if (mTable)
-        mTable->Flush();
+    if (I_TableEx* const table = Shown())
+        table->Flush();
 }
 bool Cursor::FirstRecord()
 {
+    // The move made when the cursor was made is this one.
+    mFirstPending = false;
     return mTable && mTable->FirstRecord();
 }
 bool Cursor::LastRecord()
 {
+    mFirstPending = false;
     return mTable && mTable->LastRecord();
 }
 bool Cursor::NextRecord()
 {
-    return mTable && mTable->NextRecord();
+    I_TableEx* const table = Shown();
+    return table && table->NextRecord();
 }
 bool Cursor::PrevRecord()
 {
-    return mTable && mTable->PrevRecord();
+    I_TableEx* const table = Shown();
+    return table && table->PrevRecord();
 }
 smart_ptr<BitSet> Cursor::SelectAllRecords() const
 {
-    return mTable ? mTable->SelectAllRecords() : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->SelectAllRecords() : nullptr;
 }
 smart_ptr<BitSet> Cursor::SelectNoneRecords() const
 {
-    return mTable ? mTable->SelectNoneRecords() : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->SelectNoneRecords() : nullptr;
 }
 smart_ptr<BitSet> Cursor::InvertSelection(smart_ptr<BitSet> selection) const
 {
-    return mTable ? mTable->InvertSelection(selection) : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->InvertSelection(selection) : nullptr;
 }
 smart_ptr<ArraySet> Cursor::Sort(smart_ptr<Set> records, smart_ptr<I_Field> field, bool ascending)
 {
-    return mTable ? mTable->Sort(records, field, ascending) : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->Sort(records, field, ascending) : nullptr;
 }
 smart_ptr<ArraySet> Cursor::Sort(smart_ptr<Set> records, smart_ptr<SortOrder> order)
 {
-    return mTable ? mTable->Sort(records, order) : nullptr;
+    I_TableEx* const table = Shown();
+    return table ? table->Sort(records, order) : nullptr;
 }
 uint16_t Cursor::get_LinkCount() const
 {
@@ -661,18 +735,18 @@ smart_ptr<I_Link> Cursor::get_Link(const String& name) const
 }
 void Cursor::AddLink(const smart_ptr<I_Link>& link)
 {
-    if (mTable)
-        mTable->AddLink(link);
+    if (I_TableEx* const table = Shown())
+        table->AddLink(link);
 }
 void Cursor::RemoveLink(const smart_ptr<I_Link>& link)
 {
-    if (mTable)
-        mTable->RemoveLink(link);
+    if (I_TableEx* const table = Shown())
+        table->RemoveLink(link);
 }
 void Cursor::RemoveAllLinks()
 {
-    if (mTable)
-        mTable->RemoveAllLinks();
+    if (I_TableEx* const table = Shown())
+        table->RemoveAllLinks();
 }
 
 } // namespace zsql

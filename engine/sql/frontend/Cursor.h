@@ -22,6 +22,7 @@
 // operations answer 0, false or null.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -35,6 +36,7 @@ namespace qmx
 {
 
 class I_Link;
+class I_Record;
 class I_TableEx;
 class LockManager;
 class Locking_Command;
@@ -52,7 +54,11 @@ class Cursor : public I_Cursor, public ForeignPlugin_imp, public noncopyable
 
 public:
     // Takes a cursor ID, locks the table's records by the lock type, moves the table
-    // to its first record and registers the cursor. A refused lock throws
+    // to its first record and registers the cursor. A result table whose reading
+    // only copies stored values (Table_Indirect::get_ReadsOnlyStoredValues) is moved
+    // at the cursor's first use instead, and not at all when that use is a move of
+    // its own: its fields are reached only through the cursor, and the host's
+    // FirstRecord would read the same record again. A refused lock throws
     // xTableError ERR_TABLE_RECORD_LOCKED (0x70505: the record id in decimal, the
     // table's name); then, as on any failure, the cursor is not registered and its
     // cursor ID is free again.
@@ -188,10 +194,10 @@ public:
     // ---- Own slots ----
     // Releases the table with its locks (the cursor ID stays until the cursor
     // goes) and parses the text into its first statement node, kept as the prepared
-    // statement; the text becomes the cursor's name. Every failure passes to the
-    // caller as RethrowAsSqlFailure gives it (a syntax error of the parser or of the
-    // walk as xZSQLException 0x71000 ERR_SQL_PARSER_ERROR); the answer is the error
-    // field.
+    // statement. The text is not kept: nothing reads a cursor's own name (get_Name
+    // is the table's). Every failure passes to the caller as RethrowAsSqlFailure
+    // gives it (a syntax error of the parser or of the walk as xZSQLException
+    // 0x71000 ERR_SQL_PARSER_ERROR); the answer is the error field.
     virtual int32_t Prepare(const UChar* query);
     virtual void put_Name(const UChar* name);
     // Converted from the default code page.
@@ -242,12 +248,18 @@ private:
     void ReleaseLocks();
     // Unlocks, frees the cursor ID, drops the owned tables and leaves the registry.
     void OnDestroy();
-    // "RO cursor" with the text, then xCursorError 0x56500, on a read-only cursor.
+    // The table, first moved to its first record when the move of the constructor
+    // is still to be made: every entry that reads or moves the current record, or
+    // hands out the table or its fields, goes through it. The table's name, counts,
+    // field count and links need no move.
+    I_TableEx* Shown() const;
+    // Lets go of the fields get_Field kept.
+    void ForgetFields() const;
+        // "RO cursor" with the text, then xCursorError 0x56500, on a read-only cursor.
     void RefuseReadOnly(const char* text) const;
 
     I_SqlDatabaseEx* mDatabase = nullptr; // not counted
     uint16_t mCursorID = 0;
-    String mName;
     uint32_t mError = 0;
     ECursorLocation mLocation{};
     ELockType mLockType{};
@@ -265,6 +277,21 @@ private:
     smart_ptr<Table_Indirect> mIndirect;
     // 1-based; 0 before the first record.
     uint32_t mPosition = 0;
+    // The constructor's move of a result table to its first record is not made yet.
+    mutable bool mFirstPending = false;
+    // The fields get_Field gave by position on a result table (index position - 1,
+    // the first kKeptFields positions), kept while the table's record, that record's
+    // field list version and the table's count of built-in fields are those noted: a
+    // column made, dropped, converted or moved changes one of them. The record is
+    // counted, so that no other record can take the noted one's address. In place,
+    // not on the heap: a one-row answer asks for each column once.
+    static constexpr uint16_t kKeptFields = 8;
+    mutable std::array<smart_ptr<I_Field>, kKeptFields> mFields;
+    // Every slot from this index on is empty.
+    mutable uint16_t mFieldsEnd = 0;
+    mutable smart_ptr<I_Record> mFieldsRecord;
+    mutable uint32_t mFieldsVersion = 0;
+    mutable uint16_t mFieldsInternal = 0;
     smart_ptr<OwnedTables> mOwnedTables;
     smart_ptr<OwnedCursors> mOwnedCursors;
 };

@@ -49,7 +49,7 @@ SqlParser& Parser()
 I_Server* gpServer = nullptr;
 
 SqlDatabase::SqlDatabase(EStorageType storage)
-    : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false)), mCursorIDs(kMaxCursorID)
+    : Database_imp(storage), mCursors(new CursorList(kCursorListRoom, false))
 {
     pCreateTriggerFactory = ::qmx::CreateTrigger;
     pUDF_Prepare = UDF_Prepare;
@@ -141,28 +141,24 @@ void SqlDatabase::RemoveCursor(I_Cursor& cursor)
 
 uint16_t SqlDatabase::GetNextCursorID()
 {
-    // The lowest clear bit: the first byte that is not full holds it.
-    const uint8_t* bytes = mCursorIDs.get_ArrayPtr();
-    const uint32_t count = mCursorIDs.get_BytesInArray();
-    for (uint32_t b = 0; b < count; ++b)
-    {
-        if (bytes[b] == 0xFF)
-            continue;
-        uint32_t bit = 0;
-        while (bytes[b] & BitSet::sMasks[bit])
-            ++bit;
-        const uint32_t id = b * 8 + bit + 1;
-        if (id > kMaxCursorID)
-            break;
-        mCursorIDs.Append(id);
-        return static_cast<uint16_t>(id);
-    }
-    throw xCursorError(kErrCursorException);
+    // The lowest clear bit: the first word that is not full holds it.
+    const auto open = std::find_if(mCursorIDs.begin(), mCursorIDs.end(), [](uint64_t word) { return ~word != 0; });
+    const uint32_t w = static_cast<uint32_t>(open - mCursorIDs.begin());
+    const uint32_t bit = open != mCursorIDs.end() ? static_cast<uint32_t>(__builtin_ctzll(~*open)) : 0;
+    const uint32_t id = w * 64 + bit + 1;
+    if (id > kMaxCursorID)
+        throw xCursorError(kErrCursorException);
+    if (open == mCursorIDs.end())
+        mCursorIDs.push_back(0);
+    mCursorIDs[w] |= uint64_t(1) << bit;
+    return static_cast<uint16_t>(id);
 }
 
 void SqlDatabase::FreeCursorID(uint16_t id)
 {
-    mCursorIDs.Remove(id);
+    const uint32_t w = (uint32_t(id) - 1) / 64;
+    if (id != 0 && w < mCursorIDs.size())
+        mCursorIDs[w] &= ~(uint64_t(1) << ((id - 1) % 64));
 }
 
 I_Cursor* SqlDatabase::get_Cursor(uint32_t position) const

@@ -19,10 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/object/Array.h"
-#include "base/sets/BitSet.h"
 #include "engine/database/Database_imp.h"
 #include "engine/sql/CreateSqlDatabase.h"
 #include "engine/sql/frontend/I_SqlDatabaseEx.h"
@@ -119,7 +119,10 @@ private:
     using CursorList = ArrayOfPtrs<I_Cursor*>;
 
     smart_ptr<CursorList> mCursors;
-    BitSet mCursorIDs;
+    // The cursor IDs in use, bit (id - 1) % 64 of word (id - 1) / 64; words are
+    // added as IDs are taken, so that a database that opens few cursors never
+    // clears room for all of them.
+    std::vector<uint64_t> mCursorIDs;
     SqlPlanPool mPlanPool;
 };
 

@@ -40,12 +40,10 @@ public:
     smart_ptr<Node_Table_Join> get_Node_Table_Join() override;
     // "QueryTableRef", then the reference one step deeper.
     void Dump(I_OStream& stream) override;
-
-    const smart_ptr<Node_TableRef> mReference;
-
-private:
     // The query in the parentheses when the reference is one that is no joined table.
     smart_ptr<Node_QueryExpr> ParenthesisedQuery() const;
+
+    const smart_ptr<Node_TableRef> mReference;
 };
 
 } // namespace zsql

@@ -12,6 +12,7 @@
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/Cursor.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
+#include "engine/sql/query/Node_Select.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/Node_TableExpr.h"
 #include "engine/sql/query/SetOperationBuilders.h"
@@ -122,6 +123,11 @@ void Node_RelationalAlgebra::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
         const smart_ptr<Table_Indirect> result(new Table_Indirect(combinedEx, nullptr, 0, kStorageOverTable, nullptr));
         result->AppendAllOriginalFields();
         result->put_Where(nullptr, nullptr);
+        // The statement's ORDER BY names waited for the left operand's select list,
+        // which its run has just prepared; a set operation has no source tables of
+        // its own to look further in.
+        if (environment.mOrderByAtRun && !environment.mNoOrdering)
+            environment.mSortOrder = environment.mOrderByAtRun->SortOrderOfRun(environment);
         Do_OrderBy_Limit(environment, *result);
         cursor = new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), smart_ptr<I_TableEx>(result.get()),
                             environment.mCursorLocation, kReadOnlyLock, environment.mCursorDirection);

@@ -5,10 +5,11 @@
 // statement's, in which ORDER BY and LIMIT are not applied. Execution combines the
 // two operand cursors into a new temporary result table (in RAM below 1001 records
 // of both operands together, on disk from then on), stands a result table over it,
-// applies the statement's ORDER BY and LIMIT to that, and leaves a cursor over it as
-// the statement's result. The cursor owns the temporary table and both operand
-// cursors. The result columns are those of the left operand; the right operand's are
-// matched by position.
+// applies the statement's ORDER BY and LIMIT to that (ORDER BY names that waited for
+// the left operand's select list are resolved once both operands have run), and
+// leaves a cursor over it as the statement's result. The cursor owns the temporary
+// table and both operand cursors. The result columns are those of the left operand;
+// the right operand's are matched by position.
 //
 // Slot order: those of Node_QueryExpr, then DoAction.
 #pragma once

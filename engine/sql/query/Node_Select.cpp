@@ -9,6 +9,8 @@
 #include "engine/expr/Node_Explain.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_QuerySelect.h"
+#include "engine/sql/query/Node_QueryTRef.h"
+#include "engine/sql/query/Node_RelationalAlgebra.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/QueryExplainStep.h"
 
@@ -33,12 +35,19 @@ void PrintUnsigned(I_OStream& stream, const char* label, uint32_t value)
     print(stream, line);
 }
 
-// Whether the query prepares its select list at each run: a block whose FROM is one
-// view or derived table knows its columns only once that source has run.
+// Whether the select list that get_SelectList gives for the query is prepared at
+// each run: that of a block whose FROM is one view or derived table, which knows its
+// columns only once that source has run; a set operation's is its left operand's,
+// a parenthesised query's that of the query inside.
 bool PreparesSelectListAtRun(const Node_QueryExpr* query)
 {
-    const Node_QuerySelect* block = dynamic_cast<const Node_QuerySelect*>(query);
-    return block && block->mTableExpression && block->mTableExpression->mFromQueryDeferred;
+    if (const auto* block = dynamic_cast<const Node_QuerySelect*>(query))
+        return block->mTableExpression && block->mTableExpression->mFromQueryDeferred;
+    if (const auto* operation = dynamic_cast<const Node_RelationalAlgebra*>(query))
+        return PreparesSelectListAtRun(operation->mLeft.get());
+    if (const auto* parenthesised = dynamic_cast<const Node_QueryTRef*>(query))
+        return PreparesSelectListAtRun(parenthesised->ParenthesisedQuery().get());
+    return false;
 }
 
 // While the query runs, names the statement whose ORDER BY names wait for its select

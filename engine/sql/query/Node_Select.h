@@ -76,8 +76,10 @@ public:
     // leaves the sort order as it was.
     //
     // A query over one view or derived table prepares its select list at each run,
-    // once the source's columns are known: its names are then left to
-    // SortOrderOfRun, and each takes a key without a field and with number 0 here.
+    // once the source's columns are known, and so does a set operation whose left
+    // operand (the one get_SelectList answers for) is such a query: its names are
+    // then left to SortOrderOfRun, and each takes a key without a field and with
+    // number 0 here.
     void PreprocessSql(SqlEnvironment& environment) override;
     // Runs the query, which leaves the result cursor in the environment; with an
     // explain node, a child "SELECT" with the cursor's record count. The limit, the
@@ -89,7 +91,8 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // The sort order of one run, once the query's select list is prepared: every
     // element resolved as PreprocessSql resolves it, names not in the select list
-    // against the tables of `scope` (the run's source), with the same errors.
+    // against the tables of `scope` (the run's source; none for a set operation),
+    // with the same errors.
     smart_ptr<SortOrder> SortOrderOfRun(SqlEnvironment& scope);
     void Dump(I_OStream& stream) override;
 

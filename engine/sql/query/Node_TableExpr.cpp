@@ -1,6 +1,7 @@
 #include "engine/sql/query/Node_TableExpr.h"
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/errors/xZSQLException.h"
@@ -384,8 +385,11 @@ bool Node_TableExpr::KeepsResult(const SqlEnvironment& environment, const smart_
     if (mGroupBy || mHaving || mIsJoin || mDistinct || mFromQueryDeferred || !mSelectList ||
         mSelectList->mHasAggregateElements || !mFrom || mFrom->get_Count() != 1)
         return false;
-    const Node_Table_NonJoin* reference = dynamic_cast<const Node_Table_NonJoin*>(mFrom->get_ItemAt(1).get());
-    return reference && !reference->get_Query();
+    // Node_Table_NonJoin is final: its exact type answers what a dynamic_cast would,
+    // and this runs at every run of a pooled statement.
+    const Node_TableRef* const from = mFrom->get_ItemAt(1).get();
+    return from && typeid(*from) == typeid(Node_Table_NonJoin) &&
+           !static_cast<const Node_Table_NonJoin*>(from)->get_Query();
 }
 
 smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environment)
@@ -542,14 +546,16 @@ void Node_TableExpr::Execute_Distinct(SqlEnvironment& environment, Table_Indirec
 void Node_TableExpr::AddJoinedResultCursors(const Node_Table_Join& join)
 {
     for (uint32_t i = 1; i <= join.mOperands->get_Count(); ++i)
-    {
-        const smart_ptr<I_Cursor>& source = join.mOperands->get_ItemAt(i)->get_ResultCursor();
-        if (!source)
-            continue;
-        if (!mCursorSources)
-            mCursorSources = new ArrayOfSmartPtrs<smart_ptr<I_Cursor>>(2, true);
-        mCursorSources->AddItem(source);
-    }
+        AddCursorSource(join.mOperands->get_ItemAt(i)->get_ResultCursor());
+}
+
+void Node_TableExpr::AddCursorSource(const smart_ptr<I_Cursor>& source)
+{
+    if (!source)
+        return;
+    if (!mCursorSources)
+        mCursorSources = new ArrayOfSmartPtrs<smart_ptr<I_Cursor>>(2, true);
+    mCursorSources->AddItem(source);
 }
 
 void Node_TableExpr::AddCursorTable(const smart_ptr<I_Table>& table)

@@ -117,6 +117,8 @@ public:
     // Keeps the result cursors of the join's views and derived tables until the
     // cursor takes them.
     void AddJoinedResultCursors(const Node_Table_Join& join);
+    // Keeps a source's result cursor until the cursor takes it; nothing for null.
+    void AddCursorSource(const smart_ptr<I_Cursor>& source);
 
     // ---- Joins: comma joins, join comparisons of WHERE, conditions run before the
     // join (bodies in Node_TableExpr_Join.cpp) ----
@@ -186,7 +188,8 @@ public:
     // The FROM list is one joined table.
     bool mIsJoin = false;
     smart_ptr<TableArray> mCursorTables;
-    // The result cursors of the joined views and derived tables; created on first use.
+    // The result cursors of the views and derived tables the result reads through;
+    // created on first use.
     smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Cursor>>> mCursorSources;
 
 protected:

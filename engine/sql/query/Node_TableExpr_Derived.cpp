@@ -3,6 +3,7 @@
 // outer block against the derived columns once they exist.
 #include "engine/sql/query/Node_TableExpr.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/text/String.h"
@@ -81,6 +82,36 @@ private:
     bool& mMark;
 };
 
+// While the parts of a block over one view or derived table are bound at a run, the
+// block's own environment holds what a block over a stored table registers at
+// preparation: the tables of an enclosing query that a correlated block reads, then
+// the derived table, and nothing that a statement around the block registered. So
+// they are bound, as over a stored table, in the environment that holds the
+// statement's bound values (which bound parameters keep reading through it), the
+// routine's parameters and the view's column names. Its table list is put back on
+// every exit.
+class DerivedScope
+{
+public:
+    DerivedScope(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table, const String& name)
+        : mEnvironment(environment), mTables(environment.mTables)
+    {
+        const uint32_t outer = mTables ? std::min<uint32_t>(environment.mOuterTableCount, mTables->get_Count()) : 0;
+        smart_ptr<Environment::TableList> tables(new Environment::TableList(outer + 1, true));
+        for (uint32_t i = 1; i <= outer; ++i)
+            tables->AddItem(mTables->get_ItemAt(i));
+        tables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, name)));
+        mEnvironment.mTables = tables;
+    }
+    ~DerivedScope() { mEnvironment.mTables = mTables; }
+    DerivedScope(const DerivedScope&) = delete;
+    DerivedScope& operator=(const DerivedScope&) = delete;
+
+private:
+    SqlEnvironment& mEnvironment;
+    const smart_ptr<Environment::TableList> mTables;
+};
+
 bool SharesJoinStorage(const Table_Indirect& result)
 {
     const smart_ptr<I_TableStorage> storage = result.get_Storage();
@@ -101,7 +132,13 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Select(const smart_ptr<
     }
     const smart_ptr<I_TableEx> table = reference->get_ResTable();
     if (!IsMaterialTableRequired(environment, table, reference))
+    {
+        // The result reads through the source's result, whose cursor owns the tables
+        // under it; the source's node drops that cursor when it runs again (a view)
+        // or goes with the statement's tree (WITH), so this result's cursor keeps it.
+        AddCursorSource(query->get_Cursor());
         return table;
+    }
     const smart_ptr<I_TableEx> copy = ConvertToMaterialTable(environment, table);
     if (own != nullptr)
         own->mCursor = nullptr;
@@ -133,24 +170,25 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Derived(const smart_pt
     if (!mFromQueryDeferred)
         return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
 
-    SqlEnvironment derived(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
     const std::string& name = reference->mCorrelationName.empty() ? reference->mTableName : reference->mCorrelationName;
-    derived.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, toString(name))));
-    mSelectList->PreprocessSql(derived);
     {
-        // WHERE and GROUP BY were passed over while the columns were unknown. GROUP
-        // BY is bound before the select list is checked against it.
-        const DeferredMark preparing(mFromQueryDeferred);
-        PreprocessSql_Where(derived);
-        PreprocessSql_GroupBy(derived);
+        const DerivedScope scope(environment, table, toString(name));
+        mSelectList->PreprocessSql(environment);
+        {
+            // WHERE and GROUP BY were passed over while the columns were unknown. GROUP
+            // BY is bound before the select list is checked against it.
+            const DeferredMark preparing(mFromQueryDeferred);
+            PreprocessSql_Where(environment);
+            PreprocessSql_GroupBy(environment);
+        }
+        PreprocessSelectList(environment);
+        // The statement's ORDER BY names waited for this select list; its keys name
+        // this run's columns. A derived query of the FROM list runs under the operand
+        // mark: the statement's ORDER BY is not its own.
+        if (environment.mOrderByAtRun && !environment.mNoOrdering)
+            environment.mSortOrder = environment.mOrderByAtRun->SortOrderOfRun(environment);
     }
-    PreprocessSelectList(derived);
-    // The statement's ORDER BY names waited for this select list; its keys name
-    // this run's columns. A derived query of the FROM list runs under the operand
-    // mark: the statement's ORDER BY is not its own.
-    if (environment.mOrderByAtRun && !environment.mNoOrdering)
-        environment.mSortOrder = environment.mOrderByAtRun->SortOrderOfRun(derived);
-    return CreateResultTable_WithWhere(derived, table, kStorageOverTable, explain);
+    return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
 }
 
 } // namespace zsql

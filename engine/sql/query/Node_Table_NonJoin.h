@@ -32,7 +32,7 @@ namespace zsql
 
 class Node_Table_Join;
 
-class Node_Table_NonJoin : public Node_TableRef
+class Node_Table_NonJoin final : public Node_TableRef
 {
 public:
     // A table or view by name; both names are UTF-8 as written.

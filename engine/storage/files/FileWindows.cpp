@@ -46,32 +46,59 @@ FileWindows::Window* FileWindows::Acquire(uint64_t start)
     std::unique_ptr<Window>& slot = mWindows[start];
     if (!slot)
     {
-        std::unique_ptr<Window> window(new Window);
-        window->start = start;
-        const uint64_t fileLength = mFile->get_Length();
-        if (start < fileLength)
-            Extend(*window, static_cast<uint32_t>(std::min<uint64_t>(kWindowSize, fileLength - start)));
-        slot = std::move(window);
+        try
+        {
+            slot = NewWindow(start);
+        }
+        catch (...)
+        {
+            mWindows.erase(start);
+            throw;
+        }
     }
     ++slot->users;
     return slot.get();
+}
+
+std::unique_ptr<FileWindows::Window> FileWindows::NewWindow(uint64_t start)
+{
+    std::unique_ptr<Window> window = mSpare ? std::move(mSpare) : std::unique_ptr<Window>(new Window);
+    window->start = start;
+    window->length = 0;
+    window->dirty = false;
+    window->users = 0;
+    const uint64_t fileLength = mFile->get_Length();
+    const uint32_t length =
+        start < fileLength ? static_cast<uint32_t>(std::min<uint64_t>(kWindowSize, fileLength - start)) : 0;
+    // Extend zeroes what the file does not give up to `length`; the rest is zeroed here.
+    std::memset(window->bytes + length, 0, kWindowSize - length);
+    try
+    {
+        Extend(*window, length);
+    }
+    catch (...)
+    {
+        KeepSpare(std::move(window));
+        throw;
+    }
+    return window;
+}
+
+void FileWindows::KeepSpare(std::unique_ptr<Window> window)
+{
+    if (!mSpare)
+        mSpare = std::move(window);
 }
 
 void FileWindows::Release(Window* window)
 {
     if (!window || --window->users != 0)
         return;
-    const uint64_t start = window->start;
-    try
-    {
-        WriteOut(*window);
-    }
-    catch (...)
-    {
-        mWindows.erase(start);
-        throw;
-    }
-    mWindows.erase(start);
+    const auto slot = mWindows.find(window->start);
+    std::unique_ptr<Window> released = std::move(slot->second);
+    mWindows.erase(slot);
+    WriteOut(*released);
+    KeepSpare(std::move(released));
 }
 
 void FileWindows::Extend(Window& window, uint32_t length)

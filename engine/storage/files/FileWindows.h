@@ -47,7 +47,8 @@ public:
     // The window of the page at `start`, loaded with the file's bytes when no
     // iterator holds one; the caller becomes one of its users.
     Window* Acquire(uint64_t start);
-    // At the last user the window is written out and forgotten. Null is nothing.
+    // At the last user the window is written out and forgotten (its memory serves
+    // the next window). Null is nothing.
     void Release(Window* window);
     // Makes the window reach `length` bytes: the file's bytes where it has them,
     // zeros after them.
@@ -71,8 +72,15 @@ private:
     // for each window that overlaps [position, position + count).
     template <class Visit> void ForEachOverlap(uint64_t position, uint32_t count, Visit visit);
 
+    // A window no page holds now; every byte of it is zero past `length`.
+    std::unique_ptr<Window> NewWindow(uint64_t start);
+    // Keeps the window let go for the next page (a look-up moves from page to page
+    // with one window at a time).
+    void KeepSpare(std::unique_ptr<Window> window);
+
     smart_ptr<I_File> mFile;
     std::map<uint64_t, std::unique_ptr<Window>> mWindows;
+    std::unique_ptr<Window> mSpare; // its bytes are stale: NewWindow clears them
 };
 
 } // namespace qmx

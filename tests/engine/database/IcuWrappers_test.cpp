@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include "engine/database/Collator_ICU.h"
 #include "engine/database/Locale_ICU.h"
@@ -21,6 +25,15 @@ using test::TextOf;
 class IcuWrappersTest : public test::IcuTest
 {
 };
+
+// ASCII as it is, other units as '?', for messages.
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    for (char16_t unit : text)
+        narrow += unit < 128 ? char(unit) : '?';
+    return narrow;
+}
 
 TEST_F(IcuWrappersTest, ConverterProperties)
 {
@@ -191,6 +204,122 @@ TEST_F(IcuWrappersTest, CollatorSortKeyPrefixesOrderAsTheCollator)
     EXPECT_EQ(padded(*collator, u"a"), padded(*collator, u"A")) << "under the collator's strength";
     uint8_t key[4];
     EXPECT_EQ(0, Collator_ICU(nullptr).getSortKeyPrefix(u"a", 1, key, 4)) << "no keys without a handle";
+}
+
+// Primary ranks that differ order two texts as the collator does, in locales whose
+// tailorings make contractions of ASCII letters (sk "ch", hu "dzs", da "aa") or
+// order every ASCII character anew (en_US_POSIX), under numeric collation and with
+// shifted punctuation; texts with a character that has
+// no rank get none.
+TEST_F(IcuWrappersTest, CollatorPrimaryRanksOrderAsTheCollator)
+{
+    const auto ranks = [](const I_Collator& collator, const std::u16string& text, std::vector<uint8_t>& key)
+    {
+        key.assign(16, 0);
+        const int32_t written = collator.getPrimaryRanks(text.data(), int32_t(text.size()), key.data(), 16);
+        EXPECT_LE(written, 16);
+        return written >= 0;
+    };
+    const std::u16string alphabet = u"aAbcChHdDzZsSglLnyoOu019 -.,";
+    std::mt19937 random(7);
+    std::vector<std::u16string> texts = {u"", u"ch", u"cz", u"hz", u"cha", u"dzs", u"dzz", u"aa", u"az", u"9", u"10",
+                                         u"abcdefghijklmnopq", u"abcdefghijklmnopr"};
+    while (texts.size() < 160)
+    {
+        std::u16string text(random() % 7, u'a');
+        for (UChar& unit : text)
+            unit = alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    const struct
+    {
+        const char* locale;
+        const char16_t* ranked;   // has ranks
+        const char16_t* unranked; // has none
+    } cases[] = {
+        {"en_US", u"Chance of a lifetime 10", u"\u00e9t\u00e9"},
+        {"en_US_POSIX", u"Chance of a lifetime 10", u"\u00e9"},
+        {"sk", u"abdz", u"ch"},
+        {"es@collation=traditional", u"abd", u"ll"},
+        {"hu", u"aeio", u"d"},
+        {"da", u"bcd", u"a"},
+        {"en@colNumeric=yes", u"abc", u"9"},
+        {"en@colAlternate=shifted", u"abc", u"a b"},
+        {"sk", u"abdz", u"ch"}, // the tailoring read once before
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.locale);
+        std::unique_ptr<I_Collator> collator(Locale_ICU(item.locale).CreateCollator());
+        std::vector<uint8_t> ka;
+        std::vector<uint8_t> kb;
+        EXPECT_TRUE(ranks(*collator, item.ranked, ka));
+        EXPECT_FALSE(ranks(*collator, item.unranked, ka));
+        int decided = 0;
+        for (const std::u16string& a : texts)
+            for (const std::u16string& b : texts)
+            {
+                if (!ranks(*collator, a, ka) || !ranks(*collator, b, kb) || ka == kb)
+                    continue;
+                ++decided;
+                int32_t status = 0;
+                const int32_t order =
+                    collator->compare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), status);
+                EXPECT_EQ(ka < kb, order < 0) << Narrow(a) << " / " << Narrow(b);
+                EXPECT_NE(0, order);
+            }
+        EXPECT_GT(decided, 1000);
+    }
+}
+
+// The ranks leave out only what a tailoring names: they hold because the root
+// collation makes no contraction (nor context mapping) of ASCII characters alone.
+TEST_F(IcuWrappersTest, RootCollationHasNoContractionOfAsciiAlone)
+{
+    UErrorCode code = U_ZERO_ERROR;
+    UCollator* root = ucol_open("", &code);
+    ASSERT_TRUE(U_SUCCESS(code));
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(root, contractions, nullptr, true, &code);
+    ASSERT_TRUE(U_SUCCESS(code));
+    UChar units[64];
+    int32_t strings = 0;
+    for (int32_t i = 0; i < uset_getItemCount(contractions); ++i)
+    {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        const int32_t length = uset_getItem(contractions, i, &start, &end, units, 64, &code);
+        if (length <= 0)
+            continue;
+        ++strings;
+        EXPECT_FALSE(std::all_of(units, units + length, [](UChar unit) { return unit < 128; }))
+            << Narrow(std::u16string(units, units + length));
+    }
+    EXPECT_GT(strings, 100) << "the root has contractions of other characters";
+    uset_close(contractions);
+    ucol_close(root);
+}
+
+// Setting an attribute other than the strength makes the ranks again; the strength
+// leaves them, and no handle makes none.
+TEST_F(IcuWrappersTest, CollatorPrimaryRanksFollowTheAttributes)
+{
+    std::unique_ptr<I_Collator> collator(Locale_ICU("en_US").CreateCollator());
+    uint8_t key[16];
+    EXPECT_EQ(3, collator->getPrimaryRanks(u"a a", 3, key, 16)) << "a space has a primary weight";
+    EXPECT_EQ(key[0], key[2]);
+    EXPECT_LT(key[1], key[0]) << "a space comes before the letters";
+    int32_t status = 0;
+    collator->setAttribute(kColAttr_AlternateHandling, kColVal_Shifted, status);
+    EXPECT_EQ(-1, collator->getPrimaryRanks(u"a b", 3, key, 16)) << "shifted, it has none";
+    collator->setAttribute(kColAttr_Strength, kColVal_Primary, status);
+    EXPECT_EQ(-1, collator->getPrimaryRanks(u"a b", 3, key, 16));
+    collator->setAttribute(kColAttr_AlternateHandling, kColVal_NonIgnorable, status);
+    EXPECT_EQ(2, collator->getPrimaryRanks(u"a b", 3, key, 2)) << "cut at the capacity";
+    uint8_t upper[1];
+    collator->getPrimaryRanks(u"A", 1, upper, 1);
+    EXPECT_EQ(key[0], upper[0]) << "a and A share their primary weight";
+    EXPECT_EQ(-1, Collator_ICU(nullptr).getPrimaryRanks(u"a", 1, key, 16));
 }
 
 TEST_F(IcuWrappersTest, CollatorStringSearch)

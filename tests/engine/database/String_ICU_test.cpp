@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx
@@ -554,6 +555,81 @@ TEST_F(StringICUTest, ConstructionAndClone)
     EXPECT_EQ(grown.get(), grown->QueryInterface(IID_I_String));
     EXPECT_EQ(nullptr, grown->QueryInterface(IID_I_StringFactory));
     EXPECT_FALSE(grown->get_IsSingleByte());
+}
+
+// ASCII bytes are widened only where the converter would give the same units: a
+// converter of another kind still converts them, and other bytes are converted.
+TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
+{
+    Converter_ICU utf16le("UTF-16LE");
+    Converter_ICU ebcdic("ibm-037");
+    Converter_ICU latin1("ISO-8859-1");
+    Converter_ICU utf8("UTF-8");
+    const struct
+    {
+        I_Converter* converter; // null: the default one, with no encoding named
+        const char* bytes;
+        int32_t length;
+        std::u16string text;
+    } cases[] = {
+        {nullptr, "index_", -1, u"index_"},
+        {nullptr, "abcdef", 3, u"abc"},
+        {nullptr, "a\0b", 3, std::u16string(u"a\0b", 3)},
+        {&utf8, "key", -1, u"key"},
+        {&utf8, "caf\xC3\xA9", -1, u"caf\u00E9"},
+        {&latin1, "xyz", -1, u"xyz"},
+        {&latin1, "caf\xE9", -1, u"caf\u00E9"},
+        {&utf16le, "abcd", -1, u"\u6261\u6463"},
+        {&ebcdic, "Key", -1, u".\u00C1`"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::unique_ptr<String_ICU> made(c.converter
+                                                   ? new String_ICU(c.bytes, c.length, c.converter)
+                                                   : new String_ICU(c.bytes, c.length, static_cast<const char*>(nullptr)));
+        EXPECT_EQ(c.text, TextOf(*made)) << c.bytes;
+        EXPECT_EQ(int32_t(c.text.size()) + 1, made->get_Capacity()) << c.bytes;
+    }
+}
+
+// Short texts are kept inside the object: each length up to well past that room,
+// through the moves between the object's room and a buffer of its own.
+TEST_F(StringICUTest, ShortAndLongTextsMoveBetweenTheObjectsRoomAndABuffer)
+{
+    for (int32_t length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::u16string text;
+        for (int32_t i = 0; i < length; ++i)
+            text += char16_t(u'a' + i % 26);
+        Str s = Make(text);
+        EXPECT_EQ(text, TextOf(*s));
+        EXPECT_EQ(length + 1, s->get_Capacity());
+        smart_ptr<I_String> clone(s->Clone());
+        EXPECT_EQ(text, TextOf(*clone));
+        EXPECT_NE(s->GetBufferU(), clone->GetBufferU());
+
+        // Its own tail, then a text twice as long, then back to its start.
+        s->SetTo(s->GetBufferU() + length / 2, length - length / 2);
+        EXPECT_EQ(text.substr(size_t(length / 2)), TextOf(*s));
+        s->SetTo((text + text).data(), 2 * length);
+        EXPECT_EQ(text + text, TextOf(*s));
+        s->SetTo(text.data(), length);
+        EXPECT_EQ(text, TextOf(*s));
+        s->Append(s->GetBufferU(), length);
+        EXPECT_EQ(text + text, TextOf(*s));
+        EXPECT_TRUE(WellFormed(*s));
+
+        // The handed-over buffer is the caller's to delete[], whatever held the text.
+        Str handed = Make(text);
+        std::unique_ptr<UChar[]> owned(handed->GetBufferOwnershipU());
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(text, std::u16string(owned.get()));
+        EXPECT_TRUE(WellFormed(*handed));
+        EXPECT_EQ(0, handed->get_Length());
+        handed->SetTo(text.data(), length);
+        EXPECT_EQ(text, TextOf(*handed));
+    }
 }
 
 TEST(StringAllocTest, AllocByCopyUAndAllocAndCopyU)

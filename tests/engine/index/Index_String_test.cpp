@@ -66,6 +66,25 @@ public:
         return n;
     }
 
+    // With `ranks`: for texts of the letters a-z alone, one byte a unit, its place in
+    // the alphabet (the comparison's order of such texts at every strength); none
+    // otherwise.
+    int32_t getPrimaryRanks(const UChar* text, int32_t length, uint8_t* key, int32_t capacity) const override
+    {
+        if (!ranks)
+            return -1;
+        int32_t n = 0;
+        for (int32_t i = 0; i < length && text[i] != 0; ++i)
+        {
+            if (text[i] < u'a' || text[i] > u'z')
+                return -1;
+            if (n < capacity)
+                key[n++] = static_cast<uint8_t>(text[i] - u'a' + 1);
+        }
+        ++ranksMade;
+        return n;
+    }
+
     void SetStrength(UColAttributeValue strength)
     {
         int32_t status = 0;
@@ -79,6 +98,8 @@ public:
 
     bool failing = false;
     bool prefixes = false;
+    bool ranks = false;
+    mutable uint32_t ranksMade = 0;
     mutable std::vector<UColAttributeValue> strengths;
     mutable uint32_t compares = 0;
     mutable uint32_t prefixesMade = 0;
@@ -510,15 +531,19 @@ TEST_F(StringIndexTest, AnAddSearchesTheEntriesOfItsPageOnce)
 // and by the collator where they are equal (texts that share their first 16
 // characters), on a compare length and under a changed strength: every search finds
 // what the collator alone finds, with fewer collator calls.
+// Without prefixes, with sort-key prefixes, and with primary ranks for the texts of
+// letters alone beside sort-key prefixes for the others (two kinds that order nothing
+// between each other).
 TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFinds)
 {
-    // Half the texts share a 20-character beginning, which no prefix tells apart.
+    // Half the texts share a 20-character beginning, which no prefix tells apart; a
+    // third of the others hold a capital, which has no rank.
     const auto textOf = [](uint32_t i)
     {
         std::u16string text = i % 2 ? u"common-beginning-of-" : u"";
         for (uint32_t n = i * 7919 % 1009; n != 0; n /= 10)
             text += char16_t(u'a' + n % 10);
-        return text + char16_t(u'A' + i % 26) + std::u16string(i % 23, u'x');
+        return text + char16_t((i % 3 ? u'a' : u'A') + i % 26) + std::u16string(i % 23, u'x');
     };
     std::vector<uint32_t> order;
     for (uint32_t i = 1; i <= 1000; ++i)
@@ -526,12 +551,13 @@ TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFin
     std::mt19937 random(5);
     std::shuffle(order.begin(), order.end(), random);
     localizable->collator.SetStrength(kColVal_Tertiary);
-    uint32_t comparesOf[2] = {};
-    PairList pairsOf[2];
-    for (const bool prefixes : {false, true})
+    uint32_t comparesOf[3] = {};
+    PairList pairsOf[3];
+    for (const int mode : {0, 1, 2})
     {
-        SCOPED_TRACE(prefixes);
-        localizable->collator.prefixes = prefixes;
+        SCOPED_TRACE(mode);
+        localizable->collator.prefixes = mode >= 1;
+        localizable->collator.ranks = mode == 2;
         Make();
         for (uint32_t i : order)
             Add(textOf(i), i);
@@ -539,7 +565,7 @@ TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFin
         localizable->collator.compares = 0;
         for (uint32_t i : order)
             EXPECT_EQ(std::vector<uint32_t>{i}, IdsOf(index->FindAsBitSet(Text(textOf(i)), 1100))) << i;
-        comparesOf[prefixes] = localizable->collator.compares;
+        comparesOf[mode] = localizable->collator.compares;
         EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"common-beginning-of-zz"), 1100).get());
         // Upper case sorts first at tertiary strength: "COMMON..." is below every text.
         EXPECT_EQ(nullptr, index->FindAsBitSet(Text(u"COMMON-BEGINNING-OF-"), 1100).get());
@@ -553,10 +579,13 @@ TEST_F(StringIndexTest, PageSearchesThroughSortKeyPrefixesFindWhatTheCollatorFin
         EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
         for (uint32_t k = 300; k < 1000; k += 7)
             EXPECT_EQ(std::vector<uint32_t>{order[k]}, IdsOf(index->FindAsBitSet(Text(textOf(order[k])), 1100)));
-        pairsOf[prefixes] = StoredPairs();
+        pairsOf[mode] = StoredPairs();
     }
     EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    EXPECT_EQ(pairsOf[0], pairsOf[2]);
     EXPECT_LT(comparesOf[1], comparesOf[0]) << "the fences compare through their prefixes";
+    EXPECT_LT(comparesOf[2], comparesOf[0]);
+    EXPECT_GT(localizable->collator.ranksMade, 1000u);
 }
 
 // One text with thousands of RecIDs fills a run of big pages, and texts on either

@@ -145,6 +145,41 @@ TEST_F(UniqueIndex, AnAddAfterACheckLeavesTheBytesOfAnAddThatSearches)
     }
 }
 
+// Look-ups one after another read the page they stand on only when something moved
+// or wrote since: a page rewritten through another page object between two of them,
+// and the object moved by an add, are read again.
+TEST_F(UniqueIndex, LookUpsAfterTheirPageIsRewrittenFindWhatItHoldsNow)
+{
+    AddRun(1, 1000);
+    const uint32_t second = index->get_CatalogPageCount() + 2;
+    ASSERT_EQ(std::vector<uint32_t>{RecOf(300)}, IdsOf(index->FindAsArraySet(Long(300), 10)));
+    ASSERT_EQ(second, DataPage().get_LogicalIndex());
+    ASSERT_EQ(std::vector<uint32_t>{RecOf(301)}, IdsOf(index->FindAsArraySet(Long(301), 10)));
+
+    // The second page takes the first page's values, each under its RecID + 1: the
+    // page the object stands on is tried first, so 100 is found there.
+    ASSERT_TRUE(DataPage().GoToLogicalPage(second - 1));
+    const std::vector<char> firstBytes(DataPage().get_Data(), DataPage().get_Data() + 4096);
+    ASSERT_EQ(std::vector<uint32_t>{RecOf(300)}, IdsOf(index->FindAsArraySet(Long(300), 10)));
+    const smart_ptr<Index_Unique_Page> writer(new Index_Unique_Page(&Unique()));
+    ASSERT_TRUE(writer->GoToLogicalPage(second));
+    writer->UpgradeLockToWrite();
+    std::memcpy(writer->get_Data(), firstBytes.data(), firstBytes.size());
+    for (uint32_t k = 0; k < writer->get_Count(); ++k)
+        writer->PutRecIDAt(k, writer->RecIDAt(k) + 1);
+    writer->UnlockAll();
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(100) + 1}, IdsOf(index->FindAsArraySet(Long(100), 10)));
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(101) + 1}, IdsOf(index->FindAsArraySet(Long(101), 10)));
+    EXPECT_EQ(nullptr, index->FindAsArraySet(Long(300), 10).get()) << "no page holds it now";
+
+    // An add onto the page the look-ups stand on.
+    ASSERT_EQ(std::vector<uint32_t>{RecOf(600)}, IdsOf(index->FindAsArraySet(Long(600), 10)));
+    index->DeletePair(Long(511), RecOf(511));
+    index->AddPair(Long(505), 5);
+    EXPECT_EQ(std::vector<uint32_t>{5}, IdsOf(index->FindAsArraySet(Long(505), 10)));
+    EXPECT_EQ(nullptr, index->FindAsArraySet(Long(511), 10).get());
+}
+
 TEST_F(UniqueIndex, AValueThatIsPresentIsRefusedAndChangesNothing)
 {
     // 1..511 fill the first page exactly: a refused add must not split it either.

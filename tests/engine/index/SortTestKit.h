@@ -245,6 +245,10 @@ public:
     {
         UnexpectedCall("MemoryIndex::FindStartsWith");
     }
+    smart_ptr<ArraySet> FindStartsWithAsArraySet(const smart_ptr<const I_Value>&) override
+    {
+        UnexpectedCall("MemoryIndex::FindStartsWithAsArraySet");
+    }
     smart_ptr<BitSet> FindEndsWith(const smart_ptr<const I_Value>&, uint32_t) override
     {
         UnexpectedCall("MemoryIndex::FindEndsWith");

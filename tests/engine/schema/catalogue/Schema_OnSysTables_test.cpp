@@ -12,11 +12,13 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
+#include "base/text/NumberConversions.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "engine/schema/catalogue/CatalogueFields.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -36,6 +38,15 @@ protected:
         object->WriteToSchema(false);
         EXPECT_NE(object->get_SchemaObjectID(), 0u);
         return object;
+    }
+
+    // A new database whose volumes keep the big-endian byte order or the other.
+    smart_ptr<Database> NewDatabaseInOrder(const char* name, bool bigEndian) const
+    {
+        const smart_ptr<Database> database = MakeDatabase(name);
+        database->put_BigEndian(bigEndian);
+        database->Create();
+        return database;
     }
 };
 
@@ -227,6 +238,41 @@ TEST_F(SchemaOnSysTablesTest, PropertyWritesKeepOneRecordPerKindAndReadAsText)
     database->Close();
 }
 
+// A property read as a number is what the engine's text parse (u_utol, behind
+// String_ICU::ParseInt) gives for its text, whatever the text, while the catalogue
+// keeps its items and while it does not.
+TEST_F(SchemaOnSysTablesTest, APropertyReadAsANumberIsItsTextParsed)
+{
+    const smart_ptr<Database> database = NewDatabase("numbers");
+    Schema_OnSysTables& schema = Catalogue(*database);
+    SysItem& items = schema.get_SysItem();
+    const smart_ptr<StorableObject> object = NewItem(*database);
+    const uint32_t id = object->get_SchemaObjectID();
+    const std::u16string longDigits(500, u'7');
+    const char16_t* const texts[] = {u"42",          u"-7",          u"  12",        u"12abc",       u"",
+                                     u"2147483647",  u"-2147483648", u"99999999999", u"12345678901234",
+                                     u"+5",          u"0x1F",        longDigits.c_str(), nullptr};
+    for (const char16_t* text : texts)
+    {
+        items.SetProperty(id, -201, text);
+        for (const bool keep : {false, true})
+        {
+            items.put_KeepsSubItems(keep);
+            bool found = false;
+            const String asText = items.GetProperty(id, -201, nullptr);
+            EXPECT_EQ(items.GetPropertyAsLong(id, -201, &found), u_utol(asText.c_str()))
+                << (text ? test::Utf8(String(text)) : "NULL") << (keep ? " kept" : "");
+            EXPECT_TRUE(found);
+            found = true;
+            EXPECT_EQ(items.GetPropertyAsLong(id, -202, &found), 0);
+            EXPECT_FALSE(found) << "a property the item lacks";
+        }
+        items.put_KeepsSubItems(false);
+    }
+    EXPECT_EQ(items.GetPropertyAsLong(0, -201, nullptr), 0);
+    database->Close();
+}
+
 // Items of several kinds under one parent, interleaved, and the same kinds under
 // another parent: each search answers exactly the parent's items of its kind.
 TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKind)
@@ -305,6 +351,9 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     ASSERT_TRUE(items.DeleteElement(first));
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{second});
     EXPECT_EQ(items.FindProperty(first, -300), 0u) << "the deleted item's property went with it";
+    bool found = true;
+    EXPECT_TRUE(items.GetProperty(first, -300, &found).isEmpty());
+    EXPECT_FALSE(found) << "no value is read from the deleted record";
     const uint32_t third = items.CreateElement(table, -4);
     EXPECT_EQ(fieldsOf(table), (std::vector<uint32_t>{std::min(second, third), std::max(second, third)}));
     ASSERT_TRUE(items.DeleteElement(third));
@@ -510,9 +559,7 @@ TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrd
 {
     for (const bool bigEndian : {false, true})
     {
-        const smart_ptr<Database> database = MakeDatabase(bigEndian ? "swapped" : "native");
-        database->put_BigEndian(bigEndian);
-        database->Create();
+        const smart_ptr<Database> database = NewDatabaseInOrder(bigEndian ? "swapped" : "native", bigEndian);
         SysItem& items = Catalogue(*database).get_SysItem();
         for (const smart_ptr<I_TableEx>& table : {items.get_Table(), items.get_Description().get_Table()})
         {
@@ -521,6 +568,61 @@ TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrd
                 << test::Utf8(table->get_Name());
         }
         EXPECT_EQ(TextAt(items.get_Description().get_Table(), 85, "ColumnName"), "Precision");
+        database->Close();
+    }
+}
+
+// The one-piece read of a pointer or kind column gives what reading each record
+// gives: over gaps of deleted records, from a first record past 1, in both byte
+// orders, and record by record for a column that keeps NULLs.
+TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        const smart_ptr<Database> database =
+            NewDatabaseInOrder(bigEndian ? "columns-swapped" : "columns-native", bigEndian);
+        SysItem& items = Catalogue(*database).get_SysItem();
+        const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
+        const auto check = [&](const smart_ptr<I_TableEx>& table, const char* column)
+        {
+            I_FieldEx& field = *table->get_FieldEx(String(column));
+            const std::vector<uint32_t> ids = RecordsOf(*table);
+            ASSERT_GT(ids.size(), 2u) << column;
+            for (const bool nullable : {false, true})
+            {
+                field.put_Nullable(nullable);
+                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, field.get_Value()->Clone(false));
+                ASSERT_EQ(read.size(), ids.size());
+                for (size_t i = 0; i < ids.size(); ++i)
+                {
+                    const smart_ptr<I_Value> one = ValueAt(table, ids[i], column);
+                    EXPECT_EQ(read[i], std::string(column) == "Kind" ? uint32_t(one->get_Long()) : one->get_ULong())
+                        << column << " record " << ids[i] << (bigEndian ? " swapped" : "")
+                        << (nullable ? " nullable" : "");
+                }
+            }
+            field.put_Nullable(false);
+        };
+
+        std::vector<smart_ptr<StorableObject>> objects;
+        for (int i = 0; i < 6; ++i)
+            objects.push_back(NewItem(*database));
+        items.SetProperty(objects[2]->get_SchemaObjectID(), -200, u"t");
+        items.DeleteElement(objects[1]->get_SchemaObjectID());
+        check(items.get_Table(), "ParentPtr");
+        check(items.get_Table(), "ItemDescrPtr");
+
+        // Deleting the Database and Table kinds takes every item (their pointers
+        // cascade); the property rows they own keep a NULL owner.
+        const smart_ptr<I_FldObjectPtr> owners(vocabulary->get_Field(String("ParentPtr")));
+        owners->put_OnDelete(kOnDelete_SetNull);
+        for (const uint32_t recId : {1u, 2u, 40u, 41u, 90u})
+            vocabulary->DeleteRecord(recId);
+        owners->put_OnDelete(kOnDelete_Restrict);
+        ASSERT_EQ(RecordsOf(*vocabulary).front(), 3u);
+        check(vocabulary, "Kind");
+        check(vocabulary, "ParentPtr");
+        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());
         database->Close();
     }
 }

@@ -195,6 +195,39 @@ TEST_F(RecordTest, SortFieldsOrdersByColumnIndexAndRefusesAnythingButAPermutatio
     }
 }
 
+// The interface a host reads columns through is kept per position: it must name the
+// field that stands there after every change of the list.
+TEST_F(RecordTest, EachPositionsFieldInterfaceFollowsTheListThroughEveryChange)
+{
+    smart_ptr<RecordTable> table(new RecordTable(0));
+    smart_ptr<Record_Separate> record(new Record_Separate(table.get()));
+    const auto expectFollowing = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const uint16_t count = record->get_FieldCount();
+        for (uint16_t i = 1; i <= count; ++i)
+        {
+            const smart_ptr<I_Field> kept = record->get_FieldInterface(i);
+            EXPECT_EQ(smart_ptr<I_Field>(record->get_Field(i)).get(), kept.get()) << "position " << i;
+        }
+        EXPECT_FALSE(record->get_FieldInterface(0));
+        EXPECT_FALSE(record->get_FieldInterface(static_cast<uint16_t>(count + 1)));
+    };
+    expectFollowing("empty");
+    Fill(*record, 4);
+    expectFollowing("added");
+    smart_ptr<StubField> other(new StubField("g", 8, mLog));
+    record->AddFieldAt(smart_ptr<I_FieldEx>(other.get()), 2);
+    expectFollowing("put in place of the second");
+    EXPECT_EQ(1u, record->RemoveField(uint32_t(1)));
+    expectFollowing("the first taken out");
+    const uint16_t count = record->get_FieldCount();
+    for (uint16_t i = 1; i <= count; ++i)
+        record->get_Field(i)->put_ColumnIndex(static_cast<uint16_t>(count + 1 - i));
+    record->SortFields();
+    EXPECT_EQ("f4:1 f3:2 g:3 ", Order(*record));
+    expectFollowing("reordered");
+}
+
 TEST_F(RecordTest, AJoinRecordReadsEachFieldFromItsTablesRecordOfTheRow)
 {
     smart_ptr<RecordTable> table(new RecordTable(0));

@@ -2,8 +2,9 @@
 // plan keeps its targets between runs, so each run must still take that run's values
 // (texts longer and shorter than the last, empty, NULL, with a zero unit inside, cut
 // at the column's length, numbers NULL or of another type, values of another kind
-// than the column, dates), see the fields that the table's interfaces add, drop or
-// change between runs, and find its table only under the name the statement gives.
+// than the column, dates, date-times), see the fields that the table's interfaces
+// add, drop or change between runs, and find its table only under the name the
+// statement gives.
 #include "engine/sql/datachange/InsertRow.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
+#include "base/values/DateTimeEncoding.h"
 #include "base/values/I_ValueDate.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
@@ -76,6 +78,15 @@ protected:
         smart_ptr<I_Value> value = Text(u"x");
         value->put_IsNull(true);
         return value;
+    }
+
+    // Makes the record with that id the table's current one; false when there is none.
+    static bool GoTo(I_Table& table, int32_t id)
+    {
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+            if (table.get_Field(String("id"))->get_Value()->get_Long() == id)
+                return true;
+        return false;
     }
 
     // The named column of the record with that id: its text, "NULL", or "absent".
@@ -215,6 +226,63 @@ TEST_F(InsertRowTest, ADateBoundOnEachRunGoesInAsItIs)
         EXPECT_EQ(want->get_Long(), dt->get_Value()->get_Long()) << "record " << i;
     }
     EXPECT_EQ(3, seen);
+}
+
+// A date-time is stored as its 64-bit encoding, whatever its parts hold: no part is
+// range-checked (day 0, month 13, hour 31 are storable). A prepared INSERT takes it
+// by the same-type shortcut, an UPDATE through the general assignment; both keep
+// every bit. A nullable value set only through put_LLong is still NULL, and stays so.
+TEST_F(InsertRowTest, ADateTimeBoundOnEachRunGoesInAsItsEncoding)
+{
+    Run("CREATE TABLE w (id INTEGER, dt TIMESTAMP, kept TIMESTAMP)");
+    Run("CREATE TABLE strict (dt TIMESTAMP NOT NULL)");
+    const smart_ptr<I_Table> w = mDatabase->get_Table(String("w"));
+    const struct
+    {
+        const char* what;
+        DateTimeEncoded raw;
+    } cases[] = {
+        {"the empty date at midnight", 0},
+        {"the empty date at 00:00:00.077", 77},
+        {"month 8 of year 0, day 0, at midnight", DateTimeEncoded{1} << 40},
+        {"a whole date and time", EncodeDateTime(EncodeDate(2020, 1, 2), EncodeTime(3, 4, 5, 77))},
+        {"a negative year", EncodeDateTime(EncodeDate(-1, 12, 31), EncodeTime(23, 59, 59, 999))},
+        {"month 13, hour 31", EncodeDateTime(EncodeDate(2021, 13, 5), EncodeTime(31, 0, 0, 0))},
+        {"every bit set", -1},
+        {"the lowest encoding", INT64_MIN},
+        {"the highest encoding", INT64_MAX},
+    };
+    // The host's way: the same value objects, set anew for each row.
+    const smart_ptr<I_Value> id = Long(0);
+    const smart_ptr<I_Value> plain(CreateValueDateTime(false));
+    const smart_ptr<I_Value> nullable(CreateValueDateTime(true));
+    int32_t key = 0;
+    for (const smart_ptr<I_Value>& dt : {plain, nullable})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (dt == nullable ? ", nullable value" : ", plain value"));
+            id->put_Long(++key);
+            dt->put_LLong(c.raw);
+            dt->put_IsNull(false);
+            Run("INSERT INTO w (id, dt) VALUES (?, ?)", Bound({id, dt}));
+            Run("UPDATE w SET kept = ? WHERE id = ?", Bound({dt, id}));
+            ASSERT_TRUE(GoTo(*w, key));
+            for (const char* column : {"dt", "kept"})
+            {
+                const smart_ptr<I_Field> field = w->get_Field(String(column));
+                EXPECT_FALSE(field->get_IsNull()) << column;
+                EXPECT_EQ(c.raw, field->get_Value()->get_LLong()) << column;
+            }
+        }
+
+    const smart_ptr<I_Value> unset(CreateValueDateTime(true));
+    unset->put_LLong(77);
+    ASSERT_TRUE(unset->get_IsNull());
+    id->put_Long(++key);
+    Run("INSERT INTO w (id, dt) VALUES (?, ?)", Bound({id, unset}));
+    ASSERT_TRUE(GoTo(*w, key));
+    EXPECT_TRUE(w->get_Field(String("dt"))->get_IsNull());
+    EXPECT_EQ(kNotNullViolation, ErrorOf([&] { Run("INSERT INTO strict (dt) VALUES (?)", Bound({unset})); }).code);
 }
 
 TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)

@@ -647,5 +647,77 @@ TEST_F(CursorOverResultTest, OwnedResultTablesAndTheResultsOriginalDropTheirOrig
     EXPECT_EQ((std::vector<std::string>{"NotInUse"}), plain->calls);
 }
 
+// The cursor answers a result's columns by position from the fields it noted,
+// which must stay the result's own through columns appended and removed, another
+// table put in, and moves to other records.
+TEST_F(CursorOverResultTest, FieldsByPositionAreTheResultsColumnsOfNow)
+{
+    const smart_ptr<Table> original = MakeTable(u"T", 7, 3);
+    const smart_ptr<Table_Indirect> result = MakeResult(original);
+    const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(result.get()), 1);
+    const auto name = [&](uint16_t position)
+    {
+        const smart_ptr<I_Field> field = cursor->get_Field(position);
+        return field ? test::Narrow(field->get_Name()) : std::string("none");
+    };
+    ASSERT_TRUE(cursor->FirstRecord());
+    EXPECT_EQ(result->get_Field(1), cursor->get_Field(1));
+    EXPECT_EQ("none", name(2));
+    EXPECT_EQ("none", name(0));
+
+    result->CloneAndAppendField(original->get_Field(String(u"a")), u"b");
+    EXPECT_EQ("b", name(2));
+    EXPECT_EQ(result->get_Field(2), cursor->get_Field(2));
+    result->Remove_N_Last_Fields(1);
+    EXPECT_EQ("none", name(2)) << "a removed column is not answered";
+    result->CloneAndAppendField(original->get_Field(String(u"a")), u"c");
+    EXPECT_EQ("c", name(2));
+
+    // The noted field shows the record the cursor moves to.
+    const smart_ptr<I_Field> first = cursor->get_Field(1);
+    EXPECT_EQ(10, first->get_Value()->get_Long());
+    ASSERT_TRUE(cursor->NextRecord());
+    EXPECT_EQ(20, cursor->get_Field(1)->get_Value()->get_Long());
+    EXPECT_EQ(20, first->get_Value()->get_Long());
+
+    const smart_ptr<Table> other = MakeTable(u"U", 8, 2);
+    const smart_ptr<Table_Indirect> otherResult = MakeResult(other);
+    otherResult->CloneAndAppendField(other->get_Field(String(u"a")), u"d");
+    cursor->put_Table(smart_ptr<I_Table>(otherResult.get()));
+    EXPECT_EQ(otherResult->get_Field(1), cursor->get_Field(1));
+    EXPECT_EQ("d", name(2));
+}
+
+// A table that becomes an encryption root as one read from the catalogue does.
+class EncryptionRootTable : public Table
+{
+public:
+    using Table::Table;
+    void BecomeRoot() { put_EncryptionRoot(true); }
+};
+
+// Only a result whose reading copies stored values waits for the cursor's first use:
+// the key check of an encryption root may refuse the read, and that must happen
+// while the cursor is made.
+TEST_F(CursorOverResultTest, AResultOfAnEncryptionRootIsReadWhenTheCursorIsMade)
+{
+    const smart_ptr<EncryptionRootTable> original(
+        new EncryptionRootTable(mEngine.get(), String(u"Sealed"), 9, kTblDefault, kStorage_RAM, 1));
+    original->get_Storage()->Create();
+    original->CreateField(String(u"a"), 8, 0, nullptr);
+    for (const int32_t value : {10, 20})
+    {
+        original->get_Field(String(u"a"))->get_Value()->put_Long(value);
+        original->AddRecord();
+    }
+    const smart_ptr<Table_Indirect> result = MakeResult(smart_ptr<Table>(original.get()));
+    EXPECT_TRUE(result->get_ReadsOnlyStoredValues());
+    original->BecomeRoot();
+    EXPECT_FALSE(result->get_ReadsOnlyStoredValues());
+    const smart_ptr<zsql::Cursor> cursor = OpenOver(smart_ptr<I_TableEx>(result.get()), 1);
+    EXPECT_EQ(10, result->get_Field(1)->get_Value()->get_Long()) << "the first record read when the cursor was made";
+    EXPECT_EQ(10, cursor->get_Field(1)->get_Value()->get_Long());
+}
+
 } // namespace
 } // namespace qmx

@@ -61,7 +61,8 @@ TEST_F(SqlDatabaseTest, EverySideAnswersThroughOneInterfaceTableAndOneCount)
 TEST_F(SqlDatabaseTest, CursorIDsAreTheLowestFreeOnesAndRunOutWithAnError)
 {
     zsql::SqlDatabase& database = *mDatabase;
-    EXPECT_EQ(1u, database.GetNextCursorID());
+    database.FreeCursorID(65535);
+    EXPECT_EQ(1u, database.GetNextCursorID()) << "giving back an ID never taken changes nothing";
     EXPECT_EQ(2u, database.GetNextCursorID());
     database.FreeCursorID(1);
     database.FreeCursorID(0);
@@ -73,6 +74,12 @@ TEST_F(SqlDatabaseTest, CursorIDsAreTheLowestFreeOnesAndRunOutWithAnError)
     EXPECT_THROW(database.GetNextCursorID(), zsql::xCursorError);
     database.FreeCursorID(65535);
     EXPECT_EQ(65535u, database.GetNextCursorID());
+    // Freed IDs on both sides of a 64-ID boundary come back lowest first.
+    for (const uint16_t id : {uint16_t(200), uint16_t(65), uint16_t(64)})
+        database.FreeCursorID(id);
+    for (const uint32_t id : {64u, 65u, 200u})
+        EXPECT_EQ(id, database.GetNextCursorID());
+    EXPECT_THROW(database.GetNextCursorID(), zsql::xCursorError);
 }
 
 TEST_F(SqlDatabaseTest, TheRegistryKeepsCursorsInOrderWithoutReferences)

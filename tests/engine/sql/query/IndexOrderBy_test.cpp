@@ -130,6 +130,7 @@ const auto kUDown = [](const Row& a, const Row& b) { return a.u > b.u; };
 const auto kNUp = [](const Row& a, const Row& b) { return a.n < b.n; };
 const auto kNDown = [](const Row& a, const Row& b) { return a.n > b.n; };
 const auto kSUp = [](const Row& a, const Row& b) { return a.s < b.s; };
+const auto kInRecordOrder = [](const Row&, const Row&) { return false; };
 
 TEST_F(IndexOrderByTest, OrderByTheSearchedIndexGivesTheSortersOrder)
 {
@@ -157,6 +158,14 @@ TEST_F(IndexOrderByTest, OrderByTheSearchedIndexGivesTheSortersOrder)
          [](const Row& a, const Row& b) { return a.n != b.n ? a.n < b.n : a.u > b.u; }, true},
         {"SELECT r FROM o WHERE s BETWEEN 'c' AND 'k' ORDER BY s", [](const Row& x) { return x.s >= "c" && x.s <= "k"; },
          kSUp, false},
+        // A prefix search of s: the index's records, in record order unless sorted;
+        // a lone "%" or a "_" is no prefix search.
+        {"SELECT r FROM o WHERE s LIKE 'c%' ORDER BY s", [](const Row& x) { return x.s[0] == 'c'; }, kSUp, false},
+        {"SELECT r FROM o WHERE s LIKE 'c%'", [](const Row& x) { return x.s[0] == 'c'; }, kInRecordOrder, false},
+        {"SELECT r FROM o WHERE s LIKE '%' ORDER BY s", [](const Row&) { return true; }, kSUp, true},
+        {"SELECT r FROM o WHERE s LIKE 'cm%' ORDER BY u DESC", [](const Row& x) { return x.s == "cm"; }, kUDown,
+         true},
+        {"SELECT r FROM o WHERE s LIKE 'c_%'", [](const Row& x) { return x.s[0] == 'c'; }, kInRecordOrder, false},
         // Searched on one column, sorted by another.
         {"SELECT r FROM o WHERE u BETWEEN 10 AND 400 ORDER BY n", [](const Row& x) { return x.u >= 10 && x.u <= 400; },
          kNUp, true},
@@ -173,6 +182,8 @@ TEST_F(IndexOrderByTest, OrderByTheSearchedIndexGivesTheSortersOrder)
         EXPECT_EQ(expected, Rs(c.text)) << c.text;
         EXPECT_EQ(c.sorted ? 1 : 0, Sorts() - sorts) << c.text;
     }
+    EXPECT_TRUE(Rs("SELECT r FROM o WHERE s LIKE 'cmxyz%'").empty()) << "longer than the column's values";
+    EXPECT_TRUE(Rs("SELECT r FROM o WHERE s LIKE 'cn%'").empty()) << "a prefix no value has";
 }
 
 TEST_F(IndexOrderByTest, LimitsAndBoundValuesApplyToTheIndexOrder)

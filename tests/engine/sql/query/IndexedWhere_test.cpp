@@ -336,6 +336,92 @@ TEST_F(IndexedWhereTest, APooledStatementAnswersWithTheColumnsOfItsTableNow)
     EXPECT_EQ((std::vector<std::string>{"k:8", "e:13"}), columns());
 }
 
+// A pooled statement's cursor over its kept result shows its first record from
+// the first use, whichever entry that is, although the result's fields still hold
+// the last run's record; and a record changed between the run and that use through
+// the table's interface or through SQL is read as it is then.
+TEST_F(IndexedWhereTest, APooledCursorShowsItsFirstRecordAtItsFirstUse)
+{
+    const String text("SELECT k, v FROM w WHERE k >= ? AND k <= ?");
+    const auto run = [&](int32_t first)
+    { return mDatabase->SqlSelect(text, kLocation, kLock, kDirection, test::Longs(*mDatabase, {first, first + 2})); };
+    const auto key = [](zsql::I_Cursor& cursor) { return cursor.get_Field(1)->get_Value()->get_Long(); };
+    using Use = std::function<int64_t(zsql::I_Cursor&)>;
+    const struct
+    {
+        const char* name;
+        Use use;
+        int32_t offset; // from the first key of the run; -1: the use answers false
+    } uses[] = {
+        {"get_Field", [&](zsql::I_Cursor& c) { return key(c); }, 0},
+        {"get_Field by name", [&](zsql::I_Cursor& c) { return c.get_Field(String("k"))->get_Value()->get_Long(); }, 0},
+        {"get_Table", [&](zsql::I_Cursor& c) { return c.get_Table()->get_Field(1)->get_Value()->get_Long(); }, 0},
+        {"get_RecID", [&](zsql::I_Cursor& c) { return int64_t(c.get_RecID()); }, 0},
+        {"FirstRecord", [&](zsql::I_Cursor& c) { return c.FirstRecord() ? key(c) : -1; }, 0},
+        {"NextRecord", [&](zsql::I_Cursor& c) { return c.NextRecord() ? key(c) : -1; }, 1},
+        {"LastRecord", [&](zsql::I_Cursor& c) { return c.LastRecord() ? key(c) : -1; }, 2},
+        {"PrevRecord", [&](zsql::I_Cursor& c) { return c.PrevRecord() ? key(c) : -1; }, -1},
+        {"put_Position", [&](zsql::I_Cursor& c) { return c.put_Position(2) ? key(c) : -1; }, 1},
+        {"NextRecord_ODBC", [&](zsql::I_Cursor& c) { return c.NextRecord_ODBC() ? key(c) : -1; }, 0},
+        {"get_RecordCount, then get_Field", [&](zsql::I_Cursor& c) { return c.get_RecordCount() == 3 ? key(c) : -1; }, 0},
+    };
+    int32_t first = 21;
+    for (int round = 1; round <= 2; ++round)
+    {
+        for (const auto& item : uses)
+        {
+            first += 3;
+            if (IsNullRow(first) || IsNullRow(first + 1) || IsNullRow(first + 2))
+                first += 3;
+            const smart_ptr<zsql::I_Cursor> cursor = run(first);
+            ASSERT_TRUE(cursor);
+            EXPECT_EQ(item.offset < 0 ? -1 : first + item.offset, item.use(*cursor)) << item.name;
+        }
+    }
+
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(table);
+    const smart_ptr<I_Field> v = table->get_Field(String("v"));
+    const auto value = [](zsql::I_Cursor& cursor) { return cursor.get_Field(2)->get_Value()->get_Long(); };
+    const struct
+    {
+        const char* name;
+        std::function<void(int32_t)> change;
+    } changes[] = {
+        {"the table's interface",
+         [&](int32_t row)
+         {
+             ASSERT_TRUE(table->put_RecID(uint32_t(row)));
+             // Kept previous values: the update writes what changed.
+             v->get_Value(static_cast<EValueAccess>(2))->put_Long(1000 + row);
+             table->UpdateRecord(uint32_t(row));
+         }},
+        {"SQL", [&](int32_t row)
+         {
+             mDatabase->SqlExecute(String("UPDATE w SET v = ? WHERE k = ?"), test::Longs(*mDatabase, {1000 + row, row}));
+         }},
+    };
+    for (const auto& change : changes)
+    {
+        for (const bool moveFirst : {true, false})
+        {
+            first += 4;
+            if (IsNullRow(first) || IsNullRow(first + 1) || IsNullRow(first + 2))
+                first += 3;
+            const smart_ptr<zsql::I_Cursor> cursor = run(first);
+            ASSERT_TRUE(cursor);
+            change.change(first);
+            if (moveFirst)
+            {
+                EXPECT_TRUE(cursor->FirstRecord()) << change.name;
+            }
+            EXPECT_EQ(1000 + first, value(*cursor)) << change.name << (moveFirst ? ", FirstRecord first" : "");
+            EXPECT_TRUE(cursor->NextRecord());
+            EXPECT_EQ(first + 1, value(*cursor)) << change.name;
+        }
+    }
+}
+
 TEST_F(IndexedWhereTest, AScalarSubqueryReadsTheTableOfEachRun)
 {
     const std::string text = "SELECT k FROM w WHERE k > ? AND k = (SELECT MAX(v) FROM w)";

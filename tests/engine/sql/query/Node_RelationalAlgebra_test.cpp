@@ -114,6 +114,51 @@ TEST_F(SetOperationTest, OrderByAndLimitApplyToTheCombinedResult)
     });
 }
 
+// A left operand over one view, derived table or WITH name knows its columns only
+// once it has run: the statement's ORDER BY names are looked up among them at each
+// run, with the errors of a name that is not there.
+TEST_F(SetOperationTest, OrderByNamesTheColumnsOfALeftOperandThatKnowsThemOnlyAtRun)
+{
+    Execute("CREATE VIEW tv (p, q) AS SELECT a, b FROM t");
+    Execute("CREATE VIEW uv AS SELECT v, w FROM u");
+    const std::vector<Case> cases = {
+        {"SELECT * FROM tv UNION SELECT * FROM uv WHERE w <> 0 ORDER BY q DESC",
+         {{"4", "40"}, {"2", "20"}, {"1", "10"}, {"NULL", "5"}, {"3", "NULL"}}},
+        {"SELECT * FROM tv UNION ALL SELECT * FROM uv ORDER BY p DESC, q LIMIT 4",
+         {{"4", "40"}, {"3", "NULL"}, {"3", "NULL"}, {"3", "NULL"}}},
+        {"(SELECT * FROM uv) EXCEPT SELECT * FROM tv ORDER BY w DESC", {{"4", "40"}, {"3", "0"}}},
+        {"SELECT * FROM tv INTERSECT SELECT * FROM uv ORDER BY p DESC", {{"3", "NULL"}, {"1", "10"}, {"NULL", "5"}}},
+        // The left operand of the outer UNION is itself a set operation.
+        {"SELECT * FROM uv WHERE v = 4 UNION SELECT * FROM uv WHERE v = 1 UNION SELECT * FROM tv WHERE p = 2 "
+         "ORDER BY w",
+         {{"1", "10"}, {"2", "20"}, {"4", "40"}}},
+        {"SELECT p * 10 AS big FROM tv WHERE p > 1 UNION SELECT v FROM u WHERE v = 4 ORDER BY big DESC",
+         {{"30"}, {"20"}, {"4"}}},
+        {"SELECT * FROM (SELECT a, b FROM t WHERE a > 1) AS d UNION SELECT * FROM uv WHERE v <> 3 ORDER BY b DESC",
+         {{"4", "40"}, {"2", "20"}, {"1", "10"}, {"3", "NULL"}}},
+        {"WITH c (k, m) AS (SELECT v, w FROM u WHERE v = 4) SELECT * FROM c UNION SELECT * FROM tv WHERE p = 2 "
+         "ORDER BY m",
+         {{"2", "20"}, {"4", "40"}}},
+    };
+    for (const int run : {1, 2})
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Check(cases);
+    }
+    // A set operation has no source tables to look further in: a column of the
+    // view's table that the result does not show is as unknown as any other name.
+    const uint32_t tables = TableCount();
+    for (const char* name : {"zz", "a"})
+    {
+        const std::string text = std::string("SELECT * FROM tv UNION SELECT * FROM uv ORDER BY ") + name;
+        SCOPED_TRACE(text);
+        const auto failure = Failure(text.c_str());
+        EXPECT_EQ(0x8050Bu, failure.first) << std::hex << failure.first;
+        EXPECT_EQ(name, failure.second);
+        EXPECT_EQ(tables, TableCount());
+    }
+}
+
 TEST_F(SetOperationTest, ColumnsComeFromTheLeftAndMatchByPosition)
 {
     const smart_ptr<zsql::I_Cursor> cursor = Select("SELECT a FROM t UNION SELECT v, w FROM u");

@@ -139,6 +139,48 @@ TEST_F(DerivedTableTest, TheOuterBlockReadsTheDerivedResult)
     EXPECT_EQ(2u, Select("SELECT a, v FROM (SELECT a, v FROM s WHERE a > 100) AS d")->get_FieldCount());
 }
 
+// The outer block over one view or derived table binds its WHERE and select list at
+// each run, in a scope that must still hold what the statement brings: its bound
+// values and, inside a routine, the routine's parameters.
+TEST_F(DerivedTableTest, TheOuterBlockSeesTheBoundValuesAndTheRoutinesParameters)
+{
+    const auto execute = [&](const char* text) { mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); };
+    execute("CREATE VIEW sv AS SELECT a, v FROM s");
+    execute("CREATE PROCEDURE pick (lo LONG) BEGIN SELECT v FROM sv WHERE a > lo; END");
+    execute("CREATE PROCEDURE pickd (lo LONG) BEGIN SELECT v + lo FROM (SELECT a, v FROM s) AS d WHERE a = lo; END");
+    const smart_ptr<I_Value> bound(CreateValueLong(true));
+    const struct
+    {
+        const char* text;
+        int32_t value;
+        TextRows rows;
+    } cases[] = {
+        {"SELECT v FROM sv WHERE a = ? ORDER BY v DESC", 2, {{"9"}, {"5"}}},
+        {"SELECT v FROM sv WHERE a = ? ORDER BY v DESC", 1, {{"7"}}},
+        {"SELECT v + ? FROM (SELECT a, v FROM s) AS d WHERE a = 1", 10, {{"17"}}},
+        {"SELECT * FROM sv WHERE a = ? UNION SELECT * FROM sv WHERE v = 5 ORDER BY v DESC", 1, {{"1", "7"}, {"2", "5"}}},
+        {"CALL pick(?)", 1, {{"5"}, {"9"}}},
+        {"CALL pickd(?)", 2, {{"7"}, {"11"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " with " + std::to_string(c.value));
+        bound->put_Long(c.value);
+        smart_ptr<zsql::ValueList> values(new zsql::ValueList(1, true));
+        values->AddItem(bound);
+        try
+        {
+            EXPECT_EQ(c.rows, Rows(mDatabase->SqlSelect(String(c.text), static_cast<zsql::ECursorLocation>(2),
+                                                        static_cast<zsql::ELockType>(1),
+                                                        static_cast<zsql::ECursorDirection>(1), values)));
+        }
+        catch (const xException& e)
+        {
+            ADD_FAILURE() << "error " << std::hex << e.get_ErrorCode();
+        }
+    }
+}
+
 TEST_F(DerivedTableTest, TheCopyIsStoredByItsRecordCountAndOwnedByTheCursor)
 {
     MakeCountingTable("n1000", 1000);

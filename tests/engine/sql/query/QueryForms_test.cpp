@@ -139,6 +139,56 @@ TEST_F(QueryFormTest, WithNamesAQueryAndItsColumns)
     });
 }
 
+// A query over one view or derived table binds its select list at each run; the
+// names of a WITH or view column list reach it then, with the same count checks.
+TEST_F(QueryFormTest, AColumnListNamesTheColumnsOfAQueryOverAViewOrDerivedTable)
+{
+    Execute("CREATE VIEW named (k, m) AS SELECT * FROM (SELECT a, b FROM t) AS d");
+    Execute("CREATE VIEW renamed (k) AS SELECT * FROM tv");
+    Check({
+        {"WITH c (k) AS (SELECT * FROM tv) SELECT k FROM c WHERE k > 1 ORDER BY k DESC", {{"3"}, {"2"}}},
+        {"WITH c (k, m) AS (SELECT * FROM (SELECT a, b FROM t) AS d) SELECT m, k FROM c ORDER BY k",
+         {{"10", "1"}, {"NULL", "2"}, {"30", "3"}}},
+        {"WITH c (k) AS (SELECT * FROM tv UNION SELECT v FROM u) SELECT k FROM c ORDER BY k DESC",
+         {{"3"}, {"2"}, {"1"}}},
+        {"SELECT k FROM named WHERE m = 30", {{"3"}}},
+        {"SELECT k FROM renamed ORDER BY k", {{"1"}, {"2"}, {"3"}}},
+    });
+    const std::vector<std::pair<const char*, uint32_t>> refusals = {
+        {"WITH c (k, m) AS (SELECT a FROM t) SELECT * FROM c", 0x88504},
+        {"WITH c (k, m) AS (SELECT * FROM tv) SELECT * FROM c", 0x88504},
+        {"WITH c (k) AS (SELECT a, b FROM t) SELECT * FROM c", 0x88505},
+        {"WITH c (k) AS (SELECT * FROM (SELECT a, b FROM t) AS d) SELECT * FROM c", 0x88505},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.first);
+        const auto failure = Failure(refusal.first);
+        EXPECT_EQ(refusal.second, failure.first) << std::hex << failure.first;
+        EXPECT_EQ("c", failure.second);
+    }
+}
+
+// A result that reads straight through the answer of a view or WITH keeps that
+// answer: the view's next run and the end of the WITH statement leave it readable.
+TEST_F(QueryFormTest, AResultKeepsTheAnswerOfTheViewOrWithItReadsThrough)
+{
+    Execute("CREATE VIEW dv (k, m) AS SELECT * FROM (SELECT a, b FROM t) AS d");
+    const smart_ptr<zsql::I_Cursor> first = Select("SELECT * FROM dv");
+    Execute("INSERT INTO t (a, b) VALUES (4, 40)");
+    const smart_ptr<zsql::I_Cursor> second = Select("SELECT * FROM dv");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    const TextRows before = {{"3", "30"}, {"1", "10"}, {"2", "NULL"}};
+    TextRows after = before;
+    after.push_back({"4", "40"});
+    EXPECT_EQ(after, Rows(second));
+    EXPECT_EQ(before, Rows(first));
+
+    Check({{"WITH c (k, m) AS (SELECT * FROM (SELECT a, b FROM t WHERE a < 4) AS d) SELECT k FROM c",
+            {{"3"}, {"1"}, {"2"}}}});
+}
+
 TEST_F(QueryFormTest, ParenthesisedOperandsAnswerAsTheirPlainForms)
 {
     MakeTable("s1", {"a"}, {{1}, {2}, {3}});

@@ -14,6 +14,7 @@
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Link.h"
+#include "base/sets/BitSet.h"
 #include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"

@@ -169,6 +169,33 @@ TEST_F(NotCachedIteratorTest, ALockWritesItsPageBackOnlyWhenItsChangeIsKnown)
 
 // Two iterators of one file share the page under them: what one writes, the other
 // reads at once, and a page locked by one shows and keeps the other's writes.
+// One window's memory serves page after page: a page the file holds in part shows
+// zeros after its bytes, never those of the page the memory held before, and a
+// changed page is written back before the memory moves on.
+TEST_F(NotCachedIteratorTest, AWindowLetGoLeavesNothingOfItsPageToTheNext)
+{
+    const std::string full(4096, 'x');
+    Make(full + full + std::string(10, 'y'));
+    const auto lockAt = [this](uint64_t position, bool forRead)
+    {
+        iterator->put_Pos(position);
+        CachePtr<char> locked = iterator->Lock(4096, forRead);
+        std::string bytes(locked.begin(), locked.begin() + 4096);
+        if (!forRead)
+            locked.begin()[0] = 'z';
+        iterator->Unlock(locked);
+        return bytes;
+    };
+    EXPECT_EQ(full, lockAt(0, false));
+    EXPECT_EQ(full, lockAt(4096, true));
+    // The memory of the first page, changed, now serves the last page's 10 bytes.
+    EXPECT_EQ(std::string(10, 'y') + std::string(4086, '\0'), lockAt(8192, true));
+    EXPECT_EQ("z" + full.substr(1), file->Bytes(0, 4096)) << "written back before it moved on";
+    EXPECT_EQ(std::string(4096, '\0'), lockAt(12288, true)) << "past the file's end";
+    EXPECT_EQ(full, lockAt(4096, true));
+    EXPECT_EQ("z" + full.substr(1), lockAt(0, true));
+}
+
 TEST_F(NotCachedIteratorTest, IteratorsOfOneFileSeeEachOthersBytes)
 {
     Make(test::Pattern(8192));
