@@ -73,6 +73,10 @@ public:
     // when the field took its place in the list, with a new reference; null for 0
     // and beyond the count. A host reads the columns of every row through this.
     virtual smart_ptr<I_Field> get_FieldInterface(uint16_t position) const = 0;
+    // The field list itself, in column order with the built-in fields first, for the
+    // walks over every field that a record change makes; it holds while no field is
+    // added, put in place, taken out or reordered.
+    virtual const FieldExArray& get_Fields() const = 0;
 };
 
 } // namespace qmx

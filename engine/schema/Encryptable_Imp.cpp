@@ -358,7 +358,7 @@ void Encryptable_Imp::RewriteData(const smart_ptr<I_Encryptor>& previousEncrypto
     }
 }
 
-void Encryptable_Imp::CheckEncryptionKey_() const
+void Encryptable_Imp::CheckEncryptionKeyNow() const
 {
     if (gpCurrentClientHandler && mIsRoot)
     {

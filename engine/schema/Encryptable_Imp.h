@@ -20,6 +20,7 @@
 
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/interfaces/I_ClientHandler.h"
 #include "engine/storage/crypto/I_EncryptableEx.h"
 #include "engine/storage/crypto/I_Encryptor.h"
 
@@ -130,12 +131,20 @@ public:
     void WriteEncryptionSchemaEntries(const smart_ptr<I_SchemaStorable>& object) const;
     // Forgets every child.
     void ClearEncryptableChildArray();
-    // The check of CheckEncryptionKey, callable on a const object.
-    void CheckEncryptionKey_() const;
+    // The check of CheckEncryptionKey, callable on a const object. Once the key was
+    // checked, and without a client handler watching a root, it is one test: every
+    // record change and field write passes here.
+    void CheckEncryptionKey_() const
+    {
+        if (mKeyCheckPending || (mIsRoot && gpCurrentClientHandler))
+            CheckEncryptionKeyNow();
+    }
 
 protected:
     // An object read from the catalogue as encrypted with a key of its own.
     void put_EncryptionRoot(bool root) { mIsRoot = root; }
+    // The body of CheckEncryptionKey_ for a pending check or a watched root.
+    void CheckEncryptionKeyNow() const;
     // Takes the pair, handing nothing down.
     void StoreEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
     // The key, or null for a key of length 0.

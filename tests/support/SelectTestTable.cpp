@@ -62,6 +62,7 @@ public:
     {
         return smart_ptr<I_Field>(get_Field(position));
     }
+    const FieldExArray& get_Fields() const override { return mFields; }
 
 private:
     ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{4, true};

@@ -395,14 +395,13 @@ bool Field_Imp::ValueExists(smart_ptr<const I_Value> value, smart_ptr<BitSet> se
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (ExceedsFieldValues(*cast, *mValue))
         return false;
-    if (SearchIndex(*this, search))
+    if (const smart_ptr<I_Index> index = SearchIndex(*this, search))
     {
         if (!selection)
-            return DoIndexFind<bool>(cast, count, &I_Index::ValueExists);
+            return index->ValueExists(cast, count);
         // The index knows every record's value; only those of the selection count.
-        const smart_ptr<BitSet> found = KeepSelected(
-            DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
-            selection);
+        const smart_ptr<BitSet> found =
+            KeepSelected(index->FindAsBitSet(cast, TableOf(*this)->get_PhysicalRecordCount()), selection);
         if (count)
             *count = found ? found->get_Count() : 0;
         return found != nullptr;

@@ -22,6 +22,7 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 #include "engine/storage/files/I_File_Embedded.h"
 #include "engine/storage/files/LogicalFile_Imp.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "engine/storage/volumes/FilesTableEmb.h"
 
 namespace qmx
@@ -128,7 +129,7 @@ void FldStorage::Open()
 void FldStorage::Close()
 {
     ForEachFileDo(&CloseWhenOpen);
-    mFile = nullptr;
+    put_File(smart_ptr<I_LogicalFile>());
     mFile2 = nullptr;
     mNullFile = nullptr;
     mIndex = nullptr;
@@ -197,6 +198,13 @@ void FldStorage::ResizeColumn(uint64_t wanted)
 
 // ---- Files ----
 
+void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file)
+{
+    mFile = file;
+    mVarCharFile = dynamic_cast<VarCharFile*>(file.get());
+    mBitFile = dynamic_cast<FileOfBits*>(file.get());
+}
+
 smart_ptr<I_File> FldStorage::MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const
 {
     return mTableStorage->MakeNewFile(static_cast<EEmbeddedFileKind>(kind), mField->get_ID(), kStorage_Default,
@@ -213,7 +221,7 @@ void FldStorage::MakeNewFile()
         return;
     if (Field_Imp* field = dynamic_cast<Field_Imp*>(mField))
         field->OnAfterMakeNewFileStorage(file);
-    mFile = smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator));
+    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)));
 }
 
 void FldStorage::MakeNewNullFile()
@@ -495,7 +503,7 @@ void FldStorage::RenameNullFile()
 void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
 {
     FldStorage& source = dynamic_cast<FldStorage&>(*other);
-    mFile = source.get_File();
+    put_File(source.get_File());
     mFile2 = source.get_File2();
     mNullFile = source.get_NullFile();
     mIndex = source.get_IndexFile(true);

@@ -37,6 +37,7 @@ namespace qmx
 class I_File;
 class I_IndexStyle;
 class I_TableStorage;
+class VarCharFile;
 
 class FldStorage : public I_FldStorage, public noncopyable
 {
@@ -80,6 +81,13 @@ public:
     uint16_t get_Index() const override;
     void OnDropField() override { ThrowOut(); }
     smart_ptr<I_LogicalFile> get_File() const override { return mFile; }
+    // The column file, uncounted, or null: what the storage masters read and write
+    // one value at a time.
+    I_LogicalFile* get_ColumnFile() const { return mFile.get(); }
+    // The column file as the VarChar file or the bit file it is, else null; worked
+    // out once whenever the column file is put, not at each value.
+    VarCharFile* get_VarCharFile() const { return mVarCharFile; }
+    FileOfBits* get_BitFile() const { return mBitFile; }
     smart_ptr<I_LogicalFile> get_File2() const override { return mFile2; }
     smart_ptr<FileOfBits> get_NullFile() const override { return mNullFile; }
     void MakeNullable() override;
@@ -147,7 +155,9 @@ protected:
     bool Has(uint16_t bit) const { return (mFlags & bit) != 0; }
     I_FieldEx* get_FieldObject() const { return mField; }
     I_TableStorage* get_TableStorage() const { return mTableStorage; }
-    void put_File(const smart_ptr<I_LogicalFile>& file) { mFile = file; }
+    // Every change of the column file goes through here, so that the VarChar and bit
+    // views follow it.
+    void put_File(const smart_ptr<I_LogicalFile>& file);
     void put_File2(const smart_ptr<I_LogicalFile>& file) { mFile2 = file; }
     // The table storage's embedded file of that kind for this field, or null.
     smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
@@ -179,6 +189,9 @@ private:
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
     smart_ptr<I_LogicalFile> mFile;
+    // What mFile is besides a logical file; put_File keeps them with it.
+    VarCharFile* mVarCharFile = nullptr;
+    FileOfBits* mBitFile = nullptr;
     smart_ptr<I_LogicalFile> mFile2;
     smart_ptr<FileOfBits> mNullFile;
     smart_ptr<I_Index> mIndex;

@@ -25,17 +25,9 @@ constexpr uint32_t kErrFieldWrongLength = 0x9952C; // ERR_INTERNAL_FIELD_WRONG_L
 // The bytes of the Fixed Binary length in front of the data.
 constexpr uint32_t kLengthBytes = 2;
 
-// The VarChar file of the storage and the value's text class, found by the exact
-// class first: the value is of its field's class and the file a plain VarChar file,
-// where a dynamic_cast through their several bases costs more than the read.
-VarCharFile* VarCharFileOf(const FldStorage& storage)
-{
-    I_LogicalFile* file = storage.get_File().get();
-    if (file && typeid(*file) == typeid(VarCharFile))
-        return static_cast<VarCharFile*>(file);
-    return dynamic_cast<VarCharFile*>(file);
-}
-
+// The value's text class, found by the exact class first: the value is of its
+// field's class, where a dynamic_cast through its several bases costs more than the
+// read.
 const Value_string* TextOf(const I_Value& value)
 {
     const std::type_info& type = typeid(value);
@@ -46,11 +38,17 @@ const Value_string* TextOf(const I_Value& value)
     return dynamic_cast<const Value_string*>(&value);
 }
 
+// Where the slot of `recId` starts in a column of `w`-byte slots.
+uint64_t SlotStart(uint32_t recId, uint32_t w)
+{
+    return uint64_t(recId - 1) * w;
+}
+
 // The column positioned on the slot of `recId`.
 I_LogicalFile& PositionedColumn(FldStorage& storage, uint32_t recId, uint32_t w)
 {
-    I_LogicalFile& column = *storage.get_File();
-    column.put_Pos(uint64_t(recId - 1) * w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    column.put_Pos(SlotStart(recId, w));
     return column;
 }
 
@@ -127,8 +125,8 @@ template <class NullPolicy> I_FldStorageMaster* StoredMaster(uint32_t type, FldS
 uint32_t policyFileYes::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
-    column.Read(reinterpret_cast<char*>(value.begin()), w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    column.Read(reinterpret_cast<char*>(value.begin()), SlotStart(recId, w), w);
     if (column.get_NeedByteSwap())
         value.SwapBytes();
     return w;
@@ -139,16 +137,16 @@ uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value
     const uint32_t w = value.get_StorageSize();
     if (w == 0)
         return 0;
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
+    I_LogicalFile& column = *storage.get_ColumnFile();
     if (column.get_NeedByteSwap())
     {
         const smart_ptr<I_Value> swapped = value.Clone(true);
         swapped->SwapBytes();
-        column.Write(reinterpret_cast<const char*>(swapped->begin()), w);
+        column.Write(reinterpret_cast<const char*>(swapped->begin()), SlotStart(recId, w), w);
     }
     else
     {
-        column.Write(reinterpret_cast<const char*>(value.begin()), w);
+        column.Write(reinterpret_cast<const char*>(value.begin()), SlotStart(recId, w), w);
     }
     return w;
 }
@@ -156,7 +154,7 @@ uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value
 uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
-    PositionedColumn(storage, recId, w).Read(reinterpret_cast<char*>(value.begin()), w);
+    storage.get_ColumnFile()->Read(reinterpret_cast<char*>(value.begin()), SlotStart(recId, w), w);
     static_cast<Value_string&>(value).LocateEnd();
     return w;
 }
@@ -169,10 +167,10 @@ uint32_t policyFileYes_Str::Write(FldStorage& storage, uint32_t recId, const I_V
     if (w == 0)
         return 0;
     const uint32_t text = value.get_ByteLength() < w ? value.get_ByteLength() : w;
-    I_LogicalFile& column = PositionedColumn(storage, recId, w);
-    const uint64_t start = column.get_Pos();
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    const uint64_t start = SlotStart(recId, w);
     if (text != 0)
-        column.Write(reinterpret_cast<const char*>(value.begin()), text);
+        column.Write(reinterpret_cast<const char*>(value.begin()), start, text);
     if (text < w)
         column.FillBy(start + text, w - text, 0);
     return w;
@@ -211,21 +209,21 @@ uint32_t policyFileYes_Len2::Write(FldStorage& storage, uint32_t recId, const I_
 
 uint32_t policyFileYes_Bit::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get());
+    FileOfBits* bits = storage.get_BitFile();
     value.put_Boolean(bits && bits->Get(recId));
     return 1;
 }
 
 uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
 {
-    if (FileOfBits* bits = dynamic_cast<FileOfBits*>(storage.get_File().get()))
+    if (FileOfBits* bits = storage.get_BitFile())
         bits->Set(recId, !value.get_IsNull() && value.get_Boolean());
     return 1;
 }
 
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    VarCharFile* file = VarCharFileOf(storage);
+    VarCharFile* file = storage.get_VarCharFile();
     const Value_string* text = TextOf(value);
     const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
     const uint32_t allocated = value.get_Allocated();
@@ -237,7 +235,7 @@ uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Valu
 
 uint32_t policyFileYes_VarChar::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
 {
-    VarCharFile* file = dynamic_cast<VarCharFile*>(storage.get_File().get());
+    VarCharFile* file = storage.get_VarCharFile();
     return file ? file->WriteRecord(recId, reinterpret_cast<const char*>(value.begin()), value.get_ByteLength()) : 0;
 }
 

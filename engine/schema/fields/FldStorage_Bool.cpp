@@ -16,11 +16,6 @@ constexpr uint32_t kReadWriteIterator = 1;
 
 } // namespace
 
-smart_ptr<FileOfBits> FldStorage_Bool::get_BitFile() const
-{
-    return smart_ptr<FileOfBits>(dynamic_cast<FileOfBits*>(get_File().get()));
-}
-
 void FldStorage_Bool::MakeNewFile()
 {
     if (Has(kFldMethod) || get_File() || !get_TableStorage())

@@ -16,8 +16,6 @@ class FldStorage_Bool : public FldStorage
 public:
     using FldStorage::FldStorage;
 
-    // The column as a bit file; null while none is held.
-    smart_ptr<FileOfBits> get_BitFile() const;
     // The column becomes `file` (a bit file); the one held before is released.
     void putFile_24(const smart_ptr<I_LogicalFile>& file) { put_File(file); }
 

@@ -79,11 +79,6 @@ smart_ptr<I_File> VarCharStorage::get_VarCharColumn() const
     return get_VarCharFile() ? get_File()->get_FileStorage() : smart_ptr<I_File>();
 }
 
-VarCharFile* VarCharStorage::get_VarCharFile() const
-{
-    return dynamic_cast<VarCharFile*>(get_File().get());
-}
-
 void VarCharStorage::DropByteSwapAspect(const smart_ptr<I_File>& column)
 {
     I_AspectHost* host = HostOf(column);

@@ -27,9 +27,6 @@ public:
     using FldStorage::FldStorage;
     ~VarCharStorage() override;
 
-    // The column as a VarChar file; null while none is held.
-    VarCharFile* get_VarCharFile() const;
-
     // The column and the page-reference file are both held and open.
     bool get_Exists() const override { return get_ColumnAndSecondFileExist(); }
 

@@ -85,7 +85,7 @@ void ZBoolean::MakeNewStorage(uint16_t flags)
 FileOfBits* ZBoolean::get_BitFile() const
 {
     const smart_ptr<FldStorage>& storage = get_FldStorage();
-    return storage ? dynamic_cast<FileOfBits*>(storage->get_File().get()) : nullptr;
+    return storage ? storage->get_BitFile() : nullptr;
 }
 
 // ---- Searches ----

@@ -42,6 +42,7 @@ public:
     void SetBlank(EValueAccess access) override;
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
     smart_ptr<I_Field> get_FieldInterface(uint16_t position) const override;
+    const FieldExArray& get_Fields() const override { return mFields; }
 
 protected:
     // The number of built-in fields at the head of the list.

@@ -27,11 +27,14 @@ void Record_Separate::ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>& 
 
 void Record_Separate::WriteRecord()
 {
-    for (uint16_t i = get_InternalFieldCount() + 1u; i <= get_FieldCount(); ++i)
+    // Writing a value changes neither the field list nor the record id.
+    const FieldExArray& fields = get_Fields();
+    const uint32_t recId = get_RecID();
+    for (uint32_t i = get_InternalFieldCount() + 1u; i <= fields.get_Count(); ++i)
     {
-        const smart_ptr<I_FieldEx> field = get_Field(i);
-        field->WriteValue(get_RecID());
-        field->put_IsDirty(false);
+        I_FieldEx& field = *fields.get_ItemAt(i);
+        field.WriteValue(recId);
+        field.put_IsDirty(false);
     }
 }
 

@@ -116,6 +116,7 @@ void TableStorage_Separate::OnClose()
 {
     if (!mDeleteMap)
         return;
+    WritePendingHeader();
     mDeleteMap->Close();
     mHeaderIterator = nullptr;
     mDeleteMap = nullptr;
@@ -125,12 +126,14 @@ void TableStorage_Separate::OnFlush()
 {
     if (!mDeleteMap)
         return;
+    WritePendingHeader();
     mHeaderIterator->Flush();
     mDeleteMap->Flush();
 }
 
 void TableStorage_Separate::OnThrowOut()
 {
+    mHeaderPending = false;
     if (!mDeleteMap)
         return;
     if (mDeleteMap->get_IsOpen())
@@ -149,6 +152,7 @@ void TableStorage_Separate::ReadHeader()
     mRecordCount = Get<uint32_t>(header, swap);
     mPhysicalCount = Get<uint32_t>(header + 4, swap);
     mReserved = Get<uint64_t>(header + 8, swap);
+    mHeaderPending = false;
     CheckHeaderAgainstBits();
 }
 
@@ -161,6 +165,13 @@ void TableStorage_Separate::WriteHeader()
     Put(header + 8, mReserved, swap);
     mHeaderIterator->put_Pos(0);
     mHeaderIterator->Write(header, kHeaderSize);
+    mHeaderPending = false;
+}
+
+void TableStorage_Separate::WritePendingHeader()
+{
+    if (mHeaderPending && mDeleteMap && mDeleteMap->get_IsOpen())
+        WriteHeader();
 }
 
 void TableStorage_Separate::CheckHeaderAgainstBits()
@@ -198,7 +209,7 @@ void TableStorage_Separate::OnAddRecord(uint32_t recId)
         ++mPhysicalCount;
         mAppendPending = false;
     }
-    WriteHeader();
+    mHeaderPending = true;
     deleteMap.Set(recId, true);
 }
 
@@ -231,7 +242,7 @@ uint32_t TableStorage_Separate::OnDeleteRecord(uint32_t recId)
     {
         result = deleteMap.Next();
     }
-    WriteHeader();
+    mHeaderPending = true;
     return result;
 }
 

@@ -10,6 +10,9 @@
 //                   least significant first; 1 = the record exists
 // The three numbers are in the volume's byte order (each reversed as a whole on a
 // volume that needs swapping; RAM files in machine order); the bit area has none.
+// The counts live in memory while records come and go: a record add or delete only
+// notes that the header is behind, and the header bytes are written at the next
+// Flush or Close; Create and a cut through put_RecordCount write them at once.
 // Deleting the last record cuts the bit area and every field's files, so no hole is
 // kept at the end and the next appended record takes last + 1.
 //
@@ -85,11 +88,16 @@ private:
     void Truncate(uint32_t recId);
     // Takes the counts from the bit area when the header read does not fit it.
     void CheckHeaderAgainstBits();
+    // WriteHeader when an add or delete left the header bytes behind the counts and
+    // the delete map is open.
+    void WritePendingHeader();
 
     smart_ptr<FileOfBits> mDeleteMap;
     smart_ptr<I_FileIterator> mHeaderIterator;
     smart_ptr<Lock_File> mLockFile;
     bool mAppendPending = false;
+    // The header bytes are behind the counts in memory.
+    bool mHeaderPending = false;
 };
 
 } // namespace qmx

@@ -75,9 +75,17 @@ template <class Step> void Table::ForEachIndexField(const smart_ptr<BitSet>& fie
             offer(**positions);
         return;
     }
-    const uint16_t count = get_FieldCount();
-    for (uint16_t i = 1; i <= count; ++i)
-        offer(i);
+    if (!mRecord)
+        return;
+    // Index upkeep changes no field list, so the list is walked without a counted
+    // copy of each field.
+    const FieldExArray& all = mRecord->get_Fields();
+    for (uint32_t at = mInternalFieldCount + 1u; at <= all.get_Count(); ++at)
+    {
+        I_FieldEx* field = all.get_ItemAt(at).get();
+        if (field && TakesPartInIndexes(*field))
+            step(*field);
+    }
 }
 
 void Table::AddRecordToIndex(uint32_t recId, const smart_ptr<BitSet>& fields)

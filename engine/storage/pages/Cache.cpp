@@ -48,7 +48,6 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
         throw xInsufficientError(kErrInsufficientMemory);
     mFreeSet = new BitSet(mPageCount);
     mFreeSet->SetAll();
-    mDirtySet = new BitSet(mPageCount);
     mLockedSet = new BitSet(mPageCount);
     mHeaders.reset(new PageHeader[mPageCount]());
     for (uint32_t i = 0; i < mPageCount; ++i)
@@ -112,33 +111,26 @@ PageHeader* Cache::GetPrevPage(PageHeader* page, bool forRead)
     return page->offset == 0 ? nullptr : GetPage(page->aspect, page->offset - kPageSize, forRead);
 }
 
-void Cache::SetPageDirty(uint32_t n)
+void Cache::MarkDirty(uint32_t n)
 {
-    if (mDirtySet->Include(n))
-        return;
-    mDirtySet->Append(n);
+    PageHeader* page = get_PageHeader(n);
+    page->dirty = 1;
     ++mDirtyCount;
     gKernelStatistics.Set(Kernel_Statistics::kCacheDirtyPages, static_cast<int64_t>(mDirtyCount));
-    PageHeader* page = get_PageHeader(n);
     if (page->aspect)
         page->aspect->OnSetPageDirty(page, true);
 }
 
 void Cache::SetPageNotDirty(uint32_t n)
 {
-    if (!mDirtySet->Include(n))
+    PageHeader* page = get_PageHeader(n);
+    if (!page->dirty)
         return;
-    mDirtySet->Remove(n);
+    page->dirty = 0;
     --mDirtyCount;
     gKernelStatistics.Set(Kernel_Statistics::kCacheDirtyPages, static_cast<int64_t>(mDirtyCount));
-    PageHeader* page = get_PageHeader(n);
     if (page->aspect)
         page->aspect->OnSetPageDirty(page, false);
-}
-
-bool Cache::IsPageDirty(uint32_t n) const
-{
-    return mDirtySet->Include(n);
 }
 
 bool Cache::IsPageLocked(uint32_t n) const
@@ -185,7 +177,7 @@ void Cache::Flush(bool inPlace)
 {
     for (uint32_t n = 1; n <= mPageCount; ++n)
     {
-        if (!mDirtySet->Include(n))
+        if (!IsPageDirty(n))
             continue;
         Flush(get_PageHeader(n), inPlace);
         gKernelStatistics.Increment(Kernel_Statistics::kCacheFlush);
@@ -207,7 +199,7 @@ void Cache::FlushPagesOf(File_Aspect_Cached* aspect, bool inPlace)
         [&](const PageIndex::Node& node)
         {
             PageHeader* page = node.value;
-            if (mDirtySet->Include(get_PageNumber(page)))
+            if (page->dirty)
             {
                 Flush(page, inPlace);
                 --remaining;
@@ -223,7 +215,7 @@ bool Cache::FreePage(PageHeader* page, bool flush)
         return false;
     if (mFreeSet->Include(n))
         return true;
-    if (flush && mDirtySet->Include(n))
+    if (flush && page->dirty)
         Flush(page, true);
     // Marked clean while the page still names its file, so that the file's and the
     // cache's dirty counts stay true for pages dropped unwritten.
@@ -277,7 +269,7 @@ void Cache::FreePages(uint32_t n)
         {
             // Written before the file forgets it: a failed write leaves the page
             // cached, registered and dirty.
-            if (mDirtySet->Include(number))
+            if (page->dirty)
                 Flush(page, true);
             if (page->aspect)
                 page->aspect->UnregisterPage(page);

@@ -46,6 +46,7 @@ struct PageHeader
     PageHeader* newer;                     // towards the history head
     uint32_t useCount;                     // 1 when taken, plus one per hit
     smart_ptr<PageIteratorList> iterators; // cached iterators positioned on the page, not owned
+    uint8_t dirty;                         // changed since last written; changed by SetPageDirty, SetPageNotDirty
     uint8_t native;                        // the bytes were converted to machine order
     uint8_t needSwap;                      // the file's volume has the other byte order
     I_Encryptor* encryptor;                // raw: the embedded file holds them while its pages live
@@ -79,9 +80,15 @@ public:
     PageHeader* GetNextPage(PageHeader* page, bool forRead);
     PageHeader* GetPrevPage(PageHeader* page, bool forRead);
 
-    void SetPageDirty(uint32_t n);
+    // A page already dirty costs one test of its header: cached writes mark the page
+    // they write on every call.
+    void SetPageDirty(uint32_t n)
+    {
+        if (!get_PageHeader(n)->dirty)
+            MarkDirty(n);
+    }
     void SetPageNotDirty(uint32_t n);
-    bool IsPageDirty(uint32_t n) const;
+    bool IsPageDirty(uint32_t n) const { return get_PageHeader(n)->dirty != 0; }
     bool IsPageLocked(uint32_t n) const;
     // Sets or clears the locked mark. A page that its file dropped while it was
     // locked returns to the free pages when it is unlocked.
@@ -168,6 +175,8 @@ public:
     bool Invariant() const;
 
 private:
+    // Marks the clean page `n` dirty, counts it and tells its file.
+    void MarkDirty(uint32_t n);
     // Flushes the file's dirty pages in offset order, until none is left.
     void FlushPagesOf(File_Aspect_Cached* aspect, bool inPlace);
     // Every cached iterator on the page fetches its page again on its next access.
@@ -193,7 +202,6 @@ private:
     // No page below it is free: the search for the lowest free page starts there
     // instead of walking the pages in use, whose count grows with the cache.
     uint32_t mLowestFree = 1;
-    smart_ptr<BitSet> mDirtySet;
     smart_ptr<BitSet> mLockedSet;
     std::unique_ptr<PageHeader[]> mHeaders;
     PageHeader* mHead = nullptr;

@@ -138,6 +138,17 @@ TEST_F(EncryptableTest, TheKeyCheckStopsARootWithoutCiphersUntilItHasThemAndAHan
     plain->CheckEncryptionKey();
     gpCurrentClientHandler = nullptr;
     EXPECT_EQ(handler.checked, (std::vector<I_Encryptable*>{root.get()})) << "only the root goes to the handler";
+
+    // Once its check passed, a root asks nothing more of itself, but a handler still
+    // hears of every check.
+    root->Encrypt(Key("secret"));
+    root->CheckEncryptionKey();
+    root->CheckEncryptionKey();
+    EXPECT_EQ(handler.checked.size(), 1u);
+    gpCurrentClientHandler = &handler;
+    root->CheckEncryptionKey();
+    gpCurrentClientHandler = nullptr;
+    EXPECT_EQ(handler.checked, (std::vector<I_Encryptable*>{root.get(), root.get()}));
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(FldStorage_BoolTest, APutColumnReplacesTheOneHeld)
     Storage(field).putFile_24(smart_ptr<I_LogicalFile>(bits.get()));
 
     EXPECT_EQ(static_cast<I_LogicalFile*>(bits.get()), Storage(field).get_File().get());
-    EXPECT_EQ(bits.get(), Storage(field).get_BitFile().get());
+    EXPECT_EQ(bits.get(), Storage(field).get_BitFile());
     EXPECT_FALSE(IsTrue(field, 1));
     EXPECT_TRUE(IsTrue(field, 3));
     // The old column object is no longer held by the storage.

@@ -122,6 +122,30 @@ TEST_F(CachedIteratorTest, WritesAcrossPagesFillTheFirstOnes)
     EXPECT_EQ(bytes, file->Bytes(50, kPage + 100));
 }
 
+// A write on the page the iterator stays linked to marks it dirty again after each
+// flush, and the next flush writes it; a flush with nothing written writes nothing.
+TEST_F(CachedIteratorTest, EachWriteOnTheLinkedPageReachesTheNextFlush)
+{
+    Attach(kPage);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    std::string expected = test::Pattern(kPage);
+    for (uint64_t position : {10u, 20u, 4000u})
+    {
+        SCOPED_TRACE(position);
+        iterator->put_Pos(position);
+        EXPECT_EQ(2u, iterator->Write("ab", 2));
+        expected.replace(position, 2, "ab");
+        EXPECT_TRUE(cache->IsPageDirty(cache->get_PageNumber(iterator->get_CurrentPage())));
+        iterator->Flush();
+        EXPECT_EQ(expected, file->Bytes(0, kPage));
+        EXPECT_FALSE(cache->IsPageDirty(cache->get_PageNumber(iterator->get_CurrentPage())));
+    }
+    EXPECT_EQ(3u, file->writes.size());
+    EXPECT_EQ(1u, cache->get_Requests()) << "the iterator stayed on its page";
+    iterator->Flush();
+    EXPECT_EQ(3u, file->writes.size());
+}
+
 TEST_F(CachedIteratorTest, ALimitedKindLeavesAtMostOnePageCached)
 {
     const std::string bytes = test::Pattern(10 * kPage);
