@@ -235,7 +235,7 @@ TEST_F(ScannerTest, LongTokensAndLongTextsScanAcrossBufferRefills)
     EXPECT_EQ((std::vector<Scanned>{{97, "a'b\n" + std::string(70, 'c') + "A" + literal}}), Scan("'" + escaped + "'"));
 
     const std::string name(20000, 'n');
-    for (const std::string& quotes : {"[]", "\"\"", "``"})
+    for (const char* quotes : {"[]", "\"\"", "``"})
         EXPECT_EQ((std::vector<Scanned>{{95, name}}), Scan(quotes[0] + name + quotes[1])) << quotes;
 
     std::string text;
