@@ -790,6 +790,12 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance()
 smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETableKind kind, EStorageType storage,
                                                        uint32_t storageKind)
 {
+    return MakeTableInstance(name, kind, storage, storageKind, true);
+}
+
+smart_ptr<I_TableEx> Database_imp::MakeTableInstance(const String& name, ETableKind kind, EStorageType storage,
+                                                     uint32_t storageKind, bool nameCounts)
+{
     const EStorageType corrected = Alg_CorrectStorageTypeOfSubObject(mStorage->get_StorageType(), storage);
     const bool temporary = kind == kKindTemporary || kind == kTblResultTable || corrected == kStorage_RAM;
     const int32_t id = GetNextTableID(temporary);
@@ -801,7 +807,7 @@ smart_ptr<I_TableEx> Database_imp::CreateTableInstance(const String& name, ETabl
         AdoptTable(*table);
     mTables->AddItem(table);
     // The map keeps a pointer to the name: it must be the table's own.
-    mTableNames.Add(table->get_Name(), table.get());
+    mTableNames.Add(table->get_Name(), table.get(), nameCounts);
     return table;
 }
 
@@ -814,6 +820,10 @@ smart_ptr<I_Table> Database_imp::CreateTable(const String& name, ETableKind kind
         kind = kKindTemporary;
     const bool temporaryKind = kind == kKindTemporary || kind == kTblResultTable;
     String chosen(name);
+    // The result and temporary tables that queries make and drop at every run are
+    // unnamed: the names chosen for them do not count as name changes, so that plans
+    // kept over the database's names stay current across those runs.
+    const bool chosenTmpName = chosen.isEmpty() && temporaryKind;
     if (chosen.isEmpty())
         chosen = temporaryKind ? ChooseUniqueTmpTableName(AsDatabaseEx(), -mNextTmpTableID)
                                : ChooseUniqueTableName(AsDatabaseEx(), mNextTableID);
@@ -821,7 +831,7 @@ smart_ptr<I_Table> Database_imp::CreateTable(const String& name, ETableKind kind
         throw xTableError(kErrTableBadName, chosen.c_str());
     CheckTableNameIsUnique(AsDatabaseEx(), chosen);
 
-    const smart_ptr<I_TableEx> table = CreateTableInstance(chosen, kind, storage, storageKind);
+    const smart_ptr<I_TableEx> table = MakeTableInstance(chosen, kind, storage, storageKind, !chosenTmpName);
     if (get_IsOpen())
     {
         try

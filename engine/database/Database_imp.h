@@ -396,6 +396,9 @@ public:
     // files.
     smart_ptr<I_TableEx> CreateTableInstance(const String& name, ETableKind kind, EStorageType storage,
                                              uint32_t storageKind) override;
+    // The same, its name entry counted in the name map's changes or not.
+    smart_ptr<I_TableEx> MakeTableInstance(const String& name, ETableKind kind, EStorageType storage,
+                                           uint32_t storageKind, bool nameCounts);
     int32_t GetNextTableID(bool temporary);
     int32_t PeekNextTableID(bool temporary) const override { return temporary ? mNextTmpTableID : mNextTableID; }
     int32_t GetNextLinkID(bool temporary) override;

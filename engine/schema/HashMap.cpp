@@ -121,19 +121,21 @@ bool HashMap::BSearch(uint32_t hash, uint32_t& position) const
     return position <= count && get_ItemAt(position).hash == hash;
 }
 
-const hash_item* HashMap::Add(const String& name, void* object)
+const hash_item* HashMap::Add(const String& name, void* object, bool counted)
 {
     hash_item item;
     item.name = &name;
     item.chars = name.c_str();
     item.hash = GetHashOf(name);
     item.object = object;
+    item.counted = counted;
     uint32_t position = 0;
     BSearch(item.hash, position);
     if (position == 0)
         position = 1;
     InsertAfterAt(item, position - 1);
-    ++mChanges;
+    if (counted)
+        ++mChanges;
     return &get_ItemAt(position);
 }
 
@@ -171,8 +173,9 @@ bool HashMap::Remove(const String& name, void* object)
     {
         if (get_ItemAt(position).object == object)
         {
+            if (get_ItemAt(position).counted)
+                ++mChanges;
             RemoveItemAt(position);
-            ++mChanges;
             return true;
         }
     }

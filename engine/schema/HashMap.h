@@ -14,7 +14,9 @@
 //
 // Every Add, successful Remove and Clear raises a change count, so that a holder of
 // an earlier look-up knows whether the names it saw may have moved; the items must
-// therefore change only through these.
+// therefore change only through these. An entry added as not counted (a name the
+// engine chose for a table of its own making, made and dropped at every run of a
+// query) moves the count neither when it comes nor when it goes.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ struct hash_item
     const UChar* chars = nullptr; // the name's units when the item was made
     uint32_t hash = 0;            // hash of the lower-cased name
     void* object = nullptr;       // not counted
+    bool counted = true;          // whether its coming and going moves the change count
 };
 
 // Paul Hsieh's SuperFastHash in its first published form, in unsigned 32-bit
@@ -48,7 +51,7 @@ public:
 
     // Inserts the entry before the entries of equal hash and returns it; the
     // pointer is valid until the map changes.
-    const hash_item* Add(const String& name, void* object);
+    const hash_item* Add(const String& name, void* object, bool counted = true);
 
     // The object registered under the name (ignoring case), or null. A length of -1
     // takes the text up to its terminating zero.
@@ -58,12 +61,14 @@ public:
     // Removes the entry of `object` among those whose name hashes like `name` (the
     // name itself is not compared); false when there is none.
     bool Remove(const String& name, void* object);
-    // Remove(oldName, object), and when that succeeded Add(newName, object).
+    // Remove(oldName, object), and when that succeeded Add(newName, object): a
+    // renamed entry counts.
     bool Change(const String& oldName, const String& newName, void* object);
     // Removes every entry.
     void Clear();
 
-    // How many times the entries changed; equal counts mean equal entries.
+    // How many times the counted entries changed; equal counts mean equal counted
+    // entries.
     uint32_t get_Changes() const { return mChanges; }
 
     // SuperFastHash of the lower-cased name's units; 0 for an empty or null name. A

@@ -182,6 +182,20 @@ TEST_F(HashMapTest, TheChangeCountMovesWithEveryChangeOfTheEntriesOnly)
     EXPECT_TRUE(moved()) << "Clear";
     EXPECT_EQ(0u, map.get_Count());
     EXPECT_EQ(nullptr, map.Find(name));
+
+    // An entry added as not counted is found like any other, moves the count neither
+    // way, and counts once it is renamed.
+    String chosen("tmp_table_7");
+    map.Add(chosen, &stranger, false);
+    EXPECT_FALSE(moved()) << "uncounted Add";
+    EXPECT_EQ(&stranger, map.Find(chosen));
+    EXPECT_TRUE(map.Remove(chosen, &stranger));
+    EXPECT_FALSE(moved()) << "uncounted Remove";
+    map.Add(chosen, &stranger, false);
+    EXPECT_TRUE(map.Change(chosen, newName, &stranger));
+    EXPECT_TRUE(moved()) << "renamed uncounted entry";
+    EXPECT_TRUE(map.Remove(newName, &stranger));
+    EXPECT_TRUE(moved()) << "Remove of the renamed entry";
 }
 
 } // namespace

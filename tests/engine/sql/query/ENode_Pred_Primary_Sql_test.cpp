@@ -547,6 +547,10 @@ TEST_F(SqlPredicateTest, APooledExistsOverAViewKeepsItsCorrelation)
         const int64_t reused = test::Counter(*mDatabase, Db_Statistics::kPoolUsage);
         EXPECT_EQ(c.after, run());
         EXPECT_EQ(reused + 1, test::Counter(*mDatabase, Db_Statistics::kPoolUsage)) << "taken from the pool";
+        // The view's answer is made anew at each run: the plan made before it stays
+        // current.
+        EXPECT_EQ(c.after, run());
+        EXPECT_EQ(reused + 2, test::Counter(*mDatabase, Db_Statistics::kPoolUsage)) << "taken again";
     }
 }
 
