@@ -21,7 +21,6 @@
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ImportExport.h"
 #include "engine/index/sorting/SortOrder.h"
-#include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
@@ -109,8 +108,6 @@ Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, ECursorLocation locat
 
 Cursor::~Cursor()
 {
-    // A field may reach its table when it goes: the kept ones go first.
-    ForgetFields();
     OnDestroy();
     mOwnedCursors = nullptr;
     mOwnedTables = nullptr;
@@ -206,7 +203,6 @@ void Cursor::OnDatabaseDestroy()
     mPrepared = nullptr;
     DropOwnTables();
     mIndirect = nullptr;
-    ForgetFields();
     if (mTable)
         mTable->OnDatabaseDestroy();
     mTable = nullptr;
@@ -325,7 +321,6 @@ smart_ptr<I_Table> Cursor::get_Table() const
 
 void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
 {
-    ForgetFields();
     mTable = table;
     mFirstPending = false;
     // Table_Indirect is final: its exact type answers what a dynamic_cast would,
@@ -335,14 +330,6 @@ void Cursor::SetCursorTable(const smart_ptr<I_TableEx>& table)
     mIndirect = smart_ptr<Table_Indirect>(given && typeid(*given) == typeid(Table_Indirect)
                                               ? static_cast<Table_Indirect*>(given)
                                               : nullptr);
-}
-
-void Cursor::ForgetFields() const
-{
-    for (uint16_t i = 0; i < mFieldsEnd; ++i)
-        mFields[i] = nullptr;
-    mFieldsEnd = 0;
-    mFieldsRecord = nullptr;
 }
 
 I_TableEx* Cursor::Shown() const
@@ -588,32 +575,7 @@ uint16_t Cursor::get_FieldCount() const
 smart_ptr<I_Field> Cursor::get_Field(uint16_t position) const
 {
     I_TableEx* const table = Shown();
-    if (!table)
-        return nullptr;
-    // A host asks for each column of each row: the table's answer goes through the
-    // record and an interface query every time. The result table's class is final,
-    // so its record and built-in field count are read without a virtual call.
-    Table_Indirect* const result = mIndirect.get();
-    I_Record* const record = result ? result->get_Record() : nullptr;
-    if (!record || position == 0 || position > kKeptFields)
-        return table->get_Field(position);
-    const uint32_t version = record->get_FieldsVersion();
-    const uint16_t internal = result->get_InternalFieldCount();
-    if (record != mFieldsRecord.get() || version != mFieldsVersion || internal != mFieldsInternal)
-    {
-        ForgetFields();
-        mFieldsRecord = smart_ptr<I_Record>(record);
-        mFieldsVersion = version;
-        mFieldsInternal = internal;
-    }
-    smart_ptr<I_Field>& kept = mFields[position - 1];
-    if (!kept)
-    {
-        kept = table->get_Field(position);
-        if (kept && position > mFieldsEnd)
-            mFieldsEnd = position;
-    }
-    return kept;
+    return table ? table->get_Field(position) : nullptr;
 }
 smart_ptr<I_Field> Cursor::get_Field(const String& name) const
 {

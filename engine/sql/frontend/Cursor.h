@@ -22,7 +22,6 @@
 // operations answer 0, false or null.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -36,7 +35,6 @@ namespace qmx
 {
 
 class I_Link;
-class I_Record;
 class I_TableEx;
 class LockManager;
 class Locking_Command;
@@ -253,9 +251,7 @@ private:
     // hands out the table or its fields, goes through it. The table's name, counts,
     // field count and links need no move.
     I_TableEx* Shown() const;
-    // Lets go of the fields get_Field kept.
-    void ForgetFields() const;
-        // "RO cursor" with the text, then xCursorError 0x56500, on a read-only cursor.
+    // "RO cursor" with the text, then xCursorError 0x56500, on a read-only cursor.
     void RefuseReadOnly(const char* text) const;
 
     I_SqlDatabaseEx* mDatabase = nullptr; // not counted
@@ -279,19 +275,6 @@ private:
     uint32_t mPosition = 0;
     // The constructor's move of a result table to its first record is not made yet.
     mutable bool mFirstPending = false;
-    // The fields get_Field gave by position on a result table (index position - 1,
-    // the first kKeptFields positions), kept while the table's record, that record's
-    // field list version and the table's count of built-in fields are those noted: a
-    // column made, dropped, converted or moved changes one of them. The record is
-    // counted, so that no other record can take the noted one's address. In place,
-    // not on the heap: a one-row answer asks for each column once.
-    static constexpr uint16_t kKeptFields = 8;
-    mutable std::array<smart_ptr<I_Field>, kKeptFields> mFields;
-    // Every slot from this index on is empty.
-    mutable uint16_t mFieldsEnd = 0;
-    mutable smart_ptr<I_Record> mFieldsRecord;
-    mutable uint32_t mFieldsVersion = 0;
-    mutable uint16_t mFieldsInternal = 0;
     smart_ptr<OwnedTables> mOwnedTables;
     smart_ptr<OwnedCursors> mOwnedCursors;
 };
