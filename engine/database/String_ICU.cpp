@@ -87,24 +87,19 @@ I_Converter* DefaultConverter()
     return system ? system->get_IOConverter() : nullptr;
 }
 
-// A new[] copy of a non-empty text of ASCII bytes (length -1: up to its zero)
-// widened unit by unit, with its length; null for any other text.
-UChar* WidenedAscii(const char* text, int32_t& length)
+// The length of a non-empty text of ASCII bytes (length -1: up to its zero); -1 for
+// any other text.
+int32_t AsciiLength(const char* text, int32_t length)
 {
     if (!text || length < -1)
-        return nullptr;
+        return -1;
     const size_t count = length == -1 ? std::strlen(text) : size_t(length);
     if (count == 0 || count >= size_t(INT32_MAX))
-        return nullptr;
+        return -1;
     for (size_t i = 0; i < count; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return nullptr;
-    UChar* buffer = new UChar[count + 1];
-    for (size_t i = 0; i < count; ++i)
-        buffer[i] = static_cast<UChar>(static_cast<unsigned char>(text[i]));
-    buffer[count] = 0;
-    length = static_cast<int32_t>(count);
-    return buffer;
+            return -1;
+    return static_cast<int32_t>(count);
 }
 
 } // namespace
@@ -161,12 +156,14 @@ String_ICU::String_ICU(const char* text, int32_t length, I_Converter* converter)
 
 bool String_ICU::AdoptAscii(const char* text, int32_t length, const I_Converter* converter)
 {
-    if (!KeepsAscii(converter))
+    const int32_t count = KeepsAscii(converter) ? AsciiLength(text, length) : -1;
+    if (count < 0)
         return false;
-    UChar* buffer = WidenedAscii(text, length);
-    if (!buffer)
-        return false;
-    Adopt(buffer, length + 1, length);
+    UChar* buffer = count < kInlineUnits ? mInline : new UChar[size_t(count) + 1];
+    for (int32_t i = 0; i < count; ++i)
+        buffer[i] = static_cast<UChar>(static_cast<unsigned char>(text[i]));
+    buffer[count] = 0;
+    Adopt(buffer, count + 1, count);
     return true;
 }
 
