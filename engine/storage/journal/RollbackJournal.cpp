@@ -223,7 +223,7 @@ void RollbackJournal::SyncFolder()
     ++mSyncCount;
 }
 
-journal::Header RollbackJournal::CurrentHeader() const
+journal::Header RollbackJournal::NewHeader(bool filesAsTheyLie) const
 {
     journal::Header header;
     header.salt = NewSalt();
@@ -232,7 +232,7 @@ journal::Header RollbackJournal::CurrentHeader() const
         journal::Entry entry;
         entry.slot = slot;
         entry.name = BaseName(mPaths[slot]);
-        const Descriptor file(open(mPaths[slot].c_str(), O_RDONLY));
+        const Descriptor file(filesAsTheyLie ? open(mPaths[slot].c_str(), O_RDONLY) : -1);
         if (file.get() != -1)
         {
             entry.present = true;
@@ -267,8 +267,20 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
 
 void RollbackJournal::Start()
 {
+    StartWith(NewHeader(true));
+}
+
+void RollbackJournal::StartCreate()
+{
+    StartWith(NewHeader(false));
+}
+
+void RollbackJournal::StartWith(const journal::Header& header)
+{
     const bool created = mDescriptor == -1;
-    WriteHeader(CurrentHeader());
+    WriteHeader(header);
+    // A journal made just now must be found by the Open after a crash before any
+    // volume byte changes.
     if (created)
         SyncFolder();
     for (JournaledFile* file : mFiles)

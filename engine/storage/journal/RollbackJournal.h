@@ -87,6 +87,10 @@ public:
     // Writes the header over the files as they lie now and syncs it and the folder:
     // the first interval of an opened database begins.
     void Start();
+    // As Start, for files that Create is about to make: the header gives every file
+    // as missing, so that until Create's first commit a crash rolls back to no
+    // database at all (each file made is journaled as created, and removed).
+    void StartCreate();
     // The commit point of Create (the first one, which starts the journal) and Flush.
     // Nothing when nothing changed since the last one.
     void Commit();
@@ -115,8 +119,10 @@ public:
     uint64_t get_SyncCount() const { return mSyncCount; }
 
 private:
-    // The header of the files' present state, with a new salt.
-    journal::Header CurrentHeader() const;
+    // A header with a new salt that gives the files' present state, or every file
+    // as missing.
+    journal::Header NewHeader(bool filesAsTheyLie) const;
+    void StartWith(const journal::Header& header);
     // Writes the header at byte 0 and syncs it, creating the journal when needed.
     void WriteHeader(const journal::Header& header);
     void SyncFolder();
