@@ -265,7 +265,12 @@ void DbStorage::Create()
         throw xDBError(kErrDbLocation);
     DescriptionVolume();
     if (mJournal)
+    {
         mJournal->Discard();
+        // Until Create's first flush commits, a crash leaves a journal that removes
+        // every file made: a half-made database never opens as one.
+        mJournal->StartCreate();
+    }
     MakeNewVolumes();
     AssignVolumeLocations();
     CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);

@@ -84,7 +84,9 @@ public:
     // Tables and links of the owning database.
     uint64_t get_Size() const override;
     // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made. A journal
-    // left at the location goes with the files it described.
+    // left at the location goes with the files it described; the new one gives every
+    // file as missing until the first flush, so that the Open after a crash inside
+    // Create removes what it made and fails as for a database that is not there.
     void Create() override;
     // A hot journal is rolled back first (its errors pass unchanged, and a read-only
     // description file refuses it); the journal of the new interval starts before a

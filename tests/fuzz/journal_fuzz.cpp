@@ -7,7 +7,8 @@
 //           before the journal is written, so that mutations reach the checks behind
 //           them
 //   rest    the journal file
-// Seeds: journals made by the journal's own encoder, with and without records.
+// Seeds: journals made by the journal's own encoder, with and without records,
+// which the header counts as synced, and with a record after those.
 //
 // The volume files (".zdb", ".dat", ".blb", ".ind" of "fuzz" in a folder of the
 // process) are written anew for each input, 8 KiB each with a segment size of 32768.
@@ -134,7 +135,7 @@ std::vector<qmx::fuzz::Bytes> Journals()
             entry.name = kNames[slot];
             header.entries.push_back(entry);
         }
-        std::string bytes = journal::EncodeHeader(header);
+        std::string bytes;
         const std::string old(journal::kBlockSize, 'o');
         for (int r = 0; r < records; ++r)
             journal::AppendRecord(bytes, header.salt, journal::kRecordOldBytes, static_cast<uint16_t>(r == 2 ? 3 : r),
@@ -146,8 +147,11 @@ std::vector<qmx::fuzz::Bytes> Journals()
             page.replace(100, journal::kBlockSize - 200, journal::kBlockSize - 200, '\0');
             journal::AppendOldBytes(bytes, header.salt, 0, journal::kBlockSize, page.data(), journal::kBlockSize);
         }
+        // Some records counted as synced, and a tail after them that is not.
+        header.syncedRecords = bytes.size();
         if (records == 3)
             journal::AppendRecord(bytes, header.salt, journal::kRecordCreated, 2, 0, nullptr, 0);
+        bytes = journal::EncodeHeader(header) + bytes;
         qmx::fuzz::Bytes seed{static_cast<uint8_t>(records % 2)};
         seed.insert(seed.end(), bytes.begin(), bytes.end());
         seeds.push_back(seed);

@@ -1,15 +1,19 @@
 // A disk database after a crash at any moment opens in the state of its last
 // completed Flush or Close: a child process killed with SIGKILL at chosen volume
 // writes, and power cuts that lose the bytes not yet synced, a random part of them,
-// or tear the last write.
+// or tear the last write. A process killed inside Create leaves the whole new
+// database or nothing that opens.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/io/I_Stream.h"
 #include "tests/integration/CrashKit.h"
 
 namespace zk_host
@@ -18,6 +22,31 @@ namespace test
 {
 namespace
 {
+
+constexpr uint32_t kErrFileNotFound = 0x59502;
+
+// Runs the body in a child process and returns the child's wait status: it exits
+// with 0 after the body, with 2 when the body throws.
+int StatusOfChild(const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child == -1)
+        return -1;
+    if (child == 0)
+    {
+        try
+        {
+            body();
+        }
+        catch (...)
+        {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
 
 // The workload's write counts: at each flush, and in all.
 struct WriteCounts
@@ -64,30 +93,20 @@ TEST(CrashRecoveryTest, AProcessKilledAtAWriteOpensInItsLastFlushedState)
         const std::string path = folder.path() + "/shop.db";
         int channel[2];
         ASSERT_EQ(0, pipe(channel));
-        const pid_t child = fork();
-        ASSERT_NE(-1, child);
-        if (child == 0)
-        {
-            close(channel[0]);
-            KillingIo io(point);
-            IoScope scope(&io);
-            try
+        // A few counts: the pipe holds them until the child has ended.
+        const int status = StatusOfChild(
+            [&]
             {
+                close(channel[0]);
+                KillingIo io(point);
+                IoScope scope(&io);
                 RunWorkload(path, [&](size_t k) { (void)!write(channel[1], &k, sizeof k); });
-            }
-            catch (...)
-            {
-                _exit(2);
-            }
-            _exit(0);
-        }
+            });
         close(channel[1]);
         size_t flushed = 0;
         for (size_t k; read(channel[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k);)
             flushed = k;
         close(channel[0]);
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
         if (point > counts.total)
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         else
@@ -95,6 +114,67 @@ TEST(CrashRecoveryTest, AProcessKilledAtAWriteOpensInItsLastFlushedState)
         ASSERT_GE(flushed, 1u);
         ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
     }
+}
+
+TEST(CrashRecoveryTest, AProcessKilledAtAnyWriteOfCreateLeavesTheWholeDatabaseOrNoneThatOpens)
+{
+    uint64_t createWrites = 0;
+    {
+        ScratchFolder folder;
+        KillingIo counter(0);
+        IoScope scope(&counter);
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
+            CreateShopDatabase(qmx::kStorage_Disk, folder.path() + "/shop.db");
+        createWrites = counter.get_Writes();
+        Close(*database);
+    }
+    ASSERT_GT(createWrites, 10u);
+    uint64_t whole = 0;
+    // The last point kills the process right after Create returned.
+    for (uint64_t point = 1; point <= createWrites + 1; ++point)
+    {
+        SCOPED_TRACE("killed at write " + std::to_string(point) + " of " + std::to_string(createWrites));
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/shop.db";
+        const int status = StatusOfChild(
+            [&]
+            {
+                KillingIo io(point);
+                IoScope scope(&io);
+                const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateShopDatabase(qmx::kStorage_Disk, path);
+                raise(SIGKILL);
+            });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        bool opened = false;
+        const Failure failure = FailureOf(
+            [&]
+            {
+                const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+                opened = true;
+                EXPECT_TRUE(
+                    database->get_BaseDatabase()->Diagnose(qmx::smart_ptr<qmx::I_OStream>(), qmx::kVerbose_Normal));
+                CreateShopTables(*database);
+                Close(*database);
+            });
+        if (opened)
+        {
+            EXPECT_EQ(0u, failure.code) << "a database that opens is a whole one";
+            ++whole;
+            continue;
+        }
+        EXPECT_EQ(kErrFileNotFound, failure.code) << "the database of a Create that did not end is not there";
+        EXPECT_TRUE(folder.Names().empty()) << "the files it made are gone";
+        const Failure again = FailureOf(
+            [&]
+            {
+                const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateShopDatabase(qmx::kStorage_Disk, path);
+                Close(*database);
+            });
+        EXPECT_EQ(0u, again.code) << "a new Create at the same path";
+    }
+    EXPECT_GE(whole, 1u) << "a kill after Create's commit keeps the database";
+    EXPECT_LT(whole, createWrites) << "kills before it leave none";
 }
 
 struct PowerCut

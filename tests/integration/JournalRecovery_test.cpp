@@ -1,13 +1,17 @@
 // Rolling back a hot journal as a crash leaves it: cut at every record boundary
 // and inside records, with a damaged checksum, beside another database's files,
-// and opened read-only. The journal is taken from a database that crashed right
-// after its journal synced a group of saved blocks and before the volumes were
-// given their new bytes, so that every cut of it is one a crash can leave.
+// and opened read-only. That journal is taken from a database that crashed right
+// after its journal synced a group of saved blocks and before its header counted
+// them, so that every cut of it is one a crash can leave. A journal damaged where
+// a crash cannot reach, in its header or in the records its header counts (taken
+// from a database that crashed inside a flush, its volumes holding new pages), is
+// left with the files as they are, and Open fails until it is whole again.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -26,6 +30,7 @@ namespace
 
 constexpr uint32_t kErrJournalReadOnly = 0x59511;
 constexpr uint32_t kErrJournalForeign = 0x59512;
+constexpr uint32_t kErrJournalDamaged = 0x59513;
 
 std::string ReadAll(const std::string& path)
 {
@@ -66,49 +71,89 @@ struct HotJournal
     std::vector<uint64_t> recordStarts; // and the journal's length last
 };
 
+// The workload's writes, each as the file and position it went to, and the count of
+// writes at the end of each flush.
+struct WriteLog
+{
+    std::vector<std::pair<std::string, uint64_t>> writes;
+    std::vector<uint64_t> atFlush;
+
+    bool IsJournalWrite(uint64_t index) const
+    {
+        return std::filesystem::path(writes[index].first).filename() == kJournalName;
+    }
+};
+
+const WriteLog& TheWriteLog()
+{
+    static const WriteLog log = []
+    {
+        WriteLog made;
+        ScratchFolder folder;
+        PowerLossIo probe(0, PowerLossIo::Loss::kNothing, 0);
+        {
+            IoScope scope(&probe);
+            RunWorkload(folder.path() + "/shop.db", [&](size_t) { made.atFlush.push_back(probe.get_Writes()); });
+        }
+        made.writes = probe.get_WriteLog();
+        return made;
+    }();
+    return log;
+}
+
+// The files of the workload killed just before write `cut` (from 1), and where the
+// journal's records begin.
+HotJournal FilesAtCut(uint64_t cut)
+{
+    HotJournal made;
+    ScratchFolder folder;
+    PowerLossIo io(cut, PowerLossIo::Loss::kNothing, 0);
+    {
+        IoScope scope(&io);
+        RunWorkload(folder.path() + "/shop.db", nullptr);
+    }
+    made.files = FilesOf(folder);
+    const std::string& journal = made.files[kJournalName];
+    qmx::journal::Header header;
+    made.headerLength = qmx::journal::DecodeHeader(journal.data(), journal.size(), header);
+    for (uint64_t at = made.headerLength; at + qmx::journal::kRecordOverhead <= journal.size();)
+    {
+        qmx::journal::Record record;
+        if (!qmx::journal::DecodeRecordHead(journal.data() + at, record))
+            break;
+        made.recordStarts.push_back(at);
+        at += qmx::journal::kRecordOverhead + record.count;
+    }
+    made.recordStarts.push_back(journal.size());
+    return made;
+}
+
+// Killed right after the first group of records that the journal writes after the
+// first flush reached it: the volumes are untouched.
 const HotJournal& TheHotJournal()
 {
     static const HotJournal hot = []
     {
-        // The first group of records that the journal writes after the first flush.
-        uint64_t batch = 0;
-        {
-            ScratchFolder folder;
-            PowerLossIo probe(0, PowerLossIo::Loss::kNothing, 0);
-            uint64_t firstFlush = 0;
-            {
-                IoScope scope(&probe);
-                RunWorkload(folder.path() + "/shop.db",
-                            [&](size_t k) { firstFlush = k == 1 ? probe.get_Writes() : firstFlush; });
-            }
-            const auto& log = probe.get_WriteLog();
-            for (uint64_t n = firstFlush; n < log.size() && batch == 0; ++n)
-                if (std::filesystem::path(log[n].first).filename() == kJournalName && log[n].second != 0)
-                    batch = n + 1;
-        }
-        HotJournal made;
-        if (batch == 0)
-            return made;
-        ScratchFolder folder;
-        PowerLossIo io(batch + 1, PowerLossIo::Loss::kNothing, 0);
-        {
-            IoScope scope(&io);
-            RunWorkload(folder.path() + "/shop.db", nullptr);
-        }
-        made.files = FilesOf(folder);
-        const std::string& journal = made.files[kJournalName];
-        qmx::journal::Header header;
-        made.headerLength = qmx::journal::DecodeHeader(journal.data(), journal.size(), header);
-        for (uint64_t at = made.headerLength; at + qmx::journal::kRecordOverhead <= journal.size();)
-        {
-            qmx::journal::Record record;
-            if (!qmx::journal::DecodeRecordHead(journal.data() + at, record))
-                break;
-            made.recordStarts.push_back(at);
-            at += qmx::journal::kRecordOverhead + record.count;
-        }
-        made.recordStarts.push_back(journal.size());
-        return made;
+        const WriteLog& log = TheWriteLog();
+        for (uint64_t n = log.atFlush[0]; n < log.writes.size(); ++n)
+            if (log.IsJournalWrite(n) && log.writes[n].second != 0)
+                return FilesAtCut(n + 2);
+        return HotJournal();
+    }();
+    return hot;
+}
+
+// Killed inside the second flush just before its commit point, the new header: the
+// volumes hold the flush's new pages, and the journal the old ones.
+const HotJournal& TheInterruptedFlush()
+{
+    static const HotJournal hot = []
+    {
+        const WriteLog& log = TheWriteLog();
+        const uint64_t commit = log.atFlush[1];
+        if (!log.IsJournalWrite(commit - 1) || log.writes[commit - 1].second != 0)
+            return HotJournal();
+        return FilesAtCut(commit);
     }();
     return hot;
 }
@@ -118,9 +163,12 @@ class JournalRecoveryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const HotJournal& hot = TheHotJournal();
-        ASSERT_NE(0u, hot.headerLength) << "the crash left a hot journal";
-        ASSERT_GE(hot.recordStarts.size(), 3u) << "with records";
+        for (const HotJournal* hot : {&TheHotJournal(), &TheInterruptedFlush()})
+        {
+            ASSERT_NE(0u, hot->headerLength) << "the crash left a hot journal";
+            ASSERT_GE(hot->recordStarts.size(), 3u) << "with records";
+        }
+        ASSERT_FALSE(TheInterruptedFlush().files == TheHotJournal().files);
     }
 
     std::string Path() const { return mFolder.path() + "/shop.db"; }
@@ -184,16 +232,115 @@ TEST_F(JournalRecoveryTest, ARecordWhoseChecksumFailsIsNotWrittenBack)
     ExpectDatabaseState(Path(), WorkloadStates()[0]);
 }
 
-TEST_F(JournalRecoveryTest, AJournalWhoseHeaderChecksumFailsIsNotHotAndChangesNoVolume)
+TEST_F(JournalRecoveryTest, AJournalHoldingNothingButATornHeaderIsNotHotAndChangesNoVolume)
 {
-    Files files = TheHotJournal().files;
-    files[kJournalName][20] ^= 1; // in the salt
-    PutFiles(mFolder, files);
-    Recover(false);
-    EXPECT_FALSE(std::filesystem::exists(Journal()));
-    Files left = FilesOf(mFolder);
-    files.erase(kJournalName);
-    EXPECT_TRUE(left == files);
+    const HotJournal& hot = TheHotJournal();
+    const struct
+    {
+        const char* name;
+        uint64_t length;
+        uint64_t changed; // a byte changed there, none when past the length
+    } tears[] = {
+        {"empty", 0, 0},
+        {"cut before the header's length", 11, 11},
+        {"cut inside the entries", hot.headerLength / 2, hot.headerLength},
+        {"cut inside the checksum", hot.headerLength - 1, hot.headerLength},
+        {"whole but for a byte of the salt", hot.headerLength, 20},
+    };
+    for (const auto& tear : tears)
+    {
+        SCOPED_TRACE(tear.name);
+        Files files = hot.files;
+        std::string& journal = files[kJournalName];
+        journal.resize(tear.length);
+        if (tear.changed < journal.size())
+            journal[tear.changed] ^= 1;
+        PutFiles(mFolder, files);
+        Recover(false);
+        EXPECT_FALSE(std::filesystem::exists(Journal()));
+        files.erase(kJournalName);
+        EXPECT_TRUE(FilesOf(mFolder) == files);
+    }
+}
+
+// A change of the journal of the interrupted flush.
+struct Damage
+{
+    std::string name;
+    std::function<void(std::string&)> apply;
+};
+
+std::vector<Damage> DamagesOf(const HotJournal& hot)
+{
+    const uint64_t header = hot.headerLength;
+    const std::vector<uint64_t>& starts = hot.recordStarts;
+    const uint64_t first = starts[0], last = starts[starts.size() - 2], end = starts.back();
+    const auto flip = [](uint64_t at) { return [at](std::string& journal) { journal[at] ^= 0x10; }; };
+    const auto cut = [](uint64_t at) { return [at](std::string& journal) { journal.resize(at); }; };
+    std::vector<Damage> damages = {
+        {"a byte of the magic changed", flip(1)},
+        {"a byte of the salt changed", flip(20)},
+        {"a byte of the count of synced records changed", flip(30)},
+        {"a byte of a file's name changed", flip(header - 6)},
+        {"a byte of the header's checksum changed", flip(header - 2)},
+        {"the first 512 bytes zeroed", [](std::string& journal) { journal.replace(0, 512, 512, '\0'); }},
+        {"cut where the header ends", cut(header)},
+        {"cut inside the first record's head", cut(first + 7)},
+        {"cut inside the last record's bytes", cut(last + (end - last) / 2)},
+        {"the last record's checksum short by a byte", cut(end - 1)},
+        {"a byte of the first record's head changed", flip(first + 9)},
+        {"a byte of the last record's bytes changed", flip(last + qmx::journal::kRecordHeadLength + 3)},
+        {"a byte of the last record's checksum changed", flip(end - 1)},
+        {"a 512-byte block among the records zeroed",
+         [=](std::string& journal) { journal.replace((first + end) / 1024 * 512, 512, 512, '\0'); }},
+    };
+    for (size_t r = 1; r + 1 < starts.size(); ++r)
+        damages.push_back({"cut at the start of record " + std::to_string(r), cut(starts[r])});
+    return damages;
+}
+
+TEST_F(JournalRecoveryTest, AJournalDamagedWhereNoCrashCutsItIsLeftWithTheFilesAndOpenFails)
+{
+    const HotJournal& hot = TheInterruptedFlush();
+    for (const Damage& damage : DamagesOf(hot))
+    {
+        SCOPED_TRACE(damage.name);
+        Files files = hot.files;
+        damage.apply(files[kJournalName]);
+        PutFiles(mFolder, files);
+        const Failure failure = FailureOf([&] { OpenShopDatabase(Path()); });
+        EXPECT_EQ(kErrJournalDamaged, failure.code);
+        EXPECT_EQ(Journal(), failure.params[0]);
+        EXPECT_TRUE(FilesOf(mFolder) == files) << "the journal and the files are left as they were";
+    }
+    // What the failing opens left is still what the whole journal rolls back.
+    PutFiles(mFolder, hot.files);
+    ExpectDatabaseState(Path(), WorkloadStates()[0]);
+}
+
+TEST_F(JournalRecoveryTest, ATornTailAfterTheRecordsTheHeaderCountsIsIgnored)
+{
+    const HotJournal& hot = TheInterruptedFlush();
+    const std::string& journal = hot.files.at(kJournalName);
+    const uint64_t first = hot.recordStarts[0], second = hot.recordStarts[1];
+    const struct
+    {
+        const char* name;
+        std::string tail;
+    } tails[] = {
+        {"half a record", journal.substr(first, (second - first) / 2)},
+        {"a whole record but its last byte", journal.substr(first, second - first - 1)},
+        {"a record that fails its checksum", journal.substr(first, second - first - 1) + '\x5A'},
+        {"zeros", std::string(3000, '\0')},
+    };
+    for (const auto& tail : tails)
+    {
+        SCOPED_TRACE(tail.name);
+        Files files = hot.files;
+        files[kJournalName] += tail.tail;
+        PutFiles(mFolder, files);
+        ExpectDatabaseState(Path(), WorkloadStates()[0]);
+    }
 }
 
 TEST_F(JournalRecoveryTest, AnotherDatabasesJournalIsLeftAloneWithAClearError)

@@ -16,6 +16,7 @@ namespace
 
 constexpr char kMagic[8] = {'Z', 'K', 'J', 'R', 'N', 'L', '\r', '\n'};
 constexpr uint32_t kFirstVersion = 1;
+constexpr uint32_t kFirstVersionWithSyncedRecords = 3;
 constexpr uint32_t kGapDescriptorLength = 4;
 // A run of zeros shorter than this stays in its record: leaving it out would save
 // little more than the 4 bytes that describe it.
@@ -66,6 +67,8 @@ std::string EncodeHeader(const Header& header)
     Put(out, header.salt, 8);
     Put(out, header.entries.size(), 2);
     Put(out, 0, 2);
+    if (header.version >= kFirstVersionWithSyncedRecords)
+        Put(out, header.syncedRecords, 8);
     for (const Entry& entry : header.entries)
     {
         Put(out, entry.slot, 2);
@@ -107,6 +110,13 @@ uint32_t DecodeHeader(const char* bytes, size_t size, Header& header)
     decoded.salt = Get(bytes + 16, 8);
     uint32_t at = 28;
     const uint32_t end = length - 4;
+    if (version >= kFirstVersionWithSyncedRecords)
+    {
+        if (end - at < 8)
+            return 0;
+        decoded.syncedRecords = Get(bytes + at, 8);
+        at += 8;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         if (end - at < kEntryFixedLength)

@@ -10,15 +10,21 @@
 //
 //   offset  width  field
 //   0       8      magic "ZKJRNL\r\n"
-//   8       4      H, the header's length: 32 + the entries, at most 4096
-//   12      4      format version: 2; journals of version 1 (which hold no
-//                  records of type 3) are still rolled back
+//   8       4      H, the header's length: 32 (40 from version 3) + the entries,
+//                  at most 4096
+//   12      4      format version: 3; journals of versions 1 (which hold no
+//                  records of type 3) and 2 (whose header has no field R) are
+//                  still rolled back
 //   16      8      salt: a new random number at every commit, mixed into each
 //                  record's checksum, so that records of an earlier interval that
 //                  still lie in the file never pass for this one's
 //   24      2      entry count V, 1 to 4
 //   26      2      0
-//   28      ...    V entries, one per volume slot, slots ascending and distinct:
+//   28      8      version 3 only: R, the length of the records from byte H on
+//                  that were synced before any volume byte they hold the old value
+//                  of was overwritten; each sync of records is followed by this
+//                  header with the new R, synced too, before the volumes change
+//   28/36   ...    V entries, one per volume slot, slots ascending and distinct:
 //                    0   2   slot: 0 description, 1 data, 2 BLOB, 3 index
 //                    2   2   flags: bit 0 set when the file existed at the commit
 //                    4   4   bytes 4 to 7 of the file (its segment size as the volume
@@ -50,7 +56,9 @@
 // A journal is hot when its header is whole and its checksum holds. Its records
 // count up to the first one that is cut short or fails its checksum: a crash can
 // only have cut the records written after the last sync, whose regions the volumes
-// had not been given yet.
+// had not been given yet. The first R bytes of records no crash can have cut: when
+// they are not all there, whole and checked, the journal is damaged and rolling back
+// would leave the volumes mixed.
 #pragma once
 
 #include <cstddef>
@@ -73,7 +81,7 @@ constexpr uint32_t kRecordHeadLength = 16;
 constexpr uint16_t kRecordOldBytes = 1;
 constexpr uint16_t kRecordCreated = 2;
 constexpr uint16_t kRecordOldBytesGapped = 3;
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 struct Entry
 {
@@ -88,6 +96,8 @@ struct Header
 {
     uint32_t version = kVersion;
     uint64_t salt = 0;
+    // R: version 3 only, 0 in headers of earlier versions.
+    uint64_t syncedRecords = 0;
     std::vector<Entry> entries;
 
     // The entry of the slot, null when the header has none.

@@ -21,6 +21,7 @@ namespace
 
 constexpr uint32_t kErrJournalReadOnly = 0x59511; // ERR_OS_FILE_JOURNAL_READ_ONLY
 constexpr uint32_t kErrJournalForeign = 0x59512;  // ERR_OS_FILE_JOURNAL_FOREIGN
+constexpr uint32_t kErrJournalDamaged = 0x59513;  // ERR_OS_FILE_JOURNAL_DAMAGED
 constexpr uint64_t kSegmentFieldOffset = 4;
 // Queued records beyond this go to the journal before its sync.
 constexpr size_t kQueuedBytes = 1 << 20;
@@ -115,6 +116,8 @@ public:
         mAt += sizeof head + bodyLength;
         return true;
     }
+    // Where the record after the last one Next gave begins.
+    uint64_t get_Position() const { return mAt; }
     // The old bytes of the record Next gave into get_Region, their count into
     // record.length; false when the record holds none or cannot be a region's.
     bool ReadRegion(journal::Record& record) { return journal::DecodeRegion(mBody.get(), record, mRegion.get()); }
@@ -212,9 +215,12 @@ void RollbackJournal::Sync()
     WriteQueued();
     if (!mUnsynced)
         return;
+    // The records are durable before the header claims them: a crash before this
+    // sync may tear them, and the header then does not count them yet.
     DiskIo::Get().Sync(mDescriptor);
     mUnsynced = false;
     ++mSyncCount;
+    ClaimSyncedRecords();
 }
 
 void RollbackJournal::SyncFolder()
@@ -223,7 +229,7 @@ void RollbackJournal::SyncFolder()
     ++mSyncCount;
 }
 
-journal::Header RollbackJournal::CurrentHeader() const
+journal::Header RollbackJournal::NewHeader(bool filesAsTheyLie) const
 {
     journal::Header header;
     header.salt = NewSalt();
@@ -232,7 +238,7 @@ journal::Header RollbackJournal::CurrentHeader() const
         journal::Entry entry;
         entry.slot = slot;
         entry.name = BaseName(mPaths[slot]);
-        const Descriptor file(open(mPaths[slot].c_str(), O_RDONLY));
+        const Descriptor file(filesAsTheyLie ? open(mPaths[slot].c_str(), O_RDONLY) : -1);
         if (file.get() != -1)
         {
             entry.present = true;
@@ -256,19 +262,46 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
             ThrowSystemError();
         }
     }
+    // Over the header of the last interval, whose length it has: the records behind
+    // it carry the old salt and count for nothing, and the new header counts none.
     DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    // The commit point: from here on the volumes' new state is the one to keep.
     DiskIo::Get().Sync(mDescriptor);
     ++mSyncCount;
     mHeader = header;
+    mHeaderLength = bytes.size();
     mWriteAt = bytes.size();
     mQueued.clear();
     mUnsynced = false;
 }
 
+void RollbackJournal::ClaimSyncedRecords()
+{
+    mHeader.syncedRecords = mWriteAt - mHeaderLength;
+    const std::string bytes = journal::EncodeHeader(mHeader);
+    DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    // Before a volume byte that the records save is overwritten: a journal cut or
+    // damaged inside what the header claims can no longer pass for a torn tail.
+    DiskIo::Get().Sync(mDescriptor);
+    ++mSyncCount;
+}
+
 void RollbackJournal::Start()
 {
+    StartWith(NewHeader(true));
+}
+
+void RollbackJournal::StartCreate()
+{
+    StartWith(NewHeader(false));
+}
+
+void RollbackJournal::StartWith(const journal::Header& header)
+{
     const bool created = mDescriptor == -1;
-    WriteHeader(CurrentHeader());
+    WriteHeader(header);
+    // A journal made just now must be found by the Open after a crash before any
+    // volume byte changes.
     if (created)
         SyncFolder();
     for (JournaledFile* file : mFiles)
@@ -346,8 +379,12 @@ void RollbackJournal::Recover(bool readOnly)
     const uint32_t headerLength = journal::DecodeHeader(start, got, header);
     if (headerLength == 0)
     {
-        // A header cut short by a crash: either no volume byte had changed yet, or
-        // the volumes were synced in the state that the torn header was committing.
+        // A journal no longer than a header holds no records: a header that a crash
+        // tore while the journal was made, before any volume byte changed. Behind a
+        // header that is not whole, records may be needed: the journal is damaged
+        // (or a device that tears a write of one sector tore a commit's header).
+        if (DiskIo::Get().Length(source.get()) > journal::EncodeHeader(NewHeader(false)).size())
+            ThrowWithPath(kErrJournalDamaged, mPath);
         if (!readOnly)
         {
             DiskIo::Get().Remove(mPath);
@@ -397,6 +434,10 @@ void RollbackJournal::Recover(bool readOnly)
             if (record.type == journal::kRecordCreated)
                 created[record.slot] = true;
         }
+        // The records the header claims were synced before the volumes changed: a
+        // crash cannot have cut them, and without them rolling back leaves a mix.
+        if (reader.get_Position() - headerLength < header.syncedRecords)
+            ThrowWithPath(kErrJournalDamaged, mPath);
     }
 
     RecordReader reader(source.get(), headerLength, header);

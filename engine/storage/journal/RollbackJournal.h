@@ -17,13 +17,18 @@
 //     those blocks back until then): old bytes are durable before they are
 //     overwritten. Within a Flush or Close (FlushScope) the group is everything the
 //     flush writes, so a flush syncs the journal's records once;
+//   - after each such sync, the header again with the records' new length, synced
+//     before the files write the held blocks: a crash can tear only records the
+//     header does not count, so that records it counts and Open finds damaged are
+//     a damaged journal, never a torn tail;
 //   - at a commit, each volume file that changed since the last one (a write that
 //     changes no byte is no change), and the folder when a volume file was created:
 //     the new state is durable before the journal stops describing the old one;
-//   - then the new header (new salt, new lengths) at byte 0 of the journal, synced:
-//     the commit point. A header torn by a crash fails its checksum, and the
-//     volumes, synced before, are then in the committed state already; the records
-//     behind the new header carry the old salt and count for nothing;
+//   - then the new header (new salt, new lengths, no records counted) at byte 0 of
+//     the journal, synced: the commit point. The records behind the new header
+//     carry the old salt and count for nothing. The header is one write of a few
+//     hundred bytes at the start of the file, which a crash leaves old or new; a
+//     header that fails its checksum in front of records is taken for damage;
 //   - at Close, removing the journal and syncing the folder ends it.
 //
 // Opening a database first rolls back a hot journal (Recover): the saved blocks are
@@ -74,8 +79,12 @@ public:
     // The header is durable: changes of the attached files are journaled.
     bool get_IsActive() const { return mDescriptor != -1; }
 
-    // Rolls back a hot journal before the database is read; a journal whose header
-    // is not whole is removed. Throws, changing nothing, xOSFileError
+    // Rolls back a hot journal before the database is read; a journal that holds no
+    // more than a header that is not whole is removed. Throws, changing nothing,
+    // xOSFileError ERR_OS_FILE_JOURNAL_DAMAGED (0x59513) with the journal's path
+    // when the journal is longer than a header and its header is not whole, or when
+    // a record that the header counts as synced is missing, cut or fails its
+    // checksum (the volumes may already hold the new bytes of its region); and
     // ERR_OS_FILE_JOURNAL_READ_ONLY (0x59511) with the journal's path when the
     // journal is hot and `readOnly` is set, and ERR_OS_FILE_JOURNAL_FOREIGN
     // (0x59512) with the journal's path when the journal names other files than
@@ -87,6 +96,10 @@ public:
     // Writes the header over the files as they lie now and syncs it and the folder:
     // the first interval of an opened database begins.
     void Start();
+    // As Start, for files that Create is about to make: the header gives every file
+    // as missing, so that until Create's first commit a crash rolls back to no
+    // database at all (each file made is journaled as created, and removed).
+    void StartCreate();
     // The commit point of Create (the first one, which starts the journal) and Flush.
     // Nothing when nothing changed since the last one.
     void Commit();
@@ -115,10 +128,14 @@ public:
     uint64_t get_SyncCount() const { return mSyncCount; }
 
 private:
-    // The header of the files' present state, with a new salt.
-    journal::Header CurrentHeader() const;
+    // A header with a new salt that gives the files' present state, or every file
+    // as missing.
+    journal::Header NewHeader(bool filesAsTheyLie) const;
+    void StartWith(const journal::Header& header);
     // Writes the header at byte 0 and syncs it, creating the journal when needed.
     void WriteHeader(const journal::Header& header);
+    // Rewrites the header to count every record written so far, and syncs it.
+    void ClaimSyncedRecords();
     void SyncFolder();
     void WriteQueued();
     void CloseJournal();
@@ -130,6 +147,7 @@ private:
     std::vector<JournaledFile*> mFiles;
     int mDescriptor = -1;
     journal::Header mHeader;
+    uint64_t mHeaderLength = 0;
     uint64_t mWriteAt = 0;
     std::string mQueued;
     // Records written since the journal's last sync.

@@ -1,7 +1,8 @@
 // The journal's checksum is the standard CRC-32 (journals that earlier builds left
 // must still check), and it continues over pieces as records compute it. A region
 // whose old bytes hold a long run of zeros is journaled without it and comes back
-// whole; journals of the first version, which have no such records, still decode.
+// whole; journals of the first version, which have no such records, and of the
+// second, whose header does not count the synced records, still decode.
 #include <cstring>
 #include <string>
 
@@ -119,26 +120,32 @@ TEST(JournalFormatTest, ARunOfZerosThatCannotBeARegionsIsRefused)
     }
 }
 
-TEST(JournalFormatTest, AHeaderOfTheFirstVersionStillDecodesAndNewOnesAreOfTheSecond)
+TEST(JournalFormatTest, HeadersOfEarlierVersionsStillDecodeAndNewOnesCountTheirSyncedRecords)
 {
     journal::Header header;
     header.salt = 42;
+    header.syncedRecords = 0x0102030405060708ull;
     journal::Entry entry;
     entry.present = true;
     entry.length = 5000;
     entry.name = "shop.db";
     header.entries.push_back(entry);
-    for (const uint32_t version : {1u, 2u})
+    for (const uint32_t version : {1u, 2u, 3u})
     {
+        SCOPED_TRACE(version);
         header.version = version;
         const std::string bytes = journal::EncodeHeader(header);
         journal::Header decoded;
         ASSERT_EQ(bytes.size(), journal::DecodeHeader(bytes.data(), bytes.size(), decoded));
         EXPECT_EQ(version, decoded.version);
         EXPECT_EQ(42u, decoded.salt);
+        EXPECT_EQ(version >= 3 ? header.syncedRecords : 0u, decoded.syncedRecords);
+        ASSERT_EQ(1u, decoded.entries.size());
+        EXPECT_EQ("shop.db", decoded.entries[0].name);
+        EXPECT_EQ(5000u, decoded.entries[0].length);
     }
-    EXPECT_EQ(2u, journal::Header().version);
-    header.version = 3;
+    EXPECT_EQ(3u, journal::Header().version);
+    header.version = 4;
     const std::string later = journal::EncodeHeader(header);
     journal::Header decoded;
     EXPECT_EQ(0u, journal::DecodeHeader(later.data(), later.size(), decoded)) << "a version not known yet";

@@ -182,9 +182,9 @@ TEST_F(RollbackJournalTest, NewBytesOfCommittedBlocksWaitForTheJournalAndASyncSe
     io.syncs = 0;
     for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
         mFile->Write(block.data(), at, kBlock);
-    EXPECT_EQ(1u, io.syncs) << "one sync for the first group, none per block";
+    EXPECT_EQ(2u, io.syncs) << "the first group and the header that counts it, none per block";
     mJournal->Commit();
-    EXPECT_EQ(4u, io.syncs) << "the rest of the records, the file, the new header";
+    EXPECT_EQ(6u, io.syncs) << "the rest of the records and the header that counts them, the file, the new header";
     EXPECT_TRUE(ReadBytes(mPaths[0]) == Contents(*mFile));
     io.syncs = 0;
     mJournal->Commit();
@@ -209,14 +209,14 @@ TEST_F(RollbackJournalTest, AFlushHoldsEveryBlockUntilItsCommitAndSyncsTheJourna
         io.writes = 0;
         mJournal->Commit();
     }
-    EXPECT_EQ(3u, io.syncs) << "the records, the file, the new header";
+    EXPECT_EQ(4u, io.syncs) << "the records and the header that counts them, the file, the new header";
     EXPECT_LT(io.writes, kCommittedLength / kBlock / 32) << "blocks that follow each other written together";
     EXPECT_TRUE(ReadBytes(mPaths[0]) == Contents(*mFile));
 
     io.syncs = 0;
     for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
         mFile->Write(block.data() + 1, at, kBlock - 1);
-    EXPECT_EQ(1u, io.syncs) << "after the scope, a group again";
+    EXPECT_EQ(2u, io.syncs) << "after the scope, a group again";
     Crash();
     DiskIo::Install(nullptr);
 }
@@ -244,7 +244,7 @@ const QuietChange kQuietChanges[] = {
          bytes[5000] ^= 1;
          f.Write(bytes.data(), 3 * kBlock + 5, 6000);
      },
-     true, 3},
+     true, 4},
 };
 
 TEST_F(RollbackJournalTest, OnlyOldBytesThatAChangeOverwritesAreJournaledAndOnlyChangedFilesSynced)
