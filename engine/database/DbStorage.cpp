@@ -35,6 +35,7 @@ namespace
 
 constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
+constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
 constexpr uint32_t kErrInvalidParameter = 0x99513;
 
@@ -264,33 +265,64 @@ void DbStorage::Create()
     if (!mLocation)
         throw xDBError(kErrDbLocation);
     DescriptionVolume();
-    if (mJournal)
-        mJournal->Discard();
-    MakeNewVolumes();
-    AssignVolumeLocations();
-    CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
+    // Files there already may be another open's, with its journal: refused untouched.
+    LockDescription(false);
+    try
+    {
+        if (mJournal)
+            mJournal->Discard();
+        MakeNewVolumes();
+        AssignVolumeLocations();
+        CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
+        if (!mOpenLock.get_IsHeld())
+            LockDescription(false);
+    }
+    catch (...)
+    {
+        mOpenLock.Release();
+        throw;
+    }
+}
+
+void DbStorage::LockDescription(bool shared)
+{
+    if (mStorageType == kStorage_Disk)
+        mOpenLock.Take(NativePathOf(DescriptionVolume()), shared);
 }
 
 void DbStorage::Open()
 {
-    // An open storage's journal is its own live one: the description's Open refuses.
-    if (mJournal && !get_IsOpen())
-    {
-        const std::string description = NativePathOf(DescriptionVolume());
-        const bool exists = access(description.c_str(), F_OK) == 0;
-        const bool writable = access(description.c_str(), W_OK) == 0;
-        mJournal->Recover(exists && !writable);
-        if (writable)
-            mJournal->Start();
-    }
+    // Reopening an open storage must leave its live journal alone.
+    if (get_IsOpen())
+        throw xOSFileError(kErrFileOpen, DescriptionPath());
+    const std::string description = NativePathOf(DescriptionVolume());
+    const bool exists = access(description.c_str(), F_OK) == 0;
+    const bool writable = access(description.c_str(), W_OK) == 0;
+    // Before the journal is looked at: a hot journal beside files that another open
+    // holds is that open's live one.
+    LockDescription(exists && !writable);
     try
     {
-        DescriptionVolume()->Open();
+        if (mJournal)
+        {
+            mJournal->Recover(exists && !writable);
+            if (writable)
+                mJournal->Start();
+        }
+        try
+        {
+            DescriptionVolume()->Open();
+        }
+        catch (...)
+        {
+            if (mJournal)
+                mJournal->Finish();
+            throw;
+        }
     }
     catch (...)
     {
-        if (mJournal)
-            mJournal->Finish();
+        mOpenLock.Release();
         throw;
     }
     try
@@ -321,6 +353,7 @@ void DbStorage::Close(bool closeStatic)
     CloseVolumes();
     if (mJournal)
         mJournal->Finish();
+    mOpenLock.Release();
 }
 
 void DbStorage::Flush()
