@@ -131,6 +131,42 @@ private:
 
 } // namespace
 
+template <class Call> void RollbackJournal::Guarded(const Call& call)
+{
+    ThrowIfFailed();
+    try
+    {
+        call();
+    }
+    catch (const xException& failure)
+    {
+        mFailed = true;
+        mFailureCode = failure.get_ErrorCode();
+        throw;
+    }
+}
+
+void RollbackJournal::ThrowIfFailed() const
+{
+    if (mFailed)
+        throw xOSFileError(mFailureCode);
+}
+
+void RollbackJournal::WriteFile(int descriptor, const char* buffer, uint32_t count, uint64_t position)
+{
+    Guarded([&] { DiskIo::Get().Write(descriptor, buffer, count, position); });
+}
+
+void RollbackJournal::CutFile(int descriptor, uint64_t length)
+{
+    Guarded([&] { DiskIo::Get().Truncate(descriptor, length); });
+}
+
+void RollbackJournal::SyncFile(int descriptor)
+{
+    Guarded([&] { DiskIo::Get().Sync(descriptor); });
+}
+
 RollbackJournal::FlushScope::FlushScope(RollbackJournal* journal) : mJournal(journal)
 {
     if (mJournal)
@@ -201,7 +237,7 @@ void RollbackJournal::WriteQueued()
 {
     if (mQueued.empty() || !get_IsActive())
         return;
-    DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt);
+    Guarded([&] { DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt); });
     mWriteAt += mQueued.size();
     mQueued.clear();
     mUnsynced = true;
@@ -212,7 +248,7 @@ void RollbackJournal::Sync()
     WriteQueued();
     if (!mUnsynced)
         return;
-    DiskIo::Get().Sync(mDescriptor);
+    Guarded([&] { DiskIo::Get().Sync(mDescriptor); });
     mUnsynced = false;
     ++mSyncCount;
 }
@@ -256,8 +292,12 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
             ThrowSystemError();
         }
     }
-    DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-    DiskIo::Get().Sync(mDescriptor);
+    Guarded(
+        [&]
+        {
+            DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+            DiskIo::Get().Sync(mDescriptor);
+        });
     ++mSyncCount;
     mHeader = header;
     mWriteAt = bytes.size();
@@ -268,15 +308,19 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
 void RollbackJournal::Start()
 {
     const bool created = mDescriptor == -1;
+    // A new journal begins over files that Recover left at their last commit.
+    if (created)
+        mFailed = false;
     WriteHeader(CurrentHeader());
     if (created)
-        SyncFolder();
+        Guarded([&] { SyncFolder(); });
     for (JournaledFile* file : mFiles)
         file->BeginInterval(BaseLength(file->get_Slot()));
 }
 
 void RollbackJournal::Commit()
 {
+    ThrowIfFailed();
     const bool first = !get_IsActive();
     bool changed = first;
     bool created = false;
@@ -297,12 +341,18 @@ void RollbackJournal::Commit()
     // A file created since the last commit must be found where the new header says
     // it is.
     if (created || first)
-        SyncFolder();
+        Guarded([&] { SyncFolder(); });
     Start();
 }
 
 void RollbackJournal::Finish()
 {
+    if (mFailed)
+    {
+        // The journal stays as the failure left it: hot, for the next Open.
+        CloseJournal();
+        ThrowIfFailed();
+    }
     if (!get_IsActive())
         return;
     Sync();
@@ -311,8 +361,8 @@ void RollbackJournal::Finish()
     for (JournaledFile* file : mFiles)
         file->SyncChanges();
     CloseJournal();
-    DiskIo::Get().Remove(mPath);
-    SyncFolder();
+    Guarded([&] { DiskIo::Get().Remove(mPath); });
+    Guarded([&] { SyncFolder(); });
     mHeader = journal::Header();
 }
 
