@@ -290,6 +290,12 @@ void DbStorage::LockDescription(bool shared)
         mOpenLock.Take(NativePathOf(DescriptionVolume()), shared);
 }
 
+void DbStorage::CheckDescriptionFileRemains() const
+{
+    if (mOpenLock.get_IsFileRemoved())
+        throw xOSFileError(kErrFileNotFound, DescriptionPath());
+}
+
 void DbStorage::Open()
 {
     // Reopening an open storage must leave its live journal alone.
@@ -342,6 +348,7 @@ void DbStorage::Close(bool closeStatic)
 {
     if (!get_IsOpen())
         return;
+    CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     if (mStorageType != kStorage_RAM)
     {
@@ -360,6 +367,7 @@ void DbStorage::Flush()
 {
     if (!get_IsOpen())
         return;
+    CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     ForEachTableStorage(&I_Storage::Flush, false, true);
     ForEachLink(&I_Storage::Flush, true);

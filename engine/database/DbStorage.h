@@ -105,6 +105,9 @@ public:
     // ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and BLOB volumes are
     // made empty, with a warning.
     void Open() override;
+    // A description file removed since the open (its link count is 0) makes Close and
+    // Flush fail with xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path,
+    // before anything is written: what they wrote would go to files without a name.
     void Close() override { Close(true); }
     // Tables (not temporary ones) and links first; the temporary volume is never
     // flushed.
@@ -192,6 +195,7 @@ private:
     void AssignJournalPaths();
     // Takes the lock of a disk storage's description file, shared or exclusive.
     void LockDescription(bool shared);
+    void CheckDescriptionFileRemains() const;
 
     bool mBigEndian = false;
     uint32_t mSegmentSize = kDefaultSegmentSize;

@@ -1,6 +1,7 @@
 // The files of an open disk database are its own: a second open of them, from the
 // same process or another, fails at once and changes nothing, so that the first
-// keeps its journal and still survives a crash.
+// keeps its journal and still survives a crash; files removed from under it make its
+// next Flush and Close fail instead of writing to files that no longer have a name.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +211,38 @@ TEST(OpenDatabaseFilesTest, TheLockGoesWithTheCloseAndWithAFailedOpen)
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> again = OpenShopDatabase(path);
     ExpectCustomers(SelectCustomers(*again, "ORDER BY id"), Ascending(ModelOfRows(1, 20)));
     Close(*again);
+}
+
+struct Removal
+{
+    const char* name;
+    std::vector<std::string> extensions; // of the files removed
+};
+
+TEST(OpenDatabaseFilesTest, FilesRemovedWhileOpenMakeFlushAndCloseFail)
+{
+    const Removal cases[] = {
+        {"the description file", {".zdb"}},
+        {"every file and the journal", {".zdb", ".dat", ".blb", ".ind", ".zdb-journal"}},
+    };
+    for (const Removal& removal : cases)
+    {
+        SCOPED_TRACE(removal.name);
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/shop.db";
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateShopDatabase(qmx::kStorage_Disk, path);
+        CreateShopTables(*database);
+        LoadCustomers(*database, 1, 200);
+        database->get_BaseDatabase()->Flush();
+        for (const std::string& extension : removal.extensions)
+            ASSERT_TRUE(std::filesystem::remove(path + extension)) << extension;
+        LoadCustomers(*database, 201, 400);
+        const Failure flush = FailureOf([&] { database->get_BaseDatabase()->Flush(); });
+        EXPECT_EQ(kErrFileNotFound, flush.code);
+        EXPECT_EQ(path + ".zdb", flush.params[0]);
+        EXPECT_EQ(kErrFileNotFound, FailureOf([&] { Close(*database); }).code);
+        EXPECT_FALSE(std::filesystem::exists(path + ".zdb")) << "nothing made again";
+    }
 }
 
 } // namespace
