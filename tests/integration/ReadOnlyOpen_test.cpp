@@ -1,6 +1,8 @@
-// A disk database whose files this process cannot write opens read-only. Read-only
-// opens share the files with one another, never with a writer. Root writes any file,
-// so the read-only opens run as an unprivileged user.
+// A disk database whose files this process cannot write opens read-only: each change
+// is refused with ERR_DB_READ_ONLY and leaves nothing behind, so that the Close
+// writes nothing and the files stay byte for byte. Read-only opens share the files
+// with one another, never with a writer. Root writes any file, so the read-only
+// opens run as an unprivileged user.
 #include <sys/stat.h>
 
 #include <string>
@@ -15,6 +17,7 @@ namespace test
 namespace
 {
 
+constexpr uint32_t kErrDbReadOnly = 0x51503;
 constexpr uint32_t kErrFileBusy = 0x59501;
 
 class ReadOnlyOpenTest : public ::testing::Test
@@ -31,6 +34,7 @@ protected:
         }
         for (const std::string& volume : VolumePaths(Path()))
             ASSERT_EQ(0, chmod(volume.c_str(), 0444));
+        mBefore = FilesOf(mFolder);
     }
 
     std::string Path() const { return mFolder.path() + "/shop.db"; }
@@ -45,7 +49,41 @@ protected:
     }
 
     ScratchFolder mFolder;
+    Files mBefore;
 };
+
+TEST_F(ReadOnlyOpenTest, ARefusedChangeLeavesNothingForTheCloseToWrite)
+{
+    const char* const changes[] = {
+        "INSERT INTO customer (id, name, balance, since, active) VALUES (900, 'new', 1.5, NULL, TRUE)",
+        "INSERT INTO note (id, body) VALUES (2, 'a body that goes to the BLOB volume')",
+        "INSERT INTO note (id, body) VALUES (3, NULL)",
+        "UPDATE note SET body = 'rewritten' WHERE id = 1",
+        "UPDATE customer SET balance = balance + 1",
+        "DELETE FROM customer WHERE id < 10",
+    };
+    const std::string path = Path();
+    const std::string failures = qmx::test::RunAsUnprivileged(
+        [&]() -> std::string
+        {
+            std::string report;
+            for (const char* change : changes)
+            {
+                qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database;
+                const std::string opened = OpenReadOnly(path, database);
+                if (!opened.empty())
+                    return opened;
+                const uint32_t refused = FailureOf([&] { Execute(*database, change); }).code;
+                const uint32_t closed = FailureOf([&] { Close(*database); }).code;
+                if (refused != kErrDbReadOnly || closed != 0)
+                    report += std::string(change) + ": refused with " + std::to_string(refused) + ", closed with " +
+                              std::to_string(closed) + "\n";
+            }
+            return report;
+        });
+    EXPECT_EQ("", failures);
+    EXPECT_TRUE(FilesOf(mFolder) == mBefore) << "no file changed";
+}
 
 TEST_F(ReadOnlyOpenTest, ReadOnlyOpensShareTheFilesButNotWithAWriter)
 {
