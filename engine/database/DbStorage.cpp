@@ -35,6 +35,7 @@ namespace
 
 constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
+constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
 constexpr uint32_t kErrInvalidParameter = 0x99513;
 
@@ -264,38 +265,75 @@ void DbStorage::Create()
     if (!mLocation)
         throw xDBError(kErrDbLocation);
     DescriptionVolume();
-    if (mJournal)
+    // Files there already may be another open's, with its journal: refused untouched.
+    LockDescription(false);
+    try
     {
-        mJournal->Discard();
-        // Until Create's first flush commits, a crash leaves a journal that removes
-        // every file made: a half-made database never opens as one.
-        mJournal->StartCreate();
+        if (mJournal)
+        {
+            mJournal->Discard();
+            // Until Create's first flush commits, a crash leaves a journal that removes
+            // every file made: a half-made database never opens as one.
+            mJournal->StartCreate();
+        }
+        MakeNewVolumes();
+        AssignVolumeLocations();
+        CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
+        if (!mOpenLock.get_IsHeld())
+            LockDescription(false);
     }
-    MakeNewVolumes();
-    AssignVolumeLocations();
-    CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
+    catch (...)
+    {
+        mOpenLock.Release();
+        throw;
+    }
+}
+
+void DbStorage::LockDescription(bool shared)
+{
+    if (mStorageType == kStorage_Disk)
+        mOpenLock.Take(NativePathOf(DescriptionVolume()), shared);
+}
+
+void DbStorage::CheckDescriptionFileRemains() const
+{
+    if (mOpenLock.get_IsFileRemoved())
+        throw xOSFileError(kErrFileNotFound, DescriptionPath());
 }
 
 void DbStorage::Open()
 {
-    // An open storage's journal is its own live one: the description's Open refuses.
-    if (mJournal && !get_IsOpen())
-    {
-        const std::string description = NativePathOf(DescriptionVolume());
-        const bool exists = access(description.c_str(), F_OK) == 0;
-        const bool writable = access(description.c_str(), W_OK) == 0;
-        mJournal->Recover(exists && !writable);
-        if (writable)
-            mJournal->Start();
-    }
+    // Reopening an open storage must leave its live journal alone.
+    if (get_IsOpen())
+        throw xOSFileError(kErrFileOpen, DescriptionPath());
+    const std::string description = NativePathOf(DescriptionVolume());
+    const bool exists = access(description.c_str(), F_OK) == 0;
+    const bool writable = access(description.c_str(), W_OK) == 0;
+    // Before the journal is looked at: a hot journal beside files that another open
+    // holds is that open's live one.
+    LockDescription(exists && !writable);
     try
     {
-        DescriptionVolume()->Open();
+        if (mJournal)
+        {
+            mJournal->Recover(exists && !writable);
+            if (writable)
+                mJournal->Start();
+        }
+        try
+        {
+            DescriptionVolume()->Open();
+        }
+        catch (...)
+        {
+            if (mJournal)
+                mJournal->Finish();
+            throw;
+        }
     }
     catch (...)
     {
-        if (mJournal)
-            mJournal->Finish();
+        mOpenLock.Release();
         throw;
     }
     try
@@ -315,6 +353,7 @@ void DbStorage::Close(bool closeStatic)
 {
     if (!get_IsOpen())
         return;
+    CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     if (mStorageType != kStorage_RAM)
     {
@@ -326,12 +365,14 @@ void DbStorage::Close(bool closeStatic)
     CloseVolumes();
     if (mJournal)
         mJournal->Finish();
+    mOpenLock.Release();
 }
 
 void DbStorage::Flush()
 {
     if (!get_IsOpen())
         return;
+    CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     ForEachTableStorage(&I_Storage::Flush, false, true);
     ForEachLink(&I_Storage::Flush, true);

@@ -36,6 +36,12 @@
 // followed by "-journal") over the volumes of slots 0 to 3: Create (through its
 // first Flush), Flush and Close are its commit points, and Open first rolls back
 // what a crash left since the last one (RollbackJournal.h).
+//
+// An open disk storage holds a lock on its description file (FileOpenLock.h) from
+// Create or Open to Close: exclusive for a writer, shared for a read-only open. Two
+// writers of one set of files would overwrite each other's pages, and the Close of
+// either would remove the journal the other relies on; so a second open of the
+// files, in this process or another, fails at once and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +53,7 @@
 #include "base/text/UChar.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
+#include "engine/storage/locks/FileOpenLock.h"
 #include "engine/storage/volumes/DatabaseHeader.h"
 
 namespace qmx
@@ -87,14 +94,22 @@ public:
     // left at the location goes with the files it described; the new one gives every
     // file as missing until the first flush, so that the Open after a crash inside
     // Create removes what it made and fails as for a database that is not there.
+    // Files that another open holds are refused as by Open, before anything changes.
     void Create() override;
-    // A hot journal is rolled back first (its errors pass unchanged, and a read-only
-    // description file refuses it); the journal of the new interval starts before a
-    // volume opens. A failure of the description volume passes unchanged; a failure
-    // after it closes the storage first. A missing data volume of its own is refused with
-    // xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and
-    // BLOB volumes are made empty, with a warning.
+    // An open storage is refused with xOSFileError ERR_OS_FILE_OPEN (0x59504) and
+    // the description path, and files that another open holds (a writer, or a reader
+    // when this open writes) with xOSFileError ERR_OS_FILE_BUSY (0x59501) and the
+    // description path, both before anything changes. A hot journal is rolled back
+    // first (its errors pass unchanged, and a read-only description file refuses it);
+    // the journal of the new interval starts before a volume opens. A failure of the
+    // description volume passes unchanged; a failure after it closes the storage first.
+    // A missing data volume of its own is refused with xOSFileError
+    // ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and BLOB volumes are
+    // made empty, with a warning.
     void Open() override;
+    // A description file removed since the open (its link count is 0) makes Close and
+    // Flush fail with xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path,
+    // before anything is written: what they wrote would go to files without a name.
     void Close() override { Close(true); }
     // Tables (not temporary ones) and links first; the temporary volume is never
     // flushed.
@@ -180,12 +195,17 @@ private:
     const UChar* DescriptionPath() const;
     // Gives the journal the paths of the four volume files of the location.
     void AssignJournalPaths();
+    // Takes the lock of a disk storage's description file, shared or exclusive.
+    void LockDescription(bool shared);
+    void CheckDescriptionFileRemains() const;
 
     bool mBigEndian = false;
     uint32_t mSegmentSize = kDefaultSegmentSize;
     smart_ptr<I_Disk_Location> mLocation;
     DatabaseHeader mHeader;
     I_DatabaseEx* mDatabase;
+    // Before the journal and the volumes, so that it outlives them.
+    FileOpenLock mOpenLock;
     // Before the volumes, so that it outlives them.
     std::unique_ptr<RollbackJournal> mJournal;
     smart_ptr<I_Volume> mVolumes[kSlotCount];

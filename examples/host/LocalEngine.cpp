@@ -33,9 +33,6 @@ void StopEngine()
     qmx::ZelkovaShutDown();
 }
 
-namespace
-{
-
 qmx::smart_ptr<qmx::zsql::I_SqlDatabase> NewShopDatabase(qmx::EStorageType storage, const std::string& path)
 {
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(storage);
@@ -44,8 +41,6 @@ qmx::smart_ptr<qmx::zsql::I_SqlDatabase> NewShopDatabase(qmx::EStorageType stora
     PutShopDateFormat(*base);
     return database;
 }
-
-} // namespace
 
 qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateShopDatabase(qmx::EStorageType storage, const std::string& path)
 {

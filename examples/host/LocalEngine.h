@@ -19,6 +19,9 @@ void StartEngine(const char* componentsFolder);
 // Closes what is still open and stops the engine.
 void StopEngine();
 
+// A new SQL database of the storage type over the path, with the shop's date
+// format, neither created nor opened.
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> NewShopDatabase(qmx::EStorageType storage, const std::string& path);
 // A new SQL database of the storage type named by the path (a RAM database keeps
 // no files), with the shop's date format, and created; or the disk database at
 // the path, opened with that date format.

@@ -136,20 +136,31 @@ const std::vector<FlushedState>& WorkloadStates()
     return states;
 }
 
-void RunWorkload(const std::string& path, const std::function<void(size_t)>& flushed)
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateWorkloadDatabase(const std::string& path)
 {
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateShopDatabase(qmx::kStorage_Disk, path);
     CreateShopTables(*database);
     Execute(*database, kCreateNotes);
+    return database;
+}
+
+void RunWorkloadPhases(qmx::zsql::I_SqlDatabase& database, const std::function<void(size_t)>& flushed)
+{
     const std::vector<std::vector<Step>>& phases = Phases();
     for (size_t p = 0; p < phases.size(); ++p)
     {
         for (const Step& step : phases[p])
-            step.run(*database);
-        database->get_BaseDatabase()->Flush();
+            step.run(database);
+        database.get_BaseDatabase()->Flush();
         if (flushed)
             flushed(p + 1);
     }
+}
+
+void RunWorkload(const std::string& path, const std::function<void(size_t)>& flushed)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateWorkloadDatabase(path);
+    RunWorkloadPhases(*database, flushed);
     Close(*database);
 }
 
@@ -186,6 +197,20 @@ void ExpectDatabaseState(const std::string& path, const FlushedState& state)
     EXPECT_TRUE(database->get_BaseDatabase()->Diagnose(qmx::smart_ptr<qmx::I_OStream>(), qmx::kVerbose_Normal));
     Close(*database);
     EXPECT_FALSE(std::filesystem::exists(JournalPath(path))) << "Close removes the journal";
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Files FilesOf(const ScratchFolder& folder)
+{
+    Files files;
+    for (const std::string& name : folder.Names())
+        files[name] = ReadAll(folder.path() + "/" + name);
+    return files;
 }
 
 void KillingIo::Write(int descriptor, const char* buffer, uint32_t count, uint64_t position)

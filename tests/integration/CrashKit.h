@@ -32,8 +32,12 @@ struct FlushedState
 // flush changes nothing.
 const std::vector<FlushedState>& WorkloadStates();
 
-// Creates the database at `path` and runs the workload, calling flushed(k) after
-// flush k (from 1) has returned, and closes it.
+// Creates the database at `path` with the workload's tables.
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> CreateWorkloadDatabase(const std::string& path);
+// Runs the workload on the database, calling flushed(k) after flush k (from 1) has
+// returned.
+void RunWorkloadPhases(qmx::zsql::I_SqlDatabase& database, const std::function<void(size_t)>& flushed);
+// Both, then closes the database.
 void RunWorkload(const std::string& path, const std::function<void(size_t)>& flushed);
 
 // Opens the database and checks that it holds exactly the state, that the engine's
@@ -44,6 +48,12 @@ void ExpectDatabaseState(const std::string& path, const FlushedState& state);
 // "-journal"), and the four volume files it covers.
 std::string JournalPath(const std::string& path);
 std::vector<std::string> VolumePaths(const std::string& path);
+
+// The bytes of a file, empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+// The files of a folder by name, with their bytes.
+using Files = std::map<std::string, std::string>;
+Files FilesOf(const ScratchFolder& folder);
 
 // Counts the volume writes and syncs; kills the process with SIGKILL at write
 // `killAt` (from 1; 0: never). The syncs go no further: when only the process

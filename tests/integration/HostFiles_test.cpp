@@ -1,7 +1,6 @@
 // What a disk database leaves behind: after closing, its folder holds the database
 // files and nothing else, the temporary files it used are gone, and another process
 // that opens the files sees every row.
-#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,26 +60,6 @@ std::vector<std::string> SplitLines(const std::string& text)
         lines.push_back(text.substr(start, end - start));
     }
     return lines;
-}
-
-// What the reader program prints for the query over the database at path, and its
-// exit status.
-std::string ReadInAnotherProcess(const std::string& path, const std::string& query, int& status)
-{
-    const std::string command = std::string("'") + ZK_READER + "' '" + ZK_COMPONENTS_DIR + "' '" + path + "' \"" +
-                                query + "\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        status = -1;
-        return std::string();
-    }
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
 }
 
 TEST(HostFilesTest, AfterClosingOnlyTheDatabaseFilesRemainAndAnotherProcessSeesEveryRow)

@@ -1,5 +1,6 @@
 #include "tests/integration/IntegrationKit.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -113,6 +114,24 @@ Failure FailureOf(const std::function<void()>& action)
             failure.params[i] = Utf8(error.get_Param(i + 1));
     }
     return failure;
+}
+
+std::string ReadInAnotherProcess(const std::string& path, const std::string& query, int& status)
+{
+    const std::string command = std::string("'") + ZK_READER + "' '" + ZK_COMPONENTS_DIR + "' '" + path + "' \"" +
+                                query + "\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return std::string();
+    }
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    status = pclose(pipe);
+    return output;
 }
 
 } // namespace test

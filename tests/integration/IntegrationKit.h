@@ -67,5 +67,9 @@ struct Failure
 };
 Failure FailureOf(const std::function<void()>& action);
 
+// Runs the reader program (a second process) over the database at path: what it
+// prints, its error included ("error 0x<code>: <message>"), and its exit status.
+std::string ReadInAnotherProcess(const std::string& path, const std::string& query, int& status);
+
 } // namespace test
 } // namespace zk_host

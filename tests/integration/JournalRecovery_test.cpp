@@ -32,27 +32,10 @@ constexpr uint32_t kErrJournalReadOnly = 0x59511;
 constexpr uint32_t kErrJournalForeign = 0x59512;
 constexpr uint32_t kErrJournalDamaged = 0x59513;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteAll(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The files of a folder by name.
-using Files = std::map<std::string, std::string>;
-
-Files FilesOf(const ScratchFolder& folder)
-{
-    Files files;
-    for (const std::string& name : folder.Names())
-        files[name] = ReadAll(folder.path() + "/" + name);
-    return files;
 }
 
 void PutFiles(const ScratchFolder& folder, const Files& files)

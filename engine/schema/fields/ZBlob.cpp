@@ -16,6 +16,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/interfaces/I_Schema.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/BLOBStorage.h"
 #include "engine/schema/fields/FieldFlags.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kCompressorBuffer = 0x8000;
 // Deflate never expands data more than 1032 times.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint32_t kErrWrongSegment = 0x9952B; // ERR_INTERNAL_WRONG_SEGMENT
+constexpr uint32_t kErrDbReadOnly = 0x51503;   // ERR_DB_READ_ONLY
 
 // Closes a file on every way out of a scope once it was opened.
 class FileCloser
@@ -340,6 +342,10 @@ void ZBlob::PreWriteData()
 
 void ZBlob::WriteNewData(const char* data, uint32_t size)
 {
+    const smart_ptr<I_TableEx> table = get_TableEx();
+    const smart_ptr<I_TableStorage> storage = table ? table->get_Storage() : smart_ptr<I_TableStorage>();
+    if (storage && storage->get_IsReadOnly())
+        throw xDBError(kErrDbReadOnly);
     PreWriteData();
     const uint32_t first = writeData(data, size);
     mUnsaved = first;

@@ -179,6 +179,9 @@ protected:
     // with the current record.
     void CopyValueIntoPrev();
     // Writes the bytes into a new chain as the current value; dirty, value mode 2.
+    // A table on a read-only storage refuses with xDBError ERR_DB_READ_ONLY
+    // (0x51503) before a byte reaches the segment file: the record the value is for
+    // would be refused all the same, and the chain's pages could never be written.
     void WriteNewData(const char* data, uint32_t size);
     // Frees the chain of this change that no column holds yet.
     void FreeUnsaved();

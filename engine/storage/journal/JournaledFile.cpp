@@ -114,6 +114,30 @@ bool JournaledFile::WritesOnlyKnownZeros(const char* buffer, uint64_t position, 
     return buffer[0] == 0 && std::memcmp(buffer, buffer + 1, count - 1) == 0;
 }
 
+void JournaledFile::WriteBytes(const char* buffer, uint32_t count, uint64_t position)
+{
+    if (mJournal)
+        mJournal->WriteFile(get_Descriptor(), buffer, count, position);
+    else
+        DiskIo::Get().Write(get_Descriptor(), buffer, count, position);
+}
+
+void JournaledFile::CutTo(uint64_t length)
+{
+    if (mJournal)
+        mJournal->CutFile(get_Descriptor(), length);
+    else
+        DiskIo::Get().Truncate(get_Descriptor(), length);
+}
+
+void JournaledFile::SyncBytes()
+{
+    if (mJournal)
+        mJournal->SyncFile(get_Descriptor());
+    else
+        DiskIo::Get().Sync(get_Descriptor());
+}
+
 void JournaledFile::WriteHeld()
 {
     if (mHeld.empty())
@@ -124,7 +148,7 @@ void JournaledFile::WriteHeld()
     const auto writeRun = [&]()
     {
         if (!run.empty())
-            DiskIo::Get().Write(get_Descriptor(), run.data(), static_cast<uint32_t>(run.size()), runStart);
+            WriteBytes(run.data(), static_cast<uint32_t>(run.size()), runStart);
         run.clear();
     };
     for (const auto& [block, held] : mHeld)
@@ -151,14 +175,15 @@ void JournaledFile::SyncChanges()
     WriteHeld();
     if (mUnsynced && get_IsOpen())
     {
-        DiskIo::Get().Sync(get_Descriptor());
+        SyncBytes();
         mUnsynced = false;
     }
 }
 
 void JournaledFile::DoClose()
 {
-    if (IsJournaling() && (mUnsynced || !mHeld.empty()))
+    // After a failure the file closes as it is: nothing more reaches it.
+    if (IsJournaling() && !mJournal->get_HasFailed() && (mUnsynced || !mHeld.empty()))
     {
         mJournal->Sync();
         SyncChanges();
@@ -229,7 +254,7 @@ void JournaledFile::DoPutLength(uint64_t length)
             mJournal->Sync();
         }
     }
-    DiskIo::Get().Truncate(get_Descriptor(), length);
+    CutTo(length);
     NoteLength(physical, length);
     mChanged = true;
     mUnsynced = true;
@@ -273,7 +298,7 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
     {
         mChanged = true;
         mUnsynced = true;
-        DiskIo::Get().Write(get_Descriptor(), buffer, count, position);
+        WriteBytes(buffer, count, position);
         return count;
     }
     // Pieces of blocks that need not be held go out together, as one run.
@@ -285,7 +310,7 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
             return;
         mChanged = true;
         mUnsynced = true;
-        DiskIo::Get().Write(get_Descriptor(), buffer + (runStart - position), runLength, runStart);
+        WriteBytes(buffer + (runStart - position), runLength, runStart);
         runLength = 0;
     };
     for (uint32_t done = 0; done < count;)

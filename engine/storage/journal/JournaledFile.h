@@ -21,7 +21,9 @@
 // serves them all. Without an active journal (Create until its first commit, a
 // read-only database, after Close) the file writes straight through.
 //
-// The file's bytes and length go through DiskIo, so that a test can watch them.
+// The file's bytes and length go through DiskIo, so that a test can watch them; while
+// the file is attached, its writes, length changes and syncs go through the journal,
+// which refuses them all once one has failed (RollbackJournal.h).
 #pragma once
 
 #include <cstdint>
@@ -90,6 +92,9 @@ private:
     // Bytes from `position` to `end` no longer known to be zeros.
     void NoteWritten(uint64_t position, uint64_t end);
     bool WritesOnlyKnownZeros(const char* buffer, uint64_t position, uint32_t count) const;
+    void WriteBytes(const char* buffer, uint32_t count, uint64_t position);
+    void CutTo(uint64_t length);
+    void SyncBytes();
 
     RollbackJournal* mJournal;
     uint16_t mSlot;

@@ -134,6 +134,42 @@ private:
 
 } // namespace
 
+template <class Call> void RollbackJournal::Guarded(const Call& call)
+{
+    ThrowIfFailed();
+    try
+    {
+        call();
+    }
+    catch (const xException& failure)
+    {
+        mFailed = true;
+        mFailureCode = failure.get_ErrorCode();
+        throw;
+    }
+}
+
+void RollbackJournal::ThrowIfFailed() const
+{
+    if (mFailed)
+        throw xOSFileError(mFailureCode);
+}
+
+void RollbackJournal::WriteFile(int descriptor, const char* buffer, uint32_t count, uint64_t position)
+{
+    Guarded([&] { DiskIo::Get().Write(descriptor, buffer, count, position); });
+}
+
+void RollbackJournal::CutFile(int descriptor, uint64_t length)
+{
+    Guarded([&] { DiskIo::Get().Truncate(descriptor, length); });
+}
+
+void RollbackJournal::SyncFile(int descriptor)
+{
+    Guarded([&] { DiskIo::Get().Sync(descriptor); });
+}
+
 RollbackJournal::FlushScope::FlushScope(RollbackJournal* journal) : mJournal(journal)
 {
     if (mJournal)
@@ -204,7 +240,7 @@ void RollbackJournal::WriteQueued()
 {
     if (mQueued.empty() || !get_IsActive())
         return;
-    DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt);
+    Guarded([&] { DiskIo::Get().Write(mDescriptor, mQueued.data(), static_cast<uint32_t>(mQueued.size()), mWriteAt); });
     mWriteAt += mQueued.size();
     mQueued.clear();
     mUnsynced = true;
@@ -217,7 +253,7 @@ void RollbackJournal::Sync()
         return;
     // The records are durable before the header claims them: a crash before this
     // sync may tear them, and the header then does not count them yet.
-    DiskIo::Get().Sync(mDescriptor);
+    Guarded([&] { DiskIo::Get().Sync(mDescriptor); });
     mUnsynced = false;
     ++mSyncCount;
     ClaimSyncedRecords();
@@ -264,9 +300,14 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
     }
     // Over the header of the last interval, whose length it has: the records behind
     // it carry the old salt and count for nothing, and the new header counts none.
-    DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-    // The commit point: from here on the volumes' new state is the one to keep.
-    DiskIo::Get().Sync(mDescriptor);
+    // The sync is the commit point: from here on the volumes' new state is the one
+    // to keep.
+    Guarded(
+        [&]
+        {
+            DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+            DiskIo::Get().Sync(mDescriptor);
+        });
     ++mSyncCount;
     mHeader = header;
     mHeaderLength = bytes.size();
@@ -279,10 +320,14 @@ void RollbackJournal::ClaimSyncedRecords()
 {
     mHeader.syncedRecords = mWriteAt - mHeaderLength;
     const std::string bytes = journal::EncodeHeader(mHeader);
-    DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-    // Before a volume byte that the records save is overwritten: a journal cut or
-    // damaged inside what the header claims can no longer pass for a torn tail.
-    DiskIo::Get().Sync(mDescriptor);
+    // Synced before a volume byte that the records save is overwritten: a journal
+    // cut or damaged inside what the header claims can no longer pass for a torn tail.
+    Guarded(
+        [&]
+        {
+            DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+            DiskIo::Get().Sync(mDescriptor);
+        });
     ++mSyncCount;
 }
 
@@ -299,17 +344,21 @@ void RollbackJournal::StartCreate()
 void RollbackJournal::StartWith(const journal::Header& header)
 {
     const bool created = mDescriptor == -1;
+    // A new journal begins over files that Recover left at their last commit.
+    if (created)
+        mFailed = false;
     WriteHeader(header);
     // A journal made just now must be found by the Open after a crash before any
     // volume byte changes.
     if (created)
-        SyncFolder();
+        Guarded([&] { SyncFolder(); });
     for (JournaledFile* file : mFiles)
         file->BeginInterval(BaseLength(file->get_Slot()));
 }
 
 void RollbackJournal::Commit()
 {
+    ThrowIfFailed();
     const bool first = !get_IsActive();
     bool changed = first;
     bool created = false;
@@ -330,12 +379,18 @@ void RollbackJournal::Commit()
     // A file created since the last commit must be found where the new header says
     // it is.
     if (created || first)
-        SyncFolder();
+        Guarded([&] { SyncFolder(); });
     Start();
 }
 
 void RollbackJournal::Finish()
 {
+    if (mFailed)
+    {
+        // The journal stays as the failure left it: hot, for the next Open.
+        CloseJournal();
+        ThrowIfFailed();
+    }
     if (!get_IsActive())
         return;
     Sync();
@@ -344,8 +399,8 @@ void RollbackJournal::Finish()
     for (JournaledFile* file : mFiles)
         file->SyncChanges();
     CloseJournal();
-    DiskIo::Get().Remove(mPath);
-    SyncFolder();
+    Guarded([&] { DiskIo::Get().Remove(mPath); });
+    Guarded([&] { SyncFolder(); });
     mHeader = journal::Header();
 }
 

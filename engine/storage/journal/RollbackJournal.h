@@ -35,6 +35,13 @@
 // written back, the files cut to their committed lengths, files created since are
 // removed, everything synced, and the journal removed.
 //
+// A write, length change or sync of the journal or of an attached file that fails
+// stops the database for good: the system may already have dropped the bytes it was
+// given (a failed sync on Linux marks the pages clean all the same), so a later sync
+// that succeeds would prove nothing. From then on every such call, and every commit,
+// throws the first failure again, nothing more is written, and the journal stays hot
+// on disk: the next Open rolls back to the last completed commit.
+//
 // Single-threaded, like the whole engine.
 #pragma once
 
@@ -104,8 +111,13 @@ public:
     // Nothing when nothing changed since the last one.
     void Commit();
     // The commit point of Close, once every attached file is closed: removes the
-    // journal and syncs the folder.
+    // journal and syncs the folder. After a failure it closes the journal, leaving it
+    // hot, and throws the failure.
     void Finish();
+    // Throws the first failed write, length change or sync (an xOSFileError with its
+    // code) once there was one. Commit throws it too.
+    void ThrowIfFailed() const;
+    bool get_HasFailed() const { return mFailed; }
 
     // For the files.
     void Attach(JournaledFile* file);
@@ -118,6 +130,11 @@ public:
     // Writes the queued records and syncs the journal; nothing when every record is
     // synced.
     void Sync();
+    // The writes, length changes and syncs of the attached files, through DiskIo;
+    // they throw the first failure instead once there was one.
+    void WriteFile(int descriptor, const char* buffer, uint32_t count, uint64_t position);
+    void CutFile(int descriptor, uint64_t length);
+    void SyncFile(int descriptor);
     // Within a FlushScope.
     bool get_IsFlushing() const { return mFlushing; }
     // The committed length of the slot's file (0 for a file that did not exist).
@@ -138,6 +155,8 @@ private:
     void ClaimSyncedRecords();
     void SyncFolder();
     void WriteQueued();
+    // Runs a call that changes the disk unless one failed before; keeps its failure.
+    template <class Call> void Guarded(const Call& call);
     void CloseJournal();
     JournaledFile* FileOfSlot(uint16_t slot) const;
 
@@ -154,6 +173,10 @@ private:
     bool mUnsynced = false;
     bool mFlushing = false;
     uint64_t mSyncCount = 0;
+    // A call failed, and the code of the first that did; a new journal (the next
+    // Open) clears them.
+    bool mFailed = false;
+    uint32_t mFailureCode = 0;
 };
 
 } // namespace qmx
