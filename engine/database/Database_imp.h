@@ -210,6 +210,8 @@ public:
     void Reindex() override;
     void Repair() override;
     void SetMacTypes(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth) override;
+    // A dump of a closed database is refused with RefuseUnlessOpen (it would hold no
+    // table) before the file is made.
     void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
               const char* encoding) override;
     // A database without location takes `database` first; the database is flushed
@@ -253,6 +255,7 @@ public:
                                                        smart_ptr<I_Node> query) override;
     void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
+    // A closed database is refused with RefuseUnlessOpen before the file is made.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
                    bool formatted, OS_Type lineEnds, const char* encoding) override;
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
@@ -290,13 +293,18 @@ public:
     // The data pair made from the key (dropped without one), given before Open; it
     // is checked while the database opens (ProcessEncryptedProperty).
     void UseEncryptionKey(smart_ptr<EncryptionKey> key) override;
+    // The mix-in's key change, refused with RefuseUnlessOpen when a key is given to a
+    // closed database: its tables are not there to be rewritten, so nothing could be
+    // encrypted or decrypted.
+    void ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override;
     // ChangeStructureEncryptionKey (no key, key) and (key, no key).
     void EncryptStructure(smart_ptr<EncryptionKey> key) override;
     void DecryptStructure(smart_ptr<EncryptionKey> key) override;
     // Encrypts, decrypts or re-keys the catalogue tables "sysItemDescription" and
-    // "sysItem"; a key of length 0 counts as none, neither key does nothing. An
-    // encrypted structure needs the old key: an encryptor made from it must give the
-    // whole example text of the structure encryptor, else xEncryptionError
+    // "sysItem"; a key of length 0 counts as none, neither key does nothing, and a
+    // closed database is refused with RefuseUnlessOpen. An encrypted structure needs
+    // the old key: an encryptor made from it must give the whole example text of the
+    // structure encryptor, else xEncryptionError
     // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY (0x61502) before anything changes. The
     // database header (IsStructureEncrypted, key-check text and length) is written
     // and the database flushed at once.
@@ -451,6 +459,9 @@ public:
 protected:
     // The table count of the schema's system tables (0 without a schema).
     uint32_t SysTables() const;
+    // xOSFileError ERR_OS_FILE_NOT_OPEN (0x59505) with the location's path unless the
+    // database is open: for the operations that work on its tables and files.
+    void RefuseUnlessOpen() const;
 
 private:
     void OnDateTimeFormatChanged();

@@ -86,6 +86,7 @@ void Database_imp::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData da
                         const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseUnlessOpen();
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     const smart_ptr<I_DatabaseEx> self = AsDatabaseEx();
     WithFile(OpenDumpFile(target, true), [&](const smart_ptr<I_FileIterator>& file)
@@ -110,6 +111,7 @@ void Database_imp::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> t
                              bool formatted, OS_Type lineEnds, const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseUnlessOpen();
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     WithFile(OpenDumpFile(target, true), [&](const smart_ptr<I_FileIterator>& file)
              { dumps.dumpTable(table, file, data, formatted, lineEnds, NonNull(encoding)); });

@@ -62,6 +62,13 @@ void Database_imp::ProcessEncryptedProperty()
     }
 }
 
+void Database_imp::ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey)
+{
+    if (KeyOrNone(oldKey) || KeyOrNone(newKey))
+        RefuseUnlessOpen();
+    Encryptable_Imp::ChangeEncryptionKey(oldKey, newKey);
+}
+
 // ---- Structure ----
 
 void Database_imp::EncryptStructure(smart_ptr<EncryptionKey> key)
@@ -80,6 +87,7 @@ void Database_imp::ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey,
     newKey = KeyOrNone(newKey);
     if (!oldKey && !newKey)
         return;
+    RefuseUnlessOpen();
     if (get_IsStructureEncrypted())
     {
         const smart_ptr<I_Encryptor> candidate =

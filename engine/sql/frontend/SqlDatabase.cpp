@@ -232,6 +232,7 @@ void SqlDatabase::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData dat
         Database_imp::Dump(target, kind, data, formatted, lineEnds, encoding);
         return;
     }
+    RefuseUnlessOpen();
     const smart_ptr<Dumper_SQL> dumper(
         new Dumper_SQL(target, smart_ptr<I_SqlDatabase>(this), data, String(encoding ? encoding : "")));
     RunAndDestroy(smart_ptr<I_Task>(new Task_SqlDumper(dumper)));
@@ -245,6 +246,7 @@ void SqlDatabase::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> ta
         Database_imp::DumpTable(table, target, kind, data, formatted, lineEnds, encoding);
         return;
     }
+    RefuseUnlessOpen();
     const smart_ptr<Dumper_SQL> dumper(new Dumper_SQL(target, table, data, String(encoding ? encoding : "")));
     RunAndDestroy(smart_ptr<I_Task>(new Task_SqlDumper(dumper)));
 }

@@ -42,6 +42,8 @@ using test::Utf8;
 
 constexpr uint32_t kParserError = 0x71000;
 constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;
+constexpr uint32_t kErrDbLocation = 0x51501;
+constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
 constexpr auto kLock = static_cast<zsql::ELockType>(1);
 constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
@@ -307,6 +309,51 @@ TEST_F(CloneStatementTest, APathThatHoldsADatabaseIsRefusedAndLeftAsItWas)
     const smart_ptr<zsql::SqlDatabase> other = Sql("other.zdb", false);
     EXPECT_EQ(other->get_TableCount(), 1u);
     EXPECT_EQ(other->get_Table(String("mine"))->get_RecordCount(), 1u);
+}
+
+TEST_F(CloneStatementTest, ATargetThatNamesNoDatabaseFileOrLiesInAMissingFolderIsRefusedBeforeAnythingIsWritten)
+{
+    fs::create_directory(PathOf("sub"));
+    // The names in a folder, those of hidden files only when asked.
+    const auto names = [](const fs::path& folder, bool hiddenOnly)
+    {
+        std::vector<std::string> out;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (!hiddenOnly || name.rfind('.', 0) == 0)
+                out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> here = names(fs::current_path(), true);
+    const std::vector<std::string> scratch = names(PathOf(""), false);
+    const struct
+    {
+        std::string target;
+        uint32_t code;
+    } cases[] = {
+        {"", kErrDbLocation},
+        {PathOf(""), kErrDbLocation},
+        {PathOf("sub") + "/", kErrDbLocation},
+        {PathOf("missing/copy.zdb"), kErrFileNotFound},
+        {PathOf("missing/deeper/copy.zdb"), kErrFileNotFound},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* form : {"CLONE DATABASE TO '", "CLONE DATABASE STRUCTURE TO '"})
+        {
+            SCOPED_TRACE(form + c.target);
+            const test::ThrownError error = ErrorOf([&] { Execute(form + c.target + "'"); });
+            EXPECT_EQ(error.code, c.code);
+            EXPECT_EQ(error.param, c.target);
+            EXPECT_TRUE(mDatabase->get_IsOpen());
+        }
+    }
+    EXPECT_EQ(names(fs::current_path(), true), here);
+    EXPECT_TRUE(names(PathOf("sub"), false).empty());
+    EXPECT_EQ(names(PathOf(""), false), scratch);
 }
 
 } // namespace
