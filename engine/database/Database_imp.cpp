@@ -40,6 +40,7 @@ namespace
 {
 
 constexpr uint32_t kErrInternalError = 0x99000;         // ERR_INTERNAL_ERROR
+constexpr uint32_t kErrFileNotOpen = 0x59505;           // ERR_OS_FILE_NOT_OPEN
 constexpr uint32_t kErrNotEncrypted = 0x61501;          // ERR_ENCRYPTION_NOT_ENCRYPTED
 constexpr uint32_t kErrWrongEncryptionKey = 0x61502;    // ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
 constexpr uint32_t kErrTableBadName = 0x70502;          // ERR_TABLE_BAD_NAME
@@ -276,6 +277,18 @@ bool Database_imp::get_BigEndian() const { return mStorage->get_BigEndian(); }
 void Database_imp::put_BigEndian(bool bigEndian) { mStorage->put_BigEndian(bigEndian); }
 bool Database_imp::get_Exists() const { return mStorage->get_Exists(); }
 bool Database_imp::get_IsOpen() const { return mStorage->get_IsOpen(); }
+
+void Database_imp::RefuseUnlessOpen() const
+{
+    if (get_IsOpen())
+        return;
+    const smart_ptr<I_Location> location = get_Location();
+    const String* path = location ? location->get_Path() : nullptr;
+    if (path && !path->isEmpty())
+        throw xOSFileError(kErrFileNotOpen, path->c_str());
+    throw xOSFileError(kErrFileNotOpen);
+}
+
 bool Database_imp::get_IsReadOnly() const { return mStorage->get_IsReadOnly(); }
 smart_ptr<I_Location> Database_imp::get_Location() const { return mStorage->get_Location(); }
 void Database_imp::put_Location(smart_ptr<I_Location> location) { mStorage->put_Location(location); }

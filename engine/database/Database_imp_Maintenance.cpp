@@ -2,7 +2,6 @@
 // hands the work to the tables, the links and the storage.
 #include "engine/database/Database_imp.h"
 
-#include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Link.h"
@@ -13,13 +12,6 @@
 
 namespace qmx
 {
-
-namespace
-{
-
-constexpr uint32_t kErrFileNotOpen = 0x59505; // ERR_OS_FILE_NOT_OPEN
-
-} // namespace
 
 // The tables the user sees (the schema's system tables are passed over), then the
 // links, then the storage.
@@ -59,14 +51,7 @@ void Database_imp::Repair()
 
 bool Database_imp::Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level)
 {
-    if (!get_IsOpen())
-    {
-        const smart_ptr<I_Location> location = get_Location();
-        const String* path = location ? location->get_Path() : nullptr;
-        if (path && !path->isEmpty())
-            throw xOSFileError(kErrFileNotOpen, path->c_str());
-        throw xOSFileError(kErrFileNotOpen);
-    }
+    RefuseUnlessOpen();
     DiagnoseReporter reporter(stream, level, kObjectLevel_Database, String("Database:"));
     bool ok = mStorage->Diagnose(stream, level);
     // Without a stream the answer is all that is wanted: the first fault ends the

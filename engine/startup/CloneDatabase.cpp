@@ -43,7 +43,9 @@ CloneToLocationFunc pCloneToLocation = &CloneDB;
 namespace
 {
 
+constexpr uint32_t kErrDbLocation = 0x51501;                // ERR_DB_LOCATION
 constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;     // ERR_DATABASE_ALREADY_EXISTS
+constexpr uint32_t kErrFileNotFound = 0x59502;              // ERR_OS_FILE_NOT_FOUND
 constexpr uint32_t kErrTableNotFound = 0x70503;             // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrFieldNotFound = 0x80502;             // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrLinkNotFound = 0x81502;              // ERR_LINK_NOT_FOUND
@@ -74,9 +76,9 @@ smart_ptr<I_Localizable> LocalizableOf(I_Unknown* object)
 
 // The engine database behind the interface: its views, triggers and procedures are
 // reached by position only there.
-const Database_imp& EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
+Database_imp& EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
 {
-    const Database_imp* engine = dynamic_cast<const Database_imp*>(database.get());
+    Database_imp* engine = dynamic_cast<Database_imp*>(database.get());
     if (!engine)
         throw xInternalError(kErrInternalInvalidParameter, "CloneDB");
     return *engine;
@@ -298,6 +300,27 @@ void Discard(const smart_ptr<I_DatabaseEx>& made)
     Quietly([&] { Db(made).ThrowOut(); });
 }
 
+// The target names the description file of the new database, in a folder that
+// exists: without a file name the database's files would be nameless hidden ones, and
+// in a missing folder the first file would fail with a bare system error.
+void CheckCloneTarget(const I_Location& location)
+{
+    // Other locations are refused by the target's Create, which takes disk ones only.
+    const I_Disk_Location* onDisk = dynamic_cast<const I_Disk_Location*>(&location);
+    if (!onDisk)
+        return;
+    const String* path = location.get_Path();
+    const UChar* text = path ? path->c_str() : nullptr;
+    if (onDisk->get_FileName().isEmpty())
+        throw xDBError(kErrDbLocation, text);
+    const smart_ptr<I_Location> folder = location.get_ParentDirectory();
+    const I_Disk_Location* folderOnDisk = dynamic_cast<const I_Disk_Location*>(folder.get());
+    const String* folderPath = folder ? folder->get_Path() : nullptr;
+    // An empty folder path is the working folder.
+    if (folderOnDisk && folderPath && !folderPath->isEmpty() && !folderOnDisk->get_IsDirectory())
+        throw xOSFileError(kErrFileNotFound, text);
+}
+
 } // namespace
 
 void CloneDB(smart_ptr<I_DatabaseEx> source, smart_ptr<I_DatabaseEx> target, bool copyData)
@@ -362,6 +385,7 @@ void CloneDB(smart_ptr<I_Location> source, smart_ptr<I_Location> target, bool co
 
 smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Location>& location)
 {
+    CheckCloneTarget(*location);
     const smart_ptr<I_DatabaseEx> target = pCreateDatabaseExFactory(kStorage_Default);
     Db(target).put_Location(location);
     // Create would delete what is there.
@@ -381,6 +405,15 @@ smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, 
             to->put_StorageEncoding(encoding);
     }
     Db(target).Create();
+    try
+    {
+        EngineDatabase(target).TakeOverEncryption(EngineDatabase(source));
+    }
+    catch (...)
+    {
+        Discard(target);
+        throw;
+    }
     return target;
 }
 

@@ -47,10 +47,14 @@ void CloneDB(smart_ptr<I_Location> source, smart_ptr<I_Location> target, bool co
 
 // A new database at `location`, made through pCreateDatabaseExFactory with the
 // source's segment size, mode and storage encoding (an encoding whose name ends in
-// "BE" is not taken: the new database keeps its default), then created. A location
-// where a database (or any file of that name) exists already is refused before
-// anything is made or deleted: xDBError ERR_DATABASE_ALREADY_EXISTS (0x51506) with
-// the path.
+// "BE" is not taken: the new database keeps its default), then created and put under
+// the source's data and structure ciphers when the source is encrypted, so that the
+// copy opens with the same keys and no record reaches its files in plain. Refused
+// before anything is made or deleted, each with the path: a location that names no
+// file (an empty path, or one ending in a folder delimiter) with xDBError
+// ERR_DB_LOCATION (0x51501); one in a folder that does not exist with xOSFileError
+// ERR_OS_FILE_NOT_FOUND (0x59502); one where a database (or any file of that name)
+// exists already with xDBError ERR_DATABASE_ALREADY_EXISTS (0x51506).
 smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Location>& location);
 
 // The whole clone between two open databases. A target that has a table already is

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -314,6 +315,52 @@ TEST_F(DatabaseEncryptionTest, AnEncryptedStructureNeedsItsKeyAndTheHeaderRecord
     ExpectRecords(*database);
     EXPECT_EQ(ErrorOf([&] { database->VerifyStructureEncryptionKey(Key("other")); }).code, 0x61501u);
     database->Close();
+}
+
+TEST_F(DatabaseEncryptionTest, AClosedDatabaseRefusesEveryKeyChangeAndStaysAsItWas)
+{
+    {
+        const smart_ptr<Database> encrypted = NewShop();
+        encrypted->EncryptStructure(Key("frame"));
+        encrypted->Close();
+    }
+    const struct
+    {
+        const char* what;
+        std::function<void(Database&)> call;
+    } cases[] = {
+        {"Encrypt", [](Database& d) { d.Encrypt(Key("secret")); }},
+        {"ChangeEncryptionKey to a key", [](Database& d) { d.ChangeEncryptionKey(nullptr, Key("secret")); }},
+        {"Decrypt", [](Database& d) { d.Decrypt(Key("secret")); }},
+        {"EncryptStructure", [](Database& d) { d.EncryptStructure(Key("other")); }},
+        {"DecryptStructure", [](Database& d) { d.DecryptStructure(Key("frame")); }},
+        {"ChangeStructureEncryptionKey", [](Database& d) { d.ChangeStructureEncryptionKey(Key("frame"), Key("new")); }},
+    };
+    const std::string header = HeaderBytes();
+    for (const auto& c : cases)
+    {
+        for (bool wasOpen : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (wasOpen ? ", closed after use" : ", never opened"));
+            smart_ptr<Database> database = wasOpen ? Reopen(nullptr, "frame") : MakeDatabase("shop");
+            if (wasOpen)
+                database->Close();
+            const bool structureKept = database->get_IsStructureEncrypted();
+            const test::ThrownError refused = ErrorOf([&] { c.call(*database); });
+            EXPECT_EQ(refused.code, 0x59505u);
+            EXPECT_EQ(refused.param, Utf8(*database->get_Location()->get_Path()));
+            EXPECT_FALSE(database->get_IsEncrypted());
+            EXPECT_EQ(database->get_IsStructureEncrypted(), structureKept);
+            EXPECT_FALSE(database->get_IsOpen());
+            EXPECT_EQ(HeaderBytes(), header);
+            // The data stays plain and the structure under its one key.
+            const smart_ptr<Database> reopened = Reopen(nullptr, "frame");
+            ExpectRecords(*reopened);
+            EXPECT_FALSE(reopened->get_IsEncrypted());
+            reopened->Close();
+        }
+    }
+    EXPECT_TRUE(DataFileHoldsMarker());
 }
 
 TEST_F(DatabaseEncryptionTest, AConvertedFieldKeepsTheEncryptionAndADroppedOneLeavesTheTable)
