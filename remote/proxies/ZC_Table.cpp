@@ -476,14 +476,9 @@ void ZC_Table_imp::ReceiveStructure()
         // The structure stands without a buffer; every use of the buffer checks.
         return;
     }
-    try
-    {
-        mRecordBuffer->First();
-    }
-    catch (...)
-    {
-        // The buffer stays; the next move fetches again.
-    }
+    // The first page arrives with the structure: its failure is the failure of the
+    // call that received it, or the host would read a row of zeros as the answer.
+    mRecordBuffer->First();
 }
 
 smart_ptr<I_Buffered_Field> ZC_Table_imp::ReceiveField(I_PacketRcv& packet, bool local, bool& created)

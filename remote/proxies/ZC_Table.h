@@ -52,7 +52,10 @@
 // left without a record buffer (a buffer that could not be made) throw
 // xTableError 0x70504 ERR_TABLE_RECORD_NOT_FOUND before anything is sent; moves
 // then answer false. A structure answer naming a type code without a client field
-// class throws xConnectionError 0x82515 and keeps the previous structure.
+// class throws xConnectionError 0x82515 and keeps the previous structure. The
+// first structure answer is followed by the fetch of the first page, whose
+// failure (an error answer, a damaged answer, the stream's errors) passes on to the
+// call that received the structure; the buffer stays installed.
 #pragma once
 
 #include <cstdint>
