@@ -110,21 +110,36 @@ bool DynamicBuffer::FetchN(char direction, uint32_t argument)
         return false;
     if (!mConnection || !mOut || !mIn)
         throw xConnectionError(kErrConnectionError);
+    PacketRcv answer(*mIn, nullptr, mConnection->get_Compressor());
+    try
     {
         PacketSnd request(*mOut, mRemoteID, kCommandFetch, nullptr, mConnection->get_Compressor(), kFetchVersion);
         request.put_CharParam(direction);
         request.put_ULongParam(argument);
         request.put_ULongParam(mPageSize);
         request.Send();
+        mValid = true;
+        answer.Recieve();
     }
-    mValid = true;
-    return Fill() > 0;
+    catch (...)
+    {
+        // Part of a packet may be left in the socket: nothing may follow it on
+        // this connection.
+        try
+        {
+            mConnection->Close(false);
+        }
+        catch (...)
+        {
+            // The failure of the fetch is the one to report.
+        }
+        throw;
+    }
+    return Fill(answer) > 0;
 }
 
-uint32_t DynamicBuffer::Fill()
+uint32_t DynamicBuffer::Fill(I_PacketRcv& answer)
 {
-    PacketRcv answer(*mIn, nullptr, mConnection->get_Compressor());
-    answer.Recieve();
     if (mConnection->VerifyResponse(answer, true, kAnswerFetch) != kAnswerFetch)
         throw xConnectionError(kErrConnectionError);
     if (!answer.get_BoolParam())

@@ -72,7 +72,9 @@ public:
     bool PageFull() const;
 
     // One fetch: true when at least one row was stored. An answer other than 10
-    // throws xConnectionError; the page is then cleared and marked valid.
+    // throws xConnectionError; the page is then cleared and marked valid. A request
+    // or answer that fails on the way (the stream's errors, a broken packet)
+    // closes the connection before it passes on.
     bool FetchN(char direction, uint32_t argument);
     bool FetchFirstN();
     bool FetchLastN();
@@ -82,8 +84,8 @@ public:
 private:
     bool IsLive(uint32_t slot) const { return !mDeleted->Include(slot); }
     uint32_t MarkedCount() const { return mDeleted->get_Count(); }
-    // Receives the fetch answer into the page; the number of rows stored.
-    uint32_t Fill();
+    // Reads the received fetch answer into the page; the number of rows stored.
+    uint32_t Fill(I_PacketRcv& answer);
     // The value of the key column after moving it with `move`.
     uint32_t KeyAt(void (I_Buffered_Field::*move)()) const;
     // Shows `position` from the current page: false when no live slot shows it.

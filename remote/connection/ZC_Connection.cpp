@@ -112,6 +112,7 @@ void ZC_Connection::Connect()
     mIn = made;
     mOut = smart_ptr<I_OStream>(mIn);
     auto& socket = dynamic_cast<SOCK_Stream&>(*made);
+    auto& stream = dynamic_cast<Binary_Socket_Stream&>(*made);
     const std::string host = HostText();
     try
     {
@@ -124,11 +125,11 @@ void ZC_Connection::Connect()
         }
         if (result != 0)
             HandleError(true, nullptr, true);
-        // A server that stops answering ends the read that waits for it; the
-        // exchange that met it closes the connection, so no late answer is taken
-        // for the next one.
-        if (mAnswerTimeout != 0)
-            socket.set_recv_timeout(mAnswerTimeout);
+        // A server that stops reading or answering, or drips its bytes, ends the
+        // transfer that waits for it at the time-out; the stream then closes, so
+        // no late answer is taken for the next request.
+        socket.put_TransferTimeout(uint32_t{mAnswerTimeout} * 1000);
+        stream.BeginTransfer();
         uint32_t id = 0;
         mIn->get(id);
         mID = id;

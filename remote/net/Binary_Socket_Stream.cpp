@@ -80,15 +80,31 @@ void Binary_Socket_Stream::Reset()
 void Binary_Socket_Stream::Fail(uint32_t code)
 {
     mLastError = code;
+    if (mFailure == 0)
+    {
+        mFailure = code;
+        Close();
+    }
     throw xStreamError(code);
+}
+
+void Binary_Socket_Stream::ThrowIfFailed()
+{
+    if (mFailure != 0)
+    {
+        mLastError = mFailure;
+        mLastCount = 0;
+        throw xStreamError(mFailure);
+    }
 }
 
 uint32_t Binary_Socket_Stream::DoPut(const void* buffer, uint32_t count)
 {
     if (count == 0)
         return 0;
+    ThrowIfFailed();
     if (SendAll(buffer, count) < 0)
-        Fail(kErrStreamWrite);
+        Fail(TransferTimedOut() ? kErrStreamRead : kErrStreamWrite);
     mLastCount = count;
     return count;
 }
@@ -97,6 +113,7 @@ uint32_t Binary_Socket_Stream::DoGet(void* buffer, uint32_t count)
 {
     if (count == 0)
         return 0;
+    ThrowIfFailed();
     const ptrdiff_t got = ReceiveAll(buffer, count);
     mLastCount = got > 0 ? static_cast<uint32_t>(got) : 0;
     if (got == 0)

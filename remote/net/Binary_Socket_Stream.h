@@ -16,6 +16,15 @@
 // Puts gather in the send buffer (none when its size is 0) and reach the socket when
 // it is full or on Flush. Reads are never buffered: each get reads exactly its bytes.
 // Failures throw xStreamError and stay the stream's last error.
+//
+// Time: BeginTransfer starts the time of one transfer (a packet sent or received,
+// the connection id); every socket read and write until the next start must end
+// within the handle's transfer time-out from then, or the transfer fails with
+// ERR_STREAM_READ_ERROR (0x6050A), a write as much as a read.
+//
+// A transfer that failed (time-out, failure, end of stream) leaves bytes of a
+// packet behind in one direction or the other, so the stream closes its socket at
+// once and every later transfer throws the same error without touching it.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +65,18 @@ public:
     // password) do not stay behind in it; unsent bytes are dropped.
     void WipeSendBuffer();
 
-    // All of the bytes or xStreamError ERR_STREAM_WRITE_ERROR (0x6050B).
+    // Starts the time of one transfer.
+    void BeginTransfer() { StartTransferTime(); }
+    // The error of the transfer that broke the stream; 0 while none did.
+    uint32_t get_Failure() const { return mFailure; }
+
+    // All of the bytes, or xStreamError: ERR_STREAM_READ_ERROR (0x6050A) when the
+    // transfer's time ran out, ERR_STREAM_WRITE_ERROR (0x6050B) on another failure.
     uint32_t DoPut(const void* buffer, uint32_t count) override;
     // Exactly `count` bytes, or xStreamError: ERR_STREAM_EOF (0x60508) when the
     // peer closed before the first byte, ERR_STREAM_PARTIAL_DATA (0x6050D) after it,
-    // ERR_STREAM_READ_ERROR (0x6050A) on a failed receive.
+    // ERR_STREAM_READ_ERROR (0x6050A) on a failed receive or when the transfer's
+    // time ran out.
     uint32_t DoGet(void* buffer, uint32_t count) override;
 
     I_OStream& put(const void* buffer, uint32_t count) override;
@@ -112,15 +128,20 @@ protected:
     explicit Binary_Socket_Stream(uint32_t bufferSize);
 
     // The handle's descriptor and transfers (SOCK_Stream or SSL_SOCK_Stream):
-    // send_n and recv_n with their answers.
+    // send_n and recv_n with their answers, StartTransfer and get_TimedOut.
     virtual int Descriptor() const = 0;
     virtual ptrdiff_t SendAll(const void* data, size_t size) = 0;
     virtual ptrdiff_t ReceiveAll(void* buffer, size_t size) = 0;
+    virtual void StartTransferTime() = 0;
+    virtual bool TransferTimedOut() const = 0;
 
 private:
     I_OStream& PutBigEndian(uint64_t value, uint32_t size);
     uint64_t GetBigEndian(uint32_t size);
+    // Records `code`, closes the socket and throws.
     [[noreturn]] void Fail(uint32_t code);
+    // Throws the error of an earlier failed transfer, if there was one.
+    void ThrowIfFailed();
 
     std::unique_ptr<uint8_t[]> mBuffer;
     uint32_t mBufferSize = 0;
@@ -128,6 +149,7 @@ private:
     smart_ptr<I_LogFile> mLog;
     uint64_t mTotalSent = 0;
     uint64_t mTotalReceived = 0;
+    uint32_t mFailure = 0;
 };
 
 } // namespace qmx

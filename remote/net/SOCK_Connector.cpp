@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qmx
@@ -63,27 +64,29 @@ int ConnectWithin(int handle, const sockaddr_in& address, const timeval& limit)
     return result;
 }
 
-// Bounds every receive and send of the handshake; the stream is unbounded again
-// afterwards, whatever the handshake did.
+// Bounds the whole handshake by the stream's transfer deadline; the stream keeps
+// its own time-out again afterwards, whatever the handshake did.
 class HandshakeLimit
 {
 public:
-    HandshakeLimit(int handle, const timeval& limit) : mHandle(handle)
+    HandshakeLimit(SOCK_Stream& stream, const timeval& limit)
+        : mStream(stream), mKeptTimeout(stream.get_TransferTimeout())
     {
-        setsockopt(mHandle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        setsockopt(mHandle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        const int64_t milliseconds = int64_t{limit.tv_sec} * 1000 + limit.tv_usec / 1000;
+        mStream.put_TransferTimeout(static_cast<uint32_t>(std::max<int64_t>(milliseconds, 1)));
+        mStream.StartTransfer();
     }
     ~HandshakeLimit()
     {
-        const timeval none{};
-        setsockopt(mHandle, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
-        setsockopt(mHandle, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+        mStream.put_TransferTimeout(mKeptTimeout);
+        mStream.StartTransfer();
     }
     HandshakeLimit(const HandshakeLimit&) = delete;
     HandshakeLimit& operator=(const HandshakeLimit&) = delete;
 
 private:
-    int mHandle;
+    SOCK_Stream& mStream;
+    uint32_t mKeptTimeout;
 };
 
 } // namespace
@@ -109,7 +112,7 @@ int SOCK_Connector::connect(SOCK_Stream& stream, const INET_Addr& address, const
     if (ConnectWithin(handle, target, limit) != 0)
         return -1;
     stream.put_HostName(host);
-    const HandshakeLimit bounded(handle, limit);
+    const HandshakeLimit bounded(stream, limit);
     stream.OnConnect();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "remote/net/SOCK_Stream.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -80,13 +81,80 @@ int SOCK_Stream::close()
     return ::close(mHandle);
 }
 
-ptrdiff_t SOCK_Stream::recv(void* buffer, size_t size)
+void SOCK_Stream::StartTransfer()
+{
+    mTimedOut = false;
+    mHasDeadline = mTransferTimeout != 0;
+    if (mHasDeadline)
+        mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTransferTimeout);
+}
+
+bool SOCK_Stream::AwaitReady(short events)
 {
     for (;;)
     {
-        const ssize_t got = ::recv(mHandle, buffer, size, 0);
-        if (got >= 0 || errno != EINTR)
+        int wait = -1;
+        if (mHasDeadline)
+        {
+            const auto left = mDeadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero())
+            {
+                mTimedOut = true;
+                errno = ETIMEDOUT;
+                return false;
+            }
+            // Rounded up, so that the wait never ends just before the deadline.
+            wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        pollfd waiting{mHandle, events, 0};
+        const int ready = poll(&waiting, 1, wait);
+        // Readiness includes an error or hang-up, which the next call reports.
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+ptrdiff_t SOCK_Stream::recv(void* buffer, size_t size)
+{
+    // The socket itself stays blocking; each receive here is non-blocking and
+    // waits in poll, which the transfer's deadline bounds.
+    for (;;)
+    {
+        if (!mOpen)
+        {
+            errno = EBADF;
+            return -1;
+        }
+        const ssize_t got = ::recv(mHandle, buffer, size, MSG_DONTWAIT);
+        if (got >= 0)
             return got;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitReady(POLLIN))
+            return -1;
+    }
+}
+
+ptrdiff_t SOCK_Stream::send(const void* data, size_t size)
+{
+    for (;;)
+    {
+        if (!mOpen)
+        {
+            errno = EBADF;
+            return -1;
+        }
+        // MSG_NOSIGNAL: a peer that has gone turns into EPIPE, not into the end of
+        // the host process.
+        const ssize_t put = ::send(mHandle, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put >= 0)
+            return put;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitReady(POLLOUT))
+            return -1;
     }
 }
 
@@ -110,13 +178,9 @@ ptrdiff_t SOCK_Stream::send_n(const void* data, size_t size, const Time_Value*, 
     size_t done = 0;
     while (done < size)
     {
-        // MSG_NOSIGNAL: a peer that has gone turns into EPIPE, not into the end of
-        // the host process.
-        const ssize_t put = ::send(mHandle, static_cast<const char*>(data) + done, size - done, MSG_NOSIGNAL);
+        const ptrdiff_t put = send(static_cast<const char*>(data) + done, size - done);
         if (put < 0)
         {
-            if (errno == EINTR)
-                continue;
             if (sent)
                 *sent = done;
             return -1;

@@ -5,6 +5,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,9 @@ private:
 };
 
 // Plain TCP over one descriptor. Sends never raise SIGPIPE; calls interrupted by a
-// signal are repeated.
+// signal are repeated. Every receive and send waits for the socket at most until
+// the deadline of the transfer it belongs to (StartTransfer), so a peer that stops
+// reading or writing, or drips its bytes, ends the transfer at the time-out.
 class SOCK_Stream
 {
 public:
@@ -57,15 +60,31 @@ public:
     // Takes over a socket made by the connector.
     void put_Handle(int descriptor);
     // Closes the descriptor when there is one; answers close's result (0 otherwise).
+    // Transfers on a closed stream fail at once: the descriptor's number may
+    // already belong to another file.
     int close();
 
-    // One receive: the bytes that arrived, 0 when the peer closed, -1 on failure.
+    // The time one transfer may take, in milliseconds (0, the default: no bound).
+    void put_TransferTimeout(uint32_t milliseconds) { mTransferTimeout = milliseconds; }
+    uint32_t get_TransferTimeout() const { return mTransferTimeout; }
+    // Starts a transfer: every receive and send until the next start must end
+    // before the transfer time-out has passed from now.
+    void StartTransfer();
+    // Whether the last transfer failed because its time ran out (errno ETIMEDOUT).
+    bool get_TimedOut() const { return mTimedOut; }
+
+    // One receive: the bytes that arrived, 0 when the peer closed, -1 on failure
+    // or at the deadline.
     ptrdiff_t recv(void* buffer, size_t size);
     // Until `size` bytes arrived: `size`; the count so far when the peer closed;
-    // -1 on failure.
+    // -1 on failure or at the deadline.
     ptrdiff_t recv_n(void* buffer, size_t size);
-    // Until all bytes are written: `size`, or -1 on failure; the count written goes
-    // to `sent` when given. The time-out is not used.
+    // One send of what the socket takes at once (at least one byte): the count, or
+    // -1 on failure or at the deadline.
+    ptrdiff_t send(const void* data, size_t size);
+    // Until all bytes are written: `size`, or -1 on failure or at the deadline; the
+    // count written goes to `sent` when given. The time-out argument is not used:
+    // the transfer's deadline bounds the sends.
     ptrdiff_t send_n(const void* data, size_t size, const struct Time_Value* timeout = nullptr,
                      size_t* sent = nullptr);
 
@@ -79,6 +98,16 @@ protected:
     int mHandle = 0;
     // Whether mHandle is a socket that this stream must close.
     bool mOpen = false;
+
+private:
+    // Waits until the socket is ready for `events` (poll's); false on failure and
+    // at the deadline, which also sets the time-out flag.
+    bool AwaitReady(short events);
+
+    uint32_t mTransferTimeout = 0;
+    bool mHasDeadline = false;
+    std::chrono::steady_clock::time_point mDeadline;
+    bool mTimedOut = false;
 };
 
 namespace internal

@@ -4,10 +4,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -26,32 +24,25 @@ std::vector<std::string>& TrustedFiles()
     return files;
 }
 
-int DescriptorOf(BIO* bio)
+// The BIO's data is the stream whose socket it drives: the stream's own receive
+// and send wait within the transfer's deadline and never raise SIGPIPE.
+SOCK_Stream& SocketOf(BIO* bio)
 {
-    return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    return *static_cast<SOCK_Stream*>(BIO_get_data(bio));
 }
 
 int NoSignalWrite(BIO* bio, const char* data, int size)
 {
     BIO_clear_retry_flags(bio);
-    for (;;)
-    {
-        const ssize_t put = ::send(DescriptorOf(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (put >= 0 || errno != EINTR)
-            return static_cast<int>(put);
-    }
+    return static_cast<int>(SocketOf(bio).SOCK_Stream::send(data, static_cast<size_t>(size)));
 }
 
-// No retry flag is ever set: a receive time-out ends the TLS call as a failure.
+// No retry flag is ever set: a receive that reaches the deadline ends the TLS call
+// as a failure.
 int NoSignalRead(BIO* bio, char* buffer, int size)
 {
     BIO_clear_retry_flags(bio);
-    for (;;)
-    {
-        const ssize_t got = ::recv(DescriptorOf(bio), buffer, static_cast<size_t>(size), 0);
-        if (got >= 0 || errno != EINTR)
-            return static_cast<int>(got);
-    }
+    return static_cast<int>(SocketOf(bio).SOCK_Stream::recv(buffer, static_cast<size_t>(size)));
 }
 
 int NoSignalPuts(BIO* bio, const char* text)
@@ -170,7 +161,7 @@ void SSL_SOCK_Stream::OnConnect()
     BIO* bio = mConnection ? BIO_new(NoSignalMethod()) : nullptr;
     if (!bio)
         throw xSSLError(kErrSSL, std::to_string(SSL_ERROR_SSL).c_str());
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(mHandle)));
+    BIO_set_data(bio, static_cast<SOCK_Stream*>(this));
     SSL_set_bio(mConnection, bio, bio);
 
     in_addr address{};

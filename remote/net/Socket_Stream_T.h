@@ -30,6 +30,8 @@ protected:
     int Descriptor() const override { return H::get_Handle(); }
     ptrdiff_t SendAll(const void* data, size_t size) override { return H::send_n(data, size); }
     ptrdiff_t ReceiveAll(void* buffer, size_t size) override { return H::recv_n(buffer, size); }
+    void StartTransferTime() override { H::StartTransfer(); }
+    bool TransferTimedOut() const override { return H::get_TimedOut(); }
 };
 
 // A stream without a socket yet (its handle is for SOCK_Connector::connect), with a

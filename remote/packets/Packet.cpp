@@ -9,6 +9,7 @@
 #include "base/text/I_Converter.h"
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/net/Binary_Socket_Stream.h"
 
 namespace qmx
 {
@@ -78,6 +79,14 @@ void CheckVersion(uint16_t version)
 {
     if (!Is_Consistent_Protocol_Versions(version, kHighestReceivedVersion))
         throw xConnectionError(kErrInconsistentPacketVersion);
+}
+
+// A packet is one transfer of a socket stream: its time starts before its first
+// byte, so the connection's time-out bounds the packet as a whole.
+void BeginTransfer(I_Stream& stream)
+{
+    if (auto* socket = dynamic_cast<Binary_Socket_Stream*>(&stream))
+        socket->BeginTransfer();
 }
 
 I_Compressor& CompressorOf(smart_ptr<I_Compressor>& compressor)
@@ -384,7 +393,10 @@ void PacketSnd::Send()
     StoreBigEndian(field, mParamBytes, 4);
     mBuffer->WriteAt(22, field, 4);
     if (total <= kPlainPacketLimit)
+    {
+        BeginTransfer(mOut);
         mOut.put(mBuffer->get_Start(), total);
+    }
     else
         SendInEnvelope(total);
     mOut.Flush();
@@ -422,6 +434,8 @@ void PacketSnd::SendInEnvelope(uint32_t total)
     StoreBigEndian(bytes + 12, c, 4);
     StoreBigEndian(bytes + 16 + c, kEnvelopeEndMarker, 4);
     StoreBigEndian(bytes + 4, c + kEnvelopeOverhead, 4);
+    // The compression is the client's own work: the time starts after it.
+    BeginTransfer(mOut);
     mOut.put(bytes, c + kEnvelopeOverhead);
 }
 
@@ -440,6 +454,7 @@ bool PacketRcv::get_IsSingleByte() const
 void PacketRcv::Recieve()
 {
     mBuffer.reset();
+    BeginTransfer(mIn);
     const uint32_t marker = ReadBigEndian32(mIn);
     if (marker == kPacketStartMarker)
         ReceivePlain();

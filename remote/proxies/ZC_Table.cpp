@@ -1,5 +1,7 @@
 #include "remote/proxies/ZC_Table.h"
 
+#include <algorithm>
+
 #include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "remote/buffers/DynamicBuffer.h"
@@ -86,10 +88,70 @@ bool ZC_Table_imp::put_RecID(uint32_t recID)
 {
     if (!mRecordBuffer)
         return false;
-    if (mRecordBuffer->put_Position(recID))
+    if (recID == 0)
+        return mRecordBuffer->put_Position(0);
+    const uint32_t before = get_RecID();
+    // Without a current record there is none to go back to: the server is asked
+    // before the buffer moves.
+    if (before == 0 && !ZC_Gen_Table::get_RecordExists(recID))
+        return false;
+    if (StandOn(recID))
         return true;
-    mRecordBuffer->put_RecordCount(ZC_Gen_Table::get_RecordCount());
-    return mRecordBuffer->put_Position(recID);
+    if (before != 0)
+        StandOn(before);
+    return false;
+}
+
+bool ZC_Table_imp::StandOn(uint32_t recID)
+{
+    I_RecordBuffer& buffer = *mRecordBuffer;
+    for (bool counted = false;; counted = true)
+    {
+        uint64_t low = 1;
+        uint64_t high = std::min<uint64_t>(recID, buffer.get_RecordCount());
+        // Without deletions before it the record is at the position of its RecID;
+        // the record the proxy stands on is at its own position.
+        uint64_t probe = get_RecID() == recID ? buffer.get_Position() : high;
+        bool guessNext = true;
+        while (low <= high)
+        {
+            probe = std::min(std::max(probe, low), high);
+            const bool shown = buffer.put_Position(static_cast<uint32_t>(probe));
+            const uint32_t found = shown ? get_RecID() : 0;
+            if (shown && found == recID)
+                return true;
+            uint64_t guess;
+            if (!shown)
+            {
+                // No row there: the table holds fewer records than counted.
+                high = probe - 1;
+                guess = high;
+            }
+            else if (found > recID)
+            {
+                high = probe - 1;
+                if (found - recID < probe)
+                    low = std::max<uint64_t>(low, probe - (found - recID));
+                guess = low;
+            }
+            else
+            {
+                low = probe + 1;
+                high = std::min<uint64_t>(high, probe + (recID - found));
+                guess = high;
+            }
+            // The bound is where the record lies when no record between went; the
+            // middle every other probe keeps the search logarithmic.
+            probe = guessNext ? guess : low + (high - low) / 2;
+            guessNext = !guessNext;
+        }
+        if (counted)
+            return false;
+        const uint32_t count = ZC_Gen_Table::get_RecordCount();
+        if (count == buffer.get_RecordCount())
+            return false;
+        buffer.put_RecordCount(count);
+    }
 }
 
 bool ZC_Table_imp::FirstRecord()
@@ -246,8 +308,12 @@ void ZC_Table_imp::UpdateRecord(uint32_t recID)
             SendDirtyFields(request);
         },
         [this](I_PacketRcv& answer) { ReadCustomerMethodExecutionResults(answer); });
-    if (recID != 0)
-        buffer.put_Position(recID);
+    if (recID != 0 && !StandOn(recID))
+    {
+        // The changed record is not one the proxy can show: its page is stale.
+        buffer.put_InvalidData();
+        return;
+    }
     buffer.UpdateRecord();
 }
 
@@ -476,14 +542,9 @@ void ZC_Table_imp::ReceiveStructure()
         // The structure stands without a buffer; every use of the buffer checks.
         return;
     }
-    try
-    {
-        mRecordBuffer->First();
-    }
-    catch (...)
-    {
-        // The buffer stays; the next move fetches again.
-    }
+    // The first page arrives with the structure: its failure is the failure of the
+    // call that received it, or the host would read a row of zeros as the answer.
+    mRecordBuffer->First();
 }
 
 smart_ptr<I_Buffered_Field> ZC_Table_imp::ReceiveField(I_PacketRcv& packet, bool local, bool& created)

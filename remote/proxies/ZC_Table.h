@@ -52,7 +52,10 @@
 // left without a record buffer (a buffer that could not be made) throw
 // xTableError 0x70504 ERR_TABLE_RECORD_NOT_FOUND before anything is sent; moves
 // then answer false. A structure answer naming a type code without a client field
-// class throws xConnectionError 0x82515 and keeps the previous structure.
+// class throws xConnectionError 0x82515 and keeps the previous structure. The
+// first structure answer is followed by the fetch of the first page, whose
+// failure (an error answer, a damaged answer, the stream's errors) passes on to the
+// call that received the structure; the buffer stays installed.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +109,10 @@ public:
     smart_ptr<I_Field> get_Field(const String& name) const override;
     // The RecID field's current value; 0 when there is none.
     uint32_t get_RecID() const override;
+    // Stands on the record whose RecID is `recID` (fetching it again when the
+    // proxy stands on it already): true. A record that does not exist answers
+    // false, and the proxy stays on the record it stood on (fetched again). 0
+    // answers false.
     bool put_RecID(uint32_t recID) override;
     bool FirstRecord() override;
     bool LastRecord() override;
@@ -120,6 +127,8 @@ public:
     // The current record when `recID` is 0, else `recID`, onto which the proxy moves
     // first.
     void DeleteRecord(uint32_t recID) override;
+    // The current record when `recID` is 0, else `recID`, onto which the proxy moves
+    // after the server changed it (its page goes stale when it cannot).
     void UpdateRecord(uint32_t recID) override;
     void UpdateAllRecords(smart_ptr<Set> records) override;
     smart_ptr<I_Field> CreateField(const String& name, uint32_t type, uint16_t flags,
@@ -167,6 +176,15 @@ protected:
     I_RecordBuffer& RequireBuffer() const;
     // The current RecID; xTableError 0x70504 when there is none.
     uint32_t RequireCurrentRecID() const;
+    // Stands the buffer on the record whose RecID is `recID`: true when it does.
+    // The buffer counts positions, which RecIDs outgrow as records go: the record
+    // lies at a position p up to recID, and a row of RecID r seen at position q
+    // bounds p from both sides, since RecIDs grow at least as fast as positions
+    // (r > recID: q - (r - recID) <= p < q; r < recID: q < p <= q + (recID - r)).
+    // Each probe is one page fetch; a search that misses with the buffer's record
+    // count asks for the server's count once and searches again when it changed.
+    // A miss may leave the buffer elsewhere.
+    bool StandOn(uint32_t recID);
     // The registered proxy of a field id answered by CreateField or ConvertField.
     smart_ptr<I_Field> RegisteredField(uint32_t id) const;
     // A schema change: the field named by `writeSubject`, type, flags and

@@ -8,12 +8,6 @@
 namespace qmx
 {
 
-namespace
-{
-
-
-} // namespace
-
 RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool carriesSecret, uint16_t version,
                        std::optional<uint32_t> target)
     : mConnection(proxy.get_Connection()), mIn(proxy.get_CachedIStream()), mOut(proxy.get_CachedOStream()),
@@ -23,6 +17,10 @@ RemoteCall::RemoteCall(const ZC_Connectable_Imp& proxy, uint32_t command, bool c
         throw xInternalError(kErrInvalidParameter, "a request to an object that the server does not have");
     if (!mConnection)
         throw xConnectionError(kErrConnectionError, "the proxy has no connection");
+    // A connection whose stream failed answers every later call with that failure.
+    if (const auto* stream = dynamic_cast<const Binary_Socket_Stream*>(mIn.get()))
+        if (const uint32_t failure = stream->get_Failure())
+            throw xStreamError(failure);
     if (!mIn || !mOut || mConnection->get_ID() == 0)
         throw xConnectionError(kErrConnectionError, "the proxy's connection is not open");
     mRequest.emplace(*mOut, target.value_or(proxy.get_RemoteID()), command, nullptr, mConnection->get_Compressor(), version);

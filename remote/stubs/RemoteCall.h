@@ -22,10 +22,11 @@
 // A part that needs its server object (get_NeedsServerObject) but has remote id 0
 // fails with xInternalError 0x99513 before anything is built or sent.
 // A proxy without a connection, without cached streams or on a closed connection
-// fails with xConnectionError 0x82000 before anything is built or sent. A failure
-// of Send or Recieve may leave part of a packet in the socket, so it closes the
-// connection before it passes on: later calls then fail instead of reading stale
-// bytes as their answer.
+// fails with xConnectionError 0x82000 before anything is built or sent; on a
+// connection whose stream failed (a time-out, a lost peer) with that stream error.
+// A failure of Send or Recieve may leave part of a packet in the socket, so it
+// closes the connection before it passes on: later calls then fail at once instead
+// of reading stale bytes as their answer.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,7 @@ class RemoteCall
 {
 public:
     // Steps 1 and 2; throws xConnectionError 0x82000 when the proxy has no usable
-    // connection or streams. A request that carries a secret wipes every copy of
+    // connection or streams, and the stream's xStreamError when its stream failed. A request that carries a secret wipes every copy of
     // its bytes when it goes; a hand-written proxy may stamp a request with another
     // version where its form depends on the server's, and address another object
     // than the proxy's own (a request to the connection itself).

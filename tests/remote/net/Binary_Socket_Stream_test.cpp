@@ -53,6 +53,8 @@ protected:
         return static_cast<ptrdiff_t>(size);
     }
     ptrdiff_t ReceiveAll(void*, size_t) override { return -1; }
+    void StartTransferTime() override {}
+    bool TransferTimedOut() const override { return false; }
 };
 
 std::vector<size_t> SendSizes(const RecordingStream& stream)

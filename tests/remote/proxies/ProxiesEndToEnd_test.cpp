@@ -3,8 +3,10 @@
 // engine reads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "base/errors/ZsqlInterfaces.h"
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
@@ -13,6 +15,7 @@
 #include "remote/core/ClientErrors.h"
 #include "remote/proxies/ClientProxyFactories.h"
 #include "remote/proxies/ZC_Database.h"
+#include "remote/proxies/ZC_SqlDatabase.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "tests/remote/support/EngineServerProcess.h"
 #include "tests/remote/support/Watchdog.h"
@@ -98,6 +101,62 @@ TEST_F(ProxiesEndToEndTest, AnAttachedDatabaseCreatesATableAndItsRecordsChangeOn
     smart_ptr<I_Table> seen = again->get_Table("stock");
     ASSERT_NE(nullptr, seen);
     EXPECT_EQ(expected, ReadBack(*seen));
+}
+
+TEST_F(ProxiesEndToEndTest, PutRecIDStandsOnTheRecordOfThatIdAfterDeletions)
+{
+    test::EngineServerProcess server;
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, server.get_Port(), 5, nullptr));
+    smart_ptr<ZC_Database> database(new ZC_Database(connection.get()));
+    smart_ptr<zsql::I_SqlDatabase> sql(zsql::CreateSqlDatabase(connection.get()));
+    ASSERT_TRUE(sql);
+    // Record 2 of four goes through the table proxy or through SQL, which the
+    // proxy does not see.
+    struct Case
+    {
+        const char* table;
+        std::function<void(I_Table&)> deleteTwo;
+    } const cases[] = {
+        {"byclient", [](I_Table& table) { table.DeleteRecord(2); }},
+        {"bysql",
+         [&](I_Table&)
+         {
+             EXPECT_EQ(1u, sql->SqlExecute(String("DELETE FROM bysql WHERE item = 200"), smart_ptr<zsql::ValueList>()));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        smart_ptr<I_Table> table = database->CreateTable(c.table, kTblPermanent, kStorage_Default, 1);
+        ASSERT_NE(nullptr, table);
+        ASSERT_NE(nullptr, table->CreateField(String("item"), kTypeLong, 1, nullptr));
+        ASSERT_NE(nullptr, table->CreateField(String("qty"), kTypeLong, 1, nullptr));
+        for (int32_t item : {100, 200, 300, 400})
+        {
+            Put(*table, 1, item);
+            Put(*table, 2, item / 10);
+            ASSERT_NE(0u, table->AddRecord());
+        }
+        c.deleteTwo(*table);
+
+        ASSERT_TRUE(table->put_RecID(3));
+        EXPECT_EQ(3u, table->get_RecID());
+        EXPECT_EQ(300, Get(*table, 1));
+        Put(*table, 2, 77);
+        table->UpdateRecord(0);
+        // A record that is gone: false, and the proxy stays where it was.
+        EXPECT_FALSE(table->put_RecID(2));
+        EXPECT_EQ(3u, table->get_RecID());
+        EXPECT_EQ(300, Get(*table, 1));
+        ASSERT_TRUE(table->put_RecID(4));
+        EXPECT_EQ(400, Get(*table, 1));
+        Put(*table, 2, 44);
+        table->UpdateRecord(4);
+
+        const std::vector<std::vector<int32_t>> expected{{1, 100, 10}, {3, 300, 77}, {4, 400, 44}};
+        EXPECT_EQ(expected, ReadBack(*table));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // result.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -10,12 +11,14 @@
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ZC_Connection.h"
+#include "remote/core/ClientErrors.h"
 #include "remote/proxies/ClientProxyFactories.h"
 #include "remote/proxies/ZC_SqlDatabase.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "tests/remote/support/EngineServerProcess.h"
 #include "tests/remote/support/SqlAnswers.h"
 #include "tests/remote/support/Watchdog.h"
+#include "tests/remote/support/WireRelay.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -174,6 +177,59 @@ TEST_F(SqlProxiesEndToEndTest, SqlThroughTheConnectionFollowsItsActiveDatabase)
     EXPECT_FALSE(sql.get_ActiveDatabase());
     // The connection and the proxy it made hold each other until Close.
     connection->Close(true);
+}
+
+TEST_F(SqlProxiesEndToEndTest, AStallInsideAServerCursorWalkEndsTheWalkAtTheTimeOut)
+{
+    constexpr uint16_t kTimeoutSeconds = 1;
+    using Clock = std::chrono::steady_clock;
+    test::EngineServerProcess server;
+    test::WireRelay relay(server.get_Port());
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, relay.get_Port(), kTimeoutSeconds, nullptr));
+    connection->Open();
+    smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
+    EXPECT_EQ(0u, database->SqlExecute(String("CREATE TABLE walk (id INTEGER, qty INTEGER)"), smart_ptr<zsql::ValueList>()));
+    for (int32_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(1u, database->SqlExecute(String("INSERT INTO walk (id, qty) VALUES (?, ?)"), Bound(id, id)));
+
+    uint64_t tripsAtTheStall = 0;
+    Clock::time_point stalled;
+    try
+    {
+        smart_ptr<zsql::I_Cursor> cursor = database->SqlSelect(String("SELECT id, qty FROM walk ORDER BY id"),
+                                                               test::Location(2), test::Lock(1), test::Direction(1),
+                                                               nullptr);
+        ASSERT_TRUE(cursor);
+        ASSERT_TRUE(cursor->FirstRecord());
+        ASSERT_TRUE(cursor->NextRecord());
+        relay.Silence();
+        tripsAtTheStall = relay.get_RoundTrips();
+        stalled = Clock::now();
+        // The host's walk: the cursor goes (and with it its release) on the way out.
+        while (cursor->NextRecord())
+        {
+        }
+        ADD_FAILURE() << "the walk ended without an error";
+    }
+    catch (const xException& error)
+    {
+        EXPECT_EQ(kErrStreamRead, error.get_ErrorCode());
+    }
+    EXPECT_LT(Clock::now() - stalled, std::chrono::milliseconds(kTimeoutSeconds * 1200));
+    // The fetch that met the stall went out; nothing after it.
+    EXPECT_EQ(tripsAtTheStall + 1, relay.get_RoundTrips());
+    EXPECT_FALSE(connection->get_IsConnected());
+    try
+    {
+        database->SqlExecute(String("DELETE FROM walk"), smart_ptr<zsql::ValueList>());
+        ADD_FAILURE() << "a call on the failed connection went through";
+    }
+    catch (const xException& error)
+    {
+        EXPECT_EQ(kErrStreamRead, error.get_ErrorCode());
+    }
+    EXPECT_EQ(tripsAtTheStall + 1, relay.get_RoundTrips());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,6 +302,80 @@ TEST_F(CursorProxyTest, AServerCursorOnAClosedConnectionGoesQuietly)
     const size_t before = Sent();
     EXPECT_NO_THROW(cursor = nullptr);
     EXPECT_EQ(before, Sent());
+}
+
+TEST(ServerCursorPagesTest, ADamagedPageAnswerRaisesItsErrorInTheCallThatReceivedItFirstPageIncluded)
+{
+    internal::RegisterStandardValues();
+    test::StubTestServices services;
+    test::Watchdog watchdog("ServerCursorPagesTest");
+    // One visible u32 column; a page is one row.
+    test::TableStructure structure;
+    structure.visibleCount = 1;
+    structure.recordCount = 2;
+    test::FieldDescription column;
+    column.remoteID = 0x300;
+    column.name = "n";
+    column.type = 9;
+    structure.fields = {column};
+    const Bytes good = ReplyWriter().Bool(true).U32(1).Bool(true).Bool(false).U32(42).Packet(10);
+    Bytes claiming = good;
+    for (int i = 4; i < 8; ++i)
+        claiming[i] = i < 7 ? 0xFF : 0xE2;
+    Bytes random(good.size());
+    std::mt19937 generator(140);
+    for (uint8_t& byte : random)
+        byte = static_cast<uint8_t>(generator());
+    ASSERT_NE(0xF2, random[0]);
+    Bytes endMarker = good;
+    endMarker.back() = 0xF5;
+    struct Damage
+    {
+        const char* name;
+        test::ServerAnswer answer;
+        uint32_t code;
+    };
+    const Damage damages[] = {
+        {"cut short", test::ServerAnswer{good, good.size() - 6}, kErrStreamPartialData},
+        {"a total length of 0xFFFFFFE2", test::ServerAnswer{claiming}, kErrBrokenPacket},
+        {"random bytes", test::ServerAnswer{random}, kErrBrokenPacket},
+        {"a wrong end marker", test::ServerAnswer{endMarker}, kErrBrokenPacket},
+    };
+    for (const Damage& damage : damages)
+        for (const bool firstPage : {true, false})
+        {
+            SCOPED_TRACE(std::string(damage.name) + (firstPage ? " on the first page" : " on the second page"));
+            StubSession session;
+            session.server->put_Structure(structure);
+            session.server->put_FetchAnswer(test::TestServer::FetchAnswer::Scripted);
+            smart_ptr<zsql::ZC_SqlDatabase> database = test::AttachedSqlDatabase(session);
+            session.server->QueueReply(test::ServerCursorAnswer(0x90));
+            if (!firstPage)
+                session.server->QueueReply(good);
+            session.server->QueueReply(damage.answer);
+            try
+            {
+                // The first page arrives with the cursor, the second with the move.
+                smart_ptr<I_Cursor> cursor = database->SqlSelect(String("SELECT n FROM t"), test::Location(2),
+                                                                 test::Lock(1), test::Direction(1), nullptr);
+                ASSERT_TRUE(cursor);
+                if (firstPage)
+                {
+                    ADD_FAILURE() << "a cursor over a damaged first page, whose row reads "
+                                  << cursor->get_Field(uint16_t(1))->get_Value()->get_ULong();
+                    continue;
+                }
+                EXPECT_EQ(42u, cursor->get_Field(uint16_t(1))->get_Value()->get_ULong());
+                cursor->NextRecord();
+                ADD_FAILURE() << "no error";
+            }
+            catch (const xException& error)
+            {
+                EXPECT_EQ(damage.code, error.get_ErrorCode());
+            }
+            EXPECT_EQ(0u, database->get_CursorCount());
+            EXPECT_EQ(0u, session.connection->get_ID());
+        }
 }
 
 } // namespace

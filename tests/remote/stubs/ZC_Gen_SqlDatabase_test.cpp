@@ -173,6 +173,13 @@ struct FaultCase
     bool inStep;
 };
 
+// What a later call on the closed connection throws: the stream's own error when
+// the stream failed, else the closed connection's.
+uint32_t LaterError(const FaultCase& fault)
+{
+    return fault.code == kErrStreamEof || fault.code == kErrStreamPartialData ? fault.code : kErrConnectionError;
+}
+
 TEST_F(SqlDatabaseStubTest, TransportFaultsThrowOrGiveTheDefaultAndNeverLeaveTheStreamOutOfStep)
 {
     Bytes badEnd = ReplyWriter().U32(5).Packet();
@@ -226,9 +233,9 @@ TEST_F(SqlDatabaseStubTest, TransportFaultsThrowOrGiveTheDefaultAndNeverLeaveThe
                 session.proxy->SqlExecute(String("x"), smart_ptr<ValueList>());
                 ADD_FAILURE() << "a call after the fault succeeded";
             }
-            catch (const xConnectionError& error)
+            catch (const xException& error)
             {
-                EXPECT_EQ(kErrConnectionError, error.get_ErrorCode());
+                EXPECT_EQ(LaterError(c), error.get_ErrorCode());
             }
             EXPECT_EQ(0u, session.proxy->get_CursorCount());
             EXPECT_EQ(sent, session.CallRequests().size());

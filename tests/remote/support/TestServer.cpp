@@ -183,9 +183,15 @@ void TestServer::Serve(ServerLink& link)
             answer = MakePacket(79, {}, 0, mOptions.headerVersion);
             break;
         case 1:
-            answer = AnswerLogin(request.parameters);
+            if (!link.Write(AnswerLogin(request.parameters)))
+                return;
             loggedIn = true;
-            break;
+            if (mOptions.deafAfterLogin)
+            {
+                Hold(std::chrono::seconds(10));
+                return;
+            }
+            continue;
         case 2:
             continue;
         case 7:
@@ -196,8 +202,21 @@ void TestServer::Serve(ServerLink& link)
             break;
         }
         case 8:
-            answer = AnswerFetch(request.parameters);
-            break;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mOptions.fetchAnswer != FetchAnswer::Scripted || mReplies.empty())
+            {
+                lock.unlock();
+                answer = AnswerFetch(request.parameters);
+                break;
+            }
+            ServerAnswer reply = std::move(mReplies.front());
+            mReplies.pop_front();
+            lock.unlock();
+            if (!SendScripted(link, std::move(reply)))
+                return;
+            continue;
+        }
         case 3:
             if (mOptions.dropPing)
                 return;
@@ -227,19 +246,46 @@ void TestServer::Serve(ServerLink& link)
             ServerAnswer reply = std::move(mReplies.front());
             mReplies.pop_front();
             lock.unlock();
-            if (reply.cut != static_cast<size_t>(-1))
-            {
-                reply.bytes.resize(std::min(reply.cut, reply.bytes.size()));
-                link.Write(reply.bytes);
+            if (!SendScripted(link, std::move(reply)))
                 return;
-            }
-            answer = std::move(reply.bytes);
-            break;
+            continue;
         }
         }
         if (!link.Write(answer))
             return;
     }
+}
+
+void TestServer::Hold(std::chrono::milliseconds duration) const
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!mStop && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMilliseconds));
+}
+
+bool TestServer::SendScripted(ServerLink& link, ServerAnswer reply) const
+{
+    const bool cut = reply.cut != static_cast<size_t>(-1);
+    if (cut)
+        reply.bytes.resize(std::min(reply.cut, reply.bytes.size()));
+    if (reply.pause.count() == 0)
+    {
+        if (!link.Write(reply.bytes))
+            return false;
+    }
+    else
+    {
+        for (const uint8_t byte : reply.bytes)
+        {
+            Hold(reply.pause);
+            if (mStop || !link.Write(Bytes{byte}))
+                return false;
+        }
+    }
+    if (!cut)
+        return true;
+    Hold(reply.hold);
+    return false;
 }
 
 ServerAdministration TestServer::get_Administration() const

@@ -22,6 +22,7 @@
 //                and 'd' those after position `argument`, 'p' those that end before
 //                it; with keyed fetches 'n' and 'p' take the argument as the key (the
 //                leading u32) of a record instead of a position. No records: false.
+//                Told to, the next scripted answer instead.
 //   any other    the next scripted answer (QueueReply); unscripted, a server
 //                proxy's administration request is answered over the table of
 //                ServerAdministration, and any other with 69 and code 1
@@ -36,6 +37,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -55,11 +57,16 @@ namespace test
 
 // One scripted answer: the bytes to send, of which only the first `cut` go out
 // before the server closes the connection (all of them when `cut` is npos, none
-// for a close before the answer).
+// for a close before the answer). Each byte may wait `pause` before it goes (a
+// server that drips its answer), and a cut answer may be followed by `hold` of
+// silence, in which the server neither reads nor writes, before the close (a
+// server that stalls).
 struct ServerAnswer
 {
     Bytes bytes;
     size_t cut = static_cast<size_t>(-1);
+    std::chrono::milliseconds pause{0};
+    std::chrono::milliseconds hold{0};
 };
 
 class TestServer
@@ -79,6 +86,8 @@ public:
         NoRowsCounted,
         // Two rows more than the page size, as far as the records reach.
         BeyondThePage,
+        // The next scripted answer (QueueReply).
+        Scripted,
     };
 
     struct Options
@@ -94,6 +103,10 @@ public:
         int32_t loginErrorCode = 0;
         std::string loginErrorText;
         bool dropPing = false;
+        // After its answer to the login the server reads nothing more: it holds the
+        // connection until it is stopped (10 seconds at most), as a server that
+        // stopped would.
+        bool deafAfterLogin = false;
         // With an identity every connection starts with the server's TLS handshake.
         const PeerIdentity* identity = nullptr;
         // The result that fetches page through, each record in its wire form.
@@ -141,6 +154,10 @@ private:
     void Serve(ServerLink& link);
     Bytes AnswerLogin(const Bytes& parameters);
     Bytes AnswerFetch(const Bytes& parameters);
+    // Waits `duration` (bounded by Stop) without reading or writing.
+    void Hold(std::chrono::milliseconds duration) const;
+    // Sends `reply` as it is scripted; false when the connection must end after it.
+    bool SendScripted(ServerLink& link, ServerAnswer reply) const;
 
     Options mOptions;
     int mListener = -1;
