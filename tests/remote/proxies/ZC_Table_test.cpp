@@ -149,6 +149,7 @@ protected:
         mConnection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"),
                                                                  String("secret"), nullptr, mServer->get_Port(), 5,
                                                                  nullptr));
+        mConnection->put_PlainPasswordsAllowed(true);
         mConnection->Open();
         mSetUp = mServer->get_Requests().size();
         mColumns.clear();
