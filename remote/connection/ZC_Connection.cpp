@@ -36,7 +36,8 @@ const char kConnectFailure[] =
     "Cannot establish ZC_Connection with remote server. \nMake sure the server address and port number are correct.";
 const char kInvalidCharacterSet[] = "Invalid character set.";
 const char kPlainPasswordRefused[] =
-    "The server asks for the password as plain text, which this connection sends only over a verified TLS stream.";
+    "The server asks for the password as plain text, which is sent only over TLS with a verified server "
+    "certificate or after put_PlainPasswordsAllowed(true) on the connection.";
 
 std::unique_ptr<char[]> CopyText(const char* text)
 {
@@ -163,7 +164,7 @@ void ZC_Connection::PutPassword(I_PacketSnd& packet) const
 
 void ZC_Connection::Login()
 {
-    if (mProtocolVersion == kProtocol30 && mPlainPasswordNeedsVerifiedTLS && !IsVerifiedTLS())
+    if (mProtocolVersion == kProtocol30 && !get_MaySendPlainPassword())
     {
         mErrorDescription = String(kPlainPasswordRefused);
         gLastClientError = kErrConnectionError;

@@ -69,8 +69,8 @@ public:
     // Makes a new, empty stub registry. Without a connection id it makes a new
     // stream, connects (15432 falls back once to 15433) and reads the id; then it
     // learns the version and logs in. A connect that fails throws xConnectionError
-    // 0x82000; a refused login, and a plain-text password this connection refuses to
-    // send, throw xConnectionError. Every failure leaves the connection closed.
+    // 0x82000; a refused login, and a plain-text password this connection may not
+    // send (put_PlainPasswordsAllowed), throw xConnectionError. Every failure leaves the connection closed.
     uint32_t Open() override;
     // Empties the stub registry and closes the stream; with `send` and a connection
     // id it first sends the close command, whose failures are ignored.
@@ -125,12 +125,18 @@ public:
     // connections of the process learned since.
     uint16_t get_ProtocolVersion() const { return mProtocolVersion; }
     void put_ProtocolVersion(uint16_t version) { mProtocolVersion = version; }
-    // With true, a login that would send the password as plain text (to a server
-    // that answered the probe with "3.0") is refused unless the stream is TLS with a
-    // verified server certificate; the refusal throws xConnectionError 0x82000
-    // before any password byte is sent. False (the default) sends it as asked.
-    void put_PlainPasswordNeedsVerifiedTLS(bool refuse) { mPlainPasswordNeedsVerifiedTLS = refuse; }
-    bool get_PlainPasswordNeedsVerifiedTLS() const { return mPlainPasswordNeedsVerifiedTLS; }
+    // A password never crosses the connection as plain text unless the host allows
+    // it here or the stream is TLS with a verified server certificate: the login to
+    // a server that answered the probe with "3.0" (which takes the password as plain
+    // text) is refused otherwise with xConnectionError 0x82000 before any password
+    // byte is sent, and so are the server administration's plain-text forms
+    // (ZC_Server). False by default. The digest form of newer servers is not
+    // affected.
+    void put_PlainPasswordsAllowed(bool allowed) { mPlainPasswordsAllowed = allowed; }
+    bool get_PlainPasswordsAllowed() const { return mPlainPasswordsAllowed; }
+    // Whether a password may go as plain text now: allowed by the host, or over a
+    // verified TLS stream.
+    bool get_MaySendPlainPassword() const { return mPlainPasswordsAllowed || IsVerifiedTLS(); }
     // Whether the stream is TLS and the server's certificate verified.
     bool IsVerifiedTLS() const;
 
@@ -161,7 +167,7 @@ private:
     smart_ptr<ClientStubRegistry> mRegistry;
     smart_ptr<I_Compressor> mCompressor;
     uint16_t mProtocolVersion;
-    bool mPlainPasswordNeedsVerifiedTLS = false;
+    bool mPlainPasswordsAllowed = false;
     smart_ptr<zsql::I_SqlConnection> mSqlConnection;
 };
 

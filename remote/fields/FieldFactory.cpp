@@ -1,5 +1,7 @@
 #include "remote/fields/FieldFactory.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/values/TypeCodes.h"
@@ -10,6 +12,7 @@
 #include "remote/fields/ZC_ZField.h"
 #include "remote/fields/ZC_ZObjectPtr.h"
 #include "remote/fields/ZC_ZString.h"
+#include "remote/packets/Packet.h"
 
 namespace qmx
 {
@@ -96,6 +99,30 @@ smart_ptr<I_Buffered_Field> MadeForType(uint32_t type, uint32_t remoteID, smart_
 }
 
 } // namespace
+
+uint32_t LongestClaimedMaxLength(uint32_t type)
+{
+    constexpr uint32_t kLongestVarLength = 2044;
+    constexpr uint32_t kLongestFixedBinary = 65535;
+    constexpr uint32_t kLongestText = 0x7FFFFFFE;
+    switch (type)
+    {
+    case kTypeVarChar:
+    case kTypeVarBinary:
+        return kLongestVarLength;
+    case kTypeFixedBinary:
+        return kLongestFixedBinary;
+    case kTypeString:
+    {
+        const uint32_t limit = get_ReceiveLimit();
+        return std::min(kLongestText, (limit - std::min(limit, 2u)) / 2);
+    }
+    case kTypeText:
+        return kLongestText;
+    default:
+        return std::numeric_limits<uint32_t>::max();
+    }
+}
 
 smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, I_Table* table,
                                                  smart_ptr<I_Connection> connection, uint32_t type)

@@ -28,6 +28,15 @@ namespace qmx
 smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, I_Table* table,
                                                  smart_ptr<I_Connection> connection, uint32_t type);
 
+// The longest maximum length that a field description of `type` may claim: what
+// the engine's own field of that type holds (VarChar 2044 characters, VarBinary
+// 2044 bytes, Fixed Binary 65535 bytes, String and Text 0x7FFFFFFE characters),
+// and for a String no more than a value whose room (two bytes a character and a
+// terminator) an answer within the receive limit could fill, since a String
+// field's value takes that room as it is made. Other types take no length from
+// the description: any number.
+uint32_t LongestClaimedMaxLength(uint32_t type);
+
 // qmx::Link_CreateInstance: the proxy of a link that an answer names by remote id
 // and link kind, registered by its own constructor: ZC_LinkOnValues for kind 3
 // (RdbLink), ZC_ZObjectPtr over the link-side ObjectPtr policy for kind 0

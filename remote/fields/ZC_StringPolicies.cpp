@@ -102,7 +102,10 @@ void ZC_String_BufferedPolicy::InitText(I_Table* table, bool local, uint32_t typ
 void ZC_String_BufferedPolicy::CreateStringValue_(uint32_t type, uint16_t attributes)
 {
     I_Localizable* localizable = static_cast<ZC_Localizable_Imp*>(this);
-    const smart_ptr<I_Value> value(internal::CreateValue(type, attributes, &mMaxLength, localizable, true));
+    // A String's value takes the room of its maximum; a Text value grows with the
+    // text it is given, so the maximum a description claims sizes nothing.
+    const uint32_t* room = type == kTypeText ? nullptr : &mMaxLength;
+    const smart_ptr<I_Value> value(internal::CreateValue(type, attributes, room, localizable, true));
     auto* text = dynamic_cast<Value_string*>(value.get());
     if (!text)
         throw xInternalError(kErrInvalidParameter, "no text value class for the column type");

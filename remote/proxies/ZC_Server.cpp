@@ -31,9 +31,9 @@ const StubMethod R::kChangeUserPassword{"ChangeUserPassword(String)", 0xEA1702AA
 namespace
 {
 
-
-const char kPlainPasswordRefused[] = "The server asks for the password as plain text, which is sent only over a "
-                                     "verified TLS stream or with the host's permission.";
+const char kPlainPasswordRefused[] = "The server asks for the password as plain text, which is sent only over TLS "
+                                     "with a verified server certificate or after put_PlainPasswordsAllowed(true) "
+                                     "on the connection.";
 
 // The digest form: 32 upper-case hex digits of the password's MD5, no length.
 void PutDigest(I_PacketSnd& request, const String& password)
@@ -118,10 +118,8 @@ void ZC_Server::get_UserEntry(uint32_t index, UserEntry& entry) const
 
 void ZC_Server::CheckPlainPasswordAllowed() const
 {
-    if (mPlainPasswordsAllowed)
-        return;
     const auto* connection = dynamic_cast<const ZC_Connection*>(mConnection.get());
-    if (connection && connection->IsVerifiedTLS())
+    if (connection && connection->get_MaySendPlainPassword())
         return;
     gLastClientError = kErrConnectionError;
     throw xConnectionError(kErrConnectionError, kPlainPasswordRefused);

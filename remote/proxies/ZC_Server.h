@@ -86,22 +86,16 @@ public:
     bool Shutdown(EShutdownType kind, uint32_t value) override;
     void Refresh() override {}
 
-    // With true the host allows passwords to go as plain text to a 0x300 server
-    // over a stream that is not verified TLS. False by default.
-    void put_PlainPasswordsAllowed(bool allowed) { mPlainPasswordsAllowed = allowed; }
-    bool get_PlainPasswordsAllowed() const { return mPlainPasswordsAllowed; }
-
 private:
     smart_ptr<I_DatabaseInfo> ReadDatabaseInfo(RemoteCall& call);
     // Whether the version agreed at login is 0x300.
     bool AgreedPlain() const;
-    // Throws before anything is sent when the plain form may not go.
+    // Throws before anything is sent when the plain form may not go: the
+    // connection's own rule (ZC_Connection::get_MaySendPlainPassword).
     void CheckPlainPasswordAllowed() const;
     // One request carrying a password, in the plain or the digest form.
     template <class Write> void SendPassword(const StubMethod& method, bool plain, Write&& write);
     void SendWithoutAnswer(const StubMethod& method, EShutdownType kind, uint32_t value);
-
-    bool mPlainPasswordsAllowed = false;
 };
 
 // The host's entry: a server proxy for the connection, as a plain pointer with

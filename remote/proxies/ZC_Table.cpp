@@ -561,6 +561,10 @@ smart_ptr<I_Buffered_Field> ZC_Table_imp::ReceiveField(I_PacketRcv& packet, bool
     const uint16_t fieldID = packet.get_UShortParam();
     const uint64_t size = packet.get_ULLongParam();
     const bool byWords = packet.get_BoolParam();
+    // The field's value takes the room of its maximum as it is made: a maximum
+    // that no field of the type can have is refused before anything is allocated.
+    if (maxLength > LongestClaimedMaxLength(type))
+        throw xConnectionError(kErrBrokenPacket, "a field description claims a longer maximum than its type holds");
 
     smart_ptr<I_Buffered_Field> field;
     if (!local)

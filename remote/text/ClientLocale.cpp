@@ -11,11 +11,14 @@ namespace qmx
 namespace
 {
 
-// How many characters of a text of `length` fit with a terminator into `capacity`;
-// reports a cut through the status.
+// How many characters of a text of `length` the destination takes: all of them when
+// they fit into `capacity` units, then followed by a terminator only when room is
+// left (the caller of a conversion that fills the capacity ends the text itself).
+// A text that does not fit is cut before the last unit, which takes the terminator,
+// and the status reports the cut.
 int32_t FittingCount(int32_t length, int32_t capacity, int32_t* status)
 {
-    if (length < capacity)
+    if (length <= capacity)
         return length;
     if (status)
         *status = I_Converter::kStatusBufferTooSmall;
@@ -41,7 +44,8 @@ int32_t Converter_wchar::fromUChars(char* destination, int32_t capacity, const U
     {
         if (source)
             zu_u2a_wchar(source, destination, count, false);
-        destination[count] = 0;
+        if (count < capacity)
+            destination[count] = 0;
     }
     return length;
 }
@@ -58,7 +62,8 @@ int32_t Converter_wchar::toUChars(UChar* destination, int32_t capacity, const ch
     {
         if (source)
             zu_a2u_wchar(source, destination, count, false);
-        destination[count] = 0;
+        if (count < capacity)
+            destination[count] = 0;
     }
     return length;
 }

@@ -112,6 +112,7 @@ TEST_F(ConnectionTest, LoginFormFollowsTheProbeAnswer)
         SCOPED_TRACE(std::string(c.probeAnswer) + (c.encoding ? " with encoding" : ""));
         TestServer server(ServerSaying(c.probeAnswer));
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port(), c.encoding, c.extra);
+        connection->put_PlainPasswordsAllowed(true);
         EXPECT_EQ(connection->Open(), kServerID);
         EXPECT_EQ(connection->get_ID(), kServerID);
         server.Stop();
@@ -144,6 +145,7 @@ TEST_F(ConnectionTest, TheLoginRequestIsWipedBeforeItsBytesAreFreed)
         SCOPED_TRACE(probeAnswer);
         TestServer server(ServerSaying(probeAnswer));
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+        connection->put_PlainPasswordsAllowed(true);
         test::FreedSecretBlocks freed;
         EXPECT_EQ(connection->Open(), kServerID);
         // The probe holds no secret; the login's buffer is the one block wiped.
@@ -360,6 +362,7 @@ TEST_F(ConnectionTest, EachConnectionKeepsTheVersionItLearned)
     TestServer newServer(ServerSaying("3.5.2"));
     smart_ptr<ZC_Connection> toOld = MakeConnection(oldServer.get_Port());
     smart_ptr<ZC_Connection> toNew = MakeConnection(newServer.get_Port());
+    toOld->put_PlainPasswordsAllowed(true);
     toOld->Open();
     toNew->Open();
     EXPECT_EQ(gHighestProtocolServerSupport, 0x352);
@@ -379,11 +382,11 @@ TEST_F(ConnectionTest, EachConnectionKeepsTheVersionItLearned)
     EXPECT_EQ(oldServer.get_Commands(), (std::vector<uint32_t>{kProbe, 1, 16, kProbe, 2}));
 }
 
-TEST_F(ConnectionTest, APlainPasswordCanBeRefusedOutsideVerifiedTls)
+TEST_F(ConnectionTest, APlainPasswordIsRefusedOutsideVerifiedTlsUnlessTheHostAllowsIt)
 {
     TestServer server(ServerSaying("3.0"));
     smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
-    connection->put_PlainPasswordNeedsVerifiedTLS(true);
+    EXPECT_FALSE(connection->get_PlainPasswordsAllowed());
     try
     {
         connection->Open();
@@ -393,16 +396,24 @@ TEST_F(ConnectionTest, APlainPasswordCanBeRefusedOutsideVerifiedTls)
     {
         EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
         EXPECT_NE(error.get_ErrorString().indexOf(String("plain text")), -1);
+        EXPECT_NE(error.get_ErrorString().indexOf(String("put_PlainPasswordsAllowed(true)")), -1);
         EXPECT_EQ(error.get_ErrorString().indexOf(String("secret")), -1);
     }
     EXPECT_EQ(connection->get_ID(), 0u);
+    EXPECT_EQ(server.get_AcceptedLogins(), 0);
+
+    // The host's permission lets the same login go.
+    smart_ptr<ZC_Connection> allowed = MakeConnection(server.get_Port());
+    allowed->put_PlainPasswordsAllowed(true);
+    EXPECT_EQ(allowed->Open(), kServerID);
+    EXPECT_EQ(server.get_AcceptedLogins(), 1);
+    allowed = nullptr;
     server.Stop();
-    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe}));
+    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe, kProbe, 1, 2}));
 
     // The digest form is not affected.
     TestServer digestServer(ServerSaying("3.5.2"));
     smart_ptr<ZC_Connection> digest = MakeConnection(digestServer.get_Port());
-    digest->put_PlainPasswordNeedsVerifiedTLS(true);
     EXPECT_EQ(digest->Open(), kServerID);
 }
 
@@ -416,7 +427,6 @@ TEST_F(ConnectionTest, APlainPasswordGoesOverVerifiedTls)
     TestServer server(options);
     smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
     connection->UseSSL();
-    connection->put_PlainPasswordNeedsVerifiedTLS(true);
     EXPECT_EQ(connection->Open(), kServerID);
     EXPECT_EQ(server.get_AcceptedLogins(), 1);
     connection = nullptr;

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "base/io/I_Location.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
 #include "remote/connection/ProtocolVersion.h"
+#include "remote/proxies/ZC_Database.h"
 #include "remote/text/ClientTextRoutines.h"
 #include "remote/text/ZC_String_Custom.h"
+#include "tests/remote/support/ServerReply.h"
+#include "tests/remote/support/StubSession.h"
+#include "tests/remote/support/Watchdog.h"
 #include "tests/support/FakeDatabase.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -92,6 +98,34 @@ TEST_F(ClientStartupTest, AShutDownWithoutAStartUpChangesNothing)
     EXPECT_EQ(GetStringFactory(), String::sFactory);
     ZelkovaShutDownC();
     EXPECT_EQ(nullptr, String::sFactory);
+}
+
+// A host of the client library names files by 8-bit paths as well as by UTF-16
+// ones: a report that a served database sends lands in the file either names.
+TEST_F(ClientStartupTest, ALocationFromAnEightBitPathNamesItsFileInAHostOfTheClient)
+{
+    test::Watchdog watchdog("ClientStartupTest");
+    ASSERT_EQ(1u, ZelkovaInitC(0));
+    {
+        test::ScratchFolder folder("zk_client_location_");
+        ASSERT_TRUE(folder.ok());
+        const std::string path = folder.get_Path() + "/report-8.txt";
+        const smart_ptr<I_Disk_Location> narrow(CreateDiskLocation(path.c_str()));
+        const std::u16string widePath(path.begin(), path.end());
+        const smart_ptr<I_Disk_Location> wide(CreateDiskLocation(reinterpret_cast<const UChar*>(widePath.c_str())));
+        ASSERT_NE(nullptr, narrow->get_Path());
+        ASSERT_NE(nullptr, wide->get_Path());
+        EXPECT_TRUE(*narrow->get_Path() == *wide->get_Path());
+
+        test::StubSession session("3.5.2");
+        smart_ptr<ZC_Database> proxy(new ZC_Database);
+        proxy->put_RemoteID(7);
+        proxy->put_Connection(session.connection.get());
+        session.server->QueueReply(test::ReplyWriter().Bool(true).File(test::Hex("6F6B")).Packet());
+        EXPECT_TRUE(proxy->Diagnose(smart_ptr<I_Location>(narrow.get()), kVerbose_Normal));
+        EXPECT_EQ("ok", folder.ReadFile("report-8.txt"));
+    }
+    ZelkovaShutDownC();
 }
 
 TEST(ClientExports, ConstantsAndTheLastError)

@@ -230,7 +230,6 @@ TEST_F(ServerProxyTest, PasswordFormsFollowTheAgreedVersion)
     {
         SCOPED_TRACE(c.name);
         AdminSession session(c.versionText);
-        session.proxy->put_PlainPasswordsAllowed(true);
         c.call(*session.proxy);
         const std::vector<ServerRequest> requests = session.CallRequests();
         ASSERT_EQ(requests.size(), 1u);
@@ -261,7 +260,6 @@ TEST_F(ServerProxyTest, AddUserWithUtf16TextFollowsTheProbeOfEachCall)
     {
         SCOPED_TRACE(c.probeText);
         AdminSession session(c.loginText);
-        session.proxy->put_PlainPasswordsAllowed(true);
         for (const char16_t* name : {u"carl", u"dora"})
         {
             session.server->QueueReply(ReplyWriter().Text8(c.probeText).Packet());
@@ -313,9 +311,12 @@ TEST_F(ServerProxyTest, ServerRefusalsOfUserRequestsAreThrown)
     EXPECT_EQ(DigestOfUser(session, "bob"), Md5Hex("old"));
 }
 
-TEST_F(ServerProxyTest, PlainPasswordsNeedTheHostsPermissionOverAnUnverifiedStream)
+TEST_F(ServerProxyTest, PlainPasswordsNeedTheConnectionsPermissionOverAnUnverifiedStream)
 {
     AdminSession session("3.0");
+    // The login went with the permission; without it the administration's
+    // plain-text forms stay home as the login would.
+    session.connection->put_PlainPasswordsAllowed(false);
     const std::function<void()> calls[] = {
         [&] { session.proxy->AddUser(String("carl"), String("hunter2"), false); },
         [&] { session.proxy->AddUser(u"carl", u"hunter2", false); },
@@ -332,6 +333,7 @@ TEST_F(ServerProxyTest, PlainPasswordsNeedTheHostsPermissionOverAnUnverifiedStre
         catch (const xConnectionError& error)
         {
             EXPECT_EQ(error.get_ErrorCode(), kErrConnectionError);
+            EXPECT_NE(error.get_Param(1).find(u"put_PlainPasswordsAllowed(true)"), -1);
             for (uint32_t i = 1; i <= 3; ++i)
                 EXPECT_EQ(error.get_Param(i).find(u"hunter2"), -1);
         }

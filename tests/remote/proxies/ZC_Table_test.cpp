@@ -17,6 +17,7 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/packets/Packet.h"
 #include "remote/proxies/ClientProxyFactories.h"
 #include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/ColumnField.h"
@@ -149,6 +150,7 @@ protected:
         mConnection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"),
                                                                  String("secret"), nullptr, mServer->get_Port(), 5,
                                                                  nullptr));
+        mConnection->put_PlainPasswordsAllowed(true);
         mConnection->Open();
         mSetUp = mServer->get_Requests().size();
         mColumns.clear();
@@ -582,6 +584,64 @@ TEST_F(TableProxyTest, RealFieldProxiesReadTheFetchedRecordsAndSendOnlyTheChange
     EXPECT_FALSE(amountField->get_IsDirty());
     EXPECT_FALSE(dayField->get_IsDirty());
     EXPECT_FALSE(codeField->get_IsDirty());
+}
+
+// A field's value takes the room of its maximum as the field is made: a maximum
+// beyond what a field of the type holds is refused before it sizes anything, and a
+// Text field, whose value grows with its text, takes no room for its maximum.
+TEST_F(TableProxyTest, AMaximumLengthBeyondItsTypeIsRefusedBeforeAnythingIsAllocated)
+{
+    internal::RegisterStandardValues();
+    const uint32_t receiveLimit = get_ReceiveLimit();
+    put_ReceiveLimit(1u << 20);
+    const struct
+    {
+        uint32_t type;
+        uint32_t maxLength;
+        bool accepted;
+    } cases[] = {
+        {kTypeVarChar, 2044, true},
+        {kTypeVarChar, 2045, false},
+        {kTypeVarChar, 0x4E33716D, false},
+        {kTypeVarBinary, 2044, true},
+        {kTypeVarBinary, 2045, false},
+        {kTypeFixedBinary, 65535, true},
+        {kTypeFixedBinary, 65536, false},
+        {kTypeFixedBinary, 0x4E000000, false},
+        // Within a receive limit of 1 MiB a String value can have 524287 characters.
+        {kTypeString, 524287, true},
+        {kTypeString, 524288, false},
+        {kTypeString, 0x7FFFFFFE, false},
+        {kTypeText, 0x7FFFFFFE, true},
+        {kTypeText, 0x7FFFFFFF, false},
+        {kTypeText, 0xFFFFFFFF, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " of " + std::to_string(c.maxLength));
+        TableStructure structure = TableStructure::RecIDAlone();
+        structure.visibleCount = 1;
+        FieldDescription field = Described(0x201, "claim", c.type);
+        field.maxLength = c.maxLength;
+        structure.fields.push_back(field);
+        Serve(structure, {}, "3.5.2", false);
+        test::AllocationProbe probe;
+        try
+        {
+            smart_ptr<ZC_Table> table = Table();
+            ASSERT_NE(nullptr, table);
+            EXPECT_TRUE(c.accepted) << "taken";
+            ASSERT_EQ(1, table->get_FieldCount());
+            EXPECT_EQ(c.type, table->get_Field(uint16_t(1))->get_Type());
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_FALSE(c.accepted) << "refused";
+            EXPECT_EQ(0x82515u, error.get_ErrorCode());
+        }
+        EXPECT_LE(probe.get_Largest(), size_t(1u << 20) + 16);
+    }
+    put_ReceiveLimit(receiveLimit);
 }
 
 } // namespace

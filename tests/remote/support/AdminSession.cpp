@@ -15,8 +15,12 @@ AdminSession::AdminSession(const std::string& versionText, const PeerIdentity* i
     server = std::make_unique<TestServer>(options);
     connection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                             nullptr, server->get_Port(), 5, nullptr));
+    // The plain-text forms of a "3.0" server go over verified TLS, or else with the
+    // host's permission.
     if (identity)
         connection->UseSSL();
+    else
+        connection->put_PlainPasswordsAllowed(true);
     proxy = smart_ptr<zsql::ZC_Server>(new zsql::ZC_Server(connection.get()));
     mSetUpRequests = server->get_Requests().size();
 }

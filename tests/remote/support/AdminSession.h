@@ -1,7 +1,8 @@
 // What the administration proxy tests share: a loopback test server with a small
 // table of users (anna, an administrator, and bob) and databases (sales, staff), a
 // connection that logged in at the version that `versionText` gives (under TLS
-// when the server has an identity), and the server proxy on it.
+// when the server has an identity, else with plain passwords allowed), and the
+// server proxy on it.
 #pragma once
 
 #include <memory>

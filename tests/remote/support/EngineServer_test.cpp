@@ -444,11 +444,14 @@ TEST_F(EngineServerTest, TheClientLogsInInEachPasswordFormAndAWrongPasswordIsRef
         options.versionText = versionText;
         EngineServerProcess server(options);
 
+        // The plain form of "3.0" goes with the host's permission.
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+        connection->put_PlainPasswordsAllowed(true);
         EXPECT_NE(0u, connection->Open());
         EXPECT_TRUE(connection->get_IsConnected());
 
         smart_ptr<ZC_Connection> intruder = MakeConnection(server.get_Port(), "guess");
+        intruder->put_PlainPasswordsAllowed(true);
         try
         {
             intruder->Open();

@@ -28,6 +28,8 @@ StubSession::StubSession(const std::string& versionText)
     server = std::make_unique<TestServer>(options);
     connection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                             nullptr, server->get_Port(), 5, nullptr));
+    // The scripted server stands for servers of every version, "3.0" included.
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     mSetUpRequests = server->get_Requests().size();
     proxy = smart_ptr<SqlDatabaseProxy>(new SqlDatabaseProxy);

@@ -84,7 +84,7 @@ class StubSession
 {
 public:
     // A server answering the version probe with `versionText`, a connection that
-    // logged in, and the proxy with remote id 7 on it.
+    // logged in (plain passwords allowed), and the proxy with remote id 7 on it.
     explicit StubSession(const std::string& versionText = "3.0");
 
     // The requests after the login.

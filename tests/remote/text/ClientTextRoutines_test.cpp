@@ -185,6 +185,17 @@ TEST_F(ClientTextRoutinesTest, ConvertersFromEveryFactoryAreTheByteForUnitConver
     EXPECT_EQ(4, converter->fromUChars(bytes, 3, u"wxyz", -1, &status));
     EXPECT_EQ(I_Converter::kStatusBufferTooSmall, status);
     EXPECT_EQ(std::string("wx\0", 3), std::string(bytes, 3));
+    // A text that fills the capacity exactly is converted whole, with no terminator:
+    // the holders of 8-bit text keep the unit after the capacity for it.
+    UChar exact[3] = {u'#', u'#', u'#'};
+    status = 0;
+    EXPECT_EQ(2, converter->toUChars(exact, 2, "ab", 2, &status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(std::u16string(u"ab#"), std::u16string(exact, 3));
+    char narrow[3] = {'#', '#', '#'};
+    EXPECT_EQ(2, converter->fromUChars(narrow, 2, u"ab", 2, &status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(std::string("ab#"), std::string(narrow, 3));
     EXPECT_EQ(u"a\u00E9", std::u16string(String("a\xE9").getBuffer()));
 }
 
