@@ -100,7 +100,11 @@ UChar* ENode_Str::str_val(uint32_t, UChar* buffer, int32_t limit)
     uint8_t* start = reinterpret_cast<uint8_t*>(buffer);
     if (n > 0)
         std::memcpy(start, mBytes.get(), n);
-    return reinterpret_cast<UChar*>(start + n);
+    // The end is a whole unit past the bytes: an odd count gets one zero byte of
+    // padding, so that text readers of the buffer never see a misaligned end.
+    if (n % 2 != 0)
+        start[n] = 0;
+    return buffer + (n + 1) / 2;
 }
 
 String* ENode_Str::str_val(uint32_t, int32_t limit)

@@ -34,7 +34,8 @@ public:
     // Text: the defined length, limit - 1 characters when the limit is below it, never
     // more than the text has, and a terminating zero. Binary: the bytes (limit - 1
     // when the limit is below the byte count) at the buffer's start, no terminator;
-    // gives the buffer plus that many bytes.
+    // gives the buffer plus the units those bytes fill, an odd count padded with one
+    // zero byte.
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     // The text's first characters (at most the limit); the empty text for a binary
     // constant.

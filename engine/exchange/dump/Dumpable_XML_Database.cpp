@@ -446,17 +446,13 @@ void Dumpable_XML_Database::OnTableDesc(const UChar** attributes)
     const ETableKind tableKind = ETableKind(kind.caseCompare("System") == 0 ? 2 : 0);
     const smart_ptr<I_TableEx> table(
         mPublic->CreateTable(AttributeAt(attributes, 0), tableKind, kStorage_Default, kTableStorageKind));
-    Dumpable_XML_Table* handler = new Dumpable_XML_Table(table);
-    handler->AddRef();
-    mDumper->SetCallbackHandler(handler);
+    mDumper->SetCallbackHandler(new Dumpable_XML_Table(table));
 }
 
 void Dumpable_XML_Database::OnLinkDesc(const UChar** attributes)
 {
     EnsureCreated();
-    Dumpable_XML_Link* handler = new Dumpable_XML_Link(mPublic, AttributeAt(attributes, 0));
-    handler->AddRef();
-    mDumper->SetCallbackHandler(handler);
+    mDumper->SetCallbackHandler(new Dumpable_XML_Link(mPublic, AttributeAt(attributes, 0)));
 }
 
 void Dumpable_XML_Database::OnTableData(const UChar** attributes)
@@ -470,18 +466,9 @@ void Dumpable_XML_Database::OnTableData(const UChar** attributes)
     const smart_ptr<I_TableEx> tableEx(table);
     if (!tableEx)
         return;
-    Dumpable_XML_Table* handler = new Dumpable_XML_Table(tableEx);
-    handler->AddRef();
-    try
-    {
-        handler->PrepareCorrection();
-    }
-    catch (...)
-    {
-        handler->Release();
-        throw;
-    }
-    mDumper->SetCallbackHandler(handler);
+    const smart_ptr<Dumpable_XML_Table> handler(new Dumpable_XML_Table(tableEx));
+    handler->PrepareCorrection();
+    mDumper->SetCallbackHandler(handler.get());
 }
 
 void Dumpable_XML_Database::OnLinkData(const UChar** attributes)
@@ -494,10 +481,9 @@ void Dumpable_XML_Database::OnLinkData(const UChar** attributes)
     }
     if (!link)
         return;
-    Dumpable_XML_Link* handler = new Dumpable_XML_Link(link);
-    handler->AddRef();
+    const smart_ptr<Dumpable_XML_Link> handler(new Dumpable_XML_Link(link));
     handler->PrepareCorrections();
-    mDumper->SetCallbackHandler(handler);
+    mDumper->SetCallbackHandler(handler.get());
 }
 
 void Dumpable_XML_Database::OnTrigger(const UChar** attributes)
@@ -545,9 +531,7 @@ void Dumpable_XML_Database::_XML_StartElementHandler(void* self, const UChar* na
     case kDatabaseDesc:
         if (handler->mPublic->get_IsOpen())
         {
-            IgnoreHandler* ignore = new IgnoreHandler(name);
-            ignore->AddRef();
-            handler->mDumper->SetCallbackHandler(ignore);
+            handler->mDumper->SetCallbackHandler(new IgnoreHandler(name));
             sToken = 0;
         }
         break;

@@ -372,7 +372,6 @@ void Dumpable_XML_Field::OnEnd(void* self, const UChar* name)
             CustomProperties_Nandler(storable, *handler->mPropertyNames.get_ItemAt(i),
                                      *handler->mPropertyValues.get_ItemAt(i));
         handler->mDumper->RestorePreviousHandler();
-        handler->Release();
         return;
     }
     default:

@@ -450,7 +450,6 @@ void Dumpable_XML_Link::OnEnd(void* self, const UChar* name)
         sToken = 0;
         handler->mText.remove();
         handler->mDumper->RestorePreviousHandler();
-        handler->Release();
         return;
     default:
         break;

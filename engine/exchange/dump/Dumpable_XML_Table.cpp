@@ -250,10 +250,8 @@ void Dumpable_XML_Table::OnStart(void* self, const UChar* name, const UChar** at
     {
     case kFieldDesc:
     {
-        Dumpable_XML_Field* field = new Dumpable_XML_Field(smart_ptr<I_Table>(handler->mTable),
-                                                           attributes[0] ? String(attributes[1]) : String());
-        field->AddRef();
-        handler->mDumper->SetCallbackHandler(field);
+        handler->mDumper->SetCallbackHandler(
+            new Dumpable_XML_Field(smart_ptr<I_Table>(handler->mTable), attributes[0] ? String(attributes[1]) : String()));
         sToken = 0;
         break;
     }
@@ -308,7 +306,6 @@ void Dumpable_XML_Table::OnEnd(void* self, const UChar* name)
         sToken = 0;
         handler->ClearText();
         handler->mDumper->RestorePreviousHandler();
-        handler->Release();
         return;
     case kRecord:
         handler->mTable->AddRecord();

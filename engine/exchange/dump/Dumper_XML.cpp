@@ -95,6 +95,7 @@ Dumper_XML::Dumper_XML(smart_ptr<I_FileIterator> file, const String& encoding)
 Dumper_XML::~Dumper_XML()
 {
     FiniParsing();
+    ReleaseHandlers();
 }
 
 void Dumper_XML::SetupConverter(const String& encoding, bool loading)
@@ -260,11 +261,13 @@ void Dumper_XML::LoadDump(smart_ptr<I_Dumpable> handler)
     catch (const std::bad_alloc&)
     {
         FiniParsing();
+        ReleaseHandlers();
         throw xInsufficientError(kErrInsufficientMemory);
     }
     catch (...)
     {
         FiniParsing();
+        ReleaseHandlers();
         throw;
     }
 }
@@ -309,18 +312,32 @@ void Dumper_XML::RawSetCallbackHandler(Dumpable_XML* handler)
 
 void Dumper_XML::SetCallbackHandler(Dumpable_XML* handler)
 {
+    handler->AddRef();
+    mHandlers->Push(handler);
     handler->put_Dumper(this);
     RawSetCallbackHandler(handler);
-    mHandlers->Push(handler);
 }
 
 void Dumper_XML::RestorePreviousHandler()
 {
+    Dumpable_XML* const finished = mHandlers->Top();
     mHandlers->Pop();
     if (!mHandlers->IsEmpty())
         RawSetCallbackHandler(mHandlers->Top());
     else
         SetDefaultCallbacks();
+    if (finished)
+        finished->Release();
+}
+
+void Dumper_XML::ReleaseHandlers()
+{
+    while (mHandlers && !mHandlers->IsEmpty())
+    {
+        Dumpable_XML* const handler = mHandlers->Top();
+        mHandlers->Pop();
+        handler->Release();
+    }
 }
 
 void Dumper_XML::Do_LoadDump()

@@ -14,8 +14,12 @@
 // hands its events, converted to UTF-16, to the callbacks of the active element
 // handler. Handlers make child handlers active (SetCallbackHandler) and give the
 // events back at their own end tag (RestorePreviousHandler); the handler stack
-// mirrors that nesting. External entities and parameter entities are never read.
-// An exception thrown by a handler stops the parser and leaves LoadDump unchanged.
+// mirrors that nesting and holds one count of each handler on it, dropped when the
+// handler leaves it. External entities and parameter entities are never read.
+// An exception thrown by a handler stops the parser, releases the handlers still
+// on the stack and leaves LoadDump unchanged; after a load that ended, a handler
+// whose element the document did not close (a structure-only database dump) stays
+// on the stack until the dumper goes.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +87,13 @@ public:
     void FiniParsing();
     void SetDefaultCallbacks();
     void RawSetCallbackHandler(Dumpable_XML* handler);
+    // Counts the handler while it is on the stack, so a new handler may be passed.
     void SetCallbackHandler(Dumpable_XML* handler);
+    // Takes the innermost handler off and releases it: the caller, when that is the
+    // handler itself, must not touch it afterwards.
     void RestorePreviousHandler();
+    // Empties the stack, releasing each handler.
+    void ReleaseHandlers();
     // True while the parser reports the content of a CDATA section.
     bool get_InCDataSection() const { return mInCData; }
     // The active handlers, innermost last (the dumper's root callbacks are not on it).

@@ -56,8 +56,8 @@ int32_t Dumper_XML_Table::ExtractToken(const UChar* name)
     return -1;
 }
 
-// Each of the two elements pushes the table handler with a reference of its own,
-// which the handler drops at the element's end tag.
+// Each of the two elements pushes the table handler, which gives the events back at
+// the element's end tag.
 void Dumper_XML_Table::_XML_StartElementHandler(void* self, const UChar* name, const UChar**)
 {
     Dumper_XML_Table* dumper = static_cast<Dumper_XML_Table*>(self);
@@ -65,10 +65,7 @@ void Dumper_XML_Table::_XML_StartElementHandler(void* self, const UChar* name, c
     if (token != 1 && token != 2)
         return;
     if (Dumpable_XML_Table* handler = dynamic_cast<Dumpable_XML_Table*>(dumper->get_Dumpable().get()))
-    {
-        handler->AddRef();
         dumper->SetCallbackHandler(handler);
-    }
 }
 
 } // namespace qmx

@@ -24,7 +24,6 @@ void IgnoreHandler::OnEnd(void* self, const UChar* name)
     if (name[0] != handler->mFirst || handler->mName != name)
         return;
     handler->mDumper->RestorePreviousHandler();
-    handler->Release();
 }
 
 } // namespace qmx

@@ -303,7 +303,8 @@ TEST_F(FieldDescTest, ANameOutsideAsciiIsSearchedAsTheUtf8TheParserGave)
          {make_field(std::string("\xE5\x90\x8D\xE5\x89\x8D")),
           make_field(std::string("t1"), std::string("\xE5\x90\x8D\xE5\x89\x8D"))})
     {
-        ENode_Field* leaf = Leaf(Resolve(desc));
+        const smart_ptr<I_ENode> node = Resolve(desc);
+        ENode_Field* leaf = Leaf(node);
         ASSERT_NE(nullptr, leaf);
         EXPECT_EQ(field.get(), leaf->get_Field());
     }

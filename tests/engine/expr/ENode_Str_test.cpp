@@ -116,24 +116,32 @@ TEST_F(ENodeStrTest, MalformedHexadecimalTextIsRefusedWhenPrepared)
     EXPECT_EQ(nullptr, smart_ptr<ENode_Str>(new ENode_Str("zz", false))->Preprocess(nullptr)) << "a text constant";
 }
 
-TEST_F(ENodeStrTest, BinaryBufferFormCopiesBytesWithoutTerminator)
+// The end pointer is a whole unit past the bytes, an odd count padded with one zero
+// byte, so that a reader of the buffer as text never stores at an odd address.
+TEST_F(ENodeStrTest, BinaryBufferFormCopiesBytesWithoutTerminatorAndEndsOnAWholeUnit)
 {
     struct Case
     {
+        const char* hex;
         int32_t limit;
         uint32_t bytes;
+        uint32_t units;
     };
-    const Case cases[] = {{-1, 3}, {3, 3}, {2, 1}, {0, 0}};
+    const Case cases[] = {{"010203", -1, 3, 2}, {"010203", 3, 3, 2}, {"010203", 2, 1, 1}, {"010203", 0, 0, 0},
+                          {"01020304", -1, 4, 2}, {"01", 5, 1, 1}};
     for (const Case& c : cases)
     {
-        smart_ptr<ENode_Str> node(new ENode_Str("010203", true));
-        uint8_t buffer[8];
-        std::fill(std::begin(buffer), std::end(buffer), 0xEE);
-        UChar* end = node->str_val(0, reinterpret_cast<UChar*>(buffer), c.limit);
-        EXPECT_EQ(c.bytes, static_cast<uint32_t>(reinterpret_cast<uint8_t*>(end) - buffer)) << c.limit;
+        smart_ptr<ENode_Str> node(new ENode_Str(c.hex, true));
+        UChar units[4];
+        uint8_t* const buffer = reinterpret_cast<uint8_t*>(units);
+        std::fill(buffer, buffer + sizeof(units), 0xEE);
+        const UChar* end = node->str_val(0, units, c.limit);
+        EXPECT_EQ(c.units, static_cast<uint32_t>(end - units)) << c.hex << " limit " << c.limit;
         for (uint32_t i = 0; i < c.bytes; ++i)
             EXPECT_EQ(i + 1, buffer[i]);
-        EXPECT_EQ(0xEE, buffer[c.bytes]) << "no terminator after the bytes, limit " << c.limit;
+        if (c.bytes % 2 != 0)
+            EXPECT_EQ(0, buffer[c.bytes]) << "the padding byte, " << c.hex << " limit " << c.limit;
+        EXPECT_EQ(0xEE, buffer[2 * c.units]) << "no terminator after the bytes, " << c.hex << " limit " << c.limit;
     }
 }
 

@@ -107,12 +107,19 @@ protected:
 
     void TearDown() override
     {
+        gWarningsMode = mSavedWarningsMode;
+        gReadingShemaNoExceptions = false;
+    }
+
+    // The caches go last: objects that a derived fixture keeps as members (tables,
+    // fields, files) free their pages through them when those members are destroyed,
+    // after every TearDown.
+    ~VolumeFixture() override
+    {
         delete gCache3;
         delete gCache2;
         delete gCache;
         gCache = gCache2 = gCache3 = nullptr;
-        gWarningsMode = mSavedWarningsMode;
-        gReadingShemaNoExceptions = false;
     }
 
     std::string PathOf(const char* name) const { return mFolder / name; }

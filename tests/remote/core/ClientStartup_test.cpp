@@ -86,6 +86,9 @@ TEST_F(ClientStartupTest, TheLastShutDownClosesRemoteDatabasesAndDropsTheFactory
     EXPECT_EQ(1, remote->get_CloseCalls());
     EXPECT_EQ(0, local->get_CloseCalls());
     EXPECT_EQ(0u, DatabaseManager::get_DatabaseManager()->FindIndex(remote.get()));
+    // The doubles' names were made by the client's factory: a string freed while no
+    // factory is installed is left alone, so the factory comes back for them to go.
+    String::sFactory = GetStringFactory();
 }
 
 TEST_F(ClientStartupTest, AShutDownWithoutAStartUpChangesNothing)

@@ -314,5 +314,26 @@ TEST_F(TableDumpTest, PrepareCorrectionKeepsFormerRecIdsAndPointers)
     EXPECT_TRUE(pointer->get_IsNull());
 }
 
+// A load that fails inside a field's description leaves the table handler and the
+// field handler on the loader's stack; the loader releases both, so only the
+// caller's count of the table handler is left.
+TEST_F(TableDumpTest, AFailedLoadReleasesTheHandlersItWasIn)
+{
+    const smart_ptr<Dumpable_XML_Table> handler(new Dumpable_XML_Table(mTable));
+    const int32_t tableCount = mTable->AddRef();
+    mTable->Release();
+    WriteBytes("load.xml", "\xFF\xFE" + test::Utf16Of("<BaseObject><BaseObjectDesc><FieldDesc Name=\"b\">"
+                                                       "<Type>long</Type></FieldDesc></BaseObjectDesc></BaseObject>"));
+    {
+        const smart_ptr<Dumper_XML_Table> dumper(new Dumper_XML_Table(OpenFile("load.xml", false), ""));
+        EXPECT_THROW(dumper->LoadDump(smart_ptr<I_Dumpable>(handler.get())), xFieldError);
+    }
+    mFile->Close();
+    EXPECT_EQ(2, handler->AddRef()) << "the table handler is still counted by the loader";
+    handler->Release();
+    EXPECT_EQ(tableCount, mTable->AddRef()) << "the field handler still holds the table";
+    mTable->Release();
+}
+
 } // namespace
 } // namespace qmx

@@ -48,11 +48,7 @@ private:
             event += " " + AsciiOf(String(at[0])) + "=" + AsciiOf(String(at[1]));
         handler->mEvents.push_back(event + ">");
         if (String(name) == "skip")
-        {
-            IgnoreHandler* skipper = new IgnoreHandler(name);
-            skipper->AddRef();
-            handler->mDumper->SetCallbackHandler(skipper);
-        }
+            handler->mDumper->SetCallbackHandler(new IgnoreHandler(name));
     }
     static void OnEnd(void* self, const UChar* name)
     {
