@@ -211,11 +211,11 @@ public:
     void Repair() override;
     void SetMacTypes(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth) override;
     // A dump of a closed database is refused with RefuseUnlessOpen (it would hold no
-    // table) before the file is made.
+    // table), a null location with RefuseNullArgument, both before the file is made.
     void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
               const char* encoding) override;
     // A database without location takes `database` first; the database is flushed
-    // after the load when it is open.
+    // after the load when it is open. A null dump location: RefuseNullArgument.
     void LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
                   const char* encoding) override;
     uint32_t get_LastInserted_RecID() const override { return mLastInsertedRecID; }
@@ -255,7 +255,8 @@ public:
                                                        smart_ptr<I_Node> query) override;
     void DropStoredProcedure(smart_ptr<I_StoredProcedure> procedure) override;
     void put_LastInserted_RecID(uint32_t recId) override { mLastInsertedRecID = recId; }
-    // A closed database is refused with RefuseUnlessOpen before the file is made.
+    // Both refuse a null table or location (RefuseNullArgument), DumpTable also a
+    // closed database (RefuseUnlessOpen), before any file is touched.
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
                    bool formatted, OS_Type lineEnds, const char* encoding) override;
     void LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
@@ -311,6 +312,12 @@ public:
     void ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_ptr<EncryptionKey> newKey) override;
     // As VerifyEncryptionKey, over the structure pair.
     void VerifyStructureEncryptionKey(smart_ptr<EncryptionKey> key) const override;
+    // A new, open database whose copy of `source` is to open with the source's keys:
+    // it takes over the source's data ciphers when the source is encrypted as a root
+    // (tables made afterwards are written under them), and its structure is put under
+    // the source's structure ciphers when that is encrypted, the header recording it.
+    // RefuseUnlessOpen first.
+    void TakeOverEncryption(Database_imp& source);
     // The data key check while the database opens: a database stored as encrypted
     // (kind 35 not 0) becomes a root, and its key-check text (kind 36) must be the
     // one of the pair given, else xEncryptionError ERR_ENCRYPTION_WRONG_ENCRYPTION_KEY
@@ -462,6 +469,10 @@ protected:
     // xOSFileError ERR_OS_FILE_NOT_OPEN (0x59505) with the location's path unless the
     // database is open: for the operations that work on its tables and files.
     void RefuseUnlessOpen() const;
+    // The dump and load entries' check of each table and location they are given:
+    // null is refused with xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513)
+    // and the text `what` (entry and argument), before any file is touched.
+    static void RefuseNullArgument(const I_Unknown* argument, const char* what);
 
 private:
     void OnDateTimeFormatChanged();
@@ -491,6 +502,9 @@ private:
     // The header's IsStructureEncrypted and key-check text from the structure pair,
     // written to the description file at once.
     void WriteStructureHeader();
+    // After a change of the structure pair: the header written, the catalogue given
+    // the pair, the database flushed.
+    void RecordStructureCiphers();
     // The steps of the version table for `version`, from the preparation on.
     void UpgradeFormat(uint16_t version);
     smart_ptr<I_SchemaStorable> AsSchemaStorable();

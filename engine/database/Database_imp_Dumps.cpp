@@ -18,7 +18,8 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrDumpFormat = 0xA502; // ERR_FEATURE_NOT_SUPPORTED_DUMP_FORMAT
+constexpr uint32_t kErrDumpFormat = 0xA502;          // ERR_FEATURE_NOT_SUPPORTED_DUMP_FORMAT
+constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
 constexpr uint8_t kXmlDumpKind = 2;
 constexpr uint32_t kIteratorKind = 1;
 
@@ -82,10 +83,17 @@ template <class Work> void WithFile(const smart_ptr<I_File>& file, Work work)
 
 } // namespace
 
+void Database_imp::RefuseNullArgument(const I_Unknown* argument, const char* what)
+{
+    if (!argument)
+        throw xInternalError(kErrInvalidParameter, what);
+}
+
 void Database_imp::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
                         const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseNullArgument(target.get(), "Dump: location");
     RefuseUnlessOpen();
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     const smart_ptr<I_DatabaseEx> self = AsDatabaseEx();
@@ -97,6 +105,7 @@ void Database_imp::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> da
                             const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseNullArgument(dump.get(), "LoadDump: dump location");
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     if (!get_Location())
         put_Location(database);
@@ -111,6 +120,8 @@ void Database_imp::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> t
                              bool formatted, OS_Type lineEnds, const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseNullArgument(table.get(), "DumpTable: table");
+    RefuseNullArgument(target.get(), "DumpTable: location");
     RefuseUnlessOpen();
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     WithFile(OpenDumpFile(target, true), [&](const smart_ptr<I_FileIterator>& file)
@@ -121,6 +132,8 @@ void Database_imp::LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Locatio
                                  const char* encoding)
 {
     CheckXmlKind(kind);
+    RefuseNullArgument(table.get(), "LoadDumpTable: table");
+    RefuseNullArgument(dump.get(), "LoadDumpTable: dump location");
     const XmlDumpFunctions& dumps = RegisteredXmlDumps();
     WithFile(OpenDumpFile(dump, false),
              [&](const smart_ptr<I_FileIterator>& file) { dumps.loadTable(table, file, NonNull(encoding)); });

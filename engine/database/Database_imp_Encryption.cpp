@@ -69,6 +69,18 @@ void Database_imp::ChangeEncryptionKey(smart_ptr<EncryptionKey> oldKey, smart_pt
     Encryptable_Imp::ChangeEncryptionKey(oldKey, newKey);
 }
 
+void Database_imp::TakeOverEncryption(Database_imp& source)
+{
+    RefuseUnlessOpen();
+    if (source.get_EncryptionRoot() && source.get_IsEncrypted())
+        ApplyEncryptionAttributes(static_cast<I_EncryptableEx*>(&source));
+    if (source.get_IsStructureEncrypted())
+    {
+        RewriteStructure(source.mStructureEncryptor, source.mStructureDecryptor);
+        RecordStructureCiphers();
+    }
+}
+
 // ---- Structure ----
 
 void Database_imp::EncryptStructure(smart_ptr<EncryptionKey> key)
@@ -104,6 +116,11 @@ void Database_imp::ChangeStructureEncryptionKey(smart_ptr<EncryptionKey> oldKey,
         CreateEncryptorsFromKey(newKey, encryptor, decryptor);
         RewriteStructure(encryptor, decryptor);
     }
+    RecordStructureCiphers();
+}
+
+void Database_imp::RecordStructureCiphers()
+{
     WriteStructureHeader();
     // The tables' data is under the new pair already; they and their fields take the
     // new decryptor without a second rewrite.

@@ -75,10 +75,10 @@ smart_ptr<I_Localizable> LocalizableOf(I_Unknown* object)
 }
 
 // The engine database behind the interface: its views, triggers and procedures are
-// reached by position only there.
-const Database_imp& EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
+// reached by position only there, and its ciphers are handed over there.
+Database_imp& EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
 {
-    const Database_imp* engine = dynamic_cast<const Database_imp*>(database.get());
+    Database_imp* engine = dynamic_cast<Database_imp*>(database.get());
     if (!engine)
         throw xInternalError(kErrInternalInvalidParameter, "CloneDB");
     return *engine;
@@ -405,6 +405,15 @@ smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, 
             to->put_StorageEncoding(encoding);
     }
     Db(target).Create();
+    try
+    {
+        EngineDatabase(target).TakeOverEncryption(EngineDatabase(source));
+    }
+    catch (...)
+    {
+        Discard(target);
+        throw;
+    }
     return target;
 }
 

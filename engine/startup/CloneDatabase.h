@@ -47,7 +47,9 @@ void CloneDB(smart_ptr<I_Location> source, smart_ptr<I_Location> target, bool co
 
 // A new database at `location`, made through pCreateDatabaseExFactory with the
 // source's segment size, mode and storage encoding (an encoding whose name ends in
-// "BE" is not taken: the new database keeps its default), then created. Refused
+// "BE" is not taken: the new database keeps its default), then created and put under
+// the source's data and structure ciphers when the source is encrypted, so that the
+// copy opens with the same keys and no record reaches its files in plain. Refused
 // before anything is made or deleted, each with the path: a location that names no
 // file (an empty path, or one ending in a folder delimiter) with xDBError
 // ERR_DB_LOCATION (0x51501); one in a folder that does not exist with xOSFileError

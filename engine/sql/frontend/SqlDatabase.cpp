@@ -232,6 +232,7 @@ void SqlDatabase::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData dat
         Database_imp::Dump(target, kind, data, formatted, lineEnds, encoding);
         return;
     }
+    RefuseNullArgument(target.get(), "Dump: location");
     RefuseUnlessOpen();
     const smart_ptr<Dumper_SQL> dumper(
         new Dumper_SQL(target, smart_ptr<I_SqlDatabase>(this), data, String(encoding ? encoding : "")));
@@ -246,6 +247,8 @@ void SqlDatabase::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> ta
         Database_imp::DumpTable(table, target, kind, data, formatted, lineEnds, encoding);
         return;
     }
+    RefuseNullArgument(table.get(), "DumpTable: table");
+    RefuseNullArgument(target.get(), "DumpTable: location");
     RefuseUnlessOpen();
     const smart_ptr<Dumper_SQL> dumper(new Dumper_SQL(target, table, data, String(encoding ? encoding : "")));
     RunAndDestroy(smart_ptr<I_Task>(new Task_SqlDumper(dumper)));
@@ -259,6 +262,7 @@ void SqlDatabase::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> dat
         Database_imp::LoadDump(dump, database, kind, encoding);
         return;
     }
+    RefuseNullArgument(dump.get(), "LoadDump: dump location");
     if (!get_Location())
         put_Location(database);
     LoadSqlDump(dump, encoding);
@@ -272,6 +276,8 @@ void SqlDatabase::LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location
         Database_imp::LoadDumpTable(table, dump, kind, encoding);
         return;
     }
+    RefuseNullArgument(table.get(), "LoadDumpTable: table");
+    RefuseNullArgument(dump.get(), "LoadDumpTable: dump location");
     LoadSqlDump(dump, encoding);
 }
 

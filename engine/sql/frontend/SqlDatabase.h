@@ -96,8 +96,9 @@ public:
     // (opens it when it is closed), loads and flushes; LoadDumpTable does the same
     // without the location, since the dump names its own tables. A command of the
     // dump that fails is logged and skipped, and a last warning line gives the
-    // numbers of commands executed and failed. A dump of a closed database is refused
-    // in every kind, as the database refuses it, before any file is made.
+    // numbers of commands executed and failed. Every kind checks its arguments as the
+    // database does: a null table or location, and a dump of a closed database, are
+    // refused before any file is touched.
     void Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
               const char* encoding) override;
     void DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,

@@ -5,6 +5,7 @@
 // schema without rows, and a path that already holds a database is refused and left
 // as it was.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/object/EncryptionKey.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_TypedFields.h"
@@ -44,6 +46,7 @@ constexpr uint32_t kParserError = 0x71000;
 constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;
 constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
+constexpr uint32_t kErrWrongEncryptionKey = 0x61502;
 constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
 constexpr auto kLock = static_cast<zsql::ELockType>(1);
 constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
@@ -215,6 +218,43 @@ protected:
         return out;
     }
 
+    static smart_ptr<EncryptionKey> Key(const char* text)
+    {
+        return text ? smart_ptr<EncryptionKey>(new EncryptionKey(reinterpret_cast<const uint8_t*>(text),
+                                                                 static_cast<uint32_t>(std::strlen(text))))
+                    : smart_ptr<EncryptionKey>();
+    }
+
+    // The database at `name` opened with the keys given (none for null), or null with
+    // the error of its Open.
+    smart_ptr<zsql::SqlDatabase> OpenWithKeys(const char* name, const char* dataKey, const char* structureKey,
+                                              test::ThrownError& error)
+    {
+        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
+        smart_ptr<zsql::SqlDatabase> database(dynamic_cast<zsql::SqlDatabase*>(made.get()));
+        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf(name).c_str())));
+        database->UseEncryptionKey(Key(dataKey));
+        database->UseStructureEncryptionKey(Key(structureKey));
+        error = ErrorOf([&] { database->Open(); });
+        if (error.code != 0)
+            return nullptr;
+        mOpened.push_back(database);
+        return database;
+    }
+
+    // Whether any file of the folder whose name starts with `prefix` holds `text` as
+    // it would be stored in plain (UTF-16, little-endian here).
+    bool FilesHoldInPlain(const std::string& prefix, const std::u16string& text) const
+    {
+        std::string bytes;
+        for (const char16_t c : text)
+            bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        for (const std::string& file : FilesOfFolder())
+            if (file.rfind(prefix, 0) == 0 && file.find(bytes) != std::string::npos)
+                return true;
+        return false;
+    }
+
     smart_ptr<zsql::SqlDatabase> mDatabase;
     std::vector<smart_ptr<zsql::SqlDatabase>> mOpened;
 };
@@ -354,6 +394,55 @@ TEST_F(CloneStatementTest, ATargetThatNamesNoDatabaseFileOrLiesInAMissingFolderI
     EXPECT_EQ(names(fs::current_path(), true), here);
     EXPECT_TRUE(names(PathOf("sub"), false).empty());
     EXPECT_EQ(names(PathOf(""), false), scratch);
+}
+
+TEST_F(CloneStatementTest, TheCloneOfAnEncryptedDatabaseIsEncryptedWithTheSameKeys)
+{
+    const std::vector<std::u16string> answers = Answers(*mDatabase);
+    const struct
+    {
+        const char* copy;
+        const char* dataKey;
+        const char* structureKey;
+    } cases[] = {
+        {"plain.zdb", nullptr, nullptr},
+        {"data.zdb", "secret", nullptr},
+        {"frame.zdb", nullptr, "frame"},
+        {"both.zdb", "secret", "frame"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.copy);
+        if (c.dataKey)
+            mDatabase->Encrypt(Key(c.dataKey));
+        if (c.structureKey)
+            mDatabase->EncryptStructure(Key(c.structureKey));
+        Execute("CLONE DATABASE TO '" + PathOf(c.copy) + "'");
+        if (c.dataKey)
+            mDatabase->Decrypt(Key(c.dataKey));
+        if (c.structureKey)
+            mDatabase->DecryptStructure(Key(c.structureKey));
+
+        const std::string stem = std::string(c.copy).substr(0, std::string(c.copy).find('.'));
+        EXPECT_EQ(FilesHoldInPlain(stem + ".", u"Чайка"), c.dataKey == nullptr);
+        test::ThrownError error;
+        if (c.dataKey)
+        {
+            EXPECT_FALSE(OpenWithKeys(c.copy, nullptr, c.structureKey, error));
+            EXPECT_EQ(error.code, kErrWrongEncryptionKey) << "without the data key";
+        }
+        if (c.structureKey)
+        {
+            EXPECT_FALSE(OpenWithKeys(c.copy, c.dataKey, nullptr, error));
+            EXPECT_EQ(error.code, kErrWrongEncryptionKey) << "without the structure key";
+        }
+        const smart_ptr<zsql::SqlDatabase> copy = OpenWithKeys(c.copy, c.dataKey, c.structureKey, error);
+        ASSERT_TRUE(copy) << std::hex << error.code;
+        EXPECT_EQ(copy->get_IsEncrypted(), c.dataKey != nullptr);
+        EXPECT_EQ(copy->get_IsStructureEncrypted(), c.structureKey != nullptr);
+        EXPECT_EQ(Answers(*copy), answers);
+        copy->Close();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The dump entries of an SQL database on disk, in both kinds (1 SQL, 2 XML), on a
-// closed database: refused with an error before any dump file is made, and the
+// The dump and load entries of an SQL database on disk, in both kinds (1 SQL, 2 XML),
+// with arguments they cannot work on: a closed database, a null table, a null
+// location. Each is refused with an error before any dump file is made, and the
 // database keeps its records.
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@ using test::ErrorOf;
 using test::Utf8;
 
 constexpr uint32_t kErrFileNotOpen = 0x59505;
+constexpr uint32_t kErrInvalidParameter = 0x99513;
 constexpr OS_Type kUnix = static_cast<OS_Type>(0);
 
 class SqlDatabaseDumpsTest : public test::SqlDumpTest
@@ -37,6 +39,9 @@ protected:
         Run(*mDatabase, "INSERT INTO t (k, s) VALUES (1, 'one')");
         Run(*mDatabase, "INSERT INTO t (k, s) VALUES (2, 'two')");
         mTable = smart_ptr<I_TableEx>(mDatabase->get_TableEx(String("t")));
+        // A dump of the table, for the loads.
+        mDatabase->DumpTable(mTable, Location("t.xml"), 2, kDumpStructureAndData, false, kUnix, "UTF-8");
+        mDatabase->DumpTable(mTable, Location("t.sql"), 1, kDumpStructureAndData, false, kUnix, "UTF-8");
     }
     void TearDown() override
     {
@@ -98,6 +103,38 @@ TEST_F(SqlDatabaseDumpsTest, ADumpOfAClosedDatabaseIsRefusedBeforeAnyFileIsMade)
         std::remove(PathOf("out").c_str());
     }
     EXPECT_EQ(Records(), 2u);
+}
+
+TEST_F(SqlDatabaseDumpsTest, ANullTableOrLocationIsRefusedBeforeAnyFileIsMade)
+{
+    const smart_ptr<I_TableEx> none;
+    const smart_ptr<I_Location> nowhere;
+    const Case cases[] = {
+        {"DumpTable SQL of no table",
+         [&] { mDatabase->DumpTable(none, Location("out"), 1, kDumpStructureAndData, false, kUnix, ""); }},
+        {"DumpTable XML of no table",
+         [&] { mDatabase->DumpTable(none, Location("out"), 2, kDumpStructureAndData, false, kUnix, ""); }},
+        {"LoadDumpTable SQL into no table", [&] { mDatabase->LoadDumpTable(none, Location("t.sql"), 1, "UTF-8"); }},
+        {"LoadDumpTable XML into no table", [&] { mDatabase->LoadDumpTable(none, Location("t.xml"), 2, "UTF-8"); }},
+        {"DumpTable SQL to nowhere",
+         [&] { mDatabase->DumpTable(mTable, nowhere, 1, kDumpStructureAndData, false, kUnix, ""); }},
+        {"DumpTable XML to nowhere",
+         [&] { mDatabase->DumpTable(mTable, nowhere, 2, kDumpStructureAndData, false, kUnix, ""); }},
+        {"Dump SQL to nowhere", [&] { mDatabase->Dump(nowhere, 1, kDumpStructureAndData, false, kUnix, ""); }},
+        {"Dump XML to nowhere", [&] { mDatabase->Dump(nowhere, 2, kDumpStructureAndData, false, kUnix, ""); }},
+        {"LoadDumpTable SQL from nowhere", [&] { mDatabase->LoadDumpTable(mTable, nowhere, 1, "UTF-8"); }},
+        {"LoadDumpTable XML from nowhere", [&] { mDatabase->LoadDumpTable(mTable, nowhere, 2, "UTF-8"); }},
+        {"LoadDump SQL from nowhere", [&] { mDatabase->LoadDump(nowhere, Location("shop"), 1, "UTF-8"); }},
+        {"LoadDump XML from nowhere", [&] { mDatabase->LoadDump(nowhere, Location("shop"), 2, "UTF-8"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.call).code, kErrInvalidParameter);
+        EXPECT_FALSE(Exists("out"));
+        std::remove(PathOf("out").c_str());
+        EXPECT_EQ(Records(), 2u);
+    }
 }
 
 } // namespace
