@@ -75,7 +75,7 @@ smart_ptr<I_Localizable> LocalizableOf(I_Unknown* object)
 }
 
 // The engine database behind the interface: its views, triggers and procedures are
-// reached by position only there.
+// reached by position only there, and its ciphers are handed over there.
 Database_imp& EngineDatabase(const smart_ptr<I_DatabaseEx>& database)
 {
     Database_imp* engine = dynamic_cast<Database_imp*>(database.get());
