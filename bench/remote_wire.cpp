@@ -46,8 +46,10 @@ using qmx::test::EngineServerProcess;
 constexpr int32_t kRows = 10000;
 // The rows of one batch and of one multi-row INSERT.
 constexpr uint32_t kBatch = 1000;
-// The calls on the relayed connection whose round trips and bytes a row reports.
+// The calls on the relayed connection whose round trips and bytes a row reports
+// (batches: fewer, as each takes as long as many single calls).
 constexpr int kCountedCalls = 20;
+constexpr int kCountedBatches = 4;
 
 const char* const kInsert = "INSERT INTO n (id, k) VALUES (?, ?)";
 const char* const kLookup = "SELECT id, k FROM n WHERE id = ?";
@@ -100,18 +102,17 @@ struct Wire
         }
     }
 
-    // Runs `call` on the relayed connection once unseen, then kCountedCalls times.
-    template <class Call> CallShape Measure(Call call)
+    // Runs `call` on the relayed connection once unseen, then `count` times counted.
+    template <class Call> CallShape Measure(Call call, int count)
     {
         call(*counted);
         const uint64_t trips = relay->get_RoundTrips();
         const uint64_t requests = relay->get_ClientBytes();
         const uint64_t answers = relay->get_ServerBytes();
-        for (int i = 0; i < kCountedCalls; ++i)
+        for (int i = 0; i < count; ++i)
             call(*counted);
-        return {double(relay->get_RoundTrips() - trips) / kCountedCalls,
-                double(relay->get_ClientBytes() - requests) / kCountedCalls,
-                double(relay->get_ServerBytes() - answers) / kCountedCalls};
+        return {double(relay->get_RoundTrips() - trips) / count, double(relay->get_ClientBytes() - requests) / count,
+                double(relay->get_ServerBytes() - answers) / count};
     }
 
     std::unique_ptr<EngineServerProcess> server;
@@ -197,15 +198,18 @@ CallShape MeasureShape(Wire& wire, Call call)
     switch (call)
     {
     case Call::kInsert:
-        return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { InsertCall(database, values); });
+        return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { InsertCall(database, values); },
+                            kCountedCalls);
     case Call::kBatch:
-        return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { BatchCall(database, NextBatch()); });
+        return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { BatchCall(database, NextBatch()); },
+                            kCountedBatches);
     case Call::kLookup:
         break;
     }
     zk_host::Values key;
     key.Long(0);
-    return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { LookupCall(database, key, id++ % kRows + 1); });
+    return wire.Measure([&](qmx::zsql::I_SqlDatabase& database) { LookupCall(database, key, id++ % kRows + 1); },
+                        kCountedCalls);
 }
 
 const CallShape& PlainShape(Call call)

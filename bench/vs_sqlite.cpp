@@ -164,7 +164,10 @@ public:
         std::printf("Ratio: engine / SQLite, medians, lower is better. \"fair\": SQLite set up to do the same work "
                     "as the engine (the pair the goals are measured on); \"before\": SQLite as the table paired "
                     "the work before, where that differs (\"=\": the same). The note [n] of each row says what "
-                    "both do.\n\n");
+                    "both do. The SQL works' SQLite sides have a page cache of 128 MiB, case_sensitive_like=ON, k "
+                    "as the INTEGER PRIMARY KEY and an index on s; locking_mode=EXCLUSIVE locks the file once for "
+                    "the connection's life, as an open database of the engine owns its files, where the default "
+                    "locking takes and drops the lock around every statement outside a transaction.\n\n");
         std::printf("| work | note | engine ms (min / median) | SQLite fair ms (min / median) | ratio | SQLite before "
                     "ms (min / median) | ratio before | LMDB ms (min / median) | ratio to LMDB |\n"
                     "|---|---|---|---|---|---|---|---|---|\n");

@@ -927,29 +927,20 @@ std::vector<int32_t> ScalingKeys(uint32_t rows)
 // What the fair pair's SQLite does with s and its file.
 std::string FairSettings(bool onDisk)
 {
-    std::string settings = std::string("s declared COLLATE ") + kTextCollationName +
-                           " (the engine's collation of s: " + Describe(EngineColumnCollation()) + ")";
-    if (onDisk)
-        settings += ", locking_mode=EXCLUSIVE (the file locked once for the connection's life, as an open database "
-                    "of the engine owns its files)";
-    return settings;
+    return std::string("s COLLATE ") + kTextCollationName + " (" + Describe(EngineColumnCollation()) +
+           ", as the engine's s)" + (onDisk ? ", locking_mode=EXCLUSIVE" : "");
 }
 
 std::string BeforeSettings(bool onDisk)
 {
-    std::string settings = "s BINARY (byte comparison)";
-    if (onDisk)
-        settings += ", SQLite's default locking (the file locked and unlocked around every statement outside a "
-                    "transaction)";
-    return settings;
+    return std::string("s BINARY") + (onDisk ? ", the default locking" : "");
 }
 
 // The note of a work: what both sides do, then what each SQLite does beyond it.
 std::string Note(bool onDisk, const std::string& work, const std::string& fair = "", const std::string& before = "")
 {
     return std::string(onDisk ? "Disk" : "Memory") + ": " + work + " Fair: " + (fair.empty() ? "" : fair + "; ") +
-           FairSettings(onDisk) + ". Before: " + (before.empty() ? "" : before + "; ") + BeforeSettings(onDisk) +
-           ". Both SQLite sides: page cache 128 MiB, case_sensitive_like=ON, k the INTEGER PRIMARY KEY, an index on s.";
+           FairSettings(onDisk) + ". Before: " + (before.empty() ? "" : before + "; ") + BeforeSettings(onDisk) + ".";
 }
 
 const char* const kBoundStatements =
@@ -1090,8 +1081,7 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
             addRead(query.name, [sql](EngineDb& db) { return EngineQuery(db, sql); },
                     [fairSql](SqliteDb& db) { return SqliteQuery(db, fairSql, Preparing::kEachTime); },
                     [sql](SqliteDb& db) { return SqliteQuery(db, sql, Preparing::kOnce); },
-                    Note(onDisk, std::string(kTextWhole) + " The engine's text: \"" + sql + "\".", fairWhat,
-                         beforeWhat));
+                    Note(onDisk, kTextWhole, fairWhat, beforeWhat));
         }
         if (onDisk)
         {
