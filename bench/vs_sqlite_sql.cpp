@@ -946,8 +946,8 @@ std::string Note(bool onDisk, const std::string& work, const std::string& fair =
 const char* const kBoundStatements =
     "statements with bound values: the engine runs the SQL text with bound values (it keeps the text's plan), SQLite "
     "the same statement prepared once, then bound and stepped again.";
-const char* const kLoad = "inserts timed up to the end of the load (the engine's flush, SQLite's commit of its one "
-                          "transaction, without journal: journal_mode=OFF, synchronous=OFF).";
+const char* const kLoad = "Timed up to the end of the load: the engine's flush, SQLite's commit of its one "
+                          "transaction, without journal (journal_mode=OFF, synchronous=OFF).";
 const char* const kTextWhole = "a text without bound values, the engine taking it whole in every run.";
 const char* const kPrepareEach = "SQLite prepares, steps and finalizes the text in every run, as sqlite3_exec does";
 const char* const kPreparedOnce = "the statement prepared once, before the time, and stepped again";
@@ -1275,8 +1275,10 @@ std::vector<Figure> MeasureSqlFootprints(const Options& options)
         const Footprint sqlite = sqliteFootprint(FairSetup(onDisk));
         const Footprint before = sqliteFootprint({});
         const std::string place = onDisk ? "disk: " : "memory: ";
-        const std::string pairing = Note(onDisk, std::string("each side in a process of its own: the load (") +
-                                                     kLoad + ") and 100,000 prepared look-ups.");
+        const std::string pairing =
+            Note(onDisk, "each side in a process of its own loads the rows with prepared INSERTs and answers 100,000 "
+                         "prepared look-ups; SQLite loads in one transaction without journal (journal_mode=OFF, "
+                         "synchronous=OFF).");
         if (onDisk)
             figures.push_back(
                 {place + "files after the load", "MiB", engine.fileMiB, sqlite.fileMiB, before.fileMiB, pairing});
