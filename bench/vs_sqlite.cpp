@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -108,6 +110,8 @@ struct Summary
 {
     double min;
     double median;
+    // False for a side that the work does not have.
+    bool ran = true;
 };
 
 // NaN for both when a run failed.
@@ -141,55 +145,126 @@ std::string Ratio(double ratio)
     return text;
 }
 
+// The CSV form of a text: quoted, its quotes doubled.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The table in Markdown on stdout, and as CSV. Every row names the footnote that
+// says what its SQLite sides do; the footnotes follow the table.
 class Report
 {
 public:
     explicit Report(const char* csvPath) : mCsv(std::fopen(csvPath, "w"))
     {
-        std::printf("| work | engine ms (min / median) | SQLite ms (min / median) | ratio | LMDB ms (min / median) | "
-                    "ratio to LMDB |\n|---|---|---|---|---|---|\n");
+        std::printf("Ratio: engine / SQLite, medians, lower is better. \"fair\": SQLite set up to do the same work "
+                    "as the engine (the pair the goals are measured on); \"before\": SQLite as the table paired "
+                    "the work before, where that differs (\"=\": the same). The note [n] of each row says what "
+                    "both do. The SQL works' SQLite sides have a page cache of 128 MiB, case_sensitive_like=ON, k "
+                    "as the INTEGER PRIMARY KEY and an index on s; locking_mode=EXCLUSIVE locks the file once for "
+                    "the connection's life, as an open database of the engine owns its files, where the default "
+                    "locking takes and drops the lock around every statement outside a transaction.\n\n");
+        std::printf("| work | note | engine ms (min / median) | SQLite fair ms (min / median) | ratio | SQLite before "
+                    "ms (min / median) | ratio before | LMDB ms (min / median) | ratio to LMDB |\n"
+                    "|---|---|---|---|---|---|---|---|---|\n");
         if (mCsv)
-            std::fprintf(mCsv, "work,engine_min_ms,engine_median_ms,sqlite_min_ms,sqlite_median_ms,ratio,lmdb_min_ms,"
-                               "lmdb_median_ms,lmdb_ratio\n");
+            std::fprintf(mCsv, "work,note,engine_min_ms,engine_median_ms,sqlite_min_ms,sqlite_median_ms,ratio,"
+                               "sqlite_before_min_ms,sqlite_before_median_ms,ratio_before,lmdb_min_ms,"
+                               "lmdb_median_ms,lmdb_ratio,pairing\n");
     }
     ~Report()
     {
+        PrintNotes();
         if (mCsv)
             std::fclose(mCsv);
     }
 
-    // `lmdb` is NaN for a work that LMDB does not run.
-    void Add(const std::string& name, Summary engine, Summary sqlite, uint32_t statements, Summary lmdb = {NAN, NAN})
+    // `before` and `lmdb` are NaN for a work that has no such side.
+    void Add(const std::string& name, const std::string& pairing, Summary engine, Summary sqlite, Summary before,
+             Summary lmdb, uint32_t statements)
     {
-        const double ratio = engine.median / sqlite.median;
-        const bool third = !std::isnan(lmdb.median);
-        const std::string lmdbText =
-            third ? Milliseconds(lmdb, statements) + " | " + Ratio(engine.median / lmdb.median) : " | ";
-        std::printf("| %s | %s | %s | %.2f | %s |\n", name.c_str(), Milliseconds(engine, statements).c_str(),
-                    Milliseconds(sqlite, statements).c_str(), ratio, lmdbText.c_str());
+        const uint32_t note = NoteOf(pairing);
+        std::printf("| %s | [%u] | %s | %s | %.2f | %s | %s |\n", name.c_str(), note,
+                    Milliseconds(engine, statements).c_str(), Milliseconds(sqlite, statements).c_str(),
+                    engine.median / sqlite.median, Beside(engine, before, statements, "=").c_str(),
+                    Beside(engine, lmdb, statements, "").c_str());
         std::fflush(stdout);
         if (mCsv)
-        {
-            std::fprintf(mCsv, "\"%s\",%.3f,%.3f,%.3f,%.3f,%.3f,", name.c_str(), engine.min * 1e3, engine.median * 1e3,
-                         sqlite.min * 1e3, sqlite.median * 1e3, ratio);
-            if (third)
-                std::fprintf(mCsv, "%.3f,%.3f,%.3f\n", lmdb.min * 1e3, lmdb.median * 1e3, engine.median / lmdb.median);
-            else
-                std::fprintf(mCsv, ",,\n");
-        }
+            std::fprintf(mCsv, "%s,%u,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%s\n", Quoted(name).c_str(), note,
+                         engine.min * 1e3, engine.median * 1e3, sqlite.min * 1e3, sqlite.median * 1e3,
+                         engine.median / sqlite.median, CsvBeside(engine, before).c_str(),
+                         CsvBeside(engine, lmdb).c_str(), Quoted(pairing).c_str());
     }
 
     void Add(const Figure& figure)
     {
-        std::printf("| %s | %.1f %s | %.1f %s | %.2f |  |  |\n", figure.name.c_str(), figure.engine,
-                    figure.unit.c_str(), figure.sqlite, figure.unit.c_str(), figure.engine / figure.sqlite);
+        const uint32_t note = NoteOf(figure.pairing);
+        const bool before = !std::isnan(figure.sqliteBefore);
+        char beside[96] = "= | ";
+        if (before)
+            std::snprintf(beside, sizeof beside, "%.1f %s | %.2f", figure.sqliteBefore, figure.unit.c_str(),
+                          figure.engine / figure.sqliteBefore);
+        std::printf("| %s | [%u] | %.1f %s | %.1f %s | %.2f | %s |  |  |\n", figure.name.c_str(), note,
+                    figure.engine, figure.unit.c_str(), figure.sqlite, figure.unit.c_str(),
+                    figure.engine / figure.sqlite, beside);
         if (mCsv)
-            std::fprintf(mCsv, "\"%s (%s)\",%.3f,%.3f,%.3f,%.3f,%.3f,,,\n", figure.name.c_str(), figure.unit.c_str(),
-                         figure.engine, figure.engine, figure.sqlite, figure.sqlite, figure.engine / figure.sqlite);
+        {
+            std::fprintf(mCsv, "%s,%u,%.3f,%.3f,%.3f,%.3f,%.3f,", Quoted(figure.name + " (" + figure.unit + ")").c_str(),
+                         note, figure.engine, figure.engine, figure.sqlite, figure.sqlite,
+                         figure.engine / figure.sqlite);
+            if (before)
+                std::fprintf(mCsv, "%.3f,%.3f,%.3f,", figure.sqliteBefore, figure.sqliteBefore,
+                             figure.engine / figure.sqliteBefore);
+            else
+                std::fprintf(mCsv, ",,,");
+            std::fprintf(mCsv, ",,,%s\n", Quoted(figure.pairing).c_str());
+        }
     }
 
 private:
+    // The note's number, counted from 1 in the order the pairings first come.
+    uint32_t NoteOf(const std::string& pairing)
+    {
+        for (size_t i = 0; i < mNotes.size(); ++i)
+            if (mNotes[i] == pairing)
+                return uint32_t(i + 1);
+        mNotes.push_back(pairing);
+        return uint32_t(mNotes.size());
+    }
+
+    void PrintNotes() const
+    {
+        std::printf("\n");
+        for (size_t i = 0; i < mNotes.size(); ++i)
+            std::printf("[%zu] %s\n", i + 1, mNotes[i].c_str());
+        std::fflush(stdout);
+    }
+
+    // The time of a further side and the engine's ratio to it; `absent` and nothing
+    // for a side that the work does not have.
+    static std::string Beside(Summary engine, Summary side, uint32_t statements, const char* absent)
+    {
+        if (!side.ran)
+            return std::string(absent) + " | ";
+        return Milliseconds(side, statements) + " | " + Ratio(engine.median / side.median);
+    }
+
+    static std::string CsvBeside(Summary engine, Summary side)
+    {
+        if (!side.ran)
+            return ",,";
+        char text[96];
+        std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f", side.min * 1e3, side.median * 1e3,
+                      engine.median / side.median);
+        return text;
+    }
+
     FILE* mCsv;
+    std::vector<std::string> mNotes;
 };
 
 bool Matches(const std::string& name, const char* filter)
@@ -207,37 +282,52 @@ bool Agrees(const Work& work, const Timed& engine, const Timed& other, const cha
     return false;
 }
 
+// One side's times over the runs, and whether it found what the engine found.
+class Side
+{
+public:
+    Side(const char* name, std::function<Timed()> run) : mName(name), mRun(std::move(run)) {}
+
+    // Nothing for a side that the work does not have.
+    void Run() { mLast = mRun ? mRun() : Timed(); }
+    bool Agrees(const Work& work, const Timed& engine) const { return !mRun || vs::Agrees(work, engine, mLast, mName); }
+    void Record() { mTimes.push_back(mLast.seconds); }
+    Summary get_Summary() const { return mRun ? Summarise(mTimes) : Summary{NAN, NAN, false}; }
+
+private:
+    const char* mName;
+    std::function<Timed()> mRun;
+    Timed mLast;
+    std::vector<double> mTimes;
+};
+
 // Runs the work on every side, the engine first in every other run and last in the
 // others; false when the sides found different things.
 bool RunWork(const Work& work, uint32_t runs, Report& report)
 {
     std::vector<double> engineTimes;
-    std::vector<double> sqliteTimes;
-    std::vector<double> lmdbTimes;
+    Side sqlite("SQLite", work.sqlite);
+    Side before("SQLite as before", work.sqliteBefore);
+    Side lmdb("LMDB", work.lmdb);
     bool agreed = true;
     for (uint32_t run = 0; run < runs; ++run)
     {
         Timed engine;
-        Timed sqlite;
-        Timed lmdb;
         if (run % 2 == 0)
             engine = work.engine();
-        sqlite = work.sqlite();
-        if (work.lmdb)
-            lmdb = work.lmdb();
+        for (Side* side : {&sqlite, &before, &lmdb})
+            side->Run();
         if (run % 2 != 0)
             engine = work.engine();
         engineTimes.push_back(engine.seconds);
-        sqliteTimes.push_back(sqlite.seconds);
-        agreed = Agrees(work, engine, sqlite, "SQLite") && agreed;
-        if (work.lmdb)
+        for (Side* side : {&sqlite, &before, &lmdb})
         {
-            lmdbTimes.push_back(lmdb.seconds);
-            agreed = Agrees(work, engine, lmdb, "LMDB") && agreed;
+            side->Record();
+            agreed = side->Agrees(work, engine) && agreed;
         }
     }
-    report.Add(work.name, Summarise(engineTimes), Summarise(sqliteTimes), work.statements,
-               work.lmdb ? Summarise(lmdbTimes) : Summary{NAN, NAN});
+    report.Add(work.name, work.pairing, Summarise(engineTimes), sqlite.get_Summary(), before.get_Summary(),
+               lmdb.get_Summary(), work.statements);
     return agreed;
 }
 

@@ -1,12 +1,21 @@
 // The works that vs_sqlite runs on this engine and on SQLite, and what they share:
-// the clock, temporary folders, the keys and texts of the rows, and the list of
-// works each family adds.
+// the clock, temporary folders, the keys and texts of the rows, the collation of
+// the engine's text columns as SQLite's collation, and the list of works each
+// family adds.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+struct sqlite3;
+
+namespace qmx
+{
+class I_Localizable;
+}
 
 namespace vs
 {
@@ -52,6 +61,10 @@ struct Timed
     uint64_t found = 0;
 };
 
+// Each work pairs the engine with SQLite set up to do the same work (the fair pair,
+// which the goals are measured on); where the table paired it before with SQLite
+// doing less or other work, that SQLite runs beside it (`sqliteBefore`).
+// `pairing` says what both SQLite sides do; the table gives it as a footnote.
 struct Work
 {
     std::string name;
@@ -64,6 +77,9 @@ struct Work
     uint32_t statements = 0;
     // A third side on some index works: LMDB's B+tree doing the same (none: empty).
     std::function<Timed()> lmdb = nullptr;
+    // SQLite as the table paired the work before (none: the pair was fair already).
+    std::function<Timed()> sqliteBefore = nullptr;
+    std::string pairing = {};
 };
 
 // A figure beside the times: the two sides' values of one measure.
@@ -73,7 +89,29 @@ struct Figure
     std::string unit;
     double engine;
     double sqlite;
+    // SQLite as the table paired the figure before; NaN where that is the same.
+    double sqliteBefore = NAN;
+    std::string pairing = {};
 };
+
+// The collation of an engine's text column: its locale and the values of its
+// collator's attributes (ICU's numbers, by ICU's attribute numbers).
+struct TextCollation
+{
+    std::string locale;
+    std::vector<int32_t> attributes;
+};
+
+// The collation that the settings' collator applies.
+TextCollation CollationOf(const qmx::I_Localizable& settings);
+// "locale en_US_POSIX, strength 2 (ICU's tertiary)".
+std::string Describe(const TextCollation& collation);
+// The SQLite collation of that name compares as the engine's column does: an ICU
+// collator of the same locale and attributes, ucol_strcollUTF8 over SQLite's UTF-8
+// text (the same comparison as ucol_strcoll over the engine's UTF-16, without a
+// conversion that the engine does not make). Exits when SQLite or ICU refuses.
+extern const char* const kTextCollationName;
+void RegisterTextCollation(sqlite3* db, const TextCollation& collation);
 
 // The works on single indexes, below the SQL layer.
 void AddIndexWorks(const Options& options, std::vector<Work>& works);

@@ -5,6 +5,11 @@
 // and a cache of the same size. Inserts are timed up to the flush (the commit);
 // look-ups and scans on a built index.
 //
+// The string index orders its texts by the collation of its base value (the
+// process's default text settings, as a column of a new database has them): in the
+// fair pair SQLite's key column is declared with the same ICU collator; the pair
+// before compared the texts byte by byte (BINARY) and runs beside it.
+//
 // The unique-key inserts and point look-ups also run on LMDB (when the build found
 // it), the B+tree most embedded stores are measured against: one database of 4-byte
 // integer keys (MDB_INTEGERKEY) to 4-byte RecIDs in a file of the same folder,
@@ -27,6 +32,7 @@
 #include "base/io/I_Location.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/Range.h"
+#include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "bench/vs_sqlite.h"
@@ -157,10 +163,18 @@ void Check(int rc, sqlite3* db, const char* what)
     }
 }
 
+// The collation of the engine's texts that have no column: the process's defaults.
+const vs::TextCollation& DefaultCollation()
+{
+    static const vs::TextCollation collation = vs::CollationOf(*qmx::GetLocalizableSys());
+    return collation;
+}
+
 class SqliteSide
 {
 public:
-    explicit SqliteSide(bool onDisk) : mOnDisk(onDisk), mFolder(onDisk) {}
+    // `collated`: a text key column ordered by the engine's collation, else BINARY.
+    SqliteSide(bool onDisk, bool collated) : mOnDisk(onDisk), mCollated(collated), mFolder(onDisk) {}
     ~SqliteSide() { Drop(); }
 
     // A new database with table t(k, id) keyed by `key`; a transaction is open.
@@ -171,11 +185,15 @@ public:
         if (mOnDisk)
             std::remove(path.c_str());
         Check(sqlite3_open(path.c_str(), &mDb), mDb, "open");
+        const bool collated = text && mCollated;
+        if (collated)
+            vs::RegisterTextCollation(mDb, DefaultCollation());
         Exec("PRAGMA journal_mode=OFF");
         Exec("PRAGMA synchronous=OFF");
         Exec(("PRAGMA cache_size=-" + std::to_string(kCacheBytes / 1024)).c_str());
-        Exec((std::string("CREATE TABLE t(k ") + (text ? "TEXT" : "INTEGER") + " NOT NULL, id INTEGER NOT NULL, " +
-              key + ") WITHOUT ROWID")
+        Exec((std::string("CREATE TABLE t(k ") + (text ? "TEXT" : "INTEGER") +
+              (collated ? std::string(" COLLATE ") + vs::kTextCollationName : std::string()) +
+              " NOT NULL, id INTEGER NOT NULL, " + key + ") WITHOUT ROWID")
                  .c_str());
         Exec("BEGIN");
         return mDb;
@@ -214,6 +232,7 @@ private:
     }
 
     bool mOnDisk;
+    bool mCollated;
     TempFolder mFolder;
     sqlite3* mDb = nullptr;
 };
@@ -476,9 +495,9 @@ Timed LmdbRun(Step step, const Keys& keys)
 }
 #endif
 
-Timed SqliteRun(const Shape& shape, Step step, const Keys& keys)
+Timed SqliteRun(const Shape& shape, Step step, const Keys& keys, bool collated)
 {
-    SqliteSide side(shape.onDisk);
+    SqliteSide side(shape.onDisk, collated);
     Timed timed;
     switch (step)
     {
@@ -523,11 +542,28 @@ void AddIndexWorks(const Options& options, std::vector<Work>& works)
         const Shape* shape = item.shape;
         const Step step = item.step;
         works.push_back({item.name, [shape, step, keys] { return EngineRun(*shape, step, *keys); },
-                         [shape, step, keys] { return SqliteRun(*shape, step, *keys); },
+                         [shape, step, keys] { return SqliteRun(*shape, step, *keys, true); },
                          step == Step::kLookups || step == Step::kScans});
+        Work& work = works.back();
+        work.pairing = std::string(shape->onDisk ? "An index in a file of a disk volume" : "An index on a RAM volume") +
+                       " of the engine, timed up to its flush, against SQLite's table WITHOUT ROWID (one B-tree of "
+                       "(value, RecID)), loaded in one transaction with prepared statements, journal_mode=OFF, "
+                       "synchronous=OFF and a cache of 128 MiB, then looked up with a prepared SELECT inside a "
+                       "transaction.";
+        if (shape->text)
+        {
+            work.sqliteBefore = [shape, step, keys] { return SqliteRun(*shape, step, *keys, false); };
+            work.pairing += std::string(" Fair: SQLite's text key declared COLLATE ") + vs::kTextCollationName +
+                            " (the engine's collation of the index: " + vs::Describe(DefaultCollation()) +
+                            "). Before: the text key BINARY (byte comparison).";
+        }
 #ifdef ZK_WITH_LMDB
         if (shape == &kUniqueLong && step != Step::kScans)
-            works.back().lmdb = [step, keys] { return LmdbRun(step, *keys); };
+        {
+            work.lmdb = [step, keys] { return LmdbRun(step, *keys); };
+            work.pairing += " LMDB: 4-byte integer keys (MDB_INTEGERKEY) to 4-byte RecIDs, loaded in one write "
+                            "transaction with MDB_NOSYNC, looked up by mdb_get in one read transaction.";
+        }
 #endif
     }
 }

@@ -4,15 +4,26 @@
 //
 // This engine runs SQL through its SQL database object with bound values (each
 // text is planned once and its plan reused) and, for the second insert, through the
-// table and field interfaces. SQLite runs the same statements prepared once, loads
-// in one transaction with journal_mode=OFF and synchronous=OFF, keeps k as its
-// INTEGER PRIMARY KEY, dt as a day number, and has case_sensitive_like on so that
-// LIKE 'ab%' can use the index on s, as this engine's LIKE is case-sensitive.
+// table and field interfaces. SQLite runs the statements with bound values prepared
+// once, loads in one transaction with journal_mode=OFF and synchronous=OFF, keeps k
+// as its INTEGER PRIMARY KEY, dt as a day number, and has case_sensitive_like on so
+// that LIKE 'ab%' can use the index on s, as this engine's LIKE is case-sensitive.
 // Both sides have a page cache of 128 MiB. A side that fails a work shows the error
 // in place of its time.
 //
+// Each work runs on two SQLite databases. The fair pair, which the goals are
+// measured on, does what the engine does: s ordered by the engine's collation (an
+// ICU collator of the locale and attributes of the engine's column, registered as
+// a SQLite collation), on disk the file locked once for the connection's life
+// (locking_mode=EXCLUSIVE, as an open database of this engine owns its files), and
+// a text without bound values prepared, stepped and finalized in every run (the
+// engine takes such a text whole each time). The pair before, kept beside it, is
+// SQLite as this table had it: s BINARY, the default locking that takes and drops
+// the file lock around every statement, and each text prepared once. The notes of
+// the table say which pair each work has.
+//
 // The loads that flush every 10,000 rows measure what crash safety costs: this
-// engine with its rollback journal (the default) against SQLite in its default
+// engine with its rollback journal (the default) against SQLite in its
 // rollback-journal mode with synchronous=FULL, one transaction per 10,000 rows; and
 // both without (the engine's journal turned off, SQLite with journal_mode=OFF and
 // synchronous=OFF). The syncs figures count each side's fsync calls per flush, the
@@ -28,13 +39,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -49,6 +63,7 @@
 #include "base/object/Enumerations.h"
 #include "base/object/I_Table.h"
 #include "base/object/InterfaceIds.h"
+#include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/I_ValueDate.h"
@@ -490,12 +505,33 @@ const char* CountingVfs()
     return registered ? vfs.zName : nullptr;
 }
 
+// What a SQLite database of the SQL works does beyond its journal. The fair pair's
+// orders s by the engine's collation and, on disk, locks its file once for the
+// connection's life (locking_mode=EXCLUSIVE), as an open database of this engine
+// owns its files; the pair the table had before compared s byte by byte (BINARY)
+// and locked the file around every statement outside a transaction.
+struct SqliteSetup
+{
+    const TextCollation* collation = nullptr; // none: BINARY
+    bool exclusive = false;
+};
+
+// The collation of the engine's column s, read from a table made as the works make
+// it.
+const TextCollation& EngineColumnCollation();
+
+SqliteSetup FairSetup(bool onDisk)
+{
+    return {&EngineColumnCollation(), onDisk};
+}
+
 class SqliteDb
 {
 public:
     // `journaled`: the default rollback journal and synchronous=FULL, with its syncs
     // counted in gSqliteSyncs; else neither journal nor syncs.
-    explicit SqliteDb(bool onDisk, bool journaled = false) : mOnDisk(onDisk), mJournaled(journaled), mFolder(onDisk)
+    SqliteDb(bool onDisk, bool journaled, const SqliteSetup& setup)
+        : mOnDisk(onDisk), mJournaled(journaled), mSetup(setup), mFolder(onDisk)
     {
     }
     ~SqliteDb() { Close(); }
@@ -505,8 +541,10 @@ public:
         Close();
         mFolder.Empty();
         Open();
-        Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, s TEXT NOT NULL, d REAL NOT NULL, dt INTEGER NOT NULL, "
-             "g INTEGER NOT NULL)");
+        Exec((std::string("CREATE TABLE t(k INTEGER PRIMARY KEY, s TEXT NOT NULL") +
+              (mSetup.collation ? std::string(" COLLATE ") + kTextCollationName : std::string()) +
+              ", d REAL NOT NULL, dt INTEGER NOT NULL, g INTEGER NOT NULL)")
+                 .c_str());
         Exec("CREATE INDEX t_s ON t(s)");
     }
 
@@ -517,6 +555,10 @@ public:
         Check(sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                               mJournaled && mOnDisk ? CountingVfs() : nullptr),
               mDb, "open");
+        if (mSetup.collation)
+            RegisterTextCollation(mDb, *mSetup.collation);
+        if (mSetup.exclusive)
+            Exec("PRAGMA locking_mode=EXCLUSIVE");
         Exec(mJournaled ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=OFF");
         Exec(mJournaled ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
         Exec(("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str());
@@ -547,11 +589,13 @@ public:
         return statement;
     }
 
+    sqlite3* get_Connection() const { return mDb; }
     uint64_t get_FileBytes() const { return mFolder.get_FileBytes(); }
 
 private:
     bool mOnDisk;
     bool mJournaled;
+    SqliteSetup mSetup;
     TempFolder mFolder;
     sqlite3* mDb = nullptr;
     std::vector<std::pair<std::string, sqlite3_stmt*>> mStatements;
@@ -602,11 +646,15 @@ uint64_t TextDigest(const unsigned char* text)
 
 // ---------------------------------------------------------------- the works
 
-// Both sides' databases for the read works of one storage, loaded on first use.
+// The engine's and both SQLite databases (the fair pair's and the one before) for
+// the read works of one storage, each loaded on first use.
 class Loaded
 {
 public:
-    Loaded(bool onDisk, uint32_t rows) : mRows(rows), mEngine(onDisk), mSqlite(onDisk) {}
+    Loaded(bool onDisk, uint32_t rows)
+        : mRows(rows), mEngine(onDisk), mSqlite(onDisk, false, FairSetup(onDisk)), mSqliteBefore(onDisk, false, {})
+    {
+    }
 
     EngineDb& Engine()
     {
@@ -618,23 +666,28 @@ public:
         }
         return mEngine;
     }
-    SqliteDb& Sqlite()
-    {
-        if (!mSqliteLoaded)
-        {
-            mSqlite.Create();
-            SqliteLoad(mSqlite, mRows);
-            mSqliteLoaded = true;
-        }
-        return mSqlite;
-    }
+    SqliteDb& Sqlite() { return Load(mSqlite, mSqliteLoaded); }
+    SqliteDb& SqliteBefore() { return Load(mSqliteBefore, mSqliteBeforeLoaded); }
 
 private:
+    SqliteDb& Load(SqliteDb& db, bool& loaded)
+    {
+        if (!loaded)
+        {
+            db.Create();
+            SqliteLoad(db, mRows);
+            loaded = true;
+        }
+        return db;
+    }
+
     uint32_t mRows;
     EngineDb mEngine;
     SqliteDb mSqlite;
+    SqliteDb mSqliteBefore;
     bool mEngineLoaded = false;
     bool mSqliteLoaded = false;
+    bool mSqliteBeforeLoaded = false;
 };
 
 Timed EngineLookups(EngineDb& db, const std::vector<int32_t>& keys)
@@ -731,12 +784,46 @@ Timed EngineQuery(EngineDb& db, const char* sql)
     return {Now() - start, digest.get()};
 }
 
-Timed SqliteQuery(SqliteDb& db, const char* sql)
+// How SQLite gets the statement of a text without bound values.
+enum class Preparing
 {
-    sqlite3_stmt* select = db.Statement(sql);
+    kEachTime, // prepared, stepped and finalized each time, as sqlite3_exec runs a text
+    kOnce      // prepared once, outside the time, and stepped again
+};
+
+// A statement of the text by `preparing`; Done ends its use.
+class SqliteText
+{
+public:
+    SqliteText(SqliteDb& db, const char* sql, Preparing preparing) : mPreparing(preparing)
+    {
+        if (preparing == Preparing::kOnce)
+            mStatement = db.Statement(sql);
+        else
+            Check(sqlite3_prepare_v2(db.get_Connection(), sql, -1, &mStatement, nullptr), db.get_Connection(), sql);
+    }
+    sqlite3_stmt* get() const { return mStatement; }
+    void Done()
+    {
+        if (mPreparing == Preparing::kEachTime)
+            sqlite3_finalize(mStatement);
+        mStatement = nullptr;
+    }
+
+private:
+    Preparing mPreparing;
+    sqlite3_stmt* mStatement = nullptr;
+};
+
+// A statement prepared once is prepared before the time starts.
+Timed SqliteQuery(SqliteDb& db, const char* sql, Preparing preparing)
+{
+    if (preparing == Preparing::kOnce)
+        db.Statement(sql);
     Digest digest;
     const double start = Now();
-    SqliteReadAll(select, digest, [&](sqlite3_stmt* row) {
+    SqliteText select(db, sql, preparing);
+    SqliteReadAll(select.get(), digest, [&](sqlite3_stmt* row) {
         for (int i = 0; i < sqlite3_column_count(row); ++i)
         {
             switch (sqlite3_column_type(row, i))
@@ -753,6 +840,7 @@ Timed SqliteQuery(SqliteDb& db, const char* sql)
             }
         }
     });
+    select.Done();
     return {Now() - start, digest.get()};
 }
 
@@ -795,14 +883,20 @@ Timed EngineSelectOne(EngineDb& db, uint32_t times)
     return {Now() - start, digest.get()};
 }
 
-Timed SqliteSelectOne(SqliteDb& db, uint32_t times)
+Timed SqliteSelectOne(SqliteDb& db, uint32_t times, Preparing preparing)
 {
-    sqlite3_stmt* select = db.Statement("SELECT 1");
+    const char* const text = "SELECT 1";
+    if (preparing == Preparing::kOnce)
+        db.Statement(text);
     Digest digest;
     const double start = Now();
     for (uint32_t i = 0; i < times; ++i)
-        SqliteReadAll(select, digest,
+    {
+        SqliteText select(db, text, preparing);
+        SqliteReadAll(select.get(), digest,
                       [&](sqlite3_stmt* row) { digest.Add(uint64_t(sqlite3_column_int64(row, 0))); });
+        select.Done();
+    }
     return {Now() - start, digest.get()};
 }
 
@@ -828,6 +922,38 @@ std::vector<int32_t> ScalingKeys(uint32_t rows)
     return keys;
 }
 
+// ---------------------------------------------------------------- the notes
+
+// What the fair pair's SQLite does with s and its file.
+std::string FairSettings(bool onDisk)
+{
+    return std::string("s COLLATE ") + kTextCollationName + " (" + Describe(EngineColumnCollation()) +
+           ", as the engine's s)" + (onDisk ? ", locking_mode=EXCLUSIVE" : "");
+}
+
+std::string BeforeSettings(bool onDisk)
+{
+    return std::string("s BINARY") + (onDisk ? ", the default locking" : "");
+}
+
+// The note of a work: what both sides do, then what each SQLite does beyond it.
+std::string Note(bool onDisk, const std::string& work, const std::string& fair = "", const std::string& before = "")
+{
+    return std::string(onDisk ? "Disk" : "Memory") + ": " + work + " Fair: " + (fair.empty() ? "" : fair + "; ") +
+           FairSettings(onDisk) + ". Before: " + (before.empty() ? "" : before + "; ") + BeforeSettings(onDisk) + ".";
+}
+
+const char* const kBoundStatements =
+    "statements with bound values: the engine runs the SQL text with bound values (it keeps the text's plan), SQLite "
+    "the same statement prepared once, then bound and stepped again.";
+const char* const kLoad = "Timed up to the end of the load: the engine's flush, SQLite's commit of its one "
+                          "transaction, without journal (journal_mode=OFF, synchronous=OFF).";
+const char* const kTextWhole = "a text without bound values, the engine taking it whole in every run.";
+const char* const kPrepareEach = "SQLite prepares, steps and finalizes the text in every run, as sqlite3_exec does";
+const char* const kPreparedOnce = "the statement prepared once, before the time, and stepped again";
+
+// ---------------------------------------------------------------- the works
+
 // The cost of one statement against the size of the table: the same prepared
 // point look-up on disk at 10,000, 100,000 and 1,000,000 rows, and `SELECT 1`
 // over an empty database as the floor below any statement.
@@ -840,15 +966,33 @@ void AddScalingWorks(std::vector<Work>& works)
         Work work{"disk: scaling, the same prepared point look-up at " + Thousands(rows) + " rows",
                   [loaded, keys] { return EngineTimed([&] { return EngineLookups(loaded->Engine(), *keys); }); },
                   [loaded, keys] { return SqliteLookups(loaded->Sqlite(), *keys); }};
+        work.sqliteBefore = [loaded, keys] { return SqliteLookups(loaded->SqliteBefore(), *keys); };
         work.statements = kScalingStatements;
+        work.pairing = Note(true, kBoundStatements);
         works.push_back(work);
     }
     const std::shared_ptr<Loaded> empty(new Loaded(true, 0));
     Work floor{"disk: SELECT 1, the floor of one statement",
                [empty] { return EngineTimed([&] { return EngineSelectOne(empty->Engine(), kScalingStatements); }); },
-               [empty] { return SqliteSelectOne(empty->Sqlite(), kScalingStatements); }};
+               [empty] { return SqliteSelectOne(empty->Sqlite(), kScalingStatements, Preparing::kEachTime); }};
+    floor.sqliteBefore = [empty] {
+        return SqliteSelectOne(empty->SqliteBefore(), kScalingStatements, Preparing::kOnce);
+    };
     floor.statements = kScalingStatements;
+    floor.pairing = Note(true, "SELECT 1 over an empty database, read, the engine taking the text whole each time.",
+                         "SQLite prepares, steps and finalizes the text each time, as sqlite3_exec does",
+                         "one statement prepared once and stepped again: the pair for the engine's statements with "
+                         "bound values");
     works.push_back(floor);
+}
+
+// A load timed from the empty table to its end.
+template <class Database, class Load> Timed TimedLoad(Database& db, Load load)
+{
+    db.Create();
+    const double start = Now();
+    load(db);
+    return Timed{Now() - start, 0};
 }
 
 } // namespace
@@ -862,97 +1006,121 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
         const std::string place = onDisk ? "disk: " : "memory: ";
         // The databases that each insert run makes anew.
         const std::shared_ptr<EngineDb> engineNew(new EngineDb(onDisk));
-        const std::shared_ptr<SqliteDb> sqliteNew(new SqliteDb(onDisk));
-        const auto sqliteInsert = [sqliteNew, rows] {
-            sqliteNew->Create();
-            const double start = Now();
-            SqliteLoad(*sqliteNew, rows);
-            return Timed{Now() - start, 0};
+        const std::shared_ptr<SqliteDb> sqliteNew(new SqliteDb(onDisk, false, FairSetup(onDisk)));
+        const std::shared_ptr<SqliteDb> sqliteBeforeNew(new SqliteDb(onDisk, false, {}));
+        const auto sqliteLoad = [rows](SqliteDb& db) { SqliteLoad(db, rows); };
+        const auto addInsert = [&](const std::string& name, const std::string& work,
+                                   std::function<void(EngineDb&)> engineLoad) {
+            Work insert{place + name, [engineNew, engineLoad] {
+                            return EngineTimed([&] { return TimedLoad(*engineNew, engineLoad); });
+                        },
+                        [sqliteNew, sqliteLoad] { return TimedLoad(*sqliteNew, sqliteLoad); }, false};
+            insert.sqliteBefore = [sqliteBeforeNew, sqliteLoad] { return TimedLoad(*sqliteBeforeNew, sqliteLoad); };
+            insert.pairing = Note(onDisk, work + " " + kLoad);
+            works.push_back(insert);
         };
-        works.push_back({place + "bulk insert, prepared INSERT with bound values",
-                         [engineNew, rows] {
-                             return EngineTimed([&] {
-                                 engineNew->Create();
-                                 const double start = Now();
-                                 EngineLoadSql(*engineNew, rows);
-                                 return Timed{Now() - start, 0};
-                             });
-                         },
-                         sqliteInsert, false});
-        works.push_back({place + "bulk insert, engine through its table interfaces",
-                         [engineNew, rows] {
-                             return EngineTimed([&] {
-                                 engineNew->Create();
-                                 const double start = Now();
-                                 EngineLoadRecords(*engineNew, rows);
-                                 return Timed{Now() - start, 0};
-                             });
-                         },
-                         sqliteInsert, false});
+        addInsert("bulk insert, prepared INSERT with bound values", kBoundStatements,
+                  [rows](EngineDb& db) { EngineLoadSql(db, rows); });
+        addInsert("bulk insert, engine through its table interfaces",
+                  "the engine sets each record through its table and field interfaces; SQLite runs its INSERT with "
+                  "bound values, prepared once.",
+                  [rows](EngineDb& db) { EngineLoadRecords(db, rows); });
 
         const std::shared_ptr<Loaded> loaded(new Loaded(onDisk, rows));
-        works.push_back({place + "point lookups by the key, random order",
-                         [loaded, probes] { return EngineTimed([&] { return EngineLookups(loaded->Engine(), probes->lookups); }); },
-                         [loaded, probes] { return SqliteLookups(loaded->Sqlite(), probes->lookups); }});
+        const auto addRead = [&](const std::string& name, std::function<Timed(EngineDb&)> engine,
+                                 std::function<Timed(SqliteDb&)> fair, std::function<Timed(SqliteDb&)> before,
+                                 std::string pairing) {
+            Work read{place + name, [loaded, engine] { return EngineTimed([&] { return engine(loaded->Engine()); }); },
+                      [loaded, fair] { return fair(loaded->Sqlite()); }};
+            read.sqliteBefore = [loaded, before] { return before(loaded->SqliteBefore()); };
+            read.pairing = std::move(pairing);
+            works.push_back(read);
+        };
+        const auto sqliteLookups = [probes](SqliteDb& db) { return SqliteLookups(db, probes->lookups); };
+        addRead("point lookups by the key, random order",
+                [probes](EngineDb& db) { return EngineLookups(db, probes->lookups); }, sqliteLookups, sqliteLookups,
+                Note(onDisk, kBoundStatements));
         for (const int32_t percent : {1, 10})
         {
             const int32_t width = int32_t(rows) * percent / 100;
             const std::vector<int32_t>& starts = percent == 1 ? probes->scanStarts1 : probes->scanStarts10;
-            works.push_back({place + std::to_string(kScans) + " range scans of " + std::to_string(percent) +
-                                 " % of the keys, in key order",
-                             [loaded, probes, &starts, width] {
-                                 return EngineTimed([&] { return EngineScans(loaded->Engine(), starts, width); });
-                             },
-                             [loaded, probes, &starts, width] { return SqliteScans(loaded->Sqlite(), starts, width); }});
+            const auto sqliteScans = [probes, &starts, width](SqliteDb& db) { return SqliteScans(db, starts, width); };
+            addRead(std::to_string(kScans) + " range scans of " + std::to_string(percent) +
+                        " % of the keys, in key order",
+                    [probes, &starts, width](EngineDb& db) { return EngineScans(db, starts, width); }, sqliteScans,
+                    sqliteScans, Note(onDisk, kBoundStatements));
         }
         const struct
         {
             const char* name;
             const char* sql;
+            // The fair pair's text where it is another (null: the same).
+            const char* fairSql;
         } queries[] = {
-            {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t"},
-            {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g"},
-            {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s"},
-            {"ORDER BY a calculated column over the table", "SELECT k, d * 2 + k AS e FROM t ORDER BY e DESC"},
-            {"prefix search LIKE 'ab%' on the indexed s", "SELECT k FROM t WHERE s LIKE 'ab%' ORDER BY k"},
+            {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t", nullptr},
+            {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g", nullptr},
+            {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s", nullptr},
+            {"ORDER BY a calculated column over the table", "SELECT k, d * 2 + k AS e FROM t ORDER BY e DESC",
+             nullptr},
+            {"prefix search LIKE 'ab%' on the indexed s", "SELECT k FROM t WHERE s LIKE 'ab%' ORDER BY k",
+             "SELECT k FROM t WHERE s >= 'ab' AND s < 'ac' AND s LIKE 'ab%' ORDER BY k"},
         };
         for (const auto& query : queries)
         {
             const char* sql = query.sql;
-            works.push_back({place + query.name,
-                             [loaded, sql] { return EngineTimed([&] { return EngineQuery(loaded->Engine(), sql); }); },
-                             [loaded, sql] { return SqliteQuery(loaded->Sqlite(), sql); }});
+            const char* fairSql = query.fairSql ? query.fairSql : sql;
+            std::string fairWhat = kPrepareEach;
+            std::string beforeWhat = kPreparedOnce;
+            if (query.fairSql)
+            {
+                fairWhat += std::string("; SQLite's text is \"") + fairSql +
+                            "\": SQLite uses an index for LIKE only on a BINARY column, and these are the terms its "
+                            "LIKE optimisation adds there";
+                beforeWhat += "; the text alone, which SQLite's LIKE optimisation runs on the index of s";
+            }
+            addRead(query.name, [sql](EngineDb& db) { return EngineQuery(db, sql); },
+                    [fairSql](SqliteDb& db) { return SqliteQuery(db, fairSql, Preparing::kEachTime); },
+                    [sql](SqliteDb& db) { return SqliteQuery(db, sql, Preparing::kOnce); },
+                    Note(onDisk, kTextWhole, fairWhat, beforeWhat));
         }
         if (onDisk)
         {
             for (const bool journaled : {true, false})
             {
                 const std::shared_ptr<EngineDb> engine(new EngineDb(true, journaled));
-                const std::shared_ptr<SqliteDb> sqlite(new SqliteDb(true, journaled));
-                works.push_back(
-                    {place + "load, a flush every 10,000 rows, " +
-                         (journaled ? "journal (SQLite: rollback journal, synchronous=FULL)"
-                                    : "no journal (SQLite: journal_mode=OFF, synchronous=OFF)"),
-                     [engine, rows] {
-                         return EngineTimed([&] {
-                             engine->Create();
-                             const double start = Now();
-                             EngineLoadSql(*engine, rows, kRowsPerFlush);
-                             return Timed{Now() - start, 0};
-                         });
-                     },
-                     [sqlite, rows] {
-                         sqlite->Create();
-                         const double start = Now();
-                         SqliteLoad(*sqlite, rows, kRowsPerFlush);
-                         return Timed{Now() - start, 0};
-                     },
-                     false});
+                const std::shared_ptr<SqliteDb> sqlite(new SqliteDb(true, journaled, FairSetup(true)));
+                const std::shared_ptr<SqliteDb> sqliteBefore(new SqliteDb(true, journaled, {}));
+                const auto sqliteLoad = [rows](SqliteDb& db) { SqliteLoad(db, rows, kRowsPerFlush); };
+                Work load{place + "load, a flush every 10,000 rows, " +
+                              (journaled ? "journal (SQLite: rollback journal, synchronous=FULL)"
+                                         : "no journal (SQLite: journal_mode=OFF, synchronous=OFF)"),
+                          [engine, rows] {
+                              return EngineTimed([&] {
+                                  return TimedLoad(*engine, [rows](EngineDb& db) { EngineLoadSql(db, rows, kRowsPerFlush); });
+                              });
+                          },
+                          [sqlite, sqliteLoad] { return TimedLoad(*sqlite, sqliteLoad); }, false};
+                load.sqliteBefore = [sqliteBefore, sqliteLoad] { return TimedLoad(*sqliteBefore, sqliteLoad); };
+                load.pairing = Note(
+                    true,
+                    std::string("prepared INSERTs with bound values, a flush (SQLite: a commit) every 10,000 rows, ") +
+                        (journaled ? "the engine with its rollback journal, SQLite with its rollback journal "
+                                     "(journal_mode=DELETE) and synchronous=FULL."
+                                   : "without a journal: the engine's journal off, SQLite journal_mode=OFF and "
+                                     "synchronous=OFF."),
+                    journaled ? "in exclusive locking mode SQLite zeroes the journal's header at each commit instead "
+                                "of deleting the journal"
+                              : "");
+                works.push_back(load);
             }
             const int32_t key = probes->lookups.front();
-            works.push_back({place + "cold start: open the closed database, answer one look-up",
-                             [loaded, key] { return EngineTimed([&] { return EngineColdStart(loaded->Engine(), key); }); },
-                             [loaded, key] { return SqliteColdStart(loaded->Sqlite(), key); }});
+            addRead("cold start: open the closed database, answer one look-up",
+                    [key](EngineDb& db) { return EngineColdStart(db, key); },
+                    [key](SqliteDb& db) { return SqliteColdStart(db, key); },
+                    [key](SqliteDb& db) { return SqliteColdStart(db, key); },
+                    Note(true, "the loaded database closed; timed: opening it again and one look-up with a bound "
+                               "value (SQLite's open includes its settings and, in the fair pair, registering the "
+                               "collation)."));
         }
     }
     AddScalingWorks(works);
@@ -997,6 +1165,54 @@ template <class Load> Footprint MeasureInChild(Load load)
 
 } // namespace
 
+namespace
+{
+
+// What a journaled load that flushes every 10,000 rows costs in syncs, per flush.
+struct FlushCosts
+{
+    double syncs;
+    double syncMs;
+    double journalMiB;
+    double databaseMiB;
+};
+
+FlushCosts SqliteFlushCosts(uint32_t rows, double flushes, const SqliteSetup& setup)
+{
+    const uint64_t syncs = gSqliteSyncs;
+    const double syncSeconds = gSqliteSyncSeconds;
+    const uint64_t journalBytes = gSqliteJournalBytes;
+    const uint64_t databaseBytes = gSqliteDatabaseBytes;
+    {
+        SqliteDb db(true, true, setup);
+        db.Create();
+        SqliteLoad(db, rows, kRowsPerFlush);
+    }
+    const double mib = double(1 << 20);
+    return {double(gSqliteSyncs - syncs) / flushes, 1000 * (gSqliteSyncSeconds - syncSeconds) / flushes,
+            double(gSqliteJournalBytes - journalBytes) / mib / flushes,
+            double(gSqliteDatabaseBytes - databaseBytes) / mib / flushes};
+}
+
+const TextCollation& EngineColumnCollation()
+{
+    static const TextCollation collation = [] {
+        EngineDb db(false);
+        db.Create();
+        const smart_ptr<qmx::I_Field> s = db.Table()->get_Field(String("s"));
+        const auto* settings = static_cast<const qmx::I_Localizable*>(s->QueryInterface(qmx::IID_I_Localizable));
+        if (!settings)
+        {
+            std::fprintf(stderr, "the engine's column s has no text settings\n");
+            std::exit(1);
+        }
+        return CollationOf(*settings);
+    }();
+    return collation;
+}
+
+} // namespace
+
 std::vector<Figure> MeasureFlushSyncs(const Options& options)
 {
     const uint32_t rows = options.rows;
@@ -1010,26 +1226,24 @@ std::vector<Figure> MeasureFlushSyncs(const Options& options)
         EngineLoadSql(db, rows, kRowsPerFlush);
         qmx::DiskIo::Install(nullptr);
     }
-    const uint64_t syncs = gSqliteSyncs;
-    const double syncSeconds = gSqliteSyncSeconds;
-    const uint64_t journalBytes = gSqliteJournalBytes;
-    const uint64_t databaseBytes = gSqliteDatabaseBytes;
-    {
-        SqliteDb db(true, true);
-        db.Create();
-        SqliteLoad(db, rows, kRowsPerFlush);
-    }
-    const char* load = ", load with a flush every 10,000 rows and journal";
-    return {{std::string("disk: fsync calls per flush") + load + " (syncs)", "calls",
-             double(counter.get_Syncs()) / flushes, double(gSqliteSyncs - syncs) / flushes},
-            {std::string("disk: ms waiting in fsync calls per flush") + load, "ms",
-             1000 * counter.get_SyncSeconds() / flushes, 1000 * (gSqliteSyncSeconds - syncSeconds) / flushes},
-            {std::string("disk: MiB written to the journal per flush") + load, "MiB",
-             double(counter.get_JournalBytes()) / mib / flushes,
-             double(gSqliteJournalBytes - journalBytes) / mib / flushes},
-            {std::string("disk: MiB written to the database files per flush") + load, "MiB",
-             double(counter.get_VolumeBytes()) / mib / flushes,
-             double(gSqliteDatabaseBytes - databaseBytes) / mib / flushes}};
+    const FlushCosts fair = SqliteFlushCosts(rows, flushes, FairSetup(true));
+    const FlushCosts before = SqliteFlushCosts(rows, flushes, {});
+    const std::string load = ", load with a flush every 10,000 rows and journal";
+    const std::string pairing =
+        Note(true,
+             "prepared INSERTs with bound values, a flush (SQLite: a commit) every 10,000 rows, the engine with its "
+             "rollback journal, SQLite with journal_mode=DELETE and synchronous=FULL; each side's fsync calls per "
+             "flush, the time it waits in them and the bytes it writes.",
+             "in exclusive locking mode SQLite zeroes the journal's header at each commit instead of deleting the "
+             "journal");
+    return {{"disk: fsync calls per flush" + load + " (syncs)", "calls", double(counter.get_Syncs()) / flushes,
+             fair.syncs, before.syncs, pairing},
+            {"disk: ms waiting in fsync calls per flush" + load, "ms", 1000 * counter.get_SyncSeconds() / flushes,
+             fair.syncMs, before.syncMs, pairing},
+            {"disk: MiB written to the journal per flush" + load, "MiB",
+             double(counter.get_JournalBytes()) / mib / flushes, fair.journalMiB, before.journalMiB, pairing},
+            {"disk: MiB written to the database files per flush" + load, "MiB",
+             double(counter.get_VolumeBytes()) / mib / flushes, fair.databaseMiB, before.databaseMiB, pairing}};
 }
 
 std::vector<Figure> MeasureSqlFootprints(const Options& options)
@@ -1037,6 +1251,8 @@ std::vector<Figure> MeasureSqlFootprints(const Options& options)
     const uint32_t rows = options.rows;
     const Probes probes = MakeProbes(rows);
     std::vector<int32_t> keys(probes.lookups.begin(), probes.lookups.begin() + std::min<size_t>(100000, rows));
+    // Read here, so that no child makes the engine's table to read it.
+    EngineColumnCollation();
     std::vector<Figure> figures;
     for (const bool onDisk : {true, false})
     {
@@ -1047,18 +1263,27 @@ std::vector<Figure> MeasureSqlFootprints(const Options& options)
             EngineLookups(db, keys);
             return double(db.get_FileBytes());
         });
-        const Footprint sqlite = MeasureInChild([&] {
-            SqliteDb db(onDisk);
-            db.Create();
-            SqliteLoad(db, rows);
-            SqliteLookups(db, keys);
-            return double(db.get_FileBytes());
-        });
+        const auto sqliteFootprint = [&](const SqliteSetup& setup) {
+            return MeasureInChild([&] {
+                SqliteDb db(onDisk, false, setup);
+                db.Create();
+                SqliteLoad(db, rows);
+                SqliteLookups(db, keys);
+                return double(db.get_FileBytes());
+            });
+        };
+        const Footprint sqlite = sqliteFootprint(FairSetup(onDisk));
+        const Footprint before = sqliteFootprint({});
         const std::string place = onDisk ? "disk: " : "memory: ";
+        const std::string pairing =
+            Note(onDisk, "each side in a process of its own loads the rows with prepared INSERTs and answers 100,000 "
+                         "prepared look-ups; SQLite loads in one transaction without journal (journal_mode=OFF, "
+                         "synchronous=OFF).");
         if (onDisk)
-            figures.push_back({place + "files after the load", "MiB", engine.fileMiB, sqlite.fileMiB});
+            figures.push_back(
+                {place + "files after the load", "MiB", engine.fileMiB, sqlite.fileMiB, before.fileMiB, pairing});
         figures.push_back({place + "peak resident memory, load and 100,000 look-ups (footprint)", "MiB",
-                           engine.peakMiB, sqlite.peakMiB});
+                           engine.peakMiB, sqlite.peakMiB, before.peakMiB, pairing});
     }
     return figures;
 }

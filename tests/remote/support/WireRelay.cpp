@@ -79,6 +79,7 @@ void WireRelay::Pump()
                     break;
                 }
                 const bool fromServer = side == 1;
+                (fromServer ? mServerBytes : mClientBytes) += static_cast<uint64_t>(got);
                 if (!fromServer && mServerSpokeLast)
                     ++mRoundTrips;
                 mServerSpokeLast = fromServer;
@@ -112,11 +113,11 @@ void WireRelay::Stamp(char* buffer, size_t size)
     constexpr size_t kVersionAt = 4 + 8;
     for (size_t i = 0; i < size; ++i)
     {
-        const size_t at = mServerBytes + i;
+        const size_t at = mStampedBytes + i;
         if (mStamp != 0 && (at == kVersionAt || at == kVersionAt + 1))
             buffer[i] = static_cast<char>(at == kVersionAt ? mStamp >> 8 : mStamp & 0xFF);
     }
-    mServerBytes += size;
+    mStampedBytes += size;
 }
 
 } // namespace test

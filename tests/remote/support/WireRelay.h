@@ -5,7 +5,8 @@
 // sides), silence the server (its bytes go nowhere), or make it a server of
 // another protocol version (the header version of its first answer, the one to the
 // version probe, rewritten; the connection id comes before it). It also counts
-// round trips: each turn from the server's bytes back to the client's.
+// round trips (each turn from the server's bytes back to the client's) and the bytes
+// each side sent.
 #pragma once
 
 #include <atomic>
@@ -36,6 +37,8 @@ public:
     void StampFirstAnswer(uint16_t version) { mStamp = version; }
     // The client's sends that followed an answer (or opened the connection).
     uint64_t get_RoundTrips() const { return mRoundTrips; }
+    uint64_t get_ClientBytes() const { return mClientBytes; }
+    uint64_t get_ServerBytes() const { return mServerBytes; }
 
 private:
     void Pump();
@@ -44,11 +47,13 @@ private:
     uint16_t mServerPort;
     uint16_t mPort = 0;
     int mListener = -1;
-    size_t mServerBytes = 0;
+    size_t mStampedBytes = 0;
     bool mServerSpokeLast = true;
     std::atomic<uint16_t> mStamp{0};
     std::atomic<int> mLeft{-1};
     std::atomic<uint64_t> mRoundTrips{0};
+    std::atomic<uint64_t> mClientBytes{0};
+    std::atomic<uint64_t> mServerBytes{0};
     std::atomic<bool> mSilent{false};
     std::atomic<bool> mStop{false};
     std::thread mThread;
