@@ -6,7 +6,8 @@
 // each reading the next answer, as long as the connection stays open.
 //
 // Input layout: the answers as they arrive after the login on a connection to a
-// "3.5.2" server, one for each call in the order of kCalls below (a table's or
+// "3.5.2" server: the answer to the server proxy's ping, then one for each call
+// in the order of kCalls below (a table's or
 // an index style's answers follow the one that named it). The receive limit is
 // 1 MiB.
 #include <functional>
@@ -64,7 +65,17 @@ void ReadObjectAnswers(const uint8_t* data, size_t size)
         smart_ptr<qmx::ZC_Database> database(new qmx::ZC_Database);
         database->put_RemoteID(7);
         database->put_Connection(connection.get());
-        smart_ptr<qmx::zsql::ZC_Server> server(new qmx::zsql::ZC_Server(connection.get()));
+        smart_ptr<qmx::zsql::ZC_Server> server;
+        try
+        {
+            // The server proxy pings the connection first.
+            server = new qmx::zsql::ZC_Server(connection.get());
+        }
+        catch (const qmx::xException&)
+        {
+            connection->Close(false);
+            return;
+        }
         Proxies proxies{*database, *server};
         for (const auto& call : kCalls)
         {
@@ -120,8 +131,9 @@ std::vector<qmx::fuzz::Bytes> Answers()
             answer.put_BoolParam(true);
         });
     const qmx::fuzz::Bytes format = Answer([](PacketSnd& answer) { answer.put_ShortParam(3); });
-    return {qmx::fuzz::Script({name, u32(2), location, u32(0), u32(0), u32(0), u32(0), format, u32(1), info, user}),
-            qmx::fuzz::Script({name, u32(1), location, u32(0x40), structure, u32(0x40), link, u32(0), format, u32(3),
+    const qmx::fuzz::Bytes ping = Answer([](PacketSnd&) {});
+    return {qmx::fuzz::Script({ping, name, u32(2), location, u32(0), u32(0), u32(0), u32(0), format, u32(1), info, user}),
+            qmx::fuzz::Script({ping, name, u32(1), location, u32(0x40), structure, u32(0x40), link, u32(0), format, u32(3),
                                info, user})};
 }
 
