@@ -20,7 +20,7 @@
 // The engine pauses a second before it refuses a key, so that guessing keys is
 // slow; here nearly every mutated input meets a refused key, so the program that
 // runs the harness takes the pause out.
-extern "C" unsigned int sleep(unsigned int) noexcept
+extern "C" unsigned int sleep(unsigned int)
 {
     return 0;
 }
