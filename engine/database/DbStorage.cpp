@@ -513,8 +513,10 @@ void DbStorage::MakeNewVolume(uint16_t slot)
 
 void DbStorage::MakeNewVolumes()
 {
+    // The header's own setter: while a storage opens, its description volume is
+    // already open and put_Mode would leave a mode read from a damaged file as it is.
     if (!IsValidMode(get_Mode()))
-        put_Mode(kDsc_Dat_Blb_Ind);
+        mHeader.put_Mode(kDsc_Dat_Blb_Ind);
     const ModeLayout& layout = kModeLayouts[get_Mode() - 1];
     for (uint16_t i = 0; i < layout.ownCount; ++i)
         MakeNewVolume(layout.own[i]);

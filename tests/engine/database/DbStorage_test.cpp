@@ -246,6 +246,34 @@ TEST_F(DbStorageTest, LostDataVolumeIsRefused)
     single->Close();
 }
 
+// A description file whose header names no mode opens as the default mode, with a
+// file per part: here the data file is missing and the open is refused.
+TEST_F(DbStorageTest, AnUnknownModeInTheFileOpensAsAFilePerPart)
+{
+    {
+        smart_ptr<DbStorage> storage = MakeStorage("shop");
+        storage->put_Mode(kDscDatBlbInd);
+        storage->Create();
+        storage->Close();
+    }
+    std::string bytes = test::ReadBytes(PathOf("shop.zdb"));
+    bytes[1024 + 10] = '\xFE';
+    bytes[1024 + 11] = '\0';
+    test::WriteBytes(PathOf("shop.zdb"), bytes);
+    smart_ptr<DbStorage> storage = MakeStorage("shop");
+    try
+    {
+        storage->Open();
+        ADD_FAILURE() << "opened with mode 254";
+    }
+    catch (const xOSFileError& error)
+    {
+        EXPECT_EQ(0x59502u, error.get_ErrorCode());
+        EXPECT_EQ(PathOf("shop.dat"), Narrow(&error.get_Param(1)));
+    }
+    EXPECT_FALSE(storage->get_IsOpen());
+}
+
 TEST_F(DbStorageTest, BlobVolumeIsMadeOnDemand)
 {
     smart_ptr<DbStorage> storage = MakeStorage("blobs");
