@@ -11,6 +11,7 @@
 #include "base/errors/xException.h"
 #include "base/text/String.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -22,7 +23,12 @@ constexpr uint32_t kErrFileBusy = 0x59501;
 class FileOpenLockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { test::WriteBytes(Path(), "description"); }
+    void SetUp() override
+    {
+        // The busy error's path is a String: the test string factory makes it.
+        test::InstallTestServices();
+        test::WriteBytes(Path(), "description");
+    }
     std::string Path() const { return mFolder.path() + "/db.zdb"; }
 
     // The code Take throws, 0 when it takes the lock.
