@@ -65,8 +65,9 @@ void CopyColumn(const I_Field& source, I_Field& target)
         I_FldBlob* to = static_cast<I_FldBlob*>(target.QueryInterface(IID_I_FldBlob));
         if (!from || !to)
             throw xDataSQLError(kErrConvertNotAllowed);
-        RefuseNull(target, source.get_IsNull());
-        if (source.get_IsNull())
+        const bool isNull = source.get_IsNull();
+        RefuseNull(target, isNull);
+        if (isNull)
             return;
         const uint32_t size = from->get_DataSize();
         std::vector<char> buffer(size);

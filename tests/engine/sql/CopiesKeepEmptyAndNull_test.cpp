@@ -1,10 +1,10 @@
 // Every way of copying a database's values keeps the NULL state and the bytes of
-// each value: over one disk table that holds an empty value, a NULL and a value with
-// bytes in each of BLOB, Picture, Text, Fixed Binary, VarBinary and VarChar columns,
-// INSERT ... SELECT, the three forms of clone, the rebuild of a column by
-// put_MaxLength, the XML dump and load and the SQL dump and load each give a copy
-// that, closed and opened again, holds the source's values and answers IS NULL as
-// the source does.
+// each value: over one disk table that holds an empty value, a NULL and a value
+// with bytes in each of BLOB, Picture, Text, Fixed Binary, VarBinary and VarChar
+// columns, INSERT ... SELECT, CREATE TABLE ... AS SELECT, the three forms of clone,
+// the rebuild of a column by put_MaxLength, the XML dump and load and the SQL dump
+// and load each give a copy that, closed and opened again, holds the source's
+// values and answers IS NULL as the source does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +221,12 @@ TEST_F(CopiesKeepEmptyAndNullTest, EveryCopyKeepsEmptyValuesEmptyAndNullsNull)
              Run(source, "CREATE TABLE t2 (k LONG, bl BLOB, pic PICTURE, tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(100), "
                          "vc VARCHAR(20))");
              Run(source, "INSERT INTO t2 SELECT k, bl, pic, tx, fb, vb, vc FROM t");
+             return std::make_pair(files.source, std::string("t2"));
+         }},
+        {"CREATE TABLE ... AS SELECT",
+         [](zsql::SqlDatabase& source, const Files& files)
+         {
+             Run(source, "CREATE TABLE t2 AS SELECT k, bl, pic, tx, fb, vb, vc FROM t");
              return std::make_pair(files.source, std::string("t2"));
          }},
         {"CLONE DATABASE TO", cloneBy("CLONE DATABASE TO")},
