@@ -180,8 +180,18 @@ void Value_Raw::Assign(const I_Value& other)
         put_IsNull(true);
         return;
     }
-    if (other.get_Type() == get_Type())
-        put_Data(other.begin(), static_cast<uint32_t>(other.end() - other.begin()));
+    if (other.get_Type() != get_Type())
+        return;
+    const uint32_t length = static_cast<uint32_t>(other.end() - other.begin());
+    if (length != 0)
+    {
+        put_Data(other.begin(), length);
+        return;
+    }
+    // An empty value stays empty and not null: put_Data would make it null.
+    if (gEraseInformation && mEndData != mStart)
+        std::memset(mStart, 0, DataLength());
+    mEndData = mStart;
 }
 
 uint32_t Value_Raw::get_Data(uint8_t* out, uint32_t n) const

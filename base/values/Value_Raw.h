@@ -115,8 +115,8 @@ public:
     uint8_t* end() const override { return mEndData; }
 
     // A null other makes this null; a value of the same type gives its bytes
-    // through put_Data. No conversion reaches a binary type, so a value of another
-    // type changes nothing.
+    // through put_Data, and an empty one makes this empty and not null. No
+    // conversion reaches a binary type, so a value of another type changes nothing.
     void Assign(const I_Value& other) override;
 
     // The index form; the byte order is not consulted.

@@ -173,13 +173,13 @@ void Clone_Current_Value(uint32_t type, const smart_ptr<I_FieldEx>& source, cons
     }
     const I_FldBlob* from = static_cast<const I_FldBlob*>(source->QueryInterface(IID_I_FldBlob));
     I_FldBlob* to = static_cast<I_FldBlob*>(target->QueryInterface(IID_I_FldBlob));
-    if (!from || !to)
+    // A NULL source writes nothing: the target keeps the NULL of its blank record.
+    // Any data, an empty one too, makes the target not NULL.
+    if (!from || !to || source->get_IsNull())
         return;
     const uint32_t size = from->get_DataSize();
-    if (size == 0)
-        return;
     std::vector<char> bytes(size);
-    const uint32_t read = from->ReadData(bytes.data(), size);
+    const uint32_t read = size == 0 ? 0 : from->ReadData(bytes.data(), size);
     to->WriteData(bytes.data(), read);
 }
 

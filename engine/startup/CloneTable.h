@@ -61,6 +61,8 @@ void Clone_Current_Record_(const smart_ptr<I_TableEx>& source, const FieldExArra
 
 // The current value of `source` into `target`, whose type is `type`: the bytes of a
 // BLOB, Text, Picture, Sound or Movie value, the value itself for every other type.
+// The NULL state goes too: an empty value stays empty and not NULL; a NULL BLOB-kind
+// value writes nothing, so the target, blank as a new record is, stays NULL.
 // A failing read or write passes its error on: a value is never left behind empty.
 void Clone_Current_Value(uint32_t type, const smart_ptr<I_FieldEx>& source, const smart_ptr<I_FieldEx>& target);
 

@@ -383,7 +383,10 @@ void Dumpable_XML_Table::LoadValueToField()
             uint32_t count = 0;
             const std::unique_ptr<uint8_t[]> bytes = BytesOf(mText, count);
             const char* first = reinterpret_cast<const char*>(bytes.get());
-            field->get_Value(kAccessFill)->put_String(first, first + count);
+            const smart_ptr<I_Value> value = field->get_Value(kAccessFill);
+            value->put_String(first, first + count);
+            // The element is there, so the value is not NULL, even with no bytes.
+            value->put_IsNull(false);
         }
         else if (IsBlobType(type))
         {

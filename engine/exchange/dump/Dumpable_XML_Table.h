@@ -12,7 +12,9 @@
 // buffer, its "f" elements fill the fields they name (names the table does not know
 // are dropped) and its end tag adds the record. A String, VarChar or Text value is
 // taken from its CDATA section as it stands, only the text around the section
-// trimmed; other values are trimmed at both ends; both are then unescaped.
+// trimmed; other values are trimmed at both ends; both are then unescaped. An "f"
+// element stands for a value that is not NULL: one without text gives an empty
+// value (a NULL has no element).
 #pragma once
 
 #include <cstdint>

@@ -53,8 +53,10 @@ void RunStatementTrigger(const I_TableEx& table, ETriggerActionTime time)
         trigger->Execute(0);
 }
 
-// The source column copied whole into the target; a NULL for a target that is not
-// nullable is refused (RefuseNull).
+// The source column copied whole into the target, its NULL state and its bytes; a
+// NULL for a target that is not nullable is refused (RefuseNull). A NULL BLOB writes
+// nothing, so that the target keeps the NULL of its blank record, as in INSERT ...
+// VALUES; only data, empty or not, makes a BLOB value not NULL.
 void CopyColumn(const I_Field& source, I_Field& target)
 {
     if (IsBlobLike(target.get_Type()))
@@ -63,6 +65,10 @@ void CopyColumn(const I_Field& source, I_Field& target)
         I_FldBlob* to = static_cast<I_FldBlob*>(target.QueryInterface(IID_I_FldBlob));
         if (!from || !to)
             throw xDataSQLError(kErrConvertNotAllowed);
+        const bool isNull = source.get_IsNull();
+        RefuseNull(target, isNull);
+        if (isNull)
+            return;
         const uint32_t size = from->get_DataSize();
         std::vector<char> buffer(size);
         if (size > 0)
