@@ -15,13 +15,26 @@ namespace
 constexpr uint32_t kErrWrongParamValue = 0x9050B; // ERR_METHOD_WRONG_PARAM_VALUE
 constexpr uint32_t kErrParamsTooFew = 0x9050C;    // ERR_METHOD_PARAMS_TOO_FEW
 
-// The node's result type becomes its first argument's; a later argument of another
-// known result type throws with the display name and the place that `placeOf`
-// gives for its 1-based position.
+// The result type of the arguments: that of the first one that is not the NULL
+// literal, which has no type of its own and takes this one (unknown when every
+// argument is NULL).
+I_ENode::ResultType ArgumentsType(const ENode_Func& node)
+{
+    for (uint32_t i = 1; i <= node.get_ChildCount(); ++i)
+    {
+        const smart_ptr<I_ENode> argument = node.get_Child(i);
+        if (argument && argument->get_FuncType() != I_ENode::kFunc_Null)
+            return argument->get_ResultType();
+    }
+    return I_ENode::kResult_Unknown;
+}
+
+// The node's result type becomes its arguments' (ArgumentsType); a later argument
+// of another known result type throws with the display name and the place that
+// `placeOf` gives for its 1-based position.
 template <class PlaceOf> I_ENode::ResultType FirstArgumentType(const ENode_Func& node, PlaceOf placeOf)
 {
-    const smart_ptr<I_ENode> first = node.get_Child(1);
-    const I_ENode::ResultType type = first ? first->get_ResultType() : I_ENode::kResult_Unknown;
+    const I_ENode::ResultType type = ArgumentsType(node);
     for (uint32_t i = 2; i <= node.get_ChildCount(); ++i)
     {
         const smart_ptr<I_ENode> argument = node.get_Child(i);
@@ -173,7 +186,7 @@ template <class Value, class Read> Value ENode_Func_NullIf::Answer(uint32_t recI
     const Value value = read(*first, recId);
     const bool firstIsNull = first->is_null();
     const Value other = read(*second, recId);
-    mIsNull = firstIsNull || second->is_null() || value == other;
+    mIsNull = firstIsNull || (!second->is_null() && value == other);
     return mIsNull ? none : value;
 }
 
@@ -206,8 +219,8 @@ UChar* ENode_Func_NullIf::str_val(uint32_t recId, UChar* buffer, int32_t limit)
     // The second text as a string cut to the same room, so that no scratch buffer
     // has to be sized for an argument whose length nothing bounds.
     const std::unique_ptr<String> other(second->str_val(recId, limit > 0 ? limit - 1 : limit));
-    mIsNull = firstIsNull || second->is_null() || !other;
-    if (!mIsNull && limit != 0)
+    mIsNull = firstIsNull;
+    if (!mIsNull && limit != 0 && !second->is_null() && other)
         mIsNull = String(buffer, static_cast<int32_t>(end - buffer)).compare(*other) == 0;
     return mIsNull ? nullptr : end;
 }
@@ -217,7 +230,7 @@ String* ENode_Func_NullIf::str_val(uint32_t recId, int32_t limit)
     std::unique_ptr<String> value(ChildAt(1)->str_val(recId, limit));
     const bool firstIsNull = ChildAt(1)->is_null() || !value;
     const std::unique_ptr<String> other(ChildAt(2)->str_val(recId, limit));
-    mIsNull = firstIsNull || ChildAt(2)->is_null() || !other || value->compare(*other) == 0;
+    mIsNull = firstIsNull || (!ChildAt(2)->is_null() && other && value->compare(*other) == 0);
     return mIsNull ? nullptr : value.release();
 }
 
@@ -230,8 +243,7 @@ smart_ptr<I_ENode> ENode_Func_NullIf::Preprocess(Environment* environment)
 
 void ENode_Func_NullIf::SetResultType()
 {
-    const smart_ptr<I_ENode> first = get_Child(1);
-    mResultType = first ? first->get_ResultType() : kResult_Unknown;
+    mResultType = ArgumentsType(*this);
 }
 
 // ENode_Func_FirstNotNull
@@ -310,8 +322,7 @@ smart_ptr<I_ENode> ENode_Func_Coalesce::Preprocess(Environment* environment)
 
 void ENode_Func_Coalesce::SetResultType()
 {
-    const smart_ptr<I_ENode> first = get_Child(1);
-    mResultType = first ? first->get_ResultType() : kResult_Unknown;
+    mResultType = ArgumentsType(*this);
 }
 
 // ENode_Func_IfNull
