@@ -186,7 +186,7 @@ template <class Value, class Read> Value ENode_Func_NullIf::Answer(uint32_t recI
     const Value value = read(*first, recId);
     const bool firstIsNull = first->is_null();
     const Value other = read(*second, recId);
-    mIsNull = firstIsNull || (!second->is_null() && value == other);
+    mIsNull = firstIsNull || second->is_null() || value == other;
     return mIsNull ? none : value;
 }
 
@@ -219,8 +219,8 @@ UChar* ENode_Func_NullIf::str_val(uint32_t recId, UChar* buffer, int32_t limit)
     // The second text as a string cut to the same room, so that no scratch buffer
     // has to be sized for an argument whose length nothing bounds.
     const std::unique_ptr<String> other(second->str_val(recId, limit > 0 ? limit - 1 : limit));
-    mIsNull = firstIsNull;
-    if (!mIsNull && limit != 0 && !second->is_null() && other)
+    mIsNull = firstIsNull || second->is_null() || !other;
+    if (!mIsNull && limit != 0)
         mIsNull = String(buffer, static_cast<int32_t>(end - buffer)).compare(*other) == 0;
     return mIsNull ? nullptr : end;
 }
@@ -230,7 +230,7 @@ String* ENode_Func_NullIf::str_val(uint32_t recId, int32_t limit)
     std::unique_ptr<String> value(ChildAt(1)->str_val(recId, limit));
     const bool firstIsNull = ChildAt(1)->is_null() || !value;
     const std::unique_ptr<String> other(ChildAt(2)->str_val(recId, limit));
-    mIsNull = firstIsNull || (!ChildAt(2)->is_null() && other && value->compare(*other) == 0);
+    mIsNull = firstIsNull || ChildAt(2)->is_null() || !other || value->compare(*other) == 0;
     return mIsNull ? nullptr : value.release();
 }
 

@@ -151,9 +151,10 @@ TEST_F(BuiltinFunctionsSqlTest, NullArgumentsOfCoalesceAndNullIfTakeTheOthersTyp
         {"SELECT a FROM t WHERE COALESCE(NULL, a) > 1", {"2", "3"}},
         {"SELECT NULLIF(NULL, 1) FROM t", {"NULL", "NULL", "NULL"}},
         {"SELECT NULLIF(NULL, a) FROM t", {"NULL", "NULL", "NULL"}},
-        {"SELECT NULLIF(1, NULL) FROM t", {"1", "1", "1"}},
-        {"SELECT NULLIF(a, NULL) FROM t", {"1", "2", "3"}},
-        {"SELECT NULLIF('x', NULL) FROM t", {"x", "x", "x"}},
+        // Either argument NULL makes the answer NULL.
+        {"SELECT NULLIF(1, NULL) FROM t", {"NULL", "NULL", "NULL"}},
+        {"SELECT NULLIF(a, NULL) FROM t", {"NULL", "NULL", "NULL"}},
+        {"SELECT NULLIF('x', NULL) FROM t", {"NULL", "NULL", "NULL"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.values, this->Texts(c.text)) << c.text;
