@@ -364,8 +364,7 @@ void ENode_Field::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
 
 smart_ptr<I_Value> ENode_Field::toValue()
 {
-    LoadValueFromField(mCurrentRecID);
-    return mBuffer;
+    return ReadValue(mCurrentRecID);
 }
 
 void ENode_Field::Dump(I_OStream& stream)

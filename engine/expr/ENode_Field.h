@@ -61,6 +61,13 @@ public:
     // Reads the record (0: the current value) into the buffer; gives the null flag,
     // which it also sets. Errors of the field's reads pass through.
     bool LoadValueFromField(uint32_t recId);
+    // Reads the record as LoadValueFromField does and gives the buffer itself, which
+    // the next read overwrites (with the field's null flag; none without a field).
+    const smart_ptr<I_Value>& ReadValue(uint32_t recId)
+    {
+        LoadValueFromField(recId);
+        return mBuffer;
+    }
     // The field's name; empty without a field.
     const String& get_Name() const;
     // The result type for the field's type code.

@@ -15,13 +15,26 @@ namespace
 constexpr uint32_t kErrWrongParamValue = 0x9050B; // ERR_METHOD_WRONG_PARAM_VALUE
 constexpr uint32_t kErrParamsTooFew = 0x9050C;    // ERR_METHOD_PARAMS_TOO_FEW
 
-// The node's result type becomes its first argument's; a later argument of another
-// known result type throws with the display name and the place that `placeOf`
-// gives for its 1-based position.
+// The result type of the arguments: that of the first one that is not the NULL
+// literal, which has no type of its own and takes this one (unknown when every
+// argument is NULL).
+I_ENode::ResultType ArgumentsType(const ENode_Func& node)
+{
+    for (uint32_t i = 1; i <= node.get_ChildCount(); ++i)
+    {
+        const smart_ptr<I_ENode> argument = node.get_Child(i);
+        if (argument && argument->get_FuncType() != I_ENode::kFunc_Null)
+            return argument->get_ResultType();
+    }
+    return I_ENode::kResult_Unknown;
+}
+
+// The node's result type becomes its arguments' (ArgumentsType); a later argument
+// of another known result type throws with the display name and the place that
+// `placeOf` gives for its 1-based position.
 template <class PlaceOf> I_ENode::ResultType FirstArgumentType(const ENode_Func& node, PlaceOf placeOf)
 {
-    const smart_ptr<I_ENode> first = node.get_Child(1);
-    const I_ENode::ResultType type = first ? first->get_ResultType() : I_ENode::kResult_Unknown;
+    const I_ENode::ResultType type = ArgumentsType(node);
     for (uint32_t i = 2; i <= node.get_ChildCount(); ++i)
     {
         const smart_ptr<I_ENode> argument = node.get_Child(i);
@@ -230,8 +243,7 @@ smart_ptr<I_ENode> ENode_Func_NullIf::Preprocess(Environment* environment)
 
 void ENode_Func_NullIf::SetResultType()
 {
-    const smart_ptr<I_ENode> first = get_Child(1);
-    mResultType = first ? first->get_ResultType() : kResult_Unknown;
+    mResultType = ArgumentsType(*this);
 }
 
 // ENode_Func_FirstNotNull
@@ -310,8 +322,7 @@ smart_ptr<I_ENode> ENode_Func_Coalesce::Preprocess(Environment* environment)
 
 void ENode_Func_Coalesce::SetResultType()
 {
-    const smart_ptr<I_ENode> first = get_Child(1);
-    mResultType = first ? first->get_ResultType() : kResult_Unknown;
+    mResultType = ArgumentsType(*this);
 }
 
 // ENode_Func_IfNull

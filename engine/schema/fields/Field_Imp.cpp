@@ -691,6 +691,19 @@ smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>& range) const
     return (integers ? IntegralRange(range) : range)->ConvertToType(type);
 }
 
+smart_ptr<Range> Field_Imp::CastRangeEnds(const smart_ptr<Range>& range) const
+{
+    const uint32_t type = mValue->get_Type();
+    // Both ends are looked at: a range whose ends differ in type is cast too.
+    const auto ofFieldType = [type](const smart_ptr<const I_Value>& end) { return !end || end->get_Type() == type; };
+    if (ofFieldType(range->LeftValue) && ofFieldType(range->RightValue))
+        return range;
+    const auto castEnd = [this](const smart_ptr<const I_Value>& end)
+    { return end ? smart_ptr<const I_Value>(CastValueType(end).get()) : smart_ptr<const I_Value>(); };
+    return smart_ptr<Range>(
+        new Range(range->LeftIncluded, castEnd(range->LeftValue), castEnd(range->RightValue), range->RightIncluded));
+}
+
 bool IsCustomerMethod(const I_Field* field)
 {
     if (!field || !field->get_IsMethod())

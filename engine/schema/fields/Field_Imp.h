@@ -252,6 +252,11 @@ public:
     // pass through). Over an integer field a fractional end first moves to the
     // nearest integer inside the range and becomes included.
     virtual smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const;
+    // The range itself when both its ends are of the type of the field's value, else
+    // a new range with the same flags whose ends are cast by CastValueType (whose
+    // errors pass through); open ends stay open. For fields whose own CastValueType
+    // reaches values that Range::ConvertToType cannot.
+    smart_ptr<Range> CastRangeEnds(const smart_ptr<Range>& range) const;
     // The value itself when it is of the type of the field's value, else a new value
     // of that type converted from it. Throws xValueError 0x62000 (the value's text,
     // the type's name) when no conversion exists; the converters' errors pass

@@ -67,15 +67,7 @@ smart_ptr<I_Value> FldDateTime_Imp::CastValueType(const smart_ptr<const I_Value>
 
 smart_ptr<Range> FldDateTime_Imp::CastRangeType(const smart_ptr<Range>& range) const
 {
-    // Both ends are looked at: a range whose ends differ in type is cast too.
-    const auto ofFieldType = [this](const smart_ptr<const I_Value>& end)
-    { return !end || end->get_Type() == get_Type(); };
-    if (ofFieldType(range->LeftValue) && ofFieldType(range->RightValue))
-        return range;
-    const auto castEnd = [this](const smart_ptr<const I_Value>& end)
-    { return end ? smart_ptr<const I_Value>(CastValueType(end).get()) : smart_ptr<const I_Value>(); };
-    return smart_ptr<Range>(
-        new Range(range->LeftIncluded, castEnd(range->LeftValue), castEnd(range->RightValue), range->RightIncluded));
+    return CastRangeEnds(range);
 }
 
 // ---- The encoded integers ----

@@ -3,6 +3,7 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/io/NamedProperties.h"
+#include "base/sets/Range.h"
 #include "base/values/I_ValueBinary.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
@@ -132,6 +133,11 @@ smart_ptr<I_Value> ZBinary::CastValueType(const smart_ptr<const I_Value>& value)
     if (!isNull && length != 0)
         bytes->put_Data(value->begin(), length);
     return cast;
+}
+
+smart_ptr<Range> ZBinary::CastRangeType(const smart_ptr<Range>& range) const
+{
+    return CastRangeEnds(range);
 }
 
 smart_ptr<I_Value> ZBinary::get_IndexValue() const

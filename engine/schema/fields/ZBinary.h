@@ -55,6 +55,9 @@ public:
     // bytes, all of them: a value longer than the field's can hold equals none of
     // its values. Any other value as the base class.
     smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const override;
+    // Each end cast as CastValueType does (a range over a Fixed Binary field is
+    // searched with VarBinary constants); open ends stay open.
+    smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const override;
     // A value of the field's type 2 bytes wider than its values: the room of an index
     // form (Value_Raw.h).
     smart_ptr<I_Value> get_IndexValue() const override;

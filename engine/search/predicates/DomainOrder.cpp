@@ -2,8 +2,13 @@
 
 #include <memory>
 
+#include "base/object/I_Field.h"
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/expr/ENode_Field.h"
+#include "engine/expr/ENode_Str.h"
+#include "engine/interfaces/I_FieldEx.h"
 
 namespace qmx
 {
@@ -39,6 +44,26 @@ std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode
             return Order(a.llong_val(recId), b.llong_val(recId));
         return std::nullopt;
     }
+}
+
+bool IsBinaryOperand(const I_ENode& operand)
+{
+    if (const auto* leaf = dynamic_cast<const ENode_Field*>(&operand))
+    {
+        const uint32_t type = leaf->get_Field() ? leaf->get_Field()->get_Type() : 0;
+        return type == kTypeFixedBinary || type == kTypeVarBinary;
+    }
+    const auto* constant = dynamic_cast<const ENode_Str*>(&operand);
+    return constant && constant->get_IsBinary();
+}
+
+smart_ptr<I_Value> BinaryValueOf(I_ENode& operand, uint32_t recId)
+{
+    if (!IsBinaryOperand(operand))
+        return nullptr;
+    if (auto* leaf = dynamic_cast<ENode_Field*>(&operand))
+        return leaf->ReadValue(recId);
+    return operand.toValue();
 }
 
 bool SameFieldLeaves(I_ENode* a, I_ENode* b)

@@ -1,10 +1,12 @@
 // The order of two operands' values in the comparison domain of a result type, as
-// the folding of IN and BETWEEN reads their constants.
+// the folding of IN and BETWEEN reads their constants; and the binary operands,
+// which have no result type of their own and are compared as values.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
 
 namespace qmx
@@ -16,6 +18,17 @@ namespace qmx
 // `integersOtherwise` is set; none otherwise. NULL flags are not looked at.
 std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode::ResultType domain,
                                  bool integersOtherwise);
+
+// A leaf of a Fixed Binary or VarBinary field, or a hexadecimal constant. Values of
+// these operands order as binary values do (I_Value::Compare): by length first, then
+// by the bytes as unsigned numbers, the order that an index over the field keeps its
+// keys in; no two values of different lengths are equal.
+bool IsBinaryOperand(const I_ENode& operand);
+
+// A binary operand's value for the record: a field leaf's buffer (overwritten by the
+// leaf's next read; the leaf's null flag set as by its accessors), a constant's value.
+// None for an operand that IsBinaryOperand refuses or a leaf without a field.
+smart_ptr<I_Value> BinaryValueOf(I_ENode& operand, uint32_t recId);
 
 // Both are field leaves (node type 5) that read the same field object.
 bool SameFieldLeaves(I_ENode* a, I_ENode* b);

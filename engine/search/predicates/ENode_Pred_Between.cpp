@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/text/String.h"
+#include "base/values/I_Value.h"
 #include "engine/expr/ENode_Int.h"
 #include "engine/search/predicates/DomainOrder.h"
 
@@ -47,6 +48,15 @@ struct Text
     }
 };
 
+// A binary operand's value, ordered by the values' Compare. Inside reads it only
+// when the operand is not NULL, so a value is there.
+struct Binary
+{
+    smart_ptr<I_Value> value;
+    const Binary& operator*() const { return *this; }
+    bool operator<(const Binary& other) const { return value->Compare(*other.value, kCompareCollate) < 0; }
+};
+
 } // namespace
 
 ENode_Pred_Between::ENode_Pred_Between(const smart_ptr<I_ENode>& value, const smart_ptr<I_ENode>& low,
@@ -64,20 +74,17 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
     I_ENode& value = *ChildAt(1);
     I_ENode& low = *ChildAt(2);
     I_ENode& high = *ChildAt(3);
+    const ResultType domain = value.get_ResultType();
     int32_t inside = 0;
-    switch (value.get_ResultType())
-    {
-    case kResult_Double:
+    if (IsBinaryOperand(value) && IsBinaryOperand(low) && IsBinaryOperand(high))
+        inside = Inside(value, low, high, [recId](I_ENode& e) { return Binary{BinaryValueOf(e, recId)}; });
+    else if (domain == kResult_Double)
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<double>{e.double_val(recId)}; });
-        break;
-    case kResult_String:
+    else if (domain == kResult_String)
         inside = Inside(value, low, high,
                         [recId](I_ENode& e) { return Text{std::unique_ptr<String>(e.str_val(recId, -1))}; });
-        break;
-    default:
+    else
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<int64_t>{e.llong_val(recId)}; });
-        break;
-    }
     mIsNull = inside < 0;
     if (mIsNull)
         return 0;

@@ -1,5 +1,6 @@
 #include "engine/search/predicates/ENode_Pred_CmpOp.h"
 
+#include "engine/search/predicates/DomainOrder.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp_Desc.h"
 #include "engine/search/predicates/ENode_Pred_Compare.h"
 #include "engine/search/predicates/ENode_Pred_OuterJoin.h"
@@ -41,9 +42,12 @@ bool FitsFixedBuffer(I_ENode& operand)
     return operand.GetLengthType() != I_ENode::kLength_Variable && operand.GetBytes(0) >= 2;
 }
 
-template <class Int, class Double, class Str, class Text>
-ENode_Pred* MakeTyped(I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)
+template <class Int, class Double, class Str, class Text, class Binary>
+ENode_Pred* MakeTyped(bool binary, I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left,
+                      const smart_ptr<I_ENode>& right)
 {
+    if (binary)
+        return new Binary(left, right);
     switch (cmp)
     {
     case I_ENode::kResult_Double:
@@ -59,11 +63,11 @@ ENode_Pred* MakeTyped(I_ENode::ResultType cmp, const smart_ptr<I_ENode>& left, c
 
 } // namespace
 
-// The four typed classes of the operator.
+// The five typed classes of the operator.
 #define QMX_TYPED_CMP_CASE(predType, Op)                                                                               \
     case predType:                                                                                                     \
         return MakeTyped<ENode_Pred_##Op##_Int, ENode_Pred_##Op##_Double, ENode_Pred_##Op##_Str,                       \
-                         ENode_Pred_##Op##_Text>(cmp, left, right);
+                         ENode_Pred_##Op##_Text, ENode_Pred_##Op##_Binary>(binary, cmp, left, right);
 
 ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right,
                                              EPredType type)
@@ -81,8 +85,10 @@ ENode_Pred* ENode_Pred_CmpOp::New_Pred_CmpOp(const smart_ptr<I_ENode>& left, con
     default:
         break;
     }
+    // Binary operands have no result type: they are typed by what they are.
+    const bool binary = left && right && IsBinaryOperand(*left) && IsBinaryOperand(*right);
     const ResultType cmp = CmpType(ResultTypeOf(left), ResultTypeOf(right));
-    if (cmp == kResult_Unknown)
+    if (cmp == kResult_Unknown && !binary)
         return new ENode_Pred_CmpOp_Desc(left, right, type);
     switch (type)
     {

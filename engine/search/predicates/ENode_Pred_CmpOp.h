@@ -18,7 +18,9 @@ class ENode_Pred_CmpOp : public ENode_Pred_Primary
 public:
     using ENode_Pred_Primary::ENode_Pred_Primary;
 
-    // A new node (reference count 0), never null. By CmpType of the two result
+    // A new node (reference count 0), never null. Two binary operands
+    // (IsBinaryOperand, DomainOrder.h) give the comparison of binary values
+    // (_Binary) whatever their result types. Otherwise by CmpType of the two result
     // types, an operand over a leaf that has no type yet (a column name or a
     // parameter before preparation; not NULL) counting as unknown: unknown gives
     // the placeholder over left and right with the type,

@@ -12,7 +12,10 @@
 //   _Str     str_val into the fixed buffers of ENode_Pred_CmpOp_Str, compared by
 //            pzu_strcmp_uu (code-unit order, no collation), no allocation;
 //   _Text    str_val as new Strings, compared by the String operators (code-point
-//            order, no collation); a null String is a NULL operand.
+//            order, no collation); a null String is a NULL operand;
+//   _Binary  the values of two binary operands (DomainOrder.h), compared by the
+//            values' Compare: length first, then the bytes, as the field's index
+//            orders its keys.
 // long_val reads the left operand first and answers 0 with the null flag set as
 // soon as an operand is NULL, without reading the right one after a NULL left;
 // otherwise 1 or 0 with the flag clear.
@@ -27,6 +30,8 @@
 
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/I_Value.h"
+#include "engine/search/predicates/DomainOrder.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp_Str.h"
 
@@ -96,6 +101,20 @@ struct CmpTextOperands
     static Value ReadRight(I_ENode& operand, uint32_t recId) { return Value(operand.str_val(recId, -1)); }
     static bool IsNull(const I_ENode&, const Value& text) { return !text; }
     template <class Op> static bool Test(const Value& left, const Value& right) { return Op::Holds(*left, *right); }
+};
+
+// Binary values; none, or a null value, is a NULL operand.
+struct CmpBinaryOperands
+{
+    using Value = smart_ptr<I_Value>;
+    CmpBinaryOperands(const smart_ptr<I_ENode>&, const smart_ptr<I_ENode>&) {}
+    static Value ReadLeft(I_ENode& operand, uint32_t recId) { return BinaryValueOf(operand, recId); }
+    static Value ReadRight(I_ENode& operand, uint32_t recId) { return BinaryValueOf(operand, recId); }
+    static bool IsNull(const I_ENode&, const Value& value) { return !value || value->get_IsNull(); }
+    template <class Op> static bool Test(const Value& left, const Value& right)
+    {
+        return Op::Holds(left->Compare(*right, kCompareCollate), 0);
+    }
 };
 
 // Texts in the buffers sized at construction, grown when an operand announces more.
@@ -169,7 +188,7 @@ protected:
     using ENode_Pred_CmpTyped<Op, CmpStrOperands>::ENode_Pred_CmpTyped;
 };
 
-// The four typed classes of an operator, named after it.
+// The five typed classes of an operator, named after it.
 #define QMX_DECLARE_TYPED_CMPS(Op)                                                                                     \
     class ENode_Pred_##Op##_Int final : public ENode_Pred_CmpTyped<ENode_Pred_##Op, CmpIntOperands>                    \
     {                                                                                                                  \
@@ -200,6 +219,14 @@ protected:
     public:                                                                                                            \
         ENode_Pred_##Op##_Str(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                         \
             : ENode_Pred_CmpStr(left, right, #Op "_Str")                                                               \
+        {                                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
+    class ENode_Pred_##Op##_Binary final : public ENode_Pred_CmpTyped<ENode_Pred_##Op, CmpBinaryOperands>              \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ENode_Pred_##Op##_Binary(const smart_ptr<I_ENode>& left, const smart_ptr<I_ENode>& right)                      \
+            : ENode_Pred_CmpTyped(left, right, #Op "_Binary")                                                          \
         {                                                                                                              \
         }                                                                                                              \
     };

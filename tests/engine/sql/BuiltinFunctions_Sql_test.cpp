@@ -113,6 +113,8 @@ TEST_F(BuiltinFunctionsSqlTest, ArgumentErrorsReachTheCaller)
         {"SELECT ABS(1, 2) FROM t", 0x9050D, "abs", "1"},
         {"SELECT YEAR(a) FROM t", 0x9050B, "year", "1"},
         {"SELECT DATEADD('2005-01-01', 'Month', 1) FROM t", 0x9050B, "dateadd", "2"},
+        // A NULL argument takes the type of the others; those must still agree.
+        {"SELECT COALESCE(NULL, 1, 'x') FROM t", 0x9050B, "Coalesce", "2"},
     };
     for (const Case& c : cases)
     {
@@ -129,6 +131,33 @@ TEST_F(BuiltinFunctionsSqlTest, ArgumentErrorsReachTheCaller)
             EXPECT_EQ(c.parameter, test::Narrow(error.get_Param(2)));
         }
     }
+}
+
+// The NULL literal has no type of its own: as an argument of COALESCE or NULLIF it
+// takes the type of the other arguments, wherever it stands.
+TEST_F(BuiltinFunctionsSqlTest, NullArgumentsOfCoalesceAndNullIfTakeTheOthersType)
+{
+    using Texts = std::vector<std::string>;
+    const struct
+    {
+        const char* text;
+        Texts values;
+    } cases[] = {
+        {"SELECT COALESCE(NULL, NULL, 3, 4) FROM t", {"3", "3", "3"}},
+        {"SELECT COALESCE(NULL, a) FROM t", {"1", "2", "3"}},
+        {"SELECT COALESCE(NULL, NULLIF(a, 2), 10 * a) FROM t", {"1", "20", "3"}},
+        {"SELECT COALESCE(NULL, 'x') FROM t", {"x", "x", "x"}},
+        {"SELECT COALESCE(NULL, 2.5) FROM t", {"2.5", "2.5", "2.5"}},
+        {"SELECT a FROM t WHERE COALESCE(NULL, a) > 1", {"2", "3"}},
+        {"SELECT NULLIF(NULL, 1) FROM t", {"NULL", "NULL", "NULL"}},
+        {"SELECT NULLIF(NULL, a) FROM t", {"NULL", "NULL", "NULL"}},
+        // Either argument NULL makes the answer NULL.
+        {"SELECT NULLIF(1, NULL) FROM t", {"NULL", "NULL", "NULL"}},
+        {"SELECT NULLIF(a, NULL) FROM t", {"NULL", "NULL", "NULL"}},
+        {"SELECT NULLIF('x', NULL) FROM t", {"NULL", "NULL", "NULL"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.values, this->Texts(c.text)) << c.text;
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 //
 //   searched CASE  #(CASE #(WHEN condition result)+ [result])
 //   simple CASE    #(CASE EXPR #(WHEN EXPR result)+ [result])
-//   NULLIF         #(NULLIF EXPR EXPR)
-//   COALESCE       #(COALESCE EXPR+)
+//   NULLIF         #(NULLIF result result)
+//   COALESCE       #(COALESCE result+)
 //   IF             four siblings: IF (no children), the condition, EXPR, EXPR
 //
-// A result is an expression or a lone NULL; NULL is accepted nowhere else here. An
+// A result is an expression or a lone NULL: a THEN or ELSE result, or an argument
+// of NULLIF or COALESCE; NULL is accepted nowhere else here. An
 // IF keeps no subtree of its own, so an operator over it takes the four siblings
 // as the first of its operands.
 
@@ -17,8 +18,8 @@ case_expression
     ;
 
 case_abbreviation
-    : "nullif"^ LPAREN! expr COMMA! expr RPAREN!
-    | "coalesce"^ LPAREN! expr ( COMMA! expr )* RPAREN!
+    : "nullif"^ LPAREN! result COMMA! result RPAREN!
+    | "coalesce"^ LPAREN! result ( COMMA! result )* RPAREN!
     ;
 
 // The first END closes the innermost open CASE.

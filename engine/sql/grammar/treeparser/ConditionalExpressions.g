@@ -8,10 +8,10 @@ case_expression returns [ ENodePtr node ]
         ENodePtr first, second;
         smart_ptr<ENodeArray> args;
     }
-    : #( "nullif" first=expr[nullptr, nullptr] second=expr[nullptr, nullptr] )
+    : #( "nullif" first=result second=result )
       { node = ENodePtr(new ENode_Func_NullIf(first, second)); }
     | #( "coalesce" { args = smart_ptr<ENodeArray>(new ENodeArray(10, true)); }
-         ( first=expr[nullptr, nullptr] { args->AddItem(first); } )+
+         ( first=result { args->AddItem(first); } )+
        )
       { node = ENodePtr(new ENode_Func_Coalesce(args)); }
     | #( "case" ( node=simple_case | node=searched_case ) )

@@ -128,10 +128,9 @@ TEST_F(ConditionalWalk, ConditionalValuesStandInConditions)
 
 TEST_F(ConditionalWalk, NullOnlyStandsAsAResult)
 {
-    for (const char* text :
-         {"COALESCE(a, NULL)", "NULLIF(NULL, 1)", "IF(c > 0, NULL, 1)", "CASE NULL WHEN 1 THEN 2 END", "CASE END",
-          "CASE WHEN a > 0 THEN 1", "CASE WHEN a > 0 1 END", "CASE a WHEN b > 1 THEN 2 END", "IF(a, 1)", "COALESCE()",
-          "NULLIF(a)", "CASE WHEN a > 0 THEN 1 ELSE 2 ELSE 3 END"})
+    for (const char* text : {"IF(c > 0, NULL, 1)", "CASE NULL WHEN 1 THEN 2 END", "CASE END", "CASE WHEN a > 0 THEN 1",
+                             "CASE WHEN a > 0 1 END", "CASE a WHEN b > 1 THEN 2 END", "IF(a, 1)", "COALESCE()",
+                             "NULLIF(a)", "CASE WHEN a > 0 THEN 1 ELSE 2 ELSE 3 END"})
     {
         SCOPED_TRACE(text);
         test::TextRecognisers recognisers(text);
@@ -139,6 +138,13 @@ TEST_F(ConditionalWalk, NullOnlyStandsAsAResult)
     }
     const smart_ptr<I_ENode> accepted = BuildExpression("CASE WHEN c > 0 THEN NULL END");
     EXPECT_NE(nullptr, dynamic_cast<ENode_Func_SearchedCase*>(accepted.get()));
+    // An argument of NULLIF or COALESCE is a result too.
+    const smart_ptr<I_ENode> coalesce = BuildExpression("COALESCE(a, NULL, 1)");
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Func_Coalesce*>(coalesce.get()));
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Null*>(coalesce->get_Child(2).get()));
+    const smart_ptr<I_ENode> nullIf = BuildExpression("NULLIF(NULL, 1)");
+    ASSERT_NE(nullptr, dynamic_cast<ENode_Func_NullIf*>(nullIf.get()));
+    EXPECT_NE(nullptr, dynamic_cast<ENode_Null*>(nullIf->get_Child(1).get()));
 }
 
 TEST_F(ConditionalWalk, PreparationChecksTheTypesOfTheParts)
