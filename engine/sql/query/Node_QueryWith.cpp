@@ -16,10 +16,16 @@ void Node_QueryWith::PreprocessSql(SqlEnvironment& environment)
 {
     environment.mCurrentWith = this;
     // The query's tables are its own: in the statement's environment they would
-    // stand in the statement's table list beside its FROM items.
-    delete mEnvironment;
-    mEnvironment = MakeSubqueryEnvironment(environment).release();
-    mEnvironment->mBoundValues = environment.mBoundValues;
+    // stand in the statement's table list beside its FROM items. A FROM item that
+    // took this node as its query prepares it in an environment it made for the
+    // node from its own and put in the node's place: that one serves, and stays,
+    // since the caller goes on using it.
+    if (&environment != mEnvironment)
+    {
+        delete mEnvironment;
+        mEnvironment = MakeSubqueryEnvironment(environment).release();
+        mEnvironment->mBoundValues = environment.mBoundValues;
+    }
     mEnvironment->mCurrentWith = nullptr;
     mQuery->PreprocessSql(*mEnvironment);
     // The result of the one run stays with the node.

@@ -100,6 +100,8 @@ protected:
         InstallTestServices();
         mSavedWarningsMode = gWarningsMode;
         gWarningsMode = 0;
+        // A fixture set up again (a table of cases restarting it) starts on new caches.
+        DeleteCaches();
         gCache = new Cache(64 * Cache::kPageSize, Cache::kPageSize, 1);
         gCache2 = new Cache(16 * Cache::kPageSize, Cache::kPageSize, 2);
         gCache3 = new Cache(32 * Cache::kPageSize, Cache::kPageSize, 3);
@@ -114,7 +116,9 @@ protected:
     // The caches go last: objects that a derived fixture keeps as members (tables,
     // fields, files) free their pages through them when those members are destroyed,
     // after every TearDown.
-    ~VolumeFixture() override
+    ~VolumeFixture() override { DeleteCaches(); }
+
+    static void DeleteCaches()
     {
         delete gCache3;
         delete gCache2;

@@ -199,6 +199,9 @@ TEST_F(SqlConnectionProxyTest, TheConnectionMakesItsProxyOnFirstUseAndAgainAfter
     EXPECT_EQ(13u, sent[reopened].command);
     EXPECT_EQ(0x2D6AF7B5u, sent[reopened + 1].command);
     EXPECT_EQ(kProxyID + 1, sent[reopened + 1].remoteID);
+    // The connection and its new proxy hold each other until Close.
+    session.server->QueueReply(ReplyWriter().Packet());
+    session.connection->Close(true);
 }
 
 TEST_F(SqlConnectionProxyTest, AFailedExchangeClosesTheConnectionUnderTheWorkingProxy)

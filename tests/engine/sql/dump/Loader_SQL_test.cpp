@@ -45,7 +45,7 @@ public:
         const std::string text = Utf8(query);
         mCommands.push_back(text);
         if (text.find("FAIL") != std::string::npos)
-            throw xFieldError(0x8050B, String(u"no field FAIL"), mConnection.get());
+            throw xFieldError(0x8050B, String(u"no field FAIL"), &mConnection);
         if (text.find("BOOM") != std::string::npos)
             throw std::runtime_error("boom");
         return 0;
@@ -54,8 +54,9 @@ public:
     std::vector<std::string> mCommands;
 
 private:
-    // Gives the error its text without the error table.
-    smart_ptr<test::FakeConnection> mConnection{new test::FakeConnection()};
+    // Gives the error its text without the error table; its Release never deletes
+    // it, so it lives in the database.
+    test::FakeConnection mConnection;
 };
 
 class LoaderSqlTest : public test::SqlDumpTest
