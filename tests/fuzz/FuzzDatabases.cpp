@@ -175,5 +175,17 @@ void ReadEveryRecord(zsql::SqlDatabase& database)
     }
 }
 
+void CloseQuietly(zsql::SqlDatabase* database)
+{
+    try
+    {
+        if (database && database->get_IsOpen())
+            database->Close();
+    }
+    catch (const xException&)
+    {
+    }
+}
+
 } // namespace fuzz
 } // namespace qmx

@@ -52,5 +52,9 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 // text and each BLOB's bytes, so that what was read at opening is also used.
 void ReadEveryRecord(zsql::SqlDatabase& database);
 
+// Closes the database when it is open; a failure of the close is one the harness
+// expects of damaged input and is dropped.
+void CloseQuietly(zsql::SqlDatabase* database);
+
 } // namespace fuzz
 } // namespace qmx

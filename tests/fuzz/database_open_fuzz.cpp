@@ -35,14 +35,7 @@ void OpenDatabase(const uint8_t* data, size_t size)
     catch (const qmx::xException&)
     {
     }
-    try
-    {
-        if (database->get_IsOpen())
-            database->Close();
-    }
-    catch (const qmx::xException&)
-    {
-    }
+    qmx::fuzz::CloseQuietly(database.get());
 }
 
 std::vector<qmx::fuzz::Bytes> Seeds()

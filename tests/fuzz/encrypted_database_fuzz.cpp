@@ -57,14 +57,7 @@ void OpenEncrypted(const uint8_t* data, size_t size)
     catch (const qmx::xException&)
     {
     }
-    try
-    {
-        if (database->get_IsOpen())
-            database->Close();
-    }
-    catch (const qmx::xException&)
-    {
-    }
+    qmx::fuzz::CloseQuietly(database.get());
 }
 
 qmx::fuzz::Bytes WithKeys(uint8_t keys, qmx::fuzz::Bytes image)

@@ -88,10 +88,9 @@ void LoadDump(const uint8_t* data, size_t size)
     catch (const qmx::xException&)
     {
     }
+    qmx::fuzz::CloseQuietly(database.get());
     try
     {
-        if (database && database->get_IsOpen())
-            database->Close();
         file->Close();
     }
     catch (const qmx::xException&)
