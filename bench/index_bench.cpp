@@ -89,16 +89,23 @@ void BM_UniqueIndexAddRandom(benchmark::State& state)
 }
 BENCHMARK(BM_UniqueIndexAddRandom)->Arg(10000)->Arg(100000);
 
-// An index of the keys 0, 2, ... in ascending order.
+// An index of the keys 0, 2, ... in ascending order, each looked up once, so that
+// the timed searches find every page known as a run of look-ups does.
 smart_ptr<I_Index> LoadedIndex(int64_t count)
 {
     smart_ptr<I_Index> index = NewIndex();
     smart_ptr<I_Value> value = MakeLong();
+    const std::vector<int32_t> keys = Keys(count, false);
     uint32_t recId = 1;
-    for (int32_t key : Keys(count, false))
+    for (int32_t key : keys)
     {
         value->put_Long(key);
         index->AddPair(value, recId++);
+    }
+    for (int32_t key : keys)
+    {
+        value->put_Long(key);
+        benchmark::DoNotOptimize(index->FindAsArraySet(smart_ptr<const I_Value>(value.get()), 1));
     }
     return index;
 }
