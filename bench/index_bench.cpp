@@ -1,5 +1,6 @@
 // The unique index on its hot paths: inserting pairs in ascending and in random
-// order (page search, entry shifts and halving splits) and looking values up.
+// order (page search, entry shifts and halving splits) and looking values up by
+// ValueExists and by the array-set search of a point look-up.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/io/File_RAM.h"
+#include "base/sets/ArraySet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
@@ -87,18 +89,32 @@ void BM_UniqueIndexAddRandom(benchmark::State& state)
 }
 BENCHMARK(BM_UniqueIndexAddRandom)->Arg(10000)->Arg(100000);
 
-// Half the probes hit a stored (even) key, half miss between two keys.
-void BM_UniqueIndexValueExists(benchmark::State& state)
+// An index of the keys 0, 2, ... in ascending order, each looked up once, so that
+// the timed searches find every page known as a run of look-ups does.
+smart_ptr<I_Index> LoadedIndex(int64_t count)
 {
-    const std::vector<int32_t> keys = Keys(state.range(0), false);
     smart_ptr<I_Index> index = NewIndex();
     smart_ptr<I_Value> value = MakeLong();
+    const std::vector<int32_t> keys = Keys(count, false);
     uint32_t recId = 1;
     for (int32_t key : keys)
     {
         value->put_Long(key);
         index->AddPair(value, recId++);
     }
+    for (int32_t key : keys)
+    {
+        value->put_Long(key);
+        benchmark::DoNotOptimize(index->FindAsArraySet(smart_ptr<const I_Value>(value.get()), 1));
+    }
+    return index;
+}
+
+// Half the probes hit a stored (even) key, half miss between two keys.
+void BM_UniqueIndexValueExists(benchmark::State& state)
+{
+    smart_ptr<I_Index> index = LoadedIndex(state.range(0));
+    smart_ptr<I_Value> value = MakeLong();
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> probe(0, static_cast<int32_t>(2 * state.range(0)));
     for (auto _ : state)
@@ -110,6 +126,23 @@ void BM_UniqueIndexValueExists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UniqueIndexValueExists)->Arg(100000);
+
+// The search of a point look-up by the key: the page search over the known pages'
+// first and last values, then the page's entries, for stored keys in random order.
+void BM_UniqueIndexFindRandom(benchmark::State& state)
+{
+    smart_ptr<I_Index> index = LoadedIndex(state.range(0));
+    smart_ptr<I_Value> value = MakeLong();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> probe(0, static_cast<int32_t>(state.range(0) - 1));
+    for (auto _ : state)
+    {
+        value->put_Long(2 * probe(random));
+        benchmark::DoNotOptimize(index->FindAsArraySet(smart_ptr<const I_Value>(value.get()), 1));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UniqueIndexFindRandom)->Arg(200000);
 
 // The non-unique index with `range(1)` RecIDs per value: few RecIDs per value
 // exercise entry inserts and splits of several entries, many the runs of big pages.

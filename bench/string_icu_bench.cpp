@@ -1,5 +1,6 @@
 // Hot paths of the engine's string class: comparisons of names and field values,
-// appends while building texts, and case-insensitive name lookups.
+// appends while building texts, case-insensitive name lookups, and a string made
+// and dropped.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -82,5 +83,19 @@ void BM_StringHandleCompare(benchmark::State& state)
         benchmark::DoNotOptimize(a == b);
 }
 BENCHMARK(BM_StringHandleCompare)->Arg(8)->Arg(32);
+
+// A text value read by the host: a string made from the units and dropped, as every
+// get_String of a cursor's field does.
+void BM_StringMadeAndDropped(benchmark::State& state)
+{
+    qmx::String::sFactory = qmx::GetStringFactory();
+    const std::u16string text = Name(state.range(0), u'a');
+    for (auto _ : state)
+    {
+        qmx::String made(text.data(), int32_t(text.size()));
+        benchmark::DoNotOptimize(made.c_str());
+    }
+}
+BENCHMARK(BM_StringMadeAndDropped)->Arg(16)->Arg(64);
 
 } // namespace

@@ -763,7 +763,7 @@ Timed SqliteScans(SqliteDb& db, const std::vector<int32_t>& starts, int32_t widt
 
 // One query without bound values, every column of every row read into the digest
 // (doubles times 4, which keeps the quarters these rows hold, texts by their units).
-Timed EngineQuery(EngineDb& db, const char* sql)
+__attribute__((noinline)) Timed EngineQuery(EngineDb& db, const char* sql)
 {
     const String text(sql);
     Digest digest;
@@ -846,7 +846,7 @@ Timed SqliteQuery(SqliteDb& db, const char* sql, Preparing preparing)
 
 // Closes the loaded database and times opening it again up to the answer of one
 // look-up.
-Timed EngineColdStart(EngineDb& db, int32_t key)
+__attribute__((noinline)) Timed EngineColdStart(EngineDb& db, int32_t key)
 {
     db.Close();
     const double start = Now();

@@ -38,8 +38,9 @@ struct TIndexContext
     uint8_t kindByte = 0;                 // kind: the byte index's value byte
     uintptr_t kindWord = 0;               // kind: the non-unique kinds' lowest slot
     smart_ptr<I_Value> kindValue;         // kind: the string index's store value
-    // Kind: the string index's sort-key prefix of the value, made on first use under
-    // the collator state the stamp names (state 0 not made, 1 made, 2 none).
+    // Kind: the string index's sort-key prefix of the value, or the unique index's
+    // order key of it (in `high`), made on first use under the state the stamp names
+    // (state 0 not made, 1 made, 2 none).
     uint8_t kindPrefixState = 0;
     int32_t kindPrefixStamp = 0;
     SortKeyPrefix kindPrefix;

@@ -81,13 +81,15 @@ bool Index_Imp::RememberPositionedPage()
     return true;
 }
 
+// The prefixes read only the entry's counts and prefixes, so the value pointers are
+// set (Find) only for a comparison of the values themselves.
 bool Index_Imp::CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result)
 {
-    const Index_Page_Fence* known = mDirectory.Find(logical);
+    const Index_Page_Fence* known = mDirectory.Known(logical);
     if (!known)
         return false;
     if (!mDataPage->CompareFencePrefixes(context, logical, *known, result))
-        result = mDataPage->CompareFence(context, *known);
+        result = mDataPage->CompareFence(context, *mDirectory.Find(logical));
     return true;
 }
 

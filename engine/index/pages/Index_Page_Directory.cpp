@@ -30,12 +30,6 @@ const Index_Page_Fence* Index_Page_Directory::Find(uint32_t logical)
     return &fence;
 }
 
-const Index_Page_Fence* Index_Page_Directory::Known(uint32_t logical) const
-{
-    const Entry* entry = EntryOf(logical);
-    return entry && entry->known ? &entry->fence : nullptr;
-}
-
 void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
 {
     Entry* entry = EntryOf(fence.logical);

@@ -55,7 +55,11 @@ public:
     const Index_Page_Fence* Find(uint32_t logical);
     // The known entry of L in place, for reading its counts and prefixes: its value
     // pointers and its logical number may be those of an earlier place.
-    const Index_Page_Fence* Known(uint32_t logical) const;
+    const Index_Page_Fence* Known(uint32_t logical) const
+    {
+        const Entry* entry = EntryOf(logical);
+        return entry && entry->known ? &entry->fence : nullptr;
+    }
     // Keeps a copy of the fence (its value bytes `firstBytes` and `lastBytes` long).
     void Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
     // When the entry of the fence's page, known or forgotten, holds copies of the same

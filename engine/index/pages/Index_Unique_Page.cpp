@@ -88,6 +88,80 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
     return base.CompareToIndexValue(context.value, fence.last, 0, swap) > 0 ? 1 : 0;
 }
 
+namespace
+{
+
+// The stamp of the fences whose prefixes hold order keys.
+constexpr int32_t kOrderKeyStamp = 1;
+
+} // namespace
+
+bool Index_Unique_Page::OrdersByKeys()
+{
+    if (mOrderKind == 0)
+    {
+        const I_Value& base = mIndex->BaseValue();
+        const VALUE_CATEGORY category = base.get_Category();
+        const bool integer = category == kCategorySigned || category == kCategoryUnsigned;
+        if (integer && base.get_Allocated() == get_ValueWidth() && get_ValueWidth() <= 8)
+        {
+            mOrderValue = base.Clone(false);
+            mOrderKind = category == kCategorySigned ? 1 : 2;
+        }
+        else
+        {
+            mOrderKind = 3;
+        }
+    }
+    return mOrderKind != 3;
+}
+
+uint64_t Index_Unique_Page::OrderKeyAt(const void* key, bool swap)
+{
+    constexpr uint64_t kSignBit = uint64_t(1) << 63;
+    mOrderValue->CopyFromIndex(key, swap);
+    return mOrderKind == 1 ? uint64_t(mOrderValue->get_LLong()) ^ kSignBit : mOrderValue->get_ULLong();
+}
+
+void Index_Unique_Page::MakeFencePrefixes(Index_Page_Fence& fence)
+{
+    if (fence.prefixed && fence.prefixStamp == kOrderKeyStamp)
+        return;
+    fence.prefixed = false;
+    if (fence.values == 0 || !fence.first || !fence.last || !OrdersByKeys())
+        return;
+    const bool swap = SwapFlag();
+    fence.firstPrefix = SortKeyPrefix();
+    fence.lastPrefix = SortKeyPrefix();
+    fence.firstPrefix.high = OrderKeyAt(fence.first, swap);
+    fence.lastPrefix.high = OrderKeyAt(fence.last, swap);
+    fence.prefixStamp = kOrderKeyStamp;
+    fence.prefixed = true;
+}
+
+// The context's value is read as CompareToIndexValue reads it: the base value's
+// number at its first bytes. Its key is made once a context (kindPrefix.high).
+bool Index_Unique_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                                             int32_t& result)
+{
+    if (fence.values == 0 || !fence.prefixed || fence.prefixStamp != kOrderKeyStamp || !context.value)
+        return false;
+    if (context.kindPrefixState == 0)
+    {
+        const bool made = OrdersByKeys();
+        if (made)
+            context.kindPrefix.high = OrderKeyAt(context.value->begin(), false);
+        context.kindPrefixState = made ? 1 : 2;
+        context.kindPrefixStamp = made ? kOrderKeyStamp : 0;
+    }
+    if (context.kindPrefixState != 1 || context.kindPrefixStamp != kOrderKeyStamp)
+        return false;
+    context.comparedPage = logical;
+    const uint64_t key = context.kindPrefix.high;
+    result = key < fence.firstPrefix.high ? -1 : key > fence.lastPrefix.high ? 1 : 0;
+    return true;
+}
+
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
     const uint32_t count = get_Count();

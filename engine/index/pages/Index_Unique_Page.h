@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/values/I_Value.h"
 #include "engine/index/pages/Index_Page_imp.h"
 
 namespace qmx
@@ -68,6 +69,14 @@ public:
     // N, entry 0 and entry N-1 (their values).
     bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
     int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
+    // An index of integers (signed or unsigned, the values CompareToIndexValue reads
+    // as numbers of their own width) gives a fence the order keys of its first and
+    // last value, and CompareFencePrefixes compares the context's value by its order
+    // key with them: CompareFence's answer without a virtual comparison. The keys
+    // live in the fence's prefixes (their `high` halves).
+    void MakeFencePrefixes(Index_Page_Fence& fence) override;
+    bool CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                              int32_t& result) override;
     uint16_t CalcRequiredSpace(TIndexContext&) override { return get_EntrySize(); }
     // A value the index holds throws xIndexError kErrIndexUniqueViolation before the
     // page is touched (no split happens for it); otherwise the frame's add.
@@ -116,12 +125,22 @@ private:
     // index has no data page.
     bool FindPlace(TIndexContext& context);
     bool SwapFlag() const;
+    // True for an index of integers, with mOrderValue made; see MakeFencePrefixes.
+    bool OrdersByKeys();
+    // The order key of a number in the index's form at `key` (swapped by `swap` as
+    // a stored key is): its unsigned order is the order CompareToIndexValue gives.
+    uint64_t OrderKeyAt(const void* key, bool swap);
     // Notes the place of a value that FindPlace did not find, when TakeAbsentPlace
     // may give it.
     void NoteAbsentPlace(const TIndexContext& context);
 
     uint32_t mCurrent = 0;
     bool mFound = false;
+    // A copy of the index's base value that reads keys for OrderKeyAt; made by the
+    // first OrdersByKeys of an index of integers. mOrderKind: 0 not asked, 1 signed,
+    // 2 unsigned, 3 no order keys.
+    smart_ptr<I_Value> mOrderValue;
+    uint8_t mOrderKind = 0;
 
     // The place NoteAbsentPlace kept: the value's index form and what must not have
     // changed since.

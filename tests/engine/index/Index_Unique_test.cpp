@@ -536,6 +536,72 @@ TEST_F(UniqueIndexInVolume, CountsAndRecIDsKeepTheVolumeOrderOnDisk)
     }
 }
 
+// A page search compares an integer value with the known pages' first and last
+// values by order keys. Signed values across zero, unsigned ones across the top bit
+// and keys stored in the opposite byte order must find every stored value, and
+// nothing between two of them, whatever page the search starts from.
+TEST_F(UniqueIndexInVolume, LookUpsOfIntegersFindEachValueOnManyPagesInEitherByteOrder)
+{
+    constexpr uint64_t kTop = uint64_t(1) << 63;
+    struct Kind
+    {
+        const char* what;
+        I_Value* (*make)(bool, const void*, const void*);
+        bool isSigned;
+        uint64_t first; // values first, first + 3, ... (mod 2^64), `count` of them
+        uint32_t count;
+    };
+    const Kind kinds[] = {
+        {"Long across zero", CreateValueLong, true, uint64_t(-6000), 4000},
+        {"Short across zero", CreateValueShort, true, uint64_t(-6000), 4000},
+        {"ULLong across the top bit", CreateValueULLong, false, kTop - 6000, 4000},
+        {"LLong at both ends", CreateValueLLong, true, uint64_t(INT64_MAX) - 5998, 4000},
+    };
+    uint64_t name = test::EmbName(6, 1);
+    for (const Kind& kind : kinds)
+    {
+        for (bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            smart_ptr<I_Volume> volume = NewVolume(PathOf(bigEndian ? "big" : "little"), 0x8000, bigEndian);
+            const smart_ptr<I_Value> value(kind.make(false, nullptr, nullptr));
+            const auto put = [&](uint64_t number) {
+                if (kind.isSigned)
+                    value->put_LLong(int64_t(number));
+                else
+                    value->put_ULLong(number);
+            };
+            smart_ptr<I_Index> index = CreateIndex_Unique(value, volume->MakeEmbeddedFile(name++), String("ints"));
+            index->Create();
+            std::vector<uint32_t> order(kind.count);
+            for (uint32_t i = 0; i < kind.count; ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), std::mt19937(11));
+            for (uint32_t i : order)
+            {
+                put(kind.first + 3 * uint64_t(i));
+                index->AddPair(smart_ptr<const I_Value>(value.get()), i + 1);
+            }
+            ASSERT_GT(static_cast<Index_Unique*>(index.get())->get_DataPageCount(), 4u);
+            uint32_t wrong = 0;
+            for (uint32_t i : order)
+            {
+                for (uint64_t offset : {0, 1, 2})
+                {
+                    put(kind.first + 3 * uint64_t(i) + offset);
+                    const std::vector<uint32_t> expected = offset == 0 ? std::vector<uint32_t>{i + 1}
+                                                                       : std::vector<uint32_t>{};
+                    if (IdsOf(index->FindAsArraySet(smart_ptr<const I_Value>(value.get()), 10)) != expected)
+                        ++wrong;
+                }
+            }
+            EXPECT_EQ(0u, wrong);
+            index->Close();
+            volume->Close();
+        }
+    }
+}
+
 // Without a page cache the data pages and the inventory of a RAM volume's index go
 // through uncached iterators. Past two inventory growths (2,048 data pages) every
 // key must still be found: after an ascending build, and after shuffled inserts
