@@ -136,23 +136,24 @@ I_OStream& Binary_Socket_Stream::put(const void* buffer, uint32_t count)
         DoPut(bytes, count);
         return *this;
     }
-    const uint32_t room = mBufferSize - mBuffered;
-    if (count < room)
+    if (count <= mBufferSize - mBuffered)
     {
         std::memcpy(mBuffer.get() + mBuffered, bytes, count);
         mBuffered += count;
+        if (mBuffered == mBufferSize)
+            Flush();
         return *this;
     }
-    std::memcpy(mBuffer.get() + mBuffered, bytes, room);
-    mBuffered = mBufferSize;
+    // Bytes that do not fit go whole, after what the buffer holds: a packet put
+    // at once into an empty buffer leaves in one send, not cut at the buffer's
+    // size, which would leave its tail waiting for the peer's delayed ACK.
     Flush();
-    const uint32_t rest = count - room;
-    if (rest > mBufferSize)
-        DoPut(bytes + room, rest);
+    if (count >= mBufferSize)
+        DoPut(bytes, count);
     else
     {
-        std::memcpy(mBuffer.get(), bytes + room, rest);
-        mBuffered = rest;
+        std::memcpy(mBuffer.get(), bytes, count);
+        mBuffered = count;
     }
     return *this;
 }

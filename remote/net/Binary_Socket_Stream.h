@@ -13,8 +13,9 @@
 //   put (8-bit pointer, length)       u32 length (-1: measured), and when above 0 a
 //                                     flag byte 1 and the bytes
 //
-// Puts gather in the send buffer (none when its size is 0) and reach the socket when
-// it is full or on Flush. Reads are never buffered: each get reads exactly its bytes.
+// Puts gather in the send buffer (none when its size is 0) and reach the socket on
+// Flush or when a put does not fit: the buffered bytes go first, then a put of at
+// least the buffer's size in one send of its own. Reads are never buffered: each get reads exactly its bytes.
 // Failures throw xStreamError and stay the stream's last error.
 //
 // Time: BeginTransfer starts the time of one transfer (a packet sent or received,

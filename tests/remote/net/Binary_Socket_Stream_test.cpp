@@ -78,7 +78,10 @@ TEST(SocketStreamTest, PutsGatherInTheSendBuffer)
         {"1000 bytes then Flush", 0, 1000, true, {1000}},
         {"1000 bytes without Flush", 0, 1000, false, {}},
         {"a whole buffer", 0, 1440, false, {1440}},
-        {"5000 bytes after 100", 100, 5000, false, {1440, 3660}},
+        // A put larger than the buffer leaves whole, in one send.
+        {"5000 bytes", 0, 5000, false, {5000}},
+        {"5000 bytes after 100", 100, 5000, false, {100, 5000}},
+        {"1000 bytes after 1000, then Flush", 1000, 1000, true, {1000, 1000}},
         {"1340 bytes after 100, then Flush", 100, 1340, true, {1440}},
     };
     for (const auto& c : cases)
