@@ -163,6 +163,8 @@ void SSL_SOCK_Stream::OnConnect()
         throw xSSLError(kErrSSL, std::to_string(SSL_ERROR_SSL).c_str());
     BIO_set_data(bio, static_cast<SOCK_Stream*>(this));
     SSL_set_bio(mConnection, bio, bio);
+    // A record's header and body in one receive, not two.
+    SSL_set_read_ahead(mConnection, 1);
 
     in_addr address{};
     if (inet_aton(mHost.c_str(), &address) != 0)
