@@ -28,6 +28,8 @@ public:
 class AnswerParameters : public I_PacketSnd
 {
 public:
+    // Room for the parameters of most answers, which then grow without moving.
+    AnswerParameters() { mBytes.reserve(64); }
     const Bytes& get_Bytes() const { return mBytes; }
     // The whole answer packet, in the envelope when it is longer than 1024 bytes.
     Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0) const;
