@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace
 {
 constexpr uint8_t kTextFlag8Bit = 1;
 constexpr uint8_t kTextFlagUtf16 = 0;
+constexpr uint32_t kReceiveBufferSize = 16 * 1024;
 } // namespace
 
 Binary_Socket_Stream::Binary_Socket_Stream(uint32_t bufferSize)
@@ -74,6 +76,7 @@ void Binary_Socket_Stream::WipeSendBuffer()
 void Binary_Socket_Stream::Reset()
 {
     mBuffered = 0;
+    mReceivedAt = mReceivedEnd = 0;
     Stream_Imp::Reset();
 }
 
@@ -114,13 +117,43 @@ uint32_t Binary_Socket_Stream::DoGet(void* buffer, uint32_t count)
     if (count == 0)
         return 0;
     ThrowIfFailed();
-    const ptrdiff_t got = ReceiveAll(buffer, count);
-    mLastCount = got > 0 ? static_cast<uint32_t>(got) : 0;
+    uint8_t* const out = static_cast<uint8_t*>(buffer);
+    const uint32_t held = std::min(count, mReceivedEnd - mReceivedAt);
+    if (held > 0)
+        std::memcpy(out, mReceived.get() + mReceivedAt, held);
+    mReceivedAt += held;
+    uint32_t got = held;
+    if (got < count)
+    {
+        const uint32_t missing = count - got;
+        ptrdiff_t arrived;
+        if (missing >= kReceiveBufferSize)
+            arrived = ReceiveSome(out + got, missing, missing);
+        else
+        {
+            if (!mReceived)
+                mReceived.reset(new uint8_t[kReceiveBufferSize]);
+            arrived = ReceiveSome(mReceived.get(), missing, kReceiveBufferSize);
+            mReceivedAt = mReceivedEnd = 0;
+            if (arrived > 0)
+            {
+                mReceivedEnd = static_cast<uint32_t>(arrived);
+                mReceivedAt = std::min(mReceivedEnd, missing);
+                std::memcpy(out + got, mReceived.get(), mReceivedAt);
+                arrived = mReceivedAt;
+            }
+        }
+        if (arrived < 0)
+        {
+            mLastCount = got;
+            Fail(kErrStreamRead);
+        }
+        got += static_cast<uint32_t>(arrived);
+    }
+    mLastCount = got;
     if (got == 0)
         Fail(kErrStreamEof);
-    if (got < 0)
-        Fail(kErrStreamRead);
-    if (static_cast<uint32_t>(got) < count)
+    if (got < count)
         Fail(kErrStreamPartialData);
     return count;
 }
@@ -136,23 +169,24 @@ I_OStream& Binary_Socket_Stream::put(const void* buffer, uint32_t count)
         DoPut(bytes, count);
         return *this;
     }
-    const uint32_t room = mBufferSize - mBuffered;
-    if (count < room)
+    if (count <= mBufferSize - mBuffered)
     {
         std::memcpy(mBuffer.get() + mBuffered, bytes, count);
         mBuffered += count;
+        if (mBuffered == mBufferSize)
+            Flush();
         return *this;
     }
-    std::memcpy(mBuffer.get() + mBuffered, bytes, room);
-    mBuffered = mBufferSize;
+    // Bytes that do not fit go whole, after what the buffer holds: a packet put
+    // at once into an empty buffer leaves in one send, not cut at the buffer's
+    // size, which would leave its tail waiting for the peer's delayed ACK.
     Flush();
-    const uint32_t rest = count - room;
-    if (rest > mBufferSize)
-        DoPut(bytes + room, rest);
+    if (count >= mBufferSize)
+        DoPut(bytes, count);
     else
     {
-        std::memcpy(mBuffer.get(), bytes + room, rest);
-        mBuffered = rest;
+        std::memcpy(mBuffer.get(), bytes, count);
+        mBuffered = count;
     }
     return *this;
 }

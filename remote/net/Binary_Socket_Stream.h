@@ -13,8 +13,13 @@
 //   put (8-bit pointer, length)       u32 length (-1: measured), and when above 0 a
 //                                     flag byte 1 and the bytes
 //
-// Puts gather in the send buffer (none when its size is 0) and reach the socket when
-// it is full or on Flush. Reads are never buffered: each get reads exactly its bytes.
+// Puts gather in the send buffer (none when its size is 0) and reach the socket on
+// Flush or when a put does not fit: the buffered bytes go first, then a put of at
+// least the buffer's size in one send of its own. Gets take their bytes from the
+// receive buffer (16 KiB, made on the first get); when it holds too few, one
+// receive takes what has arrived, up to its size, so that a packet's header and
+// body usually come in one system call; a get of at least the buffer's size
+// receives straight into its destination. Reset drops what the buffer holds.
 // Failures throw xStreamError and stay the stream's last error.
 //
 // Time: BeginTransfer starts the time of one transfer (a packet sent or received,
@@ -59,7 +64,8 @@ public:
     uint64_t Tell() const override { return 0; }
     // Sends the buffered bytes with one DoPut and empties the buffer.
     void Flush() override;
-    // Empties the send buffer without sending and forgets the last error.
+    // Empties the send buffer without sending, drops the received bytes no get has
+    // taken and forgets the last error.
     void Reset() override;
     // Overwrites the whole send buffer with zeros, so that bytes already sent (a
     // password) do not stay behind in it; unsent bytes are dropped.
@@ -128,10 +134,10 @@ protected:
     explicit Binary_Socket_Stream(uint32_t bufferSize);
 
     // The handle's descriptor and transfers (SOCK_Stream or SSL_SOCK_Stream):
-    // send_n and recv_n with their answers, StartTransfer and get_TimedOut.
+    // send_n and recv_some with their answers, StartTransfer and get_TimedOut.
     virtual int Descriptor() const = 0;
     virtual ptrdiff_t SendAll(const void* data, size_t size) = 0;
-    virtual ptrdiff_t ReceiveAll(void* buffer, size_t size) = 0;
+    virtual ptrdiff_t ReceiveSome(void* buffer, size_t least, size_t most) = 0;
     virtual void StartTransferTime() = 0;
     virtual bool TransferTimedOut() const = 0;
 
@@ -146,6 +152,10 @@ private:
     std::unique_ptr<uint8_t[]> mBuffer;
     uint32_t mBufferSize = 0;
     uint32_t mBuffered = 0;
+    // Received bytes [mReceivedAt, mReceivedEnd) of mReceived wait for a get.
+    std::unique_ptr<uint8_t[]> mReceived;
+    uint32_t mReceivedAt = 0;
+    uint32_t mReceivedEnd = 0;
     smart_ptr<I_LogFile> mLog;
     uint64_t mTotalSent = 0;
     uint64_t mTotalReceived = 0;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -111,6 +113,11 @@ int SOCK_Connector::connect(SOCK_Stream& stream, const INET_Addr& address, const
     const timeval limit = ToTimeval(timeout);
     if (ConnectWithin(handle, target, limit) != 0)
         return -1;
+    // Each packet leaves in one send and the next waits for its answer: nothing is
+    // gained by holding a short tail back for the peer's ACK (Nagle), and a
+    // delayed ACK would then hold it for tens of milliseconds.
+    const int on = 1;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     stream.put_HostName(host);
     const HandshakeLimit bounded(stream, limit);
     stream.OnConnect();

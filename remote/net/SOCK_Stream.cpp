@@ -158,12 +158,12 @@ ptrdiff_t SOCK_Stream::send(const void* data, size_t size)
     }
 }
 
-ptrdiff_t SOCK_Stream::recv_n(void* buffer, size_t size)
+ptrdiff_t SOCK_Stream::recv_some(void* buffer, size_t least, size_t most)
 {
     size_t done = 0;
-    while (done < size)
+    while (done < least)
     {
-        const ptrdiff_t got = recv(static_cast<char*>(buffer) + done, size - done);
+        const ptrdiff_t got = recv(static_cast<char*>(buffer) + done, most - done);
         if (got < 0)
             return -1;
         if (got == 0)

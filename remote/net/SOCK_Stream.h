@@ -78,7 +78,11 @@ public:
     ptrdiff_t recv(void* buffer, size_t size);
     // Until `size` bytes arrived: `size`; the count so far when the peer closed;
     // -1 on failure or at the deadline.
-    ptrdiff_t recv_n(void* buffer, size_t size);
+    ptrdiff_t recv_n(void* buffer, size_t size) { return recv_some(buffer, size, size); }
+    // Until at least `least` bytes arrived, taking what comes up to `most`: the
+    // count; the count so far when the peer closed; -1 on failure or at the
+    // deadline.
+    ptrdiff_t recv_some(void* buffer, size_t least, size_t most);
     // One send of what the socket takes at once (at least one byte): the count, or
     // -1 on failure or at the deadline.
     ptrdiff_t send(const void* data, size_t size);

@@ -163,6 +163,8 @@ void SSL_SOCK_Stream::OnConnect()
         throw xSSLError(kErrSSL, std::to_string(SSL_ERROR_SSL).c_str());
     BIO_set_data(bio, static_cast<SOCK_Stream*>(this));
     SSL_set_bio(mConnection, bio, bio);
+    // A record's header and body in one receive, not two.
+    SSL_set_read_ahead(mConnection, 1);
 
     in_addr address{};
     if (inet_aton(mHost.c_str(), &address) != 0)
@@ -193,14 +195,14 @@ ptrdiff_t SSL_SOCK_Stream::recv(void* buffer, size_t size)
     return recv_n(buffer, size);
 }
 
-ptrdiff_t SSL_SOCK_Stream::recv_n(void* buffer, size_t size)
+ptrdiff_t SSL_SOCK_Stream::recv_some(void* buffer, size_t least, size_t most)
 {
     if (!mConnection)
         return -1;
     size_t done = 0;
-    while (done < size)
+    while (done < least)
     {
-        const int piece = static_cast<int>(std::min<size_t>(size - done, INT_MAX));
+        const int piece = static_cast<int>(std::min<size_t>(most - done, INT_MAX));
         const int got = SSL_read(mConnection, static_cast<char*>(buffer) + done, piece);
         if (got > 0)
         {

@@ -41,7 +41,8 @@ public:
     bool get_IsPeerVerified() const;
 
     virtual ptrdiff_t recv(void* buffer, size_t size);
-    virtual ptrdiff_t recv_n(void* buffer, size_t size);
+    virtual ptrdiff_t recv_n(void* buffer, size_t size) { return recv_some(buffer, size, size); }
+    virtual ptrdiff_t recv_some(void* buffer, size_t least, size_t most);
     virtual ptrdiff_t send_n(const void* data, size_t size, const Time_Value* timeout = nullptr,
                              size_t* sent = nullptr);
 

@@ -29,7 +29,10 @@ public:
 protected:
     int Descriptor() const override { return H::get_Handle(); }
     ptrdiff_t SendAll(const void* data, size_t size) override { return H::send_n(data, size); }
-    ptrdiff_t ReceiveAll(void* buffer, size_t size) override { return H::recv_n(buffer, size); }
+    ptrdiff_t ReceiveSome(void* buffer, size_t least, size_t most) override
+    {
+        return H::recv_some(buffer, least, most);
+    }
     void StartTransferTime() override { H::StartTransfer(); }
     bool TransferTimedOut() const override { return H::get_TimedOut(); }
 };

@@ -183,14 +183,6 @@ uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, cons
     return produced;
 }
 
-bool Packet::IsReadingSafe(uint32_t size) const
-{
-    if (!mBuffer)
-        return false;
-    const uint64_t end = static_cast<uint64_t>(mBuffer->get_Offset()) + size;
-    return end + mTrailerLength + 4 <= mBuffer->get_DataSize();
-}
-
 // PacketSnd
 
 PacketSnd::PacketSnd(I_OStream& out, uint32_t remoteID, uint32_t command, I_Converter* converter,
@@ -248,7 +240,8 @@ void PacketSnd::AppendParam(const void* data, uint32_t size)
 {
     if (mPendingInit)
         throw xInternalError(kErrMustNotBeCalled, "PacketSnd before Init");
-    LogTraffic(size);
+    if (mLog)
+        LogTraffic(size);
     mBuffer->Write(data, size);
     mParamBytes += size;
     ++mParamCount;
@@ -540,7 +533,8 @@ const uint8_t* PacketRcv::Take(uint32_t size)
 {
     if (!IsReadingSafe(size))
         ThrowBroken();
-    LogTraffic(size);
+    if (mLog)
+        LogTraffic(size);
     return mBuffer->Read(size);
 }
 

@@ -89,7 +89,11 @@ public:
 
     // Whether `size` more bytes lie before the trailer: position + size is at most
     // end of data - trailer - 4. False without a buffer.
-    bool IsReadingSafe(uint32_t size) const;
+    bool IsReadingSafe(uint32_t size) const
+    {
+        return mBuffer && static_cast<uint64_t>(mBuffer->get_Offset()) + size + mTrailerLength + 4 <=
+                              mBuffer->get_DataSize();
+    }
 
     uint16_t get_TrailerLength() const { return mTrailerLength; }
     uint32_t get_ParamBytes() const { return mParamBytes; }

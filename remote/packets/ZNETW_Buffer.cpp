@@ -63,28 +63,11 @@ void ZNETW_Buffer::Reserve(uint32_t size)
     mPosition = mDataSize;
 }
 
-void ZNETW_Buffer::Write(const void* data, uint32_t size)
-{
-    Reserve(size);
-    if (size > 0)
-        std::memcpy(mStart.get() + mPosition, data, size);
-    mPosition += size;
-    if (mPosition > mDataSize)
-        mDataSize = mPosition;
-}
-
 void ZNETW_Buffer::WriteAt(uint32_t offset, const void* data, uint32_t size)
 {
     if (static_cast<uint64_t>(offset) + size > mDataSize)
         throw xInternalError(kErrInvalidParameter, "ZNETW_Buffer::WriteAt");
     std::memcpy(mStart.get() + offset, data, size);
-}
-
-const uint8_t* ZNETW_Buffer::Read(uint32_t size)
-{
-    const uint8_t* at = mStart.get() + mPosition;
-    mPosition += size;
-    return at;
 }
 
 void ZNETW_Buffer::Rewind(uint32_t size)

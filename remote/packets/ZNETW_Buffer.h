@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace qmx
@@ -27,13 +28,27 @@ public:
     // trunc(capacity x 1.7), trunc(that x 1.7), ... above what is needed, keeps the
     // data and sets the position to the end of the data first. A capacity beyond
     // 32 bits throws xInsufficientError ERR_INSUFFICIENT_MEMORY (0x53502).
-    void Write(const void* data, uint32_t size);
+    void Write(const void* data, uint32_t size)
+    {
+        if (static_cast<uint64_t>(mPosition) + size > mCapacity)
+            Reserve(size);
+        if (size > 0)
+            std::memcpy(mStart.get() + mPosition, data, size);
+        mPosition += size;
+        if (mPosition > mDataSize)
+            mDataSize = mPosition;
+    }
     // Overwrites bytes inside the data; neither the position nor the data size move.
     // Bytes beyond the data throw xInternalError ERR_INTERNAL_INVALID_PARAMETER.
     void WriteAt(uint32_t offset, const void* data, uint32_t size);
     // The current position, which then moves on by `size`. The caller keeps reads
     // inside the data (PacketRcv checks every read first).
-    const uint8_t* Read(uint32_t size);
+    const uint8_t* Read(uint32_t size)
+    {
+        const uint8_t* at = mStart.get() + mPosition;
+        mPosition += size;
+        return at;
+    }
     void Rewind(uint32_t size);
     void Move_To_FirstPosition() { mPosition = 0; }
     void Move_To_LastPosition() { mPosition = mDataSize; }
@@ -54,7 +69,8 @@ public:
     bool get_HoldsSecret() const { return mHoldsSecret; }
 
 private:
-    // Room for `size` more bytes at the current position.
+    // Room for `size` more bytes at the current position, which a write past the
+    // capacity needs.
     void Reserve(uint32_t size);
     // Lets go of `block` of `size` bytes, wiping it first when the buffer holds a
     // secret.

@@ -38,7 +38,10 @@ bool Holds(const I_PacketRcv& packet, uint64_t bytes)
 } // namespace
 
 ZC_Cursor_imp::ZC_Cursor_imp(uint32_t id, smart_ptr<I_Connection> connection, I_Database* database)
-    : mDatabase(database), mSqlDatabase(dynamic_cast<I_SqlDatabase*>(database))
+    : mDatabase(database),
+      // By the interface table, as every proxy answers it: a cross cast walks the
+      // database proxy's whole class tree on each cursor.
+      mSqlDatabase(database ? static_cast<I_SqlDatabase*>(database->QueryInterface(IID_I_SqlDatabase)) : nullptr)
 {
     put_RemoteID(id);
     put_Connection(connection);

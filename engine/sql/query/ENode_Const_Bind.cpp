@@ -50,11 +50,16 @@ void ENode_Const_Bind::PrepareBindingValue()
     if (entry && entry.get() == mValue.get())
         return;
     mValue = entry;
-    mText = dynamic_cast<const Value_string*>(mValue.get());
+    mText = nullptr;
     if (!mValue)
         throw xDynamicSQLError(kErrParamMismatch);
+    // Only string values are Value_string; a failing cast costs a walk of the
+    // value's whole class tree, and a batch binds a new value on every row.
+    const VALUE_CATEGORY category = mValue->get_Category();
+    if (category == kCategoryString)
+        mText = dynamic_cast<const Value_string*>(mValue.get());
     mIsNull = mValue->get_IsNull();
-    switch (mValue->get_Category())
+    switch (category)
     {
     case kCategorySigned:
     case kCategoryUnsigned:

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -43,6 +44,10 @@ public:
     void Close() override {}
 
     std::vector<Bytes> sends;
+    // What the peer has sent, taken by receives in order; each receive's bounds.
+    Bytes incoming;
+    size_t taken = 0;
+    std::vector<std::pair<size_t, size_t>> receives;
 
 protected:
     int Descriptor() const override { return -1; }
@@ -52,7 +57,14 @@ protected:
         sends.emplace_back(bytes, bytes + size);
         return static_cast<ptrdiff_t>(size);
     }
-    ptrdiff_t ReceiveAll(void*, size_t) override { return -1; }
+    ptrdiff_t ReceiveSome(void* buffer, size_t least, size_t most) override
+    {
+        receives.emplace_back(least, most);
+        const size_t size = std::min(most, incoming.size() - taken);
+        std::copy(incoming.begin() + taken, incoming.begin() + taken + size, static_cast<uint8_t*>(buffer));
+        taken += size;
+        return static_cast<ptrdiff_t>(size);
+    }
     void StartTransferTime() override {}
     bool TransferTimedOut() const override { return false; }
 };
@@ -78,7 +90,10 @@ TEST(SocketStreamTest, PutsGatherInTheSendBuffer)
         {"1000 bytes then Flush", 0, 1000, true, {1000}},
         {"1000 bytes without Flush", 0, 1000, false, {}},
         {"a whole buffer", 0, 1440, false, {1440}},
-        {"5000 bytes after 100", 100, 5000, false, {1440, 3660}},
+        // A put larger than the buffer leaves whole, in one send.
+        {"5000 bytes", 0, 5000, false, {5000}},
+        {"5000 bytes after 100", 100, 5000, false, {100, 5000}},
+        {"1000 bytes after 1000, then Flush", 1000, 1000, true, {1000, 1000}},
         {"1340 bytes after 100, then Flush", 100, 1340, true, {1440}},
     };
     for (const auto& c : cases)
@@ -99,6 +114,31 @@ TEST(SocketStreamTest, PutsGatherInTheSendBuffer)
         // What left, left in order.
         EXPECT_EQ(Bytes(expected.begin(), expected.begin() + all.size()), all) << c.name;
     }
+}
+
+// A packet's header and body come in one receive: the gets after the first take
+// what it brought; a get too large for the buffer receives into its destination.
+TEST(SocketStreamTest, GetsTakeWhatOneReceiveBrought)
+{
+    smart_ptr<RecordingStream> stream(new RecordingStream(0));
+    for (size_t i = 0; i < 40000; ++i)
+        stream->incoming.push_back(static_cast<uint8_t>(i * 7));
+    const uint32_t sizes[] = {4, 6, 90, 36284, 3616};
+    Bytes read;
+    for (const uint32_t size : sizes)
+    {
+        Bytes part(size);
+        stream->get(part.data(), size);
+        EXPECT_EQ(stream->get_LastCount(), size);
+        read.insert(read.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(read, stream->incoming);
+    const std::vector<std::pair<size_t, size_t>> receives = {{4, 16384}, {20000, 20000}, {3616, 16384}};
+    EXPECT_EQ(stream->receives, receives);
+    // What is left in the peer's stream ends the next get: nothing more came.
+    uint32_t value = 0;
+    EXPECT_THROW(stream->get(value), xStreamError);
+    EXPECT_TRUE(stream->get_Eof());
 }
 
 TEST(SocketStreamTest, ScalarsAndTextGoBigEndian)

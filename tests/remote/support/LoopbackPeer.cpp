@@ -39,6 +39,7 @@ void AppendBigEndian(Bytes& bytes, uint64_t value, int size)
 Bytes MakePacket(uint32_t command, const Bytes& parameters, uint16_t count, uint16_t version, uint32_t remoteID)
 {
     Bytes packet;
+    packet.reserve(30 + parameters.size());
     AppendBigEndian(packet, 0xF2F2F2F2, 4);
     AppendBigEndian(packet, 30 + parameters.size(), 4);
     AppendBigEndian(packet, version, 2);

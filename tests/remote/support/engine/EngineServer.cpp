@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -135,6 +136,9 @@ void EngineServer::Accept()
         mConnections.emplace_back();
         Connection& connection = mConnections.back();
         connection.socket = socket;
+        // Answers leave at once, as a database server's do.
+        const int on = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         const uint32_t id = mNextID++;
         connection.thread = std::thread([this, &connection, id] { Serve(connection, id); });
     }

@@ -42,6 +42,7 @@ EngineSession::EngineSession(uint32_t connectionID, const EngineLogin& login, zs
 EngineSession::~EngineSession()
 {
     std::lock_guard<std::mutex> lock(mEngine);
+    mLastText.text = String();
     mCursors.clear();
     mTables.clear();
     mTableIDs.clear();
@@ -76,7 +77,7 @@ Bytes EngineSession::Answer(const ServerRequest& request)
     if (!mLoggedIn)
         return Refusal(kErrAccessDenied);
 
-    RequestParameters in(request.parameters, mEncoding);
+    RequestParameters in(request.parameters, mEncoding, &mLastText);
     AnswerParameters out;
     try
     {

@@ -79,14 +79,12 @@
 #include "base/object/I_Table.h"
 #include "base/object/smart_ptr.h"
 #include "tests/remote/support/ServerWire.h"
+#include "tests/remote/support/engine/ServerPackets.h"
 
 namespace qmx
 {
 namespace test
 {
-
-class AnswerParameters;
-class RequestParameters;
 
 struct EngineLogin
 {
@@ -168,6 +166,8 @@ private:
     bool mClosed = false;
     // The encoding the login named, for the 8-bit texts of later requests.
     std::string mEncoding = "UTF-8";
+    // The statement text of the last request, decoded.
+    DecodedText mLastText;
     // The database objects that attaches made.
     std::set<uint32_t> mDatabases;
     // The SQL connection objects, each with the id of its active database.

@@ -238,7 +238,19 @@ void RequestParameters::get_StringParam(String& value)
     if (*Take(1) != 0)
     {
         const auto* body = reinterpret_cast<const char*>(Take(count));
+        if (mLast && mLast->encoding == mEncoding && mLast->bytes.size() == count &&
+            std::memcmp(mLast->bytes.data(), body, count) == 0)
+        {
+            value = mLast->text;
+            return;
+        }
         value = String(body, static_cast<int32_t>(count), mEncoding.c_str());
+        if (mLast)
+        {
+            mLast->bytes.assign(body, count);
+            mLast->encoding = mEncoding;
+            mLast->text = value;
+        }
         return;
     }
     const uint8_t* body = Take(2 * static_cast<size_t>(count));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/object/I_Packet.h"
+#include "base/text/String.h"
 #include "tests/remote/support/LoopbackPeer.h"
 
 namespace qmx
@@ -28,6 +29,8 @@ public:
 class AnswerParameters : public I_PacketSnd
 {
 public:
+    // Room for the parameters of most answers, which then grow without moving.
+    AnswerParameters() { mBytes.reserve(64); }
     const Bytes& get_Bytes() const { return mBytes; }
     // The whole answer packet, in the envelope when it is longer than 1024 bytes.
     Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0) const;
@@ -68,11 +71,24 @@ private:
     uint16_t mCount = 0;
 };
 
+// The last 8-bit text a session decoded into a string: the text of a prepared
+// statement comes again with every call, and is converted once.
+struct DecodedText
+{
+    std::string bytes;
+    std::string encoding;
+    String text;
+};
+
 class RequestParameters : public I_PacketRcv
 {
 public:
-    // `encoding` decodes 8-bit texts into strings.
-    RequestParameters(const Bytes& bytes, std::string encoding) : mBytes(bytes), mEncoding(std::move(encoding)) {}
+    // `encoding` decodes 8-bit texts into strings; `last`, when given, keeps the
+    // last one decoded by get_StringParam(String&) and gives it again.
+    RequestParameters(const Bytes& bytes, std::string encoding, DecodedText* last = nullptr)
+        : mBytes(bytes), mEncoding(std::move(encoding)), mLast(last)
+    {
+    }
 
     bool get_AtEnd() const { return mPosition == mBytes.size(); }
 
@@ -111,6 +127,7 @@ private:
 
     const Bytes& mBytes;
     std::string mEncoding;
+    DecodedText* mLast;
     size_t mPosition = 0;
 };
 

@@ -1,0 +1,165 @@
+// The client's own work on one call, without a socket: building and sending the
+// request of a prepared INSERT (its text and two bound values), the batch form of
+// it (1,000 rows by column, which leaves compressed in the envelope), and
+// receiving and reading an answer of the point look-up's size. The stream is the
+// client's socket stream over memory: sends are kept, receives replay an answer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/io/Compressor.h"
+#include "base/object/I_Unknown.h"
+#include "base/text/String.h"
+#include "base/values/ValueFactory.h"
+#include "remote/core/ClientStartup.h"
+#include "remote/net/Binary_Socket_Stream.h"
+#include "remote/packets/Packet.h"
+#include "remote/packets/PacketParams.h"
+
+namespace
+{
+
+using namespace qmx;
+
+constexpr uint32_t kCommand = 0x2F539B1A;
+constexpr uint16_t kVersion = 0x300;
+const char* const kInsert = "INSERT INTO n (id, k) VALUES (?, ?)";
+
+// The socket stream over memory: what is sent is kept in `sent`, receives take
+// `incoming` from `taken` on.
+class MemoryWire : public Binary_Socket_Stream
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    MemoryWire() : Binary_Socket_Stream(1440) {}
+
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {
+            {IID_I_IStream, OffsetOf<I_IStream>(this)}, {IID_I_OStream, OffsetOf<I_OStream>(this)}, {0, 0}};
+        return table;
+    }
+    void Close() override {}
+
+    std::vector<uint8_t> sent;
+    std::vector<uint8_t> incoming;
+    size_t taken = 0;
+
+protected:
+    int Descriptor() const override { return -1; }
+    ptrdiff_t SendAll(const void* data, size_t size) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.insert(sent.end(), bytes, bytes + size);
+        return static_cast<ptrdiff_t>(size);
+    }
+    ptrdiff_t ReceiveSome(void* buffer, size_t, size_t most) override
+    {
+        const size_t size = std::min(most, incoming.size() - taken);
+        std::memcpy(buffer, incoming.data() + taken, size);
+        taken += size;
+        return static_cast<ptrdiff_t>(size);
+    }
+    void StartTransferTime() override {}
+    bool TransferTimedOut() const override { return false; }
+};
+
+struct Started
+{
+    Started() { ZelkovaInitC(0); }
+};
+
+smart_ptr<ArrayOfValues> LongValues(uint32_t count, int32_t first)
+{
+    smart_ptr<ArrayOfValues> values(new ArrayOfValues(count, true));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        smart_ptr<I_Value> value(CreateValueLong(true));
+        value->put_Long(first + static_cast<int32_t>(i));
+        values->AddItem(value);
+    }
+    return values;
+}
+
+void BM_SendPreparedInsert(benchmark::State& state)
+{
+    static Started started;
+    smart_ptr<MemoryWire> wire(new MemoryWire);
+    const smart_ptr<ArrayOfValues> values = LongValues(2, 1);
+    const String text(kInsert);
+    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768));
+    for (auto _ : state)
+    {
+        wire->sent.clear();
+        PacketSnd request(*wire, 7, kCommand, nullptr, compressor, kVersion);
+        request.put_StringParam(text);
+        PutArrayOfValues(request, values.get());
+        request.Send();
+    }
+    state.counters["request_bytes"] = static_cast<double>(wire->sent.size());
+}
+BENCHMARK(BM_SendPreparedInsert);
+
+void BM_SendBatchInsert(benchmark::State& state)
+{
+    static Started started;
+    smart_ptr<MemoryWire> wire(new MemoryWire);
+    smart_ptr<ArrayOfValueArrays> columns(new ArrayOfValueArrays(2, true));
+    columns->AddItem(LongValues(1000, 1));
+    columns->AddItem(LongValues(1000, 0));
+    const String text(kInsert);
+    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768));
+    for (auto _ : state)
+    {
+        wire->sent.clear();
+        PacketSnd request(*wire, 7, kCommand, nullptr, compressor, kVersion);
+        request.put_StringParam(text);
+        PutArrayOfValueArrays(request, columns.get());
+        request.Send();
+    }
+    state.counters["request_bytes"] = static_cast<double>(wire->sent.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_SendBatchInsert)->Unit(benchmark::kMicrosecond);
+
+// An answer of about the look-up's 113 bytes: a flag, counts, a name and two rows
+// of two values; the reader takes every parameter back.
+void BM_ReceiveAnswer(benchmark::State& state)
+{
+    static Started started;
+    smart_ptr<MemoryWire> wire(new MemoryWire);
+    const smart_ptr<ArrayOfValues> row = LongValues(2, 1);
+    {
+        PacketSnd answer(*wire, 0, kCommandSuccess, nullptr, nullptr, kVersion);
+        answer.put_BoolParam(true);
+        answer.put_ULongParam(2);
+        answer.put_StringParam("id", -1);
+        answer.put_StringParam("k", -1);
+        PutArrayOfValues(answer, row.get());
+        PutArrayOfValues(answer, row.get());
+        answer.Send();
+    }
+    wire->incoming = wire->sent;
+    for (auto _ : state)
+    {
+        wire->taken = 0;
+        PacketRcv answer(*wire, nullptr, nullptr);
+        answer.Recieve();
+        benchmark::DoNotOptimize(answer.get_BoolParam());
+        benchmark::DoNotOptimize(answer.get_ULongParam());
+        String name;
+        answer.get_StringParam(name);
+        answer.get_StringParam(name);
+        smart_ptr<ArrayOfValues> values;
+        GetArrayOfValues(answer, values);
+        GetArrayOfValues(answer, values);
+        benchmark::DoNotOptimize(values.get());
+    }
+    state.counters["answer_bytes"] = static_cast<double>(wire->incoming.size());
+}
+BENCHMARK(BM_ReceiveAnswer);
+
+} // namespace
