@@ -20,7 +20,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlOnDiskFixture.h"
 
 namespace qmx
 {
@@ -61,34 +61,10 @@ std::string Ascii(const char16_t* text)
     return ascii;
 }
 
-class BinaryColumnsTest : public test::VolumeFixture
+class BinaryColumnsTest : public test::SqlOnDiskFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-    }
-
-    void TearDown() override
-    {
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
-    }
-
-    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create)
-    {
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        smart_ptr<zsql::SqlDatabase> database(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("binary.db").c_str())));
-        if (create)
-            database->Create();
-        else
-            database->Open();
-        return database;
-    }
+    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("binary.db", create); }
 
     static void Execute(zsql::SqlDatabase& database, const char16_t* text)
     {

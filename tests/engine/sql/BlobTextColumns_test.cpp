@@ -16,7 +16,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlOnDiskFixture.h"
 
 namespace qmx
 {
@@ -50,35 +50,10 @@ std::u16string Literal(const std::string& bytes)
     return bytes == "NULL" ? text : u"'" + text + u"'";
 }
 
-class BlobTextColumnsTest : public test::VolumeFixture
+class BlobTextColumnsTest : public test::SqlOnDiskFixture
 {
 protected:
-    // The engine's page caches and text routines (ICU's), as after start-up.
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-    }
-
-    void TearDown() override
-    {
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
-    }
-
-    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create)
-    {
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        smart_ptr<zsql::SqlDatabase> database(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("columns.db").c_str())));
-        if (create)
-            database->Create();
-        else
-            database->Open();
-        return database;
-    }
+    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("columns.db", create); }
 
     // The statement as UTF-16 text, as a host hands it over.
     static void Execute(zsql::SqlDatabase& database, const std::u16string& text)

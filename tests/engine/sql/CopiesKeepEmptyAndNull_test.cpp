@@ -26,7 +26,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "engine/startup/CloneDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlOnDiskFixture.h"
 
 namespace qmx
 {
@@ -93,25 +93,16 @@ std::string ValueOf(I_Field& field)
     return Hex(value->begin(), value->get_Length());
 }
 
-class CopiesKeepEmptyAndNullTest : public test::VolumeFixture
+class CopiesKeepEmptyAndNullTest : public test::SqlOnDiskFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-    }
-
     void TearDown() override
     {
         for (const smart_ptr<zsql::SqlDatabase>& database : mOpened)
             if (database->get_IsOpen())
                 database->Close();
         mOpened.clear();
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
+        SqlOnDiskFixture::TearDown();
     }
 
     smart_ptr<I_Location> Location(const std::string& name) const

@@ -24,7 +24,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlOnDiskFixture.h"
 
 namespace qmx
 {
@@ -334,34 +334,10 @@ TEST_F(TableChangesTest, RolesRunNoStatementAndPrivilegesStopTheWholeText)
     EXPECT_EQ(2u, Db().Table("t")->get_RecordCount());
 }
 
-class TableChangesOnDiskTest : public test::VolumeFixture
+class TableChangesOnDiskTest : public test::SqlOnDiskFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-    }
-
-    void TearDown() override
-    {
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
-    }
-
-    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create)
-    {
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        smart_ptr<zsql::SqlDatabase> database(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("changes.db").c_str())));
-        if (create)
-            database->Create();
-        else
-            database->Open();
-        return database;
-    }
+    smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("changes.db", create); }
 };
 
 TEST_F(TableChangesOnDiskTest, ChangesSurviveClosingAndReopening)

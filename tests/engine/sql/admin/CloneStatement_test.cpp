@@ -30,7 +30,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "engine/sql/frontend/SqlParserPool.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlOnDiskFixture.h"
 #include "tests/support/RecordingTextStream.h"
 
 namespace qmx
@@ -77,15 +77,12 @@ const char16_t* const kQuestions[] = {
     u"SELECT title FROM book WHERE cover IS NULL",
 };
 
-class CloneStatementTest : public test::VolumeFixture
+class CloneStatementTest : public test::SqlOnDiskFixture
 {
 protected:
     void SetUp() override
     {
-        VolumeFixture::SetUp();
-        test::InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
+        SqlOnDiskFixture::SetUp();
         mDatabase = Sql("shop.zdb", true);
         for (const char16_t* text : kSchema)
             Execute(*mDatabase, text);
@@ -97,19 +94,12 @@ protected:
                 database->Close();
         mOpened.clear();
         mDatabase = nullptr;
-        VolumeFixture::TearDown();
-        test::InstallTestServices();
+        SqlOnDiskFixture::TearDown();
     }
 
     smart_ptr<zsql::SqlDatabase> Sql(const char* name, bool create)
     {
-        const smart_ptr<zsql::I_SqlDatabase> made = zsql::CreateSqlDatabase(kStorage_Disk);
-        smart_ptr<zsql::SqlDatabase> database(dynamic_cast<zsql::SqlDatabase*>(made.get()));
-        database->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf(name).c_str())));
-        if (create)
-            database->Create();
-        else
-            database->Open();
+        const smart_ptr<zsql::SqlDatabase> database = DiskSqlDatabase(name, create);
         mOpened.push_back(database);
         return database;
     }
