@@ -20,7 +20,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/sql/SqlOnDiskFixture.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 
 namespace qmx
 {
@@ -61,7 +61,7 @@ std::string Ascii(const char16_t* text)
     return ascii;
 }
 
-class BinaryColumnsTest : public test::SqlOnDiskFixture
+class BinaryColumnsTest : public test::SqlServicesFixture
 {
 protected:
     smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("binary.db", create); }

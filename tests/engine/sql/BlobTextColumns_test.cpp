@@ -16,7 +16,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/sql/SqlOnDiskFixture.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 
 namespace qmx
 {
@@ -50,7 +50,7 @@ std::u16string Literal(const std::string& bytes)
     return bytes == "NULL" ? text : u"'" + text + u"'";
 }
 
-class BlobTextColumnsTest : public test::SqlOnDiskFixture
+class BlobTextColumnsTest : public test::SqlServicesFixture
 {
 protected:
     smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("columns.db", create); }

@@ -26,7 +26,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "engine/startup/CloneDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/sql/SqlOnDiskFixture.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 
 namespace qmx
 {
@@ -93,7 +93,7 @@ std::string ValueOf(I_Field& field)
     return Hex(value->begin(), value->get_Length());
 }
 
-class CopiesKeepEmptyAndNullTest : public test::SqlOnDiskFixture
+class CopiesKeepEmptyAndNullTest : public test::SqlServicesFixture
 {
 protected:
     void TearDown() override
@@ -102,7 +102,7 @@ protected:
             if (database->get_IsOpen())
                 database->Close();
         mOpened.clear();
-        SqlOnDiskFixture::TearDown();
+        SqlServicesFixture::TearDown();
     }
 
     smart_ptr<I_Location> Location(const std::string& name) const

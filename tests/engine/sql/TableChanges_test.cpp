@@ -24,7 +24,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
-#include "tests/engine/sql/SqlOnDiskFixture.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 
 namespace qmx
 {
@@ -334,7 +334,7 @@ TEST_F(TableChangesTest, RolesRunNoStatementAndPrivilegesStopTheWholeText)
     EXPECT_EQ(2u, Db().Table("t")->get_RecordCount());
 }
 
-class TableChangesOnDiskTest : public test::SqlOnDiskFixture
+class TableChangesOnDiskTest : public test::SqlServicesFixture
 {
 protected:
     smart_ptr<zsql::SqlDatabase> OpenDatabase(bool create) { return DiskSqlDatabase("changes.db", create); }

@@ -30,7 +30,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "engine/sql/frontend/SqlParserPool.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/sql/SqlOnDiskFixture.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 #include "tests/support/RecordingTextStream.h"
 
 namespace qmx
@@ -77,12 +77,12 @@ const char16_t* const kQuestions[] = {
     u"SELECT title FROM book WHERE cover IS NULL",
 };
 
-class CloneStatementTest : public test::SqlOnDiskFixture
+class CloneStatementTest : public test::SqlServicesFixture
 {
 protected:
     void SetUp() override
     {
-        SqlOnDiskFixture::SetUp();
+        SqlServicesFixture::SetUp();
         mDatabase = Sql("shop.zdb", true);
         for (const char16_t* text : kSchema)
             Execute(*mDatabase, text);
@@ -94,7 +94,7 @@ protected:
                 database->Close();
         mOpened.clear();
         mDatabase = nullptr;
-        SqlOnDiskFixture::TearDown();
+        SqlServicesFixture::TearDown();
     }
 
     smart_ptr<zsql::SqlDatabase> Sql(const char* name, bool create)

@@ -18,30 +18,16 @@
 #include "base/values/ValueFactory.h"
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/database/IcuTestBinding.h"
-#include "tests/engine/storage/VolumeTestKit.h"
+#include "tests/engine/sql/SqlServicesFixture.h"
 
 namespace qmx
 {
 namespace test
 {
 
-class SqlDumpTest : public VolumeFixture
+class SqlDumpTest : public SqlServicesFixture
 {
 protected:
-    void SetUp() override
-    {
-        VolumeFixture::SetUp();
-        InstallIcuServices();
-        internal::RegisterStandardValues();
-        SetDefaultExtentions();
-    }
-
-    void TearDown() override
-    {
-        VolumeFixture::TearDown();
-        InstallTestServices();
-    }
-
     // A new RAM SQL database, created, with its location in the test's folder.
     smart_ptr<zsql::SqlDatabase> NewDatabase(const char* name) const
     {

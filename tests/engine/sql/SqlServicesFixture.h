@@ -1,6 +1,6 @@
-// The fixture of SQL tests over databases in the test's folder: the volume kit's
-// page caches, ICU's text services, the standard value classes and the default file
-// extensions; the plain test services come back after each test.
+// The fixture of SQL tests over databases of the engine: the volume kit's page
+// caches and folder, ICU's text services, the standard value classes and the default
+// file extensions; the plain test services come back after each test.
 #pragma once
 
 #include "base/io/I_Location.h"
@@ -16,7 +16,7 @@ namespace qmx
 namespace test
 {
 
-class SqlOnDiskFixture : public VolumeFixture
+class SqlServicesFixture : public VolumeFixture
 {
 protected:
     void SetUp() override
