@@ -30,18 +30,6 @@ const INTERFACE_ITEM* RecordBuffer_Imp::GetInterfaceTable() const
     return table;
 }
 
-void RecordBuffer_Imp::ForEachField(const std::function<void(I_Buffered_Field&)>& step) const
-{
-    if (!mFields)
-        return;
-    for (uint32_t i = 1; i <= mFields->get_Count(); ++i)
-    {
-        const smart_ptr<I_Buffered_Field> field = mFields->get_ItemAt(i);
-        if (field)
-            step(*field);
-    }
-}
-
 void RecordBuffer_Imp::Allocate()
 {
     ForEachField([this](I_Buffered_Field& field) { field.Allocate(mPageSize); });

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "base/object/noncopyable.h"
 #include "remote/buffers/I_RecordBuffer.h"
@@ -57,8 +56,20 @@ protected:
     // blanked (their default value, or NULL).
     void FillRecord();
     void SetAllDirty(bool dirty);
-    // Each field in list order, held by a reference for the call.
-    void ForEachField(const std::function<void(I_Buffered_Field&)>& step) const;
+    // Each field in list order, held by a reference for the call. A template, so
+    // that the step is inlined: a std::function costs an indirect call per field
+    // on every record a cursor reads.
+    template <class Step> void ForEachField(const Step& step) const
+    {
+        if (!mFields)
+            return;
+        for (uint32_t i = 1; i <= mFields->get_Count(); ++i)
+        {
+            const smart_ptr<I_Buffered_Field> field = mFields->get_ItemAt(i);
+            if (field)
+                step(*field);
+        }
+    }
 
     uint32_t mPageSize;
     BufferedFieldList* mFields;
