@@ -17,13 +17,6 @@ namespace qmx
 namespace
 {
 
-uint16_t ReadU16(const char* at)
-{
-    uint16_t number;
-    std::memcpy(&number, at, 2);
-    return number;
-}
-
 void WriteU16(char* at, uint32_t number)
 {
     const uint16_t narrow = static_cast<uint16_t>(number);
@@ -52,29 +45,9 @@ Index_NotUnique_Page::Index_NotUnique_Page(Index_Imp* index, uint16_t headerSize
 
 Index_NotUnique_Page::~Index_NotUnique_Page() = default;
 
-uint16_t Index_NotUnique_Page::RawValuesCountOf(const char* data)
-{
-    return ReadU16(data);
-}
-
-uint16_t Index_NotUnique_Page::RawRecIDsCountOf(const char* data)
-{
-    return ReadU16(data + 2);
-}
-
-uint16_t Index_NotUnique_Page::get_ValuesCount()
-{
-    return get_Data() ? RawValuesCountOf(get_Data()) : 0;
-}
-
 void Index_NotUnique_Page::put_ValuesCount(uint16_t count)
 {
     WriteU16(get_Data(), count);
-}
-
-uint32_t Index_NotUnique_Page::get_RecIDsCount()
-{
-    return get_Data() ? RawRecIDsCountOf(get_Data()) : 0;
 }
 
 void Index_NotUnique_Page::put_RecIDsCount(uint32_t count)

@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/index/pages/Index_Page_imp.h"
 
@@ -77,16 +78,28 @@ public:
         return context.kindValue ? *context.kindValue : *context.value;
     }
 
-    // Counters of the page at `data` as stored, unchecked.
-    static uint16_t RawValuesCountOf(const char* data);
-    static uint16_t RawRecIDsCountOf(const char* data);
+    // Counters of the page at `data` as stored, unchecked (bytes 0-1 and 2-3, in
+    // machine order in the cache). Inline and final with the getters below: every
+    // search, fence read and soundness check reads them, several times a search.
+    static uint16_t RawValuesCountOf(const char* data)
+    {
+        uint16_t count;
+        std::memcpy(&count, data, 2);
+        return count;
+    }
+    static uint16_t RawRecIDsCountOf(const char* data)
+    {
+        uint16_t count;
+        std::memcpy(&count, data + 2, 2);
+        return count;
+    }
 
     // P - header - value array - 4·RecIDsCount; 0 while not positioned or when the
     // counters claim more than the page holds.
     uint16_t get_EmptySpace() override;
-    uint16_t get_ValuesCount() override;
+    uint16_t get_ValuesCount() final { return get_Data() ? RawValuesCountOf(get_Data()) : 0; }
     void put_ValuesCount(uint16_t count) override;
-    uint32_t get_RecIDsCount() override;
+    uint32_t get_RecIDsCount() final { return get_Data() ? RawRecIDsCountOf(get_Data()) : 0; }
     void put_RecIDsCount(uint32_t count);
     // Records the page in the context and gives a compare code (see above); a page
     // without entries gives 0.
