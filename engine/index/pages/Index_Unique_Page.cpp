@@ -98,7 +98,7 @@ constexpr int32_t kOrderKeyStamp = 1;
 
 bool Index_Unique_Page::OrdersByKeys()
 {
-    if (mOrderKind == 0)
+    if (mOrderKind == OrderKind::kNotAsked)
     {
         const I_Value& base = mIndex->BaseValue();
         const VALUE_CATEGORY category = base.get_Category();
@@ -106,21 +106,21 @@ bool Index_Unique_Page::OrdersByKeys()
         if (integer && base.get_Allocated() == get_ValueWidth() && get_ValueWidth() <= 8)
         {
             mOrderValue = base.Clone(false);
-            mOrderKind = category == kCategorySigned ? 1 : 2;
+            mOrderKind = category == kCategorySigned ? OrderKind::kSigned : OrderKind::kUnsigned;
         }
         else
         {
-            mOrderKind = 3;
+            mOrderKind = OrderKind::kNone;
         }
     }
-    return mOrderKind != 3;
+    return mOrderKind != OrderKind::kNone;
 }
 
 uint64_t Index_Unique_Page::OrderKeyAt(const void* key, bool swap)
 {
     constexpr uint64_t kSignBit = uint64_t(1) << 63;
     mOrderValue->CopyFromIndex(key, swap);
-    return mOrderKind == 1 ? uint64_t(mOrderValue->get_LLong()) ^ kSignBit : mOrderValue->get_ULLong();
+    return mOrderKind == OrderKind::kSigned ? uint64_t(mOrderValue->get_LLong()) ^ kSignBit : mOrderValue->get_ULLong();
 }
 
 void Index_Unique_Page::MakeFencePrefixes(Index_Page_Fence& fence)

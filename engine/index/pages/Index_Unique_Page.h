@@ -136,11 +136,18 @@ private:
 
     uint32_t mCurrent = 0;
     bool mFound = false;
+    // Whether the index's keys have order keys, and how their numbers read.
+    enum class OrderKind : uint8_t
+    {
+        kNotAsked,
+        kSigned,
+        kUnsigned,
+        kNone
+    };
     // A copy of the index's base value that reads keys for OrderKeyAt; made by the
-    // first OrdersByKeys of an index of integers. mOrderKind: 0 not asked, 1 signed,
-    // 2 unsigned, 3 no order keys.
+    // first OrdersByKeys of an index of integers.
     smart_ptr<I_Value> mOrderValue;
-    uint8_t mOrderKind = 0;
+    OrderKind mOrderKind = OrderKind::kNotAsked;
 
     // The place NoteAbsentPlace kept: the value's index form and what must not have
     // changed since.

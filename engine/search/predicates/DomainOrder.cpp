@@ -59,8 +59,6 @@ bool IsBinaryOperand(const I_ENode& operand)
 
 smart_ptr<I_Value> BinaryValueOf(I_ENode& operand, uint32_t recId)
 {
-    if (!IsBinaryOperand(operand))
-        return nullptr;
     if (auto* leaf = dynamic_cast<ENode_Field*>(&operand))
         return leaf->ReadValue(recId);
     return operand.toValue();

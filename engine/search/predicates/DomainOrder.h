@@ -25,9 +25,10 @@ std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode
 // keys in; no two values of different lengths are equal.
 bool IsBinaryOperand(const I_ENode& operand);
 
-// A binary operand's value for the record: a field leaf's buffer (overwritten by the
-// leaf's next read; the leaf's null flag set as by its accessors), a constant's value.
-// None for an operand that IsBinaryOperand refuses or a leaf without a field.
+// The value for the record of an operand that IsBinaryOperand accepts (the typed
+// binary predicates are made only over such operands, which the rows do not change):
+// a field leaf's buffer (overwritten by the leaf's next read; the leaf's null flag
+// set as by its accessors), a constant's value.
 smart_ptr<I_Value> BinaryValueOf(I_ENode& operand, uint32_t recId);
 
 // Both are field leaves (node type 5) that read the same field object.

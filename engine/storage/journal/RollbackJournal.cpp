@@ -302,13 +302,7 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
     // it carry the old salt and count for nothing, and the new header counts none.
     // The sync is the commit point: from here on the volumes' new state is the one
     // to keep.
-    Guarded(
-        [&]
-        {
-            DiskIo::Get().Write(mDescriptor, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-            DiskIo::Get().Sync(mDescriptor);
-        });
-    ++mSyncCount;
+    PutHeaderBytes(bytes);
     mHeader = header;
     mHeaderLength = bytes.size();
     mWriteAt = bytes.size();
@@ -322,6 +316,11 @@ void RollbackJournal::ClaimSyncedRecords()
     const std::string bytes = journal::EncodeHeader(mHeader);
     // Synced before a volume byte that the records save is overwritten: a journal
     // cut or damaged inside what the header claims can no longer pass for a torn tail.
+    PutHeaderBytes(bytes);
+}
+
+void RollbackJournal::PutHeaderBytes(const std::string& bytes)
+{
     Guarded(
         [&]
         {

@@ -153,6 +153,8 @@ private:
     void WriteHeader(const journal::Header& header);
     // Rewrites the header to count every record written so far, and syncs it.
     void ClaimSyncedRecords();
+    // Writes an encoded header at byte 0 of the open journal and syncs it.
+    void PutHeaderBytes(const std::string& bytes);
     void SyncFolder();
     void WriteQueued();
     // Runs a call that changes the disk unless one failed before; keeps its failure.
