@@ -54,7 +54,8 @@ void Compressor::put_BufferSize(uint32_t size)
     mBufferSize = size;
 }
 
-ZipCompressor::ZipCompressor(int16_t level, uint32_t bufferSize) : Compressor(level, bufferSize)
+ZipCompressor::ZipCompressor(int16_t level, uint32_t bufferSize, bool keepsState)
+    : Compressor(level, bufferSize), mKeepsState(keepsState)
 {
     std::memset(&mStream, 0, sizeof(mStream));
     mStream.zalloc = &ZipCompressor::Allocate;
@@ -63,7 +64,7 @@ ZipCompressor::ZipCompressor(int16_t level, uint32_t bufferSize) : Compressor(le
 
 ZipCompressor::~ZipCompressor()
 {
-    EndOpenStream();
+    EndState();
 }
 
 voidpf ZipCompressor::Allocate(voidpf, uInt items, uInt size)
@@ -79,57 +80,81 @@ void ZipCompressor::Free(voidpf, voidpf address)
     delete[] static_cast<uint8_t*>(address);
 }
 
-void ZipCompressor::EndOpenStream()
+void ZipCompressor::EndState()
 {
-    if (mMode == kCompressing)
+    if (mState == kCompressing)
         deflateEnd(&mStream);
-    else if (mMode == kUncompressing)
+    else if (mState == kUncompressing)
         inflateEnd(&mStream);
-    mMode = kIdle;
+    mState = kIdle;
+    mOpen = false;
+}
+
+void ZipCompressor::BeginState(Mode mode)
+{
+    // A reset drops whatever input or output a stream left open still held.
+    const bool reuse = mState == mode && (mode == kUncompressing || mStateLevel == mLevel);
+    if (!reuse)
+        EndState();
+    mStreamEnded = false;
+    if (mode == kCompressing)
+    {
+        ThrowIfFailed(reuse ? deflateReset(&mStream) : deflateInit(&mStream, mLevel));
+        mStateLevel = mLevel;
+    }
+    else
+        ThrowIfFailed(reuse ? inflateReset(&mStream) : inflateInit(&mStream));
+    mState = mode;
+    mOpen = true;
 }
 
 void ZipCompressor::PrepareCompress(const void* source, uint32_t sourceSize)
 {
-    EndOpenStream();
     mStream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     mStream.avail_in = sourceSize;
     mStream.next_out = mBuffer.get();
     mStream.avail_out = mBufferSize;
-    ThrowIfFailed(deflateInit(&mStream, mLevel));
-    mMode = kCompressing;
+    BeginState(kCompressing);
 }
 
 uint32_t ZipCompressor::Compress()
 {
     // zlib cannot tell a stream of the other direction from its own.
-    if (mMode != kCompressing)
+    if (!mOpen || mState != kCompressing)
         ThrowIfFailed(Z_STREAM_ERROR);
     const int result = deflate(&mStream, Z_FINISH);
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
         ThrowIfFailed(result);
+    mStreamEnded = mStreamEnded || result == Z_STREAM_END;
     return mBufferSize - mStream.avail_out;
 }
 
 void ZipCompressor::FinalizeCompress()
 {
-    mMode = kIdle;
+    // Nothing open to end, as zlib answers for a freed or foreign state.
+    if (!mOpen || mState != kCompressing)
+        ThrowIfFailed(Z_STREAM_ERROR);
+    mOpen = false;
+    // deflateEnd of a stream that wrote its end answers Z_OK, so keeping such a
+    // state reports the same; any other goes through deflateEnd for its answer.
+    if (mKeepsState && mStreamEnded)
+        return;
+    mState = kIdle;
     ThrowIfFailed(deflateEnd(&mStream));
 }
 
 void ZipCompressor::PrepareUncompress(void* destination, uint32_t destinationSize)
 {
-    EndOpenStream();
     mStream.next_out = static_cast<Bytef*>(destination);
     mStream.avail_out = destinationSize;
     mStream.next_in = mBuffer.get();
     mStream.avail_in = 0;
-    ThrowIfFailed(inflateInit(&mStream));
-    mMode = kUncompressing;
+    BeginState(kUncompressing);
 }
 
 uint32_t ZipCompressor::Uncompress(uint32_t compressedBytes)
 {
-    if (mMode != kUncompressing)
+    if (!mOpen || mState != kUncompressing)
         ThrowIfFailed(Z_STREAM_ERROR);
     // A count beyond the buffer's end would let zlib read past it.
     const uint32_t left = static_cast<uint32_t>(mBuffer.get() + mBufferSize - mStream.next_in);
@@ -143,8 +168,14 @@ uint32_t ZipCompressor::Uncompress(uint32_t compressedBytes)
 
 void ZipCompressor::FinalizeUncompress()
 {
-    // inflateEnd only reports a stream that was never set up.
-    mMode = kIdle;
+    // inflateEnd only reports a stream that was never set up, so there is nothing
+    // to answer; inflateReset readies a kept state whatever its stream left in it.
+    if (!mOpen || mState != kUncompressing)
+        return;
+    mOpen = false;
+    if (mKeepsState)
+        return;
+    mState = kIdle;
     inflateEnd(&mStream);
 }
 
@@ -154,9 +185,9 @@ void ZipCompressor::put_BufferSize(uint32_t size)
     Compressor::put_BufferSize(size);
     if (mBuffer.get() == previous)
         return;
-    if (mMode == kCompressing)
+    if (mOpen && mState == kCompressing)
         ResetBuffer(true);
-    else if (mMode == kUncompressing)
+    else if (mOpen && mState == kUncompressing)
     {
         ResetBuffer(false);
         mStream.avail_in = 0;

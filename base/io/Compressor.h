@@ -93,18 +93,21 @@ protected:
 class ZipCompressor : public Compressor
 {
 public:
-    ZipCompressor(int16_t level, uint32_t bufferSize);
+    // With keepsState, a stream that ended leaves zlib's state in place and the
+    // next stream of the same direction and level resets it instead of building
+    // it again (about 270 KB zero-filled for deflate): the bytes produced are the
+    // same. Meant for a compressor that runs many small streams, as a connection
+    // does; the memory stays held until the object goes.
+    ZipCompressor(int16_t level, uint32_t bufferSize, bool keepsState = false);
     ~ZipCompressor() override;
 
     void PrepareCompress(const void* source, uint32_t sourceSize) override;
     uint32_t Compress() override;
     void FinalizeCompress() override;
-
     void PrepareUncompress(void* destination, uint32_t destinationSize) override;
     uint32_t Uncompress(uint32_t compressedBytes) override;
     void FinalizeUncompress() override;
     uint64_t get_TotalUncompressed() const override { return mStream.total_out; }
-
     void ResetBuffer(bool forOutput) override;
     // A new buffer also becomes the place of the open stream's output (compressing)
     // or input (decompressing), so zlib never touches the released one.
@@ -123,12 +126,24 @@ private:
         kUncompressing
     };
 
-    // Ends a stream that is still open, so that preparing again or destroying
-    // the object never leaks zlib's state; the result is not looked at.
-    void EndOpenStream();
+    // Frees zlib's state, of an open stream or one kept, so that preparing the
+    // other direction or destroying the object never leaks it; the result is not
+    // looked at.
+    void EndState();
+    // Readies zlib's state for a new stream of `mode`: a reset of the kept state
+    // when it fits, else a new one.
+    void BeginState(Mode mode);
 
     z_stream mStream;
-    Mode mMode = kIdle;
+    // What zlib's state in mStream is for; kIdle when there is none.
+    Mode mState = kIdle;
+    // A stream is open between Prepare and Finalize.
+    bool mOpen = false;
+    // The open deflate stream has written its end.
+    bool mStreamEnded = false;
+    // The level the kept deflate state was made with.
+    int16_t mStateLevel = 0;
+    const bool mKeepsState;
 };
 
 } // namespace qmx

@@ -166,6 +166,88 @@ TEST_F(CompressorTest, BufferNeverShrinks)
     zip.FinalizeCompress();
 }
 
+// The streams of a compressor that keeps zlib's state between them are the ones
+// a new compressor makes, whatever came before: streams of other sizes, a level
+// changed, the other direction, a stream left open or one cut short.
+TEST_F(CompressorTest, AKeptStateMakesTheBytesOfANewOne)
+{
+    // Words picked at random: levels 1 and 9 compress them differently.
+    auto text = [](size_t size, int seed) {
+        const char* const words[] = {"row ", "12345 ", "of ", "the ", "batch ", "name ", "value ", "7 "};
+        Bytes bytes;
+        for (uint32_t state = static_cast<uint32_t>(seed); bytes.size() < size;)
+        {
+            state = state * 1103515245u + 12345u;
+            for (const char* c = words[(state >> 16) % 8]; *c && bytes.size() < size; ++c)
+                bytes.push_back(static_cast<uint8_t>(*c));
+        }
+        return bytes;
+    };
+    ZipCompressor kept(9, 32768, true);
+    auto compressWith = [](ZipCompressor& zip, const Bytes& input) {
+        zip.PrepareCompress(input.data(), static_cast<uint32_t>(input.size()));
+        Bytes stream;
+        for (uint32_t n; (n = zip.Compress()) != 0; zip.ResetBuffer(true))
+            stream.insert(stream.end(), zip.get_Buffer(), zip.get_Buffer() + n);
+        zip.FinalizeCompress();
+        return stream;
+    };
+    auto uncompressWith = [](ZipCompressor& zip, const Bytes& stream, size_t size) {
+        Bytes out(size + 1); // zlib refuses a null destination, even for nothing
+        zip.PrepareUncompress(out.data(), static_cast<uint32_t>(size));
+        std::copy(stream.begin(), stream.end(), zip.get_Buffer());
+        out.resize(zip.Uncompress(static_cast<uint32_t>(stream.size())));
+        zip.FinalizeUncompress();
+        return out;
+    };
+    const struct
+    {
+        size_t size;
+        int16_t level;
+        const char* before; // what the kept compressor does first
+    } cases[] = {
+        {40000, 9, ""},          {2000, 9, ""},           {100000, 9, "left open"}, {3000, 1, "level 9"},
+        {3000, 9, "uncompress"}, {5000, 9, "cut short"},  {70, 9, ""},                {0, 9, ""},
+    };
+    int seed = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, level " << c.level << ", " << c.before);
+        const Bytes input = text(c.size, ++seed);
+        ZipCompressor fresh(c.level, 32768);
+        const Bytes expected = compressWith(fresh, input);
+        const Bytes other = text(9000, seed + 50);
+        if (std::string(c.before) == "left open")
+        {
+            kept.PrepareCompress(other.data(), static_cast<uint32_t>(other.size()));
+            kept.Compress();
+        }
+        else if (std::string(c.before) == "level 9")
+        {
+            kept.put_Level(9);
+            compressWith(kept, other);
+        }
+        else if (std::string(c.before) == "uncompress")
+            EXPECT_EQ(uncompressWith(kept, compressWith(fresh, other), other.size()), other);
+        else if (std::string(c.before) == "cut short")
+        {
+            const Bytes stream = compressWith(fresh, other);
+            uncompressWith(kept, Bytes(stream.begin(), stream.begin() + stream.size() / 3), other.size());
+        }
+        kept.put_Level(c.level);
+        // Twice each way: the second stream of a direction runs on the state the
+        // first one left.
+        EXPECT_EQ(compressWith(kept, other), compressWith(fresh, other));
+        EXPECT_EQ(compressWith(kept, input), expected);
+        EXPECT_EQ(uncompressWith(kept, compressWith(fresh, other), other.size()), other);
+        EXPECT_EQ(uncompressWith(kept, expected, input.size()), input);
+    }
+    // Ending a stream twice is refused as zlib refuses it for a new compressor.
+    ExpectCompressorError([&] { kept.FinalizeCompress(); }, "-2");
+    ZipCompressor plain(9, 64);
+    ExpectCompressorError([&] { plain.FinalizeCompress(); }, "-2");
+}
+
 // Other libraries call a compressor by slot: the thirteen operations keep their
 // places after the five of I_Unknown, and what was added comes after them.
 TEST(CompressorSlots, OperationsKeepTheirPlaces)
