@@ -142,6 +142,25 @@ qmx::I_Value& Values::At(uint32_t position) const
     return *mList->get_ItemAt(position);
 }
 
+Batch::Batch(uint32_t rows) : mRoom(rows), mColumns(new qmx::zsql::ValueLists(8, true)) {}
+
+void Batch::Add(const Values& row)
+{
+    const qmx::zsql::ValueList& values = *row.get();
+    for (uint32_t j = mColumns->get_Count() + 1; j <= values.get_Count(); ++j)
+        mColumns->AddItem(qmx::smart_ptr<qmx::zsql::ValueList>(new qmx::zsql::ValueList(mRoom, true)));
+    for (uint32_t j = 1; j <= values.get_Count(); ++j)
+        mColumns->get_ItemAt(j)->AddItem(values.get_ItemAt(j)->Clone(true));
+    ++mRows;
+}
+
+void Batch::Clear()
+{
+    for (uint32_t j = 1; j <= mColumns->get_Count(); ++j)
+        mColumns->get_ItemAt(j)->SetItemsCount(0);
+    mRows = 0;
+}
+
 std::string Rows::text(size_t row, size_t column) const
 {
     const qmx::I_Value& value = at(row, column);
@@ -185,6 +204,11 @@ Rows Select(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Va
 uint32_t Execute(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Values* values)
 {
     return database.SqlExecute(Text(sql), values ? values->get() : nullptr);
+}
+
+uint32_t Execute(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Batch& batch)
+{
+    return database.SqlExecute(Text(sql), batch.get());
 }
 
 namespace

@@ -51,6 +51,27 @@ private:
     qmx::smart_ptr<qmx::zsql::ValueList> mList;
 };
 
+// Rows of bound values for one execution of the batch form: a list of values for
+// each parameter of the statement, in the order of the parameters, each row a copy
+// of the values it was given.
+class Batch
+{
+public:
+    explicit Batch(uint32_t rows);
+
+    // Appends a copy of every value of the row.
+    void Add(const Values& row);
+    uint32_t size() const { return mRows; }
+    // Empties the lists, keeping their room, for the next rows.
+    void Clear();
+    const qmx::smart_ptr<qmx::zsql::ValueLists>& get() const { return mColumns; }
+
+private:
+    uint32_t mRoom;
+    uint32_t mRows = 0;
+    qmx::smart_ptr<qmx::zsql::ValueLists> mColumns;
+};
+
 // Sets a date value.
 void PutDate(qmx::I_Value& value, int32_t year, uint16_t month, uint16_t day);
 
@@ -74,6 +95,9 @@ Rows ReadCursor(qmx::zsql::I_Cursor& cursor);
 Rows Select(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Values* values = nullptr);
 // SqlExecute: the number of records the statements changed.
 uint32_t Execute(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Values* values = nullptr);
+// The statement once for each row of the batch, in one call (one request to a
+// server): the number of records the executions changed.
+uint32_t Execute(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Batch& batch);
 
 // The rows as a table with a header line and one line per row, columns padded to
 // their widest cell; longer results print their first and last rows only.

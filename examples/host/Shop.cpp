@@ -1,6 +1,8 @@
 #include "examples/host/Shop.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "base/object/Enumerations.h"
 #include "base/object/I_Database.h"
@@ -13,6 +15,41 @@ namespace
 
 // The width of the name column of kCreateCustomers, in characters.
 constexpr int32_t kNameLength = 40;
+
+// Gathers the rows of one INSERT and runs them in executions of the batch form of
+// kBatchRows rows each (one request each to a server).
+class BatchLoader
+{
+public:
+    BatchLoader(qmx::zsql::I_SqlDatabase& database, const char* insert)
+        : mDatabase(database), mInsert(insert), mBatch(kBatchRows)
+    {
+    }
+
+    void Add(const Values& row)
+    {
+        mBatch.Add(row);
+        if (mBatch.size() == kBatchRows)
+            Flush();
+    }
+
+    // Runs the rows gathered so far; throws when the database added fewer.
+    void Flush()
+    {
+        if (mBatch.size() == 0)
+            return;
+        const uint32_t added = Execute(mDatabase, mInsert, mBatch);
+        if (added != mBatch.size())
+            throw std::runtime_error("an INSERT of " + std::to_string(mBatch.size()) + " rows added " +
+                                     std::to_string(added));
+        mBatch.Clear();
+    }
+
+private:
+    qmx::zsql::I_SqlDatabase& mDatabase;
+    const char* mInsert;
+    Batch mBatch;
+};
 
 } // namespace
 
@@ -71,6 +108,7 @@ void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t la
 {
     Values values;
     values.Long(0).Text("", kNameLength).Double(0).Date(2000, 1, 1).Boolean(false);
+    BatchLoader loader(database, kInsertCustomer);
     for (int32_t i = first; i <= last; ++i)
     {
         const Customer row = CustomerRow(i);
@@ -79,24 +117,30 @@ void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t la
         values.At(3).put_Double(row.balance);
         PutDate(values.At(4), row.year, row.month, row.day);
         values.At(5).put_Boolean(row.active);
-        Execute(database, kInsertCustomer, &values);
+        loader.Add(values);
         if (progress && every > 0 && i % every == 0)
+        {
+            loader.Flush();
             progress(i);
+        }
     }
+    loader.Flush();
 }
 
 void LoadOrders(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last)
 {
     Values values;
     values.Long(0).Long(0).Double(0);
+    BatchLoader loader(database, kInsertOrder);
     for (int32_t j = first; j <= last; ++j)
     {
         const Order row = OrderRow(j);
         values.At(1).put_Long(row.id);
         values.At(2).put_Long(row.customer);
         values.At(3).put_Double(row.amount);
-        Execute(database, kInsertOrder, &values);
+        loader.Add(values);
     }
+    loader.Flush();
 }
 
 } // namespace zk_host

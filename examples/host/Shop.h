@@ -1,6 +1,7 @@
 // The example's database: a table of customers and a table of their orders, whose
 // every column follows from the row number, so a reader can work out each answer,
-// and the loaders that fill them through one prepared INSERT with bound values.
+// and the loaders that fill them through one INSERT with bound values, many rows
+// an execution.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,15 @@ void CreateShopTables(qmx::zsql::I_SqlDatabase& database);
 extern const char* const kInsertCustomer;
 extern const char* const kInsertOrder;
 
-// Adds rows first .. last through one prepared INSERT, reusing its plan; calls
-// progress(i) after each row i that is a multiple of every.
+// The rows of one execution of the loaders' INSERT in the batch form. Through a
+// server each execution is one request; a request above 1 KB is deflated at
+// level 9, whose cost a row grows with the request (longer match chains), so a
+// few dozen rows cost less a row than a thousand.
+constexpr uint32_t kBatchRows = 40;
+
+// Adds rows first .. last through one INSERT with bound values, kBatchRows rows an
+// execution in the batch form; calls progress(i) once row i, a multiple of every,
+// is in. Throws when an execution adds fewer rows than it was given.
 void LoadCustomers(qmx::zsql::I_SqlDatabase& database, int32_t first, int32_t last,
                    const std::function<void(int32_t)>& progress = nullptr, int32_t every = 0);
 // Adds orders first .. last the same way; their customers must be there.

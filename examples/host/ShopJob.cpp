@@ -55,7 +55,8 @@ void LoadShop(qmx::zsql::I_SqlDatabase& database, const ShopSize& size)
 {
     std::printf("\n%s\n%s\n", kCreateCustomers, kCreateOrders);
     CreateShopTables(database);
-    std::printf("\n%s\nbinding %d rows of values, one execution each\n", kInsertCustomer, int(size.customers));
+    std::printf("\n%s\nbinding %d rows of values, %u rows an execution\n", kInsertCustomer, int(size.customers),
+                unsigned(kBatchRows));
     const Clock::time_point start = Clock::now();
     LoadCustomers(
         database, 1, size.customers, [&](int32_t i) { std::printf("  %6d rows, %.2f s\n", int(i), SecondsSince(start)); },
