@@ -103,6 +103,8 @@ void BM_SendPreparedInsert(benchmark::State& state)
 }
 BENCHMARK(BM_SendPreparedInsert);
 
+// Argument 1: the compressor keeps zlib's state between packets, as a
+// connection's does; 0: each packet builds it anew.
 void BM_SendBatchInsert(benchmark::State& state)
 {
     static Started started;
@@ -111,7 +113,7 @@ void BM_SendBatchInsert(benchmark::State& state)
     columns->AddItem(LongValues(1000, 1));
     columns->AddItem(LongValues(1000, 0));
     const String text(kInsert);
-    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768));
+    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768, state.range(0) != 0));
     for (auto _ : state)
     {
         wire->sent.clear();
@@ -123,7 +125,7 @@ void BM_SendBatchInsert(benchmark::State& state)
     state.counters["request_bytes"] = static_cast<double>(wire->sent.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
 }
-BENCHMARK(BM_SendBatchInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendBatchInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An answer of about the look-up's 113 bytes: a flag, counts, a name and two rows
 // of two values; the reader takes every parameter back.
