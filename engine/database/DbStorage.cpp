@@ -318,7 +318,7 @@ void DbStorage::Open()
         {
             mJournal->Recover(exists && !writable);
             if (writable)
-                mJournal->Start();
+                mJournal->StartAtFirstChange();
         }
         try
         {

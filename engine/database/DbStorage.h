@@ -35,7 +35,9 @@
 // A disk storage keeps a rollback journal beside the description file (its name
 // followed by "-journal") over the volumes of slots 0 to 3: Create (through its
 // first Flush), Flush and Close are its commit points, and Open first rolls back
-// what a crash left since the last one (RollbackJournal.h).
+// what a crash left since the last one (RollbackJournal.h). The journal of an opened
+// storage is made only with its first change: a session that only reads writes
+// nothing.
 //
 // An open disk storage holds a lock on its description file (FileOpenLock.h) from
 // Create or Open to Close: exclusive for a writer, shared for a read-only open. Two
