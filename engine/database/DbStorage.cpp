@@ -318,7 +318,7 @@ void DbStorage::Open()
         {
             mJournal->Recover(exists && !writable);
             if (writable)
-                mJournal->Start();
+                mJournal->StartAtFirstChange();
         }
         try
         {
@@ -417,14 +417,24 @@ smart_ptr<I_Volume> DbStorage::get_Volume(uint16_t slot, bool temporary) const
 {
     if (slot == kIndexSlot)
         return get_IndexVolume(temporary);
+    if (slot == kTemporarySlot || slot == kTemporaryAgainSlot)
+        return TemporaryVolume();
     return slot < kSlotCount ? mVolumes[slot] : smart_ptr<I_Volume>();
 }
 
 smart_ptr<I_Volume> DbStorage::get_IndexVolume(bool temporary) const
 {
     if (temporary && get_IsReadOnly())
-        return mVolumes[kTemporarySlot];
+        return TemporaryVolume();
     return mVolumes[kIndexSlot];
+}
+
+smart_ptr<I_Volume> DbStorage::TemporaryVolume() const
+{
+    I_Volume* volume = mVolumes[kTemporarySlot].get();
+    if (volume && !volume->get_IsOpen() && get_IsOpen())
+        CreateOwnVolume(kTemporarySlot, kDefaultSegmentSize, DescriptionVolume()->get_Header()->get_BigEndian());
+    return mVolumes[kTemporarySlot];
 }
 
 uint32_t DbStorage::get_SegmentSize() const
@@ -561,7 +571,7 @@ void DbStorage::AssignVolumeLocations()
     AssignVolumeLocation(kTemporarySlot, I_Disk_Location::GetTempFile("zel"));
 }
 
-void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian)
+void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian) const
 {
     I_Volume* volume = mVolumes[slot].get();
     volume->put_SegmentSize(segmentSize);
@@ -577,8 +587,9 @@ void DbStorage::CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian)
     const uint32_t descriptionSize = HasOwnDescriptionFile(mode) ? std::min(segmentSize, kMaxDescriptionSegmentSize)
                                                                  : std::max(segmentSize, kMinSegmentSize);
     const uint32_t otherSize = std::max(segmentSize, kMinSegmentSize);
+    // The temporary volume is made when it is first asked for (TemporaryVolume).
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
-        if (mOwnVolume[slot])
+        if (mOwnVolume[slot] && slot != kTemporarySlot)
             CreateOwnVolume(slot, slot == kDescriptionSlot ? descriptionSize : otherSize, bigEndian);
 }
 
@@ -606,7 +617,6 @@ void DbStorage::OpenVolumes()
         LogWarning("Warning", warning.c_str(), true);
         CreateOwnVolume(slot, kDefaultSegmentSize, bigEndian);
     }
-    CreateOwnVolume(kTemporarySlot, kDefaultSegmentSize, bigEndian);
 }
 
 void DbStorage::CloseVolumes()
@@ -713,7 +723,7 @@ void DbStorage::DumpEmbeddedFiles(smart_ptr<I_OStream> stream)
 {
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
         if (mOwnVolume[slot])
-            mVolumes[slot]->DumpEmbeddedFiles(stream);
+            get_Volume(slot, false)->DumpEmbeddedFiles(stream);
     if (stream)
         stream->Flush();
 }

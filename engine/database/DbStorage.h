@@ -35,7 +35,9 @@
 // A disk storage keeps a rollback journal beside the description file (its name
 // followed by "-journal") over the volumes of slots 0 to 3: Create (through its
 // first Flush), Flush and Close are its commit points, and Open first rolls back
-// what a crash left since the last one (RollbackJournal.h).
+// what a crash left since the last one (RollbackJournal.h). The journal of an opened
+// storage is made only with its first change: a session that only reads writes
+// nothing.
 //
 // An open disk storage holds a lock on its description file (FileOpenLock.h) from
 // Create or Open to Close: exclusive for a writer, shared for a read-only open. Two
@@ -128,6 +130,7 @@ public:
     // destructor, after a Close that failed) closes the volumes without walking its
     // tables and links.
     void ForgetDatabase() { mDatabase = nullptr; }
+    // The temporary volume (slots 4 and 5) of an open storage has its file made first.
     smart_ptr<I_Volume> get_Volume(uint16_t slot, bool temporary) const override;
     uint32_t get_SegmentSize() const override;
     void put_SegmentSize(uint32_t size) override { mSegmentSize = size; }
@@ -190,7 +193,10 @@ private:
     I_Volume* DescriptionVolume() const;
     // Creates the volume of an own slot; the temporary volume's file must not exist
     // yet (a planted file or link makes it fail rather than be followed or removed).
-    void CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian);
+    void CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian) const;
+    // The temporary volume, its file made when an open storage first asks for it: a
+    // session that needs none makes none.
+    smart_ptr<I_Volume> TemporaryVolume() const;
     // The description file's path, empty without one.
     const UChar* DescriptionPath() const;
     // Gives the journal the paths of the four volume files of the location.

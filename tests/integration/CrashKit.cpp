@@ -213,6 +213,18 @@ Files FilesOf(const ScratchFolder& folder)
     return files;
 }
 
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutFiles(const ScratchFolder& folder, const Files& files)
+{
+    for (const auto& [name, bytes] : files)
+        WriteAll(folder.path() + "/" + name, bytes);
+}
+
 void KillingIo::Write(int descriptor, const char* buffer, uint32_t count, uint64_t position)
 {
     if (++mWrites == mKillAt)

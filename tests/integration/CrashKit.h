@@ -54,6 +54,9 @@ std::string ReadAll(const std::string& path);
 // The files of a folder by name, with their bytes.
 using Files = std::map<std::string, std::string>;
 Files FilesOf(const ScratchFolder& folder);
+// Writes a file whole, and files by name into a folder.
+void WriteAll(const std::string& path, const std::string& bytes);
+void PutFiles(const ScratchFolder& folder, const Files& files);
 
 // Counts the volume writes and syncs; kills the process with SIGKILL at write
 // `killAt` (from 1; 0: never). The syncs go no further: when only the process

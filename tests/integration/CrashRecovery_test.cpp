@@ -2,7 +2,9 @@
 // completed Flush or Close: a child process killed with SIGKILL at chosen volume
 // writes, and power cuts that lose the bytes not yet synced, a random part of them,
 // or tear the last write. A process killed inside Create leaves the whole new
-// database or nothing that opens.
+// database or nothing that opens. A session that only reads writes nothing, whether
+// it closes or dies, and one that reads first and changes later comes back from a
+// crash at any write of its first change.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,154 @@ TEST(CrashRecoveryTest, APowerCutAtAWriteOpensInTheLastFlushedState)
             ASSERT_TRUE(io.get_IsCut());
             ASSERT_GE(flushed, 1u);
             ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
+        }
+    }
+}
+
+// The workload's database after its Close, as its files.
+const Files& WorkloadFiles()
+{
+    static const Files files = []
+    {
+        ScratchFolder folder;
+        RunWorkload(folder.path() + "/shop.db", nullptr);
+        return FilesOf(folder);
+    }();
+    return files;
+}
+
+// Opens the workload's database and reads one customer and the notes.
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> OpenAndRead(const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    const Rows customer = SelectCustomers(*database, "WHERE id = 7");
+    Select(*database, "SELECT id FROM note");
+    if (customer.size() != 1)
+        throw std::runtime_error("customer 7 not read");
+    return database;
+}
+
+TEST(CrashRecoveryTest, ASessionThatOnlyReadsWritesNothingWhetherItClosesOrDies)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    PutFiles(folder, WorkloadFiles());
+    {
+        KillingIo counter(0);
+        IoScope scope(&counter);
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenAndRead(path);
+        // A Flush with nothing to flush, and the Close.
+        database->get_BaseDatabase()->Flush();
+        Close(*database);
+        EXPECT_EQ(0u, counter.get_Writes());
+        EXPECT_EQ(0u, counter.get_Syncs());
+    }
+    EXPECT_TRUE(FilesOf(folder) == WorkloadFiles()) << "closed: every file as it was";
+
+    const int status = StatusOfChild(
+        [&]
+        {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenAndRead(path);
+            database->get_BaseDatabase()->Flush();
+            raise(SIGKILL);
+        });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_TRUE(FilesOf(folder) == WorkloadFiles()) << "died: every file as it was, no journal";
+}
+
+// Reads, then changes customers (new rows, and stored rows rewritten) and flushes;
+// calls flushed() once the Flush returned, then closes.
+void ReadThenChange(const std::string& path, const std::function<void()>& flushed)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenAndRead(path);
+    LoadCustomers(*database, 3001, 3020);
+    Execute(*database, "UPDATE customer SET balance = balance + 1 WHERE id <= 60");
+    database->get_BaseDatabase()->Flush();
+    flushed();
+    Close(*database);
+}
+
+const FlushedState& StateAfterTheChange()
+{
+    static const FlushedState state = []
+    {
+        FlushedState made = WorkloadStates().back();
+        for (auto it = made.customers.begin(); it != made.customers.end() && it->first <= 60; ++it)
+            it->second.balance += 1;
+        for (int32_t i = 3001; i <= 3020; ++i)
+            made.customers[i] = CustomerRow(i);
+        return made;
+    }();
+    return state;
+}
+
+uint64_t WritesOfReadThenChange()
+{
+    ScratchFolder folder;
+    PutFiles(folder, WorkloadFiles());
+    KillingIo counter(0);
+    IoScope scope(&counter);
+    ReadThenChange(folder.path() + "/shop.db", [] {});
+    return counter.get_Writes();
+}
+
+TEST(CrashRecoveryTest, ASessionKilledAtAnyWriteOfAChangeAfterReadingOpensInItsStateBeforeOrAfterIt)
+{
+    const uint64_t total = WritesOfReadThenChange();
+    ASSERT_GT(total, 5u);
+    size_t before = 0;
+    for (uint64_t point = 1; point <= total; ++point)
+    {
+        SCOPED_TRACE("killed at write " + std::to_string(point) + " of " + std::to_string(total));
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/shop.db";
+        PutFiles(folder, WorkloadFiles());
+        int channel[2];
+        ASSERT_EQ(0, pipe(channel));
+        const int status = StatusOfChild(
+            [&]
+            {
+                close(channel[0]);
+                KillingIo io(point);
+                IoScope scope(&io);
+                ReadThenChange(path, [&] { (void)!write(channel[1], "f", 1); });
+            });
+        close(channel[1]);
+        char mark = 0;
+        const bool flushed = read(channel[0], &mark, 1) == 1;
+        close(channel[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        before += flushed ? 0 : 1;
+        ExpectDatabaseState(path, flushed ? StateAfterTheChange() : WorkloadStates().back());
+    }
+    EXPECT_GT(before, 0u) << "kills inside the Flush";
+    EXPECT_LT(before, total) << "and in the Close after it";
+}
+
+TEST(CrashRecoveryTest, APowerCutAtAnyWriteOfAChangeAfterReadingOpensInTheStateBeforeOrAfterIt)
+{
+    const PowerCut cuts[] = {
+        {"every unsynced change lost", PowerLossIo::Loss::kAllUnsynced, 0},
+        {"the last write torn", PowerLossIo::Loss::kTearLast, 100},
+    };
+    const uint64_t total = WritesOfReadThenChange();
+    uint32_t seed = 1;
+    for (const PowerCut& cut : cuts)
+    {
+        for (uint64_t point = 1; point <= total; ++point)
+        {
+            SCOPED_TRACE(std::string(cut.name) + ", at write " + std::to_string(point));
+            ScratchFolder folder;
+            const std::string path = folder.path() + "/shop.db";
+            PutFiles(folder, WorkloadFiles());
+            PowerLossIo io(point, cut.loss, seed++, cut.tear);
+            bool flushed = false;
+            {
+                IoScope scope(&io);
+                ReadThenChange(path, [&] { flushed = !io.get_IsCut(); });
+            }
+            ASSERT_TRUE(io.get_IsCut());
+            ExpectDatabaseState(path, flushed ? StateAfterTheChange() : WorkloadStates().back());
         }
     }
 }

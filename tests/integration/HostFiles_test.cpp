@@ -77,7 +77,9 @@ TEST(HostFilesTest, AfterClosingOnlyTheDatabaseFilesRemainAndAnotherProcessSeesE
         Execute(*database, "DELETE FROM customer WHERE id > ?", &Values().Long(kRows - 100));
         for (int32_t id = kRows - 99; id <= kRows; ++id)
             model.erase(id);
-        // A sort and a search leave their work in temporary files while open.
+        // A temporary table lives in the temporary volume, made when first needed.
+        Execute(*database, "CREATE TEMPORARY TABLE scratch (a LONG)");
+        Execute(*database, "INSERT INTO scratch (a) VALUES (1)");
         const Rows rows = Select(*database, kAllRows);
         ExpectCustomers(rows, Ascending(model));
         seen = Lines(rows);

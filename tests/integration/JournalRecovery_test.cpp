@@ -32,18 +32,6 @@ constexpr uint32_t kErrJournalReadOnly = 0x59511;
 constexpr uint32_t kErrJournalForeign = 0x59512;
 constexpr uint32_t kErrJournalDamaged = 0x59513;
 
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutFiles(const ScratchFolder& folder, const Files& files)
-{
-    for (const auto& [name, bytes] : files)
-        WriteAll(folder.path() + "/" + name, bytes);
-}
-
 const char* const kJournalName = "shop.db.zdb-journal";
 
 // The files the crash left, the journal among them, and the flushed state.

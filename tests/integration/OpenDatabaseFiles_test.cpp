@@ -205,11 +205,14 @@ TEST(OpenDatabaseFilesTest, TheLockGoesWithTheCloseAndWithAFailedOpen)
     std::filesystem::rename(path + ".moved", path + ".dat");
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> first = OpenShopDatabase(path);
     EXPECT_EQ(kErrFileBusy, FailureOf([&] { failed->get_BaseDatabase()->Open(); }).code);
+    // Its journal is made with its first change.
+    LoadCustomers(*first, 21, 22);
+    first->get_BaseDatabase()->Flush();
     EXPECT_EQ(kErrFileOpen, FailureOf([&] { first->get_BaseDatabase()->Open(); }).code) << "opened again";
     EXPECT_TRUE(std::filesystem::exists(JournalPath(path))) << "the open database keeps its journal";
     Close(*first);
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> again = OpenShopDatabase(path);
-    ExpectCustomers(SelectCustomers(*again, "ORDER BY id"), Ascending(ModelOfRows(1, 20)));
+    ExpectCustomers(SelectCustomers(*again, "ORDER BY id"), Ascending(ModelOfRows(1, 22)));
     Close(*again);
 }
 

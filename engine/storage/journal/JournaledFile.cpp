@@ -47,6 +47,49 @@ bool JournaledFile::IsJournaling() const
     return mJournal && mJournal->get_IsActive();
 }
 
+bool JournaledFile::IsStartDue() const
+{
+    return mJournal && mJournal->get_IsStartDue();
+}
+
+template <class Change> void JournaledFile::AsChange(const Change& change)
+{
+    const bool first = IsStartDue();
+    if (first)
+        mJournal->BeforeChange();
+    change();
+    // After the change, not before it: a step that writes bytes the change also
+    // writes (a volume's header) would otherwise be undone by the change.
+    if (first)
+        mJournal->AfterFirstChange();
+}
+
+void JournaledFile::AtFirstChange(std::function<void()> step)
+{
+    if (IsStartDue())
+        mFirstChangeStep = std::move(step);
+    else
+        step();
+}
+
+void JournaledFile::RunFirstChangeStep()
+{
+    if (!mFirstChangeStep)
+        return;
+    const std::function<void()> step = std::move(mFirstChangeStep);
+    mFirstChangeStep = nullptr;
+    step();
+}
+
+bool JournaledFile::ChangesNothing(const char* buffer, uint64_t position, uint32_t count) const
+{
+    if (position + count > DiskIo::Get().Length(get_Descriptor()))
+        return false;
+    std::string there(count, '\0');
+    return DiskIo::Get().Read(get_Descriptor(), there.data(), count, position) == count &&
+           std::memcmp(there.data(), buffer, count) == 0;
+}
+
 uint64_t JournaledFile::BaseBlocks() const
 {
     return (mBaseLength + kBlock - 1) / kBlock;
@@ -195,20 +238,28 @@ void JournaledFile::DoClose()
 
 void JournaledFile::DoCreate()
 {
-    if (IsJournaling())
-        mJournal->NoteCreated(mSlot);
-    File_Posix::DoCreate();
-    mCreated = true;
-    mChanged = true;
+    AsChange(
+        [&]
+        {
+            if (IsJournaling())
+                mJournal->NoteCreated(mSlot);
+            File_Posix::DoCreate();
+            mCreated = true;
+            mChanged = true;
+        });
 }
 
 void JournaledFile::DoThrowOut()
 {
     // A file that the last commit holds must stay: rolling back could not bring its
     // bytes back.
-    if (IsJournaling() && mBaseLength != 0)
-        ThrowWithPath(kErrInternal);
-    File_Posix::DoThrowOut();
+    AsChange(
+        [&]
+        {
+            if (IsJournaling() && mBaseLength != 0)
+                ThrowWithPath(kErrInternal);
+            File_Posix::DoThrowOut();
+        });
 }
 
 void JournaledFile::DoPutLength(uint64_t length)
@@ -216,12 +267,17 @@ void JournaledFile::DoPutLength(uint64_t length)
     if (get_IsReadOnly())
         throw xOSFileError(kErrFileReadOnly);
     const uint64_t physical = DiskIo::Get().Length(get_Descriptor());
+    const uint64_t current = mLength == kUnknownLength ? physical : mLength;
+    // The length the file has already: nothing to cut, save or sync.
+    if ((IsJournaling() || IsStartDue()) && length == current && length == physical)
+        return;
+    AsChange([&] { PutLengthChange(length, physical, current); });
+}
+
+void JournaledFile::PutLengthChange(uint64_t length, uint64_t physical, uint64_t current)
+{
     if (IsJournaling())
     {
-        const uint64_t current = mLength == kUnknownLength ? physical : mLength;
-        // The length the file has already: nothing to cut, save or sync.
-        if (length == current && length == physical)
-            return;
         if (length < current)
         {
             const uint64_t limit = std::min(current, mBaseLength);
@@ -291,15 +347,25 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
 {
     if (get_IsReadOnly())
         throw xOSFileError(kErrFileReadOnly);
-    if (WritesOnlyKnownZeros(buffer, position, count))
+    // Before the first change a session writes nothing: a volume that rewrites its
+    // header and maps as they are (at a Flush or Close) leaves its file alone.
+    if (IsStartDue() && ChangesNothing(buffer, position, count))
         return count;
+    AsChange([&] { WriteChange(buffer, position, count); });
+    return count;
+}
+
+void JournaledFile::WriteChange(const char* buffer, uint64_t position, uint32_t count)
+{
+    if (WritesOnlyKnownZeros(buffer, position, count))
+        return;
     NoteWritten(position, position + count);
     if (!IsJournaling())
     {
         mChanged = true;
         mUnsynced = true;
         WriteBytes(buffer, count, position);
-        return count;
+        return;
     }
     // Pieces of blocks that need not be held go out together, as one run.
     uint64_t runStart = position;
@@ -361,7 +427,6 @@ uint32_t JournaledFile::DoWrite(const char* buffer, uint64_t position, uint32_t 
         mJournal->Sync();
         WriteHeld();
     }
-    return count;
 }
 
 } // namespace qmx

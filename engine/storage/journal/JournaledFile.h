@@ -16,7 +16,10 @@
 // stay a hole instead of reaching the disk twice, as zeros and then as the pages
 // written there. Between two commits at most kHeldBlocks are held: then the journal
 // syncs once and they are written together, so that a long load syncs once per group
-// of blocks, not once per block. While the journal is flushing
+// of blocks, not once per block. While the journal's start is due (an opened
+// database before its first change) nothing is saved or held: a write that puts the
+// bytes the file holds already is dropped, and anything else first makes the journal
+// start. While the journal is flushing
 // (RollbackJournal::FlushScope) every block is held until the commit, whose one sync
 // serves them all. Without an active journal (Create until its first commit, a
 // read-only database, after Close) the file writes straight through.
@@ -27,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -49,6 +53,13 @@ public:
 
     uint16_t get_Slot() const { return mSlot; }
 
+    // Runs `step` right after the first change of the session, which made the due
+    // start of the journal (RollbackJournal::StartAtFirstChange); at once when no start
+    // is due. The step may write the file, but not change its length. It replaces the
+    // step before; DropFirstChangeStep forgets it.
+    void AtFirstChange(std::function<void()> step);
+    void DropFirstChangeStep() { mFirstChangeStep = nullptr; }
+
     // For the journal.
     // A new interval: nothing saved, nothing held, nothing changed; `baseLength` is
     // the length the journal's header gives the file.
@@ -61,6 +72,8 @@ public:
     // WriteHeld, then syncs the file when it changed.
     void SyncChanges();
     void OnJournalGone() { mJournal = nullptr; }
+    // Runs the first-change step, once.
+    void RunFirstChangeStep();
 
 protected:
     void DoClose() override;
@@ -79,6 +92,14 @@ private:
     };
 
     bool IsJournaling() const;
+    bool IsStartDue() const;
+    // Runs `change`, making a due start of the journal before it and running the
+    // first-change steps after it.
+    template <class Change> void AsChange(const Change& change);
+    // The bytes from `position` are those the file holds already.
+    bool ChangesNothing(const char* buffer, uint64_t position, uint32_t count) const;
+    void WriteChange(const char* buffer, uint64_t position, uint32_t count);
+    void PutLengthChange(uint64_t length, uint64_t physical, uint64_t current);
     // A block below the committed length whose old bytes are not saved yet.
     bool NeedsSaving(uint64_t block) const;
     // The block as the file holds it, zeros past the `got` bytes read.
@@ -109,6 +130,7 @@ private:
     // them and nothing was written there since, held bytes included.
     uint64_t mZerosFrom = 0;
     uint64_t mZerosTo = 0;
+    std::function<void()> mFirstChangeStep;
 };
 
 } // namespace qmx

@@ -340,6 +340,29 @@ void RollbackJournal::StartCreate()
     StartWith(NewHeader(false));
 }
 
+void RollbackJournal::StartAtFirstChange()
+{
+    // A new journal begins over files that Recover left at their last commit.
+    mFailed = false;
+    mStartDue = true;
+}
+
+void RollbackJournal::BeforeChange()
+{
+    if (!mStartDue)
+        return;
+    // Nothing has changed the files since the open: their lengths now are the
+    // committed ones. A journal that could not be made must stop every change.
+    Guarded([&] { StartWith(NewHeader(true)); });
+    mStartDue = false;
+}
+
+void RollbackJournal::AfterFirstChange()
+{
+    for (JournaledFile* file : mFiles)
+        file->RunFirstChangeStep();
+}
+
 void RollbackJournal::StartWith(const journal::Header& header)
 {
     const bool created = mDescriptor == -1;
@@ -358,6 +381,9 @@ void RollbackJournal::StartWith(const journal::Header& header)
 void RollbackJournal::Commit()
 {
     ThrowIfFailed();
+    // Nothing changed since the open.
+    if (mStartDue)
+        return;
     const bool first = !get_IsActive();
     bool changed = first;
     bool created = false;
@@ -384,13 +410,16 @@ void RollbackJournal::Commit()
 
 void RollbackJournal::Finish()
 {
+    // A start still due: nothing changed, no journal was made.
+    const bool due = mStartDue;
+    mStartDue = false;
     if (mFailed)
     {
         // The journal stays as the failure left it: hot, for the next Open.
         CloseJournal();
         ThrowIfFailed();
     }
-    if (!get_IsActive())
+    if (due || !get_IsActive())
         return;
     Sync();
     for (JournaledFile* file : mFiles)

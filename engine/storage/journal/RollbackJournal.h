@@ -11,8 +11,10 @@
 // holds each file's length at the commit, and rolling back cuts the file to it.
 //
 // The syncs and what each protects:
-//   - at Open, the header with the files' lengths, then the folder: the journal
-//     exists and is whole before any volume byte changes;
+//   - before the first change of a session (Open only makes the start due, so that
+//     a session that changes nothing writes nothing and leaves no journal), the
+//     header with the files' lengths, then the folder: the journal exists and is
+//     whole before any volume byte changes;
 //   - Sync, once for a whole group of saved blocks (the files hold the new bytes of
 //     those blocks back until then): old bytes are durable before they are
 //     overwritten. Within a Flush or Close (FlushScope) the group is everything the
@@ -85,6 +87,9 @@ public:
     const std::string& get_Path() const { return mPath; }
     // The header is durable: changes of the attached files are journaled.
     bool get_IsActive() const { return mDescriptor != -1; }
+    // StartAtFirstChange was called and nothing has changed since: the journal is not
+    // made yet.
+    bool get_IsStartDue() const { return mStartDue; }
 
     // Rolls back a hot journal before the database is read; a journal that holds no
     // more than a header that is not whole is removed. Throws, changing nothing,
@@ -103,6 +108,10 @@ public:
     // Writes the header over the files as they lie now and syncs it and the folder:
     // the first interval of an opened database begins.
     void Start();
+    // The Start of an opened database, made only by BeforeChange: until then the
+    // files lie at their last commit, so that a session that changes nothing ends, or
+    // dies, leaving every file as it found them and no journal.
+    void StartAtFirstChange();
     // As Start, for files that Create is about to make: the header gives every file
     // as missing, so that until Create's first commit a crash rolls back to no
     // database at all (each file made is journaled as created, and removed).
@@ -120,6 +129,14 @@ public:
     bool get_HasFailed() const { return mFailed; }
 
     // For the files.
+    // A change of an attached file (a write that changes a byte, a length change, a
+    // file made or removed) is about to be journaled or to reach the disk: a due
+    // start writes and syncs the header and the folder first. A start that fails
+    // stops the database as any failed write does (throws it, now and later).
+    void BeforeChange();
+    // After the change that made a due start: the files' first-change steps
+    // (JournaledFile::AtFirstChange) run once.
+    void AfterFirstChange();
     void Attach(JournaledFile* file);
     void Detach(JournaledFile* file);
     // Queues the bytes of a region as the commit left them; a long queue goes to the
@@ -174,6 +191,7 @@ private:
     // Records written since the journal's last sync.
     bool mUnsynced = false;
     bool mFlushing = false;
+    bool mStartDue = false;
     uint64_t mSyncCount = 0;
     // A call failed, and the code of the first that did; a new journal (the next
     // Open) clears them.

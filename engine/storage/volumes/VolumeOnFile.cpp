@@ -135,10 +135,7 @@ void VolumeOnFile::Open()
         if (!IsUsableSegmentSize(mHeader->get_SegmentSize()))
             ThrowWithPath(kErrNotADatabase);
         if (!mHeader->get_IsOpenFlag())
-        {
-            mHeader->put_IsOpenFlag(true);
-            mHeader->Write();
-        }
+            MarkOpenAtFirstChange();
         mMap->OnVolumeOpen();
         mFilesTable->DoOpen();
     }
@@ -149,8 +146,26 @@ void VolumeOnFile::Open()
     }
 }
 
+void VolumeOnFile::MarkOpenAtFirstChange()
+{
+    const auto markOpen = [this]
+    {
+        mHeader->put_IsOpenFlag(true);
+        mHeader->WriteOpenFlag();
+    };
+    // A journaled file flags the volume open with the session's first change, so
+    // that a session that changes nothing leaves the file as it found it.
+    if (JournaledFile* journaled = dynamic_cast<JournaledFile*>(mFile.get()))
+        journaled->AtFirstChange(markOpen);
+    else
+        markOpen();
+}
+
 void VolumeOnFile::Close()
 {
+    // A change during the Close must not flag open a volume that is closing.
+    if (JournaledFile* journaled = dynamic_cast<JournaledFile*>(mFile.get()))
+        journaled->DropFirstChangeStep();
     for (uint32_t i = 2; i <= mFiles.get_Count(); ++i)
         mFiles.get_ItemAt(i)->OnCloseVolume();
     // The table's records reach the cache and the map before the map closes, so

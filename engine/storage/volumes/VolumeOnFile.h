@@ -67,7 +67,8 @@ public:
     // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. A
     // header that does not describe a volume (Read's errors, a segment size Create
     // would refuse, a files table outside the segments after the map) leaves the
-    // volume closed.
+    // volume closed. A volume not flagged open in its header is flagged so, on a
+    // journaled file with the session's first change (JournaledFile::AtFirstChange).
     void Open() override;
     // xOSFileError ERR_OS_FILE_NOT_OPEN (0x59505) with the path when not open.
     void Close() override;
@@ -178,6 +179,9 @@ public:
     void CheckFileRecord(const FileRecord& record) const;
 
 private:
+    // Sets the header's open flag and writes it, for a journaled file only once the
+    // session first changes a volume of the database.
+    void MarkOpenAtFirstChange();
     // The path of the volume's location, empty without one.
     String get_PathText() const;
     [[noreturn]] void ThrowWithPath(uint32_t code) const;

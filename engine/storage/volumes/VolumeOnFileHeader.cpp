@@ -126,4 +126,15 @@ void VolumeOnFileHeader::Write()
     }
 }
 
+void VolumeOnFileHeader::WriteOpenFlag()
+{
+    if (mFile->get_IsReadOnly() || mNeedSwap)
+        return;
+    uint8_t bytes[2];
+    Store16(mOpenFlag, bytes);
+    const uint64_t at = mFile->get_Pos();
+    mFile->Write(reinterpret_cast<const char*>(bytes), kOpenFlagOffset, sizeof bytes);
+    mFile->put_Pos(at);
+}
+
 } // namespace qmx

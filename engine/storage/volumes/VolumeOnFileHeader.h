@@ -30,6 +30,7 @@ class VolumeOnFileHeader : public I_VolumeHeader
 
 public:
     static constexpr uint32_t kHeaderSize = 20;
+    static constexpr uint64_t kOpenFlagOffset = 2;
     static constexpr uint64_t kCustomHeaderOffset = 1024;
     static constexpr uint16_t kBigEndianMark = 0xFFFF;
     static constexpr uint32_t kDefaultSegmentSize = 0x8000;
@@ -53,6 +54,10 @@ public:
     // Writes the header at position 0, then the custom header; nothing at all on a
     // read-only file.
     void Write() override;
+    // Writes the open flag alone (bytes 2 and 3), keeping the file's position, as
+    // it may come in the middle of another write of the file; nothing on a read-only
+    // file, nor for a big-endian volume, which stores 0 there always.
+    void WriteOpenFlag();
 
     I_VolumeHeaderCustom* get_CustomHeader() const override { return mCustom; }
     void put_CustomHeader(I_VolumeHeaderCustom* custom) override { mCustom = custom; }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ bool OnDisk(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The temporary volume files this process holds open.
+std::vector<std::string> OpenTemporaryVolumeFiles()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind("/tmp/zel_tmp_", 0) == 0)
+            paths.push_back(target);
+    }
+    return paths;
 }
 
 uint64_t Warnings()
@@ -136,6 +151,25 @@ TEST_F(DbStorageTest, NamesAndFilesByMode)
         storage->ThrowOut();
         for (const char* file : c.present)
             EXPECT_FALSE(OnDisk(PathOf(file))) << file << " thrown out";
+    }
+}
+
+TEST_F(DbStorageTest, TheTemporaryFileIsMadeOnlyWhenFirstAskedFor)
+{
+    for (const bool opened : {false, true})
+    {
+        SCOPED_TRACE(opened ? "Open" : "Create");
+        smart_ptr<DbStorage> storage = MakeStorage("lazy");
+        if (opened)
+            storage->Open();
+        else
+            storage->Create();
+        EXPECT_TRUE(OpenTemporaryVolumeFiles().empty());
+        const std::string temporary = VolumePath(storage->get_Volume(4, false));
+        EXPECT_TRUE(OnDisk(temporary));
+        EXPECT_EQ(std::vector<std::string>{temporary}, OpenTemporaryVolumeFiles());
+        storage->Close();
+        EXPECT_FALSE(OnDisk(temporary));
     }
 }
 

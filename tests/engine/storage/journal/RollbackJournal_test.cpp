@@ -3,7 +3,10 @@
 // keeps it; new bytes of committed blocks wait for the journal's sync, which comes
 // once per group of blocks, and a file made since the commit goes. Zeros written where
 // the file grew stay a hole, read and roll back as zeros. Journals of the first
-// version still roll back.
+// version still roll back. A start made at the first change writes nothing before it,
+// and rolls back a crash after it; a journal that cannot be made stops every change.
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "engine/storage/journal/DiskIo.h"
 #include "engine/storage/journal/JournaledFile.h"
@@ -53,6 +57,20 @@ std::string Pattern(size_t length, char seed)
     return bytes;
 }
 
+// The code of the xException that the action throws, 0 when none.
+uint32_t CodeOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const xException& failure)
+    {
+        return failure.get_ErrorCode();
+    }
+    return 0;
+}
+
 // The whole file as the file object shows it.
 std::string Contents(I_File& file)
 {
@@ -90,6 +108,16 @@ protected:
         mJournal.reset(new RollbackJournal);
         mJournal->put_Paths(mPaths);
         mJournal->Start();
+        mFile = OpenFile(0);
+        mFile->Open();
+    }
+
+    // The database opens: the journal starts with the first change.
+    void BeginAtFirstChange()
+    {
+        mJournal.reset(new RollbackJournal);
+        mJournal->put_Paths(mPaths);
+        mJournal->StartAtFirstChange();
         mFile = OpenFile(0);
         mFile->Open();
     }
@@ -443,6 +471,98 @@ TEST_F(RollbackJournalTest, AFileMadeSinceTheCommitIsRemovedAndNoOtherFileIsTouc
     Recover();
     EXPECT_FALSE(std::filesystem::exists(mPaths[2]));
     EXPECT_EQ("not a file the journal made", ReadBytes(mPaths[3]));
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+}
+
+TEST_F(RollbackJournalTest, UntilTheFirstChangeNothingIsWrittenAndNoJournalIsMade)
+{
+    CountingIo io;
+    DiskIo::Install(&io);
+    const std::string journalPath = mPaths[0] + "-journal";
+    for (const bool dies : {false, true})
+    {
+        SCOPED_TRACE(dies ? "the process dies" : "closed");
+        BeginAtFirstChange();
+        bool stepRan = false;
+        mFile->AtFirstChange([&] { stepRan = true; });
+        EXPECT_TRUE(Contents(*mFile) == mCommitted);
+        mFile->Write(mCommitted.data() + kBlock - 10, kBlock - 10, 3 * kBlock);
+        mFile->Write(mCommitted.data() + mCommitted.size() - 7, mCommitted.size() - 7, 7);
+        mFile->put_Length(mCommitted.size(), true);
+        mJournal->Commit();
+        {
+            const RollbackJournal::FlushScope flushing(mJournal.get());
+            mJournal->Commit();
+        }
+        if (dies)
+            Crash();
+        else
+        {
+            mFile->Close();
+            mJournal->Finish();
+        }
+        EXPECT_EQ(0u, io.writes);
+        EXPECT_EQ(0u, io.syncs);
+        EXPECT_FALSE(stepRan);
+        EXPECT_FALSE(std::filesystem::exists(journalPath));
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+    }
+    DiskIo::Install(nullptr);
+}
+
+TEST_F(RollbackJournalTest, TheFirstChangeStartsTheJournalAndItsStepsFollowIt)
+{
+    Begin();
+    bool ranAtOnce = false;
+    mFile->AtFirstChange([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce) << "no start due";
+    Crash();
+    Recover();
+
+    std::vector<Change> changes(std::begin(kChanges), std::end(kChanges));
+    // Up to the segment size field, by which the journal knows its file.
+    changes.push_back({"the first bytes", [](I_File& f) { f.Write(Pattern(4, 'h').data(), 0, 4); }});
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        WriteBytes(mPaths[0], mCommitted);
+        BeginAtFirstChange();
+        // As a volume flags itself open.
+        mFile->AtFirstChange([&] { mFile->Write("on", 2, 2); });
+        change.apply(*mFile);
+        EXPECT_EQ("on", Contents(*mFile).substr(2, 2)) << "the step after the change";
+        mJournal->Sync();
+        mFile->WriteHeld();
+        Crash();
+        Recover();
+        EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted) << "rolled back";
+        EXPECT_FALSE(std::filesystem::exists(mPaths[0] + "-journal"));
+    }
+
+    // A file made first.
+    BeginAtFirstChange();
+    std::unique_ptr<JournaledFile> made = OpenFile(2);
+    made->Create();
+    made->Write(Pattern(100, 'b').data(), 0, 100);
+    made.reset();
+    Crash();
+    Recover();
+    EXPECT_FALSE(std::filesystem::exists(mPaths[2]));
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+}
+
+TEST_F(RollbackJournalTest, AJournalThatCannotBeMadeStopsEveryChange)
+{
+    // Nothing can be created where a folder stands.
+    std::filesystem::create_directory(mPaths[0] + "-journal");
+    BeginAtFirstChange();
+    EXPECT_TRUE(Contents(*mFile) == mCommitted) << "reads need no journal";
+    const std::string bytes = Pattern(100, 'q');
+    EXPECT_EQ(uint32_t(EISDIR), CodeOf([&] { mFile->Write(bytes.data(), kBlock, 100); }));
+    EXPECT_EQ(uint32_t(EISDIR), CodeOf([&] { mFile->Write(bytes.data(), mCommitted.size(), 100); }));
+    EXPECT_EQ(uint32_t(EISDIR), CodeOf([&] { mFile->put_Length(10, true); }));
+    EXPECT_EQ(uint32_t(EISDIR), CodeOf([&] { mJournal->Finish(); })) << "the Close reports it";
+    Crash();
     EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
 }
 

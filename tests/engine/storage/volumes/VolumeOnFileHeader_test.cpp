@@ -103,6 +103,30 @@ TEST_F(VolumeHeaderTest, WritesAndReadsBothByteOrders)
     }
 }
 
+TEST_F(VolumeHeaderTest, TheOpenFlagIsWrittenAloneAndTheFilesPositionKept)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        SetUp();
+        header->OnCreate(32768, bigEndian);
+        header->put_IsOpenFlag(false);
+        header->Write();
+        file->writes.clear();
+        file->put_Pos(5000);
+        header->put_IsOpenFlag(true);
+        header->WriteOpenFlag();
+        EXPECT_EQ(5000u, file->get_Pos());
+        if (bigEndian)
+            EXPECT_TRUE(file->writes.empty()) << "stored as 0 always";
+        else
+        {
+            EXPECT_EQ((std::vector<test::WriteCall>{{2, 2}}), file->writes);
+            EXPECT_EQ(kMachineHeader, file->Bytes(0, 20));
+        }
+    }
+}
+
 TEST_F(VolumeHeaderTest, AReadOnlyFileIsNeverWritten)
 {
     smart_ptr<ReadOnlyFile> readOnly(new ReadOnlyFile);
@@ -113,6 +137,7 @@ TEST_F(VolumeHeaderTest, AReadOnlyFileIsNeverWritten)
     onReadOnly->put_CustomHeader(&custom);
     onReadOnly->OnCreate(32768, false);
     onReadOnly->Write();
+    onReadOnly->WriteOpenFlag();
     EXPECT_TRUE(readOnly->writes.empty());
     EXPECT_TRUE(custom.writes.empty());
 }

@@ -1,5 +1,6 @@
 #include "engine/storage/volumes/VolumeOnFile.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/io/String_Stream.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
+#include "engine/storage/journal/RollbackJournal.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx
@@ -20,6 +22,7 @@ using test::EmbName;
 using test::ErrorOf;
 using test::Hex;
 using test::Pattern;
+using test::ReadBytes;
 
 constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrFileNotOpen = 0x59505;
@@ -111,6 +114,70 @@ TEST_F(VolumeTest, OpenAndCloseKeepTheOpenFlagAndTheFiles)
     EXPECT_EQ(3u, volume->get_Header()->get_FilesInTable());
     EXPECT_EQ(first, ReadStored(volume, EmbName(3, 1)));
     EXPECT_EQ(second, ReadStored(volume, EmbName(7, 2)));
+}
+
+// What a database keeps in its volume's custom header, changed in memory only.
+class CustomText : public I_VolumeHeaderCustom
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_VolumeHeaderCustom, OffsetOf<I_VolumeHeaderCustom>(this)},
+                                               {0, 0}};
+        return table;
+    }
+    void Read(const smart_ptr<I_File>&, bool) override {}
+    void Write(const smart_ptr<I_File>& file, bool) override { file->Write("custom", 6); }
+};
+
+TEST_F(VolumeTest, JournaledVolumesAreFlaggedOpenFromTheFirstChangeOfAnyOfThemToTheirClose)
+{
+    const std::string paths[4] = {PathOf("j.zdb"), PathOf("j.dat"), PathOf("j.blb"), PathOf("j.ind")};
+    for (uint16_t kind : {0, 1})
+        NewVolume(paths[kind], 0x8000, false, kind)->Close();
+    const std::string made[2] = {ReadBytes(paths[0]), ReadBytes(paths[1])};
+    RollbackJournal journal;
+    journal.put_Paths(paths);
+    const auto open = [&](uint16_t kind, I_VolumeHeaderCustom* custom)
+    {
+        smart_ptr<I_Volume> volume(Create_VolumeOnFile(kind, &journal));
+        volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(paths[kind].c_str())));
+        volume->get_Header()->put_CustomHeader(custom);
+        volume->Open();
+        return volume;
+    };
+
+    journal.StartAtFirstChange();
+    {
+        const smart_ptr<I_Volume> unchanged = open(0, nullptr);
+        const smart_ptr<I_Volume> changed = open(1, nullptr);
+        unchanged->Flush();
+        changed->Flush();
+        journal.Commit();
+        EXPECT_TRUE(ReadBytes(paths[0]) == made[0] && ReadBytes(paths[1]) == made[1]) << "nothing changed yet";
+        EXPECT_FALSE(std::filesystem::exists(journal.get_Path()));
+
+        NewFile(changed, EmbName(3, 1), Pattern(70000, 1))->Close();
+        changed->Flush();
+        journal.Commit();
+        EXPECT_EQ("01 00", Hex(DiskBytes(paths[0], 2, 2))) << "unchanged, but of the database that changed";
+        EXPECT_EQ("01 00", Hex(DiskBytes(paths[1], 2, 2)));
+        unchanged->Close();
+        changed->Close();
+        journal.Finish();
+        EXPECT_EQ("00 00", Hex(DiskBytes(paths[0], 2, 2)));
+        EXPECT_EQ("00 00", Hex(DiskBytes(paths[1], 2, 2)));
+    }
+
+    // The first change comes from the volume's own Close, which must leave it closed.
+    CustomText custom;
+    journal.StartAtFirstChange();
+    open(0, &custom)->Close();
+    journal.Finish();
+    EXPECT_EQ("custom", DiskBytes(paths[0], VolumeOnFileHeader::kCustomHeaderOffset, 6));
+    EXPECT_EQ("00 00", Hex(DiskBytes(paths[0], 2, 2)));
 }
 
 TEST_F(VolumeTest, OpenOfAnOpenVolumeAndCloseOfAClosedOneFail)
