@@ -139,8 +139,7 @@ smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, 
 }
 
 smart_ptr<I_Buffered_Field> Field_CreateShaped(bool local, uint32_t remoteID, I_Table* table,
-                                               smart_ptr<I_Connection> connection, uint32_t type,
-                                               FieldShape shape)
+                                               smart_ptr<I_Connection> connection, uint32_t type, FieldShape shape)
 {
     smart_ptr<I_Buffered_Field> field = MadeForType(type, remoteID, std::move(connection), shape);
     if (field)

@@ -43,8 +43,7 @@ struct FieldShape
 // its shape from the setters. Field_CreateInstance is this with the shape of a
 // new proxy (not nullable, length 0).
 smart_ptr<I_Buffered_Field> Field_CreateShaped(bool local, uint32_t remoteID, I_Table* table,
-                                               smart_ptr<I_Connection> connection, uint32_t type,
-                                               FieldShape shape);
+                                               smart_ptr<I_Connection> connection, uint32_t type, FieldShape shape);
 
 // The longest maximum length that a field description of `type` may claim: what
 // the engine's own field of that type holds (VarChar 2044 characters, VarBinary

@@ -30,7 +30,7 @@ bool Holds(const I_PacketRcv& packet, uint64_t bytes)
     // The connection's own packets are PacketRcv itself, which a comparison of the
     // type finds without the walk of a cross cast through both bases.
     const Packet* received = typeid(packet) == typeid(PacketRcv) ? static_cast<const PacketRcv*>(&packet)
-                                                                   : dynamic_cast<const Packet*>(&packet);
+                                                                 : dynamic_cast<const Packet*>(&packet);
     return received && bytes <= UINT32_MAX && received->IsReadingSafe(static_cast<uint32_t>(bytes));
 }
 

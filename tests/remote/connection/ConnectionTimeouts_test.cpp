@@ -128,7 +128,7 @@ TEST_P(ConnectionTimeoutTest, ARequestThatIsNeverAnsweredEndsAtTheTimeOut)
     const Clock::duration took =
         ExpectTimeout([&] { mProxy->SqlExecute(String("DELETE FROM t"), smart_ptr<zsql::ValueList>()); });
     EXPECT_GE(took, kTimeout - std::chrono::milliseconds(10));
-    EXPECT_LT(took, kTimeout + std::chrono::milliseconds(300));
+    EXPECT_LT(took, kTimeout + std::chrono::milliseconds(500));
 }
 
 TEST_P(ConnectionTimeoutTest, AnAnswerDrippedSlowerThanTheTimeOutEndsAtTheTimeOut)

@@ -141,9 +141,9 @@ TEST_F(ProxyFactoryTest, AShapedFieldIsTheFieldTheSettersMakeWithItsValueMadeOnc
         uint32_t type;
         FieldShape shape;
     } const cases[] = {
-        {kTypeLong, {true, 4}},   {kTypeLong, {false, 4}},      {kTypeBoolean, {true, 1}},
-        {kTypeDate, {true, 4}},   {kTypeString, {true, 40}},    {kTypeVarChar, {false, 12}},
-        {kTypeVarBinary, {true, 100}}, {kTypeText, {true, 0}}, {kTypeDouble, {true, 8}},
+        {kTypeLong, {true, 4}},        {kTypeLong, {false, 4}},   {kTypeBoolean, {true, 1}},
+        {kTypeDate, {true, 4}},        {kTypeString, {true, 40}}, {kTypeVarChar, {false, 12}},
+        {kTypeVarBinary, {true, 100}}, {kTypeText, {true, 0}},    {kTypeDouble, {true, 8}},
     };
     for (const Case& c : cases)
     {
