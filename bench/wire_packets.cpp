@@ -1,22 +1,28 @@
 // The client's own work on one call, without a socket: building and sending the
 // request of a prepared INSERT (its text and two bound values), the batch form of
-// it (1,000 rows by column, which leaves compressed in the envelope), and
-// receiving and reading an answer of the point look-up's size. The stream is the
-// client's socket stream over memory: sends are kept, receives replay an answer.
+// it (1,000 rows by column, which leaves compressed in the envelope), receiving
+// and reading an answer of the point look-up's size, and the look-up's own answer
+// made into the client-side cursor that the host reads (its field proxies, record
+// buffer and values, and their teardown). The stream is the client's socket stream
+// over memory: sends are kept, receives replay an answer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "base/errors/ZsqlInterfaces.h"
 #include "base/io/Compressor.h"
 #include "base/object/I_Unknown.h"
 #include "base/text/String.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "remote/connection/ZC_Connection.h"
 #include "remote/core/ClientStartup.h"
 #include "remote/net/Binary_Socket_Stream.h"
 #include "remote/packets/Packet.h"
 #include "remote/packets/PacketParams.h"
+#include "remote/proxies/ZC_Cursor.h"
 
 namespace
 {
@@ -163,5 +169,63 @@ void BM_ReceiveAnswer(benchmark::State& state)
     state.counters["answer_bytes"] = static_cast<double>(wire->incoming.size());
 }
 BENCHMARK(BM_ReceiveAnswer);
+
+// The point look-up's answer, a client-side result of the fields id (NOT NULL)
+// and k (nullable), both Long, and one row, made into its cursor and read as the
+// host reads it: the names, then each value of the row cloned. The proxies take a
+// connection that was never opened: nothing is sent.
+void BM_ReceiveClientCursor(benchmark::State& state)
+{
+    static Started started;
+    smart_ptr<MemoryWire> wire(new MemoryWire);
+    {
+        PacketSnd answer(*wire, 0, kCommandSuccess, nullptr, nullptr, kVersion);
+        answer.put_BoolParam(true);
+        answer.put_UShortParam(2);
+        answer.put_ULongParam(1);
+        for (const char* name : {"id", "k"})
+        {
+            answer.put_StringParam(String(name));
+            answer.put_ULongParam(kTypeLong);
+            answer.put_BoolParam(name[0] == 'k');
+            answer.put_ULongParam(4);
+            answer.put_BoolParam(false);
+            answer.put_BoolParam(name[0] == 'i');
+            answer.put_BoolParam(name[0] == 'i');
+            answer.put_UShortParam(name[0] == 'i' ? 1 : 2);
+            answer.put_ULLongParam(4);
+            answer.put_BoolParam(false);
+            PutValueParam(answer, nullptr);
+        }
+        const smart_ptr<ArrayOfValues> row = LongValues(2, 41);
+        for (uint32_t i = 1; i <= row->get_Count(); ++i)
+            PutValueParam_Simple(answer, row->get_ItemAt(i).get());
+        answer.Send();
+    }
+    wire->incoming = wire->sent;
+    const smart_ptr<I_Connection> connection(
+        new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"), nullptr, 15432, 60, nullptr));
+    for (auto _ : state)
+    {
+        wire->taken = 0;
+        PacketRcv answer(*wire, nullptr, nullptr);
+        answer.Recieve();
+        if (!answer.get_BoolParam())
+        {
+            state.SkipWithError("the answer carries no cursor");
+            return;
+        }
+        const smart_ptr<zsql::I_Cursor> cursor = zsql::Cursor_CreateInstance(
+            0, connection, nullptr, static_cast<zsql::ECursorLocation>(zsql::kCursorLocationClient), &answer);
+        const uint16_t columns = cursor->get_FieldCount();
+        for (uint16_t c = 1; c <= columns; ++c)
+            benchmark::DoNotOptimize(cursor->get_Field(c)->get_Name().length());
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+            for (uint16_t c = 1; c <= columns; ++c)
+                benchmark::DoNotOptimize(cursor->get_Field(c)->get_Value()->Clone(true));
+    }
+    state.counters["answer_bytes"] = static_cast<double>(wire->incoming.size());
+}
+BENCHMARK(BM_ReceiveClientCursor);
 
 } // namespace

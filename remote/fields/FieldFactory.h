@@ -28,6 +28,23 @@ namespace qmx
 smart_ptr<I_Buffered_Field> Field_CreateInstance(bool local, uint32_t remoteID, I_Table* table,
                                                  smart_ptr<I_Connection> connection, uint32_t type);
 
+// The nullability and maximum length of a field's description.
+struct FieldShape
+{
+    bool nullable = false;
+    uint32_t maxLength = 0;
+};
+
+// Field_CreateInstance for a description of `shape`: the proxy takes the shape
+// before its Init, so that its value is made once and PutIsNullable and
+// PutMaxLength with the same shape change nothing. The proxy ends as the one of
+// Field_CreateInstance given those two setters; a Float or Double field, whose
+// every Init asks the server, is made as Field_CreateInstance makes it and gets
+// its shape from the setters. Field_CreateInstance is this with the shape of a
+// new proxy (not nullable, length 0).
+smart_ptr<I_Buffered_Field> Field_CreateShaped(bool local, uint32_t remoteID, I_Table* table,
+                                               smart_ptr<I_Connection> connection, uint32_t type, FieldShape shape);
+
 // The longest maximum length that a field description of `type` may claim: what
 // the engine's own field of that type holds (VarChar 2044 characters, VarBinary
 // 2044 bytes, Fixed Binary 65535 bytes, String and Text 0x7FFFFFFE characters),

@@ -74,9 +74,24 @@ namespace qmx
 template <class T> class ZC_BufferedPolicy : public ZC_Gen_Field, public ZC_Gen_Encryptable
 {
 public:
+    // Whether Init sends requests: the field factory then keeps every Init of a
+    // field's set-up, as their requests are part of the wire.
+    static constexpr bool kInitAsksServer = false;
+
     ~ZC_BufferedPolicy() override { ZC_BufferedPolicy::Deallocate(); }
 
     // ---- the page ----
+
+    // Before the first Init only: takes the nullability and maximum length of the
+    // field's description as PutIsNullable and PutMaxLength would (with the null
+    // bits), without running Init, so that the one Init after it makes the value
+    // that the description asks for and those setters then find nothing to change.
+    void PresetShape(bool nullable, uint32_t maxLength)
+    {
+        mNullable = nullable;
+        mNulls = nullable ? smart_ptr<BitSet>(new BitSet(mCount)) : nullptr;
+        mMaxLength = maxLength;
+    }
 
     // Stores the owner and the local flag and drops the saved value; the typed
     // policy also makes mValue.

@@ -164,6 +164,9 @@ template <class T, uint32_t kType, T (I_Value::*Get)() const, void (I_Value::*Pu
 class ZC_ApproximatePolicy : public ZC_FixedWidthPolicy<T, kType, Get, Put>, public ZC_Gen_FldApproximate
 {
 public:
+    // A remote field's Init asks for the precision and the scale.
+    static constexpr bool kInitAsksServer = true;
+
     // A remote field asks for the precision, then the scale; a failed request leaves
     // the new value with the defaults for what it has not received, and the saved
     // value as it was.

@@ -28,6 +28,18 @@ int ResolveWithLookup(const char* host, in_addr* address)
     return 0;
 }
 
+// How much later than its SO_RCVTIMEO a blocking receive may come back: the
+// kernel rounds the wait up to its timer ticks and then has to schedule the thread.
+constexpr std::chrono::milliseconds kSocketTimerSlack{50};
+
+int SetTimeoutMilliseconds(int handle, int option, uint32_t milliseconds)
+{
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
+    return setsockopt(handle, SOL_SOCKET, option, &value, sizeof value);
+}
+
 int SetTimeout(int handle, int option, int32_t seconds)
 {
     timeval value{};
@@ -71,6 +83,7 @@ void SOCK_Stream::put_Handle(int descriptor)
     close();
     mHandle = descriptor;
     mOpen = true;
+    mReceiveWait = 0;
 }
 
 int SOCK_Stream::close()
@@ -116,10 +129,26 @@ bool SOCK_Stream::AwaitReady(short events)
     }
 }
 
+bool SOCK_Stream::MayBlockInReceive()
+{
+    if (!mHasDeadline)
+        return true;
+    const std::chrono::milliseconds wait(mTransferTimeout / 2);
+    if (wait < kSocketTimerSlack || mDeadline - std::chrono::steady_clock::now() < wait + kSocketTimerSlack)
+        return false;
+    const uint32_t milliseconds = static_cast<uint32_t>(wait.count());
+    if (mReceiveWait != milliseconds)
+    {
+        if (SetTimeoutMilliseconds(mHandle, SO_RCVTIMEO, milliseconds) != 0)
+            return false;
+        mReceiveWait = milliseconds;
+    }
+    return true;
+}
+
 ptrdiff_t SOCK_Stream::recv(void* buffer, size_t size)
 {
-    // The socket itself stays blocking; each receive here is non-blocking and
-    // waits in poll, which the transfer's deadline bounds.
+    bool mayBlock = true;
     for (;;)
     {
         if (!mOpen)
@@ -127,12 +156,18 @@ ptrdiff_t SOCK_Stream::recv(void* buffer, size_t size)
             errno = EBADF;
             return -1;
         }
-        const ssize_t got = ::recv(mHandle, buffer, size, MSG_DONTWAIT);
+        const bool block = mayBlock && MayBlockInReceive();
+        const ssize_t got = ::recv(mHandle, buffer, size, block ? 0 : MSG_DONTWAIT);
         if (got >= 0)
             return got;
         if (errno == EINTR)
             continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitReady(POLLIN))
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        // Nothing came within the socket's own wait (or the descriptor does not
+        // block): the rest of the time is poll's, bounded by the deadline.
+        mayBlock = false;
+        if (!AwaitReady(POLLIN))
             return -1;
     }
 }
@@ -194,7 +229,10 @@ ptrdiff_t SOCK_Stream::send_n(const void* data, size_t size, const Time_Value*, 
 
 int SOCK_Stream::set_recv_timeout(int32_t seconds)
 {
-    return SetTimeout(mHandle, SO_RCVTIMEO, seconds);
+    const int result = SetTimeout(mHandle, SO_RCVTIMEO, seconds);
+    if (result == 0)
+        mReceiveWait = static_cast<uint32_t>(seconds) * 1000;
+    return result;
 }
 
 int32_t SOCK_Stream::get_recv_timeout() const

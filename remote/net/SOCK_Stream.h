@@ -39,6 +39,14 @@ private:
 // signal are repeated. Every receive and send waits for the socket at most until
 // the deadline of the transfer it belongs to (StartTransfer), so a peer that stops
 // reading or writing, or drips its bytes, ends the transfer at the time-out.
+//
+// A receive waits in the kernel where it can: while at least half the transfer
+// time-out and a margin for the kernel's timer are left, it blocks with SO_RCVTIMEO
+// at half the time-out (set on the socket once, when it differs), so that an answer
+// costs one system call; closer to the deadline, or under a time-out too short to
+// halve, and once such a wait ran out, it takes what has arrived without blocking
+// and waits in poll for the time that is left. Sends never block: each takes what the socket takes and waits in
+// poll.
 class SOCK_Stream
 {
 public:
@@ -92,7 +100,8 @@ public:
     ptrdiff_t send_n(const void* data, size_t size, const struct Time_Value* timeout = nullptr,
                      size_t* sent = nullptr);
 
-    // SO_RCVTIMEO and SO_SNDTIMEO in whole seconds (0: none); -1 on failure.
+    // SO_RCVTIMEO and SO_SNDTIMEO in whole seconds (0: none); -1 on failure. The
+    // stream's own timed receives set SO_RCVTIMEO again to the wait they need.
     int set_recv_timeout(int32_t seconds);
     int32_t get_recv_timeout() const;
     int set_send_timeout(int32_t seconds);
@@ -107,11 +116,17 @@ private:
     // Waits until the socket is ready for `events` (poll's); false on failure and
     // at the deadline, which also sets the time-out flag.
     bool AwaitReady(short events);
+    // Whether the next receive may block in the kernel: without a deadline always;
+    // with one, when the socket's wait (set here if it is not yet) ends before it.
+    bool MayBlockInReceive();
 
     uint32_t mTransferTimeout = 0;
     bool mHasDeadline = false;
     std::chrono::steady_clock::time_point mDeadline;
     bool mTimedOut = false;
+    // The SO_RCVTIMEO of mHandle in milliseconds as this stream last set it (0:
+    // none, as a new socket has).
+    uint32_t mReceiveWait = 0;
 };
 
 namespace internal

@@ -7,7 +7,8 @@ namespace qmx
 
 ZC_Connectable_Imp::~ZC_Connectable_Imp()
 {
-    if (mConnection)
+    // Remote id 0 is never entered (a client-side result's parts, record buffers).
+    if (mConnection && mRemoteID != 0)
     {
         if (ClientStubRegistry* registry = mConnection->get_ClientStubRegistry())
             registry->Erase(mRemoteID, this);

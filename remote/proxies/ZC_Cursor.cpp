@@ -1,6 +1,7 @@
 #include "remote/proxies/ZC_Cursor.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "base/sets/BitSet.h"
 #include "base/sets/BitSet_01.h"
@@ -26,7 +27,10 @@ constexpr uint64_t kMinFieldDescriptionBytes = 4 + 4 + 1 + 4 + 3 + 2 + 8 + 1;
 // Whether `bytes` more parameter bytes lie in the packet.
 bool Holds(const I_PacketRcv& packet, uint64_t bytes)
 {
-    const auto* received = dynamic_cast<const Packet*>(&packet);
+    // The connection's own packets are PacketRcv itself, which a comparison of the
+    // type finds without the walk of a cross cast through both bases.
+    const Packet* received = typeid(packet) == typeid(PacketRcv) ? static_cast<const PacketRcv*>(&packet)
+                                                                 : dynamic_cast<const Packet*>(&packet);
     return received && bytes <= UINT32_MAX && received->IsReadingSafe(static_cast<uint32_t>(bytes));
 }
 

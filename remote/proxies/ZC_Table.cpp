@@ -572,7 +572,7 @@ smart_ptr<I_Buffered_Field> ZC_Table_imp::ReceiveField(I_PacketRcv& packet, bool
     if (!field)
     {
         created = true;
-        field = Field_CreateInstance(local, id, this, get_Connection(), type);
+        field = Field_CreateShaped(local, id, this, get_Connection(), type, FieldShape{nullable, maxLength});
         if (!field)
             throw xConnectionError(kErrBrokenPacket, "a field of a type without a client field class");
     }

@@ -119,6 +119,18 @@ TEST_P(ConnectionTimeoutTest, ARequestThatAStoppedServerNeverReadsEndsAtTheTimeO
               kTimeout + std::chrono::seconds(1));
 }
 
+// The request is sent whole and its answer never comes: the wait ends at the
+// time-out, neither before it nor long after.
+TEST_P(ConnectionTimeoutTest, ARequestThatIsNeverAnsweredEndsAtTheTimeOut)
+{
+    mOptions.deafAfterLogin = true;
+    Open();
+    const Clock::duration took =
+        ExpectTimeout([&] { mProxy->SqlExecute(String("DELETE FROM t"), smart_ptr<zsql::ValueList>()); });
+    EXPECT_GE(took, kTimeout - std::chrono::milliseconds(10));
+    EXPECT_LT(took, kTimeout + std::chrono::milliseconds(500));
+}
+
 TEST_P(ConnectionTimeoutTest, AnAnswerDrippedSlowerThanTheTimeOutEndsAtTheTimeOut)
 {
     Open();

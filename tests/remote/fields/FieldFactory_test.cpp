@@ -131,6 +131,67 @@ TEST_F(ProxyFactoryTest, CodesWithoutAClassAndLocalFieldsLeaveTheRegistryAlone)
     EXPECT_EQ(nullptr, Registry().Find(0));
 }
 
+// A shaped field ends as the field that the description's setters make of a new
+// one, with the value it was made with: the setters with the same shape change
+// nothing. Float and Double are made as before and take the shape from the setters.
+TEST_F(ProxyFactoryTest, AShapedFieldIsTheFieldTheSettersMakeWithItsValueMadeOnce)
+{
+    struct Case
+    {
+        uint32_t type;
+        FieldShape shape;
+    } const cases[] = {
+        {kTypeLong, {true, 4}},        {kTypeLong, {false, 4}},   {kTypeBoolean, {true, 1}},
+        {kTypeDate, {true, 4}},        {kTypeString, {true, 40}}, {kTypeVarChar, {false, 12}},
+        {kTypeVarBinary, {true, 100}}, {kTypeText, {true, 0}},    {kTypeDouble, {true, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << (c.shape.nullable ? " nullable " : " ") << c.shape.maxLength);
+        smart_ptr<I_Buffered_Field> expected = Field_CreateInstance(true, 0, nullptr, Connection(), c.type);
+        smart_ptr<I_Buffered_Field> shaped = Field_CreateShaped(true, 0, nullptr, Connection(), c.type, c.shape);
+        ASSERT_NE(nullptr, expected);
+        ASSERT_NE(nullptr, shaped);
+        const I_Value* made = shaped->get_Value().get();
+        for (I_Buffered_Field* field : {expected.get(), shaped.get()})
+        {
+            field->PutIsNullable(c.shape.nullable);
+            field->PutMaxLength(c.shape.maxLength);
+            field->Allocate(2);
+            field->put_IsNull(true, kValueAccess_ForChange);
+        }
+        if (c.type != kTypeDouble)
+        {
+            EXPECT_EQ(made, shaped->get_Value().get());
+        }
+        EXPECT_EQ(c.shape.nullable, shaped->get_Nullable());
+        EXPECT_EQ(expected->get_Type(), shaped->get_Type());
+        EXPECT_EQ(expected->get_MaxLength(), shaped->get_MaxLength());
+        EXPECT_EQ(c.shape.nullable, shaped->get_Value()->get_IsNullable());
+        EXPECT_EQ(c.shape.nullable, shaped->get_IsNull());
+        EXPECT_EQ(expected->get_IsNull(), shaped->get_IsNull());
+    }
+}
+
+// Every Init of a server-side Double asks for its precision and scale: a shaped
+// one sends the requests that the factory and the setters always sent.
+TEST_F(ProxyFactoryTest, AShapedServerSideDoubleSendsTheRequestsOfEachInit)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        mSession.server->QueueReply(test::ReplyWriter().U16(6).Packet());
+        mSession.server->QueueReply(test::ReplyWriter().U16(2).Packet());
+    }
+    const size_t before = mSession.server->get_Requests().size();
+    smart_ptr<I_Buffered_Field> field =
+        Field_CreateShaped(false, 0x540, nullptr, Connection(), kTypeDouble, FieldShape{true, 8});
+    ASSERT_NE(nullptr, field);
+    field->PutIsNullable(true);
+    field->PutMaxLength(8);
+    EXPECT_EQ(before + 6, mSession.server->get_Requests().size());
+    EXPECT_TRUE(field->get_Value()->get_IsNullable());
+}
+
 TEST_F(ProxyFactoryTest, AnObjectPtrFieldIsAlsoItsLink)
 {
     smart_ptr<I_Buffered_Field> field = Field_CreateInstance(false, 0x530, nullptr, Connection(), 30);

@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace qmx
@@ -23,6 +25,8 @@ constexpr int kTickMilliseconds = 50;
 // The longest a read waits for the client.
 constexpr auto kWaitLimit = std::chrono::seconds(10);
 constexpr uint32_t kLargestRequest = 1u << 24;
+// The most that one receive of a plain link takes.
+constexpr size_t kReceivePiece = 64 * 1024;
 
 uint32_t BigEndian(const uint8_t* bytes, int size)
 {
@@ -181,6 +185,14 @@ bool ServerLink::Read(uint8_t* buffer, size_t size, bool bounded)
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     for (size_t done = 0; done < size;)
     {
+        if (mReceivedAt < mReceivedEnd)
+        {
+            const size_t taken = std::min(size - done, mReceivedEnd - mReceivedAt);
+            std::memcpy(buffer + done, mReceived.data() + mReceivedAt, taken);
+            mReceivedAt += taken;
+            done += taken;
+            continue;
+        }
         if (!(mTls && SSL_pending(mTls) > 0))
         {
             pollfd waiting{mSocket, POLLIN, 0};
@@ -194,16 +206,22 @@ bool ServerLink::Read(uint8_t* buffer, size_t size, bool bounded)
                 continue;
             }
         }
-        long got;
         if (mTls)
-            got = SSL_read(mTls, buffer + done, static_cast<int>(size - done));
-        else
-            got = ::recv(mSocket, buffer + done, size - done, 0);
-        if (got < 0 && !mTls && errno == EINTR)
+        {
+            const int got = SSL_read(mTls, buffer + done, static_cast<int>(size - done));
+            if (got <= 0)
+                return false;
+            done += static_cast<size_t>(got);
+            continue;
+        }
+        mReceived.resize(kReceivePiece);
+        const ssize_t got = ::recv(mSocket, mReceived.data(), mReceived.size(), 0);
+        mReceivedAt = 0;
+        mReceivedEnd = got > 0 ? static_cast<size_t>(got) : 0;
+        if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return false;
-        done += static_cast<size_t>(got);
     }
     return true;
 }

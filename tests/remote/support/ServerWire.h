@@ -48,6 +48,8 @@ struct ServerRequest
 // `stop` is set, and, once a packet has begun, after 10 seconds without its next
 // bytes. A link that waits for requests patiently lets its client stay idle between
 // them for as long as it likes; otherwise that wait is bounded by 10 seconds too.
+// A plain link receives what has arrived (up to 64 KiB) and hands it out from its
+// own buffer, so that a request that came whole is read with one receive.
 class ServerLink
 {
 public:
@@ -70,6 +72,11 @@ private:
     SSL* mTls;
     const std::atomic<bool>& mStop;
     bool mPatient;
+    // Received bytes [mReceivedAt, mReceivedEnd) of a plain link that no read has
+    // taken yet.
+    Bytes mReceived;
+    size_t mReceivedAt = 0;
+    size_t mReceivedEnd = 0;
 };
 
 // Whether the parameters of a login (command 1) name `user` with `password`, in

@@ -1,5 +1,7 @@
 #include "tests/remote/support/TestCertificates.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +31,15 @@ public:
         if (!mkdtemp(pattern))
             return;
         mFolder = pattern;
+        mOwner = getpid();
         mCertificates.made = Make();
     }
+    // Only in the process that made the folder: a child forked by a death test
+    // that ends through exit() runs this destructor too, and would otherwise take
+    // the files from under the tests that run after it.
     ~CertificateFolder()
     {
-        if (!mFolder.empty())
+        if (!mFolder.empty() && getpid() == mOwner)
         {
             std::error_code ignored;
             std::filesystem::remove_all(mFolder, ignored);
@@ -76,6 +82,7 @@ private:
     }
 
     std::string mFolder;
+    pid_t mOwner = 0;
     TestCertificates mCertificates;
 };
 
