@@ -2,17 +2,24 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace qmx
 {
 
-void Index_Page_Tables::Table::swap(Table& other)
+namespace
 {
-    offsets.swap(other.offsets);
-    keys.swap(other.keys);
-    keyStates.swap(other.keyStates);
-    std::swap(keyStamp, other.keyStamp);
+
+// Room beyond its entries that a kept vector may hold: what a page object's inserts
+// leave (Index_String_Page grows its tables by a few entries at a time), not what a
+// vector's doubling leaves.
+template <class T> void GiveBackRoom(std::vector<T>& items)
+{
+    if (items.capacity() - items.size() > items.size() / 8 + 8)
+        items.shrink_to_fit();
 }
+
+} // namespace
 
 Index_Page_Tables::Version Index_Page_Tables::VersionOf(uint32_t physical) const
 {
@@ -27,7 +34,8 @@ bool Index_Page_Tables::Take(uint32_t physical, Table& table)
     if (physical >= mSlots.size() || !mSlots[physical].known)
         return false;
     Slot& slot = mSlots[physical];
-    table.swap(slot.table);
+    table = std::move(slot.table);
+    slot.table = Table();
     slot.known = false;
     return true;
 }
@@ -38,8 +46,12 @@ void Index_Page_Tables::Keep(uint32_t physical, const Version& version, Table& t
         return;
     if (physical >= mSlots.size())
         mSlots.resize(size_t(physical) + 1);
+    GiveBackRoom(table.offsets);
+    GiveBackRoom(table.keys);
+    GiveBackRoom(table.keyStates);
     Slot& slot = mSlots[physical];
-    slot.table.swap(table);
+    slot.table = std::move(table);
+    table = Table();
     slot.known = true;
 }
 
@@ -49,6 +61,7 @@ void Index_Page_Tables::OnPageChanged(uint32_t physical)
         mSlots.resize(size_t(physical) + 1);
     Slot& slot = mSlots[physical];
     ++slot.content;
+    slot.table = Table();
     slot.known = false;
 }
 

@@ -9,6 +9,12 @@
 // generation. A table is taken back only for the version and generation it was
 // derived in, so a page object whose page another writer changed cannot keep its
 // stale table.
+//
+// A table moves between the page object and the tables, never copied: a page object
+// takes its page's table back whole and keeps it whole when it moves on. So that the
+// tables hold their entries and little more, whatever room a table's vectors grew to
+// is given back when it is kept, and a page that is taken back or changed holds
+// nothing until it is kept again.
 #pragma once
 
 #include <cstdint>
@@ -43,15 +49,15 @@ public:
         std::vector<SortKeyPrefix> keys;
         std::vector<uint8_t> keyStates;
         int32_t keyStamp = 0;
-
-        void swap(Table& other);
     };
 
     Version VersionOf(uint32_t physical) const;
-    // Moves the kept table of physical page P into `table`; false when none is kept.
+    // Moves the kept table of physical page P into `table` (what `table` held is
+    // let go); false, `table` unchanged, when none is kept.
     bool Take(uint32_t physical, Table& table);
-    // Keeps `table` (its content is moved) for P when it was derived for P's current
-    // version; otherwise it is left to the caller.
+    // Keeps `table` for P when it was derived for P's current version, leaving
+    // `table` empty; otherwise it is left to the caller. A vector of it with more
+    // than a little room beyond its entries gives that room back.
     void Keep(uint32_t physical, const Version& version, Table& table);
     // P was written, made or deleted: its kept table is forgotten and its version
     // advances.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/sets/Set.h"
 #include "base/text/I_Localizable.h"
@@ -25,12 +26,21 @@ uint32_t EntrySize(const char* entry)
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
 }
 
+// Entries a table grows by when full: the tables of a page kept in
+// Index_Page_Tables keep the room they grew to, which doubling would make as
+// large as the entries.
+constexpr size_t kTableGrowth = 8;
+
+template <class T> void InsertAt(std::vector<T>& items, uint32_t place, const T& item)
+{
+    if (items.size() == items.capacity())
+        items.reserve(items.size() + kTableGrowth);
+    items.insert(items.begin() + place, item);
+}
+
 } // namespace
 
-Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index)
-{
-    mTable.offsets.reserve(kPageSize / 5);
-}
+Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index) {}
 
 Index_String_Page::~Index_String_Page() = default;
 
@@ -54,6 +64,7 @@ void Index_String_Page::RebuildOffsets(const char* data)
     // point ends the walk.
     const uint32_t limit = recIDBytes >= kPageSize - header ? header : kPageSize - recIDBytes;
     const uint32_t count = RawValuesCountOf(data);
+    mTable.offsets.reserve(std::min<uint32_t>(count, (limit - header) / kEntryOverhead));
     uint32_t at = header;
     for (uint32_t i = 0; i < count && at + kEntryOverhead <= limit; ++i)
     {
@@ -362,10 +373,10 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
         const bool valueKey = !context.kindValue && context.kindPrefixState == 1 &&
                               context.kindPrefixStamp == mTable.keyStamp &&
                               mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
-        mTable.keys.insert(mTable.keys.begin() + place, valueKey ? context.kindPrefix : SortKeyPrefix());
-        mTable.keyStates.insert(mTable.keyStates.begin() + place, valueKey ? kKeyMade : kKeyNotMade);
+        InsertAt(mTable.keys, place, valueKey ? context.kindPrefix : SortKeyPrefix());
+        InsertAt(mTable.keyStates, place, valueKey ? kKeyMade : kKeyNotMade);
     }
-    mTable.offsets.insert(mTable.offsets.begin() + place, offset);
+    InsertAt(mTable.offsets, place, offset);
     for (uint32_t i = place + 1; i < mTable.offsets.size(); ++i)
         mTable.offsets[i] += size;
     mEndOfValues += size;
