@@ -39,14 +39,23 @@ public:
         }
     };
 
+    // The two numbers of an entry's sort-key prefix; the prefix's kind is in the
+    // entry's key state.
+    struct KeyBits
+    {
+        uint64_t high = 0;
+        uint64_t low = 0;
+    };
+
     // The tables of one page: the offset of each entry, and the sort-key prefix of
-    // each entry as far as searches have made them (keyStates[i]: 0 not made yet, 1
-    // made into keys[i], 2 the collator gives none), under the collator state
-    // `keyStamp`. Keys that are not as many as the offsets count as none made.
+    // each entry as far as searches have made them (keyStates[i], as
+    // Index_String_Page names them: not made yet, none (the collator gives none), or
+    // made into keys[i] with the prefix's kind), under the collator state `keyStamp`.
+    // Keys that are not as many as the offsets count as none made.
     struct Table
     {
         std::vector<uint32_t> offsets;
-        std::vector<SortKeyPrefix> keys;
+        std::vector<KeyBits> keys;
         std::vector<uint8_t> keyStates;
         int32_t keyStamp = 0;
     };

@@ -220,11 +220,11 @@ void Index_String_Page::ForgetKeys()
     mTable.keyStates.clear();
 }
 
-const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
+bool Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp, SortKeyPrefix& key)
 {
     if (mTable.keyStamp != stamp || mTable.keyStates.size() != mTable.offsets.size())
     {
-        mTable.keys.assign(mTable.offsets.size(), SortKeyPrefix());
+        mTable.keys.assign(mTable.offsets.size(), Index_Page_Tables::KeyBits());
         mTable.keyStates.assign(mTable.offsets.size(), kKeyNotMade);
         mTable.keyStamp = stamp;
     }
@@ -232,20 +232,28 @@ const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
     if (state == kKeyNotMade)
     {
         const char* const entry = FirstEntry() + mTable.offsets[i];
-        state = mStringIndex->get_StringValue().IndexKeyPrefix(entry, mTable.keys[i]) ? kKeyMade : kKeyNone;
+        SortKeyPrefix made;
+        if (mStringIndex->get_StringValue().IndexKeyPrefix(entry, made))
+        {
+            mTable.keys[i] = {made.high, made.low};
+            state = MadeState(made);
+        }
+        else
+            state = kKeyNone;
     }
-    return state == kKeyMade ? &mTable.keys[i] : nullptr;
+    if (state < kKeyMade)
+        return false;
+    KeyAt(i, key);
+    return true;
 }
 
 int32_t Index_String_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)
 {
     if (compareLength == 0 && i < mTable.offsets.size() && ValuePrefixOf(context))
     {
-        if (const SortKeyPrefix* key = EntryKey(i, context.kindPrefixStamp))
-        {
-            if (context.kindPrefix.Orders(*key))
-                return context.kindPrefix < *key ? -1 : 1;
-        }
+        SortKeyPrefix key;
+        if (EntryKey(i, context.kindPrefixStamp, key) && context.kindPrefix.Orders(key))
+            return context.kindPrefix < key ? -1 : 1;
     }
     return Index_NotUnique_Page::CompareToEntryAt(context, i, compareLength);
 }
@@ -373,8 +381,10 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
         const bool valueKey = !context.kindValue && context.kindPrefixState == 1 &&
                               context.kindPrefixStamp == mTable.keyStamp &&
                               mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
-        InsertAt(mTable.keys, place, valueKey ? context.kindPrefix : SortKeyPrefix());
-        InsertAt(mTable.keyStates, place, valueKey ? kKeyMade : kKeyNotMade);
+        const SortKeyPrefix& prefix = context.kindPrefix;
+        InsertAt(mTable.keys, place, valueKey ? Index_Page_Tables::KeyBits{prefix.high, prefix.low}
+                                              : Index_Page_Tables::KeyBits());
+        InsertAt(mTable.keyStates, place, valueKey ? MadeState(prefix) : kKeyNotMade);
     }
     InsertAt(mTable.offsets, place, offset);
     for (uint32_t i = place + 1; i < mTable.offsets.size(); ++i)

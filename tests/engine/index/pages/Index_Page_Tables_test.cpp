@@ -15,7 +15,7 @@ namespace
 using Table = Index_Page_Tables::Table;
 
 // A table as a string page object holds it: `entries` offsets, and with `keyed` a
-// key and a state for each, of both kinds and all three states.
+// key and a state for each.
 Table MakeTable(uint32_t entries, bool keyed, uint32_t seed)
 {
     Table table;
@@ -25,16 +25,9 @@ Table MakeTable(uint32_t entries, bool keyed, uint32_t seed)
         table.offsets.push_back((i * 37 + seed) % 4096);
         if (!keyed)
             continue;
-        SortKeyPrefix key;
-        const uint8_t state = uint8_t((i + seed) % 3);
-        if (state == 1)
-        {
-            key.high = 0x0123456789ABCDEFull * (i + 1) + seed;
-            key.low = ~key.high ^ (uint64_t(seed) << 32);
-            key.kind = (i + seed) % 2 == 0 ? SortKeyPrefix::kSortKey : SortKeyPrefix::kPrimaryRanks;
-        }
-        table.keys.push_back(key);
-        table.keyStates.push_back(state);
+        const uint64_t high = 0x0123456789ABCDEFull * (i + 1) + seed;
+        table.keys.push_back({high, ~high ^ (uint64_t(seed) << 32)});
+        table.keyStates.push_back(uint8_t((i + seed) % 4));
     }
     return table;
 }
@@ -46,7 +39,10 @@ void ExpectSame(const Table& expected, const Table& actual)
     EXPECT_EQ(expected.keyStamp, actual.keyStamp);
     ASSERT_EQ(expected.keys.size(), actual.keys.size());
     for (size_t i = 0; i < expected.keys.size(); ++i)
-        EXPECT_TRUE(expected.keys[i] == actual.keys[i]) << "key " << i;
+    {
+        EXPECT_EQ(expected.keys[i].high, actual.keys[i].high) << "key " << i;
+        EXPECT_EQ(expected.keys[i].low, actual.keys[i].low) << "key " << i;
+    }
 }
 
 TEST(Index_Page_Tables, ATakenTableIsTheKeptOneAndIsKeptNoMore)
@@ -119,7 +115,7 @@ TEST(Index_Page_Tables, KeptTablesHoldTheirEntriesAndNoMore)
     constexpr uint32_t kEntries = 60;
     // An entry's offset, key and state, room for a few more, and the allocator's own
     // bookkeeping and the page's slot.
-    constexpr size_t kBytesAnEntry = sizeof(uint32_t) + sizeof(SortKeyPrefix) + 1;
+    constexpr size_t kBytesAnEntry = sizeof(uint32_t) + sizeof(Index_Page_Tables::KeyBits) + 1;
     constexpr size_t kBytesAPage = (kEntries + 16) * kBytesAnEntry + 256;
     Index_Page_Tables tables;
     Table working;
