@@ -382,8 +382,8 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
                               context.kindPrefixStamp == mTable.keyStamp &&
                               mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
         const SortKeyPrefix& prefix = context.kindPrefix;
-        InsertAt(mTable.keys, place, valueKey ? Index_Page_Tables::KeyBits{prefix.high, prefix.low}
-                                              : Index_Page_Tables::KeyBits());
+        InsertAt(mTable.keys, place,
+                 valueKey ? Index_Page_Tables::KeyBits{prefix.high, prefix.low} : Index_Page_Tables::KeyBits());
         InsertAt(mTable.keyStates, place, valueKey ? MadeState(prefix) : kKeyNotMade);
     }
     InsertAt(mTable.offsets, place, offset);

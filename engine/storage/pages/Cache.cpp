@@ -65,8 +65,8 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     mFreeSet->SetAll();
     mLockedSet = new BitSet(mPageCount);
     const size_t headerBytes = size_t(mPageCount) * sizeof(PageHeader);
-    mHeaders = std::unique_ptr<PageHeader[], Unmap>(static_cast<PageHeader*>(MapZeroed(headerBytes)),
-                                                    Unmap{headerBytes});
+    mHeaders =
+        std::unique_ptr<PageHeader[], Unmap>(static_cast<PageHeader*>(MapZeroed(headerBytes)), Unmap{headerBytes});
     mScratch.reset(new char[kPageSize]);
 }
 

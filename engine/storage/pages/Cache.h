@@ -14,8 +14,8 @@
 // through unchanged.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "base/object/Array.h"
@@ -43,18 +43,18 @@ struct PageHeader
     // Raw: the aspect outlives its registered pages. Null while the page is free,
     // and for a locked page whose file dropped it (it is freed when unlocked).
     File_Aspect_Cached* aspect;
-    uint64_t offset;                       // file offset of the first byte, a multiple of 4096
-    uint32_t validLength;                  // bytes from the start that hold file data; zeros follow when loaded
-    PageHeader* older;                     // towards the history tail
-    PageHeader* newer;                     // towards the history head
-    uint32_t useCount;                     // 1 when taken, plus one per hit
+    uint64_t offset;      // file offset of the first byte, a multiple of 4096
+    uint32_t validLength; // bytes from the start that hold file data; zeros follow when loaded
+    PageHeader* older;    // towards the history tail
+    PageHeader* newer;    // towards the history head
+    uint32_t useCount;    // 1 when taken, plus one per hit
     // Cached iterators positioned on the page, not owned; made for the first one and
     // kept, owned by the cache, until the cache goes.
     PageIteratorList* iterators;
-    uint8_t dirty;                         // changed since last written; changed by SetPageDirty, SetPageNotDirty
-    uint8_t native;                        // the bytes were converted to machine order
-    uint8_t needSwap;                      // the file's volume has the other byte order
-    I_Encryptor* encryptor;                // raw: the embedded file holds them while its pages live
+    uint8_t dirty;          // changed since last written; changed by SetPageDirty, SetPageNotDirty
+    uint8_t native;         // the bytes were converted to machine order
+    uint8_t needSwap;       // the file's volume has the other byte order
+    I_Encryptor* encryptor; // raw: the embedded file holds them while its pages live
     I_Encryptor* decryptor;
 };
 
