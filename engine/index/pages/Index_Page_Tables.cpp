@@ -10,16 +10,28 @@ namespace qmx
 namespace
 {
 
-// Room beyond its entries that a kept vector may hold: what a page object's inserts
-// leave (Index_String_Page grows its tables by a few entries at a time), not what a
-// vector's doubling leaves.
 template <class T> void GiveBackRoom(std::vector<T>& items)
 {
-    if (items.capacity() - items.size() > items.size() / 8 + 8)
+    if (items.capacity() - items.size() > Index_Page_Tables::RoomFor(items.size()))
         items.shrink_to_fit();
 }
 
+// Lets the table's vectors go; a slot whose page keeps no table holds none.
+void Release(Index_Page_Tables::Table& table)
+{
+    if (table.offsets.capacity() != 0 || table.keys.capacity() != 0 || table.keyStates.capacity() != 0)
+        table = Index_Page_Tables::Table();
+}
+
 } // namespace
+
+void Index_Page_Tables::Table::swap(Table& other)
+{
+    offsets.swap(other.offsets);
+    keys.swap(other.keys);
+    keyStates.swap(other.keyStates);
+    std::swap(keyStamp, other.keyStamp);
+}
 
 Index_Page_Tables::Version Index_Page_Tables::VersionOf(uint32_t physical) const
 {
@@ -34,8 +46,8 @@ bool Index_Page_Tables::Take(uint32_t physical, Table& table)
     if (physical >= mSlots.size() || !mSlots[physical].known)
         return false;
     Slot& slot = mSlots[physical];
-    table = std::move(slot.table);
-    slot.table = Table();
+    table.swap(slot.table);
+    Release(slot.table);
     slot.known = false;
     return true;
 }
@@ -50,8 +62,8 @@ void Index_Page_Tables::Keep(uint32_t physical, const Version& version, Table& t
     GiveBackRoom(table.keys);
     GiveBackRoom(table.keyStates);
     Slot& slot = mSlots[physical];
-    slot.table = std::move(table);
-    table = Table();
+    Release(slot.table);
+    slot.table.swap(table);
     slot.known = true;
 }
 
@@ -61,7 +73,7 @@ void Index_Page_Tables::OnPageChanged(uint32_t physical)
         mSlots.resize(size_t(physical) + 1);
     Slot& slot = mSlots[physical];
     ++slot.content;
-    slot.table = Table();
+    Release(slot.table);
     slot.known = false;
 }
 

@@ -17,6 +17,7 @@
 // nothing until it is kept again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +59,13 @@ public:
         std::vector<KeyBits> keys;
         std::vector<uint8_t> keyStates;
         int32_t keyStamp = 0;
+
+        void swap(Table& other);
     };
+
+    // The room beyond `entries` that a kept vector may hold; a vector that grows by
+    // no more than this when full keeps its room.
+    static constexpr size_t RoomFor(size_t entries) { return entries / 8 + 8; }
 
     Version VersionOf(uint32_t physical) const;
     // Moves the kept table of physical page P into `table` (what `table` held is
@@ -66,7 +73,7 @@ public:
     bool Take(uint32_t physical, Table& table);
     // Keeps `table` for P when it was derived for P's current version, leaving
     // `table` empty; otherwise it is left to the caller. A vector of it with more
-    // than a little room beyond its entries gives that room back.
+    // room than RoomFor its entries gives that room back.
     void Keep(uint32_t physical, const Version& version, Table& table);
     // P was written, made or deleted: its kept table is forgotten and its version
     // advances.

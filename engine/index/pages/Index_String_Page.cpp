@@ -26,15 +26,12 @@ uint32_t EntrySize(const char* entry)
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
 }
 
-// Entries a table grows by when full: the tables of a page kept in
-// Index_Page_Tables keep the room they grew to, which doubling would make as
-// large as the entries.
-constexpr size_t kTableGrowth = 8;
-
+// A full table grows by the room that Index_Page_Tables lets a kept table hold,
+// rather than doubling, which it would give back.
 template <class T> void InsertAt(std::vector<T>& items, uint32_t place, const T& item)
 {
     if (items.size() == items.capacity())
-        items.reserve(items.size() + kTableGrowth);
+        items.reserve(items.size() + Index_Page_Tables::RoomFor(items.size()));
     items.insert(items.begin() + place, item);
 }
 
