@@ -2,9 +2,28 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace qmx
 {
+
+namespace
+{
+
+template <class T> void GiveBackRoom(std::vector<T>& items)
+{
+    if (items.capacity() - items.size() > Index_Page_Tables::RoomFor(items.size()))
+        items.shrink_to_fit();
+}
+
+// Lets the table's vectors go; a slot whose page keeps no table holds none.
+void Release(Index_Page_Tables::Table& table)
+{
+    if (table.offsets.capacity() != 0 || table.keys.capacity() != 0 || table.keyStates.capacity() != 0)
+        table = Index_Page_Tables::Table();
+}
+
+} // namespace
 
 void Index_Page_Tables::Table::swap(Table& other)
 {
@@ -28,6 +47,7 @@ bool Index_Page_Tables::Take(uint32_t physical, Table& table)
         return false;
     Slot& slot = mSlots[physical];
     table.swap(slot.table);
+    Release(slot.table);
     slot.known = false;
     return true;
 }
@@ -38,7 +58,11 @@ void Index_Page_Tables::Keep(uint32_t physical, const Version& version, Table& t
         return;
     if (physical >= mSlots.size())
         mSlots.resize(size_t(physical) + 1);
+    GiveBackRoom(table.offsets);
+    GiveBackRoom(table.keys);
+    GiveBackRoom(table.keyStates);
     Slot& slot = mSlots[physical];
+    Release(slot.table);
     slot.table.swap(table);
     slot.known = true;
 }
@@ -49,6 +73,7 @@ void Index_Page_Tables::OnPageChanged(uint32_t physical)
         mSlots.resize(size_t(physical) + 1);
     Slot& slot = mSlots[physical];
     ++slot.content;
+    Release(slot.table);
     slot.known = false;
 }
 

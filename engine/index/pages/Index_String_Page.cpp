@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/sets/Set.h"
 #include "base/text/I_Localizable.h"
@@ -25,12 +26,18 @@ uint32_t EntrySize(const char* entry)
     return static_cast<uint8_t>(entry[0]) + kEntryOverhead;
 }
 
+// A full table grows by the room that Index_Page_Tables lets a kept table hold,
+// rather than doubling, which it would give back.
+template <class T> void InsertAt(std::vector<T>& items, uint32_t place, const T& item)
+{
+    if (items.size() == items.capacity())
+        items.reserve(items.size() + Index_Page_Tables::RoomFor(items.size()));
+    items.insert(items.begin() + place, item);
+}
+
 } // namespace
 
-Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index)
-{
-    mTable.offsets.reserve(kPageSize / 5);
-}
+Index_String_Page::Index_String_Page(Index_String* index) : Index_NotUnique_Page(index, 0), mStringIndex(index) {}
 
 Index_String_Page::~Index_String_Page() = default;
 
@@ -54,6 +61,7 @@ void Index_String_Page::RebuildOffsets(const char* data)
     // point ends the walk.
     const uint32_t limit = recIDBytes >= kPageSize - header ? header : kPageSize - recIDBytes;
     const uint32_t count = RawValuesCountOf(data);
+    mTable.offsets.reserve(std::min<uint32_t>(count, (limit - header) / kEntryOverhead));
     uint32_t at = header;
     for (uint32_t i = 0; i < count && at + kEntryOverhead <= limit; ++i)
     {
@@ -209,11 +217,11 @@ void Index_String_Page::ForgetKeys()
     mTable.keyStates.clear();
 }
 
-const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
+bool Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp, SortKeyPrefix& key)
 {
     if (mTable.keyStamp != stamp || mTable.keyStates.size() != mTable.offsets.size())
     {
-        mTable.keys.assign(mTable.offsets.size(), SortKeyPrefix());
+        mTable.keys.assign(mTable.offsets.size(), Index_Page_Tables::KeyBits());
         mTable.keyStates.assign(mTable.offsets.size(), kKeyNotMade);
         mTable.keyStamp = stamp;
     }
@@ -221,20 +229,28 @@ const SortKeyPrefix* Index_String_Page::MakeEntryKey(uint32_t i, int32_t stamp)
     if (state == kKeyNotMade)
     {
         const char* const entry = FirstEntry() + mTable.offsets[i];
-        state = mStringIndex->get_StringValue().IndexKeyPrefix(entry, mTable.keys[i]) ? kKeyMade : kKeyNone;
+        SortKeyPrefix made;
+        if (mStringIndex->get_StringValue().IndexKeyPrefix(entry, made))
+        {
+            mTable.keys[i] = {made.high, made.low};
+            state = MadeState(made);
+        }
+        else
+            state = kKeyNone;
     }
-    return state == kKeyMade ? &mTable.keys[i] : nullptr;
+    if (state < kKeyMade)
+        return false;
+    KeyAt(i, key);
+    return true;
 }
 
 int32_t Index_String_Page::CompareToEntryAt(TIndexContext& context, uint32_t i, uint32_t compareLength)
 {
     if (compareLength == 0 && i < mTable.offsets.size() && ValuePrefixOf(context))
     {
-        if (const SortKeyPrefix* key = EntryKey(i, context.kindPrefixStamp))
-        {
-            if (context.kindPrefix.Orders(*key))
-                return context.kindPrefix < *key ? -1 : 1;
-        }
+        SortKeyPrefix key;
+        if (EntryKey(i, context.kindPrefixStamp, key) && context.kindPrefix.Orders(key))
+            return context.kindPrefix < key ? -1 : 1;
     }
     return Index_NotUnique_Page::CompareToEntryAt(context, i, compareLength);
 }
@@ -362,10 +378,12 @@ void Index_String_Page::PrepareSpaceForNewValue(TIndexContext& context)
         const bool valueKey = !context.kindValue && context.kindPrefixState == 1 &&
                               context.kindPrefixStamp == mTable.keyStamp &&
                               mStringIndex->get_StringValue().get_KeyHoldsValueUnits();
-        mTable.keys.insert(mTable.keys.begin() + place, valueKey ? context.kindPrefix : SortKeyPrefix());
-        mTable.keyStates.insert(mTable.keyStates.begin() + place, valueKey ? kKeyMade : kKeyNotMade);
+        const SortKeyPrefix& prefix = context.kindPrefix;
+        InsertAt(mTable.keys, place,
+                 valueKey ? Index_Page_Tables::KeyBits{prefix.high, prefix.low} : Index_Page_Tables::KeyBits());
+        InsertAt(mTable.keyStates, place, valueKey ? MadeState(prefix) : kKeyNotMade);
     }
-    mTable.offsets.insert(mTable.offsets.begin() + place, offset);
+    InsertAt(mTable.offsets, place, offset);
     for (uint32_t i = place + 1; i < mTable.offsets.size(); ++i)
         mTable.offsets[i] += size;
     mEndOfValues += size;

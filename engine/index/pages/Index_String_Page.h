@@ -129,22 +129,32 @@ private:
     void RebuildOffsets(const char* data);
     // The entries' prefixes are made again on their next use.
     void ForgetKeys();
-    // The prefix of entry i under the collator state `stamp`, made when it is not yet
-    // (every prefix made under another state is dropped first); null when the collator
-    // makes none.
-    const SortKeyPrefix* EntryKey(uint32_t i, int32_t stamp)
+    // The prefix of entry i under the collator state `stamp` into `key`, made when it
+    // is not yet (every prefix made under another state is dropped first); false when
+    // the collator makes none.
+    bool EntryKey(uint32_t i, int32_t stamp, SortKeyPrefix& key)
     {
         if (mTable.keyStamp == stamp && mTable.keyStates.size() == mTable.offsets.size() &&
-            mTable.keyStates[i] == kKeyMade)
-            return &mTable.keys[i];
-        return MakeEntryKey(i, stamp);
+            mTable.keyStates[i] >= kKeyMade)
+        {
+            KeyAt(i, key);
+            return true;
+        }
+        return MakeEntryKey(i, stamp, key);
     }
-    const SortKeyPrefix* MakeEntryKey(uint32_t i, int32_t stamp);
-    // An entry's prefix in the tables: not made yet, made, or none (the collator
-    // makes none for its text).
+    bool MakeEntryKey(uint32_t i, int32_t stamp, SortKeyPrefix& key);
+    void KeyAt(uint32_t i, SortKeyPrefix& key) const
+    {
+        key.high = mTable.keys[i].high;
+        key.low = mTable.keys[i].low;
+        key.kind = static_cast<uint8_t>(mTable.keyStates[i] - kKeyMade);
+    }
+    // An entry's prefix in the tables: not made yet, none (the collator makes none for
+    // its text), or made, the state kKeyMade plus the prefix's kind.
     static constexpr uint8_t kKeyNotMade = 0;
-    static constexpr uint8_t kKeyMade = 1;
-    static constexpr uint8_t kKeyNone = 2;
+    static constexpr uint8_t kKeyNone = 1;
+    static constexpr uint8_t kKeyMade = 2;
+    static uint8_t MadeState(const SortKeyPrefix& key) { return static_cast<uint8_t>(kKeyMade + key.kind); }
     // The offsets into the page tables when they describe a cached page unchanged
     // since they were built.
     void KeepOffsets();

@@ -1,7 +1,10 @@
 #include "engine/storage/pages/Cache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
@@ -27,6 +30,20 @@ constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PAR
 constexpr uint64_t kPageMask = ~uint64_t(Cache::kPageSize - 1);
 constexpr uint32_t kCipherBlock = 8;
 
+// Zeroed memory holds free headers without their being made.
+static_assert(std::is_trivially_default_constructible_v<PageHeader> && std::is_trivially_destructible_v<PageHeader>,
+              "page headers are zeroed memory");
+
+// `bytes` of zeroed memory, page aligned, none of it resident until written;
+// xInsufficientError ERR_INSUFFICIENT_MEMORY when the system has no room for them.
+void* MapZeroed(size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw xInsufficientError(kErrInsufficientMemory);
+    return block;
+}
+
 } // namespace
 
 Cache* gCache = nullptr;
@@ -43,19 +60,26 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     mPageCount = static_cast<uint32_t>(pages);
     mBufferSize = mPageCount * pageSize;
     mFreeCount = mPageCount;
-    mBuffer.reset(static_cast<char*>(std::calloc(mBufferSize, 1)));
-    if (!mBuffer)
-        throw xInsufficientError(kErrInsufficientMemory);
+    mBuffer = std::unique_ptr<char[], Unmap>(static_cast<char*>(MapZeroed(mBufferSize)), Unmap{mBufferSize});
     mFreeSet = new BitSet(mPageCount);
     mFreeSet->SetAll();
     mLockedSet = new BitSet(mPageCount);
-    mHeaders.reset(new PageHeader[mPageCount]());
-    for (uint32_t i = 0; i < mPageCount; ++i)
-        mHeaders[i].iterators = new PageIteratorList(2, false);
+    const size_t headerBytes = size_t(mPageCount) * sizeof(PageHeader);
+    mHeaders =
+        std::unique_ptr<PageHeader[], Unmap>(static_cast<PageHeader*>(MapZeroed(headerBytes)), Unmap{headerBytes});
     mScratch.reset(new char[kPageSize]);
 }
 
-Cache::~Cache() = default;
+void Cache::Unmap::operator()(void* block) const
+{
+    munmap(block, bytes);
+}
+
+Cache::~Cache()
+{
+    for (uint32_t i = 0; i < mPageCount; ++i)
+        delete mHeaders[i].iterators;
+}
 
 PageHeader* Cache::GetPage(File_Aspect_Cached* aspect, uint64_t offset, bool forRead)
 {
@@ -239,6 +263,8 @@ bool Cache::FreePage(PageHeader* page, bool flush)
 
 void Cache::UnlinkIterators(PageHeader* page)
 {
+    if (!page->iterators)
+        return;
     PageIteratorList& list = *page->iterators;
     for (uint32_t i = list.get_Count(); i > 0; --i)
         list.get_ItemAt(i)->UnlinkFromPage();

@@ -14,8 +14,8 @@
 // through unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "base/object/Array.h"
@@ -35,21 +35,26 @@ class I_Encryptor;
 using PageIteratorList = ArrayOfSimples<FileIterator_Cached_Base*>;
 
 // One per page. Everything but the iterator list is cleared when the page is freed.
+// All zeros is a free page that no iterator ever stood on: the headers come zeroed
+// from the system, so the memory of a header becomes resident only when its page is
+// first used.
 struct PageHeader
 {
     // Raw: the aspect outlives its registered pages. Null while the page is free,
     // and for a locked page whose file dropped it (it is freed when unlocked).
     File_Aspect_Cached* aspect;
-    uint64_t offset;                       // file offset of the first byte, a multiple of 4096
-    uint32_t validLength;                  // bytes from the start that hold file data; zeros follow when loaded
-    PageHeader* older;                     // towards the history tail
-    PageHeader* newer;                     // towards the history head
-    uint32_t useCount;                     // 1 when taken, plus one per hit
-    smart_ptr<PageIteratorList> iterators; // cached iterators positioned on the page, not owned
-    uint8_t dirty;                         // changed since last written; changed by SetPageDirty, SetPageNotDirty
-    uint8_t native;                        // the bytes were converted to machine order
-    uint8_t needSwap;                      // the file's volume has the other byte order
-    I_Encryptor* encryptor;                // raw: the embedded file holds them while its pages live
+    uint64_t offset;      // file offset of the first byte, a multiple of 4096
+    uint32_t validLength; // bytes from the start that hold file data; zeros follow when loaded
+    PageHeader* older;    // towards the history tail
+    PageHeader* newer;    // towards the history head
+    uint32_t useCount;    // 1 when taken, plus one per hit
+    // Cached iterators positioned on the page, not owned; made for the first one and
+    // kept, owned by the cache, until the cache goes.
+    PageIteratorList* iterators;
+    uint8_t dirty;          // changed since last written; changed by SetPageDirty, SetPageNotDirty
+    uint8_t native;         // the bytes were converted to machine order
+    uint8_t needSwap;       // the file's volume has the other byte order
+    I_Encryptor* encryptor; // raw: the embedded file holds them while its pages live
     I_Encryptor* decryptor;
 };
 
@@ -59,8 +64,9 @@ public:
     static constexpr uint32_t kPageSize = 4096;
 
     // pageSize × (size / pageSize + 1) bytes of zeroed pages, all free, reserved
-    // without being touched: the memory becomes resident as pages are first used,
-    // lowest page first. The page size
+    // without being touched, and their headers likewise: the memory of a page and of
+    // its header becomes resident as the page is first used, lowest page first. The
+    // page size
     // must be 4096 (xInternalError ERR_INTERNAL_INVALID_PARAMETER otherwise); a size
     // whose buffer would not fit in 32 bits, or that the system cannot reserve, throws
     // xInsufficientError ERR_INSUFFICIENT_MEMORY.
@@ -190,12 +196,14 @@ private:
     uint32_t mID;
     uint32_t mBufferSize;
     uint32_t mPageSize;
-    // From calloc, whose large blocks are zero pages of the system until written.
-    struct FreeBuffer
+    // Mapped from the system, not allocated: its pages stay the system's zero pages
+    // until written, whatever the allocator would reuse or clear.
+    struct Unmap
     {
-        void operator()(char* buffer) const { std::free(buffer); }
+        size_t bytes;
+        void operator()(void* block) const;
     };
-    std::unique_ptr<char[], FreeBuffer> mBuffer;
+    std::unique_ptr<char[], Unmap> mBuffer; // page aligned
     uint32_t mPageCount;
     uint32_t mFreeCount;
     smart_ptr<BitSet> mFreeSet;
@@ -203,7 +211,7 @@ private:
     // instead of walking the pages in use, whose count grows with the cache.
     uint32_t mLowestFree = 1;
     smart_ptr<BitSet> mLockedSet;
-    std::unique_ptr<PageHeader[]> mHeaders;
+    std::unique_ptr<PageHeader[], Unmap> mHeaders; // mapped as the buffer
     PageHeader* mHead = nullptr;
     PageHeader* mTail = nullptr;
     // One page for conversions and encryption on the way to the file.

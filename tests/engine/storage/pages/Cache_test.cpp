@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -64,23 +63,33 @@ TEST(CacheSizing, RejectsAnotherPageSizeAndAnOversizedBuffer)
     EXPECT_EQ(0x53502u, test::ErrorCodeOf([] { Cache(UINT32_MAX, kPage, 1); }));
 }
 
-// The resident set of the process in bytes, from /proc/self/statm.
+// The process's resident anonymous memory in bytes (RssAnon of /proc/self/status):
+// code and files mapped are left out.
 uint64_t ResidentBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    uint64_t total = 0;
-    uint64_t resident = 0;
-    statm >> total >> resident;
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 8, "RssAnon:") == 0)
+            return std::stoull(line.substr(8)) * 1024;
+    ADD_FAILURE() << "no RssAnon in /proc/self/status";
+    return 0;
 }
 
 TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
 {
+    constexpr uint32_t kUsed = 2000;
     const uint64_t before = ResidentBytes();
     Cache cache(256u << 20, kPage, 1);
-    // The page headers are resident at once; the page buffer is not.
-    EXPECT_LT(ResidentBytes() - before, uint64_t(64) << 20);
+    // Neither the page buffer nor the page headers are resident before their pages
+    // are used: 65,537 headers alone would be some 5 MiB.
+    EXPECT_LT(ResidentBytes() - before, uint64_t(1) << 20);
     EXPECT_EQ(65537u, cache.get_FreeCount());
+    // The lowest pages used, as the cache takes them: their bytes and their headers.
+    for (uint32_t n = 1; n <= kUsed; ++n)
+        std::memset(cache.get_PageData(cache.AllocFreePage(n)), 1, kPage);
+    EXPECT_EQ(65537u - kUsed, cache.get_FreeCount());
+    EXPECT_LT(ResidentBytes() - before, uint64_t(kUsed) * (kPage + sizeof(PageHeader)) + (uint64_t(1) << 20));
 }
 
 class CacheTest : public ::testing::Test

@@ -175,6 +175,7 @@ TEST_F(FileAspectCachedTest, PageIteratorListsGrowAndShrink)
     PageHeader* page = Take(0);
     auto* first = reinterpret_cast<FileIterator_Cached_Base*>(0x10);
     auto* second = reinterpret_cast<FileIterator_Cached_Base*>(0x20);
+    EXPECT_EQ(0u, RemoveIterator(page, first)) << "no iterator stood on the page yet";
     EXPECT_EQ(1u, AddIterator(page, first));
     EXPECT_EQ(2u, AddIterator(page, second));
     EXPECT_EQ(3u, AddIterator(page, first));
