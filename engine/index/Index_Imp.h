@@ -255,6 +255,11 @@ private:
     // After a page search: whether the directory knows the page it left the object
     // on, with the counts that must not change for that to hold.
     void NotePositionedPage();
+    // After an add: when its only write was of the page the object stands on and the
+    // directory knew that page right before, the page's entry takes what the add
+    // changed and the page is noted as positioned, so that the next page search
+    // does not read its fence again.
+    void ResumeFenceOfAdd(const TIndexContext& context);
     smart_ptr<I_Storage> get_Index2Storage() const;
     void DetachIndex2();
     smart_ptr<BitSet> FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID);
@@ -279,6 +284,17 @@ private:
         uint32_t pageWrites = 0;
     };
     PositionedPage mPositioned;
+    // The last data page write that OnPageWritten saw: by which object, of which page,
+    // as which write, and whether the directory knew the page right before it.
+    struct PageWrite
+    {
+        const Page* page = nullptr;
+        uint32_t logical = 0;
+        uint32_t physical = 0;
+        uint32_t pageWrites = 0;
+        bool known = false;
+    };
+    PageWrite mLastWrite;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
     Index_Page_Tables mPageTables;

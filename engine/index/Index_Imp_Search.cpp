@@ -58,6 +58,25 @@ void Index_Imp::NotePositionedPage()
     mPositioned.pageWrites = mPageWrites;
 }
 
+void Index_Imp::ResumeFenceOfAdd(const TIndexContext& context)
+{
+    const PageWrite& write = mLastWrite;
+    // A split or a new page moved the write count more than once.
+    if (write.pageWrites != mPageWrites || !write.known || write.page != mDataPage.get() ||
+        mDataPage->get_IsUndefined() || mDataPage->get_LogicalIndex() != write.logical ||
+        mDataPage->get_PhysicalIndex() != write.physical)
+        return;
+    Index_Page_FenceChange change;
+    if (!mDataPage->ReadFenceChangeOfAdd(context, change))
+        return;
+    Index_Page_Fence* fence = mDirectory.Resume(write.logical, change);
+    if (!fence)
+        return;
+    if (change.first || change.last)
+        mDataPage->MakeFencePrefixes(*fence);
+    mPositioned = {true, write.logical, mDataPage->get_MoveCount(), mPageWrites};
+}
+
 bool Index_Imp::RememberPositionedPage()
 {
     const uint32_t logical = mDataPage->get_LogicalIndex();
@@ -119,9 +138,14 @@ void Index_Imp::OnPageWritten(const Page& page)
     const uint32_t logical = page.get_LogicalIndex();
     // A page object moved by physical index may name another logical page.
     if (IsGoodDataPageNumber(logical) && get_InventoryPage()->get_LogicalToPhysical(logical) == page.get_PhysicalIndex())
+    {
+        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.Known(logical) != nullptr};
         mDirectory.Forget(logical);
+    }
     else if (!IsGoodCatalogPageNumber(logical))
+    {
         mDirectory.ForgetAll();
+    }
 }
 
 void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)

@@ -279,6 +279,36 @@ bool Index_NotUnique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstByt
     return true;
 }
 
+bool Index_NotUnique_Page::ReadFenceChangeOfAdd(const TIndexContext& context, Index_Page_FenceChange& change)
+{
+    change.values = get_SoundValuesCount();
+    if (change.values == 0 || !mFound || !mCurrent || mCurrent >= mEndOfValues)
+        return false;
+    change.recIDs = get_RecIDsCount();
+    // Only the comparison with a big page reads its first and last RecID; the first
+    // lies at the page end, which an add seldom touches.
+    if (get_IsBig())
+    {
+        change.firstRecID = get_RecIDAt(0);
+        change.lastRecID = get_RecIDAt(change.recIDs - 1);
+    }
+    // Only a new entry can be a new first or last value: more RecIDs of a value leave
+    // the value bytes as they were.
+    if (!context.distinctChanged && !context.newEmptyPage)
+        return true;
+    if (mCurrent == get_Pair(0))
+    {
+        change.first = mCurrent;
+        change.firstBytes = GetValueBytes(mCurrent);
+    }
+    if (mCurrent == get_LastValuePtr())
+    {
+        change.last = mCurrent;
+        change.lastBytes = GetValueBytes(mCurrent);
+    }
+    return true;
+}
+
 int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
 {
     context.comparedPage = fence.logical;

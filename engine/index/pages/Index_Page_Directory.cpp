@@ -60,6 +60,29 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
     return &kept;
 }
 
+Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Page_FenceChange& change)
+{
+    Entry* entry = EntryOf(logical);
+    if (!entry)
+        return nullptr;
+    Index_Page_Fence& kept = entry->fence;
+    if (change.first)
+        entry->first.assign(change.first, change.firstBytes);
+    if (change.last)
+        entry->last.assign(change.last, change.lastBytes);
+    if (change.first || change.last)
+        kept.prefixed = false;
+    kept.logical = logical;
+    kept.values = change.values;
+    kept.recIDs = change.recIDs;
+    kept.firstRecID = change.firstRecID;
+    kept.lastRecID = change.lastRecID;
+    kept.first = entry->first.data();
+    kept.last = entry->last.data();
+    entry->known = true;
+    return &kept;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))
