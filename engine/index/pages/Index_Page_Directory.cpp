@@ -7,7 +7,10 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
 {
     if (mMade && mCatalogPages == catalogPages && mEntries.size() == dataPages)
         return;
-    mEntries.assign(dataPages, Entry());
+    mEntries.clear();
+    mEntries.reserve(dataPages);
+    for (uint32_t i = 0; i < dataPages; ++i)
+        mEntries.push_back(std::make_unique<Entry>());
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -91,8 +94,8 @@ void Index_Page_Directory::Forget(uint32_t logical)
 
 void Index_Page_Directory::ForgetAll()
 {
-    for (Entry& entry : mEntries)
-        entry.known = false;
+    for (const std::unique_ptr<Entry>& entry : mEntries)
+        entry->known = false;
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -104,7 +107,7 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         Drop();
         return;
     }
-    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), Entry());
+    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::make_unique<Entry>());
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,13 +113,15 @@ private:
     {
         if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
             return nullptr;
-        return &mEntries[logical - mCatalogPages - 1];
+        return mEntries[logical - mCatalogPages - 1].get();
     }
     const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
-    std::vector<Entry> mEntries;
+    // Each entry on its own, so that a page made or deleted in the middle of many
+    // moves pointers only.
+    std::vector<std::unique_ptr<Entry>> mEntries;
 };
 
 } // namespace qmx
