@@ -253,8 +253,11 @@ private:
     // stands on the page the inventory gives for its logical index (true then).
     bool RememberPositionedPage();
     // After a page search: whether the directory knows the page it left the object
-    // on, with the counts that must not change for that to hold.
-    void NotePositionedPage();
+    // on, with the counts that must not change for that to hold. `start`: the same
+    // at the start of the search, known when PrepareDirectory answered true; when
+    // neither the object nor any page has moved or been written since, it holds.
+    struct PositionedPage;
+    void NotePositionedPage(const PositionedPage& start);
     // After an add: when its only write was of the page the object stands on and the
     // directory knew that page right before, the page's entry takes what the add
     // changed and the page is noted as positioned, so that the next page search

@@ -47,9 +47,16 @@ bool Index_Imp::PrepareDirectory()
     return RememberPositionedPage();
 }
 
-void Index_Imp::NotePositionedPage()
+void Index_Imp::NotePositionedPage(const PositionedPage& start)
 {
     const uint32_t logical = mDataPage->get_LogicalIndex();
+    // The search ended where it started, on the page the directory described then.
+    if (start.known && start.moves == mDataPage->get_MoveCount() && start.pageWrites == mPageWrites &&
+        start.logical == logical && !mDataPage->get_IsUndefined())
+    {
+        mPositioned = start;
+        return;
+    }
     mPositioned.known = !mDataPage->get_IsUndefined() && IsGoodDataPageNumber(logical) &&
                         mDirectory.Known(logical) &&
                         get_InventoryPage()->get_LogicalToPhysical(logical) == mDataPage->get_PhysicalIndex();
@@ -221,6 +228,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
 {
     EnsureHeaderRead();
     const bool positionedKnown = PrepareDirectory();
+    const PositionedPage start{positionedKnown, mDataPage->get_LogicalIndex(), mDataPage->get_MoveCount(), mPageWrites};
     DefinePageRange(context);
     if (context.highPage < context.lowPage)
     {
@@ -244,7 +252,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
         {
             context.lowPage = context.highPage = current;
             if (!context.create)
-                NotePositionedPage();
+                NotePositionedPage(start);
             return true;
         }
         OptimizeRange(context);
@@ -252,7 +260,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
     BinSearchPages(context);
     // An add writes the page it found, so only a search notes it.
     if (!context.create)
-        NotePositionedPage();
+        NotePositionedPage(start);
     return true;
 }
 
