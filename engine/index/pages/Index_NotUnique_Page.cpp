@@ -281,10 +281,13 @@ bool Index_NotUnique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstByt
 
 bool Index_NotUnique_Page::ReadFenceChangeOfAdd(const TIndexContext& context, Index_Page_FenceChange& change)
 {
-    change.values = get_SoundValuesCount();
-    if (change.values == 0 || !mFound || !mCurrent || mCurrent >= mEndOfValues)
-        return false;
+    // The add found the page sound before it wrote and kept it so (a new page has no
+    // entry to resume); the bounds only keep the reads below within the page.
+    change.values = get_ValuesCount();
     change.recIDs = get_RecIDsCount();
+    if (change.values == 0 || change.values > change.recIDs || 4 * change.recIDs > kPageSize - get_HeaderSize() ||
+        !mFound || !mCurrent || mCurrent >= mEndOfValues)
+        return false;
     // Only the comparison with a big page reads its first and last RecID; the first
     // lies at the page end, which an add seldom touches.
     if (get_IsBig())
