@@ -182,9 +182,10 @@ public:
     // Makes the directory fit the data pages and remembers the positioned page;
     // every page search starts here. True when the directory now describes the page
     // the data page object stands on. The page's fence is not read again when the
-    // last page search left the object on a page the directory knew and neither the
-    // object nor any page of the file has moved or been written since (look-ups one
-    // after another).
+    // last page search, or the last add through the page it wrote, left the object
+    // on a page the directory knew and neither the object nor any page of the file
+    // has moved or been written since (look-ups one after another, a check of a new
+    // key after the add of the last one).
     bool PrepareDirectory();
     // A page object of this file marked its page dirty.
     void OnPageWritten(const Page& page);

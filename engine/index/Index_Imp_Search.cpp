@@ -258,7 +258,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
         OptimizeRange(context);
     }
     BinSearchPages(context);
-    // An add writes the page it found, so only a search notes it.
+    // An add writes the page it found and notes it afterwards (ResumeFenceOfAdd).
     if (!context.create)
         NotePositionedPage(start);
     return true;
