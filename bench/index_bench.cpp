@@ -1,22 +1,30 @@
 // The unique index on its hot paths: inserting pairs in ascending and in random
 // order (page search, entry shifts and halving splits) and looking values up by
-// ValueExists and by the array-set search of a point look-up.
+// ValueExists and by the array-set search of a point look-up; a table's load of
+// a unique key (the check, then the add) beside a collated text index that takes
+// texts in random order.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "base/io/File_RAM.h"
+#include "base/io/I_Location.h"
 #include "base/sets/ArraySet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
 #include "engine/index/I_Index.h"
+#include "engine/index/IndexFactory.h"
 #include "engine/index/Index_NotUnique.h"
 #include "engine/index/Index_Unique.h"
+#include "engine/startup/ZelkovaInit.h"
+#include "engine/storage/volumes/I_Volume.h"
+#include "engine/storage/volumes/VolumeOnFile.h"
 
 namespace
 {
@@ -171,5 +179,72 @@ void BM_NotUniqueIndexAddRandom(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (state.range(0) / perValue) * perValue);
 }
 BENCHMARK(BM_NotUniqueIndexAddRandom)->Args({100000, 4})->Args({100000, 5000});
+
+// 16 letters a..p drawn from the bits of the key, as the SQL load of bench vs_sqlite
+// makes them.
+void PutText(I_Value& value, uint32_t key)
+{
+    uint64_t bits = key + 0x9E3779B97F4A7C15ull;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    bits ^= bits >> 31;
+    char16_t text[16];
+    for (int i = 0; i < 16; ++i)
+        text[i] = static_cast<char16_t>(u'a' + ((bits >> (4 * i)) & 15));
+    value.put_String(text, text + 16);
+}
+
+// Each row as a table adds it: its key checked on the unique index (ValueExists) and
+// added there, then its text added to the text index, both indexes in one volume on
+// a file with the page cache of a started engine. Every add writes the page that the
+// next search of its index starts on.
+void BM_KeyCheckAndTextIndexAdd(benchmark::State& state)
+{
+    static const bool started = (qmx::ZelkovaInit(128u << 20), true);
+    (void)started;
+    const char* const path = "index_bench.volume";
+    const int64_t rows = state.range(0);
+    int32_t chars = 16;
+    smart_ptr<I_Value> key = MakeLong();
+    smart_ptr<I_Value> text(qmx::CreateValueString(false, &chars));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::remove(path);
+        smart_ptr<qmx::I_Volume> volume;
+        volume = qmx::Create_VolumeOnFile(1);
+        volume->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation(path)));
+        volume->Create();
+        smart_ptr<I_Index> keys = qmx::CreateIndex(qmx::kIndexKind_Unique, MakeLong(),
+                                                   volume->MakeEmbeddedFile(uint64_t(4) << 32 | 1),
+                                                   qmx::String("k"), nullptr, nullptr);
+        smart_ptr<I_Index> texts = qmx::CreateIndex(qmx::kIndexKind_String, text->Clone(false),
+                                                    volume->MakeEmbeddedFile(uint64_t(4) << 32 | 2),
+                                                    qmx::String("s"), nullptr, nullptr);
+        keys->Create();
+        texts->Create();
+        state.ResumeTiming();
+        for (int64_t row = 0; row < rows; ++row)
+        {
+            key->put_Long(static_cast<int32_t>(row));
+            uint32_t count = 0;
+            if (keys->ValueExists(key, &count))
+                state.SkipWithError("a new key was found");
+            const uint32_t recId = static_cast<uint32_t>(row) + 1;
+            keys->AddPair(key, recId);
+            PutText(*text, static_cast<uint32_t>(row));
+            texts->AddPair(text, recId);
+        }
+        benchmark::DoNotOptimize(texts.get());
+        state.PauseTiming();
+        keys = nullptr;
+        texts = nullptr;
+        volume->Close();
+        state.ResumeTiming();
+    }
+    std::remove(path);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_KeyCheckAndTextIndexAdd)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -223,6 +223,7 @@ bool Index_Imp::AddPair_on_locked(const smart_ptr<const I_Value>& value, uint32_
     FindPageToAdd(context);
     // The page's add marks each page it writes, when it writes it.
     mDataPage->AddPair(context);
+    ResumeFenceOfAdd(context);
     // A pair stored twice would count its record twice.
     if (context.pairExisted)
         return false;

@@ -182,9 +182,10 @@ public:
     // Makes the directory fit the data pages and remembers the positioned page;
     // every page search starts here. True when the directory now describes the page
     // the data page object stands on. The page's fence is not read again when the
-    // last page search left the object on a page the directory knew and neither the
-    // object nor any page of the file has moved or been written since (look-ups one
-    // after another).
+    // last page search, or the last add through the page it wrote, left the object
+    // on a page the directory knew and neither the object nor any page of the file
+    // has moved or been written since (look-ups one after another, a check of a new
+    // key after the add of the last one).
     bool PrepareDirectory();
     // A page object of this file marked its page dirty.
     void OnPageWritten(const Page& page);
@@ -253,8 +254,16 @@ private:
     // stands on the page the inventory gives for its logical index (true then).
     bool RememberPositionedPage();
     // After a page search: whether the directory knows the page it left the object
-    // on, with the counts that must not change for that to hold.
-    void NotePositionedPage();
+    // on, with the counts that must not change for that to hold. `start`: the same
+    // at the start of the search, known when PrepareDirectory answered true; when
+    // neither the object nor any page has moved or been written since, it holds.
+    struct PositionedPage;
+    void NotePositionedPage(const PositionedPage& start);
+    // After an add: when its only write was of the page the object stands on and the
+    // directory knew that page right before, the page's entry takes what the add
+    // changed and the page is noted as positioned, so that the next page search
+    // does not read its fence again.
+    void ResumeFenceOfAdd(const TIndexContext& context);
     smart_ptr<I_Storage> get_Index2Storage() const;
     void DetachIndex2();
     smart_ptr<BitSet> FindByPredicate(const Predicate_Field& predicate, uint32_t maxRecID);
@@ -279,6 +288,17 @@ private:
         uint32_t pageWrites = 0;
     };
     PositionedPage mPositioned;
+    // The last data page write that OnPageWritten saw: by which object, of which page,
+    // as which write, and whether the directory knew the page right before it.
+    struct PageWrite
+    {
+        const Page* page = nullptr;
+        uint32_t logical = 0;
+        uint32_t physical = 0;
+        uint32_t pageWrites = 0;
+        bool known = false;
+    };
+    PageWrite mLastWrite;
     smart_ptr<Index_Page_imp> mDataPage;
     Index_Page_Directory mDirectory;
     Index_Page_Tables mPageTables;

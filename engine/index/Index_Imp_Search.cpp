@@ -47,15 +47,41 @@ bool Index_Imp::PrepareDirectory()
     return RememberPositionedPage();
 }
 
-void Index_Imp::NotePositionedPage()
+void Index_Imp::NotePositionedPage(const PositionedPage& start)
 {
     const uint32_t logical = mDataPage->get_LogicalIndex();
+    // The search ended where it started, on the page the directory described then.
+    if (start.known && start.moves == mDataPage->get_MoveCount() && start.pageWrites == mPageWrites &&
+        start.logical == logical && !mDataPage->get_IsUndefined())
+    {
+        mPositioned = start;
+        return;
+    }
     mPositioned.known = !mDataPage->get_IsUndefined() && IsGoodDataPageNumber(logical) &&
                         mDirectory.Known(logical) &&
                         get_InventoryPage()->get_LogicalToPhysical(logical) == mDataPage->get_PhysicalIndex();
     mPositioned.logical = logical;
     mPositioned.moves = mDataPage->get_MoveCount();
     mPositioned.pageWrites = mPageWrites;
+}
+
+void Index_Imp::ResumeFenceOfAdd(const TIndexContext& context)
+{
+    const PageWrite& write = mLastWrite;
+    // A split or a new page moved the write count more than once.
+    if (write.pageWrites != mPageWrites || !write.known || write.page != mDataPage.get() ||
+        mDataPage->get_IsUndefined() || mDataPage->get_LogicalIndex() != write.logical ||
+        mDataPage->get_PhysicalIndex() != write.physical)
+        return;
+    Index_Page_FenceChange change;
+    if (!mDataPage->ReadFenceChangeOfAdd(context, change))
+        return;
+    Index_Page_Fence* fence = mDirectory.Resume(write.logical, change);
+    if (!fence)
+        return;
+    if (change.first || change.last)
+        mDataPage->MakeFencePrefixes(*fence);
+    mPositioned = {true, write.logical, mDataPage->get_MoveCount(), mPageWrites};
 }
 
 bool Index_Imp::RememberPositionedPage()
@@ -119,9 +145,14 @@ void Index_Imp::OnPageWritten(const Page& page)
     const uint32_t logical = page.get_LogicalIndex();
     // A page object moved by physical index may name another logical page.
     if (IsGoodDataPageNumber(logical) && get_InventoryPage()->get_LogicalToPhysical(logical) == page.get_PhysicalIndex())
+    {
+        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.Known(logical) != nullptr};
         mDirectory.Forget(logical);
+    }
     else if (!IsGoodCatalogPageNumber(logical))
+    {
         mDirectory.ForgetAll();
+    }
 }
 
 void Index_Imp::OnMakeNewLogicalPage(uint32_t logical, uint32_t physical)
@@ -197,6 +228,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
 {
     EnsureHeaderRead();
     const bool positionedKnown = PrepareDirectory();
+    const PositionedPage start{positionedKnown, mDataPage->get_LogicalIndex(), mDataPage->get_MoveCount(), mPageWrites};
     DefinePageRange(context);
     if (context.highPage < context.lowPage)
     {
@@ -220,15 +252,15 @@ bool Index_Imp::FindPage(TIndexContext& context)
         {
             context.lowPage = context.highPage = current;
             if (!context.create)
-                NotePositionedPage();
+                NotePositionedPage(start);
             return true;
         }
         OptimizeRange(context);
     }
     BinSearchPages(context);
-    // An add writes the page it found, so only a search notes it.
+    // An add writes the page it found and notes it afterwards (ResumeFenceOfAdd).
     if (!context.create)
-        NotePositionedPage();
+        NotePositionedPage(start);
     return true;
 }
 

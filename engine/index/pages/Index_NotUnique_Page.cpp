@@ -279,6 +279,39 @@ bool Index_NotUnique_Page::ReadFence(Index_Page_Fence& fence, uint32_t& firstByt
     return true;
 }
 
+bool Index_NotUnique_Page::ReadFenceChangeOfAdd(const TIndexContext& context, Index_Page_FenceChange& change)
+{
+    // The add found the page sound before it wrote and kept it so (a new page has no
+    // entry to resume); the bounds only keep the reads below within the page.
+    change.values = get_ValuesCount();
+    change.recIDs = get_RecIDsCount();
+    if (change.values == 0 || change.values > change.recIDs || 4 * change.recIDs > kPageSize - get_HeaderSize() ||
+        !mFound || !mCurrent || mCurrent >= mEndOfValues)
+        return false;
+    // Only the comparison with a big page reads its first and last RecID; the first
+    // lies at the page end, which an add seldom touches.
+    if (get_IsBig())
+    {
+        change.firstRecID = get_RecIDAt(0);
+        change.lastRecID = get_RecIDAt(change.recIDs - 1);
+    }
+    // Only a new entry can be a new first or last value: more RecIDs of a value leave
+    // the value bytes as they were.
+    if (!context.distinctChanged && !context.newEmptyPage)
+        return true;
+    if (mCurrent == get_Pair(0))
+    {
+        change.first = mCurrent;
+        change.firstBytes = GetValueBytes(mCurrent);
+    }
+    if (mCurrent == get_LastValuePtr())
+    {
+        change.last = mCurrent;
+        change.lastBytes = GetValueBytes(mCurrent);
+    }
+    return true;
+}
+
 int32_t Index_NotUnique_Page::CompareFence(TIndexContext& context, const Index_Page_Fence& fence)
 {
     context.comparedPage = fence.logical;

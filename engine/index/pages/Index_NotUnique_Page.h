@@ -109,6 +109,10 @@ public:
     // first of its run) the comparison reads from the inventory.
     bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
     int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
+    // The counts of the sound page (its first and last RecID on a big page alone),
+    // and the entry the add made as the first or the last value when it made one
+    // there; false when the add left no current entry.
+    bool ReadFenceChangeOfAdd(const TIndexContext& context, Index_Page_FenceChange& change) override;
     // 4 on a big page or for a value the page holds, else one entry and one RecID.
     uint16_t CalcRequiredSpace(TIndexContext& context) override;
     // A pair the page already holds leaves the page as it is (no split for it); a

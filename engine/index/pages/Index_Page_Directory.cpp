@@ -7,7 +7,10 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
 {
     if (mMade && mCatalogPages == catalogPages && mEntries.size() == dataPages)
         return;
-    mEntries.assign(dataPages, Entry());
+    mEntries.clear();
+    mEntries.reserve(dataPages);
+    for (uint32_t i = 0; i < dataPages; ++i)
+        mEntries.push_back(std::make_unique<Entry>());
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -60,6 +63,29 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
     return &kept;
 }
 
+Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Page_FenceChange& change)
+{
+    Entry* entry = EntryOf(logical);
+    if (!entry)
+        return nullptr;
+    Index_Page_Fence& kept = entry->fence;
+    if (change.first)
+        entry->first.assign(change.first, change.firstBytes);
+    if (change.last)
+        entry->last.assign(change.last, change.lastBytes);
+    if (change.first || change.last)
+        kept.prefixed = false;
+    kept.logical = logical;
+    kept.values = change.values;
+    kept.recIDs = change.recIDs;
+    kept.firstRecID = change.firstRecID;
+    kept.lastRecID = change.lastRecID;
+    kept.first = entry->first.data();
+    kept.last = entry->last.data();
+    entry->known = true;
+    return &kept;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))
@@ -68,8 +94,8 @@ void Index_Page_Directory::Forget(uint32_t logical)
 
 void Index_Page_Directory::ForgetAll()
 {
-    for (Entry& entry : mEntries)
-        entry.known = false;
+    for (const std::unique_ptr<Entry>& entry : mEntries)
+        entry->known = false;
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -81,7 +107,7 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         Drop();
         return;
     }
-    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), Entry());
+    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::make_unique<Entry>());
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)

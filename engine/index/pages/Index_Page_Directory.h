@@ -8,10 +8,13 @@
 // an entry unknown whenever its page is written, inserts an unknown entry for every
 // new logical page and erases the entry of every deleted one, and drops the whole
 // directory when the file may have changed underneath (create, open, close, a header
-// read).
+// read). An add that wrote its page alone, and knew the page's entry just before,
+// gives the entry what it changed instead (Resume), so that the page is not read
+// again for it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,22 @@ struct Index_Page_Fence
     int32_t prefixStamp = 0;
     SortKeyPrefix firstPrefix;
     SortKeyPrefix lastPrefix;
+};
+
+// What an add changed of the fence of the page it wrote: the counts as ReadFence
+// reads them after the add (the first and last RecID where the kind's comparison
+// reads them), and a value the add made the page's first or last (a pointer into
+// the page and its bytes; null when that value stayed).
+struct Index_Page_FenceChange
+{
+    uint32_t values = 0;
+    uint32_t recIDs = 0;
+    uint32_t firstRecID = 0;
+    uint32_t lastRecID = 0;
+    const char* first = nullptr;
+    uint32_t firstBytes = 0;
+    const char* last = nullptr;
+    uint32_t lastBytes = 0;
 };
 
 class Index_Page_Directory
@@ -67,6 +86,12 @@ public:
     // and the key prefixes made of them, becomes known and is returned, its value
     // pointers leading into its copies. Null, with the entry left alone, otherwise.
     Index_Page_Fence* Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes);
+    // The entry of L, known or forgotten, takes the change and becomes known; it is
+    // returned with its value pointers leading into its copies. Where a value was
+    // replaced the entry holds no prefixes any more (the caller makes them again).
+    // The caller vouches that the entry described the page right before the one
+    // write the change comes from. Null for a page outside the data pages.
+    Index_Page_Fence* Resume(uint32_t logical, const Index_Page_FenceChange& change);
     void Forget(uint32_t logical);
     void ForgetAll();
     // A logical page was inserted at L (the pages from L on moved up by one) or
@@ -88,13 +113,15 @@ private:
     {
         if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
             return nullptr;
-        return &mEntries[logical - mCatalogPages - 1];
+        return mEntries[logical - mCatalogPages - 1].get();
     }
     const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
-    std::vector<Entry> mEntries;
+    // Each entry on its own, so that a page made or deleted in the middle of many
+    // moves pointers only.
+    std::vector<std::unique_ptr<Entry>> mEntries;
 };
 
 } // namespace qmx

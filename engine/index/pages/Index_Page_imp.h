@@ -88,6 +88,10 @@ public:
     // comparison can take them (here none); prefixes the fence already carries may
     // be kept.
     virtual void MakeFencePrefixes(Index_Page_Fence&) {}
+    // After an add that wrote the positioned page and no other: what the add changed
+    // of the page's fence, into `change`; false when the kind cannot tell (here), and
+    // the fence is then read again on the page's next search.
+    virtual bool ReadFenceChangeOfAdd(const TIndexContext&, Index_Page_FenceChange&) { return false; }
     // The kind's Compare against a page described by its fence, positioned or not;
     // the kinds that read fences compare the positioned page through it.
     virtual int32_t CompareFence(TIndexContext& context, const Index_Page_Fence&) { return Compare(context); }

@@ -88,6 +88,24 @@ int32_t Index_Unique_Page::CompareFence(TIndexContext& context, const Index_Page
     return base.CompareToIndexValue(context.value, fence.last, 0, swap) > 0 ? 1 : 0;
 }
 
+bool Index_Unique_Page::ReadFenceChangeOfAdd(const TIndexContext&, Index_Page_FenceChange& change)
+{
+    change.values = get_Count();
+    if (change.values == 0 || !mFound || mCurrent >= change.values)
+        return false;
+    if (mCurrent == 0)
+    {
+        change.first = EntryAt(0);
+        change.firstBytes = get_ValueWidth();
+    }
+    if (mCurrent + 1 == change.values)
+    {
+        change.last = EntryAt(mCurrent);
+        change.lastBytes = get_ValueWidth();
+    }
+    return true;
+}
+
 namespace
 {
 

@@ -69,6 +69,8 @@ public:
     // N, entry 0 and entry N-1 (their values).
     bool ReadFence(Index_Page_Fence& fence, uint32_t& firstBytes, uint32_t& lastBytes) override;
     int32_t CompareFence(TIndexContext& context, const Index_Page_Fence& fence) override;
+    // N, and the entry the add made when it is entry 0 or entry N-1.
+    bool ReadFenceChangeOfAdd(const TIndexContext& context, Index_Page_FenceChange& change) override;
     // An index of integers (signed or unsigned, the values CompareToIndexValue reads
     // as numbers of their own width) gives a fence the order keys of its first and
     // last value, and CompareFencePrefixes compares the context's value by its order

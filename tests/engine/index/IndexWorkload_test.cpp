@@ -1,7 +1,8 @@
 // Long random workloads on the five index kinds in volumes of both byte orders with a
 // small page cache: adds and deletes that split and join pages, checked after every
 // step against a model of the pairs and the index's own diagnosis, with the index
-// reopened in the middle; and the stored bytes such a fixed workload leaves.
+// reopened in the middle; adds at the ends of pages, each looked up at once; and the
+// stored bytes such a fixed workload leaves.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -17,6 +18,7 @@
 #include "base/values/ValueFactory.h"
 #include "engine/index/I_Index.h"
 #include "engine/index/IndexFactory.h"
+#include "engine/index/xIndexError.h"
 #include "tests/engine/index/IndexTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 #include "tests/support/TestLocalizable.h"
@@ -183,6 +185,37 @@ protected:
         index->Close();
     }
 
+    void Add(const KindCase& c, I_Index& index, Model& model, int32_t key, uint32_t id)
+    {
+        index.AddPair(ValueOf(c, key), id);
+        model.ids[key].insert(id);
+        model.pairs.emplace_back(key, id);
+    }
+
+    void Delete(const KindCase& c, I_Index& index, Model& model, int32_t key, uint32_t id)
+    {
+        index.DeletePair(ValueOf(c, key), id);
+        std::set<uint32_t>& ids = model.ids[key];
+        ids.erase(id);
+        if (ids.empty())
+            model.ids.erase(key);
+        model.pairs.erase(std::find(model.pairs.begin(), model.pairs.end(), std::make_pair(key, id)));
+    }
+
+    // The pair just added, the absent key above it and the next stored key; a unique
+    // kind refuses the key a second time.
+    void ExpectAround(const KindCase& c, I_Index& index, const Model& model, int32_t key, uint32_t otherID)
+    {
+        for (int32_t near : {key, key + 1, key + 3})
+            ExpectKey(c, index, model, near);
+        if (c.unique)
+        {
+            EXPECT_EQ(uint32_t(kErrIndexUniqueViolation), ErrorOf([&] { index.AddPair(ValueOf(c, key), otherID); }).code)
+                << "key " << key;
+            EXPECT_EQ(model.pairs.size(), index.get_RecordCount());
+        }
+    }
+
     // FNV-1a of the stored bytes of the file.
     static uint64_t Hash(const std::string& bytes)
     {
@@ -207,6 +240,92 @@ TEST_F(IndexWorkload, LookupsMatchAModelThroughSplitsJoinsAndReopening)
             Run(c, *volume, EmbName(4, c.kind), c.unique ? 6000 : 4500, true);
             volume->Close();
         }
+    }
+}
+
+// The keys 8, 12, 16 ... are stored in a shuffled order (pages split in halves and
+// keep room), then each key + 1 is added right after its stored neighbour, which
+// makes it the last value of every page that the neighbour ended, then keys below
+// every other become first values, page ends are deleted and added again, and the
+// non-unique kinds grow a run of big pages at its end. Each
+// value is looked up right after the add that wrote its page, while the index still
+// stands on that page: its page search then goes by what the add left of the page's
+// bounds, and a bound that the add did not bring up to date sends it to another page.
+TEST_F(IndexWorkload, LookUpsRightAfterAddsAtPageEndsFindTheValue)
+{
+    struct Case
+    {
+        KindCase kind;
+        int32_t stored;  // keys stored first
+        uint32_t copies; // RecIDs of each
+    };
+    const Case cases[] = {
+        {kKinds[0], 8, 300}, {kKinds[1], 1200, 1}, {kKinds[2], 1000, 1}, {kKinds[3], 400, 1}, {kKinds[4], 400, 1},
+    };
+    for (const Case& test : cases)
+    {
+        const KindCase& c = test.kind;
+        SCOPED_TRACE(c.name);
+        smart_ptr<I_Volume> volume = NewVolume(PathOf("ends"), 0x8000, false);
+        smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(5, c.kind));
+        smart_ptr<I_Index> index = MakeIndex(c, file);
+        index->Create();
+        const auto reopen = [&] {
+            index->Close();
+            index = MakeIndex(c, file);
+            index->Open();
+        };
+        Model model;
+        uint32_t nextID = 1;
+        std::vector<std::pair<int32_t, uint32_t>> first;
+        for (int32_t i = 0; i < test.stored; ++i)
+            for (uint32_t copy = 0; copy < test.copies; ++copy)
+                first.emplace_back(8 + 4 * i, nextID++);
+        std::shuffle(first.begin(), first.end(), std::mt19937(99));
+        for (const std::pair<int32_t, uint32_t>& pair : first)
+            Add(c, *index, model, pair.first, pair.second);
+        const uint32_t refusedID = 0x7FFFFFF0;
+
+        for (int32_t i = 0; i < test.stored && !HasFailure(); ++i)
+        {
+            const int32_t key = 8 + 4 * i + 1;
+            Add(c, *index, model, key, nextID++);
+            ExpectAround(c, *index, model, key, refusedID);
+        }
+        reopen();
+        for (int32_t key = 7; key >= 0 && !HasFailure(); --key)
+        {
+            Add(c, *index, model, key, nextID++);
+            ExpectAround(c, *index, model, key, refusedID);
+        }
+        for (int32_t i = 0; i < test.stored && !HasFailure(); i += 3)
+        {
+            const int32_t key = 8 + 4 * i + 1;
+            Delete(c, *index, model, key, *model.ids[key].begin());
+            ExpectKey(c, *index, model, key);
+            ExpectKey(c, *index, model, key - 1);
+            Add(c, *index, model, key, nextID++);
+            ExpectAround(c, *index, model, key, refusedID);
+        }
+        if (!c.unique)
+        {
+            // RecIDs above all others of one value go to the last page of its run of
+            // big pages, and every third pair is deleted again at once.
+            const int32_t run = 8 + 4 * (test.stored / 2);
+            for (uint32_t j = 0; j < 2000 && !HasFailure(); ++j)
+            {
+                const uint32_t id = nextID++;
+                Add(c, *index, model, run, id);
+                if (j % 3 == 2)
+                    Delete(c, *index, model, run, id);
+            }
+            ExpectKey(c, *index, model, run);
+        }
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        for (int32_t key = 0; key < 8 + 4 * test.stored && !HasFailure(); ++key)
+            ExpectKey(c, *index, model, key);
+        index->Close();
+        volume->Close();
     }
 }
 

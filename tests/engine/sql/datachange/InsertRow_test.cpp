@@ -14,6 +14,7 @@
 
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
+#include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
 #include "base/values/DateTimeEncoding.h"
 #include "base/values/I_ValueDate.h"
@@ -158,6 +159,41 @@ TEST_F(InsertRowTest, EachRunOfAPreparedInsertTakesItsOwnValues)
     EXPECT_EQ(u"abcdef", Column(20, "s"));
     EXPECT_EQ(u"z", Column(21, "s"));
     EXPECT_EQ(13u, mTable->get_RecordCount());
+}
+
+// A load into a table with a unique integer key and an indexed text: each row is
+// found through both indexes right after its run, while each index still stands on
+// the page that the row's add wrote, and a key that is there already is refused
+// without adding a record. The texts come in no order, so some of them end a page.
+TEST_F(InsertRowTest, EachRowIsFoundThroughItsIndexesRightAfterItsRun)
+{
+    Run("CREATE TABLE u (k INTEGER UNIQUE INDEXED, s VARCHAR(16) INDEXED)");
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("u"));
+    const smart_ptr<I_Field> k = table->get_Field(String("k"));
+    const smart_ptr<I_Field> s = table->get_Field(String("s"));
+    const char* const insert = "INSERT INTO u (k, s) VALUES (?, ?)";
+    const smart_ptr<I_Value> key = Long(0);
+    const smart_ptr<I_Value> text = Text(u"");
+    const smart_ptr<zsql::ValueList> values = Bound({key, text});
+    constexpr ESearch kDefaultSearch = static_cast<ESearch>(0);
+    constexpr uint32_t kRows = 3000;
+    for (uint32_t row = 1; row <= kRows && !HasFailure(); ++row)
+    {
+        std::u16string letters(12, u'a');
+        for (uint32_t i = 0, bits = row * 2654435761u; i < letters.size(); ++i, bits = bits * 69069u + 1)
+            letters[i] = static_cast<char16_t>(u'a' + (bits >> 28));
+        key->put_Long(static_cast<int32_t>(row));
+        text->put_String(letters.data(), letters.data() + letters.size());
+        Run(insert, values);
+        EXPECT_EQ(row, k->FindSingleValue(key, nullptr, kDefaultSearch)) << "row " << row;
+        EXPECT_EQ(row, s->FindSingleValue(text, nullptr, kDefaultSearch)) << "row " << row;
+        if (row % 100 == 0)
+        {
+            EXPECT_NE(0u, ErrorOf([&] { Run(insert, values); }).code) << "row " << row;
+            EXPECT_EQ(row, table->get_RecordCount());
+        }
+    }
+    EXPECT_EQ(kRows, table->get_RecordCount());
 }
 
 // Only the fields a row leaves out are blanked before it goes in: whatever the
