@@ -7,6 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZK_HEAP_OF_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_HEAP_OF_SANITIZER 1
+#endif
+#endif
+#ifdef ZK_HEAP_OF_SANITIZER
+// The sanitizer runtime's own figure (its header is not installed with gcc).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace qmx
 {
 namespace
@@ -102,8 +114,13 @@ TEST(Index_Page_Tables, ATableOfAnotherVersionOrGenerationIsNotTakenBack)
 
 size_t HeapInUse()
 {
+#ifdef ZK_HEAP_OF_SANITIZER
+    // The sanitizer's allocator stands in for malloc's, whose figures then stay 0.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 // Tables whose vectors grew by doubling, kept for page after page as a page object
