@@ -51,16 +51,7 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
         entry->first.compare(0, std::string::npos, fence.first, firstBytes) != 0 ||
         entry->last.compare(0, std::string::npos, fence.last, lastBytes) != 0)
         return nullptr;
-    Index_Page_Fence& kept = entry->fence;
-    kept.logical = fence.logical;
-    kept.values = fence.values;
-    kept.recIDs = fence.recIDs;
-    kept.firstRecID = fence.firstRecID;
-    kept.lastRecID = fence.lastRecID;
-    kept.first = entry->first.data();
-    kept.last = entry->last.data();
-    entry->known = true;
-    return &kept;
+    return MarkKnown(*entry, fence.logical, fence);
 }
 
 Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Page_FenceChange& change)
@@ -75,14 +66,21 @@ Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Pag
         entry->last.assign(change.last, change.lastBytes);
     if (change.first || change.last)
         kept.prefixed = false;
+    return MarkKnown(*entry, logical, change);
+}
+
+template <class Counts>
+Index_Page_Fence* Index_Page_Directory::MarkKnown(Entry& entry, uint32_t logical, const Counts& counts)
+{
+    Index_Page_Fence& kept = entry.fence;
     kept.logical = logical;
-    kept.values = change.values;
-    kept.recIDs = change.recIDs;
-    kept.firstRecID = change.firstRecID;
-    kept.lastRecID = change.lastRecID;
-    kept.first = entry->first.data();
-    kept.last = entry->last.data();
-    entry->known = true;
+    kept.values = counts.values;
+    kept.recIDs = counts.recIDs;
+    kept.firstRecID = counts.firstRecID;
+    kept.lastRecID = counts.lastRecID;
+    kept.first = entry.first.data();
+    kept.last = entry.last.data();
+    entry.known = true;
     return &kept;
 }
 

@@ -116,6 +116,9 @@ private:
         return mEntries[logical - mCatalogPages - 1].get();
     }
     const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
+    // Gives the entry's fence the page's counts and end RecIDs (from a fence or a
+    // change), points it at the entry's own end values and marks it known.
+    template <class Counts> static Index_Page_Fence* MarkKnown(Entry& entry, uint32_t logical, const Counts& counts);
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
