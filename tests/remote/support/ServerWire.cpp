@@ -121,9 +121,9 @@ bool ServerLink::ReadRequest(ServerRequest& request)
     if (!Read(raw.data(), 4, !mPatient))
         return false;
     const uint32_t marker = BigEndian(raw.data(), 4);
-    if (marker == 0xF5F5F5F5)
+    request.enveloped = marker == 0xF5F5F5F5;
+    if (request.enveloped)
     {
-        request.enveloped = true;
         if (!ReadEnvelope(raw))
             return false;
     }

@@ -19,8 +19,9 @@ constexpr size_t kPlainLimit = 1024;
 
 } // namespace
 
-Bytes AnswerParameters::Packet(uint32_t code, uint16_t version, uint32_t remoteID) const
+Bytes AnswerParameters::Packet(uint32_t code, uint16_t version, uint32_t remoteID)
 {
+    mBytes.resize(mEnd);
     const Bytes plain = MakePacket(code, mBytes, mCount, version, remoteID);
     return plain.size() > kPlainLimit ? Envelope(plain) : plain;
 }
@@ -40,17 +41,10 @@ I_OStream& AnswerParameters::get_OStream() const
     throw std::logic_error("an answer has no stream");
 }
 
-void AnswerParameters::Number(uint64_t value, int size)
-{
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        mBytes.push_back(static_cast<uint8_t>(value >> shift));
-    ++mCount;
-}
-
 void AnswerParameters::put_BinaryParam(const void* data, uint32_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    mBytes.insert(mBytes.end(), bytes, bytes + size);
+    if (size)
+        std::memcpy(Room(size), data, size);
     ++mCount;
 }
 
@@ -81,11 +75,12 @@ void AnswerParameters::put_StringParam(const UChar* text, int32_t count)
         return;
     }
     Number(static_cast<uint32_t>(count), 4);
-    mBytes.push_back(0);
-    for (int32_t i = 0; i < count; ++i)
+    uint8_t* at = Room(1 + 2 * static_cast<size_t>(count));
+    *at++ = 0;
+    for (int32_t i = 0; i < count; ++i, at += 2)
     {
-        mBytes.push_back(static_cast<uint8_t>(text[i]));
-        mBytes.push_back(static_cast<uint8_t>(text[i] >> 8));
+        at[0] = static_cast<uint8_t>(text[i]);
+        at[1] = static_cast<uint8_t>(text[i] >> 8);
     }
     mCount = static_cast<uint16_t>(parameters + 1);
 }
@@ -101,8 +96,9 @@ void AnswerParameters::put_StringParam(const char* text, int32_t length)
         return;
     }
     Number(static_cast<uint32_t>(length), 4);
-    mBytes.push_back(1);
-    mBytes.insert(mBytes.end(), text, text + length);
+    uint8_t* at = Room(1 + static_cast<size_t>(length));
+    *at = 1;
+    std::memcpy(at + 1, text, static_cast<size_t>(length));
     mCount = static_cast<uint16_t>(parameters + 1);
 }
 

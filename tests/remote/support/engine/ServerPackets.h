@@ -6,6 +6,7 @@
 // are read in the encoding the client named at login.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -30,10 +31,9 @@ class AnswerParameters : public I_PacketSnd
 {
 public:
     // Room for the parameters of most answers, which then grow without moving.
-    AnswerParameters() { mBytes.reserve(64); }
-    const Bytes& get_Bytes() const { return mBytes; }
+    AnswerParameters() : mBytes(128) {}
     // The whole answer packet, in the envelope when it is longer than 1024 bytes.
-    Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0) const;
+    Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0);
 
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
@@ -65,9 +65,27 @@ public:
     void put_StringParam(const String& value) override;
 
 private:
-    void Number(uint64_t value, int size);
+    // The next `size` bytes of the parameters, to be written: every value of an
+    // answer goes through here, so the room is made in steps that double.
+    uint8_t* Room(size_t size)
+    {
+        if (mBytes.size() - mEnd < size)
+            mBytes.resize(std::max(2 * mBytes.size(), mEnd + size));
+        uint8_t* at = mBytes.data() + mEnd;
+        mEnd += size;
+        return at;
+    }
+    void Number(uint64_t value, int size)
+    {
+        uint8_t* at = Room(static_cast<size_t>(size));
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            at[i] = static_cast<uint8_t>(value);
+        ++mCount;
+    }
 
+    // The parameters are mBytes[0, mEnd); the rest is room.
     Bytes mBytes;
+    size_t mEnd = 0;
     uint16_t mCount = 0;
 };
 
