@@ -223,30 +223,11 @@ void RequestParameters::get_CharStrParam(String& value)
     value = String(body, static_cast<int32_t>(count), mEncoding.c_str());
 }
 
-void RequestParameters::get_StringParam(String& value)
+void RequestParameters::Decode(uint32_t count, String& value)
 {
-    const auto count = static_cast<uint32_t>(Number(4));
-    if (count == 0)
-    {
-        value = String();
-        return;
-    }
     if (*Take(1) != 0)
     {
-        const auto* body = reinterpret_cast<const char*>(Take(count));
-        if (mLast && mLast->encoding == mEncoding && mLast->bytes.size() == count &&
-            std::memcmp(mLast->bytes.data(), body, count) == 0)
-        {
-            value = mLast->text;
-            return;
-        }
-        value = String(body, static_cast<int32_t>(count), mEncoding.c_str());
-        if (mLast)
-        {
-            mLast->bytes.assign(body, count);
-            mLast->encoding = mEncoding;
-            mLast->text = value;
-        }
+        value = String(reinterpret_cast<const char*>(Take(count)), static_cast<int32_t>(count), mEncoding.c_str());
         return;
     }
     const uint8_t* body = Take(2 * static_cast<size_t>(count));
@@ -254,6 +235,49 @@ void RequestParameters::get_StringParam(String& value)
     for (uint32_t i = 0; i < count; ++i)
         units[i] = static_cast<UChar>(body[2 * i] | body[2 * i + 1] << 8);
     value = String(units.get(), static_cast<int32_t>(count));
+}
+
+void RequestParameters::get_StringParam(String& value)
+{
+    const auto count = static_cast<uint32_t>(Number(4));
+    if (count == 0)
+        value = String();
+    else
+        Decode(count, value);
+}
+
+const String& RequestParameters::get_StatementParam()
+{
+    if (!mLast)
+    {
+        mOwn.reset(new DecodedText);
+        mLast = mOwn.get();
+    }
+    DecodedText& last = *mLast;
+    const auto count = static_cast<uint32_t>(Number(4));
+    if (count == 0)
+    {
+        last.bytes.clear();
+        last.text = String();
+        return last.text;
+    }
+    // An 8-bit text: the flag 1, then `count` bytes.
+    if (mBytes.size() - mPosition > count && mBytes[mPosition] == 1)
+    {
+        const auto* body = reinterpret_cast<const char*>(mBytes.data() + mPosition + 1);
+        if (last.encoding == mEncoding && last.bytes.size() == count && std::memcmp(last.bytes.data(), body, count) == 0)
+        {
+            mPosition += 1 + count;
+            return last.text;
+        }
+        Decode(count, last.text);
+        last.bytes.assign(body, count);
+        last.encoding = mEncoding;
+        return last.text;
+    }
+    last.bytes.clear();
+    Decode(count, last.text);
+    return last.text;
 }
 
 } // namespace test

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -89,8 +90,9 @@ private:
     uint16_t mCount = 0;
 };
 
-// The last 8-bit text a session decoded into a string: the text of a prepared
-// statement comes again with every call, and is converted once.
+// The last statement text a session read: the text of a prepared statement comes
+// again with every call, and is decoded once. `bytes` are the 8-bit form it came in
+// (empty after a UTF-16 one, which is never matched).
 struct DecodedText
 {
     std::string bytes;
@@ -101,14 +103,18 @@ struct DecodedText
 class RequestParameters : public I_PacketRcv
 {
 public:
-    // `encoding` decodes 8-bit texts into strings; `last`, when given, keeps the
-    // last one decoded by get_StringParam(String&) and gives it again.
+    // `encoding` decodes 8-bit texts into strings; `last`, when given, is the
+    // session's last statement text, which get_StatementParam reads into.
     RequestParameters(const Bytes& bytes, std::string encoding, DecodedText* last = nullptr)
         : mBytes(bytes), mEncoding(std::move(encoding)), mLast(last)
     {
     }
 
     bool get_AtEnd() const { return mPosition == mBytes.size(); }
+    // A string parameter that is a statement's text, given without a copy: the
+    // string stays until the next statement text is read (with `last`, until the
+    // session's next one).
+    const String& get_StatementParam();
 
     void Recieve() override;
     void put_Converter(I_Converter*) override {}
@@ -142,10 +148,14 @@ public:
 private:
     const uint8_t* Take(size_t size);
     uint64_t Number(int size);
+    // The form flag and the body of a string parameter of `count` units, decoded.
+    void Decode(uint32_t count, String& value);
 
     const Bytes& mBytes;
     std::string mEncoding;
     DecodedText* mLast;
+    // The statement text of parameters made without `last`.
+    std::unique_ptr<DecodedText> mOwn;
     size_t mPosition = 0;
 };
 
