@@ -112,24 +112,6 @@ void RequestParameters::Recieve()
     throw std::logic_error("a request is read by its connection");
 }
 
-const uint8_t* RequestParameters::Take(size_t size)
-{
-    if (mBytes.size() - mPosition < size)
-        throw MalformedRequest();
-    const uint8_t* start = mBytes.data() + mPosition;
-    mPosition += size;
-    return start;
-}
-
-uint64_t RequestParameters::Number(int size)
-{
-    const uint8_t* bytes = Take(static_cast<size_t>(size));
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 void RequestParameters::get_BinaryParam(void* data, uint32_t size)
 {
     const uint8_t* bytes = Take(size);

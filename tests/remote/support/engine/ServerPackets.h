@@ -146,8 +146,23 @@ public:
     void get_StringParam(String& value) override;
 
 private:
-    const uint8_t* Take(size_t size);
-    uint64_t Number(int size);
+    // Inline: every number of a request is read through them.
+    const uint8_t* Take(size_t size)
+    {
+        if (mBytes.size() - mPosition < size)
+            throw MalformedRequest();
+        const uint8_t* start = mBytes.data() + mPosition;
+        mPosition += size;
+        return start;
+    }
+    uint64_t Number(int size)
+    {
+        const uint8_t* bytes = Take(static_cast<size_t>(size));
+        uint64_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | bytes[i];
+        return value;
+    }
     // The form flag and the body of a string parameter of `count` units, decoded.
     void Decode(uint32_t count, String& value);
 
