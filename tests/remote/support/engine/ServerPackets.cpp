@@ -247,7 +247,8 @@ const String& RequestParameters::get_StatementParam()
     if (mBytes.size() - mPosition > count && mBytes[mPosition] == 1)
     {
         const auto* body = reinterpret_cast<const char*>(mBytes.data() + mPosition + 1);
-        if (last.encoding == mEncoding && last.bytes.size() == count && std::memcmp(last.bytes.data(), body, count) == 0)
+        if (last.encoding == mEncoding && last.bytes.size() == count &&
+            std::memcmp(last.bytes.data(), body, count) == 0)
         {
             mPosition += 1 + count;
             return last.text;
