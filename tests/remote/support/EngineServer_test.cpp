@@ -747,6 +747,45 @@ TEST_F(EngineServerTest, TwoClientsAtOnceWorkOnOneDatabase)
     EXPECT_EQ(kErrInvalidIdentifier, ReadError(second.Call(firstDatabase, kSqlExecute)).code);
 }
 
+// A connection decodes a statement text once and gives it again while the same
+// bytes come: each call still runs with its own bound values on the data as it
+// stands, a bound text never takes the statement's place, and a text of the same
+// length or in the UTF-16 form is a statement of its own.
+TEST_F(EngineServerTest, ARepeatedStatementTextRunsWithEachCallsValuesOnTheCurrentData)
+{
+    EngineServerProcess server;
+    RawClient reader(server.get_Port());
+    RawClient writer(server.get_Port());
+    const uint32_t readerDatabase = reader.Attach();
+    const uint32_t writerDatabase = writer.Attach();
+    writer.Execute(writerDatabase, "CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    const std::string insert = "INSERT INTO t (id, name) VALUES (?, ?)";
+    EXPECT_EQ(1u, writer.Execute(writerDatabase, Execution(insert, 1, "b")));
+    EXPECT_EQ(1u, writer.Execute(writerDatabase, Execution(insert, 2, "c")));
+
+    const auto select = [&](ReplyWriter request, const std::string& name)
+    {
+        request.I16(1).I16(1).I16(1).U32(1);
+        TextValue(request, name);
+        const ServerRequest answer = reader.Call(readerDatabase, kSqlSelect, request);
+        EXPECT_EQ(kOK, answer.command);
+        AnswerReader result(answer.parameters);
+        EXPECT_TRUE(result.Bool());
+        return ReadInlineResult(result).rows;
+    };
+    const std::string equal = "SELECT id FROM t WHERE name = ? ORDER BY id";
+    const std::string below = "SELECT id FROM t WHERE name < ? ORDER BY id";
+    EXPECT_EQ((Rows{{"1"}}), select(ReplyWriter().Text8(equal), "b"));
+    EXPECT_EQ((Rows{{"2"}}), select(ReplyWriter().Text8(equal), "c"));
+    EXPECT_EQ((Rows{{"1"}, {"2"}}), select(ReplyWriter().Text8(below), "d"));
+    EXPECT_EQ((Rows{{"2"}}), select(ReplyWriter().Text8(equal), "c"));
+    // The other connection's statements leave this one's text as it was.
+    EXPECT_EQ(1u, writer.Execute(writerDatabase, Execution(insert, 3, "c")));
+    EXPECT_EQ((Rows{{"2"}, {"3"}}), select(ReplyWriter().Text8(equal), "c"));
+    EXPECT_EQ((Rows{}), select(ReplyWriter().Text16(u"SELECT id FROM t WHERE name > ? ORDER BY id"), "c"));
+    EXPECT_EQ((Rows{{"1"}}), select(ReplyWriter().Text8(equal), "b"));
+}
+
 TEST_F(EngineServerTest, LargeRequestsAndAnswersTravelInTheEnvelope)
 {
     EngineServerProcess server;

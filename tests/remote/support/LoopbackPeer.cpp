@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace qmx
@@ -28,28 +29,33 @@ uint32_t BigEndian32(const uint8_t* bytes)
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
-void AppendBigEndian(Bytes& bytes, uint64_t value, int size)
+// Writes `value` big-endian into the `size` bytes at `at` and returns the byte after them.
+uint8_t* PutBigEndian(uint8_t* at, uint64_t value, int size)
 {
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<uint8_t>(value >> shift));
+    for (int i = size - 1; i >= 0; --i, value >>= 8)
+        at[i] = static_cast<uint8_t>(value);
+    return at + size;
 }
 
 } // namespace
 
 Bytes MakePacket(uint32_t command, const Bytes& parameters, uint16_t count, uint16_t version, uint32_t remoteID)
 {
-    Bytes packet;
-    packet.reserve(30 + parameters.size());
-    AppendBigEndian(packet, 0xF2F2F2F2, 4);
-    AppendBigEndian(packet, 30 + parameters.size(), 4);
-    AppendBigEndian(packet, version, 2);
-    AppendBigEndian(packet, remoteID, 4);
-    AppendBigEndian(packet, command, 4);
-    AppendBigEndian(packet, 0, 2);
-    AppendBigEndian(packet, count, 2);
-    AppendBigEndian(packet, parameters.size(), 4);
-    packet.insert(packet.end(), parameters.begin(), parameters.end());
-    AppendBigEndian(packet, 0xF4F4F4F4, 4);
+    // Sized at once and written in place: an answer of the engine-backed server is
+    // made with every request.
+    Bytes packet(30 + parameters.size());
+    uint8_t* at = packet.data();
+    at = PutBigEndian(at, 0xF2F2F2F2, 4);
+    at = PutBigEndian(at, 30 + parameters.size(), 4);
+    at = PutBigEndian(at, version, 2);
+    at = PutBigEndian(at, remoteID, 4);
+    at = PutBigEndian(at, command, 4);
+    at = PutBigEndian(at, 0, 2);
+    at = PutBigEndian(at, count, 2);
+    at = PutBigEndian(at, parameters.size(), 4);
+    if (!parameters.empty())
+        at = static_cast<uint8_t*>(std::memcpy(at, parameters.data(), parameters.size())) + parameters.size();
+    PutBigEndian(at, 0xF4F4F4F4, 4);
     return packet;
 }
 

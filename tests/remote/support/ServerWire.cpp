@@ -116,27 +116,27 @@ bool LoginMatches(const Bytes& parameters, const std::string& versionText, const
 
 bool ServerLink::ReadRequest(ServerRequest& request)
 {
+    // The first 16 bytes are the whole head of an envelope and the start of a plain
+    // packet's header, whose total they hold: a plain request is read in two steps.
+    constexpr size_t kHead = 16;
     Bytes& raw = request.raw;
-    raw.resize(4);
-    if (!Read(raw.data(), 4, !mPatient))
+    raw.resize(kHead);
+    if (!Read(raw.data(), 4, !mPatient) || !ReadExactly(raw.data() + 4, kHead - 4))
         return false;
     const uint32_t marker = BigEndian(raw.data(), 4);
-    if (marker == 0xF5F5F5F5)
+    request.enveloped = marker == 0xF5F5F5F5;
+    if (request.enveloped)
     {
-        request.enveloped = true;
         if (!ReadEnvelope(raw))
             return false;
     }
     else if (marker == 0xF2F2F2F2)
     {
-        raw.resize(26);
-        if (!ReadExactly(raw.data() + 4, 22))
-            return false;
         const uint32_t total = BigEndian(raw.data() + 4, 4);
         if (total < 30 || total > kLargestRequest)
             return false;
         raw.resize(total);
-        if (!ReadExactly(raw.data() + 26, total - 26))
+        if (!ReadExactly(raw.data() + kHead, total - kHead))
             return false;
     }
     else
@@ -159,8 +159,7 @@ bool ServerLink::ReadRequest(ServerRequest& request)
 bool ServerLink::ReadEnvelope(Bytes& plain)
 {
     uint8_t lengths[12];
-    if (!ReadExactly(lengths, sizeof lengths))
-        return false;
+    std::memcpy(lengths, plain.data() + 4, sizeof lengths);
     const uint32_t envelopeLength = BigEndian(lengths, 4);
     const uint32_t plainLength = BigEndian(lengths + 4, 4);
     const uint32_t compressedLength = BigEndian(lengths + 8, 4);
@@ -182,7 +181,9 @@ bool ServerLink::ReadExactly(uint8_t* buffer, size_t size)
 
 bool ServerLink::Read(uint8_t* buffer, size_t size, bool bounded)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    // Set when the first wait begins: most reads are served from what has arrived.
+    std::chrono::steady_clock::time_point deadline{};
+    bool waited = false;
     for (size_t done = 0; done < size;)
     {
         if (mReceivedAt < mReceivedEnd)
@@ -195,6 +196,11 @@ bool ServerLink::Read(uint8_t* buffer, size_t size, bool bounded)
         }
         if (!(mTls && SSL_pending(mTls) > 0))
         {
+            if (!waited)
+            {
+                deadline = std::chrono::steady_clock::now() + kWaitLimit;
+                waited = true;
+            }
             pollfd waiting{mSocket, POLLIN, 0};
             const int ready = poll(&waiting, 1, kTickMilliseconds);
             if (ready < 0 && errno != EINTR)

@@ -65,6 +65,8 @@ public:
     bool Write(const Bytes& bytes);
 
 private:
+    // The rest of an envelope whose 16-byte head `plain` holds; `plain` then holds
+    // the packet inflated.
     bool ReadEnvelope(Bytes& plain);
     bool Read(uint8_t* buffer, size_t size, bool bounded);
 

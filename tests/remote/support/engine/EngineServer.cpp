@@ -163,9 +163,11 @@ void EngineServer::Serve(Connection& connection, uint32_t connectionID)
         EngineSession session(connectionID, mOptions.login, *mDatabase, mEngine, mNextID);
         Bytes id{static_cast<uint8_t>(connectionID >> 24), static_cast<uint8_t>(connectionID >> 16),
                  static_cast<uint8_t>(connectionID >> 8), static_cast<uint8_t>(connectionID)};
+        // One request object for the connection: its buffers keep their room from
+        // one request to the next.
+        ServerRequest request{};
         for (bool going = link.Write(id); going && !session.get_Closed();)
         {
-            ServerRequest request{};
             if (!link.ReadRequest(request))
                 break;
             const Bytes answer = session.Answer(request);

@@ -168,7 +168,6 @@ Bytes EngineSession::AnswerRelease(const ServerRequest& request)
 Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParameters& in, AnswerParameters& out)
 {
     uint16_t version = kVersion300;
-    String text;
     switch (request.command)
     {
     case kSqlExecute:
@@ -176,7 +175,7 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
         break;
     case kSqlExecuteBatch:
     {
-        in.get_StringParam(text);
+        const String& text = in.get_StatementParam();
         const uint32_t count = in.get_ULongParam();
         if (count > kLargestValue)
             throw MalformedRequest();
@@ -251,6 +250,7 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
     }
     case kGetTableByName:
     {
+        String text;
         in.get_StringParam(text);
         ExpectEnd(in);
         out.put_ULongParam(TableID(BaseDatabase().get_Table(text), request.remoteID));
@@ -258,6 +258,7 @@ Bytes EngineSession::AnswerDatabase(const ServerRequest& request, RequestParamet
     }
     case kCreateTable:
     {
+        String text;
         in.get_StringParam(text);
         const auto kind = static_cast<ETableKind>(in.get_ShortParam());
         const auto storage = static_cast<EStorageType>(in.get_ShortParam());
@@ -321,8 +322,7 @@ Bytes EngineSession::AnswerSqlConnection(const ServerRequest& request, uint32_t&
 
 uint32_t EngineSession::WriteExecute(RequestParameters& in)
 {
-    String text;
-    in.get_StringParam(text);
+    const String& text = in.get_StatementParam();
     const smart_ptr<zsql::ValueList> values = ReadValues(in);
     ExpectEnd(in);
     return mDatabase.SqlExecute(text, values);
@@ -330,8 +330,7 @@ uint32_t EngineSession::WriteExecute(RequestParameters& in)
 
 void EngineSession::WriteSelect(RequestParameters& in, AnswerParameters& out, uint32_t database)
 {
-    String text;
-    in.get_StringParam(text);
+    const String& text = in.get_StatementParam();
     const CursorSettings settings = ReadCursorSettings(in);
     const smart_ptr<zsql::ValueList> values = ReadValues(in);
     ExpectEnd(in);
@@ -341,8 +340,7 @@ void EngineSession::WriteSelect(RequestParameters& in, AnswerParameters& out, ui
 
 uint16_t EngineSession::WriteQuery(RequestParameters& in, AnswerParameters& out, uint32_t database, uint16_t version)
 {
-    String text;
-    in.get_StringParam(text);
+    const String& text = in.get_StatementParam();
     const CursorSettings settings = ReadCursorSettings(in);
     const smart_ptr<zsql::ValueList> values = ReadValues(in);
     ExpectEnd(in);
@@ -500,8 +498,7 @@ Bytes EngineSession::AnswerCursor(const ServerRequest& request, ServedCursor& se
         break;
     case kPrepare:
     {
-        String text;
-        in.get_StringParam(text);
+        const String& text = in.get_StatementParam();
         ExpectEnd(in);
         out.put_LongParam(cursor.Prepare(text));
         break;

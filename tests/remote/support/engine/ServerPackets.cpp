@@ -19,8 +19,9 @@ constexpr size_t kPlainLimit = 1024;
 
 } // namespace
 
-Bytes AnswerParameters::Packet(uint32_t code, uint16_t version, uint32_t remoteID) const
+Bytes AnswerParameters::Packet(uint32_t code, uint16_t version, uint32_t remoteID)
 {
+    mBytes.resize(mEnd);
     const Bytes plain = MakePacket(code, mBytes, mCount, version, remoteID);
     return plain.size() > kPlainLimit ? Envelope(plain) : plain;
 }
@@ -40,17 +41,10 @@ I_OStream& AnswerParameters::get_OStream() const
     throw std::logic_error("an answer has no stream");
 }
 
-void AnswerParameters::Number(uint64_t value, int size)
-{
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        mBytes.push_back(static_cast<uint8_t>(value >> shift));
-    ++mCount;
-}
-
 void AnswerParameters::put_BinaryParam(const void* data, uint32_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    mBytes.insert(mBytes.end(), bytes, bytes + size);
+    if (size)
+        std::memcpy(Room(size), data, size);
     ++mCount;
 }
 
@@ -81,11 +75,12 @@ void AnswerParameters::put_StringParam(const UChar* text, int32_t count)
         return;
     }
     Number(static_cast<uint32_t>(count), 4);
-    mBytes.push_back(0);
-    for (int32_t i = 0; i < count; ++i)
+    uint8_t* at = Room(1 + 2 * static_cast<size_t>(count));
+    *at++ = 0;
+    for (int32_t i = 0; i < count; ++i, at += 2)
     {
-        mBytes.push_back(static_cast<uint8_t>(text[i]));
-        mBytes.push_back(static_cast<uint8_t>(text[i] >> 8));
+        at[0] = static_cast<uint8_t>(text[i]);
+        at[1] = static_cast<uint8_t>(text[i] >> 8);
     }
     mCount = static_cast<uint16_t>(parameters + 1);
 }
@@ -101,8 +96,9 @@ void AnswerParameters::put_StringParam(const char* text, int32_t length)
         return;
     }
     Number(static_cast<uint32_t>(length), 4);
-    mBytes.push_back(1);
-    mBytes.insert(mBytes.end(), text, text + length);
+    uint8_t* at = Room(1 + static_cast<size_t>(length));
+    *at = 1;
+    std::memcpy(at + 1, text, static_cast<size_t>(length));
     mCount = static_cast<uint16_t>(parameters + 1);
 }
 
@@ -114,24 +110,6 @@ void AnswerParameters::put_StringParam(const String& value)
 void RequestParameters::Recieve()
 {
     throw std::logic_error("a request is read by its connection");
-}
-
-const uint8_t* RequestParameters::Take(size_t size)
-{
-    if (mBytes.size() - mPosition < size)
-        throw MalformedRequest();
-    const uint8_t* start = mBytes.data() + mPosition;
-    mPosition += size;
-    return start;
-}
-
-uint64_t RequestParameters::Number(int size)
-{
-    const uint8_t* bytes = Take(static_cast<size_t>(size));
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | bytes[i];
-    return value;
 }
 
 void RequestParameters::get_BinaryParam(void* data, uint32_t size)
@@ -227,30 +205,11 @@ void RequestParameters::get_CharStrParam(String& value)
     value = String(body, static_cast<int32_t>(count), mEncoding.c_str());
 }
 
-void RequestParameters::get_StringParam(String& value)
+void RequestParameters::Decode(uint32_t count, String& value)
 {
-    const auto count = static_cast<uint32_t>(Number(4));
-    if (count == 0)
-    {
-        value = String();
-        return;
-    }
     if (*Take(1) != 0)
     {
-        const auto* body = reinterpret_cast<const char*>(Take(count));
-        if (mLast && mLast->encoding == mEncoding && mLast->bytes.size() == count &&
-            std::memcmp(mLast->bytes.data(), body, count) == 0)
-        {
-            value = mLast->text;
-            return;
-        }
-        value = String(body, static_cast<int32_t>(count), mEncoding.c_str());
-        if (mLast)
-        {
-            mLast->bytes.assign(body, count);
-            mLast->encoding = mEncoding;
-            mLast->text = value;
-        }
+        value = String(reinterpret_cast<const char*>(Take(count)), static_cast<int32_t>(count), mEncoding.c_str());
         return;
     }
     const uint8_t* body = Take(2 * static_cast<size_t>(count));
@@ -258,6 +217,50 @@ void RequestParameters::get_StringParam(String& value)
     for (uint32_t i = 0; i < count; ++i)
         units[i] = static_cast<UChar>(body[2 * i] | body[2 * i + 1] << 8);
     value = String(units.get(), static_cast<int32_t>(count));
+}
+
+void RequestParameters::get_StringParam(String& value)
+{
+    const auto count = static_cast<uint32_t>(Number(4));
+    if (count == 0)
+        value = String();
+    else
+        Decode(count, value);
+}
+
+const String& RequestParameters::get_StatementParam()
+{
+    if (!mLast)
+    {
+        mOwn.reset(new DecodedText);
+        mLast = mOwn.get();
+    }
+    DecodedText& last = *mLast;
+    const auto count = static_cast<uint32_t>(Number(4));
+    if (count == 0)
+    {
+        last.bytes.clear();
+        last.text = String();
+        return last.text;
+    }
+    // An 8-bit text: the flag 1, then `count` bytes.
+    if (mBytes.size() - mPosition > count && mBytes[mPosition] == 1)
+    {
+        const auto* body = reinterpret_cast<const char*>(mBytes.data() + mPosition + 1);
+        if (last.encoding == mEncoding && last.bytes.size() == count &&
+            std::memcmp(last.bytes.data(), body, count) == 0)
+        {
+            mPosition += 1 + count;
+            return last.text;
+        }
+        Decode(count, last.text);
+        last.bytes.assign(body, count);
+        last.encoding = mEncoding;
+        return last.text;
+    }
+    last.bytes.clear();
+    Decode(count, last.text);
+    return last.text;
 }
 
 } // namespace test

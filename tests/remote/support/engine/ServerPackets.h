@@ -6,7 +6,9 @@
 // are read in the encoding the client named at login.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -30,10 +32,9 @@ class AnswerParameters : public I_PacketSnd
 {
 public:
     // Room for the parameters of most answers, which then grow without moving.
-    AnswerParameters() { mBytes.reserve(64); }
-    const Bytes& get_Bytes() const { return mBytes; }
+    AnswerParameters() : mBytes(128) {}
     // The whole answer packet, in the envelope when it is longer than 1024 bytes.
-    Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0) const;
+    Bytes Packet(uint32_t code, uint16_t version, uint32_t remoteID = 0);
 
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
@@ -65,14 +66,33 @@ public:
     void put_StringParam(const String& value) override;
 
 private:
-    void Number(uint64_t value, int size);
+    // The next `size` bytes of the parameters, to be written: every value of an
+    // answer goes through here, so the room is made in steps that double.
+    uint8_t* Room(size_t size)
+    {
+        if (mBytes.size() - mEnd < size)
+            mBytes.resize(std::max(2 * mBytes.size(), mEnd + size));
+        uint8_t* at = mBytes.data() + mEnd;
+        mEnd += size;
+        return at;
+    }
+    void Number(uint64_t value, int size)
+    {
+        uint8_t* at = Room(static_cast<size_t>(size));
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            at[i] = static_cast<uint8_t>(value);
+        ++mCount;
+    }
 
+    // The parameters are mBytes[0, mEnd); the rest is room.
     Bytes mBytes;
+    size_t mEnd = 0;
     uint16_t mCount = 0;
 };
 
-// The last 8-bit text a session decoded into a string: the text of a prepared
-// statement comes again with every call, and is converted once.
+// The last statement text a session read: the text of a prepared statement comes
+// again with every call, and is decoded once. `bytes` are the 8-bit form it came in
+// (empty after a UTF-16 one, which is never matched).
 struct DecodedText
 {
     std::string bytes;
@@ -83,14 +103,18 @@ struct DecodedText
 class RequestParameters : public I_PacketRcv
 {
 public:
-    // `encoding` decodes 8-bit texts into strings; `last`, when given, keeps the
-    // last one decoded by get_StringParam(String&) and gives it again.
+    // `encoding` decodes 8-bit texts into strings; `last`, when given, is the
+    // session's last statement text, which get_StatementParam reads into.
     RequestParameters(const Bytes& bytes, std::string encoding, DecodedText* last = nullptr)
         : mBytes(bytes), mEncoding(std::move(encoding)), mLast(last)
     {
     }
 
     bool get_AtEnd() const { return mPosition == mBytes.size(); }
+    // A string parameter that is a statement's text, given without a copy: the
+    // string stays until the next statement text is read (with `last`, until the
+    // session's next one).
+    const String& get_StatementParam();
 
     void Recieve() override;
     void put_Converter(I_Converter*) override {}
@@ -122,12 +146,31 @@ public:
     void get_StringParam(String& value) override;
 
 private:
-    const uint8_t* Take(size_t size);
-    uint64_t Number(int size);
+    // Inline: every number of a request is read through them.
+    const uint8_t* Take(size_t size)
+    {
+        if (mBytes.size() - mPosition < size)
+            throw MalformedRequest();
+        const uint8_t* start = mBytes.data() + mPosition;
+        mPosition += size;
+        return start;
+    }
+    uint64_t Number(int size)
+    {
+        const uint8_t* bytes = Take(static_cast<size_t>(size));
+        uint64_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | bytes[i];
+        return value;
+    }
+    // The form flag and the body of a string parameter of `count` units, decoded.
+    void Decode(uint32_t count, String& value);
 
     const Bytes& mBytes;
     std::string mEncoding;
     DecodedText* mLast;
+    // The statement text of parameters made without `last`.
+    std::unique_ptr<DecodedText> mOwn;
     size_t mPosition = 0;
 };
 
