@@ -27,6 +27,12 @@ uint32_t FileIterator_RAM::Read(char* destination, uint32_t count)
     return n;
 }
 
+uint32_t FileIterator_RAM::ReadAt(char* destination, uint64_t position, uint32_t count)
+{
+    mPos = position;
+    return FileIterator_RAM::Read(destination, count);
+}
+
 CachePtr<char> FileIterator_RAM::Lock(uint32_t length, bool)
 {
     return CachePtr<char>(mRAM->GetPageDataFromPos(mPos), length, nullptr);

@@ -23,6 +23,7 @@ public:
     // The file's read; on a file that is a File_RAM itself, with a read inside a
     // page done inline.
     uint32_t Read(char* destination, uint32_t count) override;
+    uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) override;
     // From the first byte of the file's page that holds the position, `length` bytes;
     // empty when the file has no such page.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;

@@ -34,6 +34,9 @@ TEST(FileIteratorRAM, ReadsAndWritesTheFileAndLocksItsPagesInPlace)
     clone->put_Pos(4095);
     EXPECT_EQ(2u, clone->Read(&read[0], 2));
     EXPECT_EQ(std::string(1, bytes[4095]) + "Q", read);
+    EXPECT_EQ(2u, clone->ReadAt(&read[0], 4199, 2)); // the positioned read is the same read
+    EXPECT_EQ(bytes.substr(4199, 2), read);
+    EXPECT_EQ(4201u, clone->get_Pos());
 
     // Past the last page the read throws the file's error and the position stays.
     clone->put_Pos(8191);
@@ -59,7 +62,12 @@ TEST(FileIteratorRAM, ReadsADerivedFileThroughItsReads)
     EXPECT_EQ(0, std::memcmp(bytes, test::Pattern(100).data() + 10, 8));
     file->failReads = true;
     EXPECT_THROW(iterator.Read(bytes, 8), xOSFileError);
-    EXPECT_EQ(18u, iterator.get_Pos());
+    EXPECT_THROW(iterator.ReadAt(bytes, 50, 8), xOSFileError);
+    EXPECT_EQ(50u, iterator.get_Pos());
+    file->failReads = false;
+    EXPECT_EQ(8u, iterator.ReadAt(bytes, 60, 8));
+    EXPECT_EQ(0, std::memcmp(bytes, test::Pattern(100).data() + 60, 8));
+    EXPECT_EQ(68u, iterator.get_Pos());
 }
 
 } // namespace
