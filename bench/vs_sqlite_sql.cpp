@@ -690,7 +690,7 @@ private:
     bool mSqliteBeforeLoaded = false;
 };
 
-Timed EngineLookups(EngineDb& db, const std::vector<int32_t>& keys)
+__attribute__((noinline)) Timed EngineLookups(EngineDb& db, const std::vector<int32_t>& keys)
 {
     const String text("SELECT s, d FROM t WHERE k = ?");
     const smart_ptr<ValueList> values(new ValueList(1, true));
@@ -724,7 +724,7 @@ Timed SqliteLookups(SqliteDb& db, const std::vector<int32_t>& keys)
     return {Now() - start, digest.get()};
 }
 
-Timed EngineScans(EngineDb& db, const std::vector<int32_t>& starts, int32_t width)
+__attribute__((noinline)) Timed EngineScans(EngineDb& db, const std::vector<int32_t>& starts, int32_t width)
 {
     const String text("SELECT k, d FROM t WHERE k BETWEEN ? AND ? ORDER BY k");
     const smart_ptr<ValueList> values(new ValueList(2, true));

@@ -54,6 +54,8 @@ void File_RAM::DoThrowOut()
 
 uint32_t File_RAM::DoRead(char* buffer, uint64_t position, uint32_t count)
 {
+    if (ReadInPage(buffer, position, count))
+        return count;
     uint32_t piece = std::min<uint32_t>(count, kPageSize - position % kPageSize);
     if (piece == 0)
         return 0;

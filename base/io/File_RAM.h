@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,18 @@ public:
     bool get_IsReadOnly() const override { return false; }
     void Flush() override {}
 
+    // File's positioned read with the read that stays inside an existing page done
+    // inline; any other read (none, across pages, or of a missing page, which
+    // throws) is File's. Only for a file that is a File_RAM itself: it bypasses
+    // DoRead, which a derived class may change.
+    uint32_t ReadOwnPages(char* buffer, uint64_t position, uint32_t count)
+    {
+        if (!ReadInPage(buffer, position, count))
+            return File::Read(buffer, position, count);
+        mPos = position + count;
+        return count;
+    }
+
     // The data of the page that holds `position`, or null when there is none.
     virtual char* GetPageDataFromPos(uint64_t position);
 
@@ -62,6 +75,42 @@ protected:
     uint32_t DoWrite(const char* buffer, uint64_t position, uint32_t count) override;
 
 private:
+    // Copies `count` bytes at `position` when all of them lie in one existing page
+    // (none in a page that exists); false, with nothing done, otherwise.
+    bool ReadInPage(char* buffer, uint64_t position, uint32_t count)
+    {
+        const uint64_t index = position / kPageSize;
+        const uint32_t offset = uint32_t(position % kPageSize);
+        if (count > kPageSize - offset || index >= mPages.size())
+            return false;
+        CopyValue(buffer, mPages[index]->data + offset, count);
+        return true;
+    }
+
+    // The copy of a read: most reads are one value of a column, and a copy of a
+    // constant size is a move of its own, where the compiler makes the copy of a
+    // variable count into a string move with a slow start.
+    static void CopyValue(char* to, const char* from, uint32_t count)
+    {
+        switch (count)
+        {
+        case 8:
+            std::memcpy(to, from, 8);
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        case 2:
+            std::memcpy(to, from, 2);
+            break;
+        case 1:
+            *to = *from;
+            break;
+        default:
+            std::memcpy(to, from, count);
+        }
+    }
+
     // Appends or frees pages from the end until the file has the pages that
     // `length` bytes need.
     void ResizeTo(uint64_t length);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "base/io/File_RAM.h"
 #include "engine/storage/files/FileIterator_imp.h"
@@ -19,12 +20,17 @@ public:
     FileIterator_RAM(const FileIterator_RAM& other) = default;
 
     smart_ptr<I_FileIterator> Clone() override;
+    // The file's read; on a file that is a File_RAM itself, with a read inside a
+    // page done inline.
+    uint32_t Read(char* destination, uint32_t count) override;
+    uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) override;
     // From the first byte of the file's page that holds the position, `length` bytes;
     // empty when the file has no such page.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
 
 private:
     File_RAM* mRAM; // the file the base holds
+    bool mOwnPages; // the file is of class File_RAM, not of one derived from it
 };
 
 } // namespace qmx

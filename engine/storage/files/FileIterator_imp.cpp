@@ -45,6 +45,12 @@ uint32_t FileIterator_imp::Read(char* destination, uint32_t count)
     return n;
 }
 
+uint32_t FileIterator_imp::ReadAt(char* destination, uint64_t position, uint32_t count)
+{
+    put_Pos(position);
+    return Read(destination, count);
+}
+
 uint32_t FileIterator_imp::Write(const char* source, uint32_t count)
 {
     const uint32_t n = mFile->Write(source, mPos, count);

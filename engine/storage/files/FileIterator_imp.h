@@ -40,6 +40,8 @@ public:
     void SeekForward(uint64_t n) override { put_Pos(get_Pos() + n); }
     void Flush() override;
     uint32_t Read(char* destination, uint32_t count) override;
+    // The virtual put_Pos and Read, so that a derived iterator's own serve.
+    uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) override;
     uint32_t Write(const char* source, uint32_t count) override;
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
     void Unlock(CachePtr<char>&) override {}

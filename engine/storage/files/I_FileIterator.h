@@ -46,6 +46,9 @@ public:
     virtual void SeekForward(uint64_t n) = 0;
     virtual void Flush() = 0;
     virtual uint32_t Read(char* destination, uint32_t count) = 0;
+    // put_Pos(position), then Read: the one call a positioned read of a file layer
+    // makes.
+    virtual uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) = 0;
     virtual uint32_t Write(const char* source, uint32_t count) = 0;
     // A pointer to the page under the position, valid until Unlock.
     virtual CachePtr<char> Lock(uint32_t length, bool forRead) = 0;

@@ -80,8 +80,7 @@ void LogicalFile_Imp::put_Length(uint64_t length, bool apply)
 
 uint32_t LogicalFile_Imp::Read(char* buffer, uint64_t position, uint32_t count)
 {
-    mIterator->put_Pos(position);
-    return mIterator->Read(buffer, count);
+    return mIterator->ReadAt(buffer, position, count);
 }
 
 uint32_t LogicalFile_Imp::Write(const char* buffer, uint64_t position, uint32_t count)

@@ -1,8 +1,10 @@
 #include "base/io/File_RAM.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,57 @@ TEST_F(FileRamTest, ReadsSpanPagesAndStopAtTheLastOne)
     EXPECT_EQ(ErrorCodeOf([&] { mFile->Read(buffer, 8000, 500); }), 0xFFFFFFD9u); // runs off the end
     EXPECT_EQ(mFile->get_Pos(), 4100u);
     EXPECT_EQ(mFile->Read(buffer, 8192, 0), 0u);
+}
+
+// A read that stays in one page takes a shorter way than one that crosses pages
+// or finds no page; each must give the same bytes, count, position and error.
+TEST_F(FileRamTest, ReadsAtPageEndsAndPastTheEnd)
+{
+    std::vector<char> pattern(2 * kPage);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i * 13 + i / kPage + 1);
+    mFile->Write(pattern.data(), 0, static_cast<uint32_t>(pattern.size()));
+
+    struct Case
+    {
+        uint64_t position;
+        uint32_t count;
+        bool fails; // no page under some of the bytes
+    };
+    const Case cases[] = {
+        {0, 8, false},    {4088, 8, false},     {4092, 8, false},   {4095, 1, false}, {4095, 2, false},
+        {4096, 8, false}, {8184, 8, false},     {8191, 1, false},   {0, 4096, false}, {1, 4096, false},
+        {0, 8192, false}, {100, 0, false},      {8192, 0, false},   {8188, 8, true},  {8192, 1, true},
+        {8191, 2, true},  {5 * kPage, 8, true}, {4096, 4097, true},
+    };
+    using Read = std::function<uint32_t(char*, uint64_t, uint32_t)>;
+    const std::pair<const char*, Read> reads[] = {
+        {"Read", [&](char* to, uint64_t at, uint32_t n) { return mFile->Read(to, at, n); }},
+        {"ReadOwnPages", [&](char* to, uint64_t at, uint32_t n) { return mFile->ReadOwnPages(to, at, n); }},
+    };
+    for (const auto& [name, read] : reads)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << name << " of " << c.count << " at " << c.position);
+            mFile->put_Pos(7);
+            std::vector<char> bytes(c.count + 1, '#');
+            if (c.fails)
+            {
+                EXPECT_EQ(ErrorCodeOf([&] { read(bytes.data(), c.position, c.count); }), 0xFFFFFFD9u);
+                EXPECT_EQ(mFile->get_Pos(), 7u);
+                continue;
+            }
+            EXPECT_EQ(read(bytes.data(), c.position, c.count), c.count);
+            EXPECT_EQ(mFile->get_Pos(), c.position + c.count);
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + c.count, pattern.begin() + c.position));
+            EXPECT_EQ(bytes[c.count], '#'); // nothing beyond the count
+        }
+
+    mFile->put_Pos(4094);
+    char two[2];
+    EXPECT_EQ(mFile->Read(two, 2), 2u); // the read at the position is the same read
+    EXPECT_EQ(two[1], pattern[4095]);
+    EXPECT_EQ(mFile->get_Pos(), 4096u);
 }
 
 TEST_F(FileRamTest, LengthChangesAddAndFreeWholePages)

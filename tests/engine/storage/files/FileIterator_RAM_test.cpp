@@ -1,5 +1,6 @@
 #include "engine/storage/files/FileIterator_RAM.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,10 +34,40 @@ TEST(FileIteratorRAM, ReadsAndWritesTheFileAndLocksItsPagesInPlace)
     clone->put_Pos(4095);
     EXPECT_EQ(2u, clone->Read(&read[0], 2));
     EXPECT_EQ(std::string(1, bytes[4095]) + "Q", read);
+    EXPECT_EQ(2u, clone->ReadAt(&read[0], 4199, 2)); // the positioned read is the same read
+    EXPECT_EQ(bytes.substr(4199, 2), read);
+    EXPECT_EQ(4201u, clone->get_Pos());
+
+    // Past the last page the read throws the file's error and the position stays.
+    clone->put_Pos(8191);
+    EXPECT_THROW(clone->Read(&read[0], 2), xOSFileError);
+    EXPECT_EQ(8191u, clone->get_Pos());
+    EXPECT_EQ(0u, clone->Read(&read[0], 0));
+    EXPECT_EQ(8191u, clone->get_Pos());
 
     iterator->put_Pos(3 * File_RAM::kPageSize);
     EXPECT_FALSE(iterator->Lock(1, true));
     EXPECT_EQ(5000u, FileIterator_RAM(file, I_FileIterator::kPosEnd).get_Pos());
+}
+
+// A class derived from File_RAM may change its reads: the iterator must read
+// through them, also inside a page.
+TEST(FileIteratorRAM, ReadsADerivedFileThroughItsReads)
+{
+    smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    file->Fill(test::Pattern(100));
+    FileIterator_RAM iterator(smart_ptr<File_RAM>(file.get()), uint64_t(10));
+    char bytes[8];
+    EXPECT_EQ(8u, iterator.Read(bytes, 8));
+    EXPECT_EQ(0, std::memcmp(bytes, test::Pattern(100).data() + 10, 8));
+    file->failReads = true;
+    EXPECT_THROW(iterator.Read(bytes, 8), xOSFileError);
+    EXPECT_THROW(iterator.ReadAt(bytes, 50, 8), xOSFileError);
+    EXPECT_EQ(50u, iterator.get_Pos());
+    file->failReads = false;
+    EXPECT_EQ(8u, iterator.ReadAt(bytes, 60, 8));
+    EXPECT_EQ(0, std::memcmp(bytes, test::Pattern(100).data() + 60, 8));
+    EXPECT_EQ(68u, iterator.get_Pos());
 }
 
 } // namespace
