@@ -114,9 +114,15 @@ uint32_t FileIterator_Cached_Base::Write(const char* source, uint32_t count)
     std::memcpy(mCurrent, source, rest);
     mCurrent += rest;
     mPos += rest;
-    if (mPage->validLength < Cache::kPageSize && mPos > mPage->offset + mPage->validLength)
+    // The file holds at least the valid bytes of each of its cached pages (a page is
+    // loaded with the bytes the file has, and a shrink cuts the page of the new end),
+    // so only a write past them can lengthen the file. A write that crossed into a
+    // later page ends past that page's valid bytes unless the page was loaded full.
+    if (mPos > mPage->offset + mPage->validLength)
+    {
         mPage->validLength = static_cast<uint32_t>(mPos - mPage->offset);
-    mFile->EnsureLength(mPos, false);
+        mFile->EnsureLength(mPos, false);
+    }
     return count;
 }
 

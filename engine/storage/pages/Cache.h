@@ -54,6 +54,9 @@ struct PageHeader
     uint8_t dirty;          // changed since last written; changed by SetPageDirty, SetPageNotDirty
     uint8_t native;         // the bytes were converted to machine order
     uint8_t needSwap;       // the file's volume has the other byte order
+    // Pinned by a cache pointer: never evicted or freed. A flag of the header, not a
+    // set of the cache, since every page lock and unlock tests and changes it.
+    uint8_t locked;
     I_Encryptor* encryptor; // raw: the embedded file holds them while its pages live
     I_Encryptor* decryptor;
 };
@@ -95,7 +98,7 @@ public:
     }
     void SetPageNotDirty(uint32_t n);
     bool IsPageDirty(uint32_t n) const { return get_PageHeader(n)->dirty != 0; }
-    bool IsPageLocked(uint32_t n) const;
+    bool IsPageLocked(uint32_t n) const { return get_PageHeader(n)->locked != 0; }
     // Sets or clears the locked mark. A page that its file dropped while it was
     // locked returns to the free pages when it is unlocked.
     void SetPageLocked(PageHeader* page, bool lock);
@@ -145,7 +148,14 @@ public:
 
     void LinkToHistory(PageHeader* page);
     void UnlinkFromHistory(PageHeader* page);
-    void BringToFront(PageHeader* page);
+    // Counts a use; inline, as every cached read and write on a page calls it and
+    // the page is mostly at the head already.
+    void BringToFront(PageHeader* page)
+    {
+        ++page->useCount;
+        if (page != mHead)
+            MoveToFront(page);
+    }
 
     // The page has a file whose index names it.
     bool IsPageUsed(const PageHeader* page) const;
@@ -181,6 +191,7 @@ public:
     bool Invariant() const;
 
 private:
+    void MoveToFront(PageHeader* page);
     // Marks the clean page `n` dirty, counts it and tells its file.
     void MarkDirty(uint32_t n);
     // Flushes the file's dirty pages in offset order, until none is left.
@@ -210,7 +221,6 @@ private:
     // No page below it is free: the search for the lowest free page starts there
     // instead of walking the pages in use, whose count grows with the cache.
     uint32_t mLowestFree = 1;
-    smart_ptr<BitSet> mLockedSet;
     std::unique_ptr<PageHeader[], Unmap> mHeaders; // mapped as the buffer
     PageHeader* mHead = nullptr;
     PageHeader* mTail = nullptr;
