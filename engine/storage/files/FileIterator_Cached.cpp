@@ -132,7 +132,7 @@ CachePtr<char> FileIterator_Cached_Base::Lock(uint32_t, bool forRead)
         LinkToPage(forRead);
     if (!mPage)
         return CachePtr<char>();
-    mAspect->LockPages_(mPage, 1, true);
+    mCache->SetPageLocked(mPage, true);
     mLockCount = 1;
     mLockedPage = mPage;
     return CachePtr<char>(mPageBegin, Cache::kPageSize, mPage);
@@ -160,7 +160,7 @@ void FileIterator_Cached_Base::UnlinkFromPage()
 {
     if (!mPage)
         return;
-    RemoveIterator(mPage, this);
+    RemoveIterator(mPage, &mLink);
     mPage = nullptr;
     mPageBegin = nullptr;
     mPageEnd = nullptr;
@@ -170,7 +170,7 @@ void FileIterator_Cached_Base::UnlinkFromPage()
 
 void FileIterator_Cached_Base::AttachTo(PageHeader* page)
 {
-    AddIterator(page, this);
+    AddIterator(page, &mLink);
     mPage = page;
     mPageBegin = mCache->get_PageData(page);
     mPageEnd = mPageBegin + Cache::kPageSize;

@@ -74,11 +74,7 @@ void Cache::Unmap::operator()(void* block) const
     munmap(block, bytes);
 }
 
-Cache::~Cache()
-{
-    for (uint32_t i = 0; i < mPageCount; ++i)
-        delete mHeaders[i].iterators;
-}
+Cache::~Cache() = default;
 
 PageHeader* Cache::GetPage(File_Aspect_Cached* aspect, uint64_t offset, bool forRead)
 {
@@ -251,11 +247,9 @@ bool Cache::FreePage(PageHeader* page, bool flush)
 
 void Cache::UnlinkIterators(PageHeader* page)
 {
-    if (!page->iterators)
-        return;
-    PageIteratorList& list = *page->iterators;
-    for (uint32_t i = list.get_Count(); i > 0; --i)
-        list.get_ItemAt(i)->UnlinkFromPage();
+    // Each unlink takes its iterator off the head of the list.
+    while (page->iterators)
+        page->iterators->iterator->UnlinkFromPage();
 }
 
 void Cache::DropPage(PageHeader* page)

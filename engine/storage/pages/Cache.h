@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/object/Array.h"
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 
@@ -31,10 +30,18 @@ class File_Aspect_Cached;
 class FileIterator_Cached_Base;
 class I_Encryptor;
 
-// Never owns its iterators.
-using PageIteratorList = ArrayOfSimples<FileIterator_Cached_Base*>;
+// A cached iterator's place in the list of the iterators positioned on one page:
+// the list is threaded through the iterators themselves, so that joining and
+// leaving a page are a few stores, whatever the number of iterators on it, and
+// nothing is allocated.
+struct PageIteratorLink
+{
+    FileIterator_Cached_Base* iterator; // the owner of the link
+    PageIteratorLink* prev = nullptr;
+    PageIteratorLink* next = nullptr;
+};
 
-// One per page. Everything but the iterator list is cleared when the page is freed.
+// One per page. Everything is cleared when the page is freed (its iterators leave it).
 // All zeros is a free page that no iterator ever stood on: the headers come zeroed
 // from the system, so the memory of a header becomes resident only when its page is
 // first used.
@@ -48,9 +55,9 @@ struct PageHeader
     PageHeader* older;    // towards the history tail
     PageHeader* newer;    // towards the history head
     uint32_t useCount;    // 1 when taken, plus one per hit
-    // Cached iterators positioned on the page, not owned; made for the first one and
-    // kept, owned by the cache, until the cache goes.
-    PageIteratorList* iterators;
+    // The first of the cached iterators positioned on the page, not owned; null
+    // when none is.
+    PageIteratorLink* iterators;
     uint8_t dirty;          // changed since last written; changed by SetPageDirty, SetPageNotDirty
     uint8_t native;         // the bytes were converted to machine order
     uint8_t needSwap;       // the file's volume has the other byte order
@@ -74,7 +81,7 @@ public:
     // whose buffer would not fit in 32 bits, or that the system cannot reserve, throws
     // xInsufficientError ERR_INSUFFICIENT_MEMORY.
     Cache(uint32_t size, uint32_t pageSize, uint32_t id);
-    // Writes nothing and tells no attached file.
+    // Writes nothing and tells no attached file or iterator.
     ~Cache() override;
 
     // The page of the aspect's file that holds `offset`, loaded from the file or
