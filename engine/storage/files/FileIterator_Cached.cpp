@@ -114,9 +114,15 @@ uint32_t FileIterator_Cached_Base::Write(const char* source, uint32_t count)
     std::memcpy(mCurrent, source, rest);
     mCurrent += rest;
     mPos += rest;
-    if (mPage->validLength < Cache::kPageSize && mPos > mPage->offset + mPage->validLength)
+    // The file holds at least the valid bytes of each of its cached pages (a page is
+    // loaded with the bytes the file has, and a shrink cuts the page of the new end),
+    // so only a write past them can lengthen the file. A write that crossed into a
+    // later page ends past that page's valid bytes unless the page was loaded full.
+    if (mPos > mPage->offset + mPage->validLength)
+    {
         mPage->validLength = static_cast<uint32_t>(mPos - mPage->offset);
-    mFile->EnsureLength(mPos, false);
+        mFile->EnsureLength(mPos, false);
+    }
     return count;
 }
 
@@ -126,7 +132,7 @@ CachePtr<char> FileIterator_Cached_Base::Lock(uint32_t, bool forRead)
         LinkToPage(forRead);
     if (!mPage)
         return CachePtr<char>();
-    mAspect->LockPages_(mPage, 1, true);
+    mCache->SetPageLocked(mPage, true);
     mLockCount = 1;
     mLockedPage = mPage;
     return CachePtr<char>(mPageBegin, Cache::kPageSize, mPage);
@@ -154,7 +160,7 @@ void FileIterator_Cached_Base::UnlinkFromPage()
 {
     if (!mPage)
         return;
-    RemoveIterator(mPage, this);
+    RemoveIterator(mPage, &mLink);
     mPage = nullptr;
     mPageBegin = nullptr;
     mPageEnd = nullptr;
@@ -164,7 +170,7 @@ void FileIterator_Cached_Base::UnlinkFromPage()
 
 void FileIterator_Cached_Base::AttachTo(PageHeader* page)
 {
-    AddIterator(page, this);
+    AddIterator(page, &mLink);
     mPage = page;
     mPageBegin = mCache->get_PageData(page);
     mPageEnd = mPageBegin + Cache::kPageSize;

@@ -77,6 +77,8 @@ protected:
     uint32_t mLockCount = 0;
     // The page this iterator holds locked, so that its lock is never lost.
     PageHeader* mLockedPage = nullptr;
+    // Its place among the iterators of mPage; on no page while mPage is null.
+    PageIteratorLink mLink{this};
 };
 
 struct Policy_Read_OnePage

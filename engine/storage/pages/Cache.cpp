@@ -63,7 +63,6 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     mBuffer = std::unique_ptr<char[], Unmap>(static_cast<char*>(MapZeroed(mBufferSize)), Unmap{mBufferSize});
     mFreeSet = new BitSet(mPageCount);
     mFreeSet->SetAll();
-    mLockedSet = new BitSet(mPageCount);
     const size_t headerBytes = size_t(mPageCount) * sizeof(PageHeader);
     mHeaders =
         std::unique_ptr<PageHeader[], Unmap>(static_cast<PageHeader*>(MapZeroed(headerBytes)), Unmap{headerBytes});
@@ -75,11 +74,7 @@ void Cache::Unmap::operator()(void* block) const
     munmap(block, bytes);
 }
 
-Cache::~Cache()
-{
-    for (uint32_t i = 0; i < mPageCount; ++i)
-        delete mHeaders[i].iterators;
-}
+Cache::~Cache() = default;
 
 PageHeader* Cache::GetPage(File_Aspect_Cached* aspect, uint64_t offset, bool forRead)
 {
@@ -120,7 +115,7 @@ PageHeader* Cache::CheckPageExists(File_Aspect_Cached* aspect, uint64_t offset, 
         SetPageDirty(get_PageNumber(page));
     }
 
-    if (page->validLength != 0)
+    if (page->needSwap && !page->native && page->validLength != 0)
         SwapBytesToNative(page);
     return page;
 }
@@ -157,29 +152,18 @@ void Cache::SetPageNotDirty(uint32_t n)
         page->aspect->OnSetPageDirty(page, false);
 }
 
-bool Cache::IsPageLocked(uint32_t n) const
-{
-    return mLockedSet->Include(n);
-}
-
 void Cache::SetPageLocked(PageHeader* page, bool lock)
 {
-    const uint32_t n = get_PageNumber(page);
-    if (mLockedSet->Include(n) != lock)
+    if (page->locked != uint8_t(lock))
     {
+        page->locked = uint8_t(lock);
         if (lock)
-        {
-            mLockedSet->Append(n);
             ++mLockedCount;
-        }
         else
-        {
-            mLockedSet->Remove(n);
             --mLockedCount;
-        }
     }
     gKernelStatistics.Set(Kernel_Statistics::kCacheLockedPages, static_cast<int64_t>(mLockedCount));
-    if (!lock && !page->aspect && !mFreeSet->Include(n))
+    if (!lock && !page->aspect && !mFreeSet->Include(get_PageNumber(page)))
         FreePage(page, false);
 }
 
@@ -234,9 +218,9 @@ void Cache::FlushPagesOf(File_Aspect_Cached* aspect, bool inPlace)
 
 bool Cache::FreePage(PageHeader* page, bool flush)
 {
-    const uint32_t n = get_PageNumber(page);
-    if (mLockedSet->Include(n))
+    if (page->locked)
         return false;
+    const uint32_t n = get_PageNumber(page);
     if (mFreeSet->Include(n))
         return true;
     if (flush && page->dirty)
@@ -263,11 +247,9 @@ bool Cache::FreePage(PageHeader* page, bool flush)
 
 void Cache::UnlinkIterators(PageHeader* page)
 {
-    if (!page->iterators)
-        return;
-    PageIteratorList& list = *page->iterators;
-    for (uint32_t i = list.get_Count(); i > 0; --i)
-        list.get_ItemAt(i)->UnlinkFromPage();
+    // Each unlink takes its iterator off the head of the list.
+    while (page->iterators)
+        page->iterators->iterator->UnlinkFromPage();
 }
 
 void Cache::DropPage(PageHeader* page)
@@ -290,8 +272,7 @@ void Cache::FreePages(uint32_t n)
     while (n != 0 && page)
     {
         PageHeader* newer = page->newer;
-        const uint32_t number = get_PageNumber(page);
-        if (!mLockedSet->Include(number))
+        if (!page->locked)
         {
             // Written before the file forgets it: a failed write leaves the page
             // cached, registered and dirty.
@@ -359,13 +340,13 @@ PageHeader* Cache::AllocFreePage(uint32_t n)
     --mFreeCount;
     mFreeSet->Remove(n);
     SetPageNotDirty(n);
-    if (mLockedSet->Include(n))
+    PageHeader* page = get_PageHeader(n);
+    if (page->locked)
     {
-        mLockedSet->Remove(n);
+        page->locked = 0;
         --mLockedCount;
     }
     gKernelStatistics.Set(Kernel_Statistics::kCacheLockedPages, static_cast<int64_t>(mLockedCount));
-    PageHeader* page = get_PageHeader(n);
     page->useCount = 1;
     LinkToHistory(page);
     return page;
@@ -520,11 +501,8 @@ void Cache::UnlinkFromHistory(PageHeader* page)
     page->newer = nullptr;
 }
 
-void Cache::BringToFront(PageHeader* page)
+void Cache::MoveToFront(PageHeader* page)
 {
-    ++page->useCount;
-    if (page == mHead)
-        return;
     UnlinkFromHistory(page);
     LinkToHistory(page);
 }

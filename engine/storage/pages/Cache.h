@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/object/Array.h"
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 
@@ -31,10 +30,18 @@ class File_Aspect_Cached;
 class FileIterator_Cached_Base;
 class I_Encryptor;
 
-// Never owns its iterators.
-using PageIteratorList = ArrayOfSimples<FileIterator_Cached_Base*>;
+// A cached iterator's place in the list of the iterators positioned on one page:
+// the list is threaded through the iterators themselves, so that joining and
+// leaving a page are a few stores, whatever the number of iterators on it, and
+// nothing is allocated.
+struct PageIteratorLink
+{
+    FileIterator_Cached_Base* iterator; // the owner of the link
+    PageIteratorLink* prev = nullptr;
+    PageIteratorLink* next = nullptr;
+};
 
-// One per page. Everything but the iterator list is cleared when the page is freed.
+// One per page. Everything is cleared when the page is freed (its iterators leave it).
 // All zeros is a free page that no iterator ever stood on: the headers come zeroed
 // from the system, so the memory of a header becomes resident only when its page is
 // first used.
@@ -48,12 +55,15 @@ struct PageHeader
     PageHeader* older;    // towards the history tail
     PageHeader* newer;    // towards the history head
     uint32_t useCount;    // 1 when taken, plus one per hit
-    // Cached iterators positioned on the page, not owned; made for the first one and
-    // kept, owned by the cache, until the cache goes.
-    PageIteratorList* iterators;
+    // The first of the cached iterators positioned on the page, not owned; null
+    // when none is.
+    PageIteratorLink* iterators;
     uint8_t dirty;          // changed since last written; changed by SetPageDirty, SetPageNotDirty
     uint8_t native;         // the bytes were converted to machine order
     uint8_t needSwap;       // the file's volume has the other byte order
+    // Pinned by a cache pointer: never evicted or freed. A flag of the header, not a
+    // set of the cache, since every page lock and unlock tests and changes it.
+    uint8_t locked;
     I_Encryptor* encryptor; // raw: the embedded file holds them while its pages live
     I_Encryptor* decryptor;
 };
@@ -71,7 +81,7 @@ public:
     // whose buffer would not fit in 32 bits, or that the system cannot reserve, throws
     // xInsufficientError ERR_INSUFFICIENT_MEMORY.
     Cache(uint32_t size, uint32_t pageSize, uint32_t id);
-    // Writes nothing and tells no attached file.
+    // Writes nothing and tells no attached file or iterator.
     ~Cache() override;
 
     // The page of the aspect's file that holds `offset`, loaded from the file or
@@ -95,7 +105,7 @@ public:
     }
     void SetPageNotDirty(uint32_t n);
     bool IsPageDirty(uint32_t n) const { return get_PageHeader(n)->dirty != 0; }
-    bool IsPageLocked(uint32_t n) const;
+    bool IsPageLocked(uint32_t n) const { return get_PageHeader(n)->locked != 0; }
     // Sets or clears the locked mark. A page that its file dropped while it was
     // locked returns to the free pages when it is unlocked.
     void SetPageLocked(PageHeader* page, bool lock);
@@ -145,7 +155,14 @@ public:
 
     void LinkToHistory(PageHeader* page);
     void UnlinkFromHistory(PageHeader* page);
-    void BringToFront(PageHeader* page);
+    // Counts a use; inline, as every cached read and write on a page calls it and
+    // the page is mostly at the head already.
+    void BringToFront(PageHeader* page)
+    {
+        ++page->useCount;
+        if (page != mHead)
+            MoveToFront(page);
+    }
 
     // The page has a file whose index names it.
     bool IsPageUsed(const PageHeader* page) const;
@@ -181,6 +198,7 @@ public:
     bool Invariant() const;
 
 private:
+    void MoveToFront(PageHeader* page);
     // Marks the clean page `n` dirty, counts it and tells its file.
     void MarkDirty(uint32_t n);
     // Flushes the file's dirty pages in offset order, until none is left.
@@ -210,7 +228,6 @@ private:
     // No page below it is free: the search for the lowest free page starts there
     // instead of walking the pages in use, whose count grows with the cache.
     uint32_t mLowestFree = 1;
-    smart_ptr<BitSet> mLockedSet;
     std::unique_ptr<PageHeader[], Unmap> mHeaders; // mapped as the buffer
     PageHeader* mHead = nullptr;
     PageHeader* mTail = nullptr;

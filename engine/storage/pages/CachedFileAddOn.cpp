@@ -201,20 +201,4 @@ smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file)
     return smart_ptr<File_Aspect_ByteSwapped>(dynamic_cast<File_Aspect_ByteSwapped*>(aspect.get()));
 }
 
-uint32_t AddIterator(PageHeader* page, FileIterator_Cached_Base* iterator)
-{
-    if (!page->iterators)
-        page->iterators = new PageIteratorList(2, false);
-    page->iterators->AddItem(iterator);
-    return page->iterators->get_Count();
-}
-
-uint32_t RemoveIterator(PageHeader* page, FileIterator_Cached_Base* iterator)
-{
-    if (!page->iterators)
-        return 0;
-    page->iterators->RemoveItemAt(page->iterators->FindIndex(iterator));
-    return page->iterators->get_Count();
-}
-
 } // namespace qmx

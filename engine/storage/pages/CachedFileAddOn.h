@@ -117,9 +117,30 @@ private:
 smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file);
 smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file);
 
-// The page's iterator count after the change. Removing drops the first occurrence;
-// an iterator that is not listed changes nothing.
-uint32_t AddIterator(PageHeader* page, FileIterator_Cached_Base* iterator);
-uint32_t RemoveIterator(PageHeader* page, FileIterator_Cached_Base* iterator);
+// Puts the link, which is on no page, at the head of the page's iterators, and
+// takes it off them again. Removing a link that is not on the page changes nothing.
+// Inline: an iterator that moves to another page calls both.
+inline void AddIterator(PageHeader* page, PageIteratorLink* link)
+{
+    link->prev = nullptr;
+    link->next = page->iterators;
+    if (link->next)
+        link->next->prev = link;
+    page->iterators = link;
+}
+
+inline void RemoveIterator(PageHeader* page, PageIteratorLink* link)
+{
+    if (link->prev)
+        link->prev->next = link->next;
+    else if (page->iterators == link)
+        page->iterators = link->next;
+    else
+        return;
+    if (link->next)
+        link->next->prev = link->prev;
+    link->prev = nullptr;
+    link->next = nullptr;
+}
 
 } // namespace qmx

@@ -16,6 +16,7 @@
 #include "base/io/File_RAM.h"
 #include "base/io/I_Location.h"
 #include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/pages/Cache.h"
 #include "engine/storage/pages/I_Page_ByteSwapper.h"
 #include "engine/storage/volumes/I_SegmentMap.h"
 #include "engine/storage/volumes/I_Volume.h"
@@ -259,6 +260,21 @@ inline std::string Pattern(uint32_t count, uint32_t seed = 1)
     for (uint32_t i = 0; i < count; ++i)
         bytes[i] = static_cast<char>((i * 7 + seed) % 251 + 1);
     return bytes;
+}
+
+// The iterators on the page, from the head of its list; the walk checks that the
+// back links mirror the forward ones.
+inline std::vector<FileIterator_Cached_Base*> IteratorsOn(const PageHeader* page)
+{
+    std::vector<FileIterator_Cached_Base*> iterators;
+    const PageIteratorLink* previous = nullptr;
+    for (const PageIteratorLink* link = page->iterators; link; link = link->next)
+    {
+        EXPECT_EQ(previous, link->prev);
+        iterators.push_back(link->iterator);
+        previous = link;
+    }
+    return iterators;
 }
 
 // The code of the xException that `action` throws, 0 when it throws none.

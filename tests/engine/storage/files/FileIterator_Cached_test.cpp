@@ -122,6 +122,62 @@ TEST_F(CachedIteratorTest, WritesAcrossPagesFillTheFirstOnes)
     EXPECT_EQ(bytes, file->Bytes(50, kPage + 100));
 }
 
+// The file's length follows every write that ends past it, and only those: inside
+// a full page, across into a page loaded full, into a page the file ends on, into a
+// page past the end, and into the page of an end that a shrink moved back.
+TEST_F(CachedIteratorTest, AWriteLengthensTheFileExactlyWhenItEndsPastTheEnd)
+{
+    struct Row
+    {
+        const char* what;
+        uint64_t shrinkTo; // 0: no shrink before the write
+        uint64_t position;
+        uint32_t count;
+        uint64_t length;
+    };
+    const uint64_t end = 2 * kPage + 100;
+    const Row rows[] = {
+        {"inside a full page", 0, 10, 20, end},
+        {"across into a full page", 0, kPage - 10, 20, end},
+        {"inside the last page", 0, 2 * kPage + 10, 20, end},
+        {"past the end on the last page", 0, 2 * kPage + 90, 20, 2 * kPage + 110},
+        {"across into a page past the end", 0, 3 * kPage - 10, 20, 3 * kPage + 10},
+        {"where the bytes were before a shrink", kPage + 10, kPage + 50, 1, kPage + 51},
+        {"on a page a shrink dropped", kPage + 10, 2 * kPage + 5, 1, 2 * kPage + 6},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Attach(static_cast<uint32_t>(end));
+        const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+        const smart_ptr<I_FileIterator> reader = Iterator(3);
+        for (uint64_t page = 0; page < 3; ++page)
+            Read(*iterator, page * kPage, 1);
+        if (row.shrinkTo != 0)
+        {
+            iterator->OnChangeFileLength(row.shrinkTo);
+            file->put_Length(row.shrinkTo, true);
+        }
+        const std::string bytes = test::Pattern(row.count, 9);
+        iterator->put_Pos(row.position);
+        EXPECT_EQ(row.count, iterator->Write(bytes.data(), row.count));
+        EXPECT_EQ(row.length, file->get_Length());
+        iterator->Flush();
+        EXPECT_EQ(row.length, file->get_Length());
+        EXPECT_EQ(bytes, file->Bytes(row.position, row.count));
+        if (row.shrinkTo != 0)
+        {
+            // Through the cache, and in the file where the page of the new end was written.
+            const uint32_t gap = static_cast<uint32_t>(row.position - row.shrinkTo);
+            EXPECT_TRUE(std::string(gap, '\0') == Read(*reader, row.shrinkTo, gap)) << "the cut bytes read as zeros";
+            if (row.position / kPage == row.shrinkTo / kPage)
+                EXPECT_TRUE(std::string(gap, '\0') == file->Bytes(row.shrinkTo, gap));
+        }
+        // The file, which holds the aspect, goes before the next row's cache replaces this one.
+        file = nullptr;
+    }
+}
+
 // A write on the page the iterator stays linked to marks it dirty again after each
 // flush, and the next flush writes it; a flush with nothing written writes nothing.
 TEST_F(CachedIteratorTest, EachWriteOnTheLinkedPageReachesTheNextFlush)
@@ -173,7 +229,7 @@ TEST_F(CachedIteratorTest, MovesKeepTheLinkOnlyInsideThePage)
     EXPECT_EQ(page, iterator->get_CurrentPage());
     iterator->SeekForward(1);
     EXPECT_EQ(nullptr, iterator->get_CurrentPage());
-    EXPECT_EQ(0u, page->iterators->get_Count());
+    EXPECT_TRUE(test::IteratorsOn(page).empty());
     EXPECT_EQ(test::Pattern(3 * kPage).substr(kPage, 1), Read(*iterator, kPage, 1));
     EXPECT_EQ(kPage, iterator->get_CurrentPage()->offset);
     iterator->SeekToEnd();
@@ -189,7 +245,7 @@ TEST_F(CachedIteratorTest, IteratorsOnAnEvictedPageRelinkAndSeeTheSameBytes)
     Read(*first, 10, 1);
     Read(*second, 20, 1);
     PageHeader* page = first->get_CurrentPage();
-    EXPECT_EQ(2u, page->iterators->get_Count());
+    EXPECT_EQ(2u, test::IteratorsOn(page).size());
     EXPECT_EQ(1u, first->Write("A", 1));
 
     const smart_ptr<FileIterator_Cached_Base> other = Iterator();
@@ -201,6 +257,45 @@ TEST_F(CachedIteratorTest, IteratorsOnAnEvictedPageRelinkAndSeeTheSameBytes)
     EXPECT_EQ("A", Read(*second, 11, 1));
     EXPECT_TRUE(first->IsLessOrEqual(*second));
     EXPECT_TRUE(first->IsEqual(*second));
+}
+
+// Every iterator on a page leaves it when the cache frees it, whichever place it
+// held in the page's list, and one that left before is not touched; the page then
+// serves another offset, and writes through the old iterators reach their own bytes.
+TEST_F(CachedIteratorTest, EveryIteratorLeavesAFreedPageThatIsThenReused)
+{
+    Attach(4 * kPage, 2);
+    std::vector<smart_ptr<FileIterator_Cached_Base>> onPage;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        onPage.push_back(Iterator());
+        Read(*onPage.back(), 10 * i, 1);
+    }
+    PageHeader* page = onPage[0]->get_CurrentPage();
+    Read(*onPage[2], kPage, 1);
+    EXPECT_EQ((std::vector<FileIterator_Cached_Base*>{onPage[3].get(), onPage[1].get(), onPage[0].get()}),
+              test::IteratorsOn(page));
+
+    const smart_ptr<FileIterator_Cached_Base> other = Iterator();
+    Read(*other, 2 * kPage, 1);
+    Read(*other, 3 * kPage, 1);
+    EXPECT_EQ(nullptr, aspect->GetCachedPage(0));
+    for (const smart_ptr<FileIterator_Cached_Base>& iterator : onPage)
+        EXPECT_EQ(nullptr, iterator->get_CurrentPage());
+    const PageHeader* reused = aspect->GetCachedPage(3 * kPage);
+    ASSERT_NE(nullptr, reused);
+    const bool pageReused = reused == page || aspect->GetCachedPage(2 * kPage) == page;
+    EXPECT_TRUE(pageReused) << "the freed header serves another offset";
+
+    EXPECT_EQ(1u, onPage[1]->Write("B", 1));
+    EXPECT_EQ(1u, onPage[3]->Write("D", 1));
+    EXPECT_EQ(test::Pattern(4 * kPage).substr(3 * kPage, 3), Read(*Iterator(3), 3 * kPage, 3));
+    EXPECT_EQ("B", Read(*onPage[0], 11, 1));
+    EXPECT_EQ("D", Read(*onPage[2], 31, 1));
+    other->Flush();
+    EXPECT_EQ("B", file->Bytes(11, 1));
+    EXPECT_EQ("D", file->Bytes(31, 1));
+    EXPECT_EQ(test::Pattern(4 * kPage).substr(2 * kPage), file->Bytes(2 * kPage, 2 * kPage));
 }
 
 TEST_F(CachedIteratorTest, ALockedPageSurvivesEvictionAndShortening)

@@ -170,23 +170,34 @@ TEST_F(FileAspectCachedTest, CachePointersSpanTheWholePage)
     EXPECT_EQ(1u, cache->get_DirtyPageCount());
 }
 
-TEST_F(FileAspectCachedTest, PageIteratorListsGrowAndShrink)
+TEST_F(FileAspectCachedTest, PageIteratorListsJoinAndLeaveAnywhere)
 {
     PageHeader* page = Take(0);
-    auto* first = reinterpret_cast<FileIterator_Cached_Base*>(0x10);
-    auto* second = reinterpret_cast<FileIterator_Cached_Base*>(0x20);
-    EXPECT_EQ(0u, RemoveIterator(page, first)) << "no iterator stood on the page yet";
-    EXPECT_EQ(1u, AddIterator(page, first));
-    EXPECT_EQ(2u, AddIterator(page, second));
-    EXPECT_EQ(3u, AddIterator(page, first));
-    EXPECT_EQ(4u, page->iterators->get_Capacity());
-    EXPECT_EQ(2u, RemoveIterator(page, first));
-    EXPECT_EQ(second, page->iterators->get_ItemAt(1));
-    EXPECT_EQ(first, page->iterators->get_ItemAt(2));
-    EXPECT_EQ(2u, RemoveIterator(page, reinterpret_cast<FileIterator_Cached_Base*>(0x30)));
-    RemoveIterator(page, first);
-    RemoveIterator(page, second);
-    EXPECT_EQ(0u, page->iterators->get_Count());
+    PageHeader* other = Take(kPage);
+    using Owners = std::vector<FileIterator_Cached_Base*>;
+    auto* a = reinterpret_cast<FileIterator_Cached_Base*>(0x10);
+    auto* b = reinterpret_cast<FileIterator_Cached_Base*>(0x20);
+    auto* c = reinterpret_cast<FileIterator_Cached_Base*>(0x30);
+    PageIteratorLink first{a}, second{b}, third{c};
+    RemoveIterator(page, &first);
+    EXPECT_EQ(Owners{}, test::IteratorsOn(page)) << "no iterator stood on the page yet";
+    AddIterator(page, &first);
+    AddIterator(page, &second);
+    AddIterator(page, &third);
+    EXPECT_EQ((Owners{c, b, a}), test::IteratorsOn(page));
+    RemoveIterator(page, &second);
+    EXPECT_EQ((Owners{c, a}), test::IteratorsOn(page)) << "from the middle";
+    RemoveIterator(page, &second);
+    RemoveIterator(other, &second);
+    EXPECT_EQ((Owners{c, a}), test::IteratorsOn(page)) << "a link on no page changes nothing";
+    AddIterator(other, &second);
+    EXPECT_EQ((Owners{b}), test::IteratorsOn(other));
+    RemoveIterator(page, &third);
+    EXPECT_EQ((Owners{a}), test::IteratorsOn(page)) << "from the head";
+    RemoveIterator(page, &first);
+    RemoveIterator(other, &second);
+    EXPECT_EQ(nullptr, page->iterators);
+    EXPECT_EQ(nullptr, other->iterators);
 }
 
 } // namespace
