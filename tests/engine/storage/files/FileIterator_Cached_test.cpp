@@ -171,7 +171,9 @@ TEST_F(CachedIteratorTest, AWriteLengthensTheFileExactlyWhenItEndsPastTheEnd)
             const uint32_t gap = static_cast<uint32_t>(row.position - row.shrinkTo);
             EXPECT_TRUE(std::string(gap, '\0') == Read(*reader, row.shrinkTo, gap)) << "the cut bytes read as zeros";
             if (row.position / kPage == row.shrinkTo / kPage)
+            {
                 EXPECT_TRUE(std::string(gap, '\0') == file->Bytes(row.shrinkTo, gap));
+            }
         }
         // The file, which holds the aspect, goes before the next row's cache replaces this one.
         file = nullptr;
