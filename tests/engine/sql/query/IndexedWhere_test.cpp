@@ -4,7 +4,9 @@
 // other values.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors/xException.h"
@@ -305,6 +307,79 @@ TEST_F(IndexedWhereTest, AConditionRunAgainWithTheSameValueObjectsAnswersEachRun
         EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, 7, 8); }), Rows(item.text, other)) << item.text;
         put(kept, 9, 9);
         EXPECT_EQ(Model([&](int32_t r) { return item.holds(r, 9, 9); }), Rows(item.text, kept)) << item.text;
+    }
+}
+
+// A prepared look-up run again with the same value objects keeps its plan; the
+// rows and the indexes may change between runs, through the table's own interface
+// (which leaves the pool as it is) or through SQL, and each run answers from the
+// table as it is then. The look-ups go through the indexed k and the unindexed v;
+// the test holds every row's (k, v).
+TEST_F(IndexedWhereTest, AKeptLookUpAnswersFromTheTableAsItIsAtEachRun)
+{
+    using Row = std::pair<int64_t, int64_t>;
+    std::multiset<Row> model;
+    for (int32_t r = 1; r <= kRows; ++r)
+        if (!IsNullRow(r))
+            model.emplace(r, r);
+    const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(table);
+    const smart_ptr<I_Field> k = table->get_Field(String("k"));
+    const auto add = [&](int32_t key, int32_t value)
+    {
+        table->SetBlank(static_cast<EValueAccess>(1));
+        k->get_Value(static_cast<EValueAccess>(1))->put_Long(key);
+        table->get_Field(String("v"))->get_Value(static_cast<EValueAccess>(1))->put_Long(value);
+        table->AddRecord();
+        model.emplace(key, value);
+    };
+    const auto sql = [&](const char* text) { mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"AddRecord", [&] { add(300, 300), add(17, 1017); }},
+        {"SQL INSERT", [&] { sql("INSERT INTO w (k, v) VALUES (301, 18)"), model.emplace(301, 18); }},
+        {"DeleteRecord", [&] { table->DeleteRecord(5), model.erase(Row(5, 5)); }},
+        {"SQL DELETE", [&] { sql("DELETE FROM w WHERE k = 6"), model.erase(Row(6, 6)); }},
+        {"SQL UPDATE", [&] { sql("UPDATE w SET k = 700 WHERE v = 7"), model.erase(Row(7, 7)), model.emplace(700, 7); }},
+        {"k loses its index, a record added", [&] { k->put_Indexed(false), add(8, 808); }},
+        {"k indexed again, a record added", [&] { k->put_Indexed(true), add(9, 909); }},
+        {"CREATE INDEX on v", [&] { sql("CREATE INDEX iv ON w (v)"), add(11, 18); }},
+        {"DROP INDEX on v", [&] { sql("DROP INDEX iv ON w"), table->DeleteRecord(18), model.erase(Row(18, 18)); }},
+    };
+    const smart_ptr<zsql::ValueList> kept = test::Longs(*mDatabase, {0});
+    for (const auto& item : changes)
+    {
+        try
+        {
+            item.change();
+        }
+        catch (const xException& error)
+        {
+            FAIL() << item.name << std::hex << error.get_ErrorCode();
+        }
+        for (const bool byK : {true, false})
+        {
+            const String text(byK ? "SELECT k, v FROM w WHERE k = ?" : "SELECT k, v FROM w WHERE v = ?");
+            for (const int32_t key : {5, 6, 7, 8, 9, 11, 17, 18, 300, 301, 700})
+            {
+                kept->get_ItemAt(1)->put_Long(key);
+                const smart_ptr<zsql::I_Cursor> cursor = mDatabase->SqlSelect(text, kLocation, kLock, kDirection, kept);
+                ASSERT_TRUE(cursor);
+                std::multiset<Row> found;
+                for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+                    found.emplace(cursor->get_Field(1)->get_Value()->get_Long(),
+                                  cursor->get_Field(2)->get_Value()->get_Long());
+                std::multiset<Row> expected;
+                for (const Row& row : model)
+                    if ((byK ? row.first : row.second) == key)
+                        expected.insert(row);
+                EXPECT_EQ(expected, found) << "after " << item.name << ": " << (byK ? "k = " : "v = ") << key;
+            }
+        }
     }
 }
 
