@@ -90,22 +90,29 @@ smart_ptr<ArrayOfValues> LongValues(uint32_t count, int32_t first)
     return values;
 }
 
-void BM_SendPreparedInsert(benchmark::State& state)
+// Sends the INSERT's request, its text and then what `put` adds, into memory once
+// an iteration.
+template <class Put> void SendRequests(benchmark::State& state, const smart_ptr<I_Compressor>& compressor, Put put)
 {
-    static Started started;
     smart_ptr<MemoryWire> wire(new MemoryWire);
-    const smart_ptr<ArrayOfValues> values = LongValues(2, 1);
     const String text(kInsert);
-    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768));
     for (auto _ : state)
     {
         wire->sent.clear();
         PacketSnd request(*wire, 7, kCommand, nullptr, compressor, kVersion);
         request.put_StringParam(text);
-        PutArrayOfValues(request, values.get());
+        put(request);
         request.Send();
     }
     state.counters["request_bytes"] = static_cast<double>(wire->sent.size());
+}
+
+void BM_SendPreparedInsert(benchmark::State& state)
+{
+    static Started started;
+    const smart_ptr<ArrayOfValues> values = LongValues(2, 1);
+    SendRequests(state, smart_ptr<I_Compressor>(new ZipCompressor(9, 32768)),
+                 [&](PacketSnd& request) { PutArrayOfValues(request, values.get()); });
 }
 BENCHMARK(BM_SendPreparedInsert);
 
@@ -114,21 +121,11 @@ BENCHMARK(BM_SendPreparedInsert);
 void BM_SendBatchInsert(benchmark::State& state)
 {
     static Started started;
-    smart_ptr<MemoryWire> wire(new MemoryWire);
     smart_ptr<ArrayOfValueArrays> columns(new ArrayOfValueArrays(2, true));
     columns->AddItem(LongValues(1000, 1));
     columns->AddItem(LongValues(1000, 0));
-    const String text(kInsert);
-    smart_ptr<I_Compressor> compressor(new ZipCompressor(9, 32768, state.range(0) != 0));
-    for (auto _ : state)
-    {
-        wire->sent.clear();
-        PacketSnd request(*wire, 7, kCommand, nullptr, compressor, kVersion);
-        request.put_StringParam(text);
-        PutArrayOfValueArrays(request, columns.get());
-        request.Send();
-    }
-    state.counters["request_bytes"] = static_cast<double>(wire->sent.size());
+    SendRequests(state, smart_ptr<I_Compressor>(new ZipCompressor(9, 32768, state.range(0) != 0)),
+                 [&](PacketSnd& request) { PutArrayOfValueArrays(request, columns.get()); });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
 }
 BENCHMARK(BM_SendBatchInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
