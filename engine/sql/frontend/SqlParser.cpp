@@ -29,6 +29,9 @@ namespace
 {
 
 constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
+// The lock types of cursors that lock their records.
+constexpr ELockType kLockReadOnly = static_cast<ELockType>(2);
+constexpr ELockType kLockExclusive = static_cast<ELockType>(3);
 
 // Each print writes one line.
 const char kTreeLogSeparator[] = "=====================================================";
@@ -252,11 +255,19 @@ uint32_t SqlParser::SqlExecute(I_SqlDatabaseEx& database, const String& text, co
     return result.sum;
 }
 
+bool SqlParser::KeepsQueries(RunKind kind, const CursorOptions* options)
+{
+    // The tree log prints the statements of every parse; the locks a cursor takes
+    // end with it, and kept statements may hold the cursors of their subqueries.
+    return kind != RunKind::kExecute && options && !gProduceTreeParserLog && options->lock != kLockReadOnly &&
+           options->lock != kLockExclusive;
+}
+
 void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,
                     const smart_ptr<ValueList>& values, RunResult& result)
 {
     GetLocalConnection()->put_ActiveDatabase(smart_ptr<I_SqlDatabase>(static_cast<I_SqlDatabase*>(&database)));
-    St_SqlPool_Worker worker(database, text, values);
+    St_SqlPool_Worker worker(database, text, values, KeepsQueries(kind, options));
     const smart_ptr<SqlEnvironmentArray> environments = worker.GetArrayOfSqlEnvironments();
     try
     {

@@ -16,6 +16,11 @@
 // every answer are those of a fresh parse; a text that failed to parse is never
 // kept.
 //
+// A SELECT or a query run (not an execute) of a text of queries without bound
+// values, for cursors that lock nothing, keeps its prepared statements in the plan
+// pool for the next run of the same text, as a run with bound values does
+// (St_SqlPool_Worker).
+//
 // Errors: a syntax error, of the parser or of the tree walk, is xZSQLException
 // 0x71000 ERR_SQL_PARSER_ERROR and leaves the error variables alone; a later error
 // sets them from the batch's first environment and passes on unchanged, one of a
@@ -146,6 +151,8 @@ private:
 
     void SetConditionSource(const std::string* source, const NodeSpans* conditionSpans);
 
+    // Whether a run without bound values looks for and leaves a kept plan.
+    static bool KeepsQueries(RunKind kind, const CursorOptions* options);
     void Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,
              const smart_ptr<ValueList>& values, RunResult& result);
     // Steps 3 and 4 of a run, over the worker's environments.

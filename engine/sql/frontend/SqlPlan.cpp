@@ -81,7 +81,7 @@ void SqlPlan::TableFields::NoteVersion() const
     internalFields = table->get_InternalFieldCount();
 }
 
-SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)) {}
+SqlPlanPool::SqlPlanPool() : mPlans(new PlanArray(kCapacity, true)), mTextPlans(new PlanArray(kCapacity, true)) {}
 
 SqlPlanPool::~SqlPlanPool()
 {
@@ -90,9 +90,35 @@ SqlPlanPool::~SqlPlanPool()
 
 SqlPlan* SqlPlanPool::get_SqlPlan(const String& text) const
 {
-    for (uint32_t i = 1; i <= mPlans->get_Count(); ++i)
+    return Find(*mPlans, text);
+}
+
+uint32_t SqlPlanPool::put_SqlPlan(SqlPlan* plan)
+{
+    return Put(*mPlans, plan);
+}
+
+SqlPlan* SqlPlanPool::get_TextPlan(const String& text) const
+{
+    return Find(*mTextPlans, text);
+}
+
+uint32_t SqlPlanPool::put_TextPlan(SqlPlan* plan)
+{
+    return Put(*mTextPlans, plan);
+}
+
+void SqlPlanPool::InvalidateAllPlans()
+{
+    Empty(*mPlans);
+    Empty(*mTextPlans);
+}
+
+SqlPlan* SqlPlanPool::Find(const PlanArray& plans, const String& text)
+{
+    for (uint32_t i = 1; i <= plans.get_Count(); ++i)
     {
-        SqlPlan* plan = mPlans->get_ItemAt(i);
+        SqlPlan* plan = plans.get_ItemAt(i);
         if (IsPlanCorrespondToQuery(*plan, text))
             return plan;
     }
@@ -101,23 +127,23 @@ SqlPlan* SqlPlanPool::get_SqlPlan(const String& text) const
 
 // A plan is taken out of the pool before it is destroyed: destroying it can drop
 // the tables its cursors own, and dropping a table empties the pool again.
-uint32_t SqlPlanPool::put_SqlPlan(SqlPlan* plan)
+uint32_t SqlPlanPool::Put(PlanArray& plans, SqlPlan* plan)
 {
-    if (mPlans->get_Count() == kCapacity)
+    if (plans.get_Count() == kCapacity)
     {
-        const std::unique_ptr<SqlPlan> oldest(mPlans->get_ItemAt(1));
-        mPlans->RemoveItemAt(1, true);
+        const std::unique_ptr<SqlPlan> oldest(plans.get_ItemAt(1));
+        plans.RemoveItemAt(1, true);
     }
-    mPlans->AddItem(plan);
-    return mPlans->get_Count();
+    plans.AddItem(plan);
+    return plans.get_Count();
 }
 
-void SqlPlanPool::InvalidateAllPlans()
+void SqlPlanPool::Empty(PlanArray& plans)
 {
-    while (mPlans->get_Count() > 0)
+    while (plans.get_Count() > 0)
     {
-        const std::unique_ptr<SqlPlan> last(mPlans->get_ItemAt(mPlans->get_Count()));
-        mPlans->RemoveItemAt(mPlans->get_Count(), true);
+        const std::unique_ptr<SqlPlan> last(plans.get_ItemAt(plans.get_Count()));
+        plans.RemoveItemAt(plans.get_Count(), true);
     }
 }
 

@@ -7,6 +7,10 @@
 // pool keeps at most kCapacity plans, oldest first, and drops the oldest for a new
 // one (first in, first out; a hit does not reorder).
 //
+// The queries of texts run without bound values are kept apart, in a second list
+// of the same capacity and order: texts that differ only in their literals then
+// never push a plan with bound values out. Emptying the pool empties both.
+//
 // A plan is bound to the schema objects its statements resolved, so its database
 // empties the pool on every change of its schema. A field made, dropped or
 // converted through a table's own interface passes the database by; so a plan also
@@ -93,18 +97,28 @@ public:
     SqlPlan* get_SqlPlan(const String& text) const;
     // Takes the plan; a full pool first destroys its oldest one. The new count.
     uint32_t put_SqlPlan(SqlPlan* plan);
-    // Destroys every plan.
+    // The same for the plans of texts without bound values.
+    SqlPlan* get_TextPlan(const String& text) const;
+    uint32_t put_TextPlan(SqlPlan* plan);
+    // Destroys every plan of both lists.
     void InvalidateAllPlans();
     // Same length in UTF-16 code units and the same code units: case, blanks,
     // comments and literal values all count.
     static bool IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text);
 
+    // The plans with bound values.
     uint32_t get_Count() const { return mPlans->get_Count(); }
+    uint32_t get_TextPlanCount() const { return mTextPlans->get_Count(); }
 
 private:
     using PlanArray = ArrayOfPtrs<SqlPlan*>;
 
+    static SqlPlan* Find(const PlanArray& plans, const String& text);
+    static uint32_t Put(PlanArray& plans, SqlPlan* plan);
+    static void Empty(PlanArray& plans);
+
     smart_ptr<PlanArray> mPlans;
+    smart_ptr<PlanArray> mTextPlans;
 };
 
 } // namespace zsql
