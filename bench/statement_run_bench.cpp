@@ -1,10 +1,13 @@
 // Running a batch through the SQL database: parsed and prepared every time (no bound
 // values), taken from the plan pool (bound values), and the pool's lookup among a
-// full pool of texts of the same length. Then one prepared INSERT with bound values
+// full pool of texts of the same length. A query text without bound values run
+// again (its statements kept), and query texts that differ in a literal, each run
+// as a first one. Then one prepared INSERT with bound values
 // a row into a table without indexes, so that the time is the statement's own and
 // the record's write, not index upkeep, and the same INSERT in the batch form.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -128,5 +131,51 @@ void BM_PreparedInsertBatch(benchmark::State& state)
     database->get_BaseDatabase()->Close();
 }
 BENCHMARK(BM_PreparedInsertBatch);
+
+// A query over a table of 16 rows, read to its end, in text form only.
+void RunQueryText(zsql::I_SqlDatabase& database, const String& text)
+{
+    const smart_ptr<zsql::I_Cursor> cursor =
+        database.SqlSelect(text, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
+                           static_cast<zsql::ECursorDirection>(1), nullptr);
+    for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+        benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_Long());
+}
+
+smart_ptr<zsql::I_SqlDatabase> NewQueryDatabase()
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewInsertDatabase();
+    for (int k = 1; k <= 16; ++k)
+        database->SqlExecute(String(("INSERT INTO t (k, s, d) VALUES (" + std::to_string(k) + ", 'x', 0.5)").c_str()),
+                             smart_ptr<zsql::ValueList>());
+    return database;
+}
+
+void BM_QueryTextRunAgain(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewQueryDatabase();
+    const String text("SELECT k FROM t WHERE k > 12");
+    for (auto _ : state)
+        RunQueryText(*database, text);
+    database->get_BaseDatabase()->Close();
+}
+BENCHMARK(BM_QueryTextRunAgain);
+
+// 64 texts, more than the plan pool and the parser keep, so each run parses.
+void BM_QueryTextsEachNew(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase> database = NewQueryDatabase();
+    std::vector<String> texts;
+    for (int i = 0; i < 64; ++i)
+        texts.push_back(String(("SELECT k FROM t WHERE k > " + std::to_string(i)).c_str()));
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        RunQueryText(*database, texts[next]);
+        next = (next + 1) % texts.size();
+    }
+    database->get_BaseDatabase()->Close();
+}
+BENCHMARK(BM_QueryTextsEachNew);
 
 } // namespace
