@@ -43,9 +43,9 @@ protected:
         mDatabase->SqlExecute(String(text.c_str()), smart_ptr<zsql::ValueList>());
     }
 
-    smart_ptr<zsql::I_Cursor> Select(const std::string& text)
+    smart_ptr<zsql::I_Cursor> Select(const std::string& text, zsql::ELockType lock = kLock)
     {
-        return mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
+        return mDatabase->SqlSelect(String(text.c_str()), kLocation, lock, kDirection, nullptr);
     }
 
     // The first column of every row, as text.
@@ -188,6 +188,28 @@ TEST_F(KeptTextPlansTest, ARunNeverTakesAResultThatAHostsCursorHolds)
         EXPECT_EQ("renamed", test::Narrow(held->get_Field(1)->get_Name())) << text;
     }
     EXPECT_EQ(2u, KeptTexts());
+}
+
+// Cursors that lock their records: the locks of a run, its subquery's too, end
+// with the host's cursor, so the next run of any text takes them again.
+TEST_F(KeptTextPlansTest, TheLocksOfARunEndWithTheHostsCursor)
+{
+    const auto exclusive = static_cast<zsql::ELockType>(3);
+    Execute("CREATE TABLE u (k LONG)");
+    Execute("INSERT INTO u (k) VALUES (2)");
+    const std::string text = "SELECT k FROM t WHERE k IN (SELECT k FROM u)";
+    for (int run = 1; run <= 3; ++run)
+    {
+        try
+        {
+            EXPECT_EQ((std::vector<std::string>{"2"}), Rows(Select(text, exclusive))) << run;
+            EXPECT_EQ((std::vector<std::string>{"2"}), Rows(Select("SELECT k FROM u", exclusive))) << run;
+        }
+        catch (const xException& error)
+        {
+            ADD_FAILURE() << run << ": " << std::hex << error.get_ErrorCode();
+        }
+    }
 }
 
 } // namespace
