@@ -109,10 +109,10 @@ BENCHMARK(BM_AggregateOverGroup)
     ->Args({10000, qmx::kAgr_Sum, 1, 0})
     ->Args({10000, qmx::kAgr_StdDev, 0, 0});
 
-// range(0): records; range(1): groups; range(2): 1 for WITH ROLLUP.
-void BM_GroupByIntoAggregateTable(benchmark::State& state)
+// A RAM database with t(a, b, v) of `records` records: a spread over `groups`
+// values, b = i % 2, v = i.
+smart_ptr<qmx::zsql::I_SqlDatabase> GroupedTable(int64_t records, int64_t groups)
 {
-    BindEngine();
     const smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(qmx::kStorage_RAM);
     const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
     const smart_ptr<qmx::I_Table> table =
@@ -120,8 +120,7 @@ void BM_GroupByIntoAggregateTable(benchmark::State& state)
     const smart_ptr<qmx::I_Field> a = table->CreateField(qmx::String("a"), 8, 0, nullptr);
     const smart_ptr<qmx::I_Field> b = table->CreateField(qmx::String("b"), 8, 0, nullptr);
     const smart_ptr<qmx::I_Field> x = table->CreateField(qmx::String("v"), 8, qmx::kFldNullable, nullptr);
-    const int64_t groups = state.range(1);
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < records; ++i)
     {
         table->SetBlank(kPlain);
         a->get_Value(kPlain)->put_Long(static_cast<int32_t>((i * 7919) % groups));
@@ -129,9 +128,12 @@ void BM_GroupByIntoAggregateTable(benchmark::State& state)
         x->get_Value(kPlain)->put_Long(static_cast<int32_t>(i));
         table->AddRecord();
     }
-    const std::string text = state.range(2) != 0 ? "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b WITH ROLLUP"
-                                                 : "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b";
-    const qmx::String query(text.c_str());
+    return database;
+}
+
+void RunSelect(benchmark::State& state, const smart_ptr<qmx::zsql::I_SqlDatabase>& database, const char* text)
+{
+    const qmx::String query(text);
     for (auto _ : state)
     {
         const smart_ptr<qmx::zsql::I_Cursor> cursor =
@@ -141,10 +143,29 @@ void BM_GroupByIntoAggregateTable(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// range(0): records; range(1): groups; range(2): 1 for WITH ROLLUP.
+void BM_GroupByIntoAggregateTable(benchmark::State& state)
+{
+    BindEngine();
+    RunSelect(state, GroupedTable(state.range(0), state.range(1)),
+              state.range(2) != 0 ? "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b WITH ROLLUP"
+                                  : "SELECT a, b, SUM(v), COUNT(*) FROM t GROUP BY a, b");
+}
 BENCHMARK(BM_GroupByIntoAggregateTable)
     ->ArgNames({"records", "groups", "rollup"})
     ->Args({10000, 100, 0})
     ->Args({10000, 1000, 0})
     ->Args({10000, 100, 1});
+
+// SUM and AVG of one field, which share one walk of the records; range(1): groups
+// (0: none, the whole table).
+void BM_SumAndAverageOfAField(benchmark::State& state)
+{
+    BindEngine();
+    RunSelect(state, GroupedTable(state.range(0), std::max<int64_t>(state.range(1), 1)),
+              state.range(1) != 0 ? "SELECT a, SUM(v), AVG(v) FROM t GROUP BY a" : "SELECT SUM(v), AVG(v) FROM t");
+}
+BENCHMARK(BM_SumAndAverageOfAField)->ArgNames({"records", "groups"})->Args({10000, 0})->Args({10000, 100});
 
 } // namespace

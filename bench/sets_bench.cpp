@@ -121,7 +121,7 @@ void BM_ArraySetSort(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_ArraySetSort)->Arg(1 << 16)->Arg(1 << 20);
+BENCHMARK(BM_ArraySetSort)->Arg(300)->Arg(1 << 16)->Arg(1 << 20);
 
 void BM_ArraySetIntersection(benchmark::State& state)
 {

@@ -19,6 +19,7 @@
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/search/joins/JoinRebinding.h"
 #include "engine/sql/aggregates/ENode_Func_Agr.h"
+#include "engine/sql/aggregates/ENode_Func_Sum.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/SelectList_Elem.h"
 
@@ -61,6 +62,49 @@ bool RollsUpBySum(const ENode_Func_Agr& aggregate)
     return !aggregate.get_Distinct() && (kind == kAgr_CountStar || kind == kAgr_Count || kind == kAgr_Sum);
 }
 
+// Whether the aggregate sums its field's values: SUM or AVG over a field.
+bool SumsAField(const ENode_Func_Agr& aggregate)
+{
+    const ENode_Agr kind = aggregate.get_Kind();
+    return (kind == kAgr_Sum || kind == kAgr_Avg) && aggregate.get_FieldEx();
+}
+
+// Hands one SumWalks to the SUM and AVG nodes of the select list that sum the same
+// field with the same DISTINCT as another of them, for the time of one Build, and
+// takes it back however the Build ends.
+class SumWalksScope
+{
+public:
+    explicit SumWalksScope(const std::vector<ENode_Func_Agr*>& aggregates)
+    {
+        for (ENode_Func_Agr* aggregate : aggregates)
+        {
+            if (aggregate == nullptr || !SumsAField(*aggregate))
+                continue;
+            for (ENode_Func_Agr* other : aggregates)
+                if (other != nullptr && other != aggregate && SumsAField(*other) &&
+                    other->get_FieldEx() == aggregate->get_FieldEx() &&
+                    other->get_Distinct() == aggregate->get_Distinct())
+                {
+                    mSharing.push_back(aggregate);
+                    aggregate->put_SumWalks(&mWalks);
+                    break;
+                }
+        }
+    }
+    ~SumWalksScope()
+    {
+        for (ENode_Func_Agr* aggregate : mSharing)
+            aggregate->put_SumWalks(nullptr);
+    }
+    SumWalksScope(const SumWalksScope&) = delete;
+    SumWalksScope& operator=(const SumWalksScope&) = delete;
+
+private:
+    SumWalks mWalks;
+    std::vector<ENode_Func_Agr*> mSharing;
+};
+
 } // namespace
 
 AggregateTableBuilder::AggregateTableBuilder(const smart_ptr<I_Database>& database, const smart_ptr<I_TableEx>& source,
@@ -83,6 +127,7 @@ smart_ptr<I_Table> AggregateTableBuilder::Build()
     PrepareSelectEnodes();
     if (mGroupBy && !mIndirect)
         throw xInternalError(kErrInternalFunc, "AggregateTableBuilder::Build");
+    const SumWalksScope sharedWalks(mAggregates);
     try
     {
         if (!mGroupBy)

@@ -16,6 +16,9 @@
 // that each group reaches the aggregate ordered by its argument; the group starts
 // (and the ROLLUP depths) still come from the GROUP BY items alone.
 //
+// SUM and AVG nodes over the same field with the same DISTINCT share their walks of
+// each set for the time of a Build (SumWalks): the records are read once for both.
+//
 // WITH ROLLUP, COUNT and SUM subtotals are the sums of their groups' results; every
 // other aggregate is computed again over the rows of the subtotal.
 //

@@ -65,6 +65,8 @@ enum ENode_Agr : int32_t
 namespace zsql
 {
 
+class SumWalks;
+
 class ENode_Func_Agr : public ENode_Func, public I_SqlNode
 {
 public:
@@ -138,6 +140,9 @@ public:
     const smart_ptr<I_FieldEx>& get_FieldEx() const { return mpField; }
     uint32_t get_GroupFirst() const { return mGroupFirst; }
     uint32_t get_GroupLast() const { return mGroupLast; }
+    // The walks a SUM or AVG shares with the other SUM and AVG nodes of its build
+    // (not owned; none outside a build): see SumWalks.
+    void put_SumWalks(SumWalks* walks) { mpSumWalks = walks; }
 
 protected:
     // No argument (COUNT(*)).
@@ -162,6 +167,7 @@ protected:
     smart_ptr<ValueArray> mpRollupValues;
     uint32_t mRollupLevels = 0;
     smart_ptr<I_Value> mpValue;
+    SumWalks* mpSumWalks = nullptr;
 
 private:
     // The result converted to the type, or none when it is NULL (flag set).

@@ -176,21 +176,35 @@ Accumulator ByCategory(int32_t category)
     }
 }
 
-// The records of the current set that a summing aggregate walks.
+// The records of the current set that a summing aggregate walks; a walk through the
+// field is shared by way of `walks` when there are any.
 struct SumSource
 {
     I_TableEx* table;
-    ArraySet* selection;
+    smart_ptr<ArraySet> selection;
     uint32_t first;
     uint32_t last;
     smart_ptr<I_FieldEx> field;
     smart_ptr<I_ENode> expression;
     bool distinct;
+    SumWalks* walks;
 
     template <class T> T Run(ValueAccessor<T> get, uint32_t* count) const
     {
-        return Sum<T>(table, selection, AgrArgument(expression ? nullptr : field, expression), get, first, last, count,
-                      distinct);
+        if (expression || !walks)
+            return Sum<T>(table, selection.get(), AgrArgument(expression ? nullptr : field, expression), get, first,
+                          last, count, distinct);
+        const SumWalks::Walk walk{field.get(), distinct, selection.get(), first, last};
+        T sum = T();
+        uint32_t taken = 0;
+        if (!walks->Find(walk, sum, taken))
+        {
+            sum = Sum<T>(table, selection.get(), AgrArgument(field, nullptr), get, first, last, &taken, distinct);
+            walks->Keep(walk, selection, sum, taken);
+        }
+        if (count)
+            *count = taken;
+        return sum;
     }
 };
 
@@ -324,12 +338,13 @@ void ENode_Func_Sum::CalculateValue()
 smart_ptr<I_Value> ENode_Func_Sum::Calculate_Sum(uint32_t type, const smart_ptr<I_ENode>& expression)
 {
     const SumSource source{OnTable() ? mpTable.get() : nullptr,
-                           mpSelection.get(),
+                           mpSelection,
                            OnTable() ? 0 : mGroupFirst,
                            OnTable() ? 0 : mGroupLast,
                            mpField,
                            expression,
-                           mDistinct};
+                           mDistinct,
+                           mpSumWalks};
     switch (ByTypeCode(type))
     {
     case Accumulator::kSigned:
@@ -401,12 +416,13 @@ void ENode_Func_Avg::CalculateValue()
 smart_ptr<I_Value> ENode_Func_Avg::Calculate_Avg(int32_t category, const smart_ptr<I_ENode>& expression)
 {
     const SumSource source{OnTable() ? mpTable.get() : nullptr,
-                           mpSelection.get(),
+                           mpSelection,
                            OnTable() ? 0 : mGroupFirst,
                            OnTable() ? 0 : mGroupLast,
                            mpField,
                            expression,
-                           mDistinct};
+                           mDistinct,
+                           mpSumWalks};
     uint32_t count = 0;
     double sum = 0.0;
     switch (ByCategory(category))

@@ -21,14 +21,16 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 #include "base/object/smart_ptr.h"
+#include "base/sets/ArraySet.h"
 #include "engine/sql/aggregates/ENode_Func_Agr.h"
 
 namespace qmx
 {
 
-class ArraySet;
 class I_ENode;
 class I_FieldEx;
 class I_TableEx;
@@ -74,6 +76,74 @@ protected:
 private:
     void InitInfo();
     smart_ptr<I_Value> Calculate_Avg(int32_t category, const smart_ptr<I_ENode>& expression);
+};
+
+// The walks that the SUM and AVG nodes of one aggregate-table build share, so that
+// SUM(d) and AVG(d) over the same set read the records once: an entry is the sum
+// and the count of the non-NULL (with DISTINCT, of the distinct) values of one
+// field over one set in one accumulator type. The builder hands it to its nodes for
+// one Build, during which no record changes, and takes it back before the Build
+// ends. Only walks that read a field are kept: evaluating an expression might do
+// more than read.
+class SumWalks
+{
+public:
+    // What was walked: the field, DISTINCT, the selection (none in the table mode)
+    // and the positions or record ids first..last.
+    struct Walk
+    {
+        const I_FieldEx* field;
+        bool distinct;
+        const ArraySet* selection;
+        uint32_t first;
+        uint32_t last;
+    };
+
+    // The sum and count kept for the walk in the accumulator type T; false when
+    // there is none.
+    template <class T> bool Find(const Walk& walk, T& sum, uint32_t& count) const
+    {
+        for (const Entry& entry : mEntries)
+            if (Same(entry, walk) && std::holds_alternative<T>(entry.sum))
+            {
+                sum = std::get<T>(entry.sum);
+                count = entry.count;
+                return true;
+            }
+        return false;
+    }
+
+    // Keeps the walk's sum and count, in place of an earlier walk of the same field,
+    // DISTINCT and accumulator type over another set; `selection` is held so that
+    // no other set takes its address while the entry lasts.
+    template <class T> void Keep(const Walk& walk, const smart_ptr<ArraySet>& selection, T sum, uint32_t count)
+    {
+        for (Entry& entry : mEntries)
+            if (entry.walk.field == walk.field && entry.walk.distinct == walk.distinct &&
+                std::holds_alternative<T>(entry.sum))
+            {
+                entry = Entry{walk, selection, sum, count};
+                return;
+            }
+        mEntries.push_back(Entry{walk, selection, sum, count});
+    }
+
+private:
+    struct Entry
+    {
+        Walk walk;
+        smart_ptr<ArraySet> selection;
+        std::variant<int64_t, uint64_t, double> sum;
+        uint32_t count;
+    };
+
+    static bool Same(const Entry& entry, const Walk& walk)
+    {
+        return entry.walk.field == walk.field && entry.walk.distinct == walk.distinct &&
+               entry.walk.selection == walk.selection && entry.walk.first == walk.first && entry.walk.last == walk.last;
+    }
+
+    std::vector<Entry> mEntries;
 };
 
 // The getter of I_Value that reads a value as the accumulator type.

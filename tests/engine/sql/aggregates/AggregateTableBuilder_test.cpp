@@ -144,6 +144,45 @@ TEST_F(AggregateTableBuilderTest, GroupsAggregatesAndRollup)
     }
 }
 
+// SUM and AVG of one field read each record once between them; what they share is
+// the walk of the same field, DISTINCT and set only, and only within one run.
+TEST_F(AggregateTableBuilderTest, SumAndAverageOfAFieldShareOneWalkOfTheSameSet)
+{
+    struct Case
+    {
+        const char* text;
+        TextRows rows;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT SUM(v), AVG(v) FROM s", {{"21", "7"}}},
+        {"SELECT AVG(v), SUM(v) FROM s WHERE a = 2", {{"7", "14"}}},
+        {"SELECT SUM(a), AVG(a), SUM(b), AVG(b) FROM d", {{"6", "1.2", "23", "5.75"}}},
+        // The distinct values are another walk.
+        {"SELECT SUM(DISTINCT b), AVG(b), AVG(DISTINCT b), SUM(b) FROM d", {{"18", "5.75", "6", "23"}}},
+        // Each group is its own set, and so is the rollup's, which AVG walks again.
+        {"SELECT a, SUM(v), AVG(v) FROM g GROUP BY a WITH ROLLUP",
+         {{"1", "30", "15"}, {"2", "30", "30"}, {"NULL", "60", "20"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.rows, Rows(Select(c.text)));
+    }
+
+    // A table made by SQL is walked record by record: each record is read once, and
+    // the same text after a change reads the records again.
+    for (const char* text : {"CREATE TABLE w (v LONG)", "INSERT INTO w (v) VALUES (2)", "INSERT INTO w (v) VALUES (4)",
+                             "INSERT INTO w (v) VALUES (9)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Field_Imp* v = dynamic_cast<Field_Imp*>(mDatabase->get_Table(String("w"))->get_Field(String("v")).get());
+    ASSERT_NE(nullptr, v);
+    const int64_t reads = v->get_Statistics()->Get(Field_Statistics::kReadValue);
+    EXPECT_EQ((TextRows{{"15", "5", "15"}}), Rows(Select("SELECT SUM(v), AVG(v), SUM(v) FROM w")));
+    EXPECT_EQ(reads + 3, v->get_Statistics()->Get(Field_Statistics::kReadValue)) << "one read of each record";
+    mDatabase->SqlExecute(String("INSERT INTO w (v) VALUES (9)"), smart_ptr<zsql::ValueList>());
+    EXPECT_EQ((TextRows{{"24", "6", "24"}}), Rows(Select("SELECT SUM(v), AVG(v), SUM(v) FROM w")));
+}
+
 TEST_F(AggregateTableBuilderTest, StarFormsAreRefusedInAggregateQueries)
 {
     for (const char* text : {"SELECT *, COUNT(*) FROM s GROUP BY a", "SELECT s.*, SUM(v) FROM s"})
