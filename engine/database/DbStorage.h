@@ -52,8 +52,8 @@
 #include <vector>
 
 #include "base/object/noncopyable.h"
-#include "base/text/UChar.h"
 #include "base/text/String.h"
+#include "base/text/UChar.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
 #include "engine/storage/locks/FileOpenLock.h"
