@@ -465,9 +465,11 @@ void DbStorage::put_Location(smart_ptr<I_Location> location)
     const String name(mLocation->get_FileName());
     String description;
     MakeDbFileNames(name, &description, nullptr, nullptr, nullptr, nullptr);
+    // A name kept as it is names mLocation's own path: a copy spares the probe.
     if (description.caseCompare(name) == 0)
-        description = name;
-    AssignVolumeLocation(kDescriptionSlot, mLocation->get_ParentDirectory()->get_ChildLocation(description));
+        AssignVolumeLocation(kDescriptionSlot, mLocation->Clone());
+    else
+        AssignVolumeLocation(kDescriptionSlot, FolderLocations()[0]->get_ChildLocation(description));
     AssignJournalPaths();
 }
 
@@ -475,14 +477,28 @@ void DbStorage::AssignJournalPaths()
 {
     if (!mJournal || !mLocation)
         return;
+    const smart_ptr<I_Location>* in = FolderLocations();
+    const std::string paths[] = {NativePathOf(mVolumes[kDescriptionSlot].get()), NativePath(in[1]->get_Path()),
+                                 NativePath(in[2]->get_Path()), NativePath(in[3]->get_Path())};
+    mJournal->put_Paths(paths);
+}
+
+const smart_ptr<I_Location>* DbStorage::FolderLocations() const
+{
+    // A path of none and an empty one make other locations.
+    const String* path = mLocation->get_Path();
+    if (mFolderLocations[0] && (path ? mFolderPathKept && *path == mFolderPath : !mFolderPathKept))
+        return mFolderLocations;
     String data, blobs, index;
     MakeDbFileNames(mLocation->get_FileName(), nullptr, &data, &blobs, &index, nullptr);
     const smart_ptr<I_Location> folder = mLocation->get_ParentDirectory();
-    const std::string paths[] = {NativePathOf(mVolumes[kDescriptionSlot].get()),
-                                 NativePath(folder->get_ChildLocation(data)->get_Path()),
-                                 NativePath(folder->get_ChildLocation(blobs)->get_Path()),
-                                 NativePath(folder->get_ChildLocation(index)->get_Path())};
-    mJournal->put_Paths(paths);
+    mFolderLocations[1] = folder->get_ChildLocation(data);
+    mFolderLocations[2] = folder->get_ChildLocation(blobs);
+    mFolderLocations[3] = folder->get_ChildLocation(index);
+    mFolderLocations[0] = folder;
+    mFolderPathKept = path != nullptr;
+    mFolderPath = path ? *path : String();
+    return mFolderLocations;
 }
 
 void DbStorage::SetMacTypes(uint32_t creator, uint32_t type, uint32_t dataCreator, uint32_t dataType)
@@ -561,13 +577,9 @@ void DbStorage::AssignVolumeLocations()
 {
     if (!mLocation)
         throw xDBError(kErrDbLocation);
-    const String name(mLocation->get_FileName());
-    String data, blobs, index;
-    MakeDbFileNames(name, nullptr, &data, &blobs, &index, nullptr);
-    smart_ptr<I_Location> folder = mLocation->get_ParentDirectory();
-    AssignVolumeLocation(kDataSlot, folder->get_ChildLocation(data));
-    AssignVolumeLocation(kBlobSlot, folder->get_ChildLocation(blobs));
-    AssignVolumeLocation(kIndexSlot, folder->get_ChildLocation(index));
+    const smart_ptr<I_Location>* in = FolderLocations();
+    for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
+        AssignVolumeLocation(slot, in[slot] ? in[slot]->Clone() : smart_ptr<I_Location>());
     AssignVolumeLocation(kTemporarySlot, I_Disk_Location::GetTempFile("zel"));
 }
 

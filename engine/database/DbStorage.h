@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "base/object/noncopyable.h"
+#include "base/text/String.h"
 #include "base/text/UChar.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
@@ -201,6 +202,10 @@ private:
     const UChar* DescriptionPath() const;
     // Gives the journal the paths of the four volume files of the location.
     void AssignJournalPaths();
+    // The folder of mLocation, then the locations of the data, BLOB and index files
+    // in it: made (each a probe of the file system) once for each path of
+    // mLocation; a volume is given a copy.
+    const smart_ptr<I_Location>* FolderLocations() const;
     // Takes the lock of a disk storage's description file, shared or exclusive.
     void LockDescription(bool shared);
     void CheckDescriptionFileRemains() const;
@@ -208,6 +213,10 @@ private:
     bool mBigEndian = false;
     uint32_t mSegmentSize = kDefaultSegmentSize;
     smart_ptr<I_Disk_Location> mLocation;
+    // FolderLocations' answer and the path of mLocation it was made for.
+    mutable String mFolderPath;
+    mutable bool mFolderPathKept = false;
+    mutable smart_ptr<I_Location> mFolderLocations[4];
     DatabaseHeader mHeader;
     I_DatabaseEx* mDatabase;
     // Before the journal and the volumes, so that it outlives them.

@@ -8,9 +8,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
     if (mMade && mCatalogPages == catalogPages && mEntries.size() == dataPages)
         return;
     mEntries.clear();
-    mEntries.reserve(dataPages);
-    for (uint32_t i = 0; i < dataPages; ++i)
-        mEntries.push_back(std::make_unique<Entry>());
+    mEntries.resize(dataPages);
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -33,9 +31,19 @@ const Index_Page_Fence* Index_Page_Directory::Find(uint32_t logical)
     return &fence;
 }
 
+Index_Page_Directory::Entry* Index_Page_Directory::MadeEntryOf(uint32_t logical)
+{
+    std::unique_ptr<Entry>* slot = SlotOf(logical);
+    if (!slot)
+        return nullptr;
+    if (!*slot)
+        *slot = std::make_unique<Entry>();
+    return slot->get();
+}
+
 void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
 {
-    Entry* entry = EntryOf(fence.logical);
+    Entry* entry = MadeEntryOf(fence.logical);
     if (!entry)
         return;
     entry->fence = fence;
@@ -56,7 +64,7 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
 
 Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Page_FenceChange& change)
 {
-    Entry* entry = EntryOf(logical);
+    Entry* entry = MadeEntryOf(logical);
     if (!entry)
         return nullptr;
     Index_Page_Fence& kept = entry->fence;
@@ -93,7 +101,8 @@ void Index_Page_Directory::Forget(uint32_t logical)
 void Index_Page_Directory::ForgetAll()
 {
     for (const std::unique_ptr<Entry>& entry : mEntries)
-        entry->known = false;
+        if (entry)
+            entry->known = false;
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -105,14 +114,14 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         Drop();
         return;
     }
-    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::make_unique<Entry>());
+    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::unique_ptr<Entry>());
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)
 {
     if (!mMade)
         return;
-    if (!EntryOf(logical))
+    if (!SlotOf(logical))
     {
         Drop();
         return;

@@ -62,7 +62,9 @@ class Index_Page_Directory
 {
 public:
     // True when the directory holds an entry for each of `dataPages` pages; when it
-    // does not, it is made anew with that many unknown entries.
+    // does not, it is made anew with that many unknown entries (each made when it
+    // is first told a page: a search right after an open makes a few, not one for
+    // every page of the index).
     void EnsureSize(uint32_t catalogPages, uint32_t dataPages);
     // Forgets every entry; the next search makes the directory anew.
     void Drop();
@@ -108,14 +110,23 @@ private:
         std::string last;
     };
 
-    // The entry of L; null for a page outside the data pages.
-    Entry* EntryOf(uint32_t logical)
+    // The place of L's entry, which is empty while the entry is unknown and was never
+    // told anything; null for a page outside the data pages.
+    std::unique_ptr<Entry>* SlotOf(uint32_t logical)
     {
         if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
             return nullptr;
-        return mEntries[logical - mCatalogPages - 1].get();
+        return &mEntries[logical - mCatalogPages - 1];
+    }
+    // The entry of L; null for a page outside the data pages or while it is not made.
+    Entry* EntryOf(uint32_t logical)
+    {
+        std::unique_ptr<Entry>* slot = SlotOf(logical);
+        return slot ? slot->get() : nullptr;
     }
     const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
+    // The entry of L, made unknown when it is not yet; null outside the data pages.
+    Entry* MadeEntryOf(uint32_t logical);
     // Gives the entry's fence the page's counts and end RecIDs (from a fence or a
     // change), points it at the entry's own end values and marks it known.
     template <class Counts> static Index_Page_Fence* MarkKnown(Entry& entry, uint32_t logical, const Counts& counts);
@@ -123,7 +134,7 @@ private:
     bool mMade = false;
     uint32_t mCatalogPages = 0;
     // Each entry on its own, so that a page made or deleted in the middle of many
-    // moves pointers only.
+    // moves pointers only; an empty place is an unknown entry without copies.
     std::vector<std::unique_ptr<Entry>> mEntries;
 };
 

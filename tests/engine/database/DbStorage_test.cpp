@@ -211,6 +211,30 @@ TEST_F(DbStorageTest, SegmentSizes)
     EXPECT_FALSE(OnDisk(PathOf("odd.dat")));
 }
 
+// The files beside the description file are found once for a location's path: a
+// location given again after its path changed names every file anew.
+TEST_F(DbStorageTest, ALocationGivenAgainWithAnotherPathNamesEveryFile)
+{
+    const smart_ptr<I_Location> location(CreateDiskLocation(PathOf("before").c_str()));
+    smart_ptr<DbStorage> storage(new DbStorage(mDatabase.get(), kStorage_Disk));
+    storage->put_Location(location);
+    location->put_Path(String(PathOf("after").c_str()));
+    storage->put_Location(location);
+    storage->Create();
+    storage->Close();
+    for (const char* name : {"after.zdb", "after.dat", "after.blb", "after.ind"})
+        EXPECT_TRUE(OnDisk(PathOf(name))) << name;
+    for (const char* name : {"before.zdb", "before.dat", "before.blb", "before.ind"})
+        EXPECT_FALSE(OnDisk(PathOf(name))) << name;
+
+    // Opened through a location of the same path made anew.
+    storage = new DbStorage(mDatabase.get(), kStorage_Disk);
+    storage->put_Location(smart_ptr<I_Location>(CreateDiskLocation(PathOf("after").c_str())));
+    storage->Open();
+    EXPECT_EQ(PathOf("after.ind"), VolumePath(storage->get_Volume(3, false)));
+    storage->Close();
+}
+
 TEST_F(DbStorageTest, ReopenRestoresModeAndRecreatesLostIndexAndBlobVolumes)
 {
     {
