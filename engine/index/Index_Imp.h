@@ -230,6 +230,8 @@ public:
     I_Converter* get_Converter() const { return mConverter; }
     // The tables the data page object derives from pages it stood on.
     Index_Page_Tables& get_PageTables() { return mPageTables; }
+    // What the page searches know of each data page.
+    const Index_Page_Directory& get_Directory() const { return mDirectory; }
 
 protected:
     // Over `file` with 4096-byte pages; keeps a copy of `value` (with its content),

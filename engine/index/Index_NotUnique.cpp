@@ -72,10 +72,14 @@ void Index_NotUnique::OptimizeRange(TIndexContext& context)
 // The search keeps low on a page that the value does not lie before (or on the first
 // candidate) and high on one that it does not lie after; the middle is taken above
 // the midpoint so that low can be kept. A value alone skips a whole run at once.
+// Where the kind places values by fence prefixes, a known ordinary page is placed
+// from its directory entry here, as ComparePage would place it; ComparePage takes
+// every other.
 void Index_NotUnique::BinSearchPages(TIndexContext& context)
 {
     Index_NotUnique_Page* page = get_NotUniquePage();
     Index_Page_Inventory& inventory = *get_IndexInventory();
+    const Index_Page_Directory& directory = get_Directory();
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
     bool settled = false;
@@ -84,10 +88,17 @@ void Index_NotUnique::BinSearchPages(TIndexContext& context)
         PositionDataPage(low);
         context.compareResult = page->Compare(context);
     }
+    const SortKeyPrefix* key = low < high ? page->FencePrefixKey(context) : nullptr;
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) / 2 + 1);
-        const int32_t result = ComparePage(middle, context);
+        const Index_Page_Fence* known = key ? directory.Known(middle) : nullptr;
+        int32_t result = 0;
+        if (known && !inventory.get_IsPageBig(middle) &&
+            Index_NotUnique_Page::PlaceByPrefixes(*key, context.kindPrefixStamp, *known, result))
+            context.comparedPage = middle;
+        else
+            result = ComparePage(middle, context);
         context.compareResult = result;
         if (result == Index_NotUnique_Page::kWithinPage)
         {

@@ -386,19 +386,27 @@ bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
     const uint32_t length = CompareLengthOf(context);
     uint32_t low = 0;
     uint32_t high = count;
+    // The order against entry `high` once the search moved it there: the entry the
+    // search ends on below the count was compared on the way.
+    int32_t highOrder = 1;
     while (low < high)
     {
         const uint32_t middle = (low + high) / 2;
         const int32_t order = CompareToEntryAt(context, middle, length);
         if (upper ? order >= 0 : order > 0)
+        {
             low = middle + 1;
+        }
         else
+        {
             high = middle;
+            highOrder = order;
+        }
     }
     if (high < count)
     {
         mCurrent = get_Pair(high);
-        mFound = CompareToEntryAt(context, high, length) == 0;
+        mFound = highOrder == 0;
     }
     else
     {

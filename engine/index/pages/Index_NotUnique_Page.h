@@ -94,6 +94,23 @@ public:
         return count;
     }
 
+    // The sort-key prefix of the context's value when the kind places values against
+    // ordinary pages by their fences' prefixes (PlaceByPrefixes), else null (here
+    // always); the prefix is made on this first ask.
+    virtual const SortKeyPrefix* FencePrefixKey(TIndexContext&) { return nullptr; }
+    // The compare code of a value of prefix `key`, made under the collator state
+    // `stamp`, against an ordinary page by its fence's prefixes alone, into `result`;
+    // false when they do not decide it. Only the fence's counts and prefixes are read.
+    static bool PlaceByPrefixes(const SortKeyPrefix& key, int32_t stamp, const Index_Page_Fence& fence,
+                                int32_t& result)
+    {
+        if (fence.values == 0 || !fence.prefixed || stamp != fence.prefixStamp || !key.Orders(fence.firstPrefix) ||
+            !key.Orders(fence.lastPrefix))
+            return false;
+        result = key < fence.firstPrefix ? kBeforePage : key < fence.lastPrefix ? kWithinPage : kAfterPage;
+        return true;
+    }
+
     // P - header - value array - 4·RecIDsCount; 0 while not positioned or when the
     // counters claim more than the page holds.
     uint16_t get_EmptySpace() override;

@@ -76,9 +76,12 @@ void Index_Page_imp::ResetMorePointers()
 
 bool Index_Page_imp::GoToLogicalPage(uint32_t logical)
 {
-    const bool found = Page::GoToLogicalPage(logical);
-    SetPointersTo(found ? get_Data() : nullptr, false);
-    return found;
+    // A page found is locked, and its lock pointed the accessors at it
+    // (SetMorePointers); a page not found may leave them on a copy that was not locked.
+    if (Page::GoToLogicalPage(logical))
+        return true;
+    SetPointersTo(nullptr, false);
+    return false;
 }
 
 void Index_Page_imp::MustGoToLogicalPage(uint32_t logical)

@@ -200,14 +200,12 @@ int32_t Index_String_Page::CompareToFenceValue(TIndexContext& context, const Ind
 bool Index_String_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
                                              int32_t& result)
 {
-    if (fence.values == 0 || !fence.prefixed || (context.recID == 0 && CompareLengthOf(context) != 0) ||
-        !ValuePrefixOf(context) || context.kindPrefixStamp != fence.prefixStamp || Inventory().get_IsPageBig(logical))
+    if (fence.values == 0 || !fence.prefixed)
         return false;
-    const SortKeyPrefix& value = context.kindPrefix;
-    if (!value.Orders(fence.firstPrefix) || !value.Orders(fence.lastPrefix))
+    const SortKeyPrefix* key = FencePrefixKey(context);
+    if (!key || Inventory().get_IsPageBig(logical) || !PlaceByPrefixes(*key, context.kindPrefixStamp, fence, result))
         return false;
     context.comparedPage = logical;
-    result = value < fence.firstPrefix ? kBeforePage : value < fence.lastPrefix ? kWithinPage : kAfterPage;
     return true;
 }
 

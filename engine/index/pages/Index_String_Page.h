@@ -90,6 +90,12 @@ public:
     // made under the collator state of the value's; by the texts otherwise.
     int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,
                                 uint32_t compareLength) override;
+    // The value's prefix for a search on whole values or for a pair.
+    const SortKeyPrefix* FencePrefixKey(TIndexContext& context) override
+    {
+        return (context.recID != 0 || CompareLengthOf(context) == 0) && ValuePrefixOf(context) ? &context.kindPrefix
+                                                                                               : nullptr;
+    }
     // On whole values of a page that is not big, when the value's prefix ties with
     // neither of the fence's: CompareFence would compare both by their prefixes.
     bool CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,

@@ -631,6 +631,51 @@ TEST_F(StringIndexTest, TextsBesideARunOfBigPagesGoWhereTheCollatorPutsThem)
     EXPECT_TRUE(bytesOf[0] == bytesOf[1]);
 }
 
+// A search of a text's beginning runs at primary strength, and the fences it reads
+// into the directory carry prefixes made at that strength, which order no case
+// apart. The adds and searches on whole texts after it must leave those fences to
+// the collator, so that they find and store what they do without prefixes.
+TEST_F(StringIndexTest, FencePrefixesOfAStartsWithSearchPlaceNoLaterText)
+{
+    const auto textOf = [](uint32_t i)
+    {
+        std::u16string text;
+        for (uint32_t n = i * 7919 % 100003; n != 0; n /= 7)
+            text += char16_t((n % 3 == 0 ? u'A' : u'a') + n % 7);
+        return text;
+    };
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= 1200; ++i)
+        order.push_back(i);
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    localizable->collator.SetStrength(kColVal_Tertiary);
+    PairList pairsOf[2];
+    std::vector<std::vector<uint32_t>> foundOf[2];
+    for (const bool prefixes : {false, true})
+    {
+        SCOPED_TRACE(prefixes);
+        localizable->collator.prefixes = prefixes;
+        Make();
+        for (uint32_t k = 0; k < 900; ++k)
+            Add(textOf(order[k]), order[k]);
+        ASSERT_GT(index->get_DataPageCount(), 5u);
+        // Reopened, the directory knows no page: the searches below read the fences.
+        index->Close();
+        index->Open();
+        for (const char16_t* start : {u"b", u"Ab", u"d", u"aC", u"f", u"g"})
+            EXPECT_NE(nullptr, index->FindStartsWith(Text(start), 1300).get()) << std::u16string(start).size();
+        for (uint32_t k = 900; k < order.size(); ++k)
+            Add(textOf(order[k]), order[k]);
+        for (uint32_t i = 1; i <= 1200; ++i)
+            foundOf[prefixes].push_back(IdsOf(index->FindAsBitSet(Text(textOf(i)), 1300)));
+        EXPECT_TRUE(index->Diagnose(nullptr, kVerbose_High));
+        pairsOf[prefixes] = StoredPairs();
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
+    EXPECT_EQ(foundOf[0], foundOf[1]);
+}
+
 // The offsets the index's page object holds for each data page, against offsets a
 // second page object rebuilds from the same bytes.
 void ExpectOffsetsOfEveryPageRebuilt(Index_String& strings)
