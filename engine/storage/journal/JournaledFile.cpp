@@ -1,6 +1,7 @@
 #include "engine/storage/journal/JournaledFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,7 @@ void JournaledFile::BeginInterval(uint64_t baseLength)
     mBaseLength = baseLength;
     mSaved.clear();
     mHeld.clear();
+    mAheadCount = 0;
     mChanged = false;
     mCreated = false;
 }
@@ -100,12 +102,35 @@ bool JournaledFile::NeedsSaving(uint64_t block) const
     return block < BaseBlocks() && mSaved.count(block) == 0 && mHeld.count(block) == 0;
 }
 
-std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got) const
+std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got)
 {
+    if (block < mAheadBlock || block - mAheadBlock >= mAheadCount)
+        ReadAhead(block);
     std::unique_ptr<char[]> bytes(new char[kBlock]);
-    got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, block * kBlock);
+    const uint64_t from = (block - mAheadBlock) * kBlock;
+    got = static_cast<uint32_t>(from < mAheadBytes ? std::min<uint64_t>(kBlock, mAheadBytes - from) : 0);
+    std::memcpy(bytes.get(), mAhead.get() + from, got);
     std::memset(bytes.get() + got, 0, kBlock - got);
     return bytes;
+}
+
+void JournaledFile::ReadAhead(uint64_t block)
+{
+    if (!mAhead)
+        mAhead.reset(new char[size_t(kReadAheadBlocks) * kBlock]);
+    // Only committed blocks can need their old bytes.
+    const uint64_t base = BaseBlocks();
+    const uint32_t count = block < base ? static_cast<uint32_t>(std::min<uint64_t>(kReadAheadBlocks, base - block)) : 1;
+    mAheadBlock = block;
+    mAheadCount = 0;
+    mAheadBytes = DiskIo::Get().Read(get_Descriptor(), mAhead.get(), count * kBlock, block * kBlock);
+    mAheadCount = count;
+}
+
+void JournaledFile::ForgetReadAhead(uint64_t position, uint64_t end)
+{
+    if (mAheadCount != 0 && end > mAheadBlock * kBlock && position < (mAheadBlock + mAheadCount) * kBlock)
+        mAheadCount = 0;
 }
 
 JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got,
@@ -159,6 +184,7 @@ bool JournaledFile::WritesOnlyKnownZeros(const char* buffer, uint64_t position, 
 
 void JournaledFile::WriteBytes(const char* buffer, uint32_t count, uint64_t position)
 {
+    ForgetReadAhead(position, position + count);
     if (mJournal)
         mJournal->WriteFile(get_Descriptor(), buffer, count, position);
     else
@@ -232,6 +258,7 @@ void JournaledFile::DoClose()
         SyncChanges();
     }
     File_Posix::DoClose();
+    mAheadCount = 0;
     mZerosFrom = 0;
     mZerosTo = 0;
 }
@@ -310,6 +337,8 @@ void JournaledFile::PutLengthChange(uint64_t length, uint64_t physical, uint64_t
             mJournal->Sync();
         }
     }
+    // Bytes from the shorter of the two lengths on change: cut off, or zeros now.
+    ForgetReadAhead(std::min(length, physical), UINT64_MAX);
     CutTo(length);
     NoteLength(physical, length);
     mChanged = true;

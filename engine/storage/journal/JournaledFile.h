@@ -46,6 +46,9 @@ class JournaledFile : public File_Posix
 {
 public:
     static constexpr uint32_t kHeldBlocks = 1024;
+    // Old bytes of committed blocks are read this many blocks at a time: a flush
+    // saves the blocks it overwrites in ascending order, most often one after another.
+    static constexpr uint32_t kReadAheadBlocks = 16;
 
     // Attaches itself to the journal (not owned) as the file of `slot`.
     JournaledFile(RollbackJournal* journal, uint16_t slot);
@@ -102,8 +105,14 @@ private:
     void PutLengthChange(uint64_t length, uint64_t physical, uint64_t current);
     // A block below the committed length whose old bytes are not saved yet.
     bool NeedsSaving(uint64_t block) const;
-    // The block as the file holds it, zeros past the `got` bytes read.
-    std::unique_ptr<char[]> ReadBlock(uint64_t block, uint32_t& got) const;
+    // The block as the file holds it, zeros past the `got` bytes read; from the
+    // blocks read ahead when it is among them.
+    std::unique_ptr<char[]> ReadBlock(uint64_t block, uint32_t& got);
+    // Reads up to kReadAheadBlocks committed blocks from `block` on in one call.
+    void ReadAhead(uint64_t block);
+    // The blocks read ahead that bytes from `position` to `end` overlap are no longer
+    // those on disk.
+    void ForgetReadAhead(uint64_t position, uint64_t end);
     // Saves the old bytes of the block, as ReadBlock gave them; they become the held
     // block when `hold` is set.
     HeldBlock* SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got, bool hold);
@@ -131,6 +140,14 @@ private:
     uint64_t mZerosFrom = 0;
     uint64_t mZerosTo = 0;
     std::function<void()> mFirstChangeStep;
+    // Bytes of blocks from mAheadBlock on as the disk held them when read: the first
+    // mAheadBytes of them were read, and mAheadCount blocks are known. A block whose
+    // old bytes are not saved yet has not been written since, unless a write or a
+    // length change overlapped it, which forgets them.
+    std::unique_ptr<char[]> mAhead;
+    uint64_t mAheadBlock = 0;
+    uint32_t mAheadCount = 0;
+    uint32_t mAheadBytes = 0;
 };
 
 } // namespace qmx
