@@ -2,6 +2,7 @@
 // flush scope, then the commit. The old bytes of each block are read and journaled,
 // the new ones held and written at the commit. The syncs are left out (a DiskIo whose
 // syncs do nothing), so that what is timed is the work of the journal and the writes.
+// And the checksum of one record's block, which each saved block costs.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "base/io/I_Location.h"
 #include "engine/startup/ZelkovaInit.h"
 #include "engine/storage/journal/DiskIo.h"
+#include "engine/storage/journal/JournalFormat.h"
 #include "engine/storage/journal/JournaledFile.h"
 #include "engine/storage/journal/RollbackJournal.h"
 
@@ -99,5 +101,17 @@ void BM_FlushEveryCommittedBlock(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (blocks - 1) * int64_t(kBlock));
 }
 BENCHMARK(BM_FlushEveryCommittedBlock)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+void BM_ChecksumOfABlock(benchmark::State& state)
+{
+    std::string block(kBlock, '\0');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 7 + i / 13);
+    uint32_t crc = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc = qmx::journal::Crc32(crc, block.data(), block.size()));
+    state.SetBytesProcessed(state.iterations() * int64_t(kBlock));
+}
+BENCHMARK(BM_ChecksumOfABlock);
 
 } // namespace
