@@ -37,7 +37,7 @@ JournaledFile::~JournaledFile()
 void JournaledFile::BeginInterval(uint64_t baseLength)
 {
     mBaseLength = baseLength;
-    mSaved.clear();
+    mSaved.assign(BaseBlocks(), false);
     mHeld.clear();
     mAheadCount = 0;
     mChanged = false;
@@ -99,7 +99,8 @@ uint64_t JournaledFile::BaseBlocks() const
 
 bool JournaledFile::NeedsSaving(uint64_t block) const
 {
-    return block < BaseBlocks() && mSaved.count(block) == 0 && mHeld.count(block) == 0;
+    // A held block is saved.
+    return block < mSaved.size() && !mSaved[block];
 }
 
 std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got)
@@ -140,7 +141,7 @@ JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_p
     const uint32_t old = static_cast<uint32_t>(std::min<uint64_t>(got, mBaseLength - start));
     if (old != 0)
         mJournal->SaveRegion(mSlot, start, bytes.get(), old);
-    mSaved.insert(block);
+    mSaved[block] = true;
     if (!hold)
         return nullptr;
     HeldBlock& held = mHeld[block];

@@ -33,7 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "base/io/File_Posix.h"
 
@@ -129,7 +129,8 @@ private:
     RollbackJournal* mJournal;
     uint16_t mSlot;
     uint64_t mBaseLength = 0;
-    std::unordered_set<uint64_t> mSaved;
+    // One flag for each committed block: its old bytes are saved.
+    std::vector<bool> mSaved;
     std::map<uint64_t, HeldBlock> mHeld;
     bool mChanged = false;
     bool mCreated = false;
