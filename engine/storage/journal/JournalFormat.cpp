@@ -63,11 +63,8 @@ const Entry* Header::Find(uint16_t slot) const
 namespace
 {
 
-// The CRC register (not inverted) after `count` bytes, a multiple of 16 and at least
-// 64, from the register `crc`: four lanes of 16 bytes folded forward 64 bytes at a
-// time by carry-less multiplication with x^(512+32) and x^(512-32) mod P, folded into
-// one lane, reduced to 64 and then 32 bits (Barrett, with P and floor(x^64 / P)). The
-// constants are those of the bit-reflected polynomial 0xEDB88320.
+// The functions that use the carry-less multiply instruction, called only where the
+// processor has it.
 #define ZK_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
 
 ZK_FOLD_TARGET __m128i Load(const unsigned char* at)
@@ -81,6 +78,11 @@ ZK_FOLD_TARGET __m128i Fold(__m128i x, __m128i k, __m128i next)
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
+// The CRC register (not inverted) after `count` bytes, a multiple of 16 and at least
+// 64, from the register `crc`: four lanes of 16 bytes folded forward 64 bytes at a
+// time by carry-less multiplication with x^(512+32) and x^(512-32) mod P, folded into
+// one lane, reduced to 64 and then 32 bits (Barrett, with P and floor(x^64 / P)). The
+// constants are those of the bit-reflected polynomial 0xEDB88320.
 ZK_FOLD_TARGET uint32_t FoldCrc(uint32_t crc, const unsigned char* bytes, size_t count)
 {
     const __m128i fold4 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);

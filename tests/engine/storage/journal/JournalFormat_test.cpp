@@ -55,7 +55,8 @@ TEST(JournalFormatTest, TheChecksumOfLongPiecesAtAnyAlignmentIsTheCrc32)
         {
             ASSERT_EQ(BitwiseCrc32(0, data + offset, count), journal::Crc32(0, data + offset, count))
                 << "at " << offset << ", " << count << " bytes";
-            ASSERT_EQ(BitwiseCrc32(0x9A3C5E71u, data + offset, count), journal::Crc32(0x9A3C5E71u, data + offset, count))
+            ASSERT_EQ(BitwiseCrc32(0x9A3C5E71u, data + offset, count),
+                      journal::Crc32(0x9A3C5E71u, data + offset, count))
                 << "continued, at " << offset << ", " << count << " bytes";
         }
     for (const size_t count : {size_t(journal::kBlockSize), size_t(journal::kBlockSize) + 20, bytes.size() - 5})

@@ -45,8 +45,14 @@ public:
         ++syncs;
         DiskIo::Sync(descriptor);
     }
+    uint32_t Read(int descriptor, char* buffer, uint32_t count, uint64_t position) override
+    {
+        ++reads;
+        return DiskIo::Read(descriptor, buffer, count, position);
+    }
     uint64_t writes = 0;
     uint64_t syncs = 0;
+    uint64_t reads = 0;
 };
 
 std::string Pattern(size_t length, char seed)
@@ -230,9 +236,11 @@ TEST_F(RollbackJournalTest, AFlushHoldsEveryBlockUntilItsCommitAndSyncsTheJourna
     const std::string block = Pattern(kBlock, 'f');
     {
         const RollbackJournal::FlushScope flushing(mJournal.get());
+        io.reads = 0;
         for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
             mFile->Write(block.data(), at, kBlock);
         EXPECT_EQ(0u, io.syncs) << "more blocks than a group, all held";
+        EXPECT_LT(io.reads, kCommittedLength / kBlock / 8) << "old bytes read several blocks at a time";
         EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
         io.writes = 0;
         mJournal->Commit();
