@@ -107,6 +107,7 @@ std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got)
 {
     if (block < mAheadBlock || block - mAheadBlock >= mAheadCount)
         ReadAhead(block);
+    ++mAheadUsed;
     std::unique_ptr<char[]> bytes(new char[kBlock]);
     const uint64_t from = (block - mAheadBlock) * kBlock;
     got = static_cast<uint32_t>(from < mAheadBytes ? std::min<uint64_t>(kBlock, mAheadBytes - from) : 0);
@@ -119,9 +120,17 @@ void JournaledFile::ReadAhead(uint64_t block)
 {
     if (!mAhead)
         mAhead.reset(new char[size_t(kReadAheadBlocks) * kBlock]);
+    // A block read and never saved costs about what a read of its own would: the
+    // window halves when fewer than half of the last one's blocks were saved, and
+    // doubles when all were.
+    if (mAheadCount != 0 && mAheadUsed * 2 < mAheadCount)
+        mAheadSize = std::max<uint32_t>(1, mAheadSize / 2);
+    else if (mAheadCount != 0 && mAheadUsed == mAheadCount)
+        mAheadSize = std::min(kReadAheadBlocks, mAheadSize * 2);
+    mAheadUsed = 0;
     // Only committed blocks can need their old bytes.
     const uint64_t base = BaseBlocks();
-    const uint32_t count = block < base ? static_cast<uint32_t>(std::min<uint64_t>(kReadAheadBlocks, base - block)) : 1;
+    const uint32_t count = block < base ? static_cast<uint32_t>(std::min<uint64_t>(mAheadSize, base - block)) : 1;
     mAheadBlock = block;
     mAheadCount = 0;
     mAheadBytes = DiskIo::Get().Read(get_Descriptor(), mAhead.get(), count * kBlock, block * kBlock);

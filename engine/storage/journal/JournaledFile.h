@@ -46,8 +46,8 @@ class JournaledFile : public File_Posix
 {
 public:
     static constexpr uint32_t kHeldBlocks = 1024;
-    // Old bytes of committed blocks are read this many blocks at a time: a flush
-    // saves the blocks it overwrites in ascending order, most often one after another.
+    // Old bytes of committed blocks are read up to this many blocks at a time: a flush
+    // saves the blocks it overwrites in ascending order, often one after another.
     static constexpr uint32_t kReadAheadBlocks = 16;
 
     // Attaches itself to the journal (not owned) as the file of `slot`.
@@ -149,6 +149,9 @@ private:
     uint64_t mAheadBlock = 0;
     uint32_t mAheadCount = 0;
     uint32_t mAheadBytes = 0;
+    // The blocks the next read ahead takes, and the blocks taken from the last one.
+    uint32_t mAheadSize = kReadAheadBlocks;
+    uint32_t mAheadUsed = 0;
 };
 
 } // namespace qmx
