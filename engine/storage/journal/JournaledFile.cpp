@@ -103,17 +103,14 @@ bool JournaledFile::NeedsSaving(uint64_t block) const
     return block < mSaved.size() && !mSaved[block];
 }
 
-std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got)
+const char* JournaledFile::OldBytes(uint64_t block, uint32_t& got)
 {
     if (block < mAheadBlock || block - mAheadBlock >= mAheadCount)
         ReadAhead(block);
     ++mAheadUsed;
-    std::unique_ptr<char[]> bytes(new char[kBlock]);
     const uint64_t from = (block - mAheadBlock) * kBlock;
     got = static_cast<uint32_t>(from < mAheadBytes ? std::min<uint64_t>(kBlock, mAheadBytes - from) : 0);
-    std::memcpy(bytes.get(), mAhead.get() + from, got);
-    std::memset(bytes.get() + got, 0, kBlock - got);
-    return bytes;
+    return mAhead.get() + from;
 }
 
 void JournaledFile::ReadAhead(uint64_t block)
@@ -143,19 +140,23 @@ void JournaledFile::ForgetReadAhead(uint64_t position, uint64_t end)
         mAheadCount = 0;
 }
 
-JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got,
-                                                   bool hold)
+JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, const char* bytes, uint32_t got, Hold hold)
 {
     const uint64_t start = block * kBlock;
     const uint32_t old = static_cast<uint32_t>(std::min<uint64_t>(got, mBaseLength - start));
     if (old != 0)
-        mJournal->SaveRegion(mSlot, start, bytes.get(), old);
+        mJournal->SaveRegion(mSlot, start, bytes, old);
     mSaved[block] = true;
-    if (!hold)
+    if (hold == Hold::kNo)
         return nullptr;
     HeldBlock& held = mHeld[block];
-    held.bytes = std::move(bytes);
+    held.bytes.reset(new char[kBlock]);
     held.valid = got;
+    // The bytes of a block written whole are all new.
+    if (hold == Hold::kOverwritten)
+        return &held;
+    std::memcpy(held.bytes.get(), bytes, got);
+    std::memset(held.bytes.get() + got, 0, kBlock - got);
     return &held;
 }
 
@@ -322,8 +323,8 @@ void JournaledFile::PutLengthChange(uint64_t length, uint64_t physical, uint64_t
                 if (NeedsSaving(block))
                 {
                     uint32_t got = 0;
-                    std::unique_ptr<char[]> bytes = ReadBlock(block, got);
-                    SaveBlock(block, std::move(bytes), got, false);
+                    const char* old = OldBytes(block, got);
+                    SaveBlock(block, old, got, Hold::kNo);
                 }
             for (auto it = mHeld.lower_bound(length / kBlock); it != mHeld.end();)
             {
@@ -429,16 +430,16 @@ void JournaledFile::WriteChange(const char* buffer, uint64_t position, uint32_t 
         if (at < mBaseLength && NeedsSaving(block))
         {
             uint32_t got = 0;
-            std::unique_ptr<char[]> bytes = ReadBlock(block, got);
+            const char* old = OldBytes(block, got);
             // A volume writes its header and maps at every flush, most often as they
             // are: bytes that change nothing need no record, no write and no sync.
-            if (offset + piece <= got && std::memcmp(bytes.get() + offset, buffer + done, piece) == 0)
+            if (offset + piece <= got && std::memcmp(old + offset, buffer + done, piece) == 0)
             {
                 writeRun();
                 done += piece;
                 continue;
             }
-            held = SaveBlock(block, std::move(bytes), got, true);
+            held = SaveBlock(block, old, got, piece == kBlock ? Hold::kOverwritten : Hold::kYes);
         }
         else
         {

@@ -105,17 +105,24 @@ private:
     void PutLengthChange(uint64_t length, uint64_t physical, uint64_t current);
     // A block below the committed length whose old bytes are not saved yet.
     bool NeedsSaving(uint64_t block) const;
-    // The block as the file holds it, zeros past the `got` bytes read; from the
-    // blocks read ahead when it is among them.
-    std::unique_ptr<char[]> ReadBlock(uint64_t block, uint32_t& got);
+    // The block as the file holds it: `got` bytes (zeros after them), among the blocks
+    // read ahead, valid until the next read or write of the file.
+    const char* OldBytes(uint64_t block, uint32_t& got);
     // Reads up to kReadAheadBlocks committed blocks from `block` on in one call.
     void ReadAhead(uint64_t block);
     // The blocks read ahead that bytes from `position` to `end` overlap are no longer
     // those on disk.
     void ForgetReadAhead(uint64_t position, uint64_t end);
-    // Saves the old bytes of the block, as ReadBlock gave them; they become the held
-    // block when `hold` is set.
-    HeldBlock* SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got, bool hold);
+    enum class Hold
+    {
+        kNo,
+        kYes,
+        // Held, and about to be written whole: the old bytes are not copied.
+        kOverwritten
+    };
+    // Saves the old bytes of the block, as OldBytes gave them; a held block starts as
+    // a copy of them.
+    HeldBlock* SaveBlock(uint64_t block, const char* bytes, uint32_t got, Hold hold);
     uint64_t BaseBlocks() const;
     // The known zeros after a length change from `physical` to `length`.
     void NoteLength(uint64_t physical, uint64_t length);
