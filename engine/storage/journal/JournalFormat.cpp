@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace qmx
 {
 
@@ -54,9 +58,92 @@ const Entry* Header::Find(uint16_t slot) const
     return nullptr;
 }
 
+#if defined(__x86_64__)
+
+namespace
+{
+
+// The functions that use the carry-less multiply instruction, called only where the
+// processor has it.
+#define ZK_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+ZK_FOLD_TARGET __m128i Load(const unsigned char* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x times k, folded onto the 128 bits that follow it.
+ZK_FOLD_TARGET __m128i Fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The CRC register (not inverted) after `count` bytes, a multiple of 16 and at least
+// 64, from the register `crc`: four lanes of 16 bytes folded forward 64 bytes at a
+// time by carry-less multiplication with x^(512+32) and x^(512-32) mod P, folded into
+// one lane, reduced to 64 and then 32 bits (Barrett, with P and floor(x^64 / P)). The
+// constants are those of the bit-reflected polynomial 0xEDB88320.
+ZK_FOLD_TARGET uint32_t FoldCrc(uint32_t crc, const unsigned char* bytes, size_t count)
+{
+    const __m128i fold4 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i fold1 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i fold64 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+    __m128i x1 = _mm_xor_si128(Load(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = Load(bytes + 16);
+    __m128i x3 = Load(bytes + 32);
+    __m128i x4 = Load(bytes + 48);
+    bytes += 64;
+    count -= 64;
+    for (; count >= 64; bytes += 64, count -= 64)
+    {
+        x1 = Fold(x1, fold4, Load(bytes));
+        x2 = Fold(x2, fold4, Load(bytes + 16));
+        x3 = Fold(x3, fold4, Load(bytes + 32));
+        x4 = Fold(x4, fold4, Load(bytes + 48));
+    }
+    x1 = Fold(Fold(Fold(x1, fold1, x2), fold1, x3), fold1, x4);
+    for (; count >= 16; bytes += 16, count -= 16)
+        x1 = Fold(x1, fold1, Load(bytes));
+
+    // 128 bits to 64.
+    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, fold1, 0x10));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), fold64, 0x00), _mm_srli_si128(x, 4));
+    // 64 bits to 32.
+    __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10);
+    q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), poly, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, q), 1));
+}
+
+#undef ZK_FOLD_TARGET
+
+bool CanFold()
+{
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+
+} // namespace
+
+#endif
+
 uint32_t Crc32(uint32_t crc, const void* bytes, size_t count)
 {
-    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(count)));
+    const unsigned char* at = static_cast<const unsigned char*>(bytes);
+#if defined(__x86_64__)
+    // The journal checksums whole blocks: folding takes them several times faster
+    // than zlib's tables; the last bytes of fewer than 16 go to zlib.
+    if (count >= 64 && CanFold())
+    {
+        const size_t whole = count & ~size_t(15);
+        crc = ~FoldCrc(~crc, at, whole);
+        at += whole;
+        count -= whole;
+    }
+#endif
+    return static_cast<uint32_t>(crc32(crc, at, static_cast<uInt>(count)));
 }
 
 std::string EncodeHeader(const Header& header)

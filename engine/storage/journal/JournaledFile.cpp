@@ -1,6 +1,7 @@
 #include "engine/storage/journal/JournaledFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -36,8 +37,9 @@ JournaledFile::~JournaledFile()
 void JournaledFile::BeginInterval(uint64_t baseLength)
 {
     mBaseLength = baseLength;
-    mSaved.clear();
+    mSaved.assign(BaseBlocks(), false);
     mHeld.clear();
+    mAheadCount = 0;
     mChanged = false;
     mCreated = false;
 }
@@ -97,30 +99,64 @@ uint64_t JournaledFile::BaseBlocks() const
 
 bool JournaledFile::NeedsSaving(uint64_t block) const
 {
-    return block < BaseBlocks() && mSaved.count(block) == 0 && mHeld.count(block) == 0;
+    // A held block is saved.
+    return block < mSaved.size() && !mSaved[block];
 }
 
-std::unique_ptr<char[]> JournaledFile::ReadBlock(uint64_t block, uint32_t& got) const
+const char* JournaledFile::OldBytes(uint64_t block, uint32_t& got)
 {
-    std::unique_ptr<char[]> bytes(new char[kBlock]);
-    got = DiskIo::Get().Read(get_Descriptor(), bytes.get(), kBlock, block * kBlock);
-    std::memset(bytes.get() + got, 0, kBlock - got);
-    return bytes;
+    if (block < mAheadBlock || block - mAheadBlock >= mAheadCount)
+        ReadAhead(block);
+    ++mAheadUsed;
+    const uint64_t from = (block - mAheadBlock) * kBlock;
+    got = static_cast<uint32_t>(from < mAheadBytes ? std::min<uint64_t>(kBlock, mAheadBytes - from) : 0);
+    return mAhead.get() + from;
 }
 
-JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got,
-                                                   bool hold)
+void JournaledFile::ReadAhead(uint64_t block)
+{
+    if (!mAhead)
+        mAhead.reset(new char[size_t(kReadAheadBlocks) * kBlock]);
+    // A block read and never saved costs about what a read of its own would: the
+    // window halves when fewer than half of the last one's blocks were saved, and
+    // doubles when all were.
+    if (mAheadCount != 0 && mAheadUsed * 2 < mAheadCount)
+        mAheadSize = std::max<uint32_t>(1, mAheadSize / 2);
+    else if (mAheadCount != 0 && mAheadUsed == mAheadCount)
+        mAheadSize = std::min(kReadAheadBlocks, mAheadSize * 2);
+    mAheadUsed = 0;
+    // Only committed blocks can need their old bytes.
+    const uint64_t base = BaseBlocks();
+    const uint32_t count = block < base ? static_cast<uint32_t>(std::min<uint64_t>(mAheadSize, base - block)) : 1;
+    mAheadBlock = block;
+    mAheadCount = 0;
+    mAheadBytes = DiskIo::Get().Read(get_Descriptor(), mAhead.get(), count * kBlock, block * kBlock);
+    mAheadCount = count;
+}
+
+void JournaledFile::ForgetReadAhead(uint64_t position, uint64_t end)
+{
+    if (mAheadCount != 0 && end > mAheadBlock * kBlock && position < (mAheadBlock + mAheadCount) * kBlock)
+        mAheadCount = 0;
+}
+
+JournaledFile::HeldBlock* JournaledFile::SaveBlock(uint64_t block, const char* bytes, uint32_t got, Hold hold)
 {
     const uint64_t start = block * kBlock;
     const uint32_t old = static_cast<uint32_t>(std::min<uint64_t>(got, mBaseLength - start));
     if (old != 0)
-        mJournal->SaveRegion(mSlot, start, bytes.get(), old);
-    mSaved.insert(block);
-    if (!hold)
+        mJournal->SaveRegion(mSlot, start, bytes, old);
+    mSaved[block] = true;
+    if (hold == Hold::kNo)
         return nullptr;
     HeldBlock& held = mHeld[block];
-    held.bytes = std::move(bytes);
+    held.bytes.reset(new char[kBlock]);
     held.valid = got;
+    // The bytes of a block written whole are all new.
+    if (hold == Hold::kOverwritten)
+        return &held;
+    std::memcpy(held.bytes.get(), bytes, got);
+    std::memset(held.bytes.get() + got, 0, kBlock - got);
     return &held;
 }
 
@@ -159,6 +195,7 @@ bool JournaledFile::WritesOnlyKnownZeros(const char* buffer, uint64_t position, 
 
 void JournaledFile::WriteBytes(const char* buffer, uint32_t count, uint64_t position)
 {
+    ForgetReadAhead(position, position + count);
     if (mJournal)
         mJournal->WriteFile(get_Descriptor(), buffer, count, position);
     else
@@ -232,6 +269,7 @@ void JournaledFile::DoClose()
         SyncChanges();
     }
     File_Posix::DoClose();
+    mAheadCount = 0;
     mZerosFrom = 0;
     mZerosTo = 0;
 }
@@ -285,8 +323,8 @@ void JournaledFile::PutLengthChange(uint64_t length, uint64_t physical, uint64_t
                 if (NeedsSaving(block))
                 {
                     uint32_t got = 0;
-                    std::unique_ptr<char[]> bytes = ReadBlock(block, got);
-                    SaveBlock(block, std::move(bytes), got, false);
+                    const char* old = OldBytes(block, got);
+                    SaveBlock(block, old, got, Hold::kNo);
                 }
             for (auto it = mHeld.lower_bound(length / kBlock); it != mHeld.end();)
             {
@@ -310,6 +348,8 @@ void JournaledFile::PutLengthChange(uint64_t length, uint64_t physical, uint64_t
             mJournal->Sync();
         }
     }
+    // Bytes from the shorter of the two lengths on change: cut off, or zeros now.
+    ForgetReadAhead(std::min(length, physical), UINT64_MAX);
     CutTo(length);
     NoteLength(physical, length);
     mChanged = true;
@@ -390,16 +430,16 @@ void JournaledFile::WriteChange(const char* buffer, uint64_t position, uint32_t 
         if (at < mBaseLength && NeedsSaving(block))
         {
             uint32_t got = 0;
-            std::unique_ptr<char[]> bytes = ReadBlock(block, got);
+            const char* old = OldBytes(block, got);
             // A volume writes its header and maps at every flush, most often as they
             // are: bytes that change nothing need no record, no write and no sync.
-            if (offset + piece <= got && std::memcmp(bytes.get() + offset, buffer + done, piece) == 0)
+            if (offset + piece <= got && std::memcmp(old + offset, buffer + done, piece) == 0)
             {
                 writeRun();
                 done += piece;
                 continue;
             }
-            held = SaveBlock(block, std::move(bytes), got, true);
+            held = SaveBlock(block, old, got, piece == kBlock ? Hold::kOverwritten : Hold::kYes);
         }
         else
         {

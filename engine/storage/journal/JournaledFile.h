@@ -33,7 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "base/io/File_Posix.h"
 
@@ -46,6 +46,9 @@ class JournaledFile : public File_Posix
 {
 public:
     static constexpr uint32_t kHeldBlocks = 1024;
+    // Old bytes of committed blocks are read up to this many blocks at a time: a flush
+    // saves the blocks it overwrites in ascending order, often one after another.
+    static constexpr uint32_t kReadAheadBlocks = 16;
 
     // Attaches itself to the journal (not owned) as the file of `slot`.
     JournaledFile(RollbackJournal* journal, uint16_t slot);
@@ -102,11 +105,24 @@ private:
     void PutLengthChange(uint64_t length, uint64_t physical, uint64_t current);
     // A block below the committed length whose old bytes are not saved yet.
     bool NeedsSaving(uint64_t block) const;
-    // The block as the file holds it, zeros past the `got` bytes read.
-    std::unique_ptr<char[]> ReadBlock(uint64_t block, uint32_t& got) const;
-    // Saves the old bytes of the block, as ReadBlock gave them; they become the held
-    // block when `hold` is set.
-    HeldBlock* SaveBlock(uint64_t block, std::unique_ptr<char[]> bytes, uint32_t got, bool hold);
+    // The block as the file holds it: `got` bytes (zeros after them), among the blocks
+    // read ahead, valid until the next read or write of the file.
+    const char* OldBytes(uint64_t block, uint32_t& got);
+    // Reads up to kReadAheadBlocks committed blocks from `block` on in one call.
+    void ReadAhead(uint64_t block);
+    // The blocks read ahead that bytes from `position` to `end` overlap are no longer
+    // those on disk.
+    void ForgetReadAhead(uint64_t position, uint64_t end);
+    enum class Hold
+    {
+        kNo,
+        kYes,
+        // Held, and about to be written whole: the old bytes are not copied.
+        kOverwritten
+    };
+    // Saves the old bytes of the block, as OldBytes gave them; a held block starts as
+    // a copy of them.
+    HeldBlock* SaveBlock(uint64_t block, const char* bytes, uint32_t got, Hold hold);
     uint64_t BaseBlocks() const;
     // The known zeros after a length change from `physical` to `length`.
     void NoteLength(uint64_t physical, uint64_t length);
@@ -120,7 +136,8 @@ private:
     RollbackJournal* mJournal;
     uint16_t mSlot;
     uint64_t mBaseLength = 0;
-    std::unordered_set<uint64_t> mSaved;
+    // One flag for each committed block: its old bytes are saved.
+    std::vector<bool> mSaved;
     std::map<uint64_t, HeldBlock> mHeld;
     bool mChanged = false;
     bool mCreated = false;
@@ -131,6 +148,17 @@ private:
     uint64_t mZerosFrom = 0;
     uint64_t mZerosTo = 0;
     std::function<void()> mFirstChangeStep;
+    // Bytes of blocks from mAheadBlock on as the disk held them when read: the first
+    // mAheadBytes of them were read, and mAheadCount blocks are known. A block whose
+    // old bytes are not saved yet has not been written since, unless a write or a
+    // length change overlapped it, which forgets them.
+    std::unique_ptr<char[]> mAhead;
+    uint64_t mAheadBlock = 0;
+    uint32_t mAheadCount = 0;
+    uint32_t mAheadBytes = 0;
+    // The blocks the next read ahead takes, and the blocks taken from the last one.
+    uint32_t mAheadSize = kReadAheadBlocks;
+    uint32_t mAheadUsed = 0;
 };
 
 } // namespace qmx

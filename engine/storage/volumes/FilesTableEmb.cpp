@@ -1,5 +1,7 @@
 #include "engine/storage/volumes/FilesTableEmb.h"
 
+#include <cstring>
+
 #include "base/errors/xException.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "engine/storage/pages/Cache.h"
@@ -73,10 +75,19 @@ void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bo
     const uint64_t end = (uint64_t(index) + 1) * FileRecord::kSize;
     if (end > mRecord.length)
         put_Length(end, true);
-    mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
     try
     {
-        mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+        // The volume writes the record of a file at each write to it, most often as
+        // the table holds it: bytes that change nothing leave the table's page clean,
+        // so that the flush after them has nothing to write.
+        FileRecord there;
+        if (mIterator->ReadAt(reinterpret_cast<char*>(&there), uint64_t(index) * FileRecord::kSize,
+                              FileRecord::kSize) != FileRecord::kSize ||
+            std::memcmp(&there, &stored, FileRecord::kSize) != 0)
+        {
+            mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
+            mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+        }
     }
     catch (...)
     {

@@ -25,6 +25,47 @@ TEST(JournalFormatTest, TheChecksumIsTheStandardCrc32AndContinuesOverPieces)
     EXPECT_EQ(0u, journal::Crc32(0, text.data(), 0));
 }
 
+// The CRC-32 one bit at a time, as the polynomial defines it.
+uint32_t BitwiseCrc32(uint32_t crc, const unsigned char* bytes, size_t count)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < count; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+TEST(JournalFormatTest, TheChecksumOfLongPiecesAtAnyAlignmentIsTheCrc32)
+{
+    // Long pieces are folded 64 and 16 bytes at a time, the last bytes one by one:
+    // every length around those steps, from every alignment, continued from a CRC.
+    std::string bytes(2 * journal::kBlockSize + 64, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 23);
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t offset = 0; offset < 16; offset += 3)
+        for (size_t count = 0; count <= 300; ++count)
+        {
+            ASSERT_EQ(BitwiseCrc32(0, data + offset, count), journal::Crc32(0, data + offset, count))
+                << "at " << offset << ", " << count << " bytes";
+            ASSERT_EQ(BitwiseCrc32(0x9A3C5E71u, data + offset, count),
+                      journal::Crc32(0x9A3C5E71u, data + offset, count))
+                << "continued, at " << offset << ", " << count << " bytes";
+        }
+    for (const size_t count : {size_t(journal::kBlockSize), size_t(journal::kBlockSize) + 20, bytes.size() - 5})
+        EXPECT_EQ(BitwiseCrc32(7, data + 5, count), journal::Crc32(7, data + 5, count)) << count << " bytes";
+    const std::string zeros(journal::kBlockSize, '\0');
+    EXPECT_EQ(BitwiseCrc32(0, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size()),
+              journal::Crc32(0, zeros.data(), zeros.size()));
+}
+
 std::string Filled(size_t length, char seed)
 {
     std::string bytes(length, '\0');

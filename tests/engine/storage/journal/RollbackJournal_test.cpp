@@ -45,8 +45,14 @@ public:
         ++syncs;
         DiskIo::Sync(descriptor);
     }
+    uint32_t Read(int descriptor, char* buffer, uint32_t count, uint64_t position) override
+    {
+        ++reads;
+        return DiskIo::Read(descriptor, buffer, count, position);
+    }
     uint64_t writes = 0;
     uint64_t syncs = 0;
+    uint64_t reads = 0;
 };
 
 std::string Pattern(size_t length, char seed)
@@ -230,9 +236,11 @@ TEST_F(RollbackJournalTest, AFlushHoldsEveryBlockUntilItsCommitAndSyncsTheJourna
     const std::string block = Pattern(kBlock, 'f');
     {
         const RollbackJournal::FlushScope flushing(mJournal.get());
+        io.reads = 0;
         for (uint64_t at = 0; at < mFile->get_Length(); at += kBlock)
             mFile->Write(block.data(), at, kBlock);
         EXPECT_EQ(0u, io.syncs) << "more blocks than a group, all held";
+        EXPECT_LT(io.reads, kCommittedLength / kBlock / 8) << "old bytes read several blocks at a time";
         EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
         io.writes = 0;
         mJournal->Commit();
@@ -432,6 +440,63 @@ TEST_F(RollbackJournalTest, ZerosWrittenWhereTheFileGrewStayAHoleAndBlocksWritte
         EXPECT_TRUE(ReadBytes(mPaths[0]) == committed) << "rolled back to the commit";
     }
     DiskIo::Install(nullptr);
+}
+
+// Old bytes are read several blocks at a time: a block read ahead and written since
+// must be read again when its old bytes are saved.
+struct ReadAheadCase
+{
+    const char* name;
+    // Applies the same changes, of bytes made from `seed`, to the file and to a model.
+    std::function<void(I_File&, std::string&, char)> apply;
+};
+
+const ReadAheadCase kReadAheadCases[] = {
+    {"bytes past the committed length in its last block, then bytes below it",
+     [](I_File& f, std::string& m, char seed)
+     {
+         const uint64_t end = m.size();
+         ModelLength(f, m, end + 2 * kBlock);
+         ModelWrite(f, m, end - 3 * kBlock, Pattern(kBlock, seed));
+         ModelWrite(f, m, end + 10, Pattern(200, seed + 1));
+         ModelWrite(f, m, end - 20, Pattern(10, seed + 2));
+     }},
+    {"blocks written again after the commit that wrote them",
+     [](I_File& f, std::string& m, char seed)
+     {
+         ModelWrite(f, m, 3 * kBlock, Pattern(kBlock, seed));
+         ModelWrite(f, m, 5 * kBlock + 7, Pattern(kBlock, seed + 1));
+     }},
+};
+
+TEST_F(RollbackJournalTest, BlocksReadAheadAndWrittenSinceAreSavedAsWritten)
+{
+    for (const bool flushing : {false, true})
+        for (const ReadAheadCase& change : kReadAheadCases)
+        {
+            SCOPED_TRACE(std::string(change.name) + (flushing ? ", in a flush" : ""));
+            WriteBytes(mPaths[0], mCommitted);
+            Begin();
+            std::string model = mCommitted;
+            {
+                const RollbackJournal::FlushScope scope(flushing ? mJournal.get() : nullptr);
+                change.apply(*mFile, model, 'p');
+                EXPECT_TRUE(Contents(*mFile) == model) << "read as written";
+                mJournal->Commit();
+            }
+            EXPECT_TRUE(ReadBytes(mPaths[0]) == model) << "committed as written";
+
+            // Other bytes over the same blocks, then a crash: each block comes back as
+            // the commit left it.
+            const std::string committed = model;
+            change.apply(*mFile, model, 'q');
+            mJournal->Sync();
+            mFile->WriteHeld();
+            EXPECT_TRUE(ReadBytes(mPaths[0]) == model) << "the late writes reached the file";
+            Crash();
+            Recover();
+            EXPECT_TRUE(ReadBytes(mPaths[0]) == committed) << "rolled back to the commit";
+        }
 }
 
 TEST_F(RollbackJournalTest, AJournalOfTheFirstVersionIsStillRolledBack)

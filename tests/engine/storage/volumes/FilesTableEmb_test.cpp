@@ -149,6 +149,38 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
     EXPECT_EQ(test::Pattern(300), ReadStored(volume, EmbName(3, 3)));
 }
 
+// The volume writes a file's record at every write to the file, most often as the
+// table holds it already: such a write changes nothing, but its flush still writes
+// what waits in the table.
+TEST_F(FilesTableTest, ARecordWrittenAsTheTableHoldsItStillFlushesTheRecordsThatWait)
+{
+    const std::string path = PathOf("flush.dat");
+    smart_ptr<I_Volume> volume = NewVolume(path);
+    FilesTableEmb* table = Imp(volume)->get_FilesTable();
+    NewFile(volume, EmbName(3, 1), test::Pattern(100))->Close();
+    NewFile(volume, EmbName(3, 2), test::Pattern(200))->Close();
+    const uint64_t secondAt = 36864 + 2 * FileRecord::kSize;
+    FileRecord second{};
+    table->GetFileRecord(2, second);
+    second.put_Name(EmbName(3, 9));
+    const std::string waiting(reinterpret_cast<const char*>(&second), FileRecord::kSize);
+    table->WriteFileRecord(second, 2, false);
+    ASSERT_NE(Hex(waiting), Hex(DiskBytes(path, secondAt, FileRecord::kSize))) << "waits in the cache";
+
+    FileRecord first{};
+    table->GetFileRecord(1, first);
+    table->WriteFileRecord(first, 1, true);
+    EXPECT_EQ(Hex(waiting), Hex(DiskBytes(path, secondAt, FileRecord::kSize)));
+
+    // Bytes rewritten as they are in a file that does not grow: its record stays.
+    smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 1));
+    file->Open();
+    file->Write(test::Pattern(100).data(), 0, 100);
+    file->Close();
+    volume->Close();
+    EXPECT_EQ(test::Pattern(100), ReadStored(OpenVolume(path), EmbName(3, 1)));
+}
+
 TEST_F(FilesTableTest, MoveSegmentRedirectsTheRecordThatNamesIt)
 {
     smart_ptr<I_Volume> volume = NewVolume(PathOf("move.dat"));
