@@ -1,5 +1,6 @@
 // Sorting by text through SQL over a RAM table of 20,000 records of 16 random
-// letters: ORDER BY the indexed column (ranks come from its index), ORDER BY the same
+// letters: ORDER BY the indexed column (ranks come from its index; once more with
+// every value read as the host's String), ORDER BY the same
 // texts in a column without an index, ORDER BY a calculated text (a result column
 // sorted anew by every statement) and DISTINCT over the calculated text. Each
 // statement's rows are read to the end.
@@ -77,6 +78,24 @@ void BM_OrderByIndexedText(benchmark::State& state)
     RunQuery(state, "SELECT s FROM t ORDER BY s");
 }
 BENCHMARK(BM_OrderByIndexedText)->Unit(benchmark::kMillisecond);
+
+// The same rows read as a host reads them: each value's text made and dropped
+// (the cursor's field, its value, a String of its characters).
+void BM_OrderByIndexedTextAsHostStrings(benchmark::State& state)
+{
+    const smart_ptr<zsql::I_SqlDatabase>& database = TheDatabase();
+    const String text("SELECT s FROM t ORDER BY s");
+    for (auto _ : state)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor = database->SqlSelect(text, kLocation, kLock, kDirection, kNoValues);
+        uint64_t units = 0;
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
+            units += uint64_t(cursor->get_Field(1)->get_Value()->get_String(-1).length());
+        benchmark::DoNotOptimize(units);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_OrderByIndexedTextAsHostStrings)->Unit(benchmark::kMillisecond);
 
 void BM_OrderByTextWithoutIndex(benchmark::State& state)
 {

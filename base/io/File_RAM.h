@@ -107,7 +107,22 @@ private:
             *to = *from;
             break;
         default:
-            std::memcpy(to, from, count);
+            // Texts of up to 16 characters: two moves of a constant size that
+            // overlap in the middle.
+            if (count > 16 && count <= 32)
+            {
+                std::memcpy(to, from, 16);
+                std::memcpy(to + count - 16, from + count - 16, 16);
+            }
+            else if (count > 8 && count < 16)
+            {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + count - 8, from + count - 8, 8);
+            }
+            else
+            {
+                std::memcpy(to, from, count);
+            }
         }
     }
 

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Packet.h"
@@ -272,6 +276,20 @@ void Value_string::LocateEnd()
         const UChar* units = Units();
         const uint32_t count = allocated / 2;
         uint32_t i = 0;
+#if defined(__SSE2__)
+        // Eight units a step: the lanes equal to zero, two mask bits a unit.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero));
+            if (zeros != 0)
+            {
+                mEndData = mStart + 2 * i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(zeros)));
+                return;
+            }
+        }
+#endif
         // Four units a step: a word holds a zero unit exactly when this test is true
         // of it (a borrow only starts at a zero unit).
         constexpr uint64_t kLow = 0x0001000100010001u;

@@ -45,6 +45,32 @@ int32_t GrownCapacity(int64_t length)
     return static_cast<int32_t>(capacity);
 }
 
+// This thread's freed string blocks, read once per allocation: constant-initialized
+// and trivially destroyed, so that every use is one thread-local access. The
+// cleaner, armed with the first kept block, gives them back to the heap when the
+// thread ends; the thread's strings then take and free blocks of the heap directly.
+struct KeptBlocks
+{
+    void* blocks[String_ICU::kKeptBlocks];
+    int32_t count;
+    bool armed;
+    bool gone;
+};
+thread_local KeptBlocks tKept{};
+
+struct KeptBlocksCleaner
+{
+    void Arm() {}
+    ~KeptBlocksCleaner()
+    {
+        KeptBlocks& kept = tKept;
+        kept.gone = true;
+        while (kept.count != 0)
+            ::operator delete(kept.blocks[--kept.count]);
+    }
+};
+thread_local KeptBlocksCleaner tCleaner;
+
 inline bool IsTrimmedSpace(UChar32 c)
 {
     return c == 0x20 || u_isWhitespace(c);
@@ -189,6 +215,30 @@ String_ICU::~String_ICU()
     if (mBuffer != mInline)
         delete[] mBuffer;
     delete[] mBufferA;
+}
+
+void* String_ICU::operator new(std::size_t size)
+{
+    KeptBlocks& kept = tKept;
+    if (size == sizeof(String_ICU) && kept.count != 0)
+        return kept.blocks[--kept.count];
+    return ::operator new(size);
+}
+
+void String_ICU::operator delete(void* block, std::size_t size) noexcept
+{
+    KeptBlocks& kept = tKept;
+    if (size == sizeof(String_ICU) && !kept.gone && kept.count < kKeptBlocks)
+    {
+        if (!kept.armed)
+        {
+            kept.armed = true;
+            tCleaner.Arm();
+        }
+        kept.blocks[kept.count++] = block;
+        return;
+    }
+    ::operator delete(block);
 }
 
 const INTERFACE_ITEM* String_ICU::GetInterfaceTable() const

@@ -13,8 +13,13 @@
 // A copied text that fits in kInlineUnits units (the zero included) is kept in the
 // object itself, so that making a short string costs one allocation, not two; the
 // capacity stays the one above, and only a buffer of its own is freed or handed out.
+//
+// The objects' own blocks are kept for reuse: each thread keeps up to kKeptBlocks
+// freed ones and hands them to its next strings, so that the strings made and
+// dropped for every value a host reads cost no allocation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/text/I_String.h"
@@ -57,6 +62,12 @@ public:
     String_ICU(const String_ICU& other);
     String_ICU& operator=(const String_ICU&) = delete;
     ~String_ICU() override;
+
+    // A block this thread kept, else a new one; the freed block is kept while the
+    // thread keeps fewer than kKeptBlocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static constexpr int32_t kKeptBlocks = 16;
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

@@ -73,6 +73,9 @@ public:
     // Reads the record's stored value into `value`, a value of the field's own class;
     // the field's current value is left alone.
     virtual void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const = 0;
+    // A hint that the values of the `count` records will soon be read
+    // (I_FldStorageMaster::PrefetchValues); nothing the field answers changes.
+    virtual void PrefetchValues(const uint32_t* recIds, uint32_t count) const = 0;
     // Writes the current value into the record.
     virtual void WriteValue(uint32_t recId) = 0;
     virtual void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) = 0;

@@ -43,6 +43,8 @@ public:
     uint32_t get_ValueMode() const override { UnexpectedCall("I_FieldEx::get_ValueMode"); }
     void ReadValue(uint32_t) override { UnexpectedCall("I_FieldEx::ReadValue"); }
     void ReadValue(uint32_t, const smart_ptr<I_Value>&) const override { UnexpectedCall("I_FieldEx::ReadValue"); }
+    // A hint that changes nothing: a stub has nothing to load.
+    void PrefetchValues(const uint32_t*, uint32_t) const override {}
     void WriteValue(uint32_t) override { UnexpectedCall("I_FieldEx::WriteValue"); }
     void WriteValue(uint32_t, const smart_ptr<I_Value>&) override { UnexpectedCall("I_FieldEx::WriteValue"); }
     void OnDeleteRecord(uint32_t) override { UnexpectedCall("I_FieldEx::OnDeleteRecord"); }

@@ -450,6 +450,12 @@ void Field_Imp::ReadValue(uint32_t recId)
     mStatistics.Increment(Field_Statistics::kReadValue);
 }
 
+void Field_Imp::PrefetchValues(const uint32_t* recIds, uint32_t count) const
+{
+    if (mStorageMaster && mValue)
+        mStorageMaster->PrefetchValues(recIds, count, *mValue);
+}
+
 void Field_Imp::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
 {
     const_cast<Field_Statistics&>(mStatistics).Increment(Field_Statistics::kReadValue);

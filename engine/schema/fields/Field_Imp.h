@@ -205,6 +205,7 @@ public:
     uint32_t get_ValueMode() const override { return mValueMode; }
     void ReadValue(uint32_t recId) override;
     void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override;
+    void PrefetchValues(const uint32_t* recIds, uint32_t count) const override;
     void WriteValue(uint32_t recId) override;
     void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
     void OnDeleteRecord(uint32_t recId) override;

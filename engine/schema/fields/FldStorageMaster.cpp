@@ -1,5 +1,6 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "base/errors/xException.h"
@@ -122,6 +123,24 @@ template <class NullPolicy> I_FldStorageMaster* StoredMaster(uint32_t type, FldS
 
 // ---- File policies ----
 
+void policyFileYes::Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value)
+{
+    I_LogicalFile* column = storage.get_ColumnFile();
+    if (!column)
+        return;
+    const uint32_t w = value.get_StorageSize();
+    constexpr uint32_t kSlots = 16;
+    uint64_t positions[kSlots];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t n = std::min(count - done, kSlots);
+        for (uint32_t i = 0; i < n; ++i)
+            positions[i] = SlotStart(recIds[done + i], w);
+        column->Prefetch(positions, n);
+        done += n;
+    }
+}
+
 uint32_t policyFileYes::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
@@ -149,6 +168,11 @@ uint32_t policyFileYes::Write(FldStorage& storage, uint32_t recId, const I_Value
         column.Write(reinterpret_cast<const char*>(value.begin()), SlotStart(recId, w), w);
     }
     return w;
+}
+
+void policyFileYes_Str::Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value)
+{
+    policyFileYes::Prefetch(storage, recIds, count, value);
 }
 
 uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& value)
@@ -187,6 +211,11 @@ uint32_t policyFileYes_Len2::Read(FldStorage& storage, uint32_t recId, uint32_t 
     if (length != 0)
         column.Read(reinterpret_cast<char*>(value.begin()), length);
     return w;
+}
+
+void policyFileYes_Len2::Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value)
+{
+    policyFileYes::Prefetch(storage, recIds, count, value);
 }
 
 uint32_t policyFileYes_Len2::Read(FldStorage& storage, uint32_t recId, I_Value& value)
@@ -308,6 +337,13 @@ uint32_t FldStorageMaster_T<F, N, M>::ReadValue(uint32_t recId, const smart_ptr<
         value->put_IsNull(false);
         return F::Read(*mStorage, recId, *value);
     }
+}
+
+template <class F, class N, class M>
+void FldStorageMaster_T<F, N, M>::PrefetchValues(const uint32_t* recIds, uint32_t count, const I_Value& value)
+{
+    if constexpr (!M::kComputed)
+        F::Prefetch(*mStorage, recIds, count, value);
 }
 
 template <class F, class N, class M>

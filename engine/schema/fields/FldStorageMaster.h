@@ -45,18 +45,25 @@ public:
     virtual uint32_t WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value) = 0;
     // The records whose value is NULL, or null when the master keeps no null bits.
     virtual smart_ptr<BitSet> FindNulls() const = 0;
+    // A hint that the values of the `count` records, of the storage size of `value`,
+    // will soon be read: their slots of the column file are prefetched
+    // (I_LogicalFile::Prefetch); nothing for the other layouts and for calculated
+    // fields.
+    virtual void PrefetchValues(const uint32_t* recIds, uint32_t count, const I_Value& value) = 0;
 };
 
 // File policies: Read and Write of one slot; each returns w.
 struct policyFileYes
 {
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
 
 struct policyFileYes_Str
 {
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
 
@@ -65,6 +72,7 @@ struct policyFileYes_Str
 // length in decimal; the value is left as it was.
 struct policyFileYes_Len2
 {
+    static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -75,6 +83,7 @@ struct policyFileYes_Len2
 // bytes; a NULL value writes false. Without a bit file nothing is read or written.
 struct policyFileYes_Bit
 {
+    static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
@@ -85,6 +94,7 @@ struct policyFileYes_Bit
 // gives an empty value and a write stores nothing.
 struct policyFileYes_VarChar
 {
+    static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
@@ -92,6 +102,7 @@ struct policyFileYes_VarChar
 // Nothing is stored.
 struct policyFileNo
 {
+    static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
 
@@ -136,6 +147,7 @@ public:
     uint32_t ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
     uint32_t WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value) override;
     smart_ptr<BitSet> FindNulls() const override;
+    void PrefetchValues(const uint32_t* recIds, uint32_t count, const I_Value& value) override;
 
 private:
     FldStorage* mStorage;

@@ -1,5 +1,7 @@
 #include "engine/schema/tables/TableStorage_Indirect.h"
 
+#include <algorithm>
+
 #include "base/io/File_RAM.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
@@ -149,6 +151,16 @@ uint32_t TableStorage_ArraySet::GetOriginalRecID(uint32_t position)
     if (!mSelection || position == 0 || position > mSelection->get_Count())
         return 0;
     return mSelection->get_Begin()[position - 1];
+}
+
+uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const
+{
+    const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
+    if (position == 0 || position > entries)
+        return 0;
+    const uint32_t copied = std::min(count, entries - position + 1);
+    std::copy_n(mSelection->get_Begin() + (position - 1), copied, to);
+    return copied;
 }
 
 uint32_t TableStorage_ArraySet::First()

@@ -61,6 +61,9 @@ public:
     // The original RecID at a 1-based position; 0 when there is none.
     virtual uint32_t GetOriginalRecID(uint32_t position) = 0;
     virtual uint32_t GetPosition() const = 0;
+    // The original RecIDs of up to `count` positions from `position` on, copied to
+    // `to`; how many were copied (0 where positions do not name RecIDs).
+    virtual uint32_t CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const = 0;
     // The selection, with a new reference; null without one.
     virtual smart_ptr<Set> GetSelection() const = 0;
     virtual smart_ptr<ArraySet> GetSelectionAsArraySet() const = 0;
@@ -104,6 +107,7 @@ public:
 
     uint32_t GetOriginalRecID(uint32_t) override { return 0; }
     uint32_t GetPosition() const override { return 0; }
+    uint32_t CopyOriginalRecIDs(uint32_t, uint32_t, uint32_t*) const override { return 0; }
     smart_ptr<Set> GetSelection() const override;
     smart_ptr<ArraySet> GetSelectionAsArraySet() const override;
     // Holds the set itself, not a copy; answers First (0).
@@ -155,6 +159,7 @@ public:
 
     uint32_t GetOriginalRecID(uint32_t position) override;
     uint32_t GetPosition() const override { return mPosition; }
+    uint32_t CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const override;
     smart_ptr<Set> GetSelection() const override;
     smart_ptr<ArraySet> GetSelectionAsArraySet() const override;
     // A new ArraySet of the set's RecIDs in ascending order (empty for null); First.

@@ -684,7 +684,12 @@ bool Table_Indirect::FirstRecord()
         return mJoinPosition != 0 && TakeRecord(RecordAt(mJoinPosition));
     }
     const smart_ptr<I_TableStorage> storage = get_Storage();
-    return storage && TakeRecord(storage->First());
+    if (!storage)
+        return false;
+    const uint32_t first = storage->First();
+    if (first != 0)
+        PrefetchFirst();
+    return TakeRecord(first);
 }
 
 bool Table_Indirect::LastRecord()
@@ -721,7 +726,37 @@ bool Table_Indirect::NextRecord()
         return false;
     }
     const uint32_t next = storage->Next();
-    return next != 0 && TakeRecord(next);
+    if (next == 0)
+        return false;
+    PrefetchNext();
+    return TakeRecord(next);
+}
+
+void Table_Indirect::PrefetchFirst()
+{
+    mPrefetchCountdown = kPrefetchBatch - 1;
+    PrefetchRecords(2, 2 * kPrefetchBatch - 2);
+}
+
+void Table_Indirect::PrefetchNext()
+{
+    if (mPrefetchCountdown != 0 && --mPrefetchCountdown != 0)
+        return;
+    mPrefetchCountdown = kPrefetchBatch;
+    if (mSelection)
+        PrefetchRecords(mSelection->GetPosition() + kPrefetchBatch, kPrefetchBatch);
+}
+
+void Table_Indirect::PrefetchRecords(uint32_t position, uint32_t count)
+{
+    uint32_t recIds[2 * kPrefetchBatch];
+    const uint32_t copied = mSelection ? mSelection->CopyOriginalRecIDs(position, count, recIds) : 0;
+    I_Record* record = copied != 0 ? get_Record() : nullptr;
+    if (!record)
+        return;
+    const FieldExArray& fields = record->get_Fields();
+    for (uint32_t i = 1; i <= fields.get_Count(); ++i)
+        fields.get_ItemAt(i)->PrefetchValues(recIds, copied);
 }
 
 bool Table_Indirect::PrevRecord()

@@ -198,6 +198,15 @@ private:
     void ReadCurrent();
     // The current record takes the original RecID (or row) and, when not 0, reads it.
     bool TakeRecord(uint32_t recId);
+    // Over a selection, the records of the positions ahead are announced to the
+    // fields (I_FieldEx::PrefetchValues): a walk in another order than the RecIDs',
+    // as an index gives it, then finds their values in the processor's cache.
+    // FirstRecord announces positions 2 .. 2 x kPrefetchBatch - 1; then every
+    // kPrefetchBatch-th NextRecord the kPrefetchBatch positions from a batch on.
+    void PrefetchFirst();
+    void PrefetchNext();
+    void PrefetchRecords(uint32_t position, uint32_t count);
+    static constexpr uint32_t kPrefetchBatch = 8;
     // The original RecID (or row) of a position; 0 when there is none.
     uint32_t RecordAt(uint32_t position) const;
     // The RecID (or row) of a position for a record change (0: the current record);
@@ -240,6 +249,7 @@ private:
     // mIndexOrder then holds in index order.
     smart_ptr<Set> mRefreshedSelection;
     bool mSortFollows = false;
+    uint32_t mPrefetchCountdown = 0; // NextRecord calls before the next announcement
     bool mSelectsAll = false;
     IndexOrderedAnswer mIndexOrder;
 };

@@ -85,6 +85,16 @@ uint32_t FileIterator_Cached_Base::Read(char* destination, uint32_t count)
     return count;
 }
 
+void FileIterator_Cached_Base::Prefetch(const uint64_t* positions, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (const PageHeader* page = mAspect->GetCachedPage(positions[i]))
+        {
+            __builtin_prefetch(page);
+            __builtin_prefetch(mCache->get_PageData(page) + positions[i] % Cache::kPageSize);
+        }
+}
+
 uint32_t FileIterator_Cached_Base::Write(const char* source, uint32_t count)
 {
     if (count == 0 || !CanDoWrite())

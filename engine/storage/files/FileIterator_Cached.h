@@ -43,6 +43,9 @@ public:
     void put_Pos(uint64_t position) override;
     // Copies through the cache; bytes past the end of the file read as zeros.
     uint32_t Read(char* destination, uint32_t count) override;
+    // The bytes and their pages' headers, where the pages are cached; a page that is
+    // not is neither loaded nor made (the cache's order stays as it is).
+    void Prefetch(const uint64_t* positions, uint32_t count) override;
     // Marks the pages dirty, raises their valid lengths and the file's length.
     uint32_t Write(const char* source, uint32_t count) override;
     // Locks the page under the position and spans all of it; empty when the kind

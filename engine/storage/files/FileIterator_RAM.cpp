@@ -33,6 +33,13 @@ uint32_t FileIterator_RAM::ReadAt(char* destination, uint64_t position, uint32_t
     return FileIterator_RAM::Read(destination, count);
 }
 
+void FileIterator_RAM::Prefetch(const uint64_t* positions, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (const char* page = mRAM->GetPageDataFromPos(positions[i]))
+            __builtin_prefetch(page + positions[i] % File_RAM::kPageSize);
+}
+
 CachePtr<char> FileIterator_RAM::Lock(uint32_t length, bool)
 {
     return CachePtr<char>(mRAM->GetPageDataFromPos(mPos), length, nullptr);

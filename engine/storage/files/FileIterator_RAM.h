@@ -24,6 +24,8 @@ public:
     // page done inline.
     uint32_t Read(char* destination, uint32_t count) override;
     uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) override;
+    // The bytes in the file's pages, where the file has them.
+    void Prefetch(const uint64_t* positions, uint32_t count) override;
     // From the first byte of the file's page that holds the position, `length` bytes;
     // empty when the file has no such page.
     CachePtr<char> Lock(uint32_t length, bool forRead) override;

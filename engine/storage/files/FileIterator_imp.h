@@ -42,6 +42,8 @@ public:
     uint32_t Read(char* destination, uint32_t count) override;
     // The virtual put_Pos and Read, so that a derived iterator's own serve.
     uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) override;
+    // Nothing: a file of its own reads each byte when it is asked for it.
+    void Prefetch(const uint64_t*, uint32_t) override {}
     uint32_t Write(const char* source, uint32_t count) override;
     CachePtr<char> Lock(uint32_t length, bool forRead) override;
     void Unlock(CachePtr<char>&) override {}

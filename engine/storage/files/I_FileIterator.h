@@ -49,6 +49,10 @@ public:
     // put_Pos(position), then Read: the one call a positioned read of a file layer
     // makes.
     virtual uint32_t ReadAt(char* destination, uint64_t position, uint32_t count) = 0;
+    // A hint that the bytes at the `count` positions will soon be read: an iterator
+    // over memory that holds them asks the processor to load them; nothing else
+    // changes (not the position, nor the cache's pages or order).
+    virtual void Prefetch(const uint64_t* positions, uint32_t count) = 0;
     virtual uint32_t Write(const char* source, uint32_t count) = 0;
     // A pointer to the page under the position, valid until Unlock.
     virtual CachePtr<char> Lock(uint32_t length, bool forRead) = 0;

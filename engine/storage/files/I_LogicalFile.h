@@ -42,6 +42,8 @@ public:
     // after the bytes moved.
     virtual uint32_t Read(char* buffer, uint32_t count) = 0;
     virtual uint32_t Read(char* buffer, uint64_t position, uint32_t count) = 0;
+    // The iterator's Prefetch (I_FileIterator.h) of the positions.
+    virtual void Prefetch(const uint64_t* positions, uint32_t count) = 0;
     virtual uint32_t Write(const char* buffer, uint32_t count) = 0;
     virtual uint32_t Write(const char* buffer, uint64_t position, uint32_t count) = 0;
     // Writes `count` bytes from `position`: 0xFF when `value` is not 0, else 0x00.

@@ -83,6 +83,11 @@ uint32_t LogicalFile_Imp::Read(char* buffer, uint64_t position, uint32_t count)
     return mIterator->ReadAt(buffer, position, count);
 }
 
+void LogicalFile_Imp::Prefetch(const uint64_t* positions, uint32_t count)
+{
+    mIterator->Prefetch(positions, count);
+}
+
 uint32_t LogicalFile_Imp::Write(const char* buffer, uint64_t position, uint32_t count)
 {
     mIterator->put_Pos(position);

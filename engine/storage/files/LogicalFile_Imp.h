@@ -55,6 +55,7 @@ public:
 
     uint32_t Read(char* buffer, uint32_t count) override { return mIterator->Read(buffer, count); }
     uint32_t Read(char* buffer, uint64_t position, uint32_t count) override;
+    void Prefetch(const uint64_t* positions, uint32_t count) override;
     uint32_t Write(const char* buffer, uint32_t count) override { return mIterator->Write(buffer, count); }
     uint32_t Write(const char* buffer, uint64_t position, uint32_t count) override;
     void FillBy(uint64_t position, uint32_t count, uint8_t value) override;

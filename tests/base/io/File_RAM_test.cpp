@@ -129,11 +129,13 @@ TEST_F(FileRamTest, ReadsAtPageEndsAndPastTheEnd)
         uint32_t count;
         bool fails; // no page under some of the bytes
     };
+    // From 9 to 32 bytes a read within a page is two overlapping moves.
     const Case cases[] = {
-        {0, 8, false},    {4088, 8, false},     {4092, 8, false},   {4095, 1, false}, {4095, 2, false},
-        {4096, 8, false}, {8184, 8, false},     {8191, 1, false},   {0, 4096, false}, {1, 4096, false},
-        {0, 8192, false}, {100, 0, false},      {8192, 0, false},   {8188, 8, true},  {8192, 1, true},
-        {8191, 2, true},  {5 * kPage, 8, true}, {4096, 4097, true},
+        {0, 8, false},     {4088, 8, false},     {4092, 8, false},   {4095, 1, false}, {4095, 2, false},
+        {4096, 8, false},  {8184, 8, false},     {8191, 1, false},   {0, 4096, false}, {1, 4096, false},
+        {0, 8192, false},  {100, 0, false},      {8192, 0, false},   {8188, 8, true},  {8192, 1, true},
+        {8191, 2, true},   {5 * kPage, 8, true}, {4096, 4097, true}, {4087, 9, false}, {4081, 15, false},
+        {4079, 17, false}, {200, 24, false},     {4064, 32, false},  {300, 33, false},
     };
     using Read = std::function<uint32_t(char*, uint64_t, uint32_t)>;
     const std::pair<const char*, Read> reads[] = {

@@ -177,18 +177,28 @@ TEST_F(Value_string_Test, PutAllocatedLosesTheTextAndPutByteLengthZeroesTheRest)
 TEST_F(Value_string_Test, LocateEndStopsAtTheFirstZeroUnitWhereverItIs)
 {
     // Units whose bits could hide or fake a zero unit in a word-wide test, then a
-    // zero at each position of the 10-unit buffer in turn, and none at all.
+    // zero at each position of the buffer in turn (a second one later), and none at
+    // all; in buffers that the wide steps cover in part, in whole, or with a tail.
     const char16_t filler[] = {0x8000, 0x0001, 0xFFFF, 0x0100, 0x7FFF, 0x0080, 0x8001, 0x00FF, 0x0002, 0xFF00};
-    smart_ptr<Value_string> s(new Value_string(9, nullptr));
-    ASSERT_EQ(20u, s->get_Allocated());
-    for (uint32_t zero = 0; zero <= 10; ++zero)
+    for (const uint32_t capacity : {9u, 16u, 39u})
     {
-        SCOPED_TRACE(zero);
-        std::memcpy(s->begin(), filler, sizeof filler);
-        if (zero < 10)
-            std::memset(s->begin() + 2 * zero, 0, 2);
-        s->LocateEnd();
-        EXPECT_EQ(Units(*s), std::u16string(filler, zero));
+        smart_ptr<Value_string> s(new Value_string(capacity, nullptr));
+        const uint32_t units = capacity + 1;
+        ASSERT_EQ(2 * units, s->get_Allocated());
+        std::u16string text;
+        for (uint32_t i = 0; i < units; ++i)
+            text += filler[i % 10];
+        for (uint32_t zero = 0; zero <= units; ++zero)
+        {
+            SCOPED_TRACE(testing::Message() << capacity << ", zero at " << zero);
+            std::memcpy(s->begin(), text.data(), 2 * units);
+            if (zero < units)
+                std::memset(s->begin() + 2 * zero, 0, 2);
+            if (zero + 3 < units)
+                std::memset(s->begin() + 2 * (zero + 3), 0, 2);
+            s->LocateEnd();
+            EXPECT_EQ(Units(*s), text.substr(0, zero));
+        }
     }
 }
 

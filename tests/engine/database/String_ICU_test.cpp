@@ -3,7 +3,10 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -630,6 +633,42 @@ TEST_F(StringICUTest, ShortAndLongTextsMoveBetweenTheObjectsRoomAndABuffer)
         handed->SetTo(text.data(), length);
         EXPECT_EQ(text, TextOf(*handed));
     }
+}
+
+// Freed objects are handed to later strings: strings alive together never share an
+// object, however many were dropped before them, and strings may outlive the
+// thread that made them or be dropped by another thread.
+TEST_F(StringICUTest, KeptBlocksNeverServeTwoLiveStrings)
+{
+    constexpr int32_t kMany = 3 * String_ICU::kKeptBlocks;
+    const auto textOf = [](int32_t i) { return u"text " + std::u16string(size_t(i % 7 + 1), char16_t(u'a' + i % 26)); };
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        std::vector<Str> alive;
+        for (int32_t i = 0; i < kMany; ++i)
+            alive.push_back(Make(textOf(i + round)));
+        std::set<const String_ICU*> objects;
+        for (int32_t i = 0; i < kMany; ++i)
+        {
+            objects.insert(alive[size_t(i)].get());
+            EXPECT_EQ(textOf(i + round), TextOf(*alive[size_t(i)]));
+        }
+        EXPECT_EQ(size_t(kMany), objects.size());
+        alive.resize(size_t(kMany / 2)); // half go back, the rest at the round's end
+    }
+
+    std::vector<Str> madeThere;
+    std::thread maker([&madeThere, &textOf] {
+        for (int32_t i = 0; i < kMany; ++i)
+            madeThere.push_back(Make(textOf(i)));
+        madeThere.resize(size_t(kMany / 2)); // kept by the thread, freed when it ends
+    });
+    maker.join();
+    for (int32_t i = 0; i < kMany / 2; ++i)
+        EXPECT_EQ(textOf(i), TextOf(*madeThere[size_t(i)]));
+    madeThere.clear();
+    Str after = Make(u"after");
+    EXPECT_EQ(u"after", TextOf(*after));
 }
 
 TEST(StringAllocTest, AllocByCopyUAndAllocAndCopyU)

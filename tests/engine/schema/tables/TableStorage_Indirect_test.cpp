@@ -84,6 +84,26 @@ TEST_F(SelectionStorageTest, TheArraySetStorageWalksItsEntriesInOrder)
     EXPECT_FALSE(storage->get_RecordExists(2));
     EXPECT_EQ(storage->GetOriginalRecID(0), 0u);
     EXPECT_EQ(storage->GetOriginalRecID(2), 3u);
+
+    // Copies of the RecIDs of a run of positions stop at the last entry and write
+    // nothing more.
+    struct Copy
+    {
+        uint32_t position;
+        uint32_t count;
+        std::vector<uint32_t> copied;
+    };
+    const Copy copies[] = {{1, 3, {7, 3, 9}}, {2, 5, {3, 9}}, {3, 1, {9}}, {4, 2, {}}, {0, 2, {}}, {1, 0, {}}};
+    for (const Copy& copy : copies)
+    {
+        SCOPED_TRACE(testing::Message() << copy.count << " from " << copy.position);
+        std::vector<uint32_t> to(6, 0xEE);
+        ASSERT_EQ(storage->CopyOriginalRecIDs(copy.position, copy.count, to.data()), copy.copied.size());
+        std::vector<uint32_t> expected = copy.copied;
+        expected.resize(6, 0xEE);
+        EXPECT_EQ(to, expected);
+    }
+    EXPECT_EQ(storage->GetPosition(), 1u);
 }
 
 TEST_F(SelectionStorageTest, DeletingAPositionAnswersThePositionThatIsCurrentNext)
@@ -169,6 +189,9 @@ TEST_F(SelectionStorageTest, TheBitSetStorageCountsButDoesNotNavigate)
     EXPECT_EQ(bits->get_RecordCount(), 3u);
     EXPECT_EQ(bits->First(), 0u);
     EXPECT_EQ(bits->GoTo(1), 0u);
+    uint32_t to = 0xEE;
+    EXPECT_EQ(bits->CopyOriginalRecIDs(1, 1, &to), 0u);
+    EXPECT_EQ(to, 0xEEu);
     EXPECT_TRUE(bits->get_RecordExists(5));
     EXPECT_FALSE(bits->get_RecordExists(1));
     EXPECT_FALSE(bits->get_RecordExists(99));

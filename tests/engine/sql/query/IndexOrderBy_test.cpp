@@ -222,5 +222,58 @@ TEST_F(IndexOrderByTest, EachRunReadsTheIndexAsItIsThenAndRecordsWithoutAValueSt
     EXPECT_EQ(Model([](const Row& x) { return x.n != 0; }, kNUp), valued);
 }
 
+// The reads of a result in index order announce the records ahead to the fields
+// (prefetches): moving forward, back and to a position reads exactly the rows of
+// those positions, also after an update moved rows between runs.
+TEST_F(IndexOrderByTest, MovesThroughTheIndexOrderReadTheRowsOfTheirPositions)
+{
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        {
+            std::vector<Row> sorted = mRows;
+            std::stable_sort(sorted.begin(), sorted.end(), kSUp);
+            const smart_ptr<zsql::I_Cursor> cursor =
+                mDatabase->SqlSelect(String("SELECT r, s FROM o ORDER BY s"), kLocation, kLock, kDirection, nullptr);
+            ASSERT_TRUE(cursor);
+            size_t at = 0; // the index into `sorted` of the current row
+            const auto expectCurrent = [&]
+            {
+                ASSERT_LT(at, sorted.size());
+                EXPECT_EQ(sorted[at].r, cursor->get_Field(1)->get_Value()->get_Long()) << at;
+                EXPECT_EQ(String(sorted[at].s.c_str()), cursor->get_Field(2)->get_Value()->get_String(-1)) << at;
+            };
+            ASSERT_TRUE(cursor->FirstRecord());
+            expectCurrent();
+            while (++at < 60)
+            {
+                ASSERT_TRUE(cursor->NextRecord()) << at;
+                expectCurrent();
+            }
+            at = 59;
+            for (int back = 0; back < 13; ++back)
+            {
+                --at;
+                ASSERT_TRUE(cursor->PrevRecord()) << at;
+                expectCurrent();
+            }
+            ASSERT_TRUE(cursor->put_RecID(500));
+            at = 499;
+            expectCurrent();
+            while (++at < sorted.size())
+            {
+                ASSERT_TRUE(cursor->NextRecord()) << at;
+                expectCurrent();
+            }
+            EXPECT_FALSE(cursor->NextRecord());
+        }
+
+        mDatabase->SqlExecute(String("UPDATE o SET s = 'zy' WHERE u < 300"), smart_ptr<zsql::ValueList>());
+        for (Row& row : mRows)
+            if (row.u < 300)
+                row.s = "zy";
+    }
+}
+
 } // namespace
 } // namespace qmx

@@ -239,6 +239,35 @@ TEST_F(CachedIteratorTest, MovesKeepTheLinkOnlyInsideThePage)
     EXPECT_TRUE(iterator->get_EOF());
 }
 
+// A prefetch is a hint: on a cached page, on a page not cached and past the end it
+// moves neither the position nor the link, loads no page and leaves the cache's
+// order and counters alone.
+TEST_F(CachedIteratorTest, PrefetchChangesNothing)
+{
+    Attach(3 * kPage);
+    const smart_ptr<FileIterator_Cached_Base> iterator = Iterator();
+    Read(*iterator, 2 * kPage + 10, 1);
+    Read(*iterator, 100, 1);
+    PageHeader* linked = iterator->get_CurrentPage();
+    PageHeader* front = cache->get_HistoryHead();
+    const uint64_t requests = cache->get_Requests();
+    const uint32_t free = cache->get_FreeCount();
+    file->failReads = true; // a page loaded now would throw
+    const uint64_t positions[] = {2 * kPage + 5, kPage + 7, 50 * kPage, 100};
+    for (uint32_t first = 0; first < 4; ++first)
+    {
+        SCOPED_TRACE(first);
+        iterator->Prefetch(positions + first, 4 - first);
+        EXPECT_EQ(101u, iterator->get_Pos());
+        EXPECT_EQ(linked, iterator->get_CurrentPage());
+        EXPECT_EQ(front, cache->get_HistoryHead());
+        EXPECT_EQ(requests, cache->get_Requests());
+        EXPECT_EQ(free, cache->get_FreeCount());
+    }
+    file->failReads = false;
+    EXPECT_EQ(test::Pattern(3 * kPage).substr(kPage + 7, 3), Read(*iterator, kPage + 7, 3));
+}
+
 TEST_F(CachedIteratorTest, IteratorsOnAnEvictedPageRelinkAndSeeTheSameBytes)
 {
     Attach(4 * kPage, 2);

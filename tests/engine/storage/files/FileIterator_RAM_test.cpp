@@ -45,6 +45,12 @@ TEST(FileIteratorRAM, ReadsAndWritesTheFileAndLocksItsPagesInPlace)
     EXPECT_EQ(0u, clone->Read(&read[0], 0));
     EXPECT_EQ(8191u, clone->get_Pos());
 
+    // A prefetch, inside the file or past its pages, moves nothing.
+    const uint64_t positions[] = {10, 4999, 9 * File_RAM::kPageSize};
+    clone->Prefetch(positions, 3);
+    EXPECT_EQ(8191u, clone->get_Pos());
+    EXPECT_EQ(5000u, file->get_Length());
+
     iterator->put_Pos(3 * File_RAM::kPageSize);
     EXPECT_FALSE(iterator->Lock(1, true));
     EXPECT_EQ(5000u, FileIterator_RAM(file, I_FileIterator::kPosEnd).get_Pos());
