@@ -176,6 +176,11 @@ public:
     // directory when it knows the page, else on the page, which is then positioned
     // and remembered.
     int32_t ComparePage(uint32_t logical, TIndexContext& context);
+    // ComparePage for a kind that compares by order keys (Index_Page_imp::
+    // ContextOrderKey), given the context's key: from the directory's table of keys
+    // when it holds the page's, else by ComparePage, after which the table takes the
+    // keys of the page's known entry.
+    int32_t ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context);
     // The kind's comparison of the context's value with data page L through the
     // directory, into `result`, when it knows the page; false otherwise.
     bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);

@@ -195,14 +195,32 @@ void Index_Imp::OptimizeRange(TIndexContext& context)
         context.lowPage = std::min(context.highPage, current + 1);
 }
 
+int32_t Index_Imp::ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context)
+{
+    if (const Index_Page_Directory::OrderKeys* keys = mDirectory.FilledKeys(logical))
+    {
+        context.comparedPage = logical;
+        return key < keys->first ? -1 : key > keys->last ? 1 : 0;
+    }
+    const int32_t result = ComparePage(logical, context);
+    uint64_t first = 0;
+    uint64_t last = 0;
+    const Index_Page_Fence* known = mDirectory.Known(logical);
+    if (known && mDataPage->FenceOrderKeys(*known, first, last))
+        mDirectory.FillKeys(logical, first, last);
+    return result;
+}
+
 void Index_Imp::BinSearchPages(TIndexContext& context)
 {
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
+    uint64_t key = 0;
+    const bool keyed = mDataPage->ContextOrderKey(context, key);
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) >> 1);
-        context.compareResult = ComparePage(middle + 1, context);
+        context.compareResult = keyed ? ComparePageByKeys(middle + 1, key, context) : ComparePage(middle + 1, context);
         if (context.compareResult == 0)
         {
             low = middle + 1;

@@ -11,6 +11,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
     mEntries.reserve(dataPages);
     for (uint32_t i = 0; i < dataPages; ++i)
         mEntries.push_back(std::make_unique<Entry>());
+    mKeys.assign(dataPages, OrderKeys());
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -18,6 +19,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
 void Index_Page_Directory::Drop()
 {
     mEntries.clear();
+    mKeys.clear();
     mMade = false;
 }
 
@@ -42,6 +44,7 @@ void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firs
     entry->first.assign(fence.first ? fence.first : "", fence.first ? firstBytes : 0);
     entry->last.assign(fence.last ? fence.last : "", fence.last ? lastBytes : 0);
     entry->known = true;
+    EmptyKeys(fence.logical);
 }
 
 Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
@@ -51,6 +54,8 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
         entry->first.compare(0, std::string::npos, fence.first, firstBytes) != 0 ||
         entry->last.compare(0, std::string::npos, fence.last, lastBytes) != 0)
         return nullptr;
+    // The caller makes the prefixes of the returned entry again.
+    EmptyKeys(fence.logical);
     return MarkKnown(*entry, fence.logical, fence);
 }
 
@@ -66,6 +71,7 @@ Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Pag
         entry->last.assign(change.last, change.lastBytes);
     if (change.first || change.last)
         kept.prefixed = false;
+    EmptyKeys(logical);
     return MarkKnown(*entry, logical, change);
 }
 
@@ -84,16 +90,29 @@ Index_Page_Fence* Index_Page_Directory::MarkKnown(Entry& entry, uint32_t logical
     return &kept;
 }
 
+void Index_Page_Directory::FillKeys(uint32_t logical, uint64_t first, uint64_t last)
+{
+    OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
+    keys.first = first;
+    keys.last = last;
+    keys.filled = true;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))
+    {
         entry->known = false;
+        EmptyKeys(logical);
+    }
 }
 
 void Index_Page_Directory::ForgetAll()
 {
     for (const std::unique_ptr<Entry>& entry : mEntries)
         entry->known = false;
+    for (OrderKeys& keys : mKeys)
+        keys.filled = false;
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -106,6 +125,7 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         return;
     }
     mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::make_unique<Entry>());
+    mKeys.insert(mKeys.begin() + (logical - mCatalogPages - 1), OrderKeys());
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)
@@ -118,6 +138,7 @@ void Index_Page_Directory::OnPageDeleted(uint32_t logical)
         return;
     }
     mEntries.erase(mEntries.begin() + (logical - mCatalogPages - 1));
+    mKeys.erase(mKeys.begin() + (logical - mCatalogPages - 1));
 }
 
 } // namespace qmx
