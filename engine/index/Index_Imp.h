@@ -251,6 +251,8 @@ protected:
     void PositionDataPage(uint32_t logical);
 
 private:
+    // ComparePageByKeys for a page whose keys the table does not hold.
+    int32_t ComparePageAndFillKeys(uint32_t logical, TIndexContext& context);
     void SwapPage(const CachePtr<char>& page, bool toNative);
     // The directory and the page tables are dropped whenever the file may have
     // changed underneath.

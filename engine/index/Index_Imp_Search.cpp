@@ -197,11 +197,17 @@ void Index_Imp::OptimizeRange(TIndexContext& context)
 
 int32_t Index_Imp::ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context)
 {
+    // Small enough to be inlined: most probes of a page search find their keys here.
     if (const Index_Page_Directory::OrderKeys* keys = mDirectory.FilledKeys(logical))
     {
         context.comparedPage = logical;
         return key < keys->first ? -1 : key > keys->last ? 1 : 0;
     }
+    return ComparePageAndFillKeys(logical, context);
+}
+
+int32_t Index_Imp::ComparePageAndFillKeys(uint32_t logical, TIndexContext& context)
+{
     const int32_t result = ComparePage(logical, context);
     uint64_t first = 0;
     uint64_t last = 0;
