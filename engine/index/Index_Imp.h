@@ -181,6 +181,9 @@ public:
     // when it holds the page's, else by ComparePage, after which the table takes the
     // keys of the page's known entry.
     int32_t ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context);
+    // The comparison of the context's order key with page L's keys in the
+    // directory's table, into `result`, when the table holds them; false otherwise.
+    bool CompareFilledKeys(uint32_t logical, uint64_t key, TIndexContext& context, int32_t& result) const;
     // The kind's comparison of the context's value with data page L through the
     // directory, into `result`, when it knows the page; false otherwise.
     bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);

@@ -121,6 +121,9 @@ public:
     }
     // Fills the slot of L, whose entry is known, with its keys.
     void FillKeys(uint32_t logical, uint64_t first, uint64_t last);
+    // Whether the entry of L is known: a filled slot answers without reading the
+    // entry, which lies elsewhere in memory.
+    bool IsKnown(uint32_t logical) const { return FilledKeys(logical) || Known(logical); }
 
 private:
     struct Entry
