@@ -95,7 +95,6 @@ void Index_Page_Directory::FillKeys(uint32_t logical, uint64_t first, uint64_t l
     OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
     keys.first = first;
     keys.last = last;
-    keys.filled = true;
 }
 
 void Index_Page_Directory::Forget(uint32_t logical)
@@ -112,7 +111,7 @@ void Index_Page_Directory::ForgetAll()
     for (const std::unique_ptr<Entry>& entry : mEntries)
         entry->known = false;
     for (OrderKeys& keys : mKeys)
-        keys.filled = false;
+        keys = OrderKeys();
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
