@@ -135,8 +135,9 @@ void BM_UniqueIndexValueExists(benchmark::State& state)
 }
 BENCHMARK(BM_UniqueIndexValueExists)->Arg(100000);
 
-// The search of a point look-up by the key: the page search over the known pages'
-// first and last values, then the page's entries, for stored keys in random order.
+// The search of a point look-up by the key: the page search over the table of the
+// known pages' first and last keys, then the page's entries, for stored keys in
+// random order; at 1,000,000 keys the page search spans some 4,000 pages.
 void BM_UniqueIndexFindRandom(benchmark::State& state)
 {
     smart_ptr<I_Index> index = LoadedIndex(state.range(0));
@@ -150,7 +151,7 @@ void BM_UniqueIndexFindRandom(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UniqueIndexFindRandom)->Arg(200000);
+BENCHMARK(BM_UniqueIndexFindRandom)->Arg(200000)->Arg(1000000);
 
 // The non-unique index with `range(1)` RecIDs per value: few RecIDs per value
 // exercise entry inserts and splits of several entries, many the runs of big pages.

@@ -176,6 +176,14 @@ public:
     // directory when it knows the page, else on the page, which is then positioned
     // and remembered.
     int32_t ComparePage(uint32_t logical, TIndexContext& context);
+    // ComparePage for a kind that compares by order keys (Index_Page_imp::
+    // ContextOrderKey), given the context's key: from the directory's table of keys
+    // when it holds the page's, else by ComparePage, after which the table takes the
+    // keys of the page's known entry.
+    int32_t ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context);
+    // The comparison of the context's order key with page L's keys in the
+    // directory's table, into `result`, when the table holds them; false otherwise.
+    bool CompareFilledKeys(uint32_t logical, uint64_t key, TIndexContext& context, int32_t& result) const;
     // The kind's comparison of the context's value with data page L through the
     // directory, into `result`, when it knows the page; false otherwise.
     bool CompareKnownPage(uint32_t logical, TIndexContext& context, int32_t& result);
@@ -248,6 +256,8 @@ protected:
     void PositionDataPage(uint32_t logical);
 
 private:
+    // ComparePageByKeys for a page whose keys the table does not hold.
+    int32_t ComparePageAndFillKeys(uint32_t logical, TIndexContext& context);
     void SwapPage(const CachePtr<char>& page, bool toNative);
     // The directory and the page tables are dropped whenever the file may have
     // changed underneath.

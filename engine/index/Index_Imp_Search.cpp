@@ -42,7 +42,7 @@ bool Index_Imp::PrepareDirectory()
     // every move of the object its move count: the entry still describes the page.
     if (seen.known && seen.pageWrites == mPageWrites && seen.moves == mDataPage->get_MoveCount() &&
         !mDataPage->get_IsUndefined() && seen.logical == mDataPage->get_LogicalIndex() &&
-        mDirectory.Known(seen.logical))
+        mDirectory.IsKnown(seen.logical))
         return true;
     return RememberPositionedPage();
 }
@@ -58,7 +58,7 @@ void Index_Imp::NotePositionedPage(const PositionedPage& start)
         return;
     }
     mPositioned.known = !mDataPage->get_IsUndefined() && IsGoodDataPageNumber(logical) &&
-                        mDirectory.Known(logical) &&
+                        mDirectory.IsKnown(logical) &&
                         get_InventoryPage()->get_LogicalToPhysical(logical) == mDataPage->get_PhysicalIndex();
     mPositioned.logical = logical;
     mPositioned.moves = mDataPage->get_MoveCount();
@@ -195,14 +195,44 @@ void Index_Imp::OptimizeRange(TIndexContext& context)
         context.lowPage = std::min(context.highPage, current + 1);
 }
 
+bool Index_Imp::CompareFilledKeys(uint32_t logical, uint64_t key, TIndexContext& context, int32_t& result) const
+{
+    const Index_Page_Directory::OrderKeys* keys = mDirectory.FilledKeys(logical);
+    if (!keys)
+        return false;
+    context.comparedPage = logical;
+    result = key < keys->first ? -1 : key > keys->last ? 1 : 0;
+    return true;
+}
+
+int32_t Index_Imp::ComparePageByKeys(uint32_t logical, uint64_t key, TIndexContext& context)
+{
+    // Small enough to be inlined: most probes of a page search find their keys here.
+    int32_t result = 0;
+    return CompareFilledKeys(logical, key, context, result) ? result : ComparePageAndFillKeys(logical, context);
+}
+
+int32_t Index_Imp::ComparePageAndFillKeys(uint32_t logical, TIndexContext& context)
+{
+    const int32_t result = ComparePage(logical, context);
+    uint64_t first = 0;
+    uint64_t last = 0;
+    const Index_Page_Fence* known = mDirectory.Known(logical);
+    if (known && mDataPage->FenceOrderKeys(*known, first, last))
+        mDirectory.FillKeys(logical, first, last);
+    return result;
+}
+
 void Index_Imp::BinSearchPages(TIndexContext& context)
 {
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
+    uint64_t key = 0;
+    const bool keyed = mDataPage->ContextOrderKey(context, key);
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) >> 1);
-        context.compareResult = ComparePage(middle + 1, context);
+        context.compareResult = keyed ? ComparePageByKeys(middle + 1, key, context) : ComparePage(middle + 1, context);
         if (context.compareResult == 0)
         {
             low = middle + 1;
@@ -242,12 +272,17 @@ bool Index_Imp::FindPage(TIndexContext& context)
     const uint32_t current = mDataPage->get_LogicalIndex();
     if (!mDataPage->get_IsUndefined() && context.pageSearch == 0 && IsGoodDataPageNumber(current))
     {
-        // By the fence the directory was just told, which carries what the kind
+        // By the page's order keys when the directory's table holds them, else by
+        // the fence the directory was just told, which carries what the kind
         // derived of it (the sort-key prefixes of its values).
         int32_t known = 0;
-        context.compareResult = positionedKnown && CompareKnownPage(current, context, known)
-                                    ? known
-                                    : mDataPage->Compare(context);
+        uint64_t key = 0;
+        context.compareResult =
+            positionedKnown && ((mDataPage->ContextOrderKey(context, key) &&
+                                 CompareFilledKeys(current, key, context, known)) ||
+                                CompareKnownPage(current, context, known))
+                ? known
+                : mDataPage->Compare(context);
         if (context.compareResult == 0)
         {
             context.lowPage = context.highPage = current;

@@ -9,6 +9,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
         return;
     mEntries.clear();
     mEntries.resize(dataPages);
+    mKeys.assign(dataPages, OrderKeys());
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -16,6 +17,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
 void Index_Page_Directory::Drop()
 {
     mEntries.clear();
+    mKeys.clear();
     mMade = false;
 }
 
@@ -50,6 +52,7 @@ void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firs
     entry->first.assign(fence.first ? fence.first : "", fence.first ? firstBytes : 0);
     entry->last.assign(fence.last ? fence.last : "", fence.last ? lastBytes : 0);
     entry->known = true;
+    EmptyKeys(fence.logical);
 }
 
 Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
@@ -59,6 +62,8 @@ Index_Page_Fence* Index_Page_Directory::Refresh(const Index_Page_Fence& fence, u
         entry->first.compare(0, std::string::npos, fence.first, firstBytes) != 0 ||
         entry->last.compare(0, std::string::npos, fence.last, lastBytes) != 0)
         return nullptr;
+    // The caller makes the prefixes of the returned entry again.
+    EmptyKeys(fence.logical);
     return MarkKnown(*entry, fence.logical, fence);
 }
 
@@ -74,6 +79,7 @@ Index_Page_Fence* Index_Page_Directory::Resume(uint32_t logical, const Index_Pag
         entry->last.assign(change.last, change.lastBytes);
     if (change.first || change.last)
         kept.prefixed = false;
+    EmptyKeys(logical);
     return MarkKnown(*entry, logical, change);
 }
 
@@ -92,10 +98,20 @@ Index_Page_Fence* Index_Page_Directory::MarkKnown(Entry& entry, uint32_t logical
     return &kept;
 }
 
+void Index_Page_Directory::FillKeys(uint32_t logical, uint64_t first, uint64_t last)
+{
+    OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
+    keys.first = first;
+    keys.last = last;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))
+    {
         entry->known = false;
+        EmptyKeys(logical);
+    }
 }
 
 void Index_Page_Directory::ForgetAll()
@@ -103,6 +119,8 @@ void Index_Page_Directory::ForgetAll()
     for (const std::unique_ptr<Entry>& entry : mEntries)
         if (entry)
             entry->known = false;
+    for (OrderKeys& keys : mKeys)
+        keys = OrderKeys();
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -115,6 +133,7 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         return;
     }
     mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::unique_ptr<Entry>());
+    mKeys.insert(mKeys.begin() + (logical - mCatalogPages - 1), OrderKeys());
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)
@@ -127,6 +146,7 @@ void Index_Page_Directory::OnPageDeleted(uint32_t logical)
         return;
     }
     mEntries.erase(mEntries.begin() + (logical - mCatalogPages - 1));
+    mKeys.erase(mKeys.begin() + (logical - mCatalogPages - 1));
 }
 
 } // namespace qmx

@@ -101,6 +101,36 @@ public:
     void OnPageInserted(uint32_t logical);
     void OnPageDeleted(uint32_t logical);
 
+    // The order keys of a page's first and last value, for the kinds that compare by
+    // them (Index_Page_imp::FenceOrderKeys), in one array beside the entries, so that
+    // a page search reads neither the entries nor the pages. A slot is filled from its
+    // known entry by the page search and emptied by every change of the entry (or of
+    // the directory) through the calls above.
+    // 16 bytes a page: a page's first key is never above its last, so an empty slot
+    // is one whose first key is (1 above 0), and a page whose keys were not
+    // ascending is never filled.
+    struct OrderKeys
+    {
+        uint64_t first = 1;
+        uint64_t last = 0;
+        bool Filled() const { return first <= last; }
+    };
+    // The filled slot of L; null when L is outside the data pages or its slot is
+    // empty.
+    const OrderKeys* FilledKeys(uint32_t logical) const
+    {
+        if (logical <= mCatalogPages || logical - mCatalogPages > mKeys.size())
+            return nullptr;
+        const OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
+        return keys.Filled() ? &keys : nullptr;
+    }
+    // Fills the slot of L, whose entry is known, with its keys (a first key above the
+    // last leaves it empty).
+    void FillKeys(uint32_t logical, uint64_t first, uint64_t last);
+    // Whether the entry of L is known: a filled slot answers without reading the
+    // entry, which lies elsewhere in memory.
+    bool IsKnown(uint32_t logical) const { return FilledKeys(logical) || Known(logical); }
+
 private:
     struct Entry
     {
@@ -130,12 +160,16 @@ private:
     // Gives the entry's fence the page's counts and end RecIDs (from a fence or a
     // change), points it at the entry's own end values and marks it known.
     template <class Counts> static Index_Page_Fence* MarkKnown(Entry& entry, uint32_t logical, const Counts& counts);
+    // Empties the slot of L (inside the data pages).
+    void EmptyKeys(uint32_t logical) { mKeys[logical - mCatalogPages - 1] = OrderKeys(); }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
     // Each entry on its own, so that a page made or deleted in the middle of many
     // moves pointers only; an empty place is an unknown entry without copies.
     std::vector<std::unique_ptr<Entry>> mEntries;
+    // One slot for each entry, in the same order.
+    std::vector<OrderKeys> mKeys;
 };
 
 } // namespace qmx

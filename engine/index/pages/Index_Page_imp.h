@@ -99,6 +99,12 @@ public:
     // into `result`, when they decide it; false otherwise (here always). Only the
     // fence's counts and prefixes are read.
     virtual bool CompareFencePrefixes(TIndexContext&, uint32_t, const Index_Page_Fence&, int32_t&) { return false; }
+    // For the kinds whose fence comparison is the place of one 64-bit order key
+    // within the keys of a fence's first and last value: the context's key, made
+    // once a context, and the keys of a known fence, so that a page search compares
+    // with the directory's table of keys alone. False otherwise (here always).
+    virtual bool ContextOrderKey(TIndexContext&, uint64_t&) { return false; }
+    virtual bool FenceOrderKeys(const Index_Page_Fence&, uint64_t&, uint64_t&) { return false; }
     // CompareFence over the positioned page's own fence: the Compare of those kinds.
     int32_t CompareThroughFence(TIndexContext& context);
 

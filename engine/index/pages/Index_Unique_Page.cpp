@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "base/io/I_Stream.h"
 #include "base/sets/Set.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/index/Index_Imp.h"
 #include "engine/index/xIndexError.h"
 
@@ -112,33 +114,97 @@ namespace
 // The stamp of the fences whose prefixes hold order keys.
 constexpr int32_t kOrderKeyStamp = 1;
 
+template <class Bits> Bits ByteReversed(Bits bits)
+{
+    if constexpr (sizeof(Bits) == 2)
+        return __builtin_bswap16(bits);
+    else if constexpr (sizeof(Bits) == 4)
+        return __builtin_bswap32(bits);
+    else if constexpr (sizeof(Bits) == 8)
+        return __builtin_bswap64(bits);
+    else
+        return bits;
+}
+
+// The order key of the number of type Int in index form at `at` (its bytes
+// reversed by `swap`, as LoadKey reads a stored key): unsigned keys order as the
+// numbers do.
+template <class Int> uint64_t OrderKeyOf(const void* at, bool swap)
+{
+    using Bits = std::make_unsigned_t<Int>;
+    Bits bits;
+    std::memcpy(&bits, at, sizeof(Bits));
+    if (swap)
+        bits = ByteReversed(bits);
+    if constexpr (std::is_signed_v<Int>)
+        return uint64_t(int64_t(static_cast<Int>(bits))) ^ (uint64_t(1) << 63);
+    else
+        return uint64_t(bits);
+}
+
+// The first of `count` entries (`entrySize` apart from `entries`) whose key is not
+// below `key`, and whether it is `key`. An entry after the last one searched from
+// (`current`) is found by one comparison when the key lies above the last entry.
+template <class Int>
+Index_Unique_Page::KeyPlace SearchByOrderKey(const char* entries, uint32_t entrySize, uint32_t count,
+                                             uint32_t current, uint64_t key, bool swap)
+{
+    const auto keyAt = [&](uint32_t k) { return OrderKeyOf<Int>(entries + k * entrySize, swap); };
+    if (count != 0 && current + 1 >= count && key > keyAt(count - 1))
+        return {count, false};
+    uint32_t low = 0;
+    uint32_t high = count;
+    while (low < high)
+    {
+        const uint32_t middle = (low + high) >> 1;
+        if (key > keyAt(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {low, low < count && keyAt(low) == key};
+}
+
+template <class Int> constexpr Index_Unique_Page::OrderKeyReading ReadingOf()
+{
+    return {&OrderKeyOf<Int>, &SearchByOrderKey<Int>};
+}
+
 } // namespace
 
 bool Index_Unique_Page::OrdersByKeys()
 {
-    if (mOrderKind == OrderKind::kNotAsked)
+    if (!mOrderAsked)
     {
+        mOrderAsked = true;
         const I_Value& base = mIndex->BaseValue();
         const VALUE_CATEGORY category = base.get_Category();
         const bool integer = category == kCategorySigned || category == kCategoryUnsigned;
-        if (integer && base.get_Allocated() == get_ValueWidth() && get_ValueWidth() <= 8)
+        // A Boolean reads every byte but 0 as true, which its byte's order does not
+        // give.
+        if (integer && base.get_Type() != kTypeBoolean && base.get_Allocated() == get_ValueWidth())
         {
-            mOrderValue = base.Clone(false);
-            mOrderKind = category == kCategorySigned ? OrderKind::kSigned : OrderKind::kUnsigned;
-        }
-        else
-        {
-            mOrderKind = OrderKind::kNone;
+            const bool isSigned = category == kCategorySigned;
+            switch (get_ValueWidth())
+            {
+            case 1:
+                mOrderReading = isSigned ? ReadingOf<int8_t>() : ReadingOf<uint8_t>();
+                break;
+            case 2:
+                mOrderReading = isSigned ? ReadingOf<int16_t>() : ReadingOf<uint16_t>();
+                break;
+            case 4:
+                mOrderReading = isSigned ? ReadingOf<int32_t>() : ReadingOf<uint32_t>();
+                break;
+            case 8:
+                mOrderReading = isSigned ? ReadingOf<int64_t>() : ReadingOf<uint64_t>();
+                break;
+            default:
+                break;
+            }
         }
     }
-    return mOrderKind != OrderKind::kNone;
-}
-
-uint64_t Index_Unique_Page::OrderKeyAt(const void* key, bool swap)
-{
-    constexpr uint64_t kSignBit = uint64_t(1) << 63;
-    mOrderValue->CopyFromIndex(key, swap);
-    return mOrderKind == OrderKind::kSigned ? uint64_t(mOrderValue->get_LLong()) ^ kSignBit : mOrderValue->get_ULLong();
+    return mOrderReading.keyAt != nullptr;
 }
 
 void Index_Unique_Page::MakeFencePrefixes(Index_Page_Fence& fence)
@@ -151,28 +217,33 @@ void Index_Unique_Page::MakeFencePrefixes(Index_Page_Fence& fence)
     const bool swap = SwapFlag();
     fence.firstPrefix = SortKeyPrefix();
     fence.lastPrefix = SortKeyPrefix();
-    fence.firstPrefix.high = OrderKeyAt(fence.first, swap);
-    fence.lastPrefix.high = OrderKeyAt(fence.last, swap);
+    fence.firstPrefix.high = mOrderReading.keyAt(fence.first, swap);
+    fence.lastPrefix.high = mOrderReading.keyAt(fence.last, swap);
     fence.prefixStamp = kOrderKeyStamp;
     fence.prefixed = true;
 }
 
 // The context's value is read as CompareToIndexValue reads it: the base value's
 // number at its first bytes. Its key is made once a context (kindPrefix.high).
-bool Index_Unique_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
-                                             int32_t& result)
+bool Index_Unique_Page::ContextOrderKey(TIndexContext& context)
 {
-    if (fence.values == 0 || !fence.prefixed || fence.prefixStamp != kOrderKeyStamp || !context.value)
+    if (!context.value)
         return false;
     if (context.kindPrefixState == 0)
     {
         const bool made = OrdersByKeys();
         if (made)
-            context.kindPrefix.high = OrderKeyAt(context.value->begin(), false);
+            context.kindPrefix.high = mOrderReading.keyAt(context.value->begin(), false);
         context.kindPrefixState = made ? 1 : 2;
         context.kindPrefixStamp = made ? kOrderKeyStamp : 0;
     }
-    if (context.kindPrefixState != 1 || context.kindPrefixStamp != kOrderKeyStamp)
+    return context.kindPrefixState == 1 && context.kindPrefixStamp == kOrderKeyStamp;
+}
+
+bool Index_Unique_Page::CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
+                                             int32_t& result)
+{
+    if (fence.values == 0 || !fence.prefixed || fence.prefixStamp != kOrderKeyStamp || !ContextOrderKey(context))
         return false;
     context.comparedPage = logical;
     const uint64_t key = context.kindPrefix.high;
@@ -180,11 +251,37 @@ bool Index_Unique_Page::CompareFencePrefixes(TIndexContext& context, uint32_t lo
     return true;
 }
 
+bool Index_Unique_Page::ContextOrderKey(TIndexContext& context, uint64_t& key)
+{
+    if (!ContextOrderKey(context))
+        return false;
+    key = context.kindPrefix.high;
+    return true;
+}
+
+bool Index_Unique_Page::FenceOrderKeys(const Index_Page_Fence& fence, uint64_t& first, uint64_t& last)
+{
+    if (fence.values == 0 || !fence.prefixed || fence.prefixStamp != kOrderKeyStamp)
+        return false;
+    first = fence.firstPrefix.high;
+    last = fence.lastPrefix.high;
+    return true;
+}
+
 bool Index_Unique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 {
     const uint32_t count = get_Count();
-    const I_Value& base = mIndex->BaseValue();
     const bool swap = SwapFlag();
+    if (ContextOrderKey(context))
+    {
+        const char* const entries = count != 0 ? EntryAt(0) : nullptr;
+        const KeyPlace place =
+            mOrderReading.search(entries, get_EntrySize(), count, mCurrent, context.kindPrefix.high, swap);
+        mCurrent = place.entry;
+        mFound = place.found;
+        return mFound;
+    }
+    const I_Value& base = mIndex->BaseValue();
     const auto compareWith = [&](uint32_t k) { return base.CompareToIndexValue(context.value, EntryAt(k), 0, swap); };
     // After a search or an add at the last entry, a load in key order adds after it
     // again: one comparison finds that place.

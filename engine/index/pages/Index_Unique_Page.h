@@ -79,6 +79,9 @@ public:
     void MakeFencePrefixes(Index_Page_Fence& fence) override;
     bool CompareFencePrefixes(TIndexContext& context, uint32_t logical, const Index_Page_Fence& fence,
                               int32_t& result) override;
+    // The order keys above, for a fence that holds values and carries them.
+    bool ContextOrderKey(TIndexContext& context, uint64_t& key) override;
+    bool FenceOrderKeys(const Index_Page_Fence& fence, uint64_t& first, uint64_t& last) override;
     uint16_t CalcRequiredSpace(TIndexContext&) override { return get_EntrySize(); }
     // A value the index holds throws xIndexError kErrIndexUniqueViolation before the
     // page is touched (no split happens for it); otherwise the frame's add.
@@ -122,34 +125,44 @@ public:
     // order! " for two neighbours not strictly ascending (at level 3 or more).
     bool DiagnoseSelf(const smart_ptr<I_OStream>& stream, EVerboseLevel level) override;
 
+    // What a search by order keys found: the first entry not below the key, and
+    // whether it holds the key.
+    struct KeyPlace
+    {
+        uint32_t entry;
+        bool found;
+    };
+    // The order key of a stored key (swapped by the flag as a stored key is), and the
+    // search of a page's entries by the context's order key.
+    struct OrderKeyReading
+    {
+        uint64_t (*keyAt)(const void* key, bool swap) = nullptr;
+        KeyPlace (*search)(const char* entries, uint32_t entrySize, uint32_t count, uint32_t current, uint64_t key,
+                           bool swap) = nullptr;
+    };
+
 private:
     // Positions the page for the context's value and searches it; false when the
     // index has no data page.
     bool FindPlace(TIndexContext& context);
     bool SwapFlag() const;
-    // True for an index of integers, with mOrderValue made; see MakeFencePrefixes.
+    // True for an index of integers (not Booleans) of 1, 2, 4 or 8 bytes, with
+    // mOrderReading set; see MakeFencePrefixes.
     bool OrdersByKeys();
-    // The order key of a number in the index's form at `key` (swapped by `swap` as
-    // a stored key is): its unsigned order is the order CompareToIndexValue gives.
-    uint64_t OrderKeyAt(const void* key, bool swap);
+    // True when the context's value has its order key in kindPrefix.high (made now
+    // when the context has none yet).
+    bool ContextOrderKey(TIndexContext& context);
     // Notes the place of a value that FindPlace did not find, when TakeAbsentPlace
     // may give it.
     void NoteAbsentPlace(const TIndexContext& context);
 
     uint32_t mCurrent = 0;
     bool mFound = false;
-    // Whether the index's keys have order keys, and how their numbers read.
-    enum class OrderKind : uint8_t
-    {
-        kNotAsked,
-        kSigned,
-        kUnsigned,
-        kNone
-    };
-    // A copy of the index's base value that reads keys for OrderKeyAt; made by the
-    // first OrdersByKeys of an index of integers.
-    smart_ptr<I_Value> mOrderValue;
-    OrderKind mOrderKind = OrderKind::kNotAsked;
+    // How the keys of an index of integers read as order keys, set by the first
+    // OrdersByKeys: keyAt for one key, search for SearchPlaceOfValueInArray without a
+    // virtual comparison per entry. Both null for other indexes.
+    bool mOrderAsked = false;
+    OrderKeyReading mOrderReading;
 
     // The place NoteAbsentPlace kept: the value's index form and what must not have
     // changed since.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,55 @@ TEST_F(UniqueIndex, LookUpsAfterTheirPageIsRewrittenFindWhatItHoldsNow)
     index->AddPair(Long(505), 5);
     EXPECT_EQ(std::vector<uint32_t>{5}, IdsOf(index->FindAsArraySet(Long(505), 10)));
     EXPECT_EQ(nullptr, index->FindAsArraySet(Long(511), 10).get());
+}
+
+// Look-ups in between splits in the middle, appends past the last value and deletes
+// that empty pages at the front: each round of look-ups must find what the pages
+// hold after the changes, not what the page searches learnt of them before.
+TEST_F(UniqueIndex, LookUpsBetweenSplitsAppendsAndDeletesFindWhatThePagesHoldNow)
+{
+    std::set<int32_t> stored;
+    const auto add = [&](int32_t first, int32_t last, int32_t step) {
+        for (int32_t v = first; v <= last; v += step)
+        {
+            index->AddPair(Long(v), RecOf(v));
+            stored.insert(v);
+        }
+    };
+    // In random order, so that each search walks the pages from far away.
+    std::vector<int32_t> probes;
+    for (int32_t v = -2; v <= 13002; ++v)
+        probes.push_back(v);
+    std::shuffle(probes.begin(), probes.end(), std::mt19937(5));
+    const auto wrongLookUps = [&] {
+        uint32_t wrong = 0;
+        for (int32_t v : probes)
+        {
+            const std::vector<uint32_t> expected =
+                stored.count(v) != 0 ? std::vector<uint32_t>{RecOf(v)} : std::vector<uint32_t>{};
+            if (IdsOf(index->FindAsArraySet(Long(v), 10)) != expected)
+                ++wrong;
+        }
+        return wrong;
+    };
+    add(0, 12000, 2);
+    ASSERT_GT(Unique().get_DataPageCount(), 10u);
+    ASSERT_EQ(0u, wrongLookUps());
+
+    add(4001, 6999, 2);
+    EXPECT_EQ(0u, wrongLookUps()) << "after splits in the middle";
+
+    add(12001, 13001, 4);
+    EXPECT_EQ(0u, wrongLookUps()) << "after appends past the last value";
+
+    const uint32_t pages = Unique().get_DataPageCount();
+    for (int32_t v = 0; v <= 3000; v += 2)
+    {
+        index->DeletePair(Long(v), RecOf(v));
+        stored.erase(v);
+    }
+    ASSERT_LT(Unique().get_DataPageCount(), pages);
+    EXPECT_EQ(0u, wrongLookUps()) << "after deletes that emptied pages";
 }
 
 TEST_F(UniqueIndex, AValueThatIsPresentIsRefusedAndChangesNothing)
