@@ -33,6 +33,10 @@ constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
 constexpr ELockType kLockReadOnly = static_cast<ELockType>(2);
 constexpr ELockType kLockExclusive = static_cast<ELockType>(3);
 
+// The bound values that the plan pool's worker sees for a run that may not use
+// the pool: none.
+const smart_ptr<ValueList> kNoValues;
+
 // Each print writes one line.
 const char kTreeLogSeparator[] = "=====================================================";
 
@@ -275,8 +279,8 @@ void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text,
     // run until it runs again (the query's, each subquery's and derived table's). So
     // a locking run's statements go with the run: the worker, given no values,
     // neither takes a plan nor keeps one.
-    St_SqlPool_Worker worker(database, text, LocksRecords(options) ? smart_ptr<ValueList>() : values,
-                             KeepsQueries(kind, options));
+    const smart_ptr<ValueList>& poolValues = LocksRecords(options) ? kNoValues : values;
+    St_SqlPool_Worker worker(database, text, poolValues, KeepsQueries(kind, options));
     const smart_ptr<SqlEnvironmentArray> environments = worker.GetArrayOfSqlEnvironments();
     try
     {
