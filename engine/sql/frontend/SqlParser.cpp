@@ -33,6 +33,10 @@ constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
 constexpr ELockType kLockReadOnly = static_cast<ELockType>(2);
 constexpr ELockType kLockExclusive = static_cast<ELockType>(3);
 
+// The bound values that the plan pool's worker sees for a run that may not use
+// the pool: none.
+const smart_ptr<ValueList> kNoValues;
+
 // Each print writes one line.
 const char kTreeLogSeparator[] = "=====================================================";
 
@@ -255,19 +259,28 @@ uint32_t SqlParser::SqlExecute(I_SqlDatabaseEx& database, const String& text, co
     return result.sum;
 }
 
+bool SqlParser::LocksRecords(const CursorOptions* options)
+{
+    return options && (options->lock == kLockReadOnly || options->lock == kLockExclusive);
+}
+
 bool SqlParser::KeepsQueries(RunKind kind, const CursorOptions* options)
 {
-    // The tree log prints the statements of every parse; the locks a cursor takes
-    // end with it, and kept statements may hold the cursors of their subqueries.
-    return kind != RunKind::kExecute && options && !gProduceTreeParserLog && options->lock != kLockReadOnly &&
-           options->lock != kLockExclusive;
+    // The tree log prints the statements of every parse.
+    return kind != RunKind::kExecute && options && !gProduceTreeParserLog && !LocksRecords(options);
 }
 
 void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,
                     const smart_ptr<ValueList>& values, RunResult& result)
 {
     GetLocalConnection()->put_ActiveDatabase(smart_ptr<I_SqlDatabase>(static_cast<I_SqlDatabase*>(&database)));
-    St_SqlPool_Worker worker(database, text, values, KeepsQueries(kind, options));
+    // The locks a cursor takes when it is made end with the host's cursor only when
+    // nothing else holds it; the statements of a kept plan hold the cursors of their
+    // run until it runs again (the query's, each subquery's and derived table's). So
+    // a locking run's statements go with the run: the worker, given no values,
+    // neither takes a plan nor keeps one.
+    const smart_ptr<ValueList>& poolValues = LocksRecords(options) ? kNoValues : values;
+    St_SqlPool_Worker worker(database, text, poolValues, KeepsQueries(kind, options));
     const smart_ptr<SqlEnvironmentArray> environments = worker.GetArrayOfSqlEnvironments();
     try
     {

@@ -19,7 +19,9 @@
 // A SELECT or a query run (not an execute) of a text of queries without bound
 // values, for cursors that lock nothing, keeps its prepared statements in the plan
 // pool for the next run of the same text, as a run with bound values does
-// (St_SqlPool_Worker).
+// (St_SqlPool_Worker). A run for cursors that lock their records neither takes
+// nor leaves a plan, with bound values too: a kept plan's statements would hold
+// the cursors of the run, and so its locks, beyond the host's cursor.
 //
 // Errors: a syntax error, of the parser or of the tree walk, is xZSQLException
 // 0x71000 ERR_SQL_PARSER_ERROR and leaves the error variables alone; a later error
@@ -151,6 +153,9 @@ private:
 
     void SetConditionSource(const std::string* source, const NodeSpans* conditionSpans);
 
+    // Whether the run's cursors lock their records; a run without cursor options
+    // does not.
+    static bool LocksRecords(const CursorOptions* options);
     // Whether a run without bound values looks for and leaves a kept plan.
     static bool KeepsQueries(RunKind kind, const CursorOptions* options);
     void Run(RunKind kind, I_SqlDatabaseEx& database, const String& text, const CursorOptions* options,

@@ -1,7 +1,9 @@
 // Queries run again from the same text without bound values: the statements kept
 // for the text answer as a fresh parse would, whatever changed between the runs,
-// and never hand a result that a host's cursor still holds to another run.
+// and never hand a result that a host's cursor still holds to another run. The
+// locks of a locking cursor, with bound values too, end with the host's cursor.
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,26 +192,57 @@ TEST_F(KeptTextPlansTest, ARunNeverTakesAResultThatAHostsCursorHolds)
     EXPECT_EQ(2u, KeptTexts());
 }
 
-// Cursors that lock their records: the locks of a run, its subquery's too, end
-// with the host's cursor, so the next run of any text takes them again.
+// Cursors that lock their records, of texts without and with bound values: the
+// locks of a run, those of its subqueries and derived tables too, end with the
+// host's cursor, so the next run of any text takes them again.
 TEST_F(KeptTextPlansTest, TheLocksOfARunEndWithTheHostsCursor)
 {
     const auto exclusive = static_cast<zsql::ELockType>(3);
     Execute("CREATE TABLE u (k LONG)");
     Execute("INSERT INTO u (k) VALUES (2)");
-    const std::string text = "SELECT k FROM t WHERE k IN (SELECT k FROM u)";
-    for (int run = 1; run <= 3; ++run)
-    {
+    const char* const texts[] = {
+        "SELECT k FROM t WHERE k >= ?",
+        "SELECT k FROM t WHERE k >= ? AND k IN (SELECT k FROM u)",
+        "SELECT k FROM t WHERE k >= ? AND EXISTS (SELECT k FROM u WHERE k > 1)",
+        "SELECT k FROM t WHERE k >= ? AND EXISTS (SELECT u.k FROM u WHERE u.k = t.k)",
+        "SELECT k FROM t WHERE k >= ? AND k = (SELECT k FROM u)",
+        "SELECT k FROM (SELECT k FROM u) AS d WHERE k >= ?",
+        "SELECT t.k FROM t JOIN u ON t.k = u.k WHERE t.k >= ?",
+    };
+    // The rows of a locking run, read before its cursor goes, or its error code.
+    const auto outcome = [this, exclusive](const std::string& text, const smart_ptr<zsql::ValueList>& values) {
+        std::string answer;
         try
         {
-            EXPECT_EQ((std::vector<std::string>{"2"}), Rows(Select(text, exclusive))) << run;
-            EXPECT_EQ((std::vector<std::string>{"2"}), Rows(Select("SELECT k FROM u", exclusive))) << run;
+            for (const std::string& row :
+                 Rows(mDatabase->SqlSelect(String(text.c_str()), kLocation, exclusive, kDirection, values)))
+                answer += (answer.empty() ? "" : ",") + row;
         }
         catch (const xException& error)
         {
-            ADD_FAILURE() << run << ": " << std::hex << error.get_ErrorCode();
+            std::ostringstream code;
+            code << "error " << std::hex << error.get_ErrorCode();
+            answer = code.str();
         }
-    }
+        return answer;
+    };
+    for (const std::string withValue : texts)
+        for (const bool bound : {false, true})
+        {
+            std::string text = withValue;
+            if (!bound)
+                text.replace(text.find('?'), 1, "2");
+            for (int run = 1; run <= 3; ++run)
+            {
+                const smart_ptr<zsql::ValueList> values =
+                    bound ? test::Longs(*mDatabase, {2}) : smart_ptr<zsql::ValueList>();
+                EXPECT_EQ("2", outcome(text, values)) << text << ", run " << run;
+                EXPECT_EQ("2", outcome("SELECT k FROM u", nullptr)) << "u after " << text << ", run " << run;
+                EXPECT_EQ("1,2", outcome("SELECT k FROM t", nullptr)) << "t after " << text << ", run " << run;
+            }
+            // Locks that a case leaves behind must not fail the next ones too.
+            mDatabase->get_PlansPool()->InvalidateAllPlans();
+        }
 }
 
 } // namespace
