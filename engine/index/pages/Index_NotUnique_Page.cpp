@@ -372,10 +372,12 @@ bool Index_NotUnique_Page::SearchPlaceOfValueInArray(TIndexContext& context)
 bool Index_NotUnique_Page::SearchEntries(TIndexContext& context, bool upper)
 {
     mFound = false;
+    mSearchedSound = false;
     if (!get_Data())
         return false;
     mCurrent = get_Pair(0);
-    const uint32_t count = get_SoundValuesCount();
+    mSearchedSound = get_IsSound();
+    const uint32_t count = mSearchedSound ? get_ValuesCount() : 0;
     if (count == 0)
         return false;
     if (get_IsBig())
@@ -447,8 +449,14 @@ void Index_NotUnique_Page::AddPair(TIndexContext& context)
 {
     if (!context.newEmptyPage)
     {
-        CheckSound();
-        if (SearchPlaceOfValueInArray(context))
+        // An unsound page is searched as an empty one, so the search reads none of
+        // its entries before the check throws; a search that checked the counts on
+        // its way leaves them unchecked here.
+        mSearchedSound = false;
+        const bool found = SearchPlaceOfValueInArray(context);
+        if (!mSearchedSound)
+            CheckSound();
+        if (found)
         {
             if (mIndex->get_IsUnique())
                 throw xIndexError(kErrIndexUniqueViolation);

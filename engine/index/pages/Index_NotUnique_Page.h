@@ -282,6 +282,7 @@ protected:
     char* mCurrent = nullptr;     // the place the last search found
     char* mEndOfValues = nullptr; // page start + header + value array size
     bool mFound = false;          // the last search found its value on the page
+    bool mSearchedSound = false;  // the last SearchEntries found the page's counts sound
 
 private:
     // Positions the page for the context and searches it; false without data pages.

@@ -345,7 +345,16 @@ bool Index_String_Page::GetPrevValuePtr(char*& entry)
 
 uint32_t Index_String_Page::Index_Of(const char* entry)
 {
-    return BinSearch(OffsetOf(entry), mTable.offsets.data(), static_cast<uint32_t>(mTable.offsets.size()));
+    // Offsets ascend strictly, so an offset equal to the entry's names its place
+    // whatever changed since the hint was kept: an add asks for the place of the
+    // entry it stands on twice (list offset, then the room it makes).
+    const uint32_t offset = OffsetOf(entry);
+    const uint32_t count = static_cast<uint32_t>(mTable.offsets.size());
+    if (mPlaceHint < count && mTable.offsets[mPlaceHint] == offset)
+        return mPlaceHint;
+    const uint32_t place = BinSearch(offset, mTable.offsets.data(), count);
+    mPlaceHint = place;
+    return place;
 }
 
 uint32_t Index_String_Page::ListOffsetOf(char* entry)

@@ -181,6 +181,7 @@ private:
     // During a split, the prefixes of the page being cut (no keys when it had none).
     Index_Page_Tables::Table mSplitKeys;
     uint32_t mSplitLogical = 0; // the page being cut; 0 outside a split
+    uint32_t mPlaceHint = 0; // the place Index_Of found last; checked before use
     // What the offsets were built for; a null source means they are not valid. The
     // physical page is 0 when the source is not a cached page.
     const char* mOffsetsData = nullptr;

@@ -303,6 +303,40 @@ TEST_F(NotUniqueIndex, AnAdditionOnACorruptedListLeavesThePageAsItWas)
     EXPECT_EQ(before, PageBytes(FirstDataPage()));
 }
 
+// Header counts that do not fit the page stop an addition before the page is
+// searched as an empty one and written.
+TEST_F(NotUniqueIndex, AnAdditionOnAPageWithUnsoundCountsChangesNothing)
+{
+    Add(10, 1);
+    Add(20, 2);
+    Add(20, 3);
+    const std::string healthy = PageBytes(FirstDataPage());
+    const struct
+    {
+        const char* name;
+        uint16_t values;
+        uint32_t recIDs;
+    } cases[] = {
+        {"more values than RecIDs", 3, 2},
+        {"RecIDs that reach into the entries", 2, 1020},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DataPage().GoToLogicalPage(FirstDataPage()));
+        DataPage().UpgradeLockToWrite();
+        std::memcpy(DataPage().get_Data(), healthy.data(), kP);
+        DataPage().put_ValuesCount(c.values);
+        DataPage().put_RecIDsCount(c.recIDs);
+        const std::string before = PageBytes(FirstDataPage());
+
+        const ThrownError error = ErrorOf([&] { Add(30, 4); });
+        EXPECT_EQ(uint32_t(kErrIndexPageCorrupted), error.code);
+        EXPECT_EQ("nu index", error.param);
+        EXPECT_EQ(before, PageBytes(FirstDataPage()));
+    }
+}
+
 // The split cuts the page by its entries' ValueCounts; counts that do not add up to
 // the page's RecIDs stop the addition before any page is made or written.
 TEST_F(NotUniqueIndex, ASplitOfAPageWhoseListsDoNotFitItChangesNothing)
