@@ -79,7 +79,14 @@ uint32_t File_RAM::DoWrite(const char* buffer, uint64_t position, uint32_t count
     if (count == 0)
         return 0;
 
-    uint32_t piece = std::min<uint32_t>(count, kPageSize - position % kPageSize);
+    // A write within one page, the most common, takes the copy of a read.
+    const uint32_t offset = uint32_t(position % kPageSize);
+    if (count <= kPageSize - offset)
+    {
+        CopyValue(mPages[position / kPageSize]->data + offset, buffer, count);
+        return count;
+    }
+    uint32_t piece = kPageSize - offset;
     uint32_t done = 0;
     while (done < count)
     {

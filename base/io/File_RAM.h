@@ -87,7 +87,7 @@ private:
         return true;
     }
 
-    // The copy of a read: most reads are one value of a column, and a copy of a
+    // The copy of a read or write in a page: most are one value of a column, and a copy of a
     // constant size is a move of its own, where the compiler makes the copy of a
     // variable count into a string move with a slow start.
     static void CopyValue(char* to, const char* from, uint32_t count)

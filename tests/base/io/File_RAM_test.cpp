@@ -90,6 +90,34 @@ TEST_F(FileRamTest, WritesGrowTheFileInWholePages)
     EXPECT_EQ(mFile->GetPageDataFromPos(4000)[0], '\0'); // the gap before the write
 }
 
+// A write within one page takes the constant-size moves of a read; one that ends at
+// or crosses a page end goes page by page. The bytes around a write stay.
+TEST_F(FileRamTest, WritesAtPageEndsChangeTheirBytesOnly)
+{
+    const struct
+    {
+        uint64_t position;
+        uint32_t count;
+    } cases[] = {
+        {0, 8},     {4088, 8},  {4092, 8},  {4095, 1}, {4095, 2},  {4096, 8}, {4087, 9},  {4081, 15},
+        {4079, 17}, {4064, 32}, {4070, 33}, {300, 33}, {1, 4095}, {1, 4096}, {0, 8192}, {8191, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " at " << c.position);
+        std::vector<char> file(2 * kPage, '#');
+        mFile->Write(file.data(), 0, static_cast<uint32_t>(file.size()));
+        std::vector<char> data(c.count);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 11 + 1);
+        EXPECT_EQ(mFile->Write(data.data(), c.position, c.count), c.count);
+        std::copy(data.begin(), data.end(), file.begin() + c.position);
+        EXPECT_EQ(std::memcmp(mFile->GetPageDataFromPos(0), file.data(), kPage), 0);
+        EXPECT_EQ(std::memcmp(mFile->GetPageDataFromPos(kPage), file.data() + kPage, kPage), 0);
+        EXPECT_EQ(PageCount(), 2u);
+    }
+}
+
 TEST_F(FileRamTest, ReadsSpanPagesAndStopAtTheLastOne)
 {
     mFile->put_Length(2 * kPage, true);
