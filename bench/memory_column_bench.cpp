@@ -1,7 +1,8 @@
 // The read of a column of fixed-size slots kept in memory, as a field reads one
 // value: a positioned read of the logical file over a memory file, slot after slot
 // of a column of 200,000 records, and for comparison the memory file's own
-// positioned read through its file interface.
+// positioned read through its file interface; and the write of one slot, as a
+// record write sets each column's value.
 #include <cstdint>
 #include <vector>
 
@@ -68,5 +69,23 @@ void BM_MemoryFileSlotRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MemoryFileSlotRead)->Arg(8)->Arg(100);
+
+// Slots of `range(0)` bytes written through the logical file, over the column.
+void BM_LogicalFileSlotWrite(benchmark::State& state)
+{
+    const uint32_t width = static_cast<uint32_t>(state.range(0));
+    const smart_ptr<File_RAM> file = Column(width);
+    const smart_ptr<I_LogicalFile> column(new qmx::LogicalFile_Imp(smart_ptr<I_File>(file.get()), 1));
+    std::vector<char> slot(width, 'w');
+    uint32_t record = 0;
+    for (auto _ : state)
+    {
+        column->Write(slot.data(), uint64_t(record) * width, width);
+        benchmark::ClobberMemory();
+        record = record + 1 == kRecords ? 0 : record + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogicalFileSlotWrite)->Arg(8)->Arg(4)->Arg(100);
 
 } // namespace
