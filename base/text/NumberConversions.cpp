@@ -1,5 +1,6 @@
 #include "base/text/NumberConversions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -42,6 +43,37 @@ void Narrow(const UChar* text, int32_t limit, char* narrow)
     while (count < limit && text[count] != 0)
         ++count;
     pzu_u2a(text, narrow, count, true);
+}
+
+bool IsDigitUnit(UChar unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+// The reading of u_utol without narrowing, for a text that starts with a sign or a
+// digit and whose digits end at an ASCII unit, at its end or at the last unit read.
+// Signs and digits narrow to themselves with every converter, and an ASCII unit to
+// itself or to a zero, either of which ends the number; a unit beyond ASCII may
+// narrow to a digit (a converter that keeps the low byte), and leading blanks
+// differ between converters: false for those texts, which are narrowed.
+bool ReadPlainLong(const UChar* text, int32_t* value)
+{
+    int32_t at = 0;
+    const bool negative = text[0] == u'-';
+    if (negative || text[0] == u'+')
+        at = 1;
+    if (!IsDigitUnit(text[at]))
+        return false;
+    // At most 11 digits: no overflow of 64 bits before the clamp.
+    int64_t magnitude = 0;
+    for (; at < kLongParsedUnits && IsDigitUnit(text[at]); ++at)
+        magnitude = magnitude * 10 + (text[at] - u'0');
+    if (at < kLongParsedUnits && text[at] >= 0x80)
+        return false;
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    *value = static_cast<int32_t>(std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+    return true;
 }
 
 template <class Writer, class T> UChar* Widen(Writer write, T value, UChar* buffer)
@@ -135,6 +167,9 @@ int32_t u_utol(const UChar* text)
 {
     if (!text)
         return 0;
+    int32_t plain = 0;
+    if (ReadPlainLong(text, &plain))
+        return plain;
     char narrow[kNarrowSize];
     Narrow(text, kLongParsedUnits, narrow);
     return za_atol(narrow);

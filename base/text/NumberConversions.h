@@ -51,7 +51,8 @@ char* za_ulltoa(uint64_t value, char* buffer);
 // many as the type's longest text (11 for u_utol, 10 for u_ustoul, 20 for u_utoll
 // and u_ustoull, 40 for u_utof); characters beyond are ignored, so leading blanks
 // shorten what can be read. They narrow those characters with pzu_u2a and read
-// them like the 8-bit readers. The writers widen the 8-bit text with pzu_a2u,
+// them like the 8-bit readers (u_utol reads a sign and digits followed by ASCII
+// directly, the same answer). The writers widen the 8-bit text with pzu_a2u,
 // terminated, and return a pointer to the terminating zero. Both need the text
 // routines of a loaded library.
 constexpr int32_t kLongParsedUnits = 11; // the most characters u_utol reads

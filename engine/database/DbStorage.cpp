@@ -431,6 +431,7 @@ smart_ptr<I_Volume> DbStorage::get_IndexVolume(bool temporary) const
 
 smart_ptr<I_Volume> DbStorage::TemporaryVolume() const
 {
+    NameTemporaryVolume();
     I_Volume* volume = mVolumes[kTemporarySlot].get();
     if (volume && !volume->get_IsOpen() && get_IsOpen())
         CreateOwnVolume(kTemporarySlot, kDefaultSegmentSize, DescriptionVolume()->get_Header()->get_BigEndian());
@@ -580,12 +581,20 @@ void DbStorage::AssignVolumeLocations()
     const smart_ptr<I_Location>* in = FolderLocations();
     for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
         AssignVolumeLocation(slot, in[slot] ? in[slot]->Clone() : smart_ptr<I_Location>());
-    AssignVolumeLocation(kTemporarySlot, I_Disk_Location::GetTempFile("zel"));
+}
+
+void DbStorage::NameTemporaryVolume() const
+{
+    I_Volume* volume = mVolumes[kTemporarySlot].get();
+    if (volume && mOwnVolume[kTemporarySlot] && !volume->get_Location())
+        volume->put_Location(I_Disk_Location::GetTempFile("zel"));
 }
 
 void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian) const
 {
     I_Volume* volume = mVolumes[slot].get();
+    if (slot == kTemporarySlot)
+        NameTemporaryVolume();
     volume->put_SegmentSize(segmentSize);
     volume->put_BigEndian(bigEndian);
     if (slot == kTemporarySlot && mStorageType != kStorage_RAM)
@@ -686,6 +695,7 @@ smart_ptr<I_Volume> DbStorage::GetBlobVolume()
 
 uint16_t DbStorage::DistinctDataVolumes(I_Volume* volumes[4]) const
 {
+    NameTemporaryVolume();
     uint16_t count = 0;
     for (uint16_t slot = kDataSlot; slot <= kTemporarySlot; ++slot)
     {

@@ -198,6 +198,10 @@ private:
     // The temporary volume, its file made when an open storage first asks for it: a
     // session that needs none makes none.
     smart_ptr<I_Volume> TemporaryVolume() const;
+    // Gives the temporary volume a new temporary name when it has none: the name too
+    // waits until the volume is asked for (or walked by maintenance), as making one
+    // costs system calls.
+    void NameTemporaryVolume() const;
     // The description file's path, empty without one.
     const UChar* DescriptionPath() const;
     // Gives the journal the paths of the four volume files of the location.

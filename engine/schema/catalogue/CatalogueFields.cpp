@@ -6,7 +6,6 @@
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
-#include "base/sets/SetIterator.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/interfaces/I_DatabaseEx.h"
@@ -55,9 +54,12 @@ std::vector<uint32_t> RecordsOf(const I_Table& table)
     if (const smart_ptr<BitSet> records = table.SelectAllRecords())
     {
         ids.reserve(records->get_Count());
-        const smart_ptr<SetIterator> it = records->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-            ids.push_back(id);
+        // A catalogue's records are dense: asking each id is cheaper than an
+        // iterator's step.
+        const uint32_t last = records->get_MaxValue();
+        for (uint32_t id = 1; id <= last; ++id)
+            if (records->Include(id))
+                ids.push_back(id);
     }
     return ids;
 }

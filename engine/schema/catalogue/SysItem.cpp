@@ -127,19 +127,19 @@ void SysItem::put_KeepsSubItems(bool keep)
 {
     mKeepsSubItems = keep;
     ItemsChanged();
-    mKeptDescriptions.clear();
+    mKeptDescriptions.assign(SysItemDescription::kRowCount, kNotKept);
 }
 
 uint32_t SysItem::DescriptionOf(int32_t kind) const
 {
-    if (!mKeepsSubItems)
+    const int32_t row = mKeepsSubItems ? SysItemDescription::RowOf(kind) : -1;
+    // A code outside the vocabulary is searched at every question.
+    if (row < 0)
         return mDescription->FindDescription(kind);
-    const auto kept = mKeptDescriptions.find(kind);
-    if (kept != mKeptDescriptions.end())
-        return kept->second;
-    const uint32_t description = mDescription->FindDescription(kind);
-    mKeptDescriptions.emplace(kind, description);
-    return description;
+    uint32_t& kept = mKeptDescriptions[static_cast<size_t>(row)];
+    if (kept == kNotKept)
+        kept = mDescription->FindDescription(kind);
+    return kept;
 }
 
 smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
@@ -197,8 +197,20 @@ void SysItem::KeepAllItems() const
     const std::vector<uint32_t> ids = RecordsOf(*mTable);
     const std::vector<uint32_t> parents = ReadFourByteColumn(*mParentPtr, ids, mParentRead);
     const std::vector<uint32_t> descriptions = ReadFourByteColumn(*mItemDescrPtr, ids, mDescriptionRead);
+    // Each parent's list made at its size: a parent is an item, so one that is
+    // not (a damaged record) is only not counted.
+    std::vector<uint32_t> counts(ids.empty() ? 0 : ids.back() + 1, 0);
+    for (const uint32_t parent : parents)
+        if (parent < counts.size())
+            ++counts[parent];
+    mKeptSubItems.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
-        mKeptSubItems[parents[i]].push_back({ids[i], descriptions[i]});
+    {
+        SubItems& items = mKeptSubItems[parents[i]];
+        if (items.empty() && parents[i] < counts.size())
+            items.reserve(counts[parents[i]]);
+        items.push_back({ids[i], descriptions[i]});
+    }
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;
 }

@@ -153,7 +153,10 @@ private:
     // While mKeepsSubItems, once the pass is made: the items by parent.
     mutable bool mAllItemsKept = false;
     mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
-    mutable std::unordered_map<int32_t, uint32_t> mKeptDescriptions;
+    // The kept records of the vocabulary's kinds, by row; kNotKept before a kind's
+    // first question.
+    static constexpr uint32_t kNotKept = UINT32_MAX;
+    mutable std::vector<uint32_t> mKeptDescriptions;
     // The last answer of ItemsUnder while nothing is kept.
     mutable SubItems mFoundSubItems;
 };

@@ -400,6 +400,11 @@ uint32_t SysItemDescription::FindDescription(int32_t kind) const
     return recId;
 }
 
+int32_t SysItemDescription::RowOf(int32_t kind)
+{
+    return RowOfKind(kind);
+}
+
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const
 {
     const int32_t row = RowOfKind(kind);

@@ -75,6 +75,9 @@ public:
     void AddNewItems();
     // The RecID of the record of that kind code; 0 when there is none.
     uint32_t FindDescription(int32_t kind) const;
+    // The row of sSysItemValues that holds the kind code; -1 for a code outside the
+    // vocabulary.
+    static int32_t RowOf(int32_t kind);
 
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
     void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text/TextRoutines.h"
 #include "tests/support/TestServices.h"
 
 namespace qmx
@@ -138,6 +139,31 @@ TEST_F(UnicodeNumbers, ReadersLookOnlyAtTheFirstCharactersOfTheirType)
     EXPECT_EQ(u_ustoull(u"184467440737095516159"), std::numeric_limits<uint64_t>::max());
     EXPECT_DOUBLE_EQ(u_utof(u"2.5"), 2.5);
     EXPECT_EQ(u_utol(u"abc"), 0);
+}
+
+// u_utol reads plain digits without narrowing them: its answer is still that of the
+// narrowed text, also where the installed converter narrows a unit beyond ASCII to
+// a digit (the test converter keeps the low byte: U+0133 reads as '3').
+TEST_F(UnicodeNumbers, LongReaderAnswersAsTheNarrowedText)
+{
+    const char16_t* const texts[] = {u"42",          u"-7",           u"+5",          u"0",
+                                     u"00000000042", u"2147483647",   u"-2147483648", u"2147483648",
+                                     u"-2147483649", u"99999999999",  u"123456789012", u"-9999999999",
+                                     u"12abc",       u"7#",           u"4\v5",        u"-",
+                                     u"+-3",         u"  12",         u"\v12",        u"12\u0133",
+                                     u"-\u0135",     u"\u0131",       u"1234567890\u0133"};
+    for (const char16_t* text : texts)
+    {
+        char narrow[kLongParsedUnits + 1];
+        int32_t count = 0;
+        while (count < kLongParsedUnits && text[count] != 0)
+            ++count;
+        pzu_u2a(text, narrow, count, true);
+        EXPECT_EQ(u_utol(text), za_atol(narrow)) << narrow;
+    }
+    EXPECT_EQ(u_utol(u"12\u0133"), 123) << "the low byte narrows to a digit";
+    EXPECT_EQ(u_utol(u"-2147483649"), kLongMin);
+    EXPECT_EQ(u_utol(u"99999999999"), kLongMax);
 }
 
 TEST_F(UnicodeNumbers, NullTextReadsAsZero)

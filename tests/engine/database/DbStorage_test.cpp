@@ -160,16 +160,22 @@ TEST_F(DbStorageTest, TheTemporaryFileIsMadeOnlyWhenFirstAskedFor)
     {
         SCOPED_TRACE(opened ? "Open" : "Create");
         smart_ptr<DbStorage> storage = MakeStorage("lazy");
+        // Nor is its name made before: a name costs system calls.
+        const uint32_t names = I_Disk_Location::sTempFileCounter;
         if (opened)
             storage->Open();
         else
             storage->Create();
         EXPECT_TRUE(OpenTemporaryVolumeFiles().empty());
+        EXPECT_EQ(names, I_Disk_Location::sTempFileCounter) << "no temporary name made";
         const std::string temporary = VolumePath(storage->get_Volume(4, false));
+        EXPECT_EQ(0u, temporary.rfind("/tmp/zel_tmp_", 0)) << temporary;
         EXPECT_TRUE(OnDisk(temporary));
         EXPECT_EQ(std::vector<std::string>{temporary}, OpenTemporaryVolumeFiles());
+        const uint32_t asked = I_Disk_Location::sTempFileCounter;
         storage->Close();
         EXPECT_FALSE(OnDisk(temporary));
+        EXPECT_EQ(asked, I_Disk_Location::sTempFileCounter) << "closing names none";
     }
 }
 

@@ -620,6 +620,11 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             vocabulary->DeleteRecord(recId);
         owners->put_OnDelete(kOnDelete_Restrict);
         ASSERT_EQ(RecordsOf(*vocabulary).front(), 3u);
+        std::vector<uint32_t> iterated;
+        const smart_ptr<SetIterator> it = vocabulary->SelectAllRecords()->get_Iterator();
+        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+            iterated.push_back(id);
+        EXPECT_EQ(RecordsOf(*vocabulary), iterated) << "the records over the gaps, up to the last";
         check(vocabulary, "Kind");
         check(vocabulary, "ParentPtr");
         EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());
