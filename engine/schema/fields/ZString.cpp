@@ -198,7 +198,9 @@ void ZString::put_IndexStyle(smart_ptr<I_IndexStyle> style)
 
 bool ZString::get_ReadsThroughConverter() const
 {
-    return !get_IsMethod() && get_StorageConverter() && get_ConvertValue();
+    // The converted value's buffer first: a field whose text is stored as it is held
+    // has none, and the method flag is asked of the field's storage.
+    return get_ConvertValue() && get_StorageConverter() && !get_IsMethod();
 }
 
 smart_ptr<I_Value> ZString::get_SlotValue() const
