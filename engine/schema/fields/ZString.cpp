@@ -228,7 +228,7 @@ uint32_t ZString::ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Val
 
 void ZString::ReadValue(uint32_t recId)
 {
-    ReadInto(recId, get_Value(), mStringView);
+    ReadInto(recId, get_OwnValue(), mStringView);
     get_Statistics()->Increment(Field_Statistics::kReadValue);
     put_ValueMode(0);
 }
