@@ -96,6 +96,6 @@ void BM_StringMadeAndDropped(benchmark::State& state)
         benchmark::DoNotOptimize(made.c_str());
     }
 }
-BENCHMARK(BM_StringMadeAndDropped)->Arg(16)->Arg(64);
+BENCHMARK(BM_StringMadeAndDropped)->Arg(3)->Arg(16)->Arg(64);
 
 } // namespace

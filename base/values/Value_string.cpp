@@ -313,13 +313,6 @@ uint32_t Value_string::get_ByteLengthForIndex() const
     return std::min(ByteLength(), kIndexKeyLimit);
 }
 
-uint32_t Value_string::get_StorageSize() const
-{
-    const uint32_t terminator = mIsSingleByte ? 1 : 2;
-    const uint32_t allocated = get_Allocated();
-    return allocated > terminator ? allocated - terminator : 0;
-}
-
 uint32_t Value_string::get_Type() const
 {
     return kTypeString;

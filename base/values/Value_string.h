@@ -162,7 +162,9 @@ public:
     // single-byte flags.
     smart_ptr<I_Value> Clone(bool copyData) const override;
 
-    uint32_t get_Allocated() const override { return static_cast<uint32_t>(mEndAlloc - mStart); }
+    // Final, as get_StorageSize: a text slot's read asks both for every value, and
+    // through this class they are plain calls.
+    uint32_t get_Allocated() const final { return static_cast<uint32_t>(mEndAlloc - mStart); }
     // A different size replaces the buffer (the text is lost); always true.
     bool put_Allocated(uint32_t size) override;
     uint32_t get_ByteLength() const override { return ByteLength(); }
@@ -184,7 +186,12 @@ public:
     // get_Allocated() / 2 - 1; all bits set without a buffer.
     uint32_t get_MaxChars() const override { return mStart ? CapacityUnits() : UINT32_MAX; }
     // The allocation without its terminator (2 bytes, 1 for 8-bit text).
-    uint32_t get_StorageSize() const override;
+    uint32_t get_StorageSize() const final
+    {
+        const uint32_t terminator = mIsSingleByte ? 1 : 2;
+        const uint32_t allocated = get_Allocated();
+        return allocated > terminator ? allocated - terminator : 0;
+    }
     uint32_t get_Type() const override;
     String get_TypeString(const char* encoding) const override;
 

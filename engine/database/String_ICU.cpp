@@ -71,6 +71,46 @@ struct KeptBlocksCleaner
 };
 thread_local KeptBlocksCleaner tCleaner;
 
+// Out of line and after the block is kept, so that operator delete reaches the
+// thread's blocks by one thread-local access; the cleaner's first use registers its
+// destructor.
+__attribute__((noinline)) void ArmCleaner(KeptBlocks& kept)
+{
+    kept.armed = true;
+    tCleaner.Arm();
+}
+
+// N to 2 x N bytes by two moves of N bytes that overlap in the middle; both are
+// loaded before either is stored, so the ranges may overlap.
+template <size_t N> inline void MoveOverlapping(char* to, const char* from, size_t bytes)
+{
+    char head[N];
+    char tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + bytes - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + bytes - N, tail, N);
+}
+
+// Up to 24 units by moves of a constant size instead of a call of a string move,
+// whose start every short string paid; the ranges may overlap.
+inline void MoveShortUnits(UChar* to, const UChar* from, int32_t length)
+{
+    char* const target = reinterpret_cast<char*>(to);
+    const char* const source = reinterpret_cast<const char*>(from);
+    const size_t bytes = size_t(length) * 2;
+    if (bytes > 32)
+        MoveOverlapping<24>(target, source, bytes);
+    else if (bytes >= 16)
+        MoveOverlapping<16>(target, source, bytes);
+    else if (bytes >= 8)
+        MoveOverlapping<8>(target, source, bytes);
+    else if (bytes >= 4)
+        MoveOverlapping<4>(target, source, bytes);
+    else if (bytes != 0)
+        std::memcpy(target, source, 2);
+}
+
 inline bool IsTrimmedSpace(UChar32 c)
 {
     return c == 0x20 || u_isWhitespace(c);
@@ -230,12 +270,9 @@ void String_ICU::operator delete(void* block, std::size_t size) noexcept
     KeptBlocks& kept = tKept;
     if (size == sizeof(String_ICU) && !kept.gone && kept.count < kKeptBlocks)
     {
-        if (!kept.armed)
-        {
-            kept.armed = true;
-            tCleaner.Arm();
-        }
         kept.blocks[kept.count++] = block;
+        if (!kept.armed)
+            ArmCleaner(kept);
         return;
     }
     ::operator delete(block);
@@ -256,7 +293,8 @@ void String_ICU::AdoptCopy(const UChar* text, int32_t length)
     if (length < kInlineUnits)
     {
         // The text may lie in the room itself.
-        u_memmove(mInline, text, length);
+        static_assert(kInlineUnits <= 24, "MoveShortUnits reaches every text the room holds");
+        MoveShortUnits(mInline, text, length);
         mInline[length] = 0;
         Adopt(mInline, length + 1, length);
         return;

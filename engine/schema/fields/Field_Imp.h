@@ -345,6 +345,9 @@ protected:
         mValue = value;
         mPrevValue = previous;
     }
+    // The field's own value without a reference taken: a typed field's read of every
+    // record fills it in place.
+    const smart_ptr<I_Value>& get_OwnValue() const { return mValue; }
     void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
     const smart_ptr<I_Value>& get_PrevValue() const { return mPrevValue; }
     // The default value itself, not a copy, and no catalogue item written.

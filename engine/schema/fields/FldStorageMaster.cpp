@@ -177,9 +177,10 @@ void policyFileYes_Str::Prefetch(FldStorage& storage, const uint32_t* recIds, ui
 
 uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
-    const uint32_t w = value.get_StorageSize();
-    storage.get_ColumnFile()->Read(reinterpret_cast<char*>(value.begin()), SlotStart(recId, w), w);
-    static_cast<Value_string&>(value).LocateEnd();
+    Value_string& text = static_cast<Value_string&>(value);
+    const uint32_t w = text.get_StorageSize();
+    storage.get_ColumnFile()->Read(reinterpret_cast<char*>(text.begin()), SlotStart(recId, w), w);
+    text.LocateEnd();
     return w;
 }
 

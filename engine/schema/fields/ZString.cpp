@@ -198,7 +198,9 @@ void ZString::put_IndexStyle(smart_ptr<I_IndexStyle> style)
 
 bool ZString::get_ReadsThroughConverter() const
 {
-    return !get_IsMethod() && get_StorageConverter() && get_ConvertValue();
+    // The converted value's buffer first: a field whose text is stored as it is held
+    // has none, and the method flag is asked of the field's storage.
+    return get_ConvertValue() && get_StorageConverter() && !get_IsMethod();
 }
 
 smart_ptr<I_Value> ZString::get_SlotValue() const
@@ -226,7 +228,7 @@ uint32_t ZString::ReadInto(uint32_t recId, const smart_ptr<I_Value>& target, Val
 
 void ZString::ReadValue(uint32_t recId)
 {
-    ReadInto(recId, get_Value(), mStringView);
+    ReadInto(recId, get_OwnValue(), mStringView);
     get_Statistics()->Increment(Field_Statistics::kReadValue);
     put_ValueMode(0);
 }

@@ -712,24 +712,24 @@ bool Table_Indirect::NextRecord()
             ++mJoinPosition;
         return mJoinPosition <= count && TakeRecord(RecordAt(mJoinPosition));
     }
-    const smart_ptr<I_TableStorage> storage = get_Storage();
-    if (!storage)
-        return false;
     if (mSelection)
     {
-        const uint32_t current = get_RecID();
+        // The selection is the table's storage: the step takes no reference of it.
+        TableStorage_Indirect& selection = *mSelection;
+        const uint32_t current = selection.GetOriginalRecID(selection.GetPosition());
         if (current == 0 || current > get_PhysicalRecordCount())
             return false;
+        const uint32_t next = selection.Next();
+        if (next == 0)
+            return false;
+        PrefetchNext();
+        return TakeRecord(next);
     }
-    else if (Table::get_RecID() == 0)
-    {
+    const smart_ptr<I_TableStorage> storage = get_Storage();
+    if (!storage || Table::get_RecID() == 0)
         return false;
-    }
     const uint32_t next = storage->Next();
-    if (next == 0)
-        return false;
-    PrefetchNext();
-    return TakeRecord(next);
+    return next != 0 && TakeRecord(next);
 }
 
 void Table_Indirect::PrefetchFirst()
