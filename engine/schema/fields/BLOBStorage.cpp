@@ -62,7 +62,7 @@ void BLOBStorage::MakeNewFile()
     const smart_ptr<I_File> segments = MakeFieldFile(kEmbFile_Blob, false, Has(kFldTemporary));
     if (!segments)
         return;
-    if (Field_Imp* field = dynamic_cast<Field_Imp*>(get_FieldObject()))
+    if (Field_Imp* field = get_FieldImp())
         field->OnAfterMakeNewFileStorage(segments);
     put_File2(smart_ptr<I_LogicalFile>(new SegmentFile(segments, segmentSize)));
 }
