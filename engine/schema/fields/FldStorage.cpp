@@ -216,9 +216,14 @@ void FldStorage::ResizeColumn(uint64_t wanted)
 
 void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file)
 {
+    put_File(file, dynamic_cast<VarCharFile*>(file.get()), dynamic_cast<FileOfBits*>(file.get()));
+}
+
+void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits)
+{
     mFile = file;
-    mVarCharFile = dynamic_cast<VarCharFile*>(file.get());
-    mBitFile = dynamic_cast<FileOfBits*>(file.get());
+    mVarCharFile = varChar;
+    mBitFile = bits;
 }
 
 smart_ptr<I_File> FldStorage::MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const
@@ -237,7 +242,8 @@ void FldStorage::MakeNewFile()
         return;
     if (mOwner)
         mOwner->OnAfterMakeNewFileStorage(file);
-    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)));
+    // A plain logical file: neither a VarChar nor a bit file.
+    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)), nullptr, nullptr);
 }
 
 void FldStorage::MakeNewNullFile()

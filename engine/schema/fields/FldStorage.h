@@ -161,6 +161,9 @@ protected:
     // Every change of the column file goes through here, so that the VarChar and bit
     // views follow it.
     void put_File(const smart_ptr<I_LogicalFile>& file);
+    // The same for a file its maker knows: `varChar` and `bits` are the file as those
+    // classes, or null when it is not one.
+    void put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits);
     void put_File2(const smart_ptr<I_LogicalFile>& file) { mFile2 = file; }
     // The table storage's embedded file of that kind for this field, or null.
     smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;

@@ -25,7 +25,8 @@ void FldStorage_Bool::MakeNewFile()
         return;
     if (Field_Imp* field = get_FieldImp())
         field->OnAfterMakeNewFileStorage(file);
-    put_File(smart_ptr<I_LogicalFile>(new FileOfBits(file, kReadWriteIterator, 0)));
+    FileOfBits* const bits = new FileOfBits(file, kReadWriteIterator, 0);
+    put_File(smart_ptr<I_LogicalFile>(bits), nullptr, bits);
 }
 
 } // namespace qmx
