@@ -1,7 +1,10 @@
 #include "base/values/ValueFactory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 
 #include "base/values/DTFormat.h"
 #include "base/values/Value_Nullable.h"
@@ -16,11 +19,64 @@
 namespace qmx
 {
 
-std::map<uint32_t, ValueFactory> gValueFactory;
+ValueFactoryRegistry gValueFactory;
+
+ValueFactoryRegistry& ValueFactoryRegistry::operator=(const Map& entries)
+{
+    clear();
+    for (const auto& entry : entries)
+        emplace(entry.first, entry.second);
+    return *this;
+}
+
+ValueFactoryRegistry::operator Map() const
+{
+    Map entries(mOthers);
+    for (uint32_t type = 0; type < kDirectCodes; ++type)
+        if (mDirect[type])
+            entries.emplace(type, mDirect[type]);
+    return entries;
+}
+
+bool ValueFactoryRegistry::emplace(uint32_t type, ValueFactory factory)
+{
+    if (type >= kDirectCodes)
+        return mOthers.emplace(type, factory).second;
+    if (mDirect[type])
+        return false;
+    mDirect[type] = factory;
+    ++mDirectCount;
+    return true;
+}
+
+ValueFactory ValueFactoryRegistry::at(uint32_t type) const
+{
+    if (const ValueFactory factory = find(type))
+        return factory;
+    throw std::out_of_range("no value factory for the type code");
+}
+
+size_t ValueFactoryRegistry::erase(uint32_t type)
+{
+    if (type >= kDirectCodes)
+        return mOthers.erase(type);
+    if (!mDirect[type])
+        return 0;
+    mDirect[type] = nullptr;
+    --mDirectCount;
+    return 1;
+}
+
+void ValueFactoryRegistry::clear()
+{
+    std::fill(std::begin(mDirect), std::end(mDirect), nullptr);
+    mDirectCount = 0;
+    mOthers.clear();
+}
 
 bool RegisterValue(uint32_t type, ValueFactory factory)
 {
-    return gValueFactory.emplace(type, factory).second;
+    return gValueFactory.emplace(type, factory);
 }
 
 namespace
@@ -260,10 +316,10 @@ void RegisterStandardValues()
 
 I_Value* CreateValue(uint32_t type, uint16_t flags, const void* first, const void* second, bool remote)
 {
-    const auto found = gValueFactory.find(type);
-    if (found == gValueFactory.end())
+    const ValueFactory factory = gValueFactory.find(type);
+    if (!factory)
         return nullptr;
-    I_Value* value = found->second((flags & 1) != 0, first, second);
+    I_Value* value = factory((flags & 1) != 0, first, second);
     if (remote)
         value->put_IsRemote(true);
     return value;

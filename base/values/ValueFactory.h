@@ -23,6 +23,7 @@
 // nullable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -35,9 +36,48 @@ namespace qmx
 
 using ValueFactory = I_Value* (*)(bool nullable, const void* first, const void* second);
 
+// The factories by type code. A value is made for every field, expression result
+// and host argument, so a code below kDirectCodes (every standard one) is found by
+// index in a table; other codes (a plug-in's) are kept in a map. It answers as a
+// map of code to factory would.
+class ValueFactoryRegistry
+{
+public:
+    using Map = std::map<uint32_t, ValueFactory>;
+
+    ValueFactoryRegistry() = default;
+    // Every entry of `entries` and no other.
+    ValueFactoryRegistry& operator=(const Map& entries);
+    operator Map() const;
+
+    // Enters the factory for a code that has none yet; false when it has one.
+    bool emplace(uint32_t type, ValueFactory factory);
+    // The code's factory; null for a code without one.
+    ValueFactory find(uint32_t type) const
+    {
+        if (type < kDirectCodes)
+            return mDirect[type];
+        const auto found = mOthers.find(type);
+        return found == mOthers.end() ? nullptr : found->second;
+    }
+    // The code's factory; std::out_of_range for a code without one.
+    ValueFactory at(uint32_t type) const;
+    size_t count(uint32_t type) const { return find(type) ? 1 : 0; }
+    size_t erase(uint32_t type);
+    size_t size() const { return mDirectCount + mOthers.size(); }
+    bool empty() const { return size() == 0; }
+    void clear();
+
+private:
+    static constexpr uint32_t kDirectCodes = 64;
+    ValueFactory mDirect[kDirectCodes] = {};
+    size_t mDirectCount = 0;
+    Map mOthers;
+};
+
 // Empty until internal::RegisterStandardValues runs; filled once at start-up, with
 // no lock.
-extern std::map<uint32_t, ValueFactory> gValueFactory;
+extern ValueFactoryRegistry gValueFactory;
 
 // Enters the factory for a code that has none yet; a code already present keeps
 // its first factory and the answer is false.

@@ -128,7 +128,11 @@ smart_ptr<EncryptableChildArray> Encryptable_Imp::get_Childs() const
 
 uint32_t Encryptable_Imp::RegisterChildObject(I_Encryptable* object)
 {
-    Encryptable_Imp* child = EngineEncryptable(object);
+    return RegisterChildObject(EngineEncryptable(object));
+}
+
+uint32_t Encryptable_Imp::RegisterChildObject(Encryptable_Imp* child)
+{
     if (child && child != this && (ChildCount() == 0 || mChildren->FindIndex(child) == 0))
     {
         if (child->mParent)

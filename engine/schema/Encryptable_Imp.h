@@ -91,6 +91,8 @@ public:
     // already changes nothing; one listed by another parent moves here. Objects that
     // are not engine encryptables are not listed.
     uint32_t RegisterChildObject(I_Encryptable* child) override;
+    // The same for an object whose engine class the caller knows: no cast to find it.
+    uint32_t RegisterChildObject(Encryptable_Imp* child);
     uint32_t UnRegisterChildObject(I_Encryptable* child) override;
 
     // ---- I_EncryptableEx ----

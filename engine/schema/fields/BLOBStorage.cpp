@@ -56,13 +56,13 @@ void BLOBStorage::MakeNewFile()
     const uint32_t segmentSize = withSegments ? SegmentSizeOf(*get_FieldObject()) : 0;
     const smart_ptr<I_File> column = MakeFieldFile(kEmbFile_Table, false, Has(kFldTemporary));
     if (column)
-        put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(column.get(), kReadWriteIterator)));
+        put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(column.get(), kReadWriteIterator)), nullptr, nullptr);
     if (!withSegments)
         return;
     const smart_ptr<I_File> segments = MakeFieldFile(kEmbFile_Blob, false, Has(kFldTemporary));
     if (!segments)
         return;
-    if (Field_Imp* field = dynamic_cast<Field_Imp*>(get_FieldObject()))
+    if (Field_Imp* field = get_FieldImp())
         field->OnAfterMakeNewFileStorage(segments);
     put_File2(smart_ptr<I_LogicalFile>(new SegmentFile(segments, segmentSize)));
 }

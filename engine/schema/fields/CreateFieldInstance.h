@@ -17,7 +17,8 @@ class String;
 // Errors: ERR_FIELD_NAME_NOT_UNIQUE (0x80501) for a name the table has; with the
 // identity flag (0x40), ERR_FIELD_WRONG_TYPE (0x8050A, name and type) for a type other
 // than 9 and ERR_FIELD_CANT_BE_METHOD (0x8050D) for a non-empty container, the field
-// being calculated over "RecID"; the errors of MakeNewField and FinishCreate.
+// being calculated over "RecID"; the errors of MakeNewField and FinishCreate. The
+// field's object is a Field_Imp, what MakeNewField makes.
 smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
                                        uint16_t flags, smart_ptr<const I_PropertyContainer> properties);
 

@@ -158,6 +158,23 @@ smart_ptr<I_FieldEx> FldStorage::get_Field() const
     return smart_ptr<I_FieldEx>(mField);
 }
 
+FldStorage::FldStorage(Field_Imp* field, I_TableStorage* tableStorage, uint16_t flags)
+    : mTableStorage(tableStorage), mField(field), mOwner(field), mFlags(flags)
+{
+}
+
+FldStorage::FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t flags)
+    : mTableStorage(tableStorage), mField(field), mOwner(field ? dynamic_cast<Field_Imp*>(field) : nullptr),
+      mFlags(flags)
+{
+}
+
+void FldStorage::put_Field(I_FieldEx* field)
+{
+    mField = field;
+    mOwner = field ? dynamic_cast<Field_Imp*>(field) : nullptr;
+}
+
 uint16_t FldStorage::get_Index() const
 {
     I_Record* record = mField ? mField->get_Record() : nullptr;
@@ -169,8 +186,7 @@ void FldStorage::SetRecordCount(uint32_t count)
     if (mFile)
     {
         const uint64_t length = mFile->get_Length();
-        const Field_Imp* field = dynamic_cast<const Field_Imp*>(mField);
-        const smart_ptr<I_Value> slot = field ? field->get_SlotValue() : mField->get_Value();
+        const smart_ptr<I_Value> slot = mOwner ? mOwner->get_SlotValue() : mField->get_Value();
         const uint64_t wanted = uint64_t(count) * slot->get_StorageSize();
         if (length == wanted)
             return;
@@ -200,9 +216,14 @@ void FldStorage::ResizeColumn(uint64_t wanted)
 
 void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file)
 {
+    put_File(file, dynamic_cast<VarCharFile*>(file.get()), dynamic_cast<FileOfBits*>(file.get()));
+}
+
+void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits)
+{
     mFile = file;
-    mVarCharFile = dynamic_cast<VarCharFile*>(file.get());
-    mBitFile = dynamic_cast<FileOfBits*>(file.get());
+    mVarCharFile = varChar;
+    mBitFile = bits;
 }
 
 smart_ptr<I_File> FldStorage::MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const
@@ -219,9 +240,10 @@ void FldStorage::MakeNewFile()
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Table, false, Has(kFldTemporary));
     if (!file)
         return;
-    if (Field_Imp* field = dynamic_cast<Field_Imp*>(mField))
-        field->OnAfterMakeNewFileStorage(file);
-    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)));
+    if (mOwner)
+        mOwner->OnAfterMakeNewFileStorage(file);
+    // A plain logical file: neither a VarChar nor a bit file.
+    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)), nullptr, nullptr);
 }
 
 void FldStorage::MakeNewNullFile()
@@ -240,8 +262,7 @@ smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const cha
     I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
     String name(prefix);
     name.addUInt(mField->get_ID());
-    const Field_Imp* typed = dynamic_cast<const Field_Imp*>(mField);
-    const smart_ptr<I_Value> keys = typed ? typed->get_IndexValue() : mField->get_Value();
+    const smart_ptr<I_Value> keys = mOwner ? mOwner->get_IndexValue() : mField->get_Value();
     return CreateIndex(mField->DefineIndexType(), keys, file, name, style, converter);
 }
 
@@ -253,8 +274,8 @@ void FldStorage::MakeNewIndexFile(bool creating)
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, creating, Has(kFldTemporary));
     if (!file)
         return;
-    if (Field_Imp* field = dynamic_cast<Field_Imp*>(mField))
-        field->OnAfterMakeNewFileStorage(file);
+    if (mOwner)
+        mOwner->OnAfterMakeNewFileStorage(file);
     mIndex = NewIndex(file, "index_", style);
     RegisterIndex(mIndex, true);
 }

@@ -34,6 +34,7 @@
 namespace qmx
 {
 
+class Field_Imp;
 class I_File;
 class I_IndexStyle;
 class I_TableStorage;
@@ -46,10 +47,10 @@ class FldStorage : public I_FldStorage, public noncopyable
 public:
     // Neither the field nor the table storage is counted; a null table storage makes
     // no file ever. No file object is made here.
-    FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t flags)
-        : mTableStorage(tableStorage), mField(field), mFlags(flags)
-    {
-    }
+    // The engine's fields pass themselves as what they are; any other field (a test's
+    // double) is asked once whether it is one.
+    FldStorage(Field_Imp* field, I_TableStorage* tableStorage, uint16_t flags);
+    FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t flags);
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
@@ -74,7 +75,7 @@ public:
     void ThrowOut() override;
 
     smart_ptr<I_FieldEx> get_Field() const override;
-    void put_Field(I_FieldEx* field) override { mField = field; }
+    void put_Field(I_FieldEx* field) override;
     const uint16_t& get_Flags() const override { return mFlags; }
     void put_Flags(uint16_t bits) override { mFlags |= bits; }
     void ClearFlags(uint16_t bits) override { mFlags &= static_cast<uint16_t>(~bits); }
@@ -154,10 +155,15 @@ protected:
     // their own kinds.
     bool Has(uint16_t bit) const { return (mFlags & bit) != 0; }
     I_FieldEx* get_FieldObject() const { return mField; }
+    // The same object as the engine's field class; null for another field.
+    Field_Imp* get_FieldImp() const { return mOwner; }
     I_TableStorage* get_TableStorage() const { return mTableStorage; }
     // Every change of the column file goes through here, so that the VarChar and bit
     // views follow it.
     void put_File(const smart_ptr<I_LogicalFile>& file);
+    // The same for a file its maker knows: `varChar` and `bits` are the file as those
+    // classes, or null when it is not one.
+    void put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits);
     void put_File2(const smart_ptr<I_LogicalFile>& file) { mFile2 = file; }
     // The table storage's embedded file of that kind for this field, or null.
     smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
@@ -188,6 +194,9 @@ private:
 
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
+    // mField as the engine's field class (its file hook, slot and index values), null
+    // for another field: found when the field is given, not at each use.
+    Field_Imp* mOwner;
     smart_ptr<I_LogicalFile> mFile;
     // What mFile is besides a logical file; put_File keeps them with it.
     VarCharFile* mVarCharFile = nullptr;

@@ -23,9 +23,10 @@ void FldStorage_Bool::MakeNewFile()
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Table, false, Has(kFldTemporary));
     if (!file)
         return;
-    if (Field_Imp* field = dynamic_cast<Field_Imp*>(get_FieldObject()))
+    if (Field_Imp* field = get_FieldImp())
         field->OnAfterMakeNewFileStorage(file);
-    put_File(smart_ptr<I_LogicalFile>(new FileOfBits(file, kReadWriteIterator, 0)));
+    FileOfBits* const bits = new FileOfBits(file, kReadWriteIterator, 0);
+    put_File(smart_ptr<I_LogicalFile>(bits), nullptr, bits);
 }
 
 } // namespace qmx

@@ -119,7 +119,7 @@ void VarCharStorage::MakeNewFile()
     if (Has(kFldMethod) || !get_File() || get_VarCharFile())
         return;
     const smart_ptr<VarCharFile> file = MakeVarCharFile(get_File()->get_FileStorage(), get_MaxBytes());
-    put_File(smart_ptr<I_LogicalFile>(file.get()));
+    put_File(smart_ptr<I_LogicalFile>(file.get()), file.get(), nullptr);
     const smart_ptr<I_File> references = MakeFieldFile(kEmbFile_VarChar, false, Has(kFldTemporary));
     if (!references)
         return;
@@ -169,7 +169,7 @@ void VarCharStorage::put_Converted_20_23(const smart_ptr<VarCharFile>& file)
         old->ThrowOut();
     }
     DetachColumn(column);
-    put_File(smart_ptr<I_LogicalFile>(file.get()));
+    put_File(smart_ptr<I_LogicalFile>(file.get()), file.get(), nullptr);
     put_File2(file->get_RefFile());
     RenameFile();
 }

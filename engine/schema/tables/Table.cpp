@@ -411,8 +411,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
     if (I_FldObjectPtr* pointer = static_cast<I_FldObjectPtr*>(field->QueryInterface(IID_I_FldObjectPtr)))
         pointer->RegisterAsLink();
     if (IsBuiltInType(type))
-        if (I_SchemaStorable_Impl* schemaPart = dynamic_cast<I_SchemaStorable_Impl*>(field.get()))
-            schemaPart->put_SkipMe(true);
+        static_cast<Field_Imp&>(*fieldEx).put_SkipMe(true);
     if (IsCustomerMethod(field.get()))
         mMethodFields->AddItem(fieldEx);
 

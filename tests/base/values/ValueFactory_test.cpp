@@ -101,6 +101,37 @@ TEST_F(ValueRegistry_Test, TheFirstRegistrationOfACodeStays)
     EXPECT_EQ(plugin->get_Type(), kTypeLong);
 }
 
+// Codes of the table read by index and codes kept beside it answer alike.
+TEST_F(ValueRegistry_Test, CodesBelowAndBeyondTheDirectTableRegisterAndLeaveAlike)
+{
+    const size_t standard = gValueFactory.size();
+    for (uint32_t code : {40u, 63u, 64u, 1000u})
+    {
+        EXPECT_EQ(gValueFactory.count(code), 0u) << code;
+        EXPECT_TRUE(RegisterValue(code, OtherFactory)) << code;
+        EXPECT_FALSE(RegisterValue(code, CreateValueBoolean)) << code;
+        smart_ptr<I_Value> made(internal::CreateValue(code, 0));
+        ASSERT_TRUE(made) << code;
+        EXPECT_EQ(made->get_Type(), kTypeLong) << code;
+    }
+    EXPECT_EQ(gValueFactory.size(), standard + 4);
+    const std::map<uint32_t, ValueFactory> copy = gValueFactory;
+    EXPECT_EQ(copy.size(), standard + 4);
+    EXPECT_EQ(copy.at(1000), &OtherFactory);
+    EXPECT_EQ(copy.at(kTypeVarChar), &CreateValueVarChar);
+
+    EXPECT_EQ(gValueFactory.erase(64), 1u);
+    EXPECT_EQ(gValueFactory.erase(40), 1u);
+    EXPECT_EQ(gValueFactory.erase(40), 0u);
+    EXPECT_EQ(internal::CreateValue(64, 0), nullptr);
+    EXPECT_EQ(internal::CreateValue(40, 0), nullptr);
+    EXPECT_EQ(gValueFactory.size(), standard + 2);
+
+    gValueFactory = copy;
+    EXPECT_EQ(gValueFactory.size(), standard + 4);
+    EXPECT_EQ(gValueFactory.at(64), &OtherFactory);
+}
+
 TEST_F(ValueRegistry_Test, OnlyBitZeroOfTheFlagsMattersAndRemoteIsSet)
 {
     smart_ptr<I_Value> otherBits(internal::CreateValue(kTypeLong, 0xFFFE));
