@@ -34,6 +34,7 @@
 
 #include <cstdint>
 
+#include "base/sets/ArraySet.h"
 #include "base/text/String.h"
 #include "engine/index/IndexStatistics.h"
 #include "engine/index/I_Index.h"
@@ -256,6 +257,9 @@ protected:
     void PositionDataPage(uint32_t logical);
 
 private:
+    // The empty set a value search of a unique index fills: a kept answer that no one
+    // else holds any more, or a new one kept for a later search.
+    smart_ptr<ArraySet> UniqueAnswerSet();
     // ComparePageByKeys for a page whose keys the table does not hold.
     int32_t ComparePageAndFillKeys(uint32_t logical, TIndexContext& context);
     void SwapPage(const CachePtr<char>& page, bool toNative);
@@ -319,6 +323,11 @@ private:
     smart_ptr<I_Page_ByteSwapper> mSwapper;
     smart_ptr<Index_File_Aspect_ByteSwapped> mAspect;
     Index_Statistics mStatistics;
+    // The last answers of UniqueAnswerSet, refilled once they are let go: a caller
+    // as a rule still holds the last one (a result's selection) while it searches
+    // again, and has let go the one before.
+    smart_ptr<ArraySet> mAnswerSets[2];
+    uint8_t mNextAnswerSet = 0;
 };
 
 } // namespace qmx

@@ -344,10 +344,34 @@ smart_ptr<ArraySet> Index_Imp::FindAsArraySet(const smart_ptr<const I_Value>& va
 {
     if (get_DataPageCount() == 0 || !IsSearchable(value.get()) || get_DistinctValuesCount() == 0)
         return nullptr;
-    smart_ptr<ArraySet> set(new ArraySet(get_IsUnique() ? 1 : 0));
+    const smart_ptr<ArraySet> set = get_IsUnique() ? UniqueAnswerSet() : smart_ptr<ArraySet>(new ArraySet(0));
     mDataPage->FindValue(value, *set, limit, 0);
     mStatistics.Increment(Index_Statistics::kFindValue);
     return set->get_IsEmpty() ? nullptr : set;
+}
+
+smart_ptr<ArraySet> Index_Imp::UniqueAnswerSet()
+{
+    // A set that grew beyond a unique answer's room is not kept.
+    constexpr uint32_t kKeptRoom = 4;
+    for (const smart_ptr<ArraySet>& kept : mAnswerSets)
+    {
+        if (!kept)
+            continue;
+        // One reference is this index's: any other is a caller still reading it.
+        const int32_t holders = kept->AddRef() - 1;
+        kept->Release();
+        if (holders == 1 && kept->get_Capacity() <= kKeptRoom)
+        {
+            kept->SetItemsCount(0);
+            kept->put_IsSorted(false);
+            return kept;
+        }
+    }
+    smart_ptr<ArraySet> set(new ArraySet(1));
+    mAnswerSets[mNextAnswerSet] = set;
+    mNextAnswerSet ^= 1;
+    return set;
 }
 
 smart_ptr<BitSet> Index_Imp::FindAsBitSet(const smart_ptr<const Range>& range, uint32_t maxRecID)

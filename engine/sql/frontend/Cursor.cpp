@@ -84,10 +84,7 @@ Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, const smart_ptr<I_Tab
     }
     try
     {
-        if (mIndirect && mIndirect->get_ReadsOnlyStoredValues())
-            mFirstPending = true;
-        else if (mTable)
-            mTable->FirstRecord();
+        MoveToFirst();
     }
     catch (...)
     {
@@ -115,6 +112,34 @@ Cursor::~Cursor()
     mTable = nullptr;
     mPrepared = nullptr;
     mLockingCommand = nullptr;
+}
+
+void Cursor::MoveToFirst()
+{
+    if (mIndirect && mIndirect->get_ReadsOnlyStoredValues())
+        mFirstPending = true;
+    else if (mTable)
+        mTable->FirstRecord();
+}
+
+bool Cursor::ReleaseForReuse(const I_SqlDatabaseEx& database, ECursorLocation location, ELockType lock,
+                             ECursorDirection direction)
+{
+    // A locking cursor's locks and ID belong to its host's use; an owned table or
+    // cursor goes with the cursor; a prepared statement or an error is the host's.
+    if (mDatabase != &database || mLocation != location || mLockType != lock || mDirection != direction ||
+        mLockKind != kLockKindNone || mLockingCommand || mAddedLocks || mPrepared || mError != 0 ||
+        (mOwnedTables && mOwnedTables->get_Count() > 0) || (mOwnedCursors && mOwnedCursors->get_Count() > 0))
+        return false;
+    SetCursorTable(nullptr);
+    return true;
+}
+
+void Cursor::Reuse(const smart_ptr<I_TableEx>& table)
+{
+    SetCursorTable(table);
+    mPosition = 0;
+    MoveToFirst();
 }
 
 const INTERFACE_ITEM* Cursor::GetInterfaceTable() const

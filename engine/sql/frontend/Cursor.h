@@ -225,6 +225,16 @@ public:
     uint8_t get_LockKind() const { return mLockKind; }
     // The database, not counted; null once it has gone.
     I_SqlDatabaseEx* get_SqlDatabase() const { return mDatabase; }
+    // For a statement that keeps its last result cursor and finds nothing else
+    // holding it: whether the cursor can serve the next run as a new one made with
+    // these arguments would (same database still open, same options, no locks, no
+    // prepared statement, no error, nothing owned). Then the cursor lets go of its
+    // table, so that only the statement holds the result; otherwise nothing changes.
+    bool ReleaseForReuse(const I_SqlDatabaseEx& database, ECursorLocation location, ELockType lock,
+                         ECursorDirection direction);
+    // After ReleaseForReuse: shows `table` from position 0 and moves it as the
+    // constructor does. The cursor ID and the registration stay.
+    void Reuse(const smart_ptr<I_TableEx>& table);
 
 protected:
     // The cursor shows this table from now on (a result table also as the indirect
@@ -244,6 +254,9 @@ private:
     // Unlocks the cursor's records (with a lock kind), those of the command and
     // those AddRecord took, and drops the command.
     void ReleaseLocks();
+    // The constructor's move of the table to its first record, or the note that
+    // the first use makes it.
+    void MoveToFirst();
     // Unlocks, frees the cursor ID, drops the owned tables and leaves the registry.
     void OnDestroy();
     // The table, first moved to its first record when the move of the constructor

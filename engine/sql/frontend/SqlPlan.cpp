@@ -1,5 +1,6 @@
 #include "engine/sql/frontend/SqlPlan.h"
 
+#include <cstring>
 #include <memory>
 
 #include "engine/interfaces/I_Goods.h"
@@ -11,7 +12,7 @@ namespace zsql
 {
 
 SqlPlan::SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const String& text)
-    : mEnvironments(environments), mText(text)
+    : mEnvironments(environments), mText(text), mTextLength(mText.length())
 {
     const uint32_t count = mEnvironments ? mEnvironments->get_Count() : 0;
     mDatabase = count > 0 ? mEnvironments->get_ItemAt(1)->mDatabase : nullptr;
@@ -116,13 +117,20 @@ void SqlPlanPool::InvalidateAllPlans()
 
 SqlPlan* SqlPlanPool::Find(const PlanArray& plans, const String& text)
 {
+    const int32_t length = text.length();
     for (uint32_t i = 1; i <= plans.get_Count(); ++i)
     {
         SqlPlan* plan = plans.get_ItemAt(i);
-        if (IsPlanCorrespondToQuery(*plan, text))
+        if (SameUnits(*plan, text, length))
             return plan;
     }
     return nullptr;
+}
+
+bool SqlPlanPool::SameUnits(const SqlPlan& plan, const String& text, int32_t length)
+{
+    return plan.mTextLength == length &&
+           (length == 0 || std::memcmp(plan.mText.getBuffer(), text.getBuffer(), size_t(length) * sizeof(UChar)) == 0);
 }
 
 // A plan is taken out of the pool before it is destroyed: destroying it can drop
@@ -149,7 +157,7 @@ void SqlPlanPool::Empty(PlanArray& plans)
 
 bool SqlPlanPool::IsPlanCorrespondToQuery(const SqlPlan& plan, const String& text)
 {
-    return plan.mText.sameUnits(text);
+    return SameUnits(plan, text, text.length());
 }
 
 } // namespace zsql

@@ -55,6 +55,9 @@ struct SqlPlan : public noncopyable
 
     smart_ptr<SqlEnvironmentArray> mEnvironments;
     String mText;
+    // mText's length in UTF-16 code units: a search of the pool compares the units
+    // only of texts of the length it looks for.
+    int32_t mTextLength = 0;
 
 private:
     // Counted, so that no other table, record or field can take the place of one
@@ -114,6 +117,7 @@ private:
     using PlanArray = ArrayOfPtrs<SqlPlan*>;
 
     static SqlPlan* Find(const PlanArray& plans, const String& text);
+    static bool SameUnits(const SqlPlan& plan, const String& text, int32_t length);
     static uint32_t Put(PlanArray& plans, SqlPlan* plan);
     static void Empty(PlanArray& plans);
 

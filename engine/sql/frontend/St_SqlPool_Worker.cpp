@@ -91,9 +91,14 @@ SqlPlan* St_SqlPool_Worker::FindQueryInPool()
 void St_SqlPool_Worker::PreparePooledQuery(const SqlPlan& plan)
 {
     mEnvironments = plan.mEnvironments;
+    // Every plan in the pool was readied at the end of the run that left or last
+    // used it: only this run's values are new.
     for (uint32_t i = 1; i <= mEnvironments->get_Count(); ++i)
-        mEnvironments->get_ItemAt(i)->mFromPool = true;
-    ReadyEnvironments();
+    {
+        SqlEnvironment& environment = *mEnvironments->get_ItemAt(i);
+        environment.mFromPool = true;
+        environment.mBoundValues = mBoundValues;
+    }
 }
 
 bool St_SqlPool_Worker::NotForPool() const

@@ -53,7 +53,7 @@ public:
     // counts in the database's statistics (counter 17). A plan found that is no longer current empties the
     // pool instead.
     SqlPlan* FindQueryInPool();
-    // The plan's environments become the run's and are readied for it.
+    // The plan's environments become the run's and take its bound values.
     void PreparePooledQuery(const SqlPlan& plan);
     // The run failed: nothing is cached at the end; a pooled run empties the pool.
     void InvalidateAllPlans();

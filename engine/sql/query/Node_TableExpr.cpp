@@ -330,9 +330,12 @@ void Node_TableExpr::PreprocessSelectList(SqlEnvironment&)
 void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
     const bool keeps = KeepsResult(environment, explain);
+    // Taken first: a kept cursor that nothing else holds lets go of the kept result.
+    smart_ptr<Cursor> cursor = keeps ? TakeKeptCursor(environment) : nullptr;
     smart_ptr<Table_Indirect> result = keeps ? ReuseResult(environment) : nullptr;
     if (!keeps)
         mKeptResult = nullptr;
+    mKeptCursor = nullptr;
     if (!result)
     {
         const smart_ptr<I_TableEx> rows = mGroupBy ? Execute_Select_From_Where_GroupBy(environment, explain)
@@ -359,10 +362,16 @@ void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Expl
         }
     }
 
-    const smart_ptr<Cursor> cursor(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase),
-                                              smart_ptr<I_TableEx>(result.get()), environment.mCursorLocation,
-                                              environment.mLockType, environment.mCursorDirection));
+    if (cursor)
+        cursor->Reuse(smart_ptr<I_TableEx>(result.get()));
+    else
+        cursor = new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), smart_ptr<I_TableEx>(result.get()),
+                            environment.mCursorLocation, environment.mLockType, environment.mCursorDirection);
     environment.mCursor = smart_ptr<I_Cursor>(cursor.get());
+    // Kept with the result for a run with bound values, whose statement holds its
+    // last cursor until the next run in any case; a text's kept statements hold none.
+    if (keeps && mKeptResult.get() == result.get() && environment.mBoundValues && !mCursorTables && !mCursorSources)
+        mKeptCursor = cursor;
     if (mCursorTables)
     {
         for (uint32_t i = 1; i <= mCursorTables->get_Count(); ++i)
@@ -390,6 +399,20 @@ bool Node_TableExpr::KeepsResult(const SqlEnvironment& environment, const smart_
     const Node_TableRef* const from = mFrom->get_ItemAt(1).get();
     return from && typeid(*from) == typeid(Node_Table_NonJoin) &&
            !static_cast<const Node_Table_NonJoin*>(from)->get_Query();
+}
+
+smart_ptr<Cursor> Node_TableExpr::TakeKeptCursor(const SqlEnvironment& environment)
+{
+    if (!mKeptCursor || !environment.mBoundValues)
+        return nullptr;
+    // One reference is this node's: any other is the host's, whose cursor is never
+    // touched again.
+    const int32_t holders = mKeptCursor->AddRef() - 1;
+    mKeptCursor->Release();
+    if (holders > 1 || !mKeptCursor->ReleaseForReuse(*environment.mSqlDatabase, environment.mCursorLocation,
+                                                     environment.mLockType, environment.mCursorDirection))
+        return nullptr;
+    return mKeptCursor;
 }
 
 smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environment)

@@ -15,7 +15,9 @@
 // table's records with the select-list columns (no join, grouping, aggregate,
 // HAVING, DISTINCT, ORDER BY or LIMIT) keeps its result table: the next run that
 // finds no cursor still holding it gives it the new selection instead of building
-// the result and its columns again.
+// the result and its columns again. A run with bound values also keeps its cursor,
+// and the next run that finds the host has let it go shows the result through it
+// again instead of making a new one.
 //
 // PostPrepare_SortOrder and Do_OrderBy_Limit are shared with the set operations.
 #pragma once
@@ -43,6 +45,7 @@ class Table_Indirect;
 namespace zsql
 {
 
+class Cursor;
 class I_Cursor;
 class Node_JoinSpec;
 class Node_Table_Join;
@@ -203,6 +206,9 @@ private:
     // The kept result with this run's selection, when no cursor holds it any more and
     // FROM still names its table; null otherwise.
     smart_ptr<Table_Indirect> ReuseResult(SqlEnvironment& environment);
+    // The last run's cursor, released from its table, when the host has let it go and
+    // it can serve this run (Cursor::ReleaseForReuse); null otherwise.
+    smart_ptr<Cursor> TakeKeptCursor(const SqlEnvironment& environment);
 
     // Whether the table and view names may have changed since FROM's name was last
     // found to mean the kept result's table.
@@ -211,6 +217,8 @@ private:
     void NoteNamesSeen(const SqlEnvironment& environment);
 
     smart_ptr<Table_Indirect> mKeptResult;
+    // The cursor over the kept result of the last run with bound values.
+    smart_ptr<Cursor> mKeptCursor;
     // The name FROM gives the kept result's table, converted once when it was kept.
     String mKeptTableName;
     // The database's name maps when mKeptTableName was last found to mean the kept

@@ -181,6 +181,40 @@ TEST_F(UniqueIndex, LookUpsAfterTheirPageIsRewrittenFindWhatItHoldsNow)
     EXPECT_EQ(nullptr, index->FindAsArraySet(Long(511), 10).get());
 }
 
+// A value search hands out a set that only the caller holds: the answers a caller
+// keeps are never refilled by later searches, and one it changes or lets go does not
+// show in the next answers, found or not.
+TEST_F(UniqueIndex, AnAnswerTheCallerKeepsStaysWhileTheIndexSearchesAgain)
+{
+    AddRun(1, 1000);
+    std::vector<smart_ptr<ArraySet>> kept;
+    for (int32_t v = 10; v <= 400; v += 10)
+    {
+        smart_ptr<ArraySet> found = index->FindAsArraySet(Long(v), 10);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(std::vector<uint32_t>{RecOf(v)}, IdsOf(found)) << v;
+        // Every third is kept; the others go at once or after the next search, and
+        // some of them first change in the caller's hands.
+        if (v % 30 == 0)
+            kept.push_back(found);
+        else if (v % 20 == 0)
+        {
+            found->AppendItems(std::vector<uint32_t>(7, 99).data(), 7);
+            found->put_IsSorted(true);
+        }
+        EXPECT_EQ(nullptr, index->FindAsArraySet(Long(2000 + v), 10).get());
+    }
+    int32_t v = 30;
+    for (const smart_ptr<ArraySet>& answer : kept)
+    {
+        EXPECT_EQ(std::vector<uint32_t>{RecOf(v)}, IdsOf(answer)) << v;
+        v += 30;
+    }
+    const smart_ptr<ArraySet> next = index->FindAsArraySet(Long(500), 10);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(std::vector<uint32_t>{RecOf(500)}, IdsOf(next));
+}
+
 // Look-ups in between splits in the middle, appends past the last value and deletes
 // that empty pages at the front: each round of look-ups must find what the pages
 // hold after the changes, not what the page searches learnt of them before.

@@ -208,6 +208,57 @@ TEST_F(IndexedWhereTest, APooledStatementGivesEachRunItsOwnRowsWhileEarlierCurso
     EXPECT_FALSE(mDatabase->get_Table(String("w")));
 }
 
+// A cursor the host has let go may serve the statement's next run; after the host
+// moved it, prepared a statement in it or gave it another table, the next run still
+// answers as a new cursor would, from the first row of its run.
+TEST_F(IndexedWhereTest, APooledRunAfterACursorTheHostChangedAndLetGoAnswersAsANewCursor)
+{
+    const String text("SELECT k, v FROM w WHERE k = ?");
+    const auto run = [&](int32_t key)
+    { return mDatabase->SqlSelect(text, kLocation, kLock, kDirection, test::Longs(*mDatabase, {key})); };
+    const smart_ptr<I_Table> other = mDatabase->get_Table(String("w"));
+    ASSERT_TRUE(other);
+    using Change = std::function<void(zsql::I_Cursor&)>;
+    const struct
+    {
+        const char* name;
+        Change change;
+    } changes[] = {
+        {"read to its end", [](zsql::I_Cursor& c) { EXPECT_FALSE(c.NextRecord()); }},
+        {"a failed Prepare", [](zsql::I_Cursor& c) { EXPECT_THROW(c.Prepare(String("SELECT FROM")), xException); }},
+        {"a Prepare", [](zsql::I_Cursor& c) { EXPECT_EQ(0, c.Prepare(String("SELECT v FROM w WHERE k = 1"))); }},
+        {"put_Table", [&](zsql::I_Cursor& c) { c.put_Table(other); }},
+        {"past the end by ODBC moves", [](zsql::I_Cursor& c) { c.NextRecord_ODBC(), c.NextRecord_ODBC(); }},
+    };
+    int32_t key = 30;
+    const auto nextKey = [&]
+    {
+        do
+            ++key;
+        while (IsNullRow(key));
+        return key;
+    };
+    for (const auto& item : changes)
+    {
+        {
+            const smart_ptr<zsql::I_Cursor> cursor = run(nextKey());
+            ASSERT_TRUE(cursor);
+            ASSERT_TRUE(cursor->FirstRecord());
+            item.change(*cursor);
+        }
+        const smart_ptr<zsql::I_Cursor> next = run(nextKey());
+        ASSERT_TRUE(next);
+        EXPECT_EQ(0u, next->get_Error()) << item.name;
+        EXPECT_EQ(1u, next->get_RecordCount()) << item.name;
+        EXPECT_EQ(key, next->get_Field(1)->get_Value()->get_Long()) << item.name;
+        EXPECT_TRUE(next->NextRecord_ODBC()) << item.name;
+        EXPECT_EQ(key, next->get_Field(2)->get_Value()->get_Long()) << item.name;
+        EXPECT_FALSE(next->NextRecord()) << item.name;
+        EXPECT_EQ(0, next->Execute()) << item.name;
+        EXPECT_EQ(key, next->get_Field(1)->get_Value()->get_Long()) << item.name;
+    }
+}
+
 // Renaming a table through its own interface leaves the pool as it is: a pooled
 // statement that ran often enough to skip finding its table by name must still
 // refuse once no table has that name, and read the table again when it has.
