@@ -140,7 +140,9 @@ TEST_F(ENodeStrTest, BinaryBufferFormCopiesBytesWithoutTerminatorAndEndsOnAWhole
         for (uint32_t i = 0; i < c.bytes; ++i)
             EXPECT_EQ(i + 1, buffer[i]);
         if (c.bytes % 2 != 0)
+        {
             EXPECT_EQ(0, buffer[c.bytes]) << "the padding byte, " << c.hex << " limit " << c.limit;
+        }
         EXPECT_EQ(0xEE, buffer[2 * c.units]) << "no terminator after the bytes, " << c.hex << " limit " << c.limit;
     }
 }
