@@ -19,9 +19,9 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "bench/engine_start.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/sql/frontend/SqlDatabase.h"
-#include "engine/startup/ZelkovaInit.h"
 
 namespace
 {
@@ -31,12 +31,6 @@ using qmx::String;
 namespace zsql = qmx::zsql;
 
 constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
-
-void StartEngine()
-{
-    static const bool started = (qmx::ZelkovaInit(128u << 20), true);
-    (void)started;
-}
 
 // A folder of its own under /tmp, removed with what it holds.
 class Folder
@@ -95,7 +89,7 @@ void MakeDatabase(const std::string& path, int64_t rows)
 // range(0): rows of the table.
 void BM_OpenAndLookUp(benchmark::State& state)
 {
-    StartEngine();
+    bench::StartEngine();
     const Folder folder;
     MakeDatabase(folder.Database(), state.range(0));
     const String query("SELECT s FROM t WHERE k = ?");

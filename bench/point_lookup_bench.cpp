@@ -19,9 +19,9 @@
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
+#include "bench/engine_start.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/sql/frontend/SqlDatabase.h"
-#include "engine/startup/ZelkovaInit.h"
 
 namespace
 {
@@ -32,18 +32,10 @@ namespace zsql = qmx::zsql;
 
 constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
 
-// The engine started as a host starts it, with a page cache of 128 MiB that holds
-// every table measured here.
-void StartEngine()
-{
-    static const bool started = (qmx::ZelkovaInit(128u << 20), true);
-    (void)started;
-}
-
 // t(k unique indexed Long, s indexed 16-character text, d Double) of `rows` rows.
 smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows)
 {
-    StartEngine();
+    bench::StartEngine();
     const smart_ptr<zsql::I_SqlDatabase> database = zsql::CreateSqlDatabase(qmx::kStorage_RAM);
     const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
     // A RAM database is made as one on disk is, with a name and nothing written.

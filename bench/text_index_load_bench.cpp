@@ -16,9 +16,9 @@
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
+#include "bench/engine_start.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/sql/frontend/SqlDatabase.h"
-#include "engine/startup/ZelkovaInit.h"
 
 namespace
 {
@@ -28,18 +28,10 @@ using qmx::String;
 
 constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
 
-// The engine started as a host starts it, with a page cache of 128 MiB that holds
-// every table loaded here.
-void StartEngine()
-{
-    static const bool started = (qmx::ZelkovaInit(128u << 20), true);
-    (void)started;
-}
-
 // range(0): records added to a new table t(k Long, s indexed 16-character text).
 void BM_AddRecordsWithTextIndex(benchmark::State& state)
 {
-    StartEngine();
+    bench::StartEngine();
     const int64_t rows = state.range(0);
     for (auto _ : state)
     {

@@ -28,6 +28,16 @@ public:
     virtual void* QueryInterface(uint32_t id) const = 0;
 };
 
+// The references `object` holds now, read without changing them (the count is
+// only answered by AddRef and Release). For a holder asking whether it is the
+// only one left before it reuses what it holds.
+template <class Counted> int32_t ReferenceCountOf(const Counted& object)
+{
+    const int32_t count = object.AddRef() - 1;
+    object.Release();
+    return count;
+}
+
 // One row of a class's interface table; a row with id 0 ends the table.
 struct INTERFACE_ITEM
 {

@@ -359,9 +359,7 @@ smart_ptr<ArraySet> Index_Imp::UniqueAnswerSet()
         if (!kept)
             continue;
         // One reference is this index's: any other is a caller still reading it.
-        const int32_t holders = kept->AddRef() - 1;
-        kept->Release();
-        if (holders == 1 && kept->get_Capacity() <= kKeptRoom)
+        if (ReferenceCountOf(*kept) == 1 && kept->get_Capacity() <= kKeptRoom)
         {
             kept->SetItemsCount(0);
             kept->put_IsSorted(false);

@@ -407,10 +407,9 @@ smart_ptr<Cursor> Node_TableExpr::TakeKeptCursor(const SqlEnvironment& environme
         return nullptr;
     // One reference is this node's: any other is the host's, whose cursor is never
     // touched again.
-    const int32_t holders = mKeptCursor->AddRef() - 1;
-    mKeptCursor->Release();
-    if (holders > 1 || !mKeptCursor->ReleaseForReuse(*environment.mSqlDatabase, environment.mCursorLocation,
-                                                     environment.mLockType, environment.mCursorDirection))
+    if (ReferenceCountOf(*mKeptCursor) > 1 ||
+        !mKeptCursor->ReleaseForReuse(*environment.mSqlDatabase, environment.mCursorLocation, environment.mLockType,
+                                      environment.mCursorDirection))
         return nullptr;
     return mKeptCursor;
 }
@@ -420,9 +419,7 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
     if (!mKeptResult)
         return nullptr;
     // One reference is this node's: any other is a cursor still reading the result.
-    const int32_t holders = mKeptResult->AddRef() - 1;
-    mKeptResult->Release();
-    if (holders > 1)
+    if (ReferenceCountOf(*mKeptResult) > 1)
         return nullptr;
     // The name is looked up again only when a table or view came, went or was
     // renamed since it last meant this table; the table was noted as used then.
