@@ -115,14 +115,16 @@ void ZC_Connection::Connect()
     auto& socket = dynamic_cast<SOCK_Stream&>(*made);
     auto& stream = dynamic_cast<Binary_Socket_Stream&>(*made);
     const std::string host = HostText();
+    // Zero seconds leave the connector's own bound.
+    const Time_Value connectLimit{mAnswerTimeout, 0};
     try
     {
-        int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+        int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()), &connectLimit);
         if (result != 0 && mPort == kDefaultPort)
         {
             Close(false);
             mPort = kFallbackPort;
-            result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()));
+            result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()), &connectLimit);
         }
         if (result != 0)
             HandleError(true, nullptr, true);

@@ -52,11 +52,11 @@ public:
     static constexpr uint16_t kFallbackPort = 15433;
     static constexpr uint32_t kSendBufferSize = 1440;
 
-    // Copies the texts; no traffic. The connect and the TLS handshake are bounded by
-    // 5 seconds; after them `timeout` seconds (0: without a limit) bound each packet
-    // as a whole: the write of a request, and the wait for an answer from the
-    // request's last byte to the answer's last. A packet that does not finish in
-    // time fails with xStreamError 0x6050A and the connection closes.
+    // Copies the texts; no traffic. `timeout` seconds bound the connect, the TLS
+    // handshake (0: 5 seconds each) and then each packet as a whole (0: without a
+    // limit): the write of a request, and the wait for an answer from the
+    // request's last byte to the answer's last. A handshake or a packet that does
+    // not finish in time fails with xStreamError 0x6050A and the connection closes.
     ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
                   uint16_t port, uint16_t timeout, const char* extraLogin);
     // Closes with the close command (failures ignored); a connection that was never

@@ -18,7 +18,7 @@ public:
     // host is used as it is; another name is resolved. The connect and the
     // handshake are each bounded by `timeout` (null or zero: 5 seconds). The
     // stream's OnConnect runs only after a successful connect, and its failures
-    // (xSSLError) pass through.
+    // (xSSLError; xStreamError 0x6050A for a handshake out of time) pass through.
     int connect(SOCK_Stream& stream, const INET_Addr& address, const Time_Value* timeout = nullptr);
 };
 

@@ -178,6 +178,10 @@ void SSL_SOCK_Stream::OnConnect()
     const int result = SSL_connect(mConnection);
     if (result <= 0)
     {
+        // A server that stops answering the handshake is a stalled peer like any
+        // other: the wait ends with the stream's time-out, not as a TLS failure.
+        if (get_TimedOut())
+            throw xStreamError(kErrStreamRead);
         if (SSL_get_verify_result(mConnection) != X509_V_OK)
             ThrowCertificate();
         throw xSSLError(kErrSSL, std::to_string(SSL_get_error(mConnection, result)).c_str());

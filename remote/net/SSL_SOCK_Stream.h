@@ -33,7 +33,8 @@ public:
 
     // The handshake on the connected socket. A handshake that fails throws xSSLError
     // 0x63000 with the TLS error number as its parameter; one that fails because
-    // the chain or the name did not verify, or that gives no certificate, 0x63501.
+    // the chain or the name did not verify, or that gives no certificate, 0x63501;
+    // one that runs out of the connector's time, xStreamError 0x6050A.
     void OnConnect() override;
     void put_HostName(const char* host) override;
     // Whether a handshake completed and the server's certificate chain and name

@@ -1,7 +1,7 @@
 // The connection's time-out against servers that stop reading, drip their answers
-// or stall: it bounds the whole write of a request and the whole wait for one
-// answer, plain and under TLS, and the call that met it ends with the stream's
-// error on a connection that is closed.
+// or stall: it bounds the TLS handshake, the whole write of a request and the
+// whole wait for one answer, plain and under TLS, and the call that met it ends
+// with the stream's error on a connection that is closed.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -16,6 +16,7 @@
 #include "remote/core/ClientErrors.h"
 #include "remote/net/SOCK_Stream.h"
 #include "remote/net/SSL_SOCK_Stream.h"
+#include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/TestCertificates.h"
@@ -139,6 +140,33 @@ TEST_P(ConnectionTimeoutTest, AnAnswerDrippedSlowerThanTheTimeOutEndsAtTheTimeOu
     mServer->QueueReply(drip);
     EXPECT_LT(ExpectTimeout([&] { mProxy->SqlExecute(String("DELETE FROM t"), smart_ptr<zsql::ValueList>()); }),
               std::chrono::milliseconds(kTimeoutSeconds * 1200));
+}
+
+// A server that accepts the connection and then says nothing: under TLS the
+// handshake is what waits, and the connection's time-out bounds it as it bounds
+// the plain connection's wait for the server's greeting.
+TEST_P(ConnectionTimeoutTest, AServerThatAcceptsAndSaysNothingEndsOpenAtTheTimeOut)
+{
+    for (const uint16_t seconds : {uint16_t{1}, uint16_t{2}})
+    {
+        SCOPED_TRACE(seconds);
+        test::LoopbackPeer peer;
+        peer.AwaitClose();
+        peer.Start();
+        mConnection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"),
+                                                                 String("secret"), nullptr, peer.get_Port(),
+                                                                 seconds, nullptr));
+        if (GetParam())
+            mConnection->UseSSL();
+        const Clock::duration took = ExpectTimeout([&] { mConnection->Open(); });
+        EXPECT_GE(took, std::chrono::seconds(seconds) - std::chrono::milliseconds(10));
+        // The margin holds the TLS set-up's own work on a loaded machine; the
+        // connector's fixed bound, 5 seconds, is beyond it for both time-outs.
+        EXPECT_LT(took, std::chrono::seconds(seconds) + std::chrono::milliseconds(1500));
+        // The connection closed its socket: the peer sees the end and its script ends.
+        EXPECT_TRUE(peer.Join());
+        mConnection = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, ConnectionTimeoutTest, ::testing::Bool(),

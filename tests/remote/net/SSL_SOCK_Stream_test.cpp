@@ -150,12 +150,13 @@ TEST_F(TlsTest, AHandshakeThatIsNotAnsweredEndsAtTheTimeOut)
             SOCK_Connector().connect(*dynamic_cast<SOCK_Stream*>(stream.get()), INET_Addr(peer.get_Port(), "localhost"),
                                      &limit);
         }
-        catch (const xSSLError& thrown)
+        catch (const xStreamError& thrown)
         {
             error = thrown.get_ErrorCode();
         }
     }
-    EXPECT_EQ(error, kErrSSL);
+    // Out of time is the stream's time-out, as for every other wait on a peer.
+    EXPECT_EQ(error, kErrStreamRead);
     EXPECT_TRUE(peer.Join());
 }
 
