@@ -563,12 +563,25 @@ smart_ptr<I_Buffered_Field> ZC_Table_imp::ReceiveField(I_PacketRcv& packet, bool
     const bool byWords = packet.get_BoolParam();
     // The field's value takes the room of its maximum as it is made: a maximum
     // that no field of the type can have is refused before anything is allocated.
-    if (maxLength > LongestClaimedMaxLength(type))
-        throw xConnectionError(kErrBrokenPacket, "a field description claims a longer maximum than its type holds");
+    // A field the registry already holds under the id keeps the type it was made
+    // with, whatever the description says, and is sized again for the claim: the
+    // claim must fit that type as well.
+    const auto refuseLongerThan = [maxLength](uint32_t built)
+    {
+        if (maxLength > LongestClaimedMaxLength(built))
+            throw xConnectionError(kErrBrokenPacket,
+                                   "a field description claims a longer maximum than its type holds");
+    };
+    refuseLongerThan(type);
 
     smart_ptr<I_Buffered_Field> field;
     if (!local)
-        field = smart_ptr<I_Buffered_Field>(dynamic_cast<I_Buffered_Field*>(RegisteredField(id).get()));
+    {
+        const smart_ptr<I_Field> registered = RegisteredField(id);
+        field = smart_ptr<I_Buffered_Field>(dynamic_cast<I_Buffered_Field*>(registered.get()));
+        if (field)
+            refuseLongerThan(registered->get_Type());
+    }
     if (!field)
     {
         created = true;

@@ -644,5 +644,55 @@ TEST_F(TableProxyTest, AMaximumLengthBeyondItsTypeIsRefusedBeforeAnythingIsAlloc
     put_ReceiveLimit(receiveLimit);
 }
 
+// A description whose remote id names a field the connection holds already gets
+// that field, made with its own type: a claim is bounded by the type of the field
+// that is sized for it, not by the type the description writes.
+TEST_F(TableProxyTest, AMaximumLengthIsBoundedByTheTypeOfTheRegisteredFieldItSizes)
+{
+    internal::RegisterStandardValues();
+    const uint32_t receiveLimit = get_ReceiveLimit();
+    put_ReceiveLimit(1u << 20);
+    const struct
+    {
+        uint32_t writtenType;
+        uint32_t maxLength;
+        bool accepted;
+    } cases[] = {
+        {kTypeVarBinary, 2044, true},
+        {kTypeText, 2044, true},
+        {kTypeText, 2045, false},
+        {kTypeLong, 0x24000000, false},
+        {kTypeText, 0x24000000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.writtenType) + " of " + std::to_string(c.maxLength));
+        TableStructure structure = TableStructure::RecIDAlone();
+        structure.visibleCount = 2;
+        FieldDescription first = Described(0x201, "code", kTypeVarBinary);
+        first.maxLength = 8;
+        FieldDescription again = Described(0x201, "claim", c.writtenType);
+        again.maxLength = c.maxLength;
+        structure.fields.push_back(first);
+        structure.fields.push_back(again);
+        Serve(structure, {}, "3.5.2", false);
+        test::AllocationProbe probe;
+        try
+        {
+            smart_ptr<ZC_Table> table = Table();
+            ASSERT_NE(nullptr, table);
+            EXPECT_TRUE(c.accepted) << "taken";
+            EXPECT_EQ(kTypeVarBinary, table->get_Field(uint16_t(2))->get_Type());
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_FALSE(c.accepted) << "refused";
+            EXPECT_EQ(0x82515u, error.get_ErrorCode());
+        }
+        EXPECT_LE(probe.get_Largest(), size_t(1u << 20) + 16);
+    }
+    put_ReceiveLimit(receiveLimit);
+}
+
 } // namespace
 } // namespace qmx
