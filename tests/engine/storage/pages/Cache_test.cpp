@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "base/io/File_Posix.h"
 #include "engine/diagnostics/Statistics.h"
@@ -76,20 +78,66 @@ uint64_t ResidentBytes()
     return 0;
 }
 
+// The resident bytes of the memory pages that hold [start, start + size).
+uint64_t ResidentBytesOf(const void* start, size_t size)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+    const size_t pages = (reinterpret_cast<uintptr_t>(start) + size - first + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(reinterpret_cast<void*>(first), pages * page, resident.data()) != 0)
+    {
+        ADD_FAILURE() << "mincore failed";
+        return 0;
+    }
+    uint64_t count = 0;
+    for (const unsigned char flags : resident)
+        count += flags & 1;
+    return count * page;
+}
+
+// The sanitizers' shadow of every byte touched and their allocator's own memory
+// are resident beside the cache: the process's resident memory then says nothing
+// of what the cache takes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kProcessMemoryIsTheEngines = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kProcessMemoryIsTheEngines = false;
+#else
+constexpr bool kProcessMemoryIsTheEngines = true;
+#endif
+#else
+constexpr bool kProcessMemoryIsTheEngines = true;
+#endif
+
 TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
 {
     constexpr uint32_t kUsed = 2000;
+    constexpr uint64_t kSlack = uint64_t(1) << 20;
     const uint64_t before = ResidentBytes();
     Cache cache(256u << 20, kPage, 1);
+    // What the cache maps: its page buffer and its page headers.
+    const auto cacheResident = [&cache]
+    {
+        return ResidentBytesOf(cache.get_PageData(cache.get_PageHeader(1)), cache.get_BufferSize()) +
+               ResidentBytesOf(cache.get_PageHeader(1), size_t(cache.get_PageCount()) * sizeof(PageHeader));
+    };
     // Neither the page buffer nor the page headers are resident before their pages
     // are used: 65,537 headers alone would be some 5 MiB.
-    EXPECT_LT(ResidentBytes() - before, uint64_t(1) << 20);
+    EXPECT_LT(cacheResident(), kSlack);
+    if (kProcessMemoryIsTheEngines)
+        EXPECT_LT(ResidentBytes() - before, kSlack);
     EXPECT_EQ(65537u, cache.get_FreeCount());
     // The lowest pages used, as the cache takes them: their bytes and their headers.
     for (uint32_t n = 1; n <= kUsed; ++n)
         std::memset(cache.get_PageData(cache.AllocFreePage(n)), 1, kPage);
     EXPECT_EQ(65537u - kUsed, cache.get_FreeCount());
-    EXPECT_LT(ResidentBytes() - before, uint64_t(kUsed) * (kPage + sizeof(PageHeader)) + (uint64_t(1) << 20));
+    const uint64_t bound = uint64_t(kUsed) * (kPage + sizeof(PageHeader)) + kSlack;
+    EXPECT_GE(cacheResident(), uint64_t(kUsed) * kPage);
+    EXPECT_LT(cacheResident(), bound);
+    if (kProcessMemoryIsTheEngines)
+        EXPECT_LT(ResidentBytes() - before, bound);
 }
 
 class CacheTest : public ::testing::Test
