@@ -59,6 +59,44 @@ std::vector<I_ENode*> ENode_Func_Case::ResultNodes() const
     return nodes;
 }
 
+std::vector<I_ENode*> ENode_Func_Case::Parts() const
+{
+    std::vector<I_ENode*> parts;
+    if (I_ENode* operand = Operand())
+        parts.push_back(operand);
+    for (uint32_t i = 1; i <= WhenCount(); ++i)
+        parts.push_back(WhenAt(i));
+    for (I_ENode* result : ResultNodes())
+        parts.push_back(result);
+    return parts;
+}
+
+bool ENode_Func_Case::get_IsAggregative() const
+{
+    for (I_ENode* part : Parts())
+        if (part->get_IsAggregative())
+            return true;
+    return false;
+}
+
+void ENode_Func_Case::SetGroup(uint32_t first, uint32_t last)
+{
+    for (I_ENode* part : Parts())
+        part->SetGroup(first, last);
+}
+
+void ENode_Func_Case::SetSelection(const smart_ptr<ArraySet>& selection)
+{
+    for (I_ENode* part : Parts())
+        part->SetSelection(selection);
+}
+
+void ENode_Func_Case::SetSelection2(const smart_ptr<ArraySet>& selection)
+{
+    for (I_ENode* part : Parts())
+        part->SetSelection2(selection);
+}
+
 bool ENode_Func_Case::is_const() const
 {
     if (I_ENode* operand = Operand(); operand && !operand->is_const())

@@ -45,8 +45,18 @@ public:
     const smart_ptr<ArgArray>& get_ThenArray() const { return mThenArray; }
     const smart_ptr<I_ENode>& get_Else() const { return mElse; }
 
+    // Every part in written order: the operand, the WHEN parts, the THEN results and
+    // the ELSE result.
+    std::vector<I_ENode*> Parts() const;
+
     bool is_const() const override;
     uint32_t get_JoinColumnIndex() const override;
+    // An aggregate in any part makes the CASE aggregative; the group and the
+    // selections of the aggregate query reach every part.
+    bool get_IsAggregative() const override;
+    void SetGroup(uint32_t first, uint32_t last) override;
+    void SetSelection(const smart_ptr<ArraySet>& selection) override;
+    void SetSelection2(const smart_ptr<ArraySet>& selection) override;
     void UsePrevValues(bool usePrevious) override;
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;

@@ -71,6 +71,32 @@ ENode_Pred_In::ENode_Pred_In(const smart_ptr<I_ENode>& tested, const smart_ptr<A
 
 ENode_Pred_In::~ENode_Pred_In() = default;
 
+bool ENode_Pred_In::get_IsAggregative() const
+{
+    return (mTested && mTested->get_IsAggregative()) || ENode_Pred_CmpOp::get_IsAggregative();
+}
+
+void ENode_Pred_In::SetGroup(uint32_t first, uint32_t last)
+{
+    if (mTested)
+        mTested->SetGroup(first, last);
+    ENode_Pred_CmpOp::SetGroup(first, last);
+}
+
+void ENode_Pred_In::SetSelection(const smart_ptr<ArraySet>& selection)
+{
+    if (mTested)
+        mTested->SetSelection(selection);
+    ENode_Pred_CmpOp::SetSelection(selection);
+}
+
+void ENode_Pred_In::SetSelection2(const smart_ptr<ArraySet>& selection)
+{
+    if (mTested)
+        mTested->SetSelection2(selection);
+    ENode_Pred_CmpOp::SetSelection2(selection);
+}
+
 int32_t ENode_Pred_In::long_val(uint32_t recId)
 {
     mIsNull = false;

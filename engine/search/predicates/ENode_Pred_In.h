@@ -21,6 +21,14 @@ public:
     ENode_Pred_In(const smart_ptr<I_ENode>& tested, const smart_ptr<ArgArray>& items, bool isNot);
     ~ENode_Pred_In() override;
 
+    // The tested expression counts with the items: an aggregate in it makes the
+    // predicate aggregative, and the group and the selections of the aggregate query
+    // reach it.
+    bool get_IsAggregative() const override;
+    void SetGroup(uint32_t first, uint32_t last) override;
+    void SetSelection(const smart_ptr<ArraySet>& selection) override;
+    void SetSelection2(const smart_ptr<ArraySet>& selection) override;
+
     int32_t long_val(uint32_t recId) override;
     // The base's preparation (at least one item), then the tested expression's,
     // which takes its place when it answers a replacement. No replacement.

@@ -93,6 +93,29 @@ bool ENode_Pred_Test::is_const() const
     return mTruthConst && mTested && mTested->is_const();
 }
 
+bool ENode_Pred_Test::get_IsAggregative() const
+{
+    return mTested && mTested->get_IsAggregative();
+}
+
+void ENode_Pred_Test::SetGroup(uint32_t first, uint32_t last)
+{
+    if (mTested)
+        mTested->SetGroup(first, last);
+}
+
+void ENode_Pred_Test::SetSelection(const smart_ptr<ArraySet>& selection)
+{
+    if (mTested)
+        mTested->SetSelection(selection);
+}
+
+void ENode_Pred_Test::SetSelection2(const smart_ptr<ArraySet>& selection)
+{
+    if (mTested)
+        mTested->SetSelection2(selection);
+}
+
 void ENode_Pred_Test::DumpSelf(I_OStream& stream)
 {
     ENode_Pred::DumpSelf(stream);

@@ -30,6 +30,13 @@ public:
     int32_t long_val(uint32_t recId) override;
     // The truth node was read at Preprocess and the tested predicate is constant.
     bool is_const() const override;
+    // The tested predicate counts as a child: an aggregate in it makes the test
+    // aggregative, and the group and the selections of the aggregate query reach it
+    // (the truth node is a constant).
+    bool get_IsAggregative() const override;
+    void SetGroup(uint32_t first, uint32_t last) override;
+    void SetSelection(const smart_ptr<ArraySet>& selection) override;
+    void SetSelection2(const smart_ptr<ArraySet>& selection) override;
     // The base's line, then the tested predicate and the truth node one level deeper.
     void DumpSelf(I_OStream& stream) override;
 

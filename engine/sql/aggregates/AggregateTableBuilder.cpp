@@ -1,5 +1,7 @@
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
 
+#include <algorithm>
+
 #include "base/errors/xException.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
@@ -11,6 +13,7 @@
 #include "engine/expr/AssignToValue.h"
 #include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Func.h"
+#include "engine/expr/functions/ENode_Func_Case.h"
 #include "engine/index/sorting/SortOrder.h"
 #include "engine/index/sorting/TableSorter.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -18,6 +21,8 @@
 #include "engine/schema/tables/TableStorage_Join.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/search/joins/JoinRebinding.h"
+#include "engine/search/predicates/ENode_Pred_In.h"
+#include "engine/search/predicates/ENode_Pred_Test.h"
 #include "engine/sql/aggregates/ENode_Func_Agr.h"
 #include "engine/sql/aggregates/ENode_Func_Sum.h"
 #include "engine/sql/query/Node_SelectList.h"
@@ -45,6 +50,40 @@ I_FieldEx* FieldOfNode(const I_ENode& node)
     const ENode_Field* leaf =
         node.get_Type() == I_ENode::kNode_Field ? dynamic_cast<const ENode_Field*>(&node) : nullptr;
     return leaf ? leaf->get_Field() : nullptr;
+}
+
+// The operands of a node: its children, and also what a node keeps beside them (the
+// parts of CASE, the tested expression of IN and of an IS test).
+std::vector<smart_ptr<I_ENode>> OperandsOf(const I_ENode& node)
+{
+    std::vector<smart_ptr<I_ENode>> operands;
+    if (const auto* caseNode = dynamic_cast<const ENode_Func_Case*>(&node))
+    {
+        for (I_ENode* part : caseNode->Parts())
+            operands.push_back(smart_ptr<I_ENode>(part));
+        return operands;
+    }
+    if (const auto* in = dynamic_cast<const ENode_Pred_In*>(&node))
+        operands.push_back(in->get_Tested());
+    else if (const auto* test = dynamic_cast<const ENode_Pred_Test*>(&node))
+        operands.push_back(test->get_Tested());
+    for (uint32_t i = 1; i <= node.get_ChildCount(); ++i)
+        operands.push_back(node.get_Child(i));
+    return operands;
+}
+
+// Whether the expression reads a field outside its aggregates (whose arguments are
+// read over the group); with `only`, one of those fields.
+bool ReadsFieldOutsideAggregates(const I_ENode& node, const std::vector<const I_Field*>* only)
+{
+    if (dynamic_cast<const ENode_Func_Agr*>(&node))
+        return false;
+    if (const I_FieldEx* field = FieldOfNode(node))
+        return !only || std::find(only->begin(), only->end(), field) != only->end();
+    for (const smart_ptr<I_ENode>& operand : OperandsOf(node))
+        if (operand && ReadsFieldOutsideAggregates(*operand, only))
+            return true;
+    return false;
 }
 
 // The field of a joined result that stands for the field node.
@@ -373,7 +412,7 @@ void AggregateTableBuilder::SetSelectionForAggregates()
     {
         if (node->get_Type() != I_ENode::kNode_Func)
             continue;
-        if (!mJoinStorage || node->get_ChildCount() == 0)
+        if (!mJoinStorage)
             node->SetSelection(mSortedSet);
         else
             SetSelection_JoinCase_Recursive(*node);
@@ -382,6 +421,12 @@ void AggregateTableBuilder::SetSelectionForAggregates()
 
 void AggregateTableBuilder::SetSelection_JoinCase_Recursive(I_ENode& function)
 {
+    // COUNT(*) counts the join rows themselves.
+    if (OperandsOf(function).empty())
+    {
+        function.SetSelection(mSortedSet);
+        return;
+    }
     const uint32_t joinColumn = function.get_JoinColumnIndex();
     if (joinColumn != 0)
     {
@@ -393,9 +438,8 @@ void AggregateTableBuilder::SetSelection_JoinCase_Recursive(I_ENode& function)
         SetSelection_JoinCase_ForAggFunction(*aggregate);
         return;
     }
-    for (uint32_t i = 1; i <= function.get_ChildCount(); ++i)
+    for (const smart_ptr<I_ENode>& argument : OperandsOf(function))
     {
-        const smart_ptr<I_ENode> argument = function.get_Child(i);
         if (!argument)
             continue;
         if (argument->get_Type() == I_ENode::kNode_Func)
@@ -494,14 +538,31 @@ void AggregateTableBuilder::BuildSingleRecord(uint32_t first, uint32_t last)
                 aggregate->AccumulateRollup();
             continue;
         }
-        // Expressions and constants: the value for the group's first row.
-        const uint32_t joinColumn = node.get_JoinColumnIndex();
-        uint32_t recId = first;
-        if (mSortedSet)
-            recId = joinColumn != 0 ? get_OriginalRecID(first, joinColumn) : 0;
-        AssignToValue(target, mSelectNodes[i], recId);
+        // Any other expression: its aggregates over the group, its fields on the
+        // group's first row; over no row at all its fields are NULL, and so is it.
+        if (last == 0 && ReadsFieldOutsideAggregates(node, nullptr))
+            target->put_IsNull(true);
+        else
+            AssignForRow(mSelectNodes[i], target, first);
     }
     mAggTable->AddRecord();
+}
+
+void AggregateTableBuilder::AssignForRow(const smart_ptr<I_ENode>& node, const smart_ptr<I_Value>& target,
+                                         uint32_t position) const
+{
+    if (!mJoinStorage)
+    {
+        AssignToValue(target, node, mSortedSet ? get_OriginalRecID(position, 0) : position);
+        return;
+    }
+    // Each field leaf reads the record that the join row holds for its own table
+    // (NULL where the row has none); the expression is then read outside any record.
+    std::vector<uint32_t> row(mJoinStorage->get_ColumnCount());
+    for (uint32_t column = 1; column <= row.size(); ++column)
+        row[column - 1] = get_OriginalRecID(position, column);
+    node->Set_JoinMixedFields_Values(row.data());
+    AssignToValue(target, node, 0);
 }
 
 // ---- ROLLUP
@@ -566,8 +627,30 @@ void AggregateTableBuilder::BuildRollupRecord(uint32_t position)
             if (total && RollsUpBySum(*aggregate))
                 total->put_IsNull(true);
         }
+        AssignSubtotalExpressions(level, mLevelStarts[level], last);
         mAggTable->AddRecord();
         mLevelStarts[level] = position;
+    }
+}
+
+void AggregateTableBuilder::AssignSubtotalExpressions(uint32_t level, uint32_t first, uint32_t last)
+{
+    // The GROUP BY fields rolled up at this level read as NULL in the subtotal.
+    std::vector<const I_Field*> rolledUp;
+    const uint32_t levels = mGroupBy->get_Count();
+    for (uint32_t k = levels - level + 1; k <= levels; ++k)
+        if (const I_FieldEx* field = FieldOfNode(*mGroupBy->get_ItemAt(k)))
+            rolledUp.push_back(field);
+    for (size_t k = 0; k < mSelectNodes.size() && k < mTargetValues.size(); ++k)
+    {
+        I_ENode& node = *mSelectNodes[k];
+        if (mAggregates[k] != nullptr || node.get_Type() == I_ENode::kNode_Field)
+            continue;
+        node.SetGroup(first, last);
+        if (ReadsFieldOutsideAggregates(node, &rolledUp))
+            mTargetValues[k]->put_IsNull(true);
+        else
+            AssignForRow(mSelectNodes[k], mTargetValues[k], first);
     }
 }
 

@@ -12,6 +12,11 @@
 // Over a joined table the sorted positions are join rows; every aggregate then gets
 // the record ids of the one joined table it reads, position-aligned with the rows.
 //
+// A select expression that is neither an aggregate nor a plain field (an aggregate
+// inside a larger expression, a CASE over a grouped column) shows for each group
+// its aggregates over the group and its fields on the group's first row, over a
+// join each field on the record of its own joined table.
+//
 // With a DISTINCT aggregate over a field, the field becomes the last sort item, so
 // that each group reaches the aggregate ordered by its argument; the group starts
 // (and the ROLLUP depths) still come from the GROUP BY items alone.
@@ -20,7 +25,9 @@
 // each set for the time of a Build (SumWalks): the records are read once for both.
 //
 // WITH ROLLUP, COUNT and SUM subtotals are the sums of their groups' results; every
-// other aggregate is computed again over the rows of the subtotal.
+// other aggregate is computed again over the rows of the subtotal. A subtotal's
+// expression columns are computed again over its rows; one that reads a GROUP BY
+// field rolled up there is NULL, as that field's own column is.
 //
 // The builder serves one Build. A failed Build leaves nothing behind: the aggregate
 // table is dropped from the database and the fields appended to the source for the
@@ -104,6 +111,10 @@ private:
     void PrepareTargetGroupByValuesArray();
     void BuildRecords();
     void BuildSingleRecord(uint32_t first, uint32_t last);
+    // Stores the expression's value for sorted position `position`: its field leaves
+    // read the row's records (over a join each the record of its own joined table),
+    // its aggregates give the group they were last set to.
+    void AssignForRow(const smart_ptr<I_ENode>& node, const smart_ptr<I_Value>& target, uint32_t position) const;
     // The last sorted position of the source.
     uint32_t LastPosition() const;
 
@@ -112,6 +123,10 @@ private:
     void BuildRollupDeeps();
     void CalculatedRollupDeepsFor(const BitSet& groupStarts);
     void BuildRollupRecord(uint32_t position);
+    // The expression columns of a subtotal of `level` over sorted positions first to
+    // last: each computed again with its aggregates over the subtotal's rows; one
+    // that reads a GROUP BY field rolled up at the level is NULL.
+    void AssignSubtotalExpressions(uint32_t level, uint32_t first, uint32_t last);
 
     // The field standing for a GROUP BY or DISTINCT node in the sort order.
     I_Field* SortFieldFor(const smart_ptr<I_ENode>& node) const;

@@ -183,6 +183,26 @@ void ENode_Pred_Primary_Sql::CheckPairedRow(const RowPtr& first, const RowPtr& p
         throw xCardinalitySQLError(kErrTooMuchValues);
 }
 
+bool ENode_Pred_Primary_Sql::get_IsAggregative() const
+{
+    if (ENode_Pred_Primary::get_IsAggregative())
+        return true;
+    for (const RowPtr& row : OperandRows())
+        for (uint32_t i = 1; row && i <= row->get_Count(); ++i)
+            if (const smart_ptr<I_ENode> element = row->get_ItemAt(i))
+                if (element->get_IsAggregative())
+                    return true;
+    return false;
+}
+
+std::vector<RowPtr> ENode_Pred_Primary_Sql::OperandRows() const
+{
+    std::vector<RowPtr> rows;
+    for (uint32_t r = 1; r <= mHeldRows.get_Count(); ++r)
+        rows.push_back(mHeldRows.get_ItemAt(r));
+    return rows;
+}
+
 void ENode_Pred_Primary_Sql::HoldRows(std::initializer_list<RowPtr> rows)
 {
     for (const RowPtr& row : rows)
@@ -229,6 +249,11 @@ ENode_Pred_Row_Cmp::~ENode_Pred_Row_Cmp() = default;
 void ENode_Pred_Row_Cmp::CheckRowLengths() const
 {
     CheckPairedRow(mLeft, mRight);
+}
+
+std::vector<RowPtr> ENode_Pred_Row_Cmp::OperandRows() const
+{
+    return {mLeft, mRight};
 }
 
 smart_ptr<I_ENode> ENode_Pred_Row_Cmp::Compose() const
@@ -282,6 +307,11 @@ void ENode_Pred_Row_Between::CheckRowLengths() const
 {
     CheckPairedRow(mRow, mLow);
     CheckPairedRow(mRow, mHigh);
+}
+
+std::vector<RowPtr> ENode_Pred_Row_Between::OperandRows() const
+{
+    return {mRow, mLow, mHigh};
 }
 
 smart_ptr<I_ENode> ENode_Pred_Row_Between::Compose() const
@@ -385,6 +415,11 @@ ENode_Pred_Overlaps::ENode_Pred_Overlaps(const RowPtr& left, const RowPtr& right
 }
 
 ENode_Pred_Overlaps::~ENode_Pred_Overlaps() = default;
+
+std::vector<RowPtr> ENode_Pred_Overlaps::OperandRows() const
+{
+    return {mLeft, mRight};
+}
 
 smart_ptr<I_ENode> ENode_Pred_Overlaps::Compose() const
 {

@@ -114,6 +114,9 @@ public:
     // Never constant unless a member says so: a subquery's answer is known only
     // when the query runs.
     bool is_const() const override { return false; }
+    // An aggregate among the children or in a held row (not inside a subquery, which
+    // is a query of its own) makes the predicate aggregative.
+    bool get_IsAggregative() const override;
     // The line of a function node, then the member's operands one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
@@ -127,6 +130,9 @@ protected:
     static RowPtr CopyRow(const RowPtr& row);
     // Rows whose elements PreprocessSql prepares.
     void HoldRows(std::initializer_list<RowPtr> rows);
+    // The rows the member is built over, beside its children: by default the held
+    // rows.
+    virtual std::vector<RowPtr> OperandRows() const;
     // Throws unless the rows that are paired by position have one length; none by
     // default.
     virtual void CheckRowLengths() const {}
@@ -372,6 +378,7 @@ public:
 protected:
     void CheckRowLengths() const override;
     smart_ptr<I_ENode> Compose() const override;
+    std::vector<RowPtr> OperandRows() const override;
     // The left row, the right row, "mComp = <code>".
     void DumpOperands(I_OStream& stream) override;
 
@@ -418,6 +425,7 @@ public:
 protected:
     void CheckRowLengths() const override;
     smart_ptr<I_ENode> Compose() const override;
+    std::vector<RowPtr> OperandRows() const override;
     // The value row, the lower row, the upper row.
     void DumpOperands(I_OStream& stream) override;
 
@@ -469,6 +477,7 @@ protected:
     // The answer for each way each row may be read, guarded by whether the row is
     // read that way (a guard is never UNKNOWN), all joined by OR.
     smart_ptr<I_ENode> Compose() const override;
+    std::vector<RowPtr> OperandRows() const override;
     // The left row, the right row.
     void DumpOperands(I_OStream& stream) override;
 
