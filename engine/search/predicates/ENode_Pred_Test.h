@@ -30,6 +30,8 @@ public:
     int32_t long_val(uint32_t recId) override;
     // The truth node was read at Preprocess and the tested predicate is constant.
     bool is_const() const override;
+    // The tested predicate's, which is not a child.
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // The base's line, then the tested predicate and the truth node one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
