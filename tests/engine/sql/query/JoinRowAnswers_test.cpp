@@ -133,7 +133,8 @@ TEST_F(JoinRowAnswersTest, ACaseReadsTheColumnsOfTheJoinedRow)
          "CASE WHEN NOT (pt.id IN (1, 2)) THEN 'o' ELSE 'i' END FROM pt LEFT JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
          {{"1", "1", "10", "i"}, {"1", "2", "20", "i"}, {"2", "NULL", "20", "i"}, {"3", "NULL", "20", "o"}}},
         // An IS test keeps its tested condition outside its children too.
-        {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.id = ch.pid WHERE (ch.a = 5) IS TRUE ORDER BY 1, 2", matched},
+        {"SELECT pt.id, ch.id FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE (pt.g = 3) IS TRUE ORDER BY 1, 2",
+         {{"2", "NULL"}}},
         {"SELECT pt.id, ch.id, CASE WHEN (ch.a > pt.g) IS TRUE THEN 1 ELSE 0 END "
          "FROM pt LEFT JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
          {{"1", "1", "1"}, {"1", "2", "0"}, {"2", "NULL", "0"}, {"3", "NULL", "0"}}},
