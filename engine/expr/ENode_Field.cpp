@@ -180,6 +180,9 @@ bool ENode_Field::LoadValueFromField(uint32_t recId)
     if (mReadsCurrentRecord)
         recId = 0;
     mCurrentRecID = recId;
+    // A record of its own ends the reading of a join row's missing record.
+    if (recId != 0)
+        mMissingFromJoinRow = false;
     if (!mField || !mBuffer || (recId == 0 && mMissingFromJoinRow))
     {
         mIsNull = true;

@@ -95,8 +95,9 @@ public:
     // Follows this leaf's column of the row (which holds one RecID per joined table,
     // so at least the join column index of them): a RecID makes the field read that
     // record, 0 (the missing side of an outer join) makes the field NULL and the
-    // leaf read NULL for RecID 0 until the next row, whether or not the field is
-    // nullable. A leaf without a join column, or no row, changes nothing.
+    // leaf read NULL for RecID 0, whether or not the field is nullable, until the
+    // next row or a read of a RecID of its own. A leaf without a join column, or no
+    // row, changes nothing.
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // Reads the record; writes at most n characters and a terminator, n being the
     // limit less one (limits above 65535 and negative limits count as 65535), and

@@ -86,8 +86,8 @@ const I_Value* AgrArgument::ReadMissingRecord()
 smart_ptr<I_Value> AgrArgument::NullValue() const
 {
     // The value class of a field that is not nullable holds no NULL.
-    smart_ptr<I_Value> null = mWorking && mWorking->get_IsNullable() ? mWorking->Clone(false)
-                                                                     : smart_ptr<I_Value>(new Value_double_null());
+    smart_ptr<I_Value> null =
+        mWorking && mWorking->get_IsNullable() ? mWorking->Clone(false) : smart_ptr<I_Value>(new Value_double_null());
     null->put_IsNull(true);
     return null;
 }

@@ -20,6 +20,7 @@ using test::TextRows;
 // pt(id, nm NOT NULL, g): (1, 'ann', 1), (2, 'bob', 3), (3, 'cid', NULL).
 // ch(id, pid -> pt.id by fk, n NOT NULL, t NOT NULL, a, b TINYINT, s SMALLINT, i INTEGER, v VARCHAR):
 //   (1, 1, 3, 'cy', 5, NULL, NULL, NULL, NULL), (2, 1, 4, 'dd', NULL, 7, 7, 7, 'x').
+// gc(id, cid -> ch.id by fk2): (1, 1), (2, NULL).
 // Only pt 1 has children: pt 2 and 3 come out of a LEFT JOIN with a NULL-extended row,
 // and ch 1 stores NULL in each of b, s, i and v.
 class JoinRowAnswersTest : public test::AggregateQueryTest
@@ -39,6 +40,10 @@ protected:
                  "CONSTRAINT fk FOREIGN KEY (pid) REFERENCES pt(id))",
                  "INSERT INTO ch (id, pid, n, t, a) VALUES (1, 1, 3, 'cy', 5)",
                  "INSERT INTO ch (id, pid, n, t, a, b, s, i, v) VALUES (2, 1, 4, 'dd', NULL, 7, 7, 7, 'x')",
+                 "CREATE TABLE gc (id INTEGER PRIMARY KEY, cid INTEGER, "
+                 "CONSTRAINT fk2 FOREIGN KEY (cid) REFERENCES ch(id))",
+                 "INSERT INTO gc (id, cid) VALUES (1, 1)",
+                 "INSERT INTO gc (id, cid) VALUES (2, NULL)",
              })
             mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
     }
@@ -157,6 +162,13 @@ TEST_F(JoinRowAnswersTest, EveryPreservedRecordOutlivesItsOnCondition)
         {"SELECT COUNT(*), COUNT(ch.id) FROM pt LEFT JOIN ch ON pt.id = ch.pid AND pt.nm = 'zz'", {{"3", "0"}}},
         {"SELECT pt.id, ch.id FROM pt FULL JOIN ch ON pt.id = ch.pid AND pt.id > 5 ORDER BY 1, 2",
          {{"NULL", "1"}, {"NULL", "2"}, {"1", "NULL"}, {"2", "NULL"}, {"3", "NULL"}}},
+        // The outer join of a third table.
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid RIGHT JOIN gc ON ch.id = gc.cid "
+         "AND gc.id > 100 ORDER BY 3",
+         {{"NULL", "NULL", "1"}, {"NULL", "NULL", "2"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid RIGHT JOIN gc ON ch.id = gc.cid "
+         "AND gc.id < 2 ORDER BY 3",
+         {{"1", "1", "1"}, {"NULL", "NULL", "2"}}},
         // An inner join keeps only the matches.
         {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.id = ch.pid AND pt.id > 5 ORDER BY 1, 2", {}},
     });
