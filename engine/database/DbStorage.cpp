@@ -368,10 +368,17 @@ void DbStorage::Close(bool closeStatic)
     mOpenLock.Release();
 }
 
+void DbStorage::ThrowIfWritesFailed() const
+{
+    if (mJournal)
+        mJournal->ThrowIfFailed();
+}
+
 void DbStorage::Flush()
 {
     if (!get_IsOpen())
         return;
+    ThrowIfWritesFailed();
     CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     ForEachTableStorage(&I_Storage::Flush, false, true);

@@ -177,6 +177,7 @@ public:
     void CloseVolumes();
     void FlushVolumes() override;
     uint16_t get_FormatVersion() const override { return mHeader.get_FormatVersion(); }
+    void ThrowIfWritesFailed() const override;
     void DestroyVolumes();
     void Close(bool closeStatic);
     // The journal of a disk storage, null in memory or without journaling.
