@@ -96,6 +96,7 @@ ErrorEntry gErrorMap[] = {
     {0x59511, "ERR_OS_FILE_JOURNAL_READ_ONLY", nullptr},
     {0x59512, "ERR_OS_FILE_JOURNAL_FOREIGN", nullptr},
     {0x59513, "ERR_OS_FILE_JOURNAL_DAMAGED", nullptr},
+    {0x59514, "ERR_OS_FILE_DAMAGED", nullptr},
 
     {0x60000, "ERR_STREAM_ERROR", nullptr},
     {0x60508, "ERR_STREAM_EOF", nullptr},

@@ -278,6 +278,11 @@ void Database_imp::put_BigEndian(bool bigEndian) { mStorage->put_BigEndian(bigEn
 bool Database_imp::get_Exists() const { return mStorage->get_Exists(); }
 bool Database_imp::get_IsOpen() const { return mStorage->get_IsOpen(); }
 
+void Database_imp::RefuseAfterFailedWrite() const
+{
+    mStorage->ThrowIfWritesFailed();
+}
+
 void Database_imp::RefuseUnlessOpen() const
 {
     if (get_IsOpen())
@@ -456,6 +461,7 @@ void Database_imp::Flush()
 {
     if (get_IsReadOnly())
         return;
+    RefuseAfterFailedWrite();
     const smart_ptr<I_Schema> schema = get_Schema();
     if (schema && mStorage->get_StorageType() != kStorage_RAM)
         schema->Flush();

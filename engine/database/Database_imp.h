@@ -469,6 +469,9 @@ protected:
     // xOSFileError ERR_OS_FILE_NOT_OPEN (0x59505) with the location's path unless the
     // database is open: for the operations that work on its tables and files.
     void RefuseUnlessOpen() const;
+    // The failed write that stopped the database's commits, thrown again for every
+    // statement, dump and flush after it (DbStorage::ThrowIfWritesFailed).
+    void RefuseAfterFailedWrite() const;
     // The dump and load entries' check of each table and location they are given:
     // null is refused with xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513)
     // and the text `what` (entry and argument), before any file is touched.

@@ -36,6 +36,8 @@ namespace
 constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr uint32_t kErrFileOpen = 0x59504;
+constexpr uint32_t kErrNotADatabase = 0x59509; // ERR_OS_FILE_NOT_ZELKOVA_DATABASE
+constexpr uint32_t kErrFileDamaged = 0x59514;  // ERR_OS_FILE_DAMAGED
 constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
 constexpr uint32_t kErrInvalidParameter = 0x99513;
 
@@ -368,10 +370,17 @@ void DbStorage::Close(bool closeStatic)
     mOpenLock.Release();
 }
 
+void DbStorage::ThrowIfWritesFailed() const
+{
+    if (mJournal)
+        mJournal->ThrowIfFailed();
+}
+
 void DbStorage::Flush()
 {
     if (!get_IsOpen())
         return;
+    ThrowIfWritesFailed();
     CheckDescriptionFileRemains();
     const RollbackJournal::FlushScope flushing(mJournal.get());
     ForEachTableStorage(&I_Storage::Flush, false, true);
@@ -624,7 +633,7 @@ void DbStorage::OpenVolumes()
             continue;
         if (volume->get_Exists())
         {
-            volume->Open();
+            OpenOwnVolume(slot, volume);
             continue;
         }
         // Records live in the data volume: opening without it would show an empty
@@ -637,6 +646,23 @@ void DbStorage::OpenVolumes()
             warning += *path;
         LogWarning("Warning", warning.c_str(), true);
         CreateOwnVolume(slot, kDefaultSegmentSize, bigEndian);
+    }
+}
+
+void DbStorage::OpenOwnVolume(uint16_t slot, I_Volume* volume)
+{
+    try
+    {
+        volume->Open();
+    }
+    catch (const xOSFileError& error)
+    {
+        // The description file is this database's: another of its files whose header
+        // describes no volume is a damaged file of it, not a file of another kind.
+        if (slot == kDescriptionSlot || error.get_ErrorCode() != kErrNotADatabase)
+            throw;
+        const String* path = PathOf(volume);
+        throw xOSFileError(kErrFileDamaged, path ? path->c_str() : u"", u"its header describes no volume");
     }
 }
 

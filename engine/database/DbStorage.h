@@ -108,7 +108,9 @@ public:
     // description volume passes unchanged; a failure after it closes the storage first.
     // A missing data volume of its own is refused with xOSFileError
     // ERR_OS_FILE_NOT_FOUND (0x59502) and its path; missing index and BLOB volumes are
-    // made empty, with a warning.
+    // made empty, with a warning. A volume file that is damaged (cut short, its header
+    // overwritten) is refused with xOSFileError ERR_OS_FILE_DAMAGED (0x59514), its path
+    // and what is wrong (VolumeOnFile::ThrowDamaged), the files unchanged.
     void Open() override;
     // A description file removed since the open (its link count is 0) makes Close and
     // Flush fail with xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path,
@@ -174,9 +176,13 @@ public:
     void AssignVolumeLocations();
     void CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian);
     void OpenVolumes();
+    // Opens the volume of a slot; a data, BLOB or index file whose header describes no
+    // volume is refused with xOSFileError ERR_OS_FILE_DAMAGED (0x59514) and its path.
+    void OpenOwnVolume(uint16_t slot, I_Volume* volume);
     void CloseVolumes();
     void FlushVolumes() override;
     uint16_t get_FormatVersion() const override { return mHeader.get_FormatVersion(); }
+    void ThrowIfWritesFailed() const override;
     void DestroyVolumes();
     void Close(bool closeStatic);
     // The journal of a disk storage, null in memory or without journaling.

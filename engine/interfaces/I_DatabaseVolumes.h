@@ -15,6 +15,12 @@ public:
     virtual void FlushVolumes() = 0;
     // The format version in the database header of the description file.
     virtual uint16_t get_FormatVersion() const = 0;
+    // Throws the failed write, length change or sync (its xOSFileError) that stopped
+    // the database's commits, once there was one: what the objects in memory hold may
+    // be half of a change that never reaches the files, so nothing may be read from
+    // them or added to them any more. Nothing before a failure, and nothing for a
+    // storage without a journal.
+    virtual void ThrowIfWritesFailed() const = 0;
 
 protected:
     ~I_DatabaseVolumes() = default;

@@ -10,10 +10,17 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/errors/xException.h"
+#include "base/io/I_Stream.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
+#include "base/object/I_TypedFields.h"
+#include "base/object/InterfaceIds.h"
 #include "tests/integration/CrashKit.h"
 
 namespace zk_host
@@ -56,6 +63,7 @@ public:
     FailingOnceIo(Kind kind, uint64_t failAt) : mKind(kind), mFailAt(failAt) {}
     void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position) override
     {
+        NoteChange();
         if (++mWrites == mFailAt && mKind == Kind::kWrite)
             throw qmx::xOSFileError(EIO);
         DiskIo::Write(descriptor, buffer, count, position);
@@ -66,13 +74,35 @@ public:
             throw qmx::xOSFileError(EIO);
         DiskIo::Sync(descriptor);
     }
+    // Calls that would change a file after the failure (a write or a length change
+    // of a volume file, or a removal): the database must make none.
+    void Truncate(int descriptor, uint64_t length) override
+    {
+        NoteChange();
+        DiskIo::Truncate(descriptor, length);
+    }
+    void Remove(const std::string& path) override
+    {
+        NoteChange();
+        DiskIo::Remove(path);
+    }
     uint64_t Count() const { return mKind == Kind::kWrite ? mWrites : mSyncs; }
+    bool get_HasFailed() const { return mFailAt != 0 && Count() >= mFailAt; }
+    uint64_t get_ChangesAfterFailure() const { return mChangesAfterFailure; }
 
 private:
+    void NoteChange()
+    {
+        if (get_HasFailed())
+            ++mChangesAfterFailure;
+    }
+
+
     Kind mKind;
     uint64_t mFailAt;
     uint64_t mWrites = 0;
     uint64_t mSyncs = 0;
+    uint64_t mChangesAfterFailure = 0;
 };
 
 struct FailedCall
@@ -185,6 +215,228 @@ TEST(IoFailureTest, AWriteThatFailsReachesTheHostAndTheFilesOpenInTheLastFlushed
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailed) << "status " << status;
         ASSERT_GE(flushed, 1u);
         ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
+    }
+}
+
+// Documents whose title is indexed, with a Text body and a BLOB, some of them long
+// enough to take several BLOB segments: each row changes the data, index and BLOB
+// files.
+const char* const kCreateDocs =
+    "CREATE TABLE doc (id INTEGER NOT NULL UNIQUE INDEXED, title VARCHAR(40) INDEXED, body TEXT, payload BLOB)";
+
+struct Doc
+{
+    std::string title;
+    std::string body;
+    std::string data;
+};
+using Docs = std::map<int32_t, Doc>;
+
+Doc DocOf(int32_t id, int32_t version)
+{
+    const size_t length = 100 + static_cast<size_t>((id * 389 + version * 1013) % 9000);
+    return Doc{"doc " + std::to_string(id) + "." + std::to_string(version),
+               std::string(length / 2, static_cast<char>('a' + (id + version) % 26)),
+               std::string(length, static_cast<char>('A' + (id * 7 + version) % 26))};
+}
+
+void PutDocs(qmx::zsql::I_SqlDatabase& database, Docs& docs, int32_t first, int32_t last)
+{
+    for (int32_t id = first; id <= last; ++id)
+    {
+        const Doc doc = DocOf(id, 0);
+        Execute(database, "INSERT INTO doc (id, title, body, payload) VALUES (" + std::to_string(id) + ", '" + doc.title +
+                              "', '" + doc.body + "', '" + doc.data + "')");
+        docs[id] = doc;
+    }
+}
+
+// The load on a database that Create has just made: the table and its rows, a
+// flush, more rows, changes and deletions, a flush. flushed(k) after flush k (from
+// 1) returned; the states the flushes leave go to `states` when given.
+void LoadDocs(qmx::zsql::I_SqlDatabase& database, std::vector<Docs>* states, const std::function<void(size_t)>& flushed)
+{
+    Docs docs;
+    Execute(database, kCreateDocs);
+    PutDocs(database, docs, 1, 30);
+    database.get_BaseDatabase()->Flush();
+    if (states)
+        states->push_back(docs);
+    flushed(1);
+    PutDocs(database, docs, 31, 60);
+    for (int32_t id = 5; id <= 12; ++id)
+    {
+        docs[id] = DocOf(id, 1);
+        Execute(database, "UPDATE doc SET title = '" + docs[id].title + "', body = '" + docs[id].body +
+                              "', payload = '" + docs[id].data + "' WHERE id = " + std::to_string(id));
+    }
+    Execute(database, "DELETE FROM doc WHERE id >= 20 AND id <= 25");
+    docs.erase(docs.lower_bound(20), docs.upper_bound(25));
+    database.get_BaseDatabase()->Flush();
+    if (states)
+        states->push_back(docs);
+    flushed(2);
+}
+
+// Opens the database: before the first flush Create's commit holds no table doc;
+// after it the table holds exactly the docs, its indexes answer as it does, and the
+// engine's Diagnose finds the files sound.
+void ExpectDocs(const std::string& path, const Docs* docs)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    const qmx::smart_ptr<qmx::I_Table> table = database->get_BaseDatabase()->get_Table(Text("doc"));
+    if (!docs)
+    {
+        EXPECT_FALSE(table) << "the table of the load that no flush committed";
+        Close(*database);
+        return;
+    }
+    ASSERT_TRUE(table);
+    const Rows rows = Select(*database, "SELECT id, title, body FROM doc ORDER BY id");
+    ASSERT_EQ(docs->size(), rows.size());
+    size_t r = 0;
+    for (const auto& [id, doc] : *docs)
+    {
+        SCOPED_TRACE("doc " + std::to_string(id));
+        EXPECT_EQ(id, rows.at(r, 0).get_Long());
+        EXPECT_EQ(doc.title, Utf8(rows.at(r, 1).get_String(-1)));
+        EXPECT_EQ(doc.body, Utf8(rows.at(r, 2).get_String(-1)));
+        EXPECT_EQ(1u, Select(*database, "SELECT id FROM doc WHERE title = '" + doc.title + "'").size());
+        ++r;
+    }
+    const qmx::smart_ptr<qmx::I_Field> id = table->get_Field(Text("id"));
+    const auto* data =
+        static_cast<const qmx::I_FldBlob*>(table->get_Field(Text("payload"))->QueryInterface(qmx::IID_I_FldBlob));
+    ASSERT_TRUE(data);
+    std::map<int32_t, std::string> blobs, expected;
+    for (bool more = table->FirstRecord(); more; more = table->NextRecord())
+    {
+        std::string bytes(data->get_DataSize(), '\0');
+        data->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        blobs[id->get_Value()->get_Long()] = bytes;
+    }
+    for (const auto& [key, doc] : *docs)
+        expected[key] = doc.data;
+    EXPECT_TRUE(blobs == expected) << "the BLOBs";
+    EXPECT_TRUE(database->get_BaseDatabase()->Diagnose(qmx::smart_ptr<qmx::I_OStream>(), qmx::kVerbose_Normal));
+    Close(*database);
+}
+
+// What a child process that met the failure reports.
+struct AfterFailure
+{
+    uint32_t failure = 0;    // the code the load failed with
+    uint32_t flushes = 0;    // the flushes that returned before it
+    uint32_t later[5] = {};  // the codes of the calls after it
+    uint64_t changes = 0;    // file changes asked of the disk after the failed write
+    bool filesKept = false;  // the files after the failure are those after the releases
+};
+const char* const kLaterCalls[] = {"an INSERT", "an UPDATE", "a SELECT", "Flush", "Close"};
+
+uint32_t CodeOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const qmx::xException& error)
+    {
+        return error.get_ErrorCode();
+    }
+    catch (...)
+    {
+        return 0xFFFFFFFF;
+    }
+    return 0;
+}
+
+TEST(IoFailureTest, AfterAFailedWriteEveryCallFailsWithItAndLettingTheDatabaseGoChangesNothing)
+{
+    // Where the writes of the load stand when Create has returned and each flush has.
+    uint64_t created = 0;
+    std::vector<uint64_t> atFlush;
+    uint64_t total = 0;
+    std::vector<Docs> states;
+    {
+        ScratchFolder folder;
+        FailingOnceIo counter(FailingOnceIo::Kind::kWrite, 0);
+        IoScope scope(&counter);
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
+            CreateShopDatabase(qmx::kStorage_Disk, folder.path() + "/docs.db");
+        created = counter.Count();
+        LoadDocs(*database, &states, [&](size_t) { atFlush.push_back(counter.Count()); });
+        Close(*database);
+        total = counter.Count();
+    }
+    ASSERT_EQ(2u, atFlush.size());
+    // Each of the first writes after Create (those of CREATE TABLE: a failure among
+    // them leaves the table's files without records, and the INSERT after it writes
+    // a BLOB that no record holds), each commit point and the write after it (the
+    // first of Close), and writes spread over each phase.
+    std::vector<uint64_t> points = {atFlush[0], atFlush[0] + 1, atFlush[1], atFlush[1] + 1};
+    for (uint64_t k = 1; k <= 16; ++k)
+        points.push_back(created + k);
+    const uint64_t bounds[] = {created, atFlush[0], atFlush[1]};
+    for (size_t phase = 0; phase < 2; ++phase)
+        for (uint64_t k = 1; k < 6; ++k)
+            points.push_back(bounds[phase] + (bounds[phase + 1] - bounds[phase]) * k / 6);
+    for (const uint64_t point : points)
+    {
+        SCOPED_TRACE("write " + std::to_string(point) + " of " + std::to_string(total) + " fails");
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/docs.db";
+        int channel[2];
+        ASSERT_EQ(0, pipe(channel));
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0)
+        {
+            close(channel[0]);
+            AfterFailure report;
+            {
+                FailingOnceIo io(FailingOnceIo::Kind::kWrite, point);
+                IoScope scope(&io);
+                qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database;
+                report.failure = CodeOf(
+                    [&]
+                    {
+                        database = CreateShopDatabase(qmx::kStorage_Disk, path);
+                        LoadDocs(*database, nullptr, [&](size_t k) { report.flushes = uint32_t(k); });
+                        Close(*database);
+                    });
+                const Files failed = FilesOf(folder);
+                // A table the host holds outlives the database object.
+                qmx::smart_ptr<qmx::I_Table> table;
+                if (database)
+                {
+                    table = database->get_BaseDatabase()->get_Table(Text("doc"));
+                    report.later[0] = CodeOf([&] { Execute(*database, "INSERT INTO doc (id, title, body, payload) VALUES (1000, 't', 'b', 'p')"); });
+                    report.later[1] = CodeOf([&] { Execute(*database, "UPDATE doc SET body = 'y'"); });
+                    report.later[2] = CodeOf([&] { Select(*database, "SELECT id, body FROM doc"); });
+                    report.later[3] = CodeOf([&] { database->get_BaseDatabase()->Flush(); });
+                    report.later[4] = CodeOf([&] { Close(*database); });
+                    database = nullptr;
+                    table = nullptr;
+                }
+                report.changes = io.get_ChangesAfterFailure();
+                report.filesKept = FilesOf(folder) == failed;
+            }
+            (void)!write(channel[1], &report, sizeof report);
+            _exit(0);
+        }
+        close(channel[1]);
+        AfterFailure report;
+        const bool reported = read(channel[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+        close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported) << "status " << status;
+        ASSERT_EQ(uint32_t(EIO), report.failure);
+        for (size_t k = 0; k < std::size(kLaterCalls); ++k)
+            EXPECT_EQ(uint32_t(EIO), report.later[k]) << kLaterCalls[k] << " after the failure";
+        EXPECT_EQ(0u, report.changes) << "file changes after the failure";
+        EXPECT_TRUE(report.filesKept) << "the release of the database changed its files";
+        ExpectDocs(path, report.flushes == 0 ? nullptr : &states[report.flushes - 1]);
     }
 }
 

@@ -65,8 +65,20 @@ ZBlob::ZBlob(const String& name, uint32_t segmentSize)
 
 ZBlob::~ZBlob()
 {
+    // A value written but never saved in a record gives its segments back. A
+    // destructor cannot report that this failed: after a failed write of the database
+    // the next Open rolls the segments back anyway, and the files of a table whose
+    // creation failed hold none to free.
     if (get_Record())
-        FreeUnsaved();
+    {
+        try
+        {
+            FreeUnsaved();
+        }
+        catch (...)
+        {
+        }
+    }
     mCompressor = nullptr;
     mSegmentFile = nullptr;
 }

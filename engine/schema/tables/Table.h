@@ -568,9 +568,11 @@ private:
     void MakeNewField_OID();
     // The user field at `position` without the miss warning.
     smart_ptr<I_FieldEx> UserField(uint16_t position) const;
-    // The encryption key, then the read-only storage (ERR_DB_READ_ONLY).
+    // The encryption key, then CheckWritable.
     void CheckGuards() const;
-    void CheckReadOnly() const;
+    // A read-only storage is refused with ERR_DB_READ_ONLY; a database whose writes
+    // failed with that failure (I_DatabaseVolumes::ThrowIfWritesFailed).
+    void CheckWritable() const;
     // The trigger of the slot, if any, runs for `recId`.
     void Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, uint32_t recId);
     // With index changes on, an indexed field takes part; off, a unique one.

@@ -124,12 +124,20 @@ Table_Indirect::~Table_Indirect()
 {
     if (get_DatabaseEx() && mOriginal)
         mOriginal->put_InUse(false);
-    // Columns that are not clones own their storage: their temporary indexes go.
-    ForEachFieldEx(*this, [](I_FieldEx& field) {
-        const smart_ptr<I_FldStorage> storage = field.get_Storage();
-        if (storage && storage->get_Field().get() == &field && field.get_Indexed())
-            storage->DropTmpIndexed();
-    });
+    // Columns that are not clones own their storage: their temporary indexes go. Their
+    // files are on the temporary volume, which goes at Close: a failure to free them
+    // now is dropped, as a destructor cannot report it.
+    try
+    {
+        ForEachFieldEx(*this, [](I_FieldEx& field) {
+            const smart_ptr<I_FldStorage> storage = field.get_Storage();
+            if (storage && storage->get_Field().get() == &field && field.get_Indexed())
+                storage->DropTmpIndexed();
+        });
+    }
+    catch (...)
+    {
+    }
     mOrderBy = nullptr;
     mJoinOrder = nullptr;
     mQuery = nullptr;

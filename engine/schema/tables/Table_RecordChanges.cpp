@@ -8,6 +8,9 @@
 #include "base/sets/SetIterator.h"
 #include "base/text/String.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/interfaces/I_DatabaseEx.h"
+#include "engine/interfaces/I_DatabaseStorage.h"
+#include "engine/interfaces/I_DatabaseVolumes.h"
 #include "engine/schema/fields/FieldValueMoves.h"
 
 namespace qmx
@@ -45,16 +48,19 @@ I_Record& Table::RecordFor(const char* operation) const
     return *mRecord;
 }
 
-void Table::CheckReadOnly() const
+void Table::CheckWritable() const
 {
     if (mStorage && mStorage->get_IsReadOnly())
         throw xDBError(kErrDbReadOnly);
+    const smart_ptr<I_DatabaseStorage> storage = mDatabase ? mDatabase->get_Storage() : smart_ptr<I_DatabaseStorage>();
+    if (const I_DatabaseVolumes* volumes = dynamic_cast<const I_DatabaseVolumes*>(storage.get()))
+        volumes->ThrowIfWritesFailed();
 }
 
 void Table::CheckGuards() const
 {
     CheckEncryptionKey_();
-    CheckReadOnly();
+    CheckWritable();
 }
 
 void Table::Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, uint32_t recId)
@@ -78,7 +84,7 @@ uint32_t Table::AddRecord()
 
 uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex()
 {
-    CheckReadOnly();
+    CheckWritable();
     // The RecID is not known before the record is written.
     Fire(kTriggerEvent_Insert, kTriggerTime_Before, true, 0);
     const uint32_t recId = AddRecord_WithOut_Triggers_ex();
@@ -126,7 +132,7 @@ void Table::UpdateRecord(uint32_t recId)
 
 void Table::UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId)
 {
-    CheckReadOnly();
+    CheckWritable();
     const I_TableStorage& storage = StorageFor("Table::UpdateRecord");
     if (recId == 0)
         recId = get_RecID();

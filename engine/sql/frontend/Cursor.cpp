@@ -105,7 +105,15 @@ Cursor::Cursor(const smart_ptr<I_SqlDatabaseEx>& database, ECursorLocation locat
 
 Cursor::~Cursor()
 {
-    OnDestroy();
+    // Dropping the result tables frees their files on the temporary volume, which
+    // may fail; a destructor cannot report it, and the temporary file goes at Close.
+    try
+    {
+        OnDestroy();
+    }
+    catch (...)
+    {
+    }
     mOwnedCursors = nullptr;
     mOwnedTables = nullptr;
     mIndirect = nullptr;

@@ -89,16 +89,19 @@ const INTERFACE_ITEM* SqlDatabase::GetInterfaceTable() const
 smart_ptr<I_Cursor> SqlDatabase::SqlSelect(const String& query, ECursorLocation location, ELockType lock,
                                            ECursorDirection direction, smart_ptr<ValueList> values)
 {
+    RefuseAfterFailedWrite();
     return Parser().SqlSelect(*this, query, location, lock, direction, values);
 }
 
 uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList> values)
 {
+    RefuseAfterFailedWrite();
     return Parser().SqlExecute(*this, query, values);
 }
 
 uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> columns)
 {
+    RefuseAfterFailedWrite();
     if (!columns || columns->get_Count() == 0)
         return 0;
     const uint32_t rows = columns->get_ItemAt(1) ? columns->get_ItemAt(1)->get_Count() : 0;
@@ -125,6 +128,7 @@ uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> colu
 smart_ptr<QueryResult> SqlDatabase::SqlQuery(const String& query, ECursorLocation location, ELockType lock,
                                              ECursorDirection direction, smart_ptr<ValueList> values)
 {
+    RefuseAfterFailedWrite();
     return Parser().SqlQuery(*this, query, location, lock, direction, values);
 }
 
@@ -227,6 +231,7 @@ void SqlDatabase::DropLink(smart_ptr<I_Link> link)
 void SqlDatabase::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData data, bool formatted, OS_Type lineEnds,
                        const char* encoding)
 {
+    RefuseAfterFailedWrite();
     if (kind != kSqlDumpKind)
     {
         Database_imp::Dump(target, kind, data, formatted, lineEnds, encoding);
@@ -242,6 +247,7 @@ void SqlDatabase::Dump(smart_ptr<I_Location> target, uint8_t kind, EDumpData dat
 void SqlDatabase::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> target, uint8_t kind, EDumpData data,
                             bool formatted, OS_Type lineEnds, const char* encoding)
 {
+    RefuseAfterFailedWrite();
     if (kind != kSqlDumpKind)
     {
         Database_imp::DumpTable(table, target, kind, data, formatted, lineEnds, encoding);
@@ -257,6 +263,7 @@ void SqlDatabase::DumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> ta
 void SqlDatabase::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> database, uint8_t kind,
                            const char* encoding)
 {
+    RefuseAfterFailedWrite();
     if (kind != kSqlDumpKind)
     {
         Database_imp::LoadDump(dump, database, kind, encoding);
@@ -271,6 +278,7 @@ void SqlDatabase::LoadDump(smart_ptr<I_Location> dump, smart_ptr<I_Location> dat
 void SqlDatabase::LoadDumpTable(smart_ptr<I_TableEx> table, smart_ptr<I_Location> dump, uint8_t kind,
                                 const char* encoding)
 {
+    RefuseAfterFailedWrite();
     if (kind != kSqlDumpKind)
     {
         Database_imp::LoadDumpTable(table, dump, kind, encoding);

@@ -199,7 +199,10 @@ void JournaledFile::WriteBytes(const char* buffer, uint32_t count, uint64_t posi
     if (mJournal)
         mJournal->WriteFile(get_Descriptor(), buffer, count, position);
     else
+    {
+        ThrowIfStopped();
         DiskIo::Get().Write(get_Descriptor(), buffer, count, position);
+    }
 }
 
 void JournaledFile::CutTo(uint64_t length)
@@ -207,7 +210,10 @@ void JournaledFile::CutTo(uint64_t length)
     if (mJournal)
         mJournal->CutFile(get_Descriptor(), length);
     else
+    {
+        ThrowIfStopped();
         DiskIo::Get().Truncate(get_Descriptor(), length);
+    }
 }
 
 void JournaledFile::SyncBytes()
@@ -215,7 +221,16 @@ void JournaledFile::SyncBytes()
     if (mJournal)
         mJournal->SyncFile(get_Descriptor());
     else
+    {
+        ThrowIfStopped();
         DiskIo::Get().Sync(get_Descriptor());
+    }
+}
+
+void JournaledFile::ThrowIfStopped() const
+{
+    if (mFailureCode != 0)
+        throw xOSFileError(mFailureCode);
 }
 
 void JournaledFile::WriteHeld()

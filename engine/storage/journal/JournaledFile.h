@@ -74,7 +74,15 @@ public:
     void WriteHeld();
     // WriteHeld, then syncs the file when it changed.
     void SyncChanges();
-    void OnJournalGone() { mJournal = nullptr; }
+    // The journal is going. A journal that stopped the database (a failed write,
+    // length change or sync) leaves the file failing every write, length change and
+    // sync with that failure's code: the files stay as the failure left them, for the
+    // next Open to roll back. Otherwise the file writes straight through from now on.
+    void OnJournalGone(uint32_t failureCode)
+    {
+        mJournal = nullptr;
+        mFailureCode = failureCode;
+    }
     // Runs the first-change step, once.
     void RunFirstChangeStep();
 
@@ -132,9 +140,13 @@ private:
     void WriteBytes(const char* buffer, uint32_t count, uint64_t position);
     void CutTo(uint64_t length);
     void SyncBytes();
+    // Throws the failure that stopped the database after its journal went (OnJournalGone).
+    void ThrowIfStopped() const;
 
     RollbackJournal* mJournal;
     uint16_t mSlot;
+    // The failure that stopped the database, once its journal is gone; 0 for none.
+    uint32_t mFailureCode = 0;
     uint64_t mBaseLength = 0;
     // One flag for each committed block: its old bytes are saved.
     std::vector<bool> mSaved;

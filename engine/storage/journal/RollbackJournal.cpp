@@ -185,7 +185,7 @@ RollbackJournal::FlushScope::~FlushScope()
 RollbackJournal::~RollbackJournal()
 {
     for (JournaledFile* file : mFiles)
-        file->OnJournalGone();
+        file->OnJournalGone(mFailed ? mFailureCode : 0);
     CloseJournal();
 }
 

@@ -77,7 +77,8 @@ public:
     };
 
     RollbackJournal() = default;
-    // Detaches the files, which then write straight through; closes the journal
+    // Detaches the files, which then write straight through, or after a failure keep
+    // failing with it (JournaledFile::OnJournalGone); closes the journal
     // without removing it.
     ~RollbackJournal() override;
 

@@ -34,7 +34,7 @@ constexpr uint32_t kErrNotADatabase = 0x59509;     // ERR_OS_FILE_NOT_ZELKOVA_DA
 constexpr uint32_t kErrDiskSpace = 0x53501;        // ERR_INSUFFICIENT_DISKSPACE
 constexpr uint32_t kErrInternal = 0x99000;         // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kErrEmbFileEof = 0x99518;       // ERR_INTERNAL_EMBFILE_EOF
+constexpr uint32_t kErrFileDamaged = 0x59514;      // ERR_OS_FILE_DAMAGED
 constexpr uint32_t kInitialFileListCapacity = 100;
 // Segments are copied and zero-filled in pieces of at most this many bytes.
 constexpr uint32_t kCopyPiece = 0x10000;
@@ -134,6 +134,7 @@ void VolumeOnFile::Open()
         mHeader->Read();
         if (!IsUsableSegmentSize(mHeader->get_SegmentSize()))
             ThrowWithPath(kErrNotADatabase);
+        CheckShape();
         if (!mHeader->get_IsOpenFlag())
             MarkOpenAtFirstChange();
         mMap->OnVolumeOpen();
@@ -143,6 +144,35 @@ void VolumeOnFile::Open()
     {
         mFile->Close();
         throw;
+    }
+}
+
+void VolumeOnFile::CheckShape() const
+{
+    const uint64_t length = mFile->get_Length();
+    const uint32_t size = mHeader->get_SegmentSize();
+    if (length < kFirstSegmentOffset || (length - kFirstSegmentOffset) % size != 0)
+    {
+        String what("the file ends inside a segment: ");
+        what.addULLong(length);
+        what += " bytes, in segments of ";
+        what.addUInt(size);
+        what += " after a header of 4096";
+        ThrowDamaged(what);
+    }
+    const uint64_t segments = (length - kFirstSegmentOffset) / size;
+    const uint32_t mapSize = mHeader->get_MapSize();
+    const uint32_t first = mHeader->get_BeginOfFilesTable();
+    if (mapSize == 0 || mapSize >= segments || first <= mapSize || first > segments)
+    {
+        String what("the header places the segment map (");
+        what.addUInt(mapSize);
+        what += " segments) or the files table (segment ";
+        what.addUInt(first);
+        what += ") outside the file's ";
+        what.addULLong(segments);
+        what += " segments";
+        ThrowDamaged(what);
     }
 }
 
@@ -382,7 +412,12 @@ uint32_t VolumeOnFile::ReadFile(I_File_Embedded* file, char* buffer, uint64_t po
                      // A volume file that ends inside a segment is damaged; the caller
                      // must not take what the buffer held for the file's bytes.
                      if (mFile->Read(buffer + done, at, piece) != piece)
-                         throw xInternalError(kErrEmbFileEof, ToCharPtr(file->get_NumericName()).c_str());
+                     {
+                         String what("embedded file ");
+                         what += String().setLLongAsHex(int64_t(file->get_NumericName()));
+                         what += " has segments past the end of the file";
+                         ThrowDamaged(what);
+                     }
                  });
     return count;
 }
@@ -644,10 +679,15 @@ void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
     if (record.segmentCount <= get_SegmentCount() &&
         record.length <= uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
         return;
-    const String path = get_PathText();
-    if (path.isEmpty())
-        throw xInternalError(kErrInternal);
-    throw xInternalError(kErrInternal, path.c_str());
+    String what("the files table gives embedded file ");
+    what += String().setLLongAsHex(int64_t(record.get_Name()));
+    what += " more bytes or segments than the file holds";
+    ThrowDamaged(what);
+}
+
+void VolumeOnFile::ThrowDamaged(const String& what) const
+{
+    throw xOSFileError(kErrFileDamaged, get_PathText().c_str(), what.c_str());
 }
 
 String VolumeOnFile::get_PathText() const

@@ -66,8 +66,9 @@ public:
     void Create() override;
     // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. A
     // header that does not describe a volume (Read's errors, a segment size Create
-    // would refuse, a files table outside the segments after the map) leaves the
-    // volume closed. A volume not flagged open in its header is flagged so, on a
+    // would refuse) leaves the volume closed; so does a file whose bytes the header
+    // does not describe (ThrowDamaged): one that ends inside a segment, or whose map or
+    // files table lies outside its segments. A volume not flagged open in its header is flagged so, on a
     // journaled file with the session's first change (JournaledFile::AtFirstChange).
     void Open() override;
     // xOSFileError ERR_OS_FILE_NOT_OPEN (0x59505) with the path when not open.
@@ -121,8 +122,8 @@ public:
     void SetFileLength(I_File_Embedded* file, uint64_t length, EZeroInfo zeroingForAllocation,
                        EZeroInfo zeroingForRelease) override;
     // Both throw ERR_OS_FILE_NOT_OPEN with the volume's path for a closed file.
-    // ReadFile throws xInternalError ERR_INTERNAL_EMBFILE_EOF (0x99518) with the
-    // file's decimal name when the volume file ends inside a piece; WriteFile
+    // ReadFile throws ThrowDamaged's error when the volume file ends inside a piece,
+    // or when the map gives no segment for one; WriteFile
     // throws xOSFileError ERR_OS_FILE (0x59000) with the path when the volume file
     // takes fewer bytes than given. A write past the file's end allocates every
     // segment up to the end of the write, and the rest of the last new segment
@@ -174,14 +175,19 @@ public:
     void RemoveEmbeddedFile(I_File_Embedded* file);
     uint64_t SegmentPosition(uint32_t segment) const;
     // A files-table record read from the volume: its segments must fit the volume
-    // and its length its segments, else the volume is damaged: xInternalError
-    // ERR_INTERNAL_ERROR (0x99000) with the volume's path.
+    // and its length its segments, else the volume is damaged (ThrowDamaged).
     void CheckFileRecord(const FileRecord& record) const;
+    // The volume file holds what no volume written by the engine holds (cut short,
+    // overwritten, or another database's file put in its place): xOSFileError
+    // ERR_OS_FILE_DAMAGED (0x59514) with the volume's path and `what` is wrong.
+    [[noreturn]] void ThrowDamaged(const String& what) const;
 
 private:
     // Sets the header's open flag and writes it, for a journaled file only once the
     // session first changes a volume of the database.
     void MarkOpenAtFirstChange();
+    // The file's length and the header's map and files table agree (Open).
+    void CheckShape() const;
     // The path of the volume's location, empty without one.
     String get_PathText() const;
     [[noreturn]] void ThrowWithPath(uint32_t code) const;

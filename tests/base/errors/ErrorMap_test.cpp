@@ -11,7 +11,7 @@ namespace
 
 TEST(ErrorMap, HoldsEveryRowInStrictlyAscendingCodeOrder)
 {
-    ASSERT_EQ(280u, GetErrorMapSize());
+    ASSERT_EQ(281u, GetErrorMapSize());
     ASSERT_EQ(gErrorMapSize, GetErrorMapSize());
     for (uint32_t i = 1; i < GetErrorMapSize(); ++i)
         EXPECT_LT(GetErrorMapEntry(i - 1)->code, GetErrorMapEntry(i)->code) << "row " << i;
@@ -44,11 +44,11 @@ TEST(ErrorMap, EntryByIndexStopsAtTheRowCount)
     EXPECT_EQ(0x0u, GetErrorMapEntry(0)->code);
     EXPECT_STREQ("ERR_OK", GetErrorMapEntry(0)->name);
 
-    ASSERT_NE(nullptr, GetErrorMapEntry(279));
-    EXPECT_EQ(0xF0000u, GetErrorMapEntry(279)->code);
-    EXPECT_STREQ("ERR_CONFIG_FILE_ERROR", GetErrorMapEntry(279)->name);
+    ASSERT_NE(nullptr, GetErrorMapEntry(280));
+    EXPECT_EQ(0xF0000u, GetErrorMapEntry(280)->code);
+    EXPECT_STREQ("ERR_CONFIG_FILE_ERROR", GetErrorMapEntry(280)->name);
 
-    EXPECT_EQ(nullptr, GetErrorMapEntry(280));
+    EXPECT_EQ(nullptr, GetErrorMapEntry(281));
     EXPECT_EQ(nullptr, GetErrorMapEntry(UINT32_MAX));
 }
 
@@ -75,6 +75,7 @@ const CodeCase kCodeCases[] = {
     {0x59504, "ERR_OS_FILE_OPEN"},
     {0x59510, "ERR_CREATE_FOLDER"},
     {0x59513, "ERR_OS_FILE_JOURNAL_DAMAGED"},
+    {0x59514, "ERR_OS_FILE_DAMAGED"},
     {0x6050A, "ERR_STREAM_READ_ERROR"},
     {0x81535, "ERR_LINK_CONVERT_SOURCE_LINKS_NOT_CORRESPONDED"},
     {0x82505, nullptr},

@@ -27,8 +27,7 @@ using test::ReadBytes;
 constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrFileNotOpen = 0x59505;
 constexpr uint32_t kErrOsFile = 0x59000;
-constexpr uint32_t kErrInternal = 0x99000;
-constexpr uint32_t kErrEmbFileEof = 0x99518;
+constexpr uint32_t kErrFileDamaged = 0x59514;
 constexpr uint32_t kErrDiskSpace = 0x53501;
 constexpr uint32_t kErrInvalidParameter = 0x99513;
 
@@ -227,14 +226,14 @@ TEST_F(VolumeTest, UnusableSegmentSizesAndFilesTablePlacesAreRefused)
     const std::string path = PathOf("begin.dat");
     NewVolume(path, 64)->Close();
     // BeginOfFilesTable: 0 is refused by the header itself; inside the map, and past
-    // the volume's two segments, by the files table.
+    // the volume's two segments, as a damaged volume.
     for (uint32_t begin : {1u, 3u, 1000u})
     {
         SCOPED_TRACE(begin);
         const std::string le(reinterpret_cast<const char*>(&begin), 4);
         PatchDisk(path, 16, le);
         smart_ptr<I_Volume> volume = MakeVolume(path);
-        EXPECT_EQ(kErrInternal, ErrorOf([&] { volume->Open(); }).code);
+        EXPECT_EQ(kErrFileDamaged, ErrorOf([&] { volume->Open(); }).code);
         EXPECT_FALSE(volume->get_IsOpen());
     }
 }
@@ -271,7 +270,7 @@ TEST_F(VolumeTest, ARecordClaimingMoreThanTheVolumeHoldsIsRefused)
         if (row.refusesTheVolume)
         {
             const test::ThrownError error = ErrorOf([&] { volume->Open(); });
-            EXPECT_EQ(kErrInternal, error.code);
+            EXPECT_EQ(kErrFileDamaged, error.code);
             EXPECT_EQ(path, error.param);
             EXPECT_FALSE(volume->get_IsOpen());
             continue;
@@ -279,10 +278,10 @@ TEST_F(VolumeTest, ARecordClaimingMoreThanTheVolumeHoldsIsRefused)
         volume->Open();
         const smart_ptr<I_File> file = volume->MakeEmbeddedFile(name);
         const test::ThrownError error = ErrorOf([&] { file->Open(); });
-        EXPECT_EQ(kErrInternal, error.code);
+        EXPECT_EQ(kErrFileDamaged, error.code);
         EXPECT_EQ(path, error.param);
         EXPECT_FALSE(file->get_IsOpen());
-        EXPECT_EQ(kErrInternal, ErrorOf([&] { volume->ForEachEmbeddedFile([](const smart_ptr<I_Volume>&, const smart_ptr<I_File>&) {}); }).code);
+        EXPECT_EQ(kErrFileDamaged, ErrorOf([&] { volume->ForEachEmbeddedFile([](const smart_ptr<I_Volume>&, const smart_ptr<I_File>&) {}); }).code);
         volume->Close();
     }
 }
@@ -517,7 +516,7 @@ TEST_F(VolumeTest, TheTemporaryVolumeDropsDirtyPagesWhenAFileCloses)
     }
 }
 
-TEST_F(VolumeTest, AVolumeFileThatEndsInsideAPieceIsAnEndOfFile)
+TEST_F(VolumeTest, AVolumeFileThatEndsInsideASegmentIsDamaged)
 {
     const std::string path = PathOf("short.dat");
     uint64_t cut = 0;
@@ -528,14 +527,15 @@ TEST_F(VolumeTest, AVolumeFileThatEndsInsideAPieceIsAnEndOfFile)
         file->Close();
         volume->Close();
     }
-    test::WriteBytes(path, test::ReadBytes(path).substr(0, static_cast<size_t>(cut)));
-    smart_ptr<I_Volume> volume = OpenVolume(path);
-    smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 1));
-    file->Open();
-    std::string buffer(100, 'q');
-    const test::ThrownError error = ErrorOf([&] { file->Read(&buffer[0], 0, 100); });
-    EXPECT_EQ(kErrEmbFileEof, error.code);
-    EXPECT_EQ(std::to_string(EmbName(3, 1)), error.param);
+    const std::string cutBytes = test::ReadBytes(path).substr(0, static_cast<size_t>(cut));
+    test::WriteBytes(path, cutBytes);
+    smart_ptr<I_Volume> volume(Create_VolumeOnFile(1));
+    volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(path.c_str())));
+    const test::ThrownError error = ErrorOf([&] { volume->Open(); });
+    EXPECT_EQ(kErrFileDamaged, error.code);
+    EXPECT_EQ(path, error.param);
+    EXPECT_FALSE(volume->get_IsOpen());
+    EXPECT_EQ(cutBytes, test::ReadBytes(path));
 }
 
 // A volume file in memory that takes one byte less than it is given once armed.

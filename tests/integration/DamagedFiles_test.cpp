@@ -1,0 +1,88 @@
+// A volume file of a closed database that was damaged on disk (cut short, its header
+// overwritten): opening the database and reading it fails with one error that says
+// which file is damaged and what is wrong, and the failed open leaves every file as
+// it was.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Stream.h"
+#include "base/object/I_Field.h"
+#include "base/object/I_Table.h"
+#include "base/object/I_TypedFields.h"
+#include "base/object/InterfaceIds.h"
+#include "tests/integration/CrashKit.h"
+
+namespace zk_host
+{
+namespace test
+{
+namespace
+{
+
+constexpr uint32_t kErrFileDamaged = 0x59514;
+
+// Opens the database and reads every customer and every note body.
+void OpenAndReadAll(const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    SelectCustomers(*database, "ORDER BY id");
+    const qmx::smart_ptr<qmx::I_Table> table = database->get_BaseDatabase()->get_Table(Text("note"));
+    const auto* body =
+        static_cast<const qmx::I_FldBlob*>(table->get_Field(Text("body"))->QueryInterface(qmx::IID_I_FldBlob));
+    for (bool more = table->FirstRecord(); more; more = table->NextRecord())
+    {
+        std::string bytes(body->get_DataSize(), '\0');
+        body->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    Close(*database);
+}
+
+struct Damage
+{
+    const char* name;
+    std::string (*apply)(const std::string& bytes);
+    // A description file whose volume header is gone is no file of this engine at
+    // all (ERR_OS_FILE_NOT_ZELKOVA_DATABASE): only the other files are known to be
+    // the database's.
+    bool ofDescription;
+};
+
+TEST(DamagedFilesTest, ADamagedVolumeFileFailsTheOpenNamingItAndChangesNothing)
+{
+    ScratchFolder made;
+    const std::string original = made.path() + "/shop.db";
+    RunWorkload(original, nullptr);
+    const Files files = FilesOf(made);
+    const Damage damages[] = {
+        {"cut to half", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, true},
+        {"cut one byte short of its last page", [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); }, true},
+        {"its volume header zeroed", [](const std::string& bytes) { return std::string(20, '\0') + bytes.substr(20); }, false},
+    };
+    for (const std::string& volume : VolumePaths(original))
+    {
+        const std::string name = std::filesystem::path(volume).filename().string();
+        for (const Damage& damage : damages)
+        {
+            if (!damage.ofDescription && volume == VolumePaths(original)[0])
+                continue;
+            SCOPED_TRACE(name + " " + damage.name);
+            ScratchFolder folder;
+            PutFiles(folder, files);
+            const std::string path = folder.path() + "/shop.db";
+            const std::string damaged = folder.path() + "/" + name;
+            WriteAll(damaged, damage.apply(files.at(name)));
+            const Files before = FilesOf(folder);
+            const Failure failure = FailureOf([&] { OpenAndReadAll(path); });
+            EXPECT_EQ(kErrFileDamaged, failure.code) << std::hex << failure.code << " " << failure.params[0] << " "
+                                                     << failure.params[1];
+            EXPECT_EQ(damaged, failure.params[0]) << "the file named";
+            EXPECT_FALSE(failure.params[1].empty()) << "what is wrong";
+            EXPECT_TRUE(FilesOf(folder) == before) << "the failed open changed the files";
+        }
+    }
+}
+
+} // namespace
+} // namespace test
+} // namespace zk_host
