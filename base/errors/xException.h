@@ -120,6 +120,15 @@ public:
     void DummyCall() const override {}
 };
 
+// Tables (0x705xx): thrown by the engine, and by the client library for a record
+// operation of a table proxy without the record it names (0x70504).
+class xTableError : public xException
+{
+public:
+    using xException::xException;
+    void DummyCall() const override {}
+};
+
 class xValueError : public xException
 {
 public:

@@ -18,9 +18,9 @@ namespace
 
 // The options of a client-side cursor (the whole result in one answer) that takes no
 // locks, read front to back.
-constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(1);
-constexpr auto kNoLocks = static_cast<qmx::zsql::ELockType>(1);
-constexpr auto kForward = static_cast<qmx::zsql::ECursorDirection>(1);
+constexpr auto kClientSide = qmx::zsql::kCursorLocation_Client;
+constexpr auto kNoLocks = qmx::zsql::kLockType_None;
+constexpr auto kForward = qmx::zsql::kCursorDirection_Forward;
 
 } // namespace
 

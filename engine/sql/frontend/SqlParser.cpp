@@ -29,9 +29,6 @@ namespace
 {
 
 constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
-// The lock types of cursors that lock their records.
-constexpr ELockType kLockReadOnly = static_cast<ELockType>(2);
-constexpr ELockType kLockExclusive = static_cast<ELockType>(3);
 
 // The bound values that the plan pool's worker sees for a run that may not use
 // the pool: none.
@@ -261,7 +258,7 @@ uint32_t SqlParser::SqlExecute(I_SqlDatabaseEx& database, const String& text, co
 
 bool SqlParser::LocksRecords(const CursorOptions* options)
 {
-    return options && (options->lock == kLockReadOnly || options->lock == kLockExclusive);
+    return options && (options->lock == kLockType_ReadOnly || options->lock == kLockType_Exclusive);
 }
 
 bool SqlParser::KeepsQueries(RunKind kind, const CursorOptions* options)

@@ -223,8 +223,8 @@ TEST_F(SqlDatabaseTest, ALongLiteralComesBackWhole)
     const std::string half(1 << 20, 'q');
     const std::string text = "SELECT '" + half + "''" + half + "'";
     const smart_ptr<zsql::I_Cursor> cursor =
-        mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                             static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+        mDatabase->SqlSelect(String(text.c_str()), zsql::kCursorLocation_Server,
+                             zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     ASSERT_TRUE(cursor);
     ASSERT_TRUE(cursor->FirstRecord());
     ASSERT_EQ(1u, cursor->get_FieldCount());
