@@ -2,6 +2,7 @@
 // key that is taken, a table or column that does not exist, a bound value that
 // does not convert. After each, the table is what it was and the next statement
 // runs.
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,6 +144,9 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
          [&] { Select(*mDatabase, "SELECT id FROM customer WHERE id = ? OR id = ?", &Values().Long(1)); },
          qmx::ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION,
          {"Clause does not match the dynamic parameters", "parameter 2", "1 values"}},
+        {"a database in a folder that is not there",
+         [&] { CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/absent/shop.db"); }, ENOENT,
+         {"No such file or directory", mFolder.path() + "/absent/shop.db"}},
     };
     for (const auto& c : cases)
     {
