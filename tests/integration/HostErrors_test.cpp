@@ -123,6 +123,8 @@ TEST_F(HostErrorsTest, AMissingTableOrColumnIsNamed)
 TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
 {
     Execute(*mDatabase, "CREATE TABLE note (id LONG NOT NULL, body VARCHAR(20))");
+    Execute(*mDatabase, "CREATE TABLE tag (code VARCHAR(10) UNIQUE)");
+    Execute(*mDatabase, "INSERT INTO tag (code) VALUES ('red')");
     const struct
     {
         const char* mistake;
@@ -144,6 +146,20 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
          [&] { Select(*mDatabase, "SELECT id FROM customer WHERE id = ? OR id = ?", &Values().Long(1)); },
          qmx::ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION,
          {"Clause does not match the dynamic parameters", "parameter 2", "1 values"}},
+        {"a value a UNIQUE column holds", [&] { Execute(*mDatabase, "INSERT INTO tag (code) VALUES ('red')"); },
+         qmx::ERR_CONSTRAINT_UNIQUE_VIOLATION, {"Constraint: unique violation", "tag", "code", "red"}},
+        {"AUTO_INCREMENT on a type that cannot hold it",
+         [&] { Execute(*mDatabase, "CREATE TABLE counter (id LONG AUTO_INCREMENT)"); }, qmx::ERR_FIELD_WRONG_TYPE,
+         {"cannot have type", "id", "LONG", "AUTO_INCREMENT takes ULONG"}},
+        {"a statement on a closed database",
+         [&]
+         {
+             const auto closed = CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/closed.db");
+             CreateShopTables(*closed);
+             Close(*closed);
+             Select(*closed, "SELECT id FROM customer");
+         },
+         qmx::ERR_TABLE_NOT_FOUND, {"customer", "the database is not open"}},
         {"a database in a folder that is not there",
          [&] { CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/absent/shop.db"); }, ENOENT,
          {"No such file or directory", mFolder.path() + "/absent/shop.db"}},

@@ -37,6 +37,23 @@ const smart_ptr<ValueList> kNoValues;
 // Each print writes one line.
 const char kTreeLogSeparator[] = "=====================================================";
 
+// A table looked for in a database that is not open is not found, as any other;
+// its error says why, after the table's name, with code and class unchanged.
+bool IsTableOfClosedDatabase(const xException& error, I_SqlDatabaseEx& database)
+{
+    if (error.get_ErrorCode() != ERR_TABLE_NOT_FOUND || !dynamic_cast<const xTableError*>(&error))
+        return false;
+    const smart_ptr<I_Database> base = database.get_BaseDatabase();
+    return base && !base->get_IsOpen();
+}
+
+xTableError TableOfClosedDatabase(const xException& error)
+{
+    String about = error.get_Param(1);
+    about += "; the database is not open";
+    return xTableError(ERR_TABLE_NOT_FOUND, about.c_str());
+}
+
 } // namespace
 
 SqlParser::SqlParser() : mInput(""), mTokens(mInput), mParser(mTokens)
@@ -292,9 +309,19 @@ void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text,
     }
     catch (const xException& error)
     {
-        if (environments->get_Count() > 0)
-            SetErrorInfo(*environments->get_ItemAt(1), error);
-        worker.InvalidateAllPlans();
+        const auto fail = [&](const xException& thrown)
+        {
+            if (environments->get_Count() > 0)
+                SetErrorInfo(*environments->get_ItemAt(1), thrown);
+            worker.InvalidateAllPlans();
+        };
+        if (IsTableOfClosedDatabase(error, database))
+        {
+            const xTableError told = TableOfClosedDatabase(error);
+            fail(told);
+            throw told;
+        }
+        fail(error);
         throw;
     }
     catch (...)
