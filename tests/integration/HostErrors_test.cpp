@@ -130,27 +130,30 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
         const char* mistake;
         std::function<void()> action;
         uint32_t code;
-        std::vector<std::string> named;
+        std::vector<std::string> told; // each is in the message
     } cases[] = {
         {"a missing table", [&] { Select(*mDatabase, "SELECT id FROM client"); }, qmx::ERR_TABLE_NOT_FOUND,
-         {"Table: not found", "client"}},
+         {"Table: not found (client)"}},
         {"a misspelt keyword", [&] { Select(*mDatabase, "SELEC * FROM customer"); }, qmx::ERR_SQL_PARSER_ERROR,
-         {"SQL: parser error", "line 1:1", "SELEC"}},
+         {"SQL: parser error (line 1:7: unexpected token: *)"}},
         {"a missing table name", [&] { Select(*mDatabase, "SELECT * FROM WHERE id = 1"); }, qmx::ERR_SQL_PARSER_ERROR,
-         {"SQL: parser error", "line 1:15", "WHERE"}},
+         {"SQL: parser error (line 1:15: unexpected token: WHERE)"}},
         {"a reserved word as a name", [&] { Execute(*mDatabase, "CREATE TABLE spot (x LONG)"); },
-         qmx::ERR_SQL_PARSER_ERROR, {"SQL: parser error", "line 1:", "x"}},
+         qmx::ERR_SQL_PARSER_ERROR, {"SQL: parser error (line 1:20: unexpected token: x)"}},
+        {"a text that is not closed", [&] { Select(*mDatabase, "SELECT id FROM customer WHERE name = 'Ann"); },
+         qmx::ERR_SQL_PARSER_ERROR, {"SQL: parser error (a quoted text or name is not closed)"}},
         {"a NULL for a NOT NULL column", [&] { Execute(*mDatabase, "INSERT INTO note (body) VALUES ('b')"); },
-         qmx::ERR_CONSTRAINT_NOT_NULL_VIOLATION, {"Constraint: not null violation", "id", "note"}},
+         qmx::ERR_CONSTRAINT_NOT_NULL_VIOLATION, {"Constraint: not null violation (field id of table note)"}},
         {"fewer bound values than parameters",
          [&] { Select(*mDatabase, "SELECT id FROM customer WHERE id = ? OR id = ?", &Values().Long(1)); },
          qmx::ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION,
-         {"Clause does not match the dynamic parameters", "parameter 2", "1 values"}},
+         {"Clause does not match the dynamic parameters (the text has parameter 2, 1 values are bound)"}},
         {"a value a UNIQUE column holds", [&] { Execute(*mDatabase, "INSERT INTO tag (code) VALUES ('red')"); },
-         qmx::ERR_CONSTRAINT_UNIQUE_VIOLATION, {"Constraint: unique violation", "tag", "code", "red"}},
+         qmx::ERR_CONSTRAINT_UNIQUE_VIOLATION,
+         {"Constraint: unique violation (table tag, constraint U_tag_code, value red)"}},
         {"AUTO_INCREMENT on a type that cannot hold it",
          [&] { Execute(*mDatabase, "CREATE TABLE counter (id LONG AUTO_INCREMENT)"); }, qmx::ERR_FIELD_WRONG_TYPE,
-         {"cannot have type", "id", "LONG", "AUTO_INCREMENT takes ULONG"}},
+         {"Field \"id\" cannot have type LONG (AUTO_INCREMENT takes ULONG only)"}},
         {"a statement on a closed database",
          [&]
          {
@@ -159,7 +162,7 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
              Close(*closed);
              Select(*closed, "SELECT id FROM customer");
          },
-         qmx::ERR_TABLE_NOT_FOUND, {"customer", "the database is not open"}},
+         qmx::ERR_TABLE_NOT_FOUND, {"Table: not found (customer; the database is not open)"}},
         {"a database in a folder that is not there",
          [&] { CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/absent/shop.db"); }, ENOENT,
          {"No such file or directory", mFolder.path() + "/absent/shop.db"}},
@@ -169,8 +172,8 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
         SCOPED_TRACE(c.mistake);
         const Failure failure = FailureOf(c.action);
         EXPECT_EQ(c.code, failure.code);
-        for (const std::string& name : c.named)
-            EXPECT_NE(std::string::npos, failure.message.find(name)) << failure.message << " does not name " << name;
+        for (const std::string& told : c.told)
+            EXPECT_NE(std::string::npos, failure.message.find(told)) << failure.message << " does not say " << told;
     }
     ExpectTableUnchanged();
 }
