@@ -30,11 +30,11 @@ class I_Database;
 namespace zsql
 {
 
-// The bound values of one execution of a statement: value i binds the i-th
-// parameter (`?` or `:name`) of the text, in the order the parameters appear.
+// The bound values of one execution of a statement: value i binds the i-th `?` of
+// the text, and `:i`.
 using ValueList = ArrayOfSmartPtrs<smart_ptr<I_Value>>;
 // The bound values of a batch (I_SqlDatabase::SqlExecute with ValueLists): one
-// list per parameter, in the order the parameters appear, each holding that
+// list per parameter, in the order of the parameters, each holding that
 // parameter's value for every execution. The text runs once per row: run i binds
 // value i of every list. So a batch that inserts three people through
 //     INSERT INTO person (name, age) VALUES (?, ?)
