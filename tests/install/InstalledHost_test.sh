@@ -27,7 +27,7 @@ cmake --install "$build" --prefix "$run" --component Runtime >/dev/null
 # The installation holds the libraries, their links and package files, the
 # components and the headers; nothing of the tests, benchmarks or examples.
 (cd "$dev" && find . -type f -o -type l | sort) >"$work/installed"
-unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+/[A-Za-z_0-9]+\.h$|^\./include/zelkova/remote/core/ClientErrors\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
+unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+(/[a-z]+)?/[A-Za-z_0-9]+\.h$|^\./include/zelkova/remote/core/ClientErrors\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 # The engine's headers are its entry points, its exceptions and what they include,
 # not its internals.
