@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
@@ -37,7 +38,6 @@ constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrNotADatabase = 0x59509; // ERR_OS_FILE_NOT_ZELKOVA_DATABASE
-constexpr uint32_t kErrFileDamaged = 0x59514;  // ERR_OS_FILE_DAMAGED
 constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
 constexpr uint32_t kErrInvalidParameter = 0x99513;
 
@@ -662,7 +662,7 @@ void DbStorage::OpenOwnVolume(uint16_t slot, I_Volume* volume)
         if (slot == kDescriptionSlot || error.get_ErrorCode() != kErrNotADatabase)
             throw;
         const String* path = PathOf(volume);
-        throw xOSFileError(kErrFileDamaged, path ? path->c_str() : u"", u"its header describes no volume");
+        throw xOSFileError(ERR_OS_FILE_DAMAGED, path ? path->c_str() : u"", u"its header describes no volume");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
 #include "base/io/File_Posix.h"
 #include "base/io/File_RAM.h"
@@ -34,7 +35,6 @@ constexpr uint32_t kErrNotADatabase = 0x59509;     // ERR_OS_FILE_NOT_ZELKOVA_DA
 constexpr uint32_t kErrDiskSpace = 0x53501;        // ERR_INSUFFICIENT_DISKSPACE
 constexpr uint32_t kErrInternal = 0x99000;         // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kErrFileDamaged = 0x59514;      // ERR_OS_FILE_DAMAGED
 constexpr uint32_t kInitialFileListCapacity = 100;
 // Segments are copied and zero-filled in pieces of at most this many bytes.
 constexpr uint32_t kCopyPiece = 0x10000;
@@ -687,7 +687,7 @@ void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
 
 void VolumeOnFile::ThrowDamaged(const String& what) const
 {
-    throw xOSFileError(kErrFileDamaged, get_PathText().c_str(), what.c_str());
+    throw xOSFileError(ERR_OS_FILE_DAMAGED, get_PathText().c_str(), what.c_str());
 }
 
 String VolumeOnFile::get_PathText() const
