@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <locale.h>
+
 #include "base/text/TextRoutines.h"
 
 namespace qmx
@@ -43,6 +45,13 @@ void Narrow(const UChar* text, int32_t limit, char* narrow)
     while (count < limit && text[count] != 0)
         ++count;
     pzu_u2a(text, narrow, count, true);
+}
+
+// Made once and kept for the life of the process.
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
 }
 
 bool IsDigitUnit(UChar unit)
@@ -134,7 +143,12 @@ char* za_ultoa(uint32_t value, char* buffer)
 
 double za_atof(const char* text)
 {
-    return text ? std::strtod(text, nullptr) : 0.0;
+    return text ? strtod_l(text, nullptr, CLocale()) : 0.0;
+}
+
+float za_atoff(const char* text)
+{
+    return text ? strtof_l(text, nullptr, CLocale()) : 0.0f;
 }
 
 char* za_ftoa(double value, char* buffer)
@@ -191,6 +205,15 @@ double u_utof(const UChar* text)
     char narrow[kNarrowSize];
     Narrow(text, kDoubleDigits, narrow);
     return za_atof(narrow);
+}
+
+float u_utoff(const UChar* text)
+{
+    if (!text)
+        return 0.0f;
+    char narrow[kNarrowSize];
+    Narrow(text, kDoubleDigits, narrow);
+    return za_atoff(narrow);
 }
 
 int64_t u_utoll(const UChar* text)

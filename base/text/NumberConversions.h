@@ -34,8 +34,12 @@ char* za_ltoa(int32_t value, char* buffer);
 uint32_t za_atoul(const char* text);
 // "%lu".
 char* za_ultoa(uint32_t value, char* buffer);
-// strtod.
+// strtod of the "C" locale (correctly rounded, a point before the decimals), whatever
+// the process locale.
 double za_atof(const char* text);
+// strtof of the "C" locale: read straight to the nearest float, never through a
+// double, whose rounding could land on the midpoint of two floats.
+float za_atoff(const char* text);
 // "%g".
 char* za_ftoa(double value, char* buffer);
 // "%lli": a leading 0x reads hexadecimal, a leading 0 octal.
@@ -49,7 +53,7 @@ char* za_ulltoa(uint64_t value, char* buffer);
 
 // The UTF-16 readers look only at the first characters of the text, at most as
 // many as the type's longest text (11 for u_utol, 10 for u_ustoul, 20 for u_utoll
-// and u_ustoull, 40 for u_utof); characters beyond are ignored, so leading blanks
+// and u_ustoull, 40 for u_utof and u_utoff); characters beyond are ignored, so leading blanks
 // shorten what can be read. They narrow those characters with pzu_u2a and read
 // them like the 8-bit readers (u_utol reads a sign and digits followed by ASCII
 // directly, the same answer). The writers widen the 8-bit text with pzu_a2u,
@@ -59,6 +63,7 @@ constexpr int32_t kLongParsedUnits = 11; // the most characters u_utol reads
 int32_t u_utol(const UChar* text);
 uint32_t u_ustoul(const UChar* text);
 double u_utof(const UChar* text);
+float u_utoff(const UChar* text);
 int64_t u_utoll(const UChar* text);
 uint64_t u_ustoull(const UChar* text);
 UChar* u_ltou(int32_t value, UChar* buffer);

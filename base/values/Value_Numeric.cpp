@@ -74,6 +74,14 @@ double ReadDouble(const UChar* text)
 {
     return u_utof(text);
 }
+float ReadFloat(const char* text)
+{
+    return za_atoff(text);
+}
+float ReadFloat(const UChar* text)
+{
+    return u_utoff(text);
+}
 
 template <class T, class CharT> void ParseText(const CharT* text, T& value)
 {
@@ -108,8 +116,10 @@ template <class T, class CharT> void ParseText(const CharT* text, T& value)
             if (ReadULLong(text, number))
                 value = number;
         }
-        else if constexpr (std::is_floating_point_v<T>)
-            value = static_cast<T>(ReadDouble(text));
+        else if constexpr (std::is_same_v<T, float>)
+            value = ReadFloat(text);
+        else if constexpr (std::is_same_v<T, double>)
+            value = ReadDouble(text);
         else // 8 and 16 bits, signed 32 bits: strtol, then the low bits
             value = NumberCast<T>(ReadLong(text));
     }

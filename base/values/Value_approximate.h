@@ -12,8 +12,9 @@
 // they hold all the integer digits (the decimals are cut, a trailing point goes),
 // and otherwise the value prints in the "%G" form.
 //
-// Text in: a text starting with T, R, U, E (any case) gives 1, else strtod of the
-// text (UTF-16: of its first 40 units); no number gives 0, no error is reported.
+// Text in: a text starting with T, R, U, E (any case) gives 1, else strtod (a
+// Float: strtof, rounded once) of the text in the "C" locale (UTF-16: of its first
+// 40 units); no number gives 0, no error is reported.
 // Typed access, comparison (a NaN compares greater, +0 equals -0), index key (the
 // IEEE bytes in the machine's order, reversed with swap), stream form (the IEEE
 // bytes in the machine's order) and packet form (put_FloatParam/put_DoubleParam,

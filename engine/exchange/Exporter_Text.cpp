@@ -6,6 +6,7 @@
 #include "base/text/Converters.h"
 #include "base/text/I_Converter.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
 #include "engine/exchange/ExchangeSettings.h"
 #include "engine/storage/files/I_FileIterator.h"
@@ -110,10 +111,12 @@ void Exporter_Text::ExportSingleRecord()
         const I_Value* value = mValues[i];
         if (value && !value->get_IsNull())
         {
+            // Numbers and dates in the text that reads back to the same value anywhere.
+            const String text = ExchangeText(*value);
             if (mQuoted[i])
-                AppendQuoted(value->get_String(-1));
+                AppendQuoted(text);
             else
-                mLine += value->get_String(-1);
+                mLine += text;
         }
         mLine += mFieldDelimiter;
     }

@@ -6,6 +6,7 @@
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
 #include "base/sets/ArraySet.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeSettings.h"
@@ -242,7 +243,8 @@ void Importer_Text::StoreToken(uint32_t column)
     }
     try
     {
-        value.put_String(text, end);
+        // A date in the form the exporter writes reads the same in every date format.
+        PutExchangeText(value, text, end);
     }
     catch (const xException& error)
     {

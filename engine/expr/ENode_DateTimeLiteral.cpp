@@ -1,9 +1,12 @@
 #include "engine/expr/ENode_DateTimeLiteral.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "base/errors/xException.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/Value_date.h"
 #include "base/values/Value_datetime.h"
 #include "base/values/Value_time.h"
@@ -22,6 +25,17 @@ constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAM
 [[noreturn]] void ThrowNoFormat(const String& text)
 {
     throw xInternalError(kErrInvalidParameter, text.c_str());
+}
+
+// The value type of a literal by its encoding; the three encodings are distinct types.
+template <class Encoded> constexpr uint32_t TypeCodeOf()
+{
+    if constexpr (std::is_same_v<Encoded, DateEncoded>)
+        return kTypeDate;
+    else if constexpr (std::is_same_v<Encoded, TimeEncoded>)
+        return kTypeTime;
+    else
+        return kTypeDateTime;
 }
 
 String TextOf(const smart_ptr<const I_Value>& value)
@@ -89,7 +103,9 @@ template <class Encoded> void ENode_DateTimeLiteral<Encoded>::Parse()
 {
     // An empty text has no 8-bit form, and the parsers leave the value alone for none.
     const char* text = mText.isEmpty() ? nullptr : mText.getBufferA(nullptr);
-    mParse(text, mFormat, mValue);
+    // The exchange form, which SQL dumps write, means the same in every date format.
+    const bool exchange = !mText.isEmpty() && HasExchangeForm(TypeCodeOf<Encoded>(), mText.begin(), mText.end());
+    mParse(text, exchange ? &ExchangeDTFormat() : mFormat, mValue);
 }
 
 template class ENode_DateTimeLiteral<DateEncoded>;

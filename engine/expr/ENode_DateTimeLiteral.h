@@ -1,6 +1,9 @@
 // DATE, TIME and TIMESTAMP literals. Each keeps the literal text and its encoded
 // value, parsed with the date format of the database it was prepared for (the
-// format lives in the database, which outlives the tree).
+// format lives in the database, which outlives the tree); a text in the exchange
+// form (base/values/ExchangeText.h: 2005-12-31, 07:30:05:250, the two joined by a
+// blank) is read in that form whatever the format, so a dump's literals load into
+// a database of any format.
 //
 // A literal is unparsed (value 0, no format) until it is built with a database or
 // preprocessed in an environment that carries one; Preprocess parses again each

@@ -11,6 +11,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/text/HexDump.h"
 #include "base/text/I_Localizable.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/diagnostics/WarningLog.h"
@@ -239,7 +240,8 @@ void Dumpable_XML_Field::WriteValueText()
         mDumper->WriteIndent();
         return;
     }
-    mDumper->Write(XmlElementText(value->get_String(-1), Describe()));
+    // Numbers and dates in the text that reads back to the same value anywhere.
+    mDumper->Write(XmlElementText(ExchangeText(*value), Describe()));
 }
 
 // ---- Loading ----

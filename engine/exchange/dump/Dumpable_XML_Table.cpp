@@ -6,6 +6,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/text/HexDump.h"
 #include "base/text/I_Localizable.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/dump/Dumpable_XML_Field.h"
@@ -368,7 +369,7 @@ String Dumpable_XML_Table::ValueText() const
 void Dumpable_XML_Table::putValue(const smart_ptr<I_FieldEx>& field)
 {
     const String text = ValueText();
-    field->get_Value(kAccessFill)->put_String(text.begin(), text.end());
+    PutExchangeText(*field->get_Value(kAccessFill), text.begin(), text.end());
 }
 
 void Dumpable_XML_Table::LoadValueToField()

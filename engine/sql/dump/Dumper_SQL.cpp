@@ -1,5 +1,6 @@
 #include "engine/sql/dump/Dumper_SQL.h"
 
+#include <limits>
 #include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
@@ -23,6 +24,7 @@
 #include "base/text/I_Converter.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/TextRoutines.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
 #include "base/values/I_ValueDate.h"
 #include "base/values/I_ValueDateTime.h"
@@ -90,6 +92,11 @@ smart_ptr<I_Value> DateValueIn(const I_Value& value, const DTFormat& format)
     else if (I_ValueTime* time = As<I_ValueTime>(clone.get()))
         time->put_DTFormat(&format);
     return clone;
+}
+
+bool IsDateType(uint32_t type)
+{
+    return type == kTypeDate || type == kTypeTime || type == kTypeDateTime;
 }
 
 struct Setting
@@ -324,8 +331,7 @@ void Dumper_SQL::SetupDateFormat()
         database = mTable->get_Database();
     if (database && database->get_DTFormat())
         mDateFormat = *database->get_DTFormat();
-    // The DateTimeFormat setting names only these three orders: a date written in
-    // another would be read back in the wrong one.
+    // The DateTimeFormat setting names only these three orders.
     if (!DateFormat2String(mDateFormat.DateFormat))
         mDateFormat.DateFormat = kYMD;
 }
@@ -550,7 +556,12 @@ void Dumper_SQL::WriteFieldModifiers(I_Field& field)
     if (value && field.get_Type() != kTypeObjectPtr)
     {
         Write(" DEFAULT ");
-        WriteValue(field.get_Type(), *value);
+        // A default is read as a text, not prepared as a literal: a date default is
+        // written in the format that the dump's DateTimeFormat setting names.
+        if (IsDateType(field.get_Type()) && !value->get_IsNull())
+            WriteQuotedText(DateValueIn(*value, mDateFormat)->get_String(-1));
+        else
+            WriteValue(field.get_Type(), *value);
     }
     if (field.get_Identity())
         Write("  IDENTITY");
@@ -886,9 +897,24 @@ void Dumper_SQL::WriteValue(uint32_t type, const I_Value& value)
     switch (type)
     {
     case kTypeDate:
+        Write("DATE ");
+        WriteQuotedText(ExchangeText(value));
+        break;
     case kTypeTime:
+        Write("TIME ");
+        WriteQuotedText(ExchangeText(value));
+        break;
     case kTypeDateTime:
-        WriteQuotedText(DateValueIn(value, mDateFormat)->get_String(-1));
+        Write("TIMESTAMP ");
+        WriteQuotedText(ExchangeText(value));
+        break;
+    case kTypeFloat:
+    case kTypeDouble:
+        WriteApproximate(value);
+        break;
+    case kTypeLLong:
+    case kTypeULLong:
+        WriteLargeInteger(type, value);
         break;
     case kTypeString:
     case kTypeVarChar:
@@ -905,6 +931,50 @@ void Dumper_SQL::WriteValue(uint32_t type, const I_Value& value)
         Write(value.get_String(-1));
         break;
     }
+}
+
+void Dumper_SQL::WriteApproximate(const I_Value& value)
+{
+    const String text = ExchangeText(value);
+    const UChar last = text.charAt(text.length() - 1);
+    if (last == u'f' || last == u'n' || text == String("-0"))
+    {
+        // inf, -inf and nan are no SQL numbers, and a minus before a literal 0 gives
+        // +0; as texts they convert to the column's type exactly.
+        WriteQuotedText(text);
+        return;
+    }
+    Write(text);
+    // Digits alone would read as an integer, which saturates at 2^63 - 1 and has no -0.
+    bool integral = true;
+    for (int32_t i = 0; i < text.length() && integral; ++i)
+        integral = text.charAt(i) == u'-' || (text.charAt(i) >= u'0' && text.charAt(i) <= u'9');
+    if (integral)
+        Write(".0");
+}
+
+void Dumper_SQL::WriteLargeInteger(uint32_t type, const I_Value& value)
+{
+    constexpr uint64_t kLargestLiteral = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    const int64_t number = value.get_LLong();
+    if (type == kTypeLLong && number == std::numeric_limits<int64_t>::min())
+    {
+        // An integer literal saturates at 2^63 - 1 and a minus negates that; the text
+        // reads to the 64-bit number exactly.
+        WriteQuotedText(value.get_String(-1));
+        return;
+    }
+    const uint64_t bits = value.get_ULLong();
+    if (type == kTypeULLong && bits > kLargestLiteral)
+    {
+        // Beyond a literal too: a ULLONG column stores the 64 bits of the signed number
+        // it is given, so the text of those bits as a signed number is written.
+        String text;
+        text.addLLong(static_cast<int64_t>(bits));
+        WriteQuotedText(text);
+        return;
+    }
+    Write(value.get_String(-1));
 }
 
 void Dumper_SQL::WriteHex(const uint8_t* bytes, uint32_t length)

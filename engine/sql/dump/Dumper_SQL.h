@@ -27,9 +27,23 @@
 //
 // Names stand in double quotes with every '"' doubled; in the "-- Dump for '...'"
 // comment lines with every "'" doubled and line ends as blanks, so that a loader
-// that reads quotes in comments stays in step. Texts, dates, defaults and property
-// values are written as SQL literals: quoted, with a backslash before every "'" and
-// every backslash.
+// that reads quotes in comments stays in step. Texts and property values are
+// written as SQL literals: quoted, with a backslash before every "'" and every
+// backslash.
+//
+// Record values load back to the same values whatever the date format of the
+// loading database (a default of a date type is a quoted text in the format that
+// the DateTimeFormat setting names, since defaults are read as texts): a date,
+// time or date-time is a DATE, TIME or
+// TIMESTAMP literal in the exchange form (base/values/ExchangeText.h:
+// DATE '2005-12-31', TIME '07:30:05:250'), which those literals read in every
+// format; a Float or Double is the shortest text that reads back to the same bits,
+// with ".0" after a text of digits alone so that it stays a floating literal
+// (18446744073709551616.0), and 'inf', '-inf', 'nan' and '-0' as quoted texts,
+// which convert to the column's type exactly. Integer literals saturate at 2^63 - 1: the
+// smallest LLONG is written as the quoted text '-9223372036854775808', and a ULLONG
+// above 2^63 - 1 as the quoted text of its 64 bits read as a signed number (the
+// largest as '-1'), which a ULLONG column stores as those bits.
 #pragma once
 
 #include <cstdint>
@@ -121,10 +135,14 @@ private:
     void WriteLinkData(I_Link& link);
     void WriteLinkRecords(I_Link& link);
 
-    // The value as an SQL literal of the type: NULL, a number, a quoted text or
-    // date, x'...' bytes. BLOB and Picture bytes and object-pointer positions come
+    // The value as an SQL literal of the type: NULL, a number, a quoted text, a
+    // DATE, TIME or TIMESTAMP literal in the exchange form, x'...' bytes. BLOB and Picture bytes and object-pointer positions come
     // from TableData, not from here.
     void WriteValue(uint32_t type, const I_Value& value);
+    // The shortest text that reads back to the same bits, always a floating literal.
+    void WriteApproximate(const I_Value& value);
+    // An LLONG or ULLONG, quoted where no integer literal reaches it.
+    void WriteLargeInteger(uint32_t type, const I_Value& value);
     void WriteHex(const uint8_t* bytes, uint32_t length);
     void WriteQuotedText(const String& text);
     void WriteName(const String& name);
@@ -149,7 +167,7 @@ private:
     // little-endian.
     std::unique_ptr<I_Converter> mConverter;
     // The database's date and time format with its order limited to one that the
-    // DateTimeFormat setting can name: every date value and the setting agree.
+    // DateTimeFormat setting can name.
     DTFormat mDateFormat;
 };
 

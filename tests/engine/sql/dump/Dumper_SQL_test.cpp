@@ -176,7 +176,19 @@ TEST_F(DumperSqlTest, FieldValues)
         {"LONG", "-42", "-42"},
         {"DOUBLE", "1.5", "1.5"},
         {"BOOLEAN", "TRUE", "1"},
-        {"DATE", "'12/31/2020'", "'12/31/2020'"},
+        {"DATE", "'12/31/2020'", "DATE '2020-12-31'"},
+        {"TIME", "'07:30:05:250'", "TIME '07:30:05:250'"},
+        {"DATETIME", "'12/31/2020 23:59:59:999'", "TIMESTAMP '2020-12-31 23:59:59:999'"},
+        {"DOUBLE", "144241.87", "144241.87"},
+        {"DOUBLE", "'-0'", "'-0'"},
+        {"DOUBLE", "'inf'", "'inf'"},
+        {"DOUBLE", "1e20", "1e+20"},
+        {"DOUBLE", "18446744073709551616.0", "18446744073709551616.0"},
+        {"FLOAT", "0.1", "0.1"},
+        {"LLONG", "'-9223372036854775808'", "'-9223372036854775808'"},
+        {"LLONG", "-9223372036854775807", "-9223372036854775807"},
+        {"ULLONG", "-1", "'-1'"},
+        {"ULLONG", "9223372036854775807", "9223372036854775807"},
         {"VARCHAR(20)", "'O\\'Brien\\\\x'", "'O\\'Brien\\\\x'"},
         {"TEXT", "'a\\'b'", "'a\\'b'"},
         {"VARBINARY(20)", "x'010203'", "x'01 02 03\n'"},
@@ -354,14 +366,14 @@ TEST_F(DumperSqlTest, AFieldOfATypeADumpCannotCarryIsRefusedBeforeAnyFileIsWritt
     EXPECT_EQ("", ReadBytes("d.sql"));
 }
 
-TEST_F(DumperSqlTest, ADateOrderWithoutANameIsWrittenAsYearMonthDayInSettingAndValues)
+TEST_F(DumperSqlTest, ADateOrderWithoutANameIsWrittenAsYearMonthDayInTheSetting)
 {
     Run("CREATE TABLE t (d DATE)");
     Run("INSERT INTO t (d) VALUES ('12/31/2020')");
     mDatabase->put_DateFormat(kMYD);
     const std::string text = Dump();
     EXPECT_NE(std::string::npos, text.find("\t'kYMD', \n")) << text;
-    EXPECT_EQ("'2020/12/31'", Between(text, "VALUES (", ");"));
+    EXPECT_EQ("DATE '2020-12-31'", Between(text, "VALUES (", ");"));
 }
 
 } // namespace
