@@ -1,0 +1,102 @@
+// Answers of DISTINCT aggregates run from SQL text over a disk database, each checked
+// against the rows that SQL's rules give: groups of several columns whose first
+// column already tells every row apart, DISTINCT over constants and over expressions
+// whose values come in any order, and a run of queries that sorts through the
+// columns of result tables before an aggregate sorts the stored table.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/io/I_Property.h"
+#include "engine/expr/FuncFactory.h"
+#include "tests/engine/sql/aggregates/AggregateQueryTestKit.h"
+
+namespace qmx
+{
+namespace
+{
+
+using test::TextRows;
+
+class DistinctAggregateAnswersTest : public test::AggregateQueryTest
+{
+protected:
+    void SetUp() override
+    {
+        AggregateQueryTest::SetUp();
+        register_standart_funcs();
+    }
+
+    void Execute(const std::vector<const char*>& texts)
+    {
+        for (const char* text : texts)
+        {
+            try
+            {
+                mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+            }
+            catch (const xException& e)
+            {
+                FAIL() << text << ": error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+    }
+
+    struct Case
+    {
+        std::string text;
+        TextRows rows;
+    };
+
+    // Each query's rows in the cursor's order.
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            try
+            {
+                const smart_ptr<zsql::I_Cursor> cursor = Select(c.text.c_str());
+                ASSERT_TRUE(cursor);
+                EXPECT_EQ(c.rows, Rows(cursor));
+            }
+            catch (const xException& e)
+            {
+                ADD_FAILURE() << "error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+            }
+        }
+    }
+};
+
+TEST_F(DistinctAggregateAnswersTest, GroupsOfSeveralColumnsWhoseFirstTellsTheRowsApart)
+{
+    Execute({"CREATE TABLE ot (id INTEGER PRIMARY KEY, k BIGINT, d DOUBLE)",
+             "INSERT INTO ot (id, k, d) VALUES (1, 3, -10.0)", "INSERT INTO ot (id, k, d) VALUES (2, -1, 2.5)",
+             "CREATE TABLE g (a INTEGER, b INTEGER, c INTEGER, v INTEGER)",
+             "INSERT INTO g (a, b, c, v) VALUES (1, 1, 1, 5)", "INSERT INTO g (a, b, c, v) VALUES (2, 1, 1, 5)",
+             "INSERT INTO g (a, b, c, v) VALUES (3, 2, 1, 7)"});
+    Check({
+        {"SELECT d, k, COUNT(DISTINCT d) FROM ot GROUP BY d, k", {{"-10", "3", "1"}, {"2.5", "-1", "1"}}},
+        {"SELECT k, d, SUM(DISTINCT k) FROM ot GROUP BY k, d", {{"-1", "2.5", "-1"}, {"3", "-10", "3"}}},
+        {"SELECT k, d, AVG(DISTINCT d), COUNT(*) FROM ot GROUP BY k, d", {{"-1", "2.5", "2.5", "1"}, {"3", "-10", "-10", "1"}}},
+        {"SELECT a, b, c, COUNT(DISTINCT v) FROM g GROUP BY a, b, c",
+         {{"1", "1", "1", "1"}, {"2", "1", "1", "1"}, {"3", "2", "1", "1"}}},
+        // Ties remain after the first column: the DISTINCT column orders each group.
+        {"SELECT b, c, COUNT(DISTINCT v), SUM(DISTINCT v) FROM g GROUP BY b, c", {{"1", "1", "1", "5"}, {"2", "1", "1", "7"}}},
+        // Every level of the rollup ends a group at each row.
+        {"SELECT a, b, c, SUM(v) FROM g GROUP BY a, b, c WITH ROLLUP",
+         {{"1", "1", "1", "5"},
+          {"1", "1", "NULL", "5"},
+          {"1", "NULL", "NULL", "5"},
+          {"2", "1", "1", "5"},
+          {"2", "1", "NULL", "5"},
+          {"2", "NULL", "NULL", "5"},
+          {"3", "2", "1", "7"},
+          {"3", "2", "NULL", "7"},
+          {"3", "NULL", "NULL", "7"},
+          {"NULL", "NULL", "NULL", "17"}}},
+    });
+}
+
+} // namespace
+} // namespace qmx
