@@ -98,5 +98,41 @@ TEST_F(DistinctAggregateAnswersTest, GroupsOfSeveralColumnsWhoseFirstTellsTheRow
     });
 }
 
+TEST_F(DistinctAggregateAnswersTest, AConstantHasOneDistinctValue)
+{
+    Execute({"CREATE TABLE t (a INTEGER, b INTEGER)", "INSERT INTO t (a, b) VALUES (1, 10)",
+             "INSERT INTO t (a, b) VALUES (2, 20)", "INSERT INTO t (a, b) VALUES (3, 30)",
+             "INSERT INTO t (a, b) VALUES (1, 40)"});
+    Check({
+        {"SELECT COUNT(DISTINCT 7) FROM t", {{"1"}}},
+        {"SELECT COUNT(DISTINCT 7), COUNT(7) FROM t WHERE a = 1", {{"1", "2"}}},
+        {"SELECT COUNT(DISTINCT 7) FROM t WHERE a > 5", {{"0"}}},
+        {"SELECT a, COUNT(DISTINCT 'x') FROM t GROUP BY a", {{"1", "1"}, {"2", "1"}, {"3", "1"}}},
+        {"SELECT SUM(DISTINCT 5), SUM(5), AVG(DISTINCT 5) FROM t", {{"5", "20", "5"}}},
+        {"SELECT a, SUM(DISTINCT 5), SUM(5) FROM t GROUP BY a", {{"1", "5", "10"}, {"2", "5", "5"}, {"3", "5", "5"}}},
+        {"SELECT SUM(DISTINCT 5) FROM t WHERE a > 5", {{"0"}}},
+    });
+}
+
+TEST_F(DistinctAggregateAnswersTest, DistinctValuesOfAnExpressionCountOnceInAnyOrder)
+{
+    // b % 3 comes as 1, 2, 0, 1, 2, 0 in record order and as 0, 0, 1, 1, 2, 2 sorted
+    // by the DISTINCT field b; b - 2 * a comes as 2, 1, 1, 3, 6, 2.
+    Execute({"CREATE TABLE t (a INTEGER, b INTEGER)", "INSERT INTO t (a, b) VALUES (1, 4)",
+             "INSERT INTO t (a, b) VALUES (2, 5)", "INSERT INTO t (a, b) VALUES (1, 3)",
+             "INSERT INTO t (a, b) VALUES (2, 7)", "INSERT INTO t (a, b) VALUES (1, 8)",
+             "INSERT INTO t (a, b) VALUES (2, 6)"});
+    Check({
+        {"SELECT COUNT(DISTINCT b % 3), SUM(DISTINCT b % 3), AVG(DISTINCT b % 3) FROM t", {{"3", "3", "1"}}},
+        {"SELECT COUNT(DISTINCT b), COUNT(DISTINCT b % 3), SUM(DISTINCT b % 3) FROM t", {{"6", "3", "3"}}},
+        {"SELECT COUNT(DISTINCT b - 2 * a), SUM(DISTINCT b - 2 * a) FROM t", {{"4", "12"}}},
+        {"SELECT a, COUNT(DISTINCT b % 3), SUM(DISTINCT b % 3), AVG(DISTINCT b % 2) FROM t GROUP BY a",
+         {{"1", "3", "3", "0.5"}, {"2", "3", "3", "0.5"}}},
+        {"SELECT a, SUM(DISTINCT b), COUNT(DISTINCT b % 3), SUM(DISTINCT b % 3) FROM t GROUP BY a",
+         {{"1", "15", "3", "3"}, {"2", "18", "3", "3"}}},
+        {"SELECT COUNT(DISTINCT b % 3) FROM t WHERE b > 3", {{"3"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx
