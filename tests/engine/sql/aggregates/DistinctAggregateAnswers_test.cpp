@@ -134,5 +134,30 @@ TEST_F(DistinctAggregateAnswersTest, DistinctValuesOfAnExpressionCountOnceInAnyO
     });
 }
 
+// A sort through the columns of a result table leaves no sort map behind that reads
+// those columns once their table is gone: a later aggregate sorts the stored table's
+// field through the same index.
+TEST_F(DistinctAggregateAnswersTest, SortMapsOfResultColumnsDoNotOutliveTheirTable)
+{
+    Execute({"CREATE TABLE ch (id INTEGER PRIMARY KEY, a BIGINT, nm VARCHAR(20) NOT NULL)",
+             "INSERT INTO ch (id, a, nm) VALUES (1, NULL, 'al')", "INSERT INTO ch (id, a, nm) VALUES (2, -1, 'bob')",
+             "INSERT INTO ch (id, a, nm) VALUES (3, -3, 'bob')", "INSERT INTO ch (id, a, nm) VALUES (4, 2, 'ann')",
+             "INSERT INTO ch (id, a, nm) VALUES (5, -3, 'cy')", "INSERT INTO ch (id, a, nm) VALUES (6, 1, 'eve')",
+             "INSERT INTO ch (id, a, nm) VALUES (7, 2, 'bob')", "CREATE TABLE ot (id INTEGER PRIMARY KEY, k BIGINT)",
+             "INSERT INTO ot (id, k) VALUES (1, 2)"});
+    Check({{"SELECT DISTINCT nm, nm, id FROM ch WHERE (6 * id) > 2 ORDER BY 1, 3 DESC, 2 DESC LIMIT 3 OFFSET 3",
+            {{"bob", "bob", "3"}, {"bob", "bob", "2"}, {"cy", "cy", "5"}}}});
+    // The join's rows come in no particular order.
+    TextRows joined = Rows(Select("SELECT replace(ch.nm, 'b', 'X'), ch.a FROM ch LEFT JOIN ot ON ch.a = ot.k"));
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ((TextRows{{"XoX", "-1"}, {"XoX", "-3"}, {"XoX", "2"}, {"al", "NULL"}, {"ann", "2"}, {"cy", "-3"}, {"eve", "1"}}),
+              joined);
+    Check({
+        {"SELECT SUM(a), COUNT(*), SUM(DISTINCT id) FROM ch", {{"-2", "7", "28"}}},
+        {"SELECT id FROM ch WHERE a < 0 ORDER BY nm, id DESC", {{"3"}, {"2"}, {"5"}}},
+        {"SELECT COUNT(DISTINCT id), SUM(DISTINCT a) FROM ch WHERE nm <> 'al'", {{"6", "-1"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx
