@@ -78,11 +78,13 @@ TEST_F(DistinctAggregateAnswersTest, GroupsOfSeveralColumnsWhoseFirstTellsTheRow
     Check({
         {"SELECT d, k, COUNT(DISTINCT d) FROM ot GROUP BY d, k", {{"-10", "3", "1"}, {"2.5", "-1", "1"}}},
         {"SELECT k, d, SUM(DISTINCT k) FROM ot GROUP BY k, d", {{"-1", "2.5", "-1"}, {"3", "-10", "3"}}},
-        {"SELECT k, d, AVG(DISTINCT d), COUNT(*) FROM ot GROUP BY k, d", {{"-1", "2.5", "2.5", "1"}, {"3", "-10", "-10", "1"}}},
+        {"SELECT k, d, AVG(DISTINCT d), COUNT(*) FROM ot GROUP BY k, d",
+         {{"-1", "2.5", "2.5", "1"}, {"3", "-10", "-10", "1"}}},
         {"SELECT a, b, c, COUNT(DISTINCT v) FROM g GROUP BY a, b, c",
          {{"1", "1", "1", "1"}, {"2", "1", "1", "1"}, {"3", "2", "1", "1"}}},
         // Ties remain after the first column: the DISTINCT column orders each group.
-        {"SELECT b, c, COUNT(DISTINCT v), SUM(DISTINCT v) FROM g GROUP BY b, c", {{"1", "1", "1", "5"}, {"2", "1", "1", "7"}}},
+        {"SELECT b, c, COUNT(DISTINCT v), SUM(DISTINCT v) FROM g GROUP BY b, c",
+         {{"1", "1", "1", "5"}, {"2", "1", "1", "7"}}},
         // Every level of the rollup ends a group at each row.
         {"SELECT a, b, c, SUM(v) FROM g GROUP BY a, b, c WITH ROLLUP",
          {{"1", "1", "1", "5"},
@@ -150,8 +152,10 @@ TEST_F(DistinctAggregateAnswersTest, SortMapsOfResultColumnsDoNotOutliveTheirTab
     // The join's rows come in no particular order.
     TextRows joined = Rows(Select("SELECT replace(ch.nm, 'b', 'X'), ch.a FROM ch LEFT JOIN ot ON ch.a = ot.k"));
     std::sort(joined.begin(), joined.end());
-    EXPECT_EQ((TextRows{{"XoX", "-1"}, {"XoX", "-3"}, {"XoX", "2"}, {"al", "NULL"}, {"ann", "2"}, {"cy", "-3"}, {"eve", "1"}}),
-              joined);
+    EXPECT_EQ(
+        (TextRows{
+            {"XoX", "-1"}, {"XoX", "-3"}, {"XoX", "2"}, {"al", "NULL"}, {"ann", "2"}, {"cy", "-3"}, {"eve", "1"}}),
+        joined);
     Check({
         {"SELECT SUM(a), COUNT(*), SUM(DISTINCT id) FROM ch", {{"-2", "7", "28"}}},
         {"SELECT id FROM ch WHERE a < 0 ORDER BY nm, id DESC", {{"3"}, {"2"}, {"5"}}},
