@@ -35,8 +35,12 @@ const INTERFACE_ITEM* SM_Imp::GetInterfaceTable() const
 
 void SM_Imp::AttachToIndex()
 {
+    // The index lives as long as the storage, and the storage's own field as long as
+    // the index keeps maps (FldStorage drops them when it loses its field). Another
+    // field over the same storage, a result table's column, may go first: its map
+    // stays with whoever made it.
     const smart_ptr<I_FldStorage> storage = mField->get_Storage();
-    if (!storage)
+    if (!storage || storage->get_Field().get() != mField)
         return;
     if (const smart_ptr<I_Index> index = storage->get_IndexFile(true))
         index->put_Index2(smart_ptr<I_Unknown>(this));

@@ -8,6 +8,9 @@
 // made; it is the map's validity stamp (qmx::Get_SM).
 //
 // A map never keeps its field alive: the field holds its index, which holds the map.
+// So only a map of the field that owns the storage is attached to the index; a map
+// of another field over that storage (a column of a result table) is held by its
+// maker alone.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +41,8 @@ public:
     // the map; else the record takes the key of the previous record and true.
     bool OnRecordAdd(uint32_t recID, bool newValue, uint32_t previousRecID) override;
 
-    // Attaches this map to the field's index (put_Index2), when the field has one.
+    // Attaches this map to the field's index (put_Index2), when the field has one and
+    // owns its storage.
     // The factories call it once the map is fully made, so that the index never
     // holds a map whose construction failed.
     void AttachToIndex();

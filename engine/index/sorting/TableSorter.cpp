@@ -35,6 +35,16 @@ smart_ptr<I_FieldSortable> BrotherOf(const I_FieldSortable& field)
     return SortableOf(brother.get());
 }
 
+// The field whose sort map a key of a table sorter reads: the storage-owning field,
+// else the item's own. A map is kept by the index it is attached to, so it must be
+// made for the field that lives as long as that index, never for a column of a
+// result table that shares the storage and goes with its table.
+smart_ptr<I_FieldSortable> KeyFieldOf(const smart_ptr<I_FieldSortable>& field)
+{
+    const smart_ptr<I_FieldSortable> brother = BrotherOf(*field);
+    return brother ? brother : field;
+}
+
 // The joined table whose records a key of a join sorter reads: the key field's own
 // join column, else the item's (a field of one of the joined tables carries none).
 uint32_t JoinColumnOf(const I_FieldSortable& field, const SortItem& item)
@@ -91,9 +101,7 @@ void TableSorter::Sort()
     const smart_ptr<I_FieldSortable> field = SortableOf(first->field);
     if (!field)
         return;
-    smart_ptr<I_FieldSortable> keyField = BrotherOf(*field);
-    if (!keyField)
-        keyField = field;
+    const smart_ptr<I_FieldSortable> keyField = KeyFieldOf(field);
     for (uint32_t failures = 0;;)
     {
         const smart_ptr<I_SM> map = Get_SM(keyField, true);
@@ -150,7 +158,7 @@ void TableSorter::SortRest()
 bool TableSorter::SortNextField(const SortItem& item)
 {
     const smart_ptr<I_FieldSortable> field = SortableOf(item.field);
-    const smart_ptr<I_SM> map = field ? Get_SM(field, true) : smart_ptr<I_SM>();
+    const smart_ptr<I_SM> map = field ? Get_SM(KeyFieldOf(field), true) : smart_ptr<I_SM>();
     if (!map)
         return false;
     mMapSet->SortSorted(map, item.direction, 0);

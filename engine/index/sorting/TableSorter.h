@@ -4,10 +4,10 @@
 // key orders the whole set, each further key re-orders only the runs still tied, and
 // records tied on every key end in ascending id order.
 //
-// A table sorter sorts record ids of one table. The first key's field is read
-// through its storage-owning field (its brother); when its map fails to read (an
-// xException), the field is reindexed and the read tried again, three attempts in
-// all. A key without a sort map stops the sorting at its level.
+// A table sorter sorts record ids of one table. Every key's field is read through
+// its storage-owning field (its brother) when it has one; when the first key's map
+// fails to read (an xException), the field is reindexed and the read tried again,
+// three attempts in all. A key without a sort map stops the sorting at its level.
 //
 // A join sorter sorts the 1-based rows of a join table; each key reads the record
 // that the row holds for the key's joined table. It does not retry.

@@ -171,6 +171,9 @@ FldStorage::FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t 
 
 void FldStorage::put_Field(I_FieldEx* field)
 {
+    // A sort map kept by the index reads the field it was made for: it goes with it.
+    if (mIndex && field != mField)
+        mIndex->put_Index2(smart_ptr<I_Unknown>());
     mField = field;
     mOwner = field ? dynamic_cast<Field_Imp*>(field) : nullptr;
 }

@@ -351,16 +351,18 @@ void AggregateTableBuilder::BuildGroups()
         mSortedSet = nullptr;
         return;
     }
+    // The sorter keeps the group map of a level only while ties remain to be broken:
+    // once none remain (or a key has no sort map), every longer prefix of the sort
+    // order groups as the last level sorted, which is the sorter's final group map.
     const smart_ptr<ArrayOfBitSets> levels = keepLevels ? sorter->GetAllGroups() : smart_ptr<ArrayOfBitSets>();
+    const auto groupStartsOfPrefix = [&](uint32_t items)
+    { return levels && items <= levels->get_Count() ? levels->get_ItemAt(items) : sorter->MakeGroupMap(); };
     mAllGroups.clear();
-    for (uint32_t k = 1; levels && k < groupItems && k <= levels->get_Count(); ++k)
-        mAllGroups.push_back(levels->get_ItemAt(k));
-    if (mDistinctItem)
-        mGroupStarts = levels && groupItems >= 1 && groupItems <= levels->get_Count() ? levels->get_ItemAt(groupItems)
-                                                                                      : smart_ptr<BitSet>();
+    for (uint32_t k = 1; k < groupItems; ++k)
+        mAllGroups.push_back(groupStartsOfPrefix(k));
+    if (groupItems != 0)
+        mGroupStarts = groupStartsOfPrefix(groupItems);
     else
-        mGroupStarts = sorter->MakeGroupMap();
-    if (mDistinctItem && groupItems == 0)
     {
         // Only the DISTINCT field sorts: the GROUP BY holds no field, one group.
         mGroupStarts = new BitSet(mSortedSet->get_Count());

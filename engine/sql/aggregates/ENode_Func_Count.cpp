@@ -176,8 +176,9 @@ uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32
                                     I_TableEx* table)
 {
     const smart_ptr<I_TableEx> walked = WalkedTable(*expression, table);
+    // An expression read outside any record has one value for the whole range.
     if (expression->is_const() || (!walked && !set))
-        return CountRecords_ENode(expression, first, last, set, table);
+        return CountRecords_ENode(expression, first, last, set, table) != 0 ? 1 : 0;
     AgrArgument argument(nullptr, expression);
     DistinctValues distinct;
     const auto take = [&](uint32_t id)

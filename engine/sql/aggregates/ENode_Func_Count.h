@@ -77,6 +77,8 @@ uint32_t CountRecordsDistinct(const smart_ptr<I_FieldEx>& field, uint32_t first,
 // width of the range when its value outside any record is not NULL, else 0.
 uint32_t CountRecords_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
                             I_TableEx* table = nullptr);
+// The distinct non-NULL values in any order; an expression that CountRecords_ENode
+// does not evaluate per record has one value: 1 when it counts any record, else 0.
 uint32_t CountRecordsDistinct_ENode(const smart_ptr<I_ENode>& expression, uint32_t first, uint32_t last, ArraySet* set,
                                     I_TableEx* table = nullptr);
 // The records of the single field's whole table (else of `table`) whose expression

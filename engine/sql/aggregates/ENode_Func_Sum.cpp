@@ -321,10 +321,11 @@ void ENode_Func_Sum::CalculateValue()
         smart_ptr<I_Value> constant = argument->toValue();
         if (!constant)
             constant = LLongValue(0);
+        // A constant has one distinct value: SUM(DISTINCT 5) is 5.
         if (mGroupLast == 0)
             constant->put_Long(0);
         else
-            constant->put_Double(constant->get_Double() * SetWidth(mGroupFirst, mGroupLast));
+            constant->put_Double(constant->get_Double() * (mDistinct ? 1 : SetWidth(mGroupFirst, mGroupLast)));
         SetResult(constant);
         return;
     }

@@ -13,7 +13,8 @@
 //
 // A SUM is never NULL: no records give 0 in the argument's own type (AVG too, for
 // an argument that is not constant). A constant argument reads no record: SUM is
-// the constant times the set's size, AVG the constant itself.
+// the constant times the set's size (the constant itself with DISTINCT, one value),
+// AVG the constant itself.
 //
 // A date, time or date-time argument (also the second one of the two-argument
 // form, which takes no other part) is refused at preparation with

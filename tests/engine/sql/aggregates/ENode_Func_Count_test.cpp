@@ -155,7 +155,8 @@ TEST_F(CountTest, TheTableModeCountsEveryExistingRecord)
             {"COUNT(DISTINCT x)", [&] { return Count(Col("x"), true); }, 3},
             {"COUNT(DISTINCT x + 1)", [&] { return Count(Oper(kOper_Plus, Col("x"), Int(1)), true); }, 3},
             {"COUNT(7)", [&] { return Count(Int(7)); }, 7},
-            {"COUNT(DISTINCT 7)", [&] { return Count(Int(7), true); }, 7},
+            // A constant has one distinct value.
+            {"COUNT(DISTINCT 7)", [&] { return Count(Int(7), true); }, 1},
         };
         for (const auto& c : cases)
             EXPECT_EQ(c.expected, CountOf(OverTable(*c.make()))) << c.text << (indexed ? ", indexed" : "");

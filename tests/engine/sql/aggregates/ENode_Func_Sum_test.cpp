@@ -138,7 +138,9 @@ TEST_F(SumAvgTest, AConstantReadsNoRecord)
     EXPECT_EQ(I_ENode::kResult_Int, Sum(Int(5))->get_ResultType());
     EXPECT_DOUBLE_EQ(10.0, OverGroup(*Sum(Real(2.5)), four)->get_Double());
     EXPECT_EQ(0, OverGroup(*Sum(Int(5)), {})->get_LLong());
-    EXPECT_EQ(20, OverGroup(*Sum(Int(5), true), four)->get_LLong());
+    // A constant has one distinct value.
+    EXPECT_EQ(5, OverGroup(*Sum(Int(5), true), four)->get_LLong());
+    EXPECT_EQ(0, OverGroup(*Sum(Int(5), true), {})->get_LLong());
     EXPECT_EQ(5, OverGroup(*Avg(Int(5)), four)->get_LLong());
     EXPECT_EQ(5, OverGroup(*Avg(Int(5)), {})->get_LLong());
 }
