@@ -34,6 +34,7 @@ namespace
 {
 
 constexpr uint32_t kErrDbLocation = 0x51501;
+constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;
 constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrEmbFileIsOpened = 0x99516;
@@ -264,11 +265,17 @@ void DbStorage::Create()
 {
     if (!mLocation)
         throw xDBError(kErrDbLocation);
+    // Its own files, with their live journal and lock, are left as they are.
+    if (get_IsOpen())
+        throw xOSFileError(kErrFileOpen, DescriptionPath());
     DescriptionVolume();
     // Files there already may be another open's, with its journal: refused untouched.
     LockDescription(false);
     try
     {
+        MakeNewVolumes();
+        AssignVolumeLocations();
+        RefuseExistingFiles();
         if (mJournal)
         {
             mJournal->Discard();
@@ -276,8 +283,6 @@ void DbStorage::Create()
             // every file made: a half-made database never opens as one.
             mJournal->StartCreate();
         }
-        MakeNewVolumes();
-        AssignVolumeLocations();
         CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
         if (!mOpenLock.get_IsHeld())
             LockDescription(false);
@@ -287,6 +292,18 @@ void DbStorage::Create()
         mOpenLock.Release();
         throw;
     }
+}
+
+void DbStorage::RefuseExistingFiles() const
+{
+    if (mStorageType != kStorage_Disk)
+        return;
+    for (uint16_t slot = kDescriptionSlot; slot <= kIndexSlot; ++slot)
+        if (mOwnVolume[slot] && mVolumes[slot]->get_Exists())
+        {
+            const String* path = PathOf(mVolumes[slot].get());
+            throw xDBError(kErrDatabaseAlreadyExists, path ? path->c_str() : u"");
+        }
 }
 
 void DbStorage::LockDescription(bool shared)
@@ -387,6 +404,23 @@ void DbStorage::ThrowOut()
         throw xInternalError(kErrEmbFileIsOpened, DescriptionPath());
     if (!mLocation)
         throw xDBError(kErrDbLocation);
+    // Files that another open holds, here or in another process, stay with it: held
+    // for the deletion, the lock keeps every other open out until the files are gone.
+    LockDescription(false);
+    try
+    {
+        ThrowOutFiles();
+    }
+    catch (...)
+    {
+        mOpenLock.Release();
+        throw;
+    }
+    mOpenLock.Release();
+}
+
+void DbStorage::ThrowOutFiles()
+{
     if (mStorageType != kStorage_RAM)
     {
         // Files are deleted only for a database that is there: its description file
