@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <string>
 
 #include "base/errors/xException.h"
@@ -164,6 +165,33 @@ void CreateUnderFreeTemporaryName(I_Volume* volume)
     }
     throw xOSFileError(taken);
 }
+
+// Runs calls each whatever failed before it, keeping the first failure.
+class FirstFailure
+{
+public:
+    template <class Call> void Run(const Call& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const xException&)
+        {
+            if (!mFailure)
+                mFailure = std::current_exception();
+        }
+    }
+    bool get_HasFailed() const { return bool(mFailure); }
+    void Rethrow() const
+    {
+        if (mFailure)
+            std::rethrow_exception(mFailure);
+    }
+
+private:
+    std::exception_ptr mFailure;
+};
 
 } // namespace
 
@@ -371,18 +399,27 @@ void DbStorage::Close(bool closeStatic)
     if (!get_IsOpen())
         return;
     CheckDescriptionFileRemains();
-    const RollbackJournal::FlushScope flushing(mJournal.get());
-    if (mStorageType != kStorage_RAM)
+    // The steps run on after a failure, so that the storage ends closed whatever
+    // failed: every volume file closed and the lock given back. Then the journal is
+    // not ended but closed as it lies, hot, and the next Open rolls back to the last
+    // commit. The first failure is reported.
+    FirstFailure failure;
     {
-        ForEachLink(&I_Storage::Close, closeStatic);
-        ForEachTableStorage(&I_Storage::Close, true, closeStatic);
-        if (mDatabase)
-            mDatabase->DestroyApplicationDomain();
+        const RollbackJournal::FlushScope flushing(mJournal.get());
+        if (mStorageType != kStorage_RAM)
+        {
+            failure.Run([&] { ForEachLink(&I_Storage::Close, closeStatic); });
+            failure.Run([&] { ForEachTableStorage(&I_Storage::Close, true, closeStatic); });
+            // Objects whose files did not close stay until the database goes.
+            if (mDatabase && !failure.get_HasFailed())
+                failure.Run([&] { mDatabase->DestroyApplicationDomain(); });
+        }
+        failure.Run([&] { CloseVolumes(); });
+        if (mJournal)
+            failure.Run([&] { failure.get_HasFailed() ? mJournal->Abandon() : mJournal->Finish(); });
     }
-    CloseVolumes();
-    if (mJournal)
-        mJournal->Finish();
     mOpenLock.Release();
+    failure.Rethrow();
 }
 
 void DbStorage::Flush()
@@ -676,6 +713,8 @@ void DbStorage::OpenVolumes()
 
 void DbStorage::CloseVolumes()
 {
+    // Each volume closes whatever failed before it; the first failure is reported.
+    FirstFailure failure;
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
     {
         if (!mOwnVolume[slot])
@@ -683,12 +722,17 @@ void DbStorage::CloseVolumes()
         I_Volume* volume = mVolumes[slot].get();
         if (!volume->get_IsOpen())
             continue;
-        volume->Close();
-        // Only a temporary file this storage made is removed: after a failed open
-        // its name may be another process's file.
-        if (slot == kTemporarySlot)
-            volume->ThrowOut();
+        failure.Run(
+            [&]
+            {
+                volume->Close();
+                // Only a temporary file this storage made is removed: after a failed
+                // open its name may be another process's file.
+                if (slot == kTemporarySlot)
+                    volume->ThrowOut();
+            });
     }
+    failure.Rethrow();
 }
 
 void DbStorage::FlushVolumes()

@@ -117,6 +117,8 @@ public:
     // A description file removed since the open (its link count is 0) makes Close and
     // Flush fail with xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path,
     // before anything is written: what they wrote would go to files without a name.
+    // Any other failure of Close comes after it has closed every volume and given
+    // the lock back, leaving the journal hot: the storage is closed all the same.
     void Close() override { Close(true); }
     // Tables (not temporary ones) and links first; the temporary volume is never
     // flushed.
@@ -180,6 +182,8 @@ public:
     void AssignVolumeLocations();
     void CreateVolumes(DbMode mode, uint32_t segmentSize, bool bigEndian);
     void OpenVolumes();
+    // Every open volume of its own, each whatever failed before it; the temporary
+    // file is removed. The first failure is thrown at the end.
     void CloseVolumes();
     void FlushVolumes() override;
     uint16_t get_FormatVersion() const override { return mHeader.get_FormatVersion(); }
