@@ -436,13 +436,43 @@ void Database_imp::Close()
     if (!get_IsOpen())
         return;
     DropSchemaOnlyObjects();
+    // The commit of the close: a failure up to its commit point leaves the changes
+    // since the last commit out, and Close reports it.
     Flush();
+    // What is left rewrites the volume headers, removes the journal and syncs the
+    // folder. With a journal every change is in already: a failure of that clean-up
+    // leaves the journal hot, whose roll-back at the next Open ends at this commit,
+    // so it is logged, not reported. The files are closed all the same.
+    const bool journaled = mStorage->get_Journal() != nullptr;
+    const auto cleanUp = [&](const auto& step)
+    {
+        try
+        {
+            step();
+        }
+        catch (const xException& failure)
+        {
+            if (!journaled)
+                throw;
+            LogCloseCleanUpFailure(failure);
+        }
+    };
     const smart_ptr<I_Schema> schema = get_Schema();
     if (schema && mStorage->get_StorageType() != kStorage_RAM)
-        schema->Close();
+        cleanUp([&] { schema->Close(); });
     put_SchemaObjectID(0);
-    mStorage->Close();
+    cleanUp([&] { mStorage->Close(); });
     put_IsStatic(true);
+}
+
+void Database_imp::LogCloseCleanUpFailure(const xException& failure) const
+{
+    const smart_ptr<I_Location> location = get_Location();
+    const String* path = location ? location->get_Path() : nullptr;
+    String text(path ? *path : String());
+    text += String(": the changes are committed; the next Open finishes the close, which failed: ");
+    text += failure.get_ErrorString();
+    LogWarning("Close", text.c_str(), true);
 }
 
 void Database_imp::CloseNonStatic()

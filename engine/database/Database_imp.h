@@ -66,6 +66,7 @@ namespace qmx
 
 class I_Encryptor;
 class I_IndexStyle;
+class xException;
 
 using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
 using ViewArray = ArrayOfSmartPtrs<smart_ptr<I_View>>;
@@ -161,7 +162,11 @@ public:
     // A failure after the files opened closes them again before it passes on.
     void Open() override;
     // Unregisters and empties the function map in any state; an open database drops
-    // what it read from the file, flushes and closes its files.
+    // what it read from the file, flushes and closes its files. A failure of its
+    // flush is Close's; on disk with a journal, once that flush has committed, what
+    // fails after it (the volume headers' rewrite, the journal's removal) goes to the
+    // warnings log instead: Close succeeds, the files are closed, and the next Open
+    // rolls the hot journal back to that commit.
     void Close() override;
     // Nothing on a read-only database; else catalogue and storage, and counter 16.
     void Flush() override;
@@ -437,6 +442,8 @@ public:
     // Close for a failed opening: flush, catalogue and storage closed (static objects
     // keep their files until the volumes close); nothing is unregistered.
     void CloseNonStatic();
+    // The warning of a Close whose clean-up after its commit failed.
+    void LogCloseCleanUpFailure(const xException& failure) const;
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     void WriteProperties() override;
     void WriteElements() override;

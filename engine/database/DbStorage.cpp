@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <string>
 
 #include "base/errors/ErrorCodes.h"
@@ -35,6 +36,7 @@ namespace
 {
 
 constexpr uint32_t kErrDbLocation = 0x51501;
+constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;
 constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr uint32_t kErrFileOpen = 0x59504;
 constexpr uint32_t kErrNotADatabase = 0x59509; // ERR_OS_FILE_NOT_ZELKOVA_DATABASE
@@ -166,6 +168,33 @@ void CreateUnderFreeTemporaryName(I_Volume* volume)
     throw xOSFileError(taken);
 }
 
+// Runs calls each whatever failed before it, keeping the first failure.
+class FirstFailure
+{
+public:
+    template <class Call> void Run(const Call& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const xException&)
+        {
+            if (!mFailure)
+                mFailure = std::current_exception();
+        }
+    }
+    bool get_HasFailed() const { return bool(mFailure); }
+    void Rethrow() const
+    {
+        if (mFailure)
+            std::rethrow_exception(mFailure);
+    }
+
+private:
+    std::exception_ptr mFailure;
+};
+
 } // namespace
 
 DbStorage::DbStorage(I_DatabaseEx* database, EStorageType storage)
@@ -266,11 +295,17 @@ void DbStorage::Create()
 {
     if (!mLocation)
         throw xDBError(kErrDbLocation);
+    // Its own files, with their live journal and lock, are left as they are.
+    if (get_IsOpen())
+        throw xOSFileError(kErrFileOpen, DescriptionPath());
     DescriptionVolume();
     // Files there already may be another open's, with its journal: refused untouched.
     LockDescription(false);
     try
     {
+        MakeNewVolumes();
+        AssignVolumeLocations();
+        RefuseExistingFiles();
         if (mJournal)
         {
             mJournal->Discard();
@@ -278,8 +313,6 @@ void DbStorage::Create()
             // every file made: a half-made database never opens as one.
             mJournal->StartCreate();
         }
-        MakeNewVolumes();
-        AssignVolumeLocations();
         CreateVolumes(mHeader.get_Mode(), mSegmentSize, mBigEndian);
         if (!mOpenLock.get_IsHeld())
             LockDescription(false);
@@ -289,6 +322,18 @@ void DbStorage::Create()
         mOpenLock.Release();
         throw;
     }
+}
+
+void DbStorage::RefuseExistingFiles() const
+{
+    if (mStorageType != kStorage_Disk)
+        return;
+    for (uint16_t slot = kDescriptionSlot; slot <= kIndexSlot; ++slot)
+        if (mOwnVolume[slot] && mVolumes[slot]->get_Exists())
+        {
+            const String* path = PathOf(mVolumes[slot].get());
+            throw xDBError(kErrDatabaseAlreadyExists, path ? path->c_str() : u"");
+        }
 }
 
 void DbStorage::LockDescription(bool shared)
@@ -356,18 +401,27 @@ void DbStorage::Close(bool closeStatic)
     if (!get_IsOpen())
         return;
     CheckDescriptionFileRemains();
-    const RollbackJournal::FlushScope flushing(mJournal.get());
-    if (mStorageType != kStorage_RAM)
+    // The steps run on after a failure, so that the storage ends closed whatever
+    // failed: every volume file closed and the lock given back. Then the journal is
+    // not ended but closed as it lies, hot, and the next Open rolls back to the last
+    // commit. The first failure is reported.
+    FirstFailure failure;
     {
-        ForEachLink(&I_Storage::Close, closeStatic);
-        ForEachTableStorage(&I_Storage::Close, true, closeStatic);
-        if (mDatabase)
-            mDatabase->DestroyApplicationDomain();
+        const RollbackJournal::FlushScope flushing(mJournal.get());
+        if (mStorageType != kStorage_RAM)
+        {
+            failure.Run([&] { ForEachLink(&I_Storage::Close, closeStatic); });
+            failure.Run([&] { ForEachTableStorage(&I_Storage::Close, true, closeStatic); });
+            // Objects whose files did not close stay until the database goes.
+            if (mDatabase && !failure.get_HasFailed())
+                failure.Run([&] { mDatabase->DestroyApplicationDomain(); });
+        }
+        failure.Run([&] { CloseVolumes(); });
+        if (mJournal)
+            failure.Run([&] { failure.get_HasFailed() ? mJournal->Abandon() : mJournal->Finish(); });
     }
-    CloseVolumes();
-    if (mJournal)
-        mJournal->Finish();
     mOpenLock.Release();
+    failure.Rethrow();
 }
 
 void DbStorage::ThrowIfWritesFailed() const
@@ -396,6 +450,23 @@ void DbStorage::ThrowOut()
         throw xInternalError(kErrEmbFileIsOpened, DescriptionPath());
     if (!mLocation)
         throw xDBError(kErrDbLocation);
+    // Files that another open holds, here or in another process, stay with it: held
+    // for the deletion, the lock keeps every other open out until the files are gone.
+    LockDescription(false);
+    try
+    {
+        ThrowOutFiles();
+    }
+    catch (...)
+    {
+        mOpenLock.Release();
+        throw;
+    }
+    mOpenLock.Release();
+}
+
+void DbStorage::ThrowOutFiles()
+{
     if (mStorageType != kStorage_RAM)
     {
         // Files are deleted only for a database that is there: its description file
@@ -668,6 +739,8 @@ void DbStorage::OpenOwnVolume(uint16_t slot, I_Volume* volume)
 
 void DbStorage::CloseVolumes()
 {
+    // Each volume closes whatever failed before it; the first failure is reported.
+    FirstFailure failure;
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
     {
         if (!mOwnVolume[slot])
@@ -675,12 +748,17 @@ void DbStorage::CloseVolumes()
         I_Volume* volume = mVolumes[slot].get();
         if (!volume->get_IsOpen())
             continue;
-        volume->Close();
-        // Only a temporary file this storage made is removed: after a failed open
-        // its name may be another process's file.
-        if (slot == kTemporarySlot)
-            volume->ThrowOut();
+        failure.Run(
+            [&]
+            {
+                volume->Close();
+                // Only a temporary file this storage made is removed: after a failed
+                // open its name may be another process's file.
+                if (slot == kTemporarySlot)
+                    volume->ThrowOut();
+            });
     }
+    failure.Rethrow();
 }
 
 void DbStorage::FlushVolumes()

@@ -93,11 +93,15 @@ public:
     bool get_IsReadOnly() const override;
     // Tables and links of the owning database.
     uint64_t get_Size() const override;
-    // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made. A journal
-    // left at the location goes with the files it described; the new one gives every
-    // file as missing until the first flush, so that the Open after a crash inside
-    // Create removes what it made and fails as for a database that is not there.
-    // Files that another open holds are refused as by Open, before anything changes.
+    // xDBError ERR_DB_LOCATION (0x51501) without a location, nothing made. Refused
+    // before anything changes: an open storage and files that another open holds, as
+    // by Open; and on disk a location where a file of the database lies already (its
+    // description file, or a data, BLOB or index file of its mode), with xDBError
+    // ERR_DATABASE_ALREADY_EXISTS (0x51506) and that file's path: a database there is
+    // thrown out first, never created over. A journal left at a location without
+    // files goes with the files it described; the new one gives every file as missing
+    // until the first flush, so that the Open after a crash inside Create removes
+    // what it made and fails as for a database that is not there.
     void Create() override;
     // An open storage is refused with xOSFileError ERR_OS_FILE_OPEN (0x59504) and
     // the description path, and files that another open holds (a writer, or a reader
@@ -115,6 +119,8 @@ public:
     // A description file removed since the open (its link count is 0) makes Close and
     // Flush fail with xOSFileError ERR_OS_FILE_NOT_FOUND (0x59502) and its path,
     // before anything is written: what they wrote would go to files without a name.
+    // Any other failure of Close comes after it has closed every volume and given
+    // the lock back, leaving the journal hot: the storage is closed all the same.
     void Close() override { Close(true); }
     // Tables (not temporary ones) and links first; the temporary volume is never
     // flushed.
@@ -123,7 +129,9 @@ public:
     // header; nothing when there is no description file. Deleting nothing, it throws
     // xInternalError ERR_INTERNAL_EMBFILE_IS_OPENED (0x99516) with the description
     // path on an open storage, xDBError ERR_DB_LOCATION (0x51501) without a location,
-    // and on disk what the header probe throws: xOSFileError
+    // xOSFileError ERR_OS_FILE_BUSY (0x59501) with the description path while another
+    // open (another object, here or in another process) holds the files, and on disk
+    // what the header probe throws: xOSFileError
     // ERR_OS_FILE_NOT_ZELKOVA_DATABASE (0x59509) with the path for a file that is no
     // database, xDBError ERR_DB_VERSION (0x51502) for one of an earlier generation.
     void ThrowOut() override;
@@ -179,6 +187,8 @@ public:
     // Opens the volume of a slot; a data, BLOB or index file whose header describes no
     // volume is refused with xOSFileError ERR_OS_FILE_DAMAGED (0x59514) and its path.
     void OpenOwnVolume(uint16_t slot, I_Volume* volume);
+    // Every open volume of its own, each whatever failed before it; the temporary
+    // file is removed. The first failure is thrown at the end.
     void CloseVolumes();
     void FlushVolumes() override;
     uint16_t get_FormatVersion() const override { return mHeader.get_FormatVersion(); }
@@ -216,6 +226,11 @@ private:
     // in it: made (each a probe of the file system) once for each path of
     // mLocation; a volume is given a copy.
     const smart_ptr<I_Location>* FolderLocations() const;
+    // ERR_DATABASE_ALREADY_EXISTS for the first file of an own volume of slots 0 to 3
+    // that exists; nothing in memory.
+    void RefuseExistingFiles() const;
+    // ThrowOut's deletion, under the lock.
+    void ThrowOutFiles();
     // Takes the lock of a disk storage's description file, shared or exclusive.
     void LockDescription(bool shared);
     void CheckDescriptionFileRemains() const;

@@ -388,12 +388,6 @@ smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, 
     CheckCloneTarget(*location);
     const smart_ptr<I_DatabaseEx> target = pCreateDatabaseExFactory(kStorage_Default);
     Db(target).put_Location(location);
-    // Create would delete what is there.
-    if (Db(target).get_Exists())
-    {
-        const String* path = location->get_Path();
-        throw xDBError(kErrDatabaseAlreadyExists, path ? path->c_str() : nullptr);
-    }
     Db(target).put_SegmentSize(Db(source).get_SegmentSize());
     Db(target).put_Mode(Db(source).get_Mode());
     const smart_ptr<I_Localizable> from = LocalizableOf(source.get());

@@ -53,8 +53,9 @@ void CloneDB(smart_ptr<I_Location> source, smart_ptr<I_Location> target, bool co
 // before anything is made or deleted, each with the path: a location that names no
 // file (an empty path, or one ending in a folder delimiter) with xDBError
 // ERR_DB_LOCATION (0x51501); one in a folder that does not exist with xOSFileError
-// ERR_OS_FILE_NOT_FOUND (0x59502); one where a database (or any file of that name)
-// exists already with xDBError ERR_DATABASE_ALREADY_EXISTS (0x51506).
+// ERR_OS_FILE_NOT_FOUND (0x59502); one where a file of the new database (the
+// description file, or a data, BLOB or index file of the source's mode) exists
+// already with xDBError ERR_DATABASE_ALREADY_EXISTS (0x51506) from its Create.
 smart_ptr<I_DatabaseEx> Create_ClonedDb_(const smart_ptr<I_DatabaseEx>& source, const smart_ptr<I_Location>& location);
 
 // The whole clone between two open databases. A target that has a table already is

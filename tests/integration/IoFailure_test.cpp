@@ -1,7 +1,8 @@
 // A disk database whose writes start failing in the middle of a workload, as on a
 // disk that goes bad: the failure reaches the host as the system's error, letting
 // the database go afterwards (its Close fails too) neither crashes nor hangs, and the
-// files open again in the state of the last completed flush. A single write or sync
+// files open again in the state of the last completed flush. A Close fails only
+// when its changes are not in. A single write or sync
 // that fails, with every later one succeeding, stops the database all the same: the
 // system may have dropped what the failed call was given, so nothing after it may
 // claim to be durable.
@@ -21,6 +22,7 @@
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
 #include "base/object/InterfaceIds.h"
+#include "engine/diagnostics/Statistics.h"
 #include "tests/integration/CrashKit.h"
 
 namespace zk_host
@@ -49,15 +51,17 @@ private:
 
 constexpr int kExitFailed = 3;
 
-// Fails one call, write or sync, with EIO: the `failAt`-th (from 1; 0: none) of
-// its kind. Every other call goes to the system; the syncs are counted.
+// Fails one call with EIO, a write, a sync of a file, or a removal or sync of an
+// entry of the folder: the `failAt`-th (from 1; 0: none) of its kind. Every other
+// call goes to the system.
 class FailingOnceIo : public qmx::DiskIo
 {
 public:
     enum class Kind
     {
         kWrite,
-        kSync
+        kSync,
+        kFolder
     };
 
     FailingOnceIo(Kind kind, uint64_t failAt) : mKind(kind), mFailAt(failAt) {}
@@ -81,12 +85,23 @@ public:
         NoteChange();
         DiskIo::Truncate(descriptor, length);
     }
+    void SyncFolder(const std::string& folder) override
+    {
+        if (++mFolderCalls == mFailAt && mKind == Kind::kFolder)
+            throw qmx::xOSFileError(EIO);
+        DiskIo::SyncFolder(folder);
+    }
     void Remove(const std::string& path) override
     {
         NoteChange();
+        if (++mFolderCalls == mFailAt && mKind == Kind::kFolder)
+            throw qmx::xOSFileError(EIO);
         DiskIo::Remove(path);
     }
-    uint64_t Count() const { return mKind == Kind::kWrite ? mWrites : mSyncs; }
+    uint64_t Count() const
+    {
+        return mKind == Kind::kWrite ? mWrites : mKind == Kind::kSync ? mSyncs : mFolderCalls;
+    }
     bool get_HasFailed() const { return mFailAt != 0 && Count() >= mFailAt; }
     uint64_t get_ChangesAfterFailure() const { return mChangesAfterFailure; }
 
@@ -97,12 +112,12 @@ private:
             ++mChangesAfterFailure;
     }
 
-
     Kind mKind;
     uint64_t mFailAt;
     uint64_t mWrites = 0;
     uint64_t mSyncs = 0;
     uint64_t mChangesAfterFailure = 0;
+    uint64_t mFolderCalls = 0;
 };
 
 struct FailedCall
@@ -152,6 +167,112 @@ TEST(IoFailureTest, AfterOneFailedWriteOrSyncTheDatabaseNeverCommitsAgain)
             EXPECT_TRUE(std::filesystem::exists(JournalPath(path))) << "the journal stays";
         }
         ExpectDatabaseState(path, WorkloadStates()[call.openedState - 1]);
+    }
+}
+
+struct CloseOutcome
+{
+    bool failed;
+    int32_t rows; // that the next Open finds
+};
+
+// Rows 1 to 20 flushed, 21 to 40 committed by the Close, which meets the failing
+// layer; the database object lives on while the files are opened again.
+CloseOutcome CloseWithAFailingCall(FailingOnceIo::Kind kind, uint64_t failAt, uint64_t* closeFrom = nullptr,
+                                   uint64_t* closeTo = nullptr)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    CloseOutcome outcome{};
+    qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database;
+    {
+        FailingOnceIo io(kind, failAt);
+        IoScope scope(&io);
+        database = CreateShopDatabase(qmx::kStorage_Disk, path);
+        CreateShopTables(*database);
+        LoadCustomers(*database, 1, 20);
+        database->get_BaseDatabase()->Flush();
+        LoadCustomers(*database, 21, 40);
+        if (closeFrom)
+            *closeFrom = io.Count();
+        const Failure failure = FailureOf([&] { Close(*database); });
+        if (closeTo)
+            *closeTo = io.Count();
+        EXPECT_TRUE(failure.code == 0 || failure.code == uint32_t(EIO)) << std::hex << failure.code;
+        outcome.failed = failure.code != 0;
+    }
+    if (outcome.failed)
+        database = nullptr;
+    else
+        EXPECT_FALSE(database->get_BaseDatabase()->get_IsOpen()) << "closed, its lock given back";
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> again = OpenShopDatabase(path);
+    const Rows rows = SelectCustomers(*again, "ORDER BY id");
+    outcome.rows = static_cast<int32_t>(rows.size());
+    if (outcome.rows == 20 || outcome.rows == 40)
+        ExpectCustomers(rows, Ascending(ModelOfRows(1, outcome.rows)));
+    EXPECT_TRUE(again->get_BaseDatabase()->Diagnose(qmx::smart_ptr<qmx::I_OStream>(), qmx::kVerbose_Normal));
+    Close(*again);
+    EXPECT_FALSE(std::filesystem::exists(JournalPath(path))) << "the clean-up is finished";
+    return outcome;
+}
+
+uint64_t Warnings()
+{
+    return *qmx::gKernelStatistics.get_Statistics(qmx::Kernel_Statistics::kWarnings);
+}
+
+// Close's outcome tells whether its changes are in: up to its commit point a failure
+// is Close's and the files open without them; once the commit point is synced, Close
+// succeeds whatever fails in rewriting the volume headers, removing the journal and
+// syncing the folder (a warning is logged), and the files open with them. Only the
+// sync of the commit point itself may fail with the changes in, as for a Flush.
+TEST(IoFailureTest, CloseSucceedsOnceItsCommitIsSyncedAndFailsOnlyBeforeIt)
+{
+    using Kind = FailingOnceIo::Kind;
+    for (const Kind kind : {Kind::kWrite, Kind::kSync, Kind::kFolder})
+    {
+        SCOPED_TRACE(kind == Kind::kWrite ? "writes" : kind == Kind::kSync ? "syncs" : "folder calls");
+        uint64_t from = 0;
+        uint64_t to = 0;
+        const CloseOutcome clean = CloseWithAFailingCall(kind, 0, &from, &to);
+        ASSERT_FALSE(clean.failed);
+        ASSERT_EQ(40, clean.rows);
+        size_t beforeCommit = 0;
+        size_t committedButFailed = 0;
+        size_t afterCommit = 0;
+        for (uint64_t n = from + 1; n <= to; ++n)
+        {
+            SCOPED_TRACE("call " + std::to_string(n - from) + " of the " + std::to_string(to - from) + " of Close");
+            const uint64_t warnings = Warnings();
+            const CloseOutcome outcome = CloseWithAFailingCall(kind, n);
+            if (outcome.failed && outcome.rows == 20)
+            {
+                EXPECT_EQ(0u, committedButFailed + afterCommit) << "a failure after the commit point was Close's";
+                ++beforeCommit;
+            }
+            else if (outcome.failed && outcome.rows == 40)
+            {
+                EXPECT_EQ(Kind::kSync, kind) << "only the commit point's sync is in doubt";
+                EXPECT_EQ(0u, committedButFailed + afterCommit);
+                ++committedButFailed;
+            }
+            else
+            {
+                EXPECT_EQ(40, outcome.rows) << "Close succeeded without its changes";
+                EXPECT_LT(warnings, Warnings()) << "the failed clean-up is logged";
+                ++afterCommit;
+            }
+        }
+        if (kind == Kind::kFolder)
+        {
+            // Nothing is made or removed in the folder before the journal goes.
+            EXPECT_EQ(0u, beforeCommit);
+            EXPECT_EQ(2u, afterCommit) << "the journal's removal and the folder's sync";
+            continue;
+        }
+        EXPECT_GT(beforeCommit, 0u);
+        // The four volume files' headers are rewritten and synced after the commit.
+        EXPECT_GE(afterCommit, 4u);
     }
 }
 
@@ -212,7 +333,10 @@ TEST(IoFailureTest, AWriteThatFailsReachesTheHostAndTheFilesOpenInTheLastFlushed
         close(channel[0]);
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailed) << "status " << status;
+        // Writes after the last flush are the Close's clean-up: the Close that
+        // commits nothing new succeeds all the same.
+        const int expected = point > atFlush.back() ? 0 : kExitFailed;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << "status " << status;
         ASSERT_GE(flushed, 1u);
         ExpectDatabaseState(path, WorkloadStates()[flushed - 1]);
     }

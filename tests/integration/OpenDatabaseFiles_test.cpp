@@ -1,7 +1,8 @@
 // The files of an open disk database are its own: a second open of them, from the
 // same process or another, fails at once and changes nothing, so that the first
-// keeps its journal and still survives a crash; files removed from under it make its
-// next Flush and Close fail instead of writing to files that no longer have a name.
+// keeps its journal and still survives a crash; so does a ThrowOut of them; files
+// removed from under it make its next Flush and Close fail instead of writing to
+// files that no longer have a name.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,8 +187,8 @@ TEST(OpenDatabaseFilesTest, ASecondOpenFailsAndTheFirstStillSurvivesACrashInItsN
 }
 
 // The lock goes with a Close, and with an Open that fails for another reason, while
-// the database object that failed lives on; an Open of the open object itself fails
-// and leaves its journal alone.
+// the database object that failed lives on; an Open or a Create of the open object
+// itself fails and leaves its journal and its lock alone.
 TEST(OpenDatabaseFilesTest, TheLockGoesWithTheCloseAndWithAFailedOpen)
 {
     ScratchFolder folder;
@@ -209,11 +210,97 @@ TEST(OpenDatabaseFilesTest, TheLockGoesWithTheCloseAndWithAFailedOpen)
     LoadCustomers(*first, 21, 22);
     first->get_BaseDatabase()->Flush();
     EXPECT_EQ(kErrFileOpen, FailureOf([&] { first->get_BaseDatabase()->Open(); }).code) << "opened again";
+    EXPECT_EQ(kErrFileOpen, FailureOf([&] { first->get_BaseDatabase()->Create(); }).code) << "created again";
     EXPECT_TRUE(std::filesystem::exists(JournalPath(path))) << "the open database keeps its journal";
+    EXPECT_EQ(kErrFileBusy, FailureOf([&] { OpenShopDatabase(path); }).code) << "and its lock";
     Close(*first);
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> again = OpenShopDatabase(path);
     ExpectCustomers(SelectCustomers(*again, "ORDER BY id"), Ascending(ModelOfRows(1, 22)));
     Close(*again);
+}
+
+// Both ways of throwing the database out fail while another open holds its files,
+// and delete nothing: neither the files nor the holder's journal.
+void ExpectEveryThrowOutRefused(const ScratchFolder& folder, const std::string& path)
+{
+    const Files before = FilesOf(folder);
+    ASSERT_EQ(1u, before.count("shop.db.zdb-journal")) << "the holder has its journal";
+    const Failure object =
+        FailureOf([&] { NewShopDatabase(qmx::kStorage_Disk, path)->get_BaseDatabase()->ThrowOut(); });
+    EXPECT_EQ(kErrFileBusy, object.code);
+    EXPECT_EQ(path + ".zdb", object.params[0]);
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> host = CreateShopDatabase(qmx::kStorage_RAM, path + "-host");
+    EXPECT_EQ(kErrFileBusy, FailureOf([&] { Execute(*host, "DROP DATABASE \"" + path + "\""); }).code);
+    EXPECT_TRUE(FilesOf(folder) == before) << "nothing deleted";
+}
+
+void MakeClosedShop(const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateShopDatabase(qmx::kStorage_Disk, path);
+    CreateShopTables(*database);
+    LoadCustomers(*database, 1, 20);
+    Close(*database);
+}
+
+// The holder changes the database before and after the attempts: 21 to 30 flushed
+// before, 31 to 40 closed after.
+void ExpectTheHoldersChanges(const std::string& path)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    ExpectCustomers(SelectCustomers(*database, "ORDER BY id"), Ascending(ModelOfRows(1, 40)));
+    Close(*database);
+}
+
+TEST(OpenDatabaseFilesTest, ThrowOutOfFilesThatAnotherObjectOfTheProcessHoldsFailsAndDeletesNothing)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    MakeClosedShop(path);
+    {
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> holder = OpenShopDatabase(path);
+        LoadCustomers(*holder, 21, 30);
+        holder->get_BaseDatabase()->Flush();
+        ExpectEveryThrowOutRefused(folder, path);
+        LoadCustomers(*holder, 31, 40);
+        EXPECT_EQ(0u, FailureOf([&] { Close(*holder); }).code);
+    }
+    ExpectTheHoldersChanges(path);
+    NewShopDatabase(qmx::kStorage_Disk, path)->get_BaseDatabase()->ThrowOut();
+    EXPECT_TRUE(folder.Names().empty()) << "thrown out once nothing holds it";
+}
+
+TEST(OpenDatabaseFilesTest, ThrowOutOfFilesThatAnotherProcessHoldsFailsAndDeletesNothing)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    MakeClosedShop(path);
+    Child child;
+    ASSERT_TRUE(child.get_Started());
+    if (child.get_IsChild())
+    {
+        try
+        {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> holder = OpenShopDatabase(path);
+            LoadCustomers(*holder, 21, 30);
+            holder->get_BaseDatabase()->Flush();
+            child.Tell(1);
+            child.Await();
+            LoadCustomers(*holder, 31, 40);
+            Close(*holder);
+        }
+        catch (...)
+        {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    uint32_t flushed = 0;
+    ASSERT_TRUE(child.Hear(flushed));
+    ExpectEveryThrowOutRefused(folder, path);
+    child.Resume();
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ExpectTheHoldersChanges(path);
 }
 
 struct Removal

@@ -277,16 +277,32 @@ void JournaledFile::SyncChanges()
 
 void JournaledFile::DoClose()
 {
-    // After a failure the file closes as it is: nothing more reaches it.
-    if (IsJournaling() && !mJournal->get_HasFailed() && (mUnsynced || !mHeld.empty()))
+    // After a failure the file closes as it is: nothing more reaches it. A sync that
+    // fails here closes it all the same, so that its volume ends closed.
+    try
     {
-        mJournal->Sync();
-        SyncChanges();
+        if (IsJournaling() && !mJournal->get_HasFailed() && (mUnsynced || !mHeld.empty()))
+        {
+            mJournal->Sync();
+            SyncChanges();
+        }
     }
-    File_Posix::DoClose();
+    catch (const xException&)
+    {
+        CloseDescriptor();
+        throw;
+    }
+    CloseDescriptor();
+}
+
+void JournaledFile::CloseDescriptor()
+{
+    mHeld.clear();
+    mUnsynced = false;
     mAheadCount = 0;
     mZerosFrom = 0;
     mZerosTo = 0;
+    File_Posix::DoClose();
 }
 
 void JournaledFile::DoCreate()

@@ -137,6 +137,8 @@ private:
     // Bytes from `position` to `end` no longer known to be zeros.
     void NoteWritten(uint64_t position, uint64_t end);
     bool WritesOnlyKnownZeros(const char* buffer, uint64_t position, uint32_t count) const;
+    // Closes the file as it lies: what it holds back is dropped.
+    void CloseDescriptor();
     void WriteBytes(const char* buffer, uint32_t count, uint64_t position);
     void CutTo(uint64_t length);
     void SyncBytes();

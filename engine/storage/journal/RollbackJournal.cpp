@@ -427,6 +427,12 @@ void RollbackJournal::Finish()
     mHeader = journal::Header();
 }
 
+void RollbackJournal::Abandon()
+{
+    mStartDue = false;
+    CloseJournal();
+}
+
 void RollbackJournal::Discard()
 {
     CloseJournal();

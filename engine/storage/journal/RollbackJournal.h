@@ -42,7 +42,10 @@
 // given (a failed sync on Linux marks the pages clean all the same), so a later sync
 // that succeeds would prove nothing. From then on every such call, and every commit,
 // throws the first failure again, nothing more is written, and the journal stays hot
-// on disk: the next Open rolls back to the last completed commit.
+// on disk: the next Open rolls back to the last completed commit. A failure after a
+// commit point's sync leaves the committed header with the new interval's records
+// behind it, so that the roll-back ends at that commit: a Close that fails only in
+// rewriting the volume headers or removing the journal has its changes in.
 //
 // Single-threaded, like the whole engine.
 #pragma once
@@ -124,6 +127,9 @@ public:
     // journal and syncs the folder. After a failure it closes the journal, leaving it
     // hot, and throws the failure.
     void Finish();
+    // Instead of Finish, when the Close that would end the journal failed before it:
+    // closes the journal as it lies, hot, for the next Open to roll back.
+    void Abandon();
     // Throws the first failed write, length change or sync (an xOSFileError with its
     // code) once there was one. Commit throws it too.
     void ThrowIfFailed() const;

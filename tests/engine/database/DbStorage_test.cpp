@@ -396,6 +396,55 @@ TEST_F(DbStorageTest, ThrowOutOfAnOpenStorageDeletesNothing)
     storage->Close();
 }
 
+// Creating a file replaces what lies at its path: a database there, or a part of one
+// whose description file went, would be lost.
+TEST_F(DbStorageTest, CreateRefusesAFileOfItsModeThatLiesThereAlreadyAndChangesNothing)
+{
+    struct Case
+    {
+        int32_t mode;
+        const char* planted;
+        bool refused;
+    };
+    const Case cases[] = {
+        {4, "db.zdb", true}, {4, "db.dat", true}, {4, "db.blb", true}, {4, "db.ind", true},
+        {3, "db.ind", true}, {1, "db.dat", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.planted) + " in mode " + std::to_string(c.mode));
+        test::WriteBytes(PathOf(c.planted), "bytes of another database");
+        smart_ptr<DbStorage> storage = MakeStorage("db");
+        storage->put_Mode(static_cast<DbMode>(c.mode));
+        try
+        {
+            storage->Create();
+            EXPECT_FALSE(c.refused) << "created over " << c.planted;
+        }
+        catch (const xDBError& error)
+        {
+            EXPECT_TRUE(c.refused) << error.get_ErrorCode();
+            EXPECT_EQ(0x51506u, error.get_ErrorCode());
+            EXPECT_EQ(PathOf(c.planted), Narrow(&error.get_Param(1)));
+        }
+        EXPECT_EQ(!c.refused, storage->get_IsOpen());
+        EXPECT_EQ("bytes of another database", test::ReadBytes(PathOf(c.planted)));
+        for (const char* name : {"db.zdb", "db.dat", "db.blb", "db.ind", "db.zdb-journal"})
+        {
+            if (c.refused && std::string(name) != c.planted)
+            {
+                EXPECT_FALSE(OnDisk(PathOf(name))) << name << " made";
+            }
+        }
+        if (!c.refused)
+        {
+            storage->Close();
+            storage->ThrowOut();
+        }
+        std::filesystem::remove(PathOf(c.planted));
+    }
+}
+
 TEST_F(DbStorageTest, CreateNeedsALocationAlsoInMemory)
 {
     for (EStorageType type : {kStorage_Default, kStorage_Disk, kStorage_RAM})
