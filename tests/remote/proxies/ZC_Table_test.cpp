@@ -588,7 +588,10 @@ TEST_F(TableProxyTest, RealFieldProxiesReadTheFetchedRecordsAndSendOnlyTheChange
 
 // A field's value takes the room of its maximum as the field is made: a maximum
 // beyond what a field of the type holds is refused before it sizes anything, and a
-// Text field, whose value grows with its text, takes no room for its maximum.
+// Text field, whose value grows with its text, takes no room for its maximum. A
+// description whose remote id names a field the connection holds already gets
+// that field, made with its own type: the claim is bounded by the type of the
+// field that is sized for it as well, not only by the type the description writes.
 TEST_F(TableProxyTest, AMaximumLengthBeyondItsTypeIsRefusedBeforeAnythingIsAllocated)
 {
     internal::RegisterStandardValues();
@@ -599,31 +602,46 @@ TEST_F(TableProxyTest, AMaximumLengthBeyondItsTypeIsRefusedBeforeAnythingIsAlloc
         uint32_t type;
         uint32_t maxLength;
         bool accepted;
+        // Whether a VarBinary field of 8 bytes is described first under the same id.
+        bool registeredBefore;
     } cases[] = {
-        {kTypeVarChar, 2044, true},
-        {kTypeVarChar, 2045, false},
-        {kTypeVarChar, 0x4E33716D, false},
-        {kTypeVarBinary, 2044, true},
-        {kTypeVarBinary, 2045, false},
-        {kTypeFixedBinary, 65535, true},
-        {kTypeFixedBinary, 65536, false},
-        {kTypeFixedBinary, 0x4E000000, false},
+        {kTypeVarChar, 2044, true, false},
+        {kTypeVarChar, 2045, false, false},
+        {kTypeVarChar, 0x4E33716D, false, false},
+        {kTypeVarBinary, 2044, true, false},
+        {kTypeVarBinary, 2045, false, false},
+        {kTypeFixedBinary, 65535, true, false},
+        {kTypeFixedBinary, 65536, false, false},
+        {kTypeFixedBinary, 0x4E000000, false, false},
         // Within a receive limit of 1 MiB a String value can have 524287 characters.
-        {kTypeString, 524287, true},
-        {kTypeString, 524288, false},
-        {kTypeString, 0x7FFFFFFE, false},
-        {kTypeText, 0x7FFFFFFE, true},
-        {kTypeText, 0x7FFFFFFF, false},
-        {kTypeText, 0xFFFFFFFF, false},
+        {kTypeString, 524287, true, false},
+        {kTypeString, 524288, false, false},
+        {kTypeString, 0x7FFFFFFE, false, false},
+        {kTypeText, 0x7FFFFFFE, true, false},
+        {kTypeText, 0x7FFFFFFF, false, false},
+        {kTypeText, 0xFFFFFFFF, false, false},
+        {kTypeVarBinary, 2044, true, true},
+        {kTypeText, 2044, true, true},
+        {kTypeText, 2045, false, true},
+        {kTypeLong, 0x24000000, false, true},
+        {kTypeText, 0x24000000, false, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.type) + " of " + std::to_string(c.maxLength));
+        SCOPED_TRACE(std::to_string(c.type) + " of " + std::to_string(c.maxLength) +
+                     (c.registeredBefore ? " over a registered VarBinary" : ""));
         TableStructure structure = TableStructure::RecIDAlone();
-        structure.visibleCount = 1;
+        if (c.registeredBefore)
+        {
+            FieldDescription first = Described(0x201, "code", kTypeVarBinary);
+            first.maxLength = 8;
+            structure.fields.push_back(first);
+        }
         FieldDescription field = Described(0x201, "claim", c.type);
         field.maxLength = c.maxLength;
         structure.fields.push_back(field);
+        const uint16_t count = c.registeredBefore ? 2 : 1;
+        structure.visibleCount = count;
         Serve(structure, {}, "3.5.2", false);
         test::AllocationProbe probe;
         try
@@ -631,58 +649,8 @@ TEST_F(TableProxyTest, AMaximumLengthBeyondItsTypeIsRefusedBeforeAnythingIsAlloc
             smart_ptr<ZC_Table> table = Table();
             ASSERT_NE(nullptr, table);
             EXPECT_TRUE(c.accepted) << "taken";
-            ASSERT_EQ(1, table->get_FieldCount());
-            EXPECT_EQ(c.type, table->get_Field(uint16_t(1))->get_Type());
-        }
-        catch (const xConnectionError& error)
-        {
-            EXPECT_FALSE(c.accepted) << "refused";
-            EXPECT_EQ(0x82515u, error.get_ErrorCode());
-        }
-        EXPECT_LE(probe.get_Largest(), size_t(1u << 20) + 16);
-    }
-    put_ReceiveLimit(receiveLimit);
-}
-
-// A description whose remote id names a field the connection holds already gets
-// that field, made with its own type: a claim is bounded by the type of the field
-// that is sized for it, not by the type the description writes.
-TEST_F(TableProxyTest, AMaximumLengthIsBoundedByTheTypeOfTheRegisteredFieldItSizes)
-{
-    internal::RegisterStandardValues();
-    const uint32_t receiveLimit = get_ReceiveLimit();
-    put_ReceiveLimit(1u << 20);
-    const struct
-    {
-        uint32_t writtenType;
-        uint32_t maxLength;
-        bool accepted;
-    } cases[] = {
-        {kTypeVarBinary, 2044, true},
-        {kTypeText, 2044, true},
-        {kTypeText, 2045, false},
-        {kTypeLong, 0x24000000, false},
-        {kTypeText, 0x24000000, false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.writtenType) + " of " + std::to_string(c.maxLength));
-        TableStructure structure = TableStructure::RecIDAlone();
-        structure.visibleCount = 2;
-        FieldDescription first = Described(0x201, "code", kTypeVarBinary);
-        first.maxLength = 8;
-        FieldDescription again = Described(0x201, "claim", c.writtenType);
-        again.maxLength = c.maxLength;
-        structure.fields.push_back(first);
-        structure.fields.push_back(again);
-        Serve(structure, {}, "3.5.2", false);
-        test::AllocationProbe probe;
-        try
-        {
-            smart_ptr<ZC_Table> table = Table();
-            ASSERT_NE(nullptr, table);
-            EXPECT_TRUE(c.accepted) << "taken";
-            EXPECT_EQ(kTypeVarBinary, table->get_Field(uint16_t(2))->get_Type());
+            ASSERT_EQ(count, table->get_FieldCount());
+            EXPECT_EQ(c.registeredBefore ? kTypeVarBinary : c.type, table->get_Field(count)->get_Type());
         }
         catch (const xConnectionError& error)
         {
