@@ -31,7 +31,7 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 struct Bench
 {
@@ -137,8 +137,8 @@ void RunSelect(benchmark::State& state, const smart_ptr<qmx::zsql::I_SqlDatabase
     for (auto _ : state)
     {
         const smart_ptr<qmx::zsql::I_Cursor> cursor =
-            database->SqlSelect(query, static_cast<qmx::zsql::ECursorLocation>(2), static_cast<qmx::zsql::ELockType>(1),
-                                static_cast<qmx::zsql::ECursorDirection>(1), nullptr);
+            database->SqlSelect(query, qmx::zsql::kCursorLocation_Server, qmx::zsql::kLockType_None,
+                                qmx::zsql::kCursorDirection_Forward, nullptr);
         benchmark::DoNotOptimize(cursor->get_RecordCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -28,7 +28,7 @@ using qmx::test::FieldTestTable;
 
 constexpr uint32_t kText = 24;
 constexpr uint32_t kRecords = 256;
-constexpr auto kKeepPrevious = static_cast<qmx::EValueAccess>(2);
+constexpr auto kKeepPrevious = qmx::kValueAccess_ForChange;
 
 const bool gBound = (InitBackpointers(), qmx::internal::RegisterStandardValues(), true);
 

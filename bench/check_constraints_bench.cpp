@@ -24,7 +24,7 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 // A table with one Long field "f", under "f > -1" when `checked`.
 smart_ptr<qmx::Table> NewTable(bool checked, smart_ptr<qmx::I_FieldEx>& f)

@@ -125,8 +125,8 @@ smart_ptr<qmx::I_TableEx> MakeTable(qmx::zsql::SqlDatabase& database, const char
     const smart_ptr<qmx::I_Field> field = table->CreateField(qmx::String("k"), 8, 0, nullptr);
     for (int32_t k = 1; k <= count; ++k)
     {
-        table->SetBlank(static_cast<qmx::EValueAccess>(1));
-        field->get_Value(static_cast<qmx::EValueAccess>(1))->put_Long(k);
+        table->SetBlank(qmx::kValueAccess_Completion);
+        field->get_Value(qmx::kValueAccess_Completion)->put_Long(k);
         table->AddRecord();
     }
     return table;

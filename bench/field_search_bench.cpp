@@ -22,8 +22,8 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
-constexpr qmx::ESearch kByIndex = static_cast<qmx::ESearch>(0);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
+constexpr qmx::ESearch kByIndex = qmx::kSearch_Indexed;
 constexpr uint16_t kNullable = 0x0001;
 constexpr int32_t kRecords = 10000;
 

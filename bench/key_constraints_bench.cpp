@@ -24,7 +24,7 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 smart_ptr<qmx::Table> NewTable()
 {

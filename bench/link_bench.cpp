@@ -126,7 +126,7 @@ struct PointerTables
         link = smart_ptr<qmx::I_Link2>(pointer);
     }
 
-    static constexpr qmx::EValueAccess kChange = static_cast<qmx::EValueAccess>(2);
+    static constexpr qmx::EValueAccess kChange = qmx::kValueAccess_ForChange;
     uint32_t parents;
     smart_ptr<qmx::Database> database;
     smart_ptr<qmx::I_TableEx> parentTable;

@@ -30,7 +30,7 @@ using qmx::smart_ptr;
 using qmx::String;
 namespace zsql = qmx::zsql;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 // A folder of its own under /tmp, removed with what it holds.
 class Folder
@@ -103,8 +103,8 @@ void BM_OpenAndLookUp(benchmark::State& state)
         database->get_BaseDatabase()->Open();
         {
             const smart_ptr<zsql::I_Cursor> cursor =
-                database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                    static_cast<zsql::ECursorDirection>(1), values);
+                database->SqlSelect(query, zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                    zsql::kCursorDirection_Forward, values);
             for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
                 benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_String(-1));
         }

@@ -30,7 +30,7 @@ using qmx::smart_ptr;
 using qmx::String;
 namespace zsql = qmx::zsql;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 // t(k unique indexed Long, s indexed 16-character text, d Double) of `rows` rows.
 smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows)
@@ -78,8 +78,8 @@ void BM_PreparedPointLookup(benchmark::State& state)
     {
         values->get_ItemAt(1)->put_Long(keys[next++ % keys.size()]);
         const smart_ptr<zsql::I_Cursor> cursor =
-            database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                static_cast<zsql::ECursorDirection>(1), values);
+            database->SqlSelect(query, zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                zsql::kCursorDirection_Forward, values);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
             benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_String(-1));
@@ -97,8 +97,8 @@ void BM_SelectOne(benchmark::State& state)
     for (auto _ : state)
     {
         const smart_ptr<zsql::I_Cursor> cursor =
-            database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                static_cast<zsql::ECursorDirection>(1), nullptr);
+            database->SqlSelect(query, zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
             benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_Long());
     }

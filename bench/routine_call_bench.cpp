@@ -41,8 +41,8 @@ public:
     uint32_t Execute(const char* text) { return mSql->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); }
     smart_ptr<zsql::I_Cursor> Select(const char* text)
     {
-        return mSql->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                               static_cast<zsql::ECursorDirection>(1), nullptr);
+        return mSql->SqlSelect(String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                               zsql::kCursorDirection_Forward, nullptr);
     }
 
 private:

@@ -53,9 +53,9 @@ void BM_SelectLongLiteral(benchmark::State& state)
     const std::string text = "SELECT '" + std::string(static_cast<size_t>(state.range(0)), 'a') + "'";
     const qmx::String query(text.c_str());
     for (auto _ : state)
-        benchmark::DoNotOptimize(database->SqlSelect(query, static_cast<zsql::ECursorLocation>(2),
-                                                     static_cast<zsql::ELockType>(1),
-                                                     static_cast<zsql::ECursorDirection>(1), nullptr));
+        benchmark::DoNotOptimize(database->SqlSelect(query, zsql::kCursorLocation_Server,
+                                                     zsql::kLockType_None,
+                                                     zsql::kCursorDirection_Forward, nullptr));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SelectLongLiteral)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Complexity()->Unit(benchmark::kMillisecond);

@@ -136,8 +136,8 @@ BENCHMARK(BM_PreparedInsertBatch);
 void RunQueryText(zsql::I_SqlDatabase& database, const String& text)
 {
     const smart_ptr<zsql::I_Cursor> cursor =
-        database.SqlSelect(text, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                           static_cast<zsql::ECursorDirection>(1), nullptr);
+        database.SqlSelect(text, zsql::kCursorLocation_Server, zsql::kLockType_None,
+                           zsql::kCursorDirection_Forward, nullptr);
     for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_Long());
 }

@@ -21,8 +21,8 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
-constexpr qmx::EValueAccess kBlank = static_cast<qmx::EValueAccess>(2);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
+constexpr qmx::EValueAccess kBlank = qmx::kValueAccess_ForChange;
 
 // A RAM table of no database, so its fields' files are made here.
 smart_ptr<qmx::Table> NewTable(const char* name, int32_t id)

@@ -22,8 +22,8 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
-constexpr qmx::EValueAccess kForUpdate = static_cast<qmx::EValueAccess>(2);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
+constexpr qmx::EValueAccess kForUpdate = qmx::kValueAccess_ForChange;
 
 struct Bench
 {

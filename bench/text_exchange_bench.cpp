@@ -30,7 +30,7 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 // A RAM table of no database with its fields' files created.
 smart_ptr<qmx::Table> NewTable()

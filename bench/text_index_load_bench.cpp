@@ -26,7 +26,7 @@ namespace
 using qmx::smart_ptr;
 using qmx::String;
 
-constexpr qmx::EValueAccess kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
 // range(0): records added to a new table t(k Long, s indexed 16-character text).
 void BM_AddRecordsWithTextIndex(benchmark::State& state)

@@ -26,9 +26,9 @@ using qmx::smart_ptr;
 using qmx::String;
 namespace zsql = qmx::zsql;
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr int32_t kRecords = 20000;
 const smart_ptr<zsql::ValueList> kNoValues;
 

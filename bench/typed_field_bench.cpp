@@ -25,7 +25,7 @@ using qmx::test::FieldTestTable;
 constexpr uint32_t kBoolean = 2;
 constexpr uint32_t kVarChar = 20;
 constexpr uint32_t kRecords = 100000;
-constexpr qmx::ESearch kSearch = static_cast<qmx::ESearch>(0);
+constexpr qmx::ESearch kSearch = qmx::kSearch_Indexed;
 
 const bool gBound = (InitBackpointers(), qmx::internal::RegisterStandardValues(), true);
 

@@ -25,7 +25,7 @@ namespace
 
 using qmx::smart_ptr;
 
-constexpr auto kPlain = static_cast<qmx::EValueAccess>(1);
+constexpr auto kPlain = qmx::kValueAccess_Completion;
 constexpr uint32_t kChildrenPerKey = 4;
 
 smart_ptr<qmx::I_FieldEx> FieldEx(const smart_ptr<qmx::I_Field>& field)

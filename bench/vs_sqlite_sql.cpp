@@ -88,9 +88,9 @@ constexpr int kCacheKiB = 128 * 1024;
 constexpr uint32_t kScans = 10;
 constexpr int32_t kGroups = 100;
 constexpr int32_t kFirstDay = 730000; // a day number some two thousand years on
-constexpr auto kLocation = static_cast<qmx::zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<qmx::zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<qmx::zsql::ECursorDirection>(1);
+constexpr auto kLocation = qmx::zsql::kCursorLocation_Server;
+constexpr auto kLock = qmx::zsql::kLockType_None;
+constexpr auto kDirection = qmx::zsql::kCursorDirection_Forward;
 constexpr uint32_t kRowsPerFlush = 10000;
 
 // The values of row k.
@@ -345,7 +345,7 @@ __attribute__((noinline)) void EngineLoadRecords(EngineDb& db, uint32_t rows)
     std::vector<smart_ptr<qmx::I_Field>> fields;
     for (uint16_t i = 1; i <= 5; ++i)
         fields.push_back(table->get_Field(i));
-    const auto access = static_cast<qmx::EValueAccess>(1);
+    const auto access = qmx::kValueAccess_Completion;
     for (uint32_t k = 0; k < rows; ++k)
     {
         table->SetBlank(access);

@@ -213,7 +213,7 @@ void BM_ReceiveClientCursor(benchmark::State& state)
             return;
         }
         const smart_ptr<zsql::I_Cursor> cursor = zsql::Cursor_CreateInstance(
-            0, connection, nullptr, static_cast<zsql::ECursorLocation>(zsql::kCursorLocationClient), &answer);
+            0, connection, nullptr, zsql::kCursorLocation_Client, &answer);
         const uint16_t columns = cursor->get_FieldCount();
         for (uint16_t c = 1; c <= columns; ++c)
             benchmark::DoNotOptimize(cursor->get_Field(c)->get_Name().length());

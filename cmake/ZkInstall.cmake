@@ -7,7 +7,8 @@
 #   lib/zcomponents/       Runtime: the components folder, where start-up looks first
 #   lib/libzbase.so ...    Development: the links that -lzbase finds
 #   include/zelkova/       Development: the public headers and every project header
-#                          they include, in the source tree's layout
+#                          they include, in the source tree's layout (of remote/,
+#                          only the client library's exceptions)
 #   lib/pkgconfig/zelkova.pc, lib/cmake/Zelkova/   Development
 #
 # Tests, test doubles, fuzz harnesses, benchmarks and examples install nothing.
@@ -16,15 +17,18 @@ include(CMakePackageConfigHelpers)
 set(ZK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zelkova)
 set(ZK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zelkova)
 
-# The headers a host includes: the object model and its interfaces, values, errors,
-# strings, files, record-id sets, the loader, and the engine's entry points.
+# The headers a host includes: the object model and its interfaces, values, errors
+# (the codes by name and every exception class a public call throws), strings,
+# files, record-id sets, the loader, and the engine's entry points.
 set(ZK_PUBLIC_HEADER_GLOBS
   base/object/I_*.h base/values/I_*.h base/text/I_*.h base/io/I_*.h)
 set(ZK_PUBLIC_HEADERS
   base/object/Array.h base/object/Enumerations.h base/object/InterfaceIds.h base/object/smart_ptr.h
   base/values/TypeCodes.h base/values/ValueFactory.h
-  base/errors/ErrorMap.h base/errors/QueryResult.h base/errors/ZsqlErrorMap.h base/errors/ZsqlInterfaces.h
-  base/errors/xException.h base/errors/xZSQLException.h
+  base/errors/ErrorCodes.h base/errors/ErrorMap.h base/errors/QueryResult.h base/errors/ZsqlErrorMap.h
+  base/errors/ZsqlInterfaces.h base/errors/xException.h base/errors/xZSQLException.h
+  engine/diagnostics/EngineErrors.h engine/expr/xInterruptError.h engine/expr/xUDFError.h engine/index/xIndexError.h
+  engine/search/predicates/xWarning.h engine/sql/frontend/xDataSQLError.h remote/core/ClientErrors.h
   base/text/Converters.h base/text/String.h
   base/io/Factories.h
   base/sets/ArraySet.h base/sets/BitSet.h base/sets/Set.h base/sets/SetIterator.h

@@ -5,16 +5,22 @@
 // contract: an implementation puts its operations in exactly this order.
 //
 // Positions are 1-based. Texts given as `const UChar*` are zero-terminated UTF-16.
+// The cursor options (location, lock type, direction) are the enumerations of
+// base/errors/ZsqlTypes.h; kCursorLocation_Default, kLockType_Default and
+// kCursorDirection_Default are what a statement uses unless asked otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/errors/ZsqlTypes.h"
+#include "base/object/Array.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/UChar.h"
+#include "base/values/I_Value.h"
 
 namespace qmx
 {
@@ -24,9 +30,19 @@ class I_Database;
 namespace zsql
 {
 
-// The bound values of one execution of a statement.
+// The bound values of one execution of a statement: value i binds the i-th `?` of
+// the text, and `:i`.
 using ValueList = ArrayOfSmartPtrs<smart_ptr<I_Value>>;
-// One list of bound values per execution.
+// The bound values of a batch (I_SqlDatabase::SqlExecute with ValueLists): one
+// list per parameter, in the order of the parameters, each holding that
+// parameter's value for every execution. The text runs once per row: run i binds
+// value i of every list. So a batch that inserts three people through
+//     INSERT INTO person (name, age) VALUES (?, ?)
+// passes two lists, names and ages, each of three values:
+//     names: 'Ann', 'Bob', 'Eve'        ages: 31, 45, 27
+// and runs the text three times: ('Ann', 31), ('Bob', 45), ('Eve', 27). Lists of
+// different lengths are refused (xDynamicSQLError
+// ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION) before anything runs.
 using ValueLists = ArrayOfSmartPtrs<smart_ptr<ValueList>>;
 
 // A client connected to a server.
@@ -139,6 +155,12 @@ public:
                                           ECursorDirection direction, smart_ptr<ValueList> values) = 0;
     // The number of records the statements affected.
     virtual uint32_t SqlExecute(const String& query, smart_ptr<ValueList> values) = 0;
+    // The same without bound values: SqlExecute(text) or SqlExecute(text, nullptr).
+    // Not a slot of the interface: it calls the first form with no values.
+    uint32_t SqlExecute(const String& query, std::nullptr_t = nullptr)
+    {
+        return SqlExecute(query, smart_ptr<ValueList>());
+    }
     virtual smart_ptr<QueryResult> SqlQuery(const String& query, ECursorLocation location, ELockType lock,
                                             ECursorDirection direction, smart_ptr<ValueList> values) = 0;
     virtual void put_ActiveDatabase(smart_ptr<I_SqlDatabase> database) = 0;
@@ -153,9 +175,16 @@ public:
 
     virtual smart_ptr<I_Cursor> SqlSelect(const String& query, ECursorLocation location, ELockType lock,
                                           ECursorDirection direction, smart_ptr<ValueList> values) = 0;
-    // Both answer the number of records the statements affected.
+    // Both answer the number of records the statements affected. The second runs a
+    // batch: the text once per row of `columns` (see ValueLists).
     virtual uint32_t SqlExecute(const String& query, smart_ptr<ValueList> values) = 0;
-    virtual uint32_t SqlExecute(const String& query, smart_ptr<ValueLists> executions) = 0;
+    virtual uint32_t SqlExecute(const String& query, smart_ptr<ValueLists> columns) = 0;
+    // A statement without bound values: SqlExecute(text) or SqlExecute(text, nullptr).
+    // Not a slot of the interface: it calls the first form with no values.
+    uint32_t SqlExecute(const String& query, std::nullptr_t = nullptr)
+    {
+        return SqlExecute(query, smart_ptr<ValueList>());
+    }
     virtual smart_ptr<QueryResult> SqlQuery(const String& query, ECursorLocation location, ELockType lock,
                                             ECursorDirection direction, smart_ptr<ValueList> values) = 0;
     // The cursors the database has open; the database holds no reference to them.

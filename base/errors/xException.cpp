@@ -1,5 +1,7 @@
 #include "base/errors/xException.h"
 
+#include <cstring>
+
 #include "base/errors/ErrorMap.h"
 #include "base/errors/ErrorMessage.h"
 #include "base/object/I_Connection.h"
@@ -7,6 +9,14 @@
 
 namespace qmx
 {
+
+namespace
+{
+
+// Raw errno values lie below this; the error table's codes and -39 do not.
+constexpr uint32_t kLastSystemCode = 0x1000;
+
+} // namespace
 
 xException::xException(uint32_t code, const char* p1, const char* p2, const char* p3) : mCode(code)
 {
@@ -118,6 +128,21 @@ const String& xException::get_Param(uint32_t index) const
     if (index >= 1 && index <= 3 && mParams[index - 1])
         return *mParams[index - 1];
     return String::sEmpty();
+}
+
+const String& xOSFileError::get_ErrorString() const
+{
+    const uint32_t code = get_ErrorCode();
+    if (get_HasConnection() || code == 0 || code >= kLastSystemCode || FindErrorEntry(code))
+        return xException::get_ErrorString();
+    String& result = SharedErrorString();
+    result = String(std::strerror(static_cast<int>(code)));
+    if (!get_Param(1).isEmpty())
+    {
+        result += String(": ");
+        result += get_Param(1);
+    }
+    return result;
 }
 
 const String& xException::get_ErrorString() const

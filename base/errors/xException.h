@@ -57,6 +57,10 @@ public:
     // Deletes the parameters and releases the connection.
     void Clear();
 
+protected:
+    // Whether the error was reported through a connection, which then gives its text.
+    bool get_HasConnection() const { return mConnection != nullptr; }
+
 private:
     void CopyFrom(const xException& other);
 
@@ -111,9 +115,22 @@ public:
 };
 
 // Code: a row of the table's file class (0x59xxx, the path as parameter), a raw
-// errno value without parameters, or -39 (as uint32_t) for a read past the end
-// of a file in memory.
+// errno value (the path as parameter when the file has one), or -39 (as uint32_t)
+// for a read past the end of a file in memory.
 class xOSFileError : public xException
+{
+public:
+    using xException::xException;
+    // A code of the error table: its message, as for every exception. A raw errno
+    // value, which has no row: the system's text of it, then the path when there is
+    // one ("No such file or directory: /data/shop.db").
+    const String& get_ErrorString() const override;
+    void DummyCall() const override {}
+};
+
+// Tables (0x705xx): thrown by the engine, and by the client library for a record
+// operation of a table proxy without the record it names (0x70504).
+class xTableError : public xException
 {
 public:
     using xException::xException;

@@ -27,5 +27,14 @@ public:
     void DummyCall() const override {}
 };
 
+// Cursors (0x565xx): thrown by the engine's cursors, and by a client-side cursor of
+// the client library for every change asked of it (ERR_CURSOR_READONLY 0x56500).
+class xCursorError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
 } // namespace zsql
 } // namespace qmx

@@ -67,7 +67,7 @@ void File_Posix::DoCreate()
 {
     const int descriptor = open64(PathA(), O_RDWR | O_CREAT | O_EXCL | O_LARGEFILE, 0600);
     if (descriptor < 0)
-        ThrowSystemError();
+        ThrowWithPath(static_cast<uint32_t>(errno));
     mDescriptor = descriptor;
 }
 

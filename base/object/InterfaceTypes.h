@@ -2,10 +2,11 @@
 // fields, links, index styles, tasks) name in their operations, so that those
 // headers stay free of the subsystems that define them.
 //
-// Most enumerations are declared opaque with a fixed 32-bit underlying type; the
-// header that gives their enumerators must declare them with the same `: int32_t`.
-// Their numbers travel between the libraries (the client sends them as 16-bit
-// values), so a number never changes once given.
+// Some enumerations are declared opaque with a fixed 32-bit underlying type; the
+// header that gives their enumerators (base/object/Enumerations.h) declares them
+// with the same `: int32_t`. The others are given here with their values. Their
+// numbers travel between the libraries (the client sends them as 16-bit values), so
+// a number never changes once given.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,19 @@ class SortOrder;
 struct DTFormat;
 template <class T> class ArrayOfSmartPtrs;
 
-// The search mode of every field search: use the field's index when it has one, or scan.
-enum ESearch : int32_t;
-// Argument of the field's put_IsNull, get_Value and SetBlank and the table's SetBlank.
-enum EValueAccess : int32_t;
+// The search mode of every field search; the answer is the same either way.
+enum ESearch : int32_t
+{
+    kSearch_Indexed = 0, // use the field's index when it has one, else scan its values
+    kSearch_Scan = 1     // scan the field's values
+};
+// Why a field's value is taken (the field's put_IsNull, get_Value and SetBlank and
+// the table's SetBlank).
+enum EValueAccess : int32_t
+{
+    kValueAccess_Completion = 1, // to fill a new record
+    kValueAccess_ForChange = 2   // to change the current record: a clean field keeps its value from before
+};
 // How much a Diagnose report tells.
 enum EVerboseLevel : int32_t;
 // The direction in which a link of a table to itself is followed.
@@ -54,7 +64,14 @@ enum OS_Type : int32_t
     kOS_Windows = 2,
     kOS_Unix = 3
 };
-// Picture formats: 0 not recognised, 1 PICT, 10 BMP (DIB), 20 JPEG, 21 TIFF.
-enum PictType : int32_t;
+// Picture formats; also the values that the engine stores as a picture field's type.
+enum PictType : int32_t
+{
+    kPictType_Unknown = 0, // not recognised
+    kPictType_PICT = 1,
+    kPictType_BMP = 10, // a DIB held as a BMP file image
+    kPictType_JPEG = 20,
+    kPictType_TIFF = 21
+};
 
 } // namespace qmx

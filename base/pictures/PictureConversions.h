@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
 
 namespace qmx
@@ -16,17 +17,6 @@ namespace qmx
 
 class I_Location;
 class PLBmp;
-
-// Also the values that the engine stores as a picture field's type. The underlying
-// type is the one that base/object/InterfaceTypes.h declares for the interfaces.
-enum PictType : int32_t
-{
-    kPictType_Unknown = 0,
-    kPictType_PICT = 1,
-    kPictType_BMP = 10,
-    kPictType_JPEG = 20,
-    kPictType_TIFF = 21,
-};
 
 // For the DIB converters: the caller does not know the length of the memory that holds
 // the DIB, so the DIB's own length field is trusted.

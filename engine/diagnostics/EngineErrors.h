@@ -1,9 +1,18 @@
 // The exception classes of the engine. Each is an xException that differs only by
 // its class, so that callers can catch one area's failures; a throw site builds it
 // from the error code and the texts its message template expects, in order.
-// Exhausted resources are reported with the base library's xInsufficientError.
+// The classes that the client library throws too (xTableError, zsql::xCursorError)
+// and those of the base library (xOSFileError, xInsufficientError for exhausted
+// resources, xInternalError, ...) are in base/errors/xException.h and
+// base/errors/xZSQLException.h; the codes by name are in base/errors/ErrorCodes.h.
+// The index layer throws xIndexError (engine/index/xIndexError.h), data
+// conversions of statements zsql::xDataSQLError (engine/sql/frontend/xDataSQLError.h).
+//
+// A host catches by class, or catches xException and compares get_ErrorCode with
+// the names of base/errors/ErrorCodes.h; get_ErrorString is the message.
 #pragma once
 
+#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
 #include "base/errors/xZSQLException.h"
 
@@ -13,14 +22,6 @@ namespace qmx
 // The database as a whole (0x515xx: location, version, read-only, not found,
 // already exists, ambiguous identifier).
 class xDBError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
-// Tables (0x705xx).
-class xTableError : public xException
 {
 public:
     using xException::xException;
@@ -150,8 +151,25 @@ public:
     void DummyCall() const override {}
 };
 
-// Cursors of the SQL layer.
-class xCursorError : public xZSQLException
+// An error raised by RAISE in the user range (0x50000 to 0x50FFF); its one
+// parameter, the message, is its whole text.
+class xUserError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+// The failures of BACKUP (0x665xx) with one text parameter.
+class xBackupError : public xZSQLException
+{
+public:
+    using xZSQLException::xZSQLException;
+    void DummyCall() const override {}
+};
+
+// The failures of events and their schedules (0x655xx).
+class xScheduleError : public xZSQLException
 {
 public:
     using xZSQLException::xZSQLException;

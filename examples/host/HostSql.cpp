@@ -13,16 +13,6 @@
 
 namespace zk_host
 {
-namespace
-{
-
-// The options of a client-side cursor (the whole result in one answer) that takes no
-// locks, read front to back.
-constexpr auto kClientSide = static_cast<qmx::zsql::ECursorLocation>(1);
-constexpr auto kNoLocks = static_cast<qmx::zsql::ELockType>(1);
-constexpr auto kForward = static_cast<qmx::zsql::ECursorDirection>(1);
-
-} // namespace
 
 qmx::String Text(const std::string& utf8)
 {
@@ -194,8 +184,10 @@ Rows ReadCursor(qmx::zsql::I_Cursor& cursor)
 
 Rows Select(qmx::zsql::I_SqlDatabase& database, const std::string& sql, const Values* values)
 {
+    // A client-side cursor: the whole result comes in one answer.
     const qmx::smart_ptr<qmx::zsql::I_Cursor> cursor =
-        database.SqlSelect(Text(sql), kClientSide, kNoLocks, kForward, values ? values->get() : nullptr);
+        database.SqlSelect(Text(sql), qmx::zsql::kCursorLocation_Client, qmx::zsql::kLockType_None,
+                           qmx::zsql::kCursorDirection_Forward, values ? values->get() : nullptr);
     if (!cursor)
         throw std::runtime_error("no cursor for: " + sql);
     return ReadCursor(*cursor);

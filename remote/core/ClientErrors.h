@@ -10,10 +10,10 @@
 //   xBonjourError      0x64501 a DNS-SD call refused or a reply not processed,
 //                      0x64502 waiting on the DNS-SD sockets failed
 //   xTableError        0x70504 a record operation of a table proxy without the
-//                      record it names (the engine's class of the same name and
-//                      form, which the client library cannot link)
-//   zsql::xCursorError 0x56500 a change asked of a read-only cursor (the SQL
-//                      layer's class of the same name and form)
+//                      record it names (base/errors/xException.h, shared with
+//                      the engine)
+//   zsql::xCursorError 0x56500 a change asked of a read-only cursor
+//                      (base/errors/xZSQLException.h, shared with the engine)
 #pragma once
 
 #include <cstdint>
@@ -72,26 +72,5 @@ public:
     using xException::xException;
     void DummyCall() const override {}
 };
-
-class xTableError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
-namespace zsql
-{
-
-// The SQL layer's cursor failures; a client-side cursor raises 0x56500 for every
-// change asked of it.
-class xCursorError : public xZSQLException
-{
-public:
-    using xZSQLException::xZSQLException;
-    void DummyCall() const override {}
-};
-
-} // namespace zsql
 
 } // namespace qmx

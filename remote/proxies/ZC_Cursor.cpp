@@ -370,7 +370,7 @@ bool ZC_Cursor_Server::put_Position(uint32_t position)
 smart_ptr<I_Cursor> Cursor_CreateInstance(uint32_t id, smart_ptr<I_Connection> connection, I_Database* database,
                                           ECursorLocation location, I_PacketRcv* packet)
 {
-    if (location == static_cast<ECursorLocation>(kCursorLocationClient))
+    if (location == kCursorLocation_Client)
     {
         smart_ptr<ZC_Cursor_Client> cursor(new ZC_Cursor_Client(id, std::move(connection), database));
         cursor->HandleResultSet(packet);

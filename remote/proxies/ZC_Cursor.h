@@ -55,9 +55,6 @@ namespace qmx
 namespace zsql
 {
 
-// The cursor location of a client-side cursor; every other one is server side.
-constexpr int32_t kCursorLocationClient = 1;
-
 class ZC_Cursor_imp : public ZC_Gen_Cursor, public ZC_Table_imp, public ForeignPlugin_imp_NOUnk, public noncopyable
 {
 public:

@@ -73,7 +73,7 @@ smart_ptr<I_Cursor> ZC_SqlConnection::ReceiveOwnCursor(I_PacketRcv& answer)
     if (!answer.get_BoolParam())
         return nullptr;
     // The whole result follows in the answer, whatever location was asked.
-    return Cursor_CreateInstance(0, mConnection, nullptr, static_cast<ECursorLocation>(kCursorLocationClient),
+    return Cursor_CreateInstance(0, mConnection, nullptr, kCursorLocation_Client,
                                  &answer);
 }
 

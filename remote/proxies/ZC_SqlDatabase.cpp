@@ -74,7 +74,7 @@ smart_ptr<I_Cursor> ZC_SqlDatabase::ReceiveCursor(I_PacketRcv& answer, ECursorLo
     if (!answer.get_BoolParam())
         return nullptr;
     I_Database* database = static_cast<ZC_Database_imp*>(this);
-    if (location == static_cast<ECursorLocation>(kCursorLocationClient))
+    if (location == kCursorLocation_Client)
     {
         smart_ptr<I_Cursor> cursor = Cursor_CreateInstance(0, connection, database, location, &answer);
         AddCursor(cursor.get());

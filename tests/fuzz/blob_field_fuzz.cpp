@@ -34,7 +34,7 @@ using qmx::smart_ptr;
 
 constexpr uint32_t kMaxRecords = 64;
 constexpr uint16_t kFieldID = 1;
-constexpr auto kKeepPrevious = static_cast<qmx::EValueAccess>(2);
+constexpr auto kKeepPrevious = qmx::kValueAccess_ForChange;
 
 uint32_t TypeOf(uint8_t kind)
 {

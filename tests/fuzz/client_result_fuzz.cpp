@@ -33,7 +33,7 @@ void ReadClientResult(const uint8_t* data, size_t size)
     {
         packet.Recieve();
         smart_ptr<qmx::zsql::I_Cursor> cursor = qmx::zsql::Cursor_CreateInstance(
-            0, connection, nullptr, static_cast<qmx::zsql::ECursorLocation>(qmx::zsql::kCursorLocationClient), &packet);
+            0, connection, nullptr, qmx::zsql::kCursorLocation_Client, &packet);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
             for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
                 cursor->get_Field(i)->get_Value();

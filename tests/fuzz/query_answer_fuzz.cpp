@@ -43,7 +43,7 @@ void ReadQueryAnswer(const uint8_t* data, size_t size)
                 if (!packet.get_BoolParam())
                     return nullptr;
                 return qmx::zsql::Cursor_CreateInstance(
-                    0, connection, nullptr, static_cast<qmx::zsql::ECursorLocation>(qmx::zsql::kCursorLocationClient),
+                    0, connection, nullptr, qmx::zsql::kCursorLocation_Client,
                     &packet);
             });
         if (packet.get_Version() >= qmx::zsql::kQueryWithFormatVersion && packet.get_BoolParam())

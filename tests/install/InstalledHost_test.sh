@@ -27,18 +27,24 @@ cmake --install "$build" --prefix "$run" --component Runtime >/dev/null
 # The installation holds the libraries, their links and package files, the
 # components and the headers; nothing of the tests, benchmarks or examples.
 (cd "$dev" && find . -type f -o -type l | sort) >"$work/installed"
-unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+/[A-Za-z_0-9]+\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
+unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+(/[a-z]+)?/[A-Za-z_0-9]+\.h$|^\./include/zelkova/remote/core/ClientErrors\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
-# The engine's headers are its entry points and what they include, not its internals.
+# The engine's headers are its entry points, its exceptions and what they include,
+# not its internals.
 engine=$(grep '^\./include/zelkova/engine/' "$work/installed" | sed 's|^\./include/zelkova/||' | tr '\n' ' ')
-[ "$engine" = "engine/interfaces/I_DatabaseEx.h engine/sql/CreateSqlDatabase.h engine/startup/CreateDatabase.h engine/startup/I_Plugin.h engine/startup/I_PluginHost.h engine/startup/ZelkovaInit.h " ] ||
+[ "$engine" = "engine/diagnostics/EngineErrors.h engine/expr/xInterruptError.h engine/expr/xUDFError.h engine/index/xIndexError.h engine/interfaces/I_DatabaseEx.h engine/search/predicates/xWarning.h engine/sql/CreateSqlDatabase.h engine/sql/frontend/xDataSQLError.h engine/startup/CreateDatabase.h engine/startup/I_Plugin.h engine/startup/I_PluginHost.h engine/startup/ZelkovaInit.h " ] ||
   fail "engine headers installed: $engine"
 [ -z "$(cd "$run" && find . -path ./lib -prune -o -type f -print)" ] || fail "the run-time installation holds more than lib/"
 ls "$run"/lib/*.so 2>/dev/null && fail "the run-time installation holds development links"
 
-# Every installed header compiles on its own include folder alone.
-(cd "$dev/include/zelkova" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all_headers.cpp"
+# The installed headers compile together, and each one alone, on their include
+# folder alone.
+(cd "$dev/include/zelkova" && find . -name '*.h' | sort | sed 's|^\./||') >"$work/headers"
+sed 's|.*|#include "&"|' "$work/headers" >"$work/all_headers.cpp"
 "$cxx" -std=c++17 -fsyntax-only -I"$dev/include/zelkova" "$work/all_headers.cpp" || fail "the installed headers do not compile"
+alone=$(xargs -P 4 -I{} sh -c 'echo "#include \"{}\"" | "$1" -std=c++17 -fsyntax-only -I"$2" -x c++ - 2>/dev/null || echo "{}"' _ \
+  "$cxx" "$dev/include/zelkova" <"$work/headers")
+[ -z "$alone" ] || fail "installed headers that do not compile alone: $alone"
 
 # Each library carries its versioned SONAME and no runpath; the engine and the client
 # need libzbase by its SONAME.
@@ -50,6 +56,11 @@ for lib in zbase zcore zremote; do
   grep -Eq '\((RPATH|RUNPATH)\)' <<<"$dynamic" && fail "lib$lib carries a runpath"
   [ "$lib" = zbase ] || grep -q "Shared library: \[libzbase.so.$major\]" <<<"$dynamic" || fail "lib$lib does not need libzbase.so.$major"
 done
+
+# The host writes every cursor option and error code by its name, never by a number.
+numbers=$(grep -nE 'static_cast<[^>]*(ECursorLocation|ELockType|ECursorDirection|ESearch|EValueAccess|PictType)>|0x[0-9A-Fa-f]{4,}' \
+  "$source/tests/install/host/TinyHost.cpp" || true)
+[ -z "$numbers" ] || fail "the tiny host writes numbers for names: $numbers"
 
 # The same host source, outside the source tree, built both ways.
 mkdir "$work/src"
@@ -81,7 +92,9 @@ for host in "$work/cmake-host/tiny_host" "$work/pkg-config-host"; do
   rm -rf "$work/db"
   expected="components: $run/lib/zcomponents/
 row: 1 installed
-error 0x70503: Table: not found"
+row: 2 batch
+row: 3 batch
+xTableError ERR_TABLE_NOT_FOUND: Table: not found (missing)"
   [ "$output" = "$expected" ] || fail "$host printed:
 $output
 instead of:

@@ -2,9 +2,13 @@
 // key that is taken, a table or column that does not exist, a bound value that
 // does not convert. After each, the table is what it was and the next statement
 // runs.
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/errors/ErrorCodes.h"
+#include "base/errors/ZsqlInterfaces.h"
 #include "tests/integration/IntegrationKit.h"
 
 namespace zk_host
@@ -112,6 +116,96 @@ TEST_F(HostErrorsTest, AMissingTableOrColumnIsNamed)
         EXPECT_EQ(c.name, failure.params[0]);
     }
     ExpectTableUnchanged();
+}
+
+// The text a host prints keeps the message of the code and adds what the error is
+// about.
+TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
+{
+    Execute(*mDatabase, "CREATE TABLE note (id LONG NOT NULL, body VARCHAR(20))");
+    Execute(*mDatabase, "CREATE TABLE tag (code VARCHAR(10) UNIQUE)");
+    Execute(*mDatabase, "INSERT INTO tag (code) VALUES ('red')");
+    const struct
+    {
+        const char* mistake;
+        std::function<void()> action;
+        uint32_t code;
+        std::vector<std::string> told; // each is in the message
+    } cases[] = {
+        {"a missing table", [&] { Select(*mDatabase, "SELECT id FROM client"); }, qmx::ERR_TABLE_NOT_FOUND,
+         {"Table: not found (client)"}},
+        {"a misspelt keyword", [&] { Select(*mDatabase, "SELEC * FROM customer"); }, qmx::ERR_SQL_PARSER_ERROR,
+         {"SQL: parser error (line 1:7: unexpected token: *)"}},
+        {"a missing table name", [&] { Select(*mDatabase, "SELECT * FROM WHERE id = 1"); }, qmx::ERR_SQL_PARSER_ERROR,
+         {"SQL: parser error (line 1:15: unexpected token: WHERE)"}},
+        {"a reserved word as a name", [&] { Execute(*mDatabase, "CREATE TABLE spot (x LONG)"); },
+         qmx::ERR_SQL_PARSER_ERROR, {"SQL: parser error (line 1:20: unexpected token: x)"}},
+        {"a text that is not closed", [&] { Select(*mDatabase, "SELECT id FROM customer WHERE name = 'Ann"); },
+         qmx::ERR_SQL_PARSER_ERROR, {"SQL: parser error (a quoted text or name is not closed)"}},
+        {"a NULL for a NOT NULL column", [&] { Execute(*mDatabase, "INSERT INTO note (body) VALUES ('b')"); },
+         qmx::ERR_CONSTRAINT_NOT_NULL_VIOLATION, {"Constraint: not null violation (field id of table note)"}},
+        {"fewer bound values than parameters",
+         [&] { Select(*mDatabase, "SELECT id FROM customer WHERE id = ? OR id = ?", &Values().Long(1)); },
+         qmx::ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION,
+         {"Clause does not match the dynamic parameters (the text has parameter 2, 1 values are bound)"}},
+        {"a value a UNIQUE column holds", [&] { Execute(*mDatabase, "INSERT INTO tag (code) VALUES ('red')"); },
+         qmx::ERR_CONSTRAINT_UNIQUE_VIOLATION,
+         {"Constraint: unique violation (table tag, constraint U_tag_code, value red)"}},
+        {"AUTO_INCREMENT on a type that cannot hold it",
+         [&] { Execute(*mDatabase, "CREATE TABLE counter (id LONG AUTO_INCREMENT)"); }, qmx::ERR_FIELD_WRONG_TYPE,
+         {"Field \"id\" cannot have type LONG (AUTO_INCREMENT takes ULONG only)"}},
+        {"a statement on a closed database",
+         [&]
+         {
+             const auto closed = CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/closed.db");
+             CreateShopTables(*closed);
+             Close(*closed);
+             Select(*closed, "SELECT id FROM customer");
+         },
+         qmx::ERR_TABLE_NOT_FOUND, {"Table: not found (customer; the database is not open)"}},
+        {"a database in a folder that is not there",
+         [&] { CreateShopDatabase(qmx::kStorage_Disk, mFolder.path() + "/absent/shop.db"); }, ENOENT,
+         {"No such file or directory", mFolder.path() + "/absent/shop.db"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mistake);
+        const Failure failure = FailureOf(c.action);
+        EXPECT_EQ(c.code, failure.code);
+        for (const std::string& told : c.told)
+            EXPECT_NE(std::string::npos, failure.message.find(told)) << failure.message << " does not say " << told;
+    }
+    ExpectTableUnchanged();
+}
+
+// A batch gives one list per parameter, each with that parameter's value for every
+// row; lists of different lengths are refused before any row runs.
+TEST_F(HostErrorsTest, ABatchWhoseListsDifferInLengthRunsNothing)
+{
+    Execute(*mDatabase, "CREATE TABLE note (id LONG, body VARCHAR(20))");
+    Values ids;
+    ids.Long(1).Long(2).Long(3);
+    Values bodies;
+    bodies.Text("one").Text("two");
+    const qmx::smart_ptr<qmx::zsql::ValueLists> columns(new qmx::zsql::ValueLists(2, true));
+    columns->AddItem(ids.get());
+    columns->AddItem(bodies.get());
+    const auto run = [&] { mDatabase->SqlExecute(Text("INSERT INTO note (id, body) VALUES (?, ?)"), columns); };
+
+    const Failure failure = FailureOf(run);
+    EXPECT_EQ(qmx::ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION, failure.code);
+    EXPECT_NE(std::string::npos, failure.message.find("list 2 of the batch holds 2 values, list 1 holds 3"))
+        << failure.message;
+    EXPECT_EQ(0u, Select(*mDatabase, "SELECT id FROM note").size());
+
+    bodies.Text("three");
+    EXPECT_EQ(3u, mDatabase->SqlExecute(Text("INSERT INTO note (id, body) VALUES (?, ?)"), columns));
+    const Rows rows = Select(*mDatabase, "SELECT id, body FROM note ORDER BY id");
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ("1", rows.text(0, 0));
+    EXPECT_EQ("one", rows.text(0, 1));
+    EXPECT_EQ("3", rows.text(2, 0));
+    EXPECT_EQ("three", rows.text(2, 1));
 }
 
 TEST_F(HostErrorsTest, ABoundValueThatDoesNotConvertIsRefusedAndAddsNothing)

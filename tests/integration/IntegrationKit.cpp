@@ -112,6 +112,7 @@ Failure FailureOf(const std::function<void()>& action)
         failure.code = error.get_ErrorCode();
         for (uint32_t i = 0; i < 3; ++i)
             failure.params[i] = Utf8(error.get_Param(i + 1));
+        failure.message = Utf8(error.get_ErrorString());
     }
     return failure;
 }

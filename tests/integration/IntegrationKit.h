@@ -64,6 +64,7 @@ struct Failure
 {
     uint32_t code = 0;
     std::string params[3];
+    std::string message; // get_ErrorString, as UTF-8
 };
 Failure FailureOf(const std::function<void()>& action);
 

@@ -103,7 +103,7 @@ smart_ptr<I_Value> FakeFieldEx::get_Value(EValueAccess access)
 
 void FakeFieldEx::put_Value(smart_ptr<const I_Value> value)
 {
-    OpenForChange(static_cast<EValueAccess>(2));
+    OpenForChange(kValueAccess_ForChange);
     if (value)
         mValue->Assign(*value);
 }

@@ -15,7 +15,7 @@ namespace
 {
 
 // Through the field's index when it has one.
-constexpr ESearch kIndexedSearch = static_cast<ESearch>(0);
+constexpr ESearch kIndexedSearch = kSearch_Indexed;
 
 } // namespace
 

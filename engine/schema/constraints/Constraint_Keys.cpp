@@ -42,6 +42,33 @@ I_TableEx& TableOfField(const I_FieldEx& field)
                            name.c_str());
 }
 
+// The refusal of a unique key whose value is held twice: its third text is the
+// value, or what stands for it when no single value is at fault.
+[[noreturn]] void RefuseUnique(const I_TableEx& table, const String& name, const String& value)
+{
+    throw xConstraintError(kErrUniqueViolation, table.get_Name().c_str(), name.c_str(), value.c_str());
+}
+
+// What a unique key's refusal names when the records already hold a value twice.
+String HeldTwice()
+{
+    return String("held by more than one record");
+}
+
+// The values of a combined key's fields in the current record, joined by ", ".
+String CombinedValues(const FieldExArray& fields)
+{
+    String values;
+    for (uint32_t i = 1; i <= fields.get_Count(); ++i)
+    {
+        if (i > 1)
+            values += ", ";
+        const smart_ptr<I_FieldEx>& field = fields.get_ItemAt(i);
+        values += field->get_IsNull() ? String("NULL") : field->get_Value()->get_String(-1);
+    }
+    return values;
+}
+
 // The refusal of a value another record holds: its third text is that value, so the
 // caller learns which row was refused.
 [[noreturn]] void RefuseTaken(bool primary, const I_FieldEx& field, const I_TableEx& table, const String& name)
@@ -139,7 +166,11 @@ void TestCombinedValues(bool primary, const FieldExArray& fields, uint32_t recId
     const smart_ptr<I_TableQuery> query = MakeTableQuery(smart_ptr<I_TableEx>(&table), condition);
     const smart_ptr<BitSet> holders = query->Execute(smart_ptr<Node_Explain>());
     if (holders && holders->get_Count() != 0 && holders->FindNth_1_Bit(1) != recId)
-        Refuse(primary, table, keyName);
+    {
+        if (primary)
+            Refuse(primary, table, keyName);
+        RefuseUnique(table, keyName, CombinedValues(fields));
+    }
 }
 
 } // namespace
@@ -202,7 +233,7 @@ void Constraint_PrimaryKey_1::OnAddToOwner()
     catch (...)
     {
         DropIndexAfterFailure(field, hadIndex, false);
-        Refuse(false, get_KeyTable(), get_Name());
+        RefuseUnique(get_KeyTable(), get_Name(), HeldTwice());
     }
     if (refused)
         Refuse(true, get_KeyTable(), get_Name());
@@ -250,7 +281,7 @@ void Constraint_Unique::Check_OnUpdateAllRecords(const BitSet& records)
 {
     const I_FieldEx& field = *get_OwnField();
     if (records.get_Count() >= 2 && !field.get_IsMethod() && !field.get_IsNull())
-        Refuse(false, get_KeyTable(), get_Name());
+        RefuseUnique(get_KeyTable(), get_Name(), field.get_Value()->get_String(-1));
 }
 
 void Constraint_Unique::OnAddToOwner()
@@ -263,7 +294,7 @@ void Constraint_Unique::OnAddToOwner()
     catch (...)
     {
         DropIndexAfterFailure(*get_OwnField(), hadIndex, true);
-        Refuse(false, get_KeyTable(), get_Name());
+        RefuseUnique(get_KeyTable(), get_Name(), HeldTwice());
     }
 }
 

@@ -1,9 +1,12 @@
 #include "engine/schema/fields/CreateFieldInstance.h"
 
+#include <string>
+
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Table.h"
 #include "base/text/String.h"
+#include "base/values/TypeCodes.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/interfaces/I_TableEx.h"
@@ -19,7 +22,16 @@ namespace
 constexpr uint32_t kErrFieldWrongType = 0x8050A;    // ERR_FIELD_WRONG_TYPE
 constexpr uint32_t kErrFieldCantBeMethod = 0x8050D; // ERR_FIELD_CANT_BE_METHOD
 constexpr uint16_t kFlagIdentity = 0x0040;
-constexpr uint32_t kTypeULong = 9;
+
+// What a refused identity field's error says of its type: the type's SQL name (its
+// number when it has none) and the type an identity takes.
+String IdentityTypeRefused(uint32_t type)
+{
+    const char* name = GetInternalTypeCodeString(type);
+    const std::string text = (name ? std::string(name) : std::to_string(type)) + " (AUTO_INCREMENT takes " +
+                             GetInternalTypeCodeString(kTypeULong) + " only)";
+    return String(text.c_str());
+}
 
 } // namespace
 
@@ -30,11 +42,7 @@ smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const St
     if (flags & kFlagIdentity)
     {
         if (type != kTypeULong)
-        {
-            String code;
-            code.addUInt(type);
-            throw xFieldError(kErrFieldWrongType, name.c_str(), code.c_str());
-        }
+            throw xFieldError(kErrFieldWrongType, name.c_str(), IdentityTypeRefused(type).c_str());
         if (properties && properties->get_Count() != 0)
             throw xFieldError(kErrFieldCantBeMethod, name.c_str());
         const smart_ptr<PropertyContainer> identity(new PropertyContainer());

@@ -109,7 +109,8 @@ void ZObjectPtr::LinkRecords(uint32_t* recIDs)
     {
         const smart_ptr<I_FldStorage> storage = get_Storage();
         const smart_ptr<I_Index> index = storage ? storage->get_IndexFile(true) : nullptr;
-        throw xConstraintError(kErrUniqueViolation, owner->get_Name().c_str(), index ? index->get_Name().c_str() : u"");
+        throw xConstraintError(kErrUniqueViolation, owner->get_Name().c_str(), index ? index->get_Name().c_str() : u"",
+                               ToUCharPtr(recIDs[0]).c_str());
     }
     WritePointer(recIDs[1], parent);
     Link_Imp::get_Statistics()->Increment(Link_Statistics::kLinkRecords);

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "base/errors/xZSQLException.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/sql/frontend/SqlNode.h"
 
 namespace qmx
@@ -24,15 +24,6 @@ class I_Volume;
 
 namespace zsql
 {
-
-// The failures of BACKUP, codes of the group ERR_BACKUP_EXCEPTION (0x66000) with one
-// text parameter.
-class xBackupError : public xZSQLException
-{
-public:
-    using xZSQLException::xZSQLException;
-    void DummyCall() const override {}
-};
 
 class Node_Backup : public SqlNode
 {

@@ -79,8 +79,8 @@ void Node_Show::CreateCursor(SqlEnvironment& environment)
 
 void Node_Show::CreateSortedCursor(SqlEnvironment& environment, const char* column)
 {
-    SelectOrdered(environment, StatementOrdering(environment, String(column)), static_cast<ECursorLocation>(1),
-                  static_cast<ELockType>(1), static_cast<ECursorDirection>(1));
+    SelectOrdered(environment, StatementOrdering(environment, String(column)), kCursorLocation_Client,
+                  kLockType_None, kCursorDirection_Forward);
 }
 
 String Node_Show::StatementOrdering(const SqlEnvironment& environment, const String& column)

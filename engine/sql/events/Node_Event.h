@@ -29,9 +29,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/errors/xZSQLException.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/sql/frontend/SqlNode.h"
 
 namespace qmx
@@ -47,13 +47,6 @@ namespace zsql
 {
 
 class Node_Schedule;
-
-class xScheduleError : public xZSQLException
-{
-public:
-    using xZSQLException::xZSQLException;
-    void DummyCall() const override {}
-};
 
 // The columns of "sysevent", in the order SHOW EVENTS lists them.
 enum EEventColumn : uint32_t

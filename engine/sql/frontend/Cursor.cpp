@@ -43,9 +43,6 @@ namespace
 
 constexpr uint32_t kErrCursorReadOnly = 0x56500;     // ERR_CURSOR_READONLY
 constexpr uint32_t kErrTableRecordLocked = 0x70505;  // ERR_TABLE_RECORD_LOCKED
-constexpr int32_t kLocationClient = 1;
-constexpr int32_t kLockReadOnly = 2;
-constexpr int32_t kLockExclusive = 3;
 constexpr uint8_t kLockKindNone = 0;
 constexpr uint8_t kLockKindShared = 1;
 constexpr uint8_t kLockKindExclusive = 2;
@@ -155,13 +152,13 @@ void Cursor::Initialize(ECursorLocation location, ELockType lock, ECursorDirecti
 {
     mLocation = location;
     mDirection = direction;
-    mLockType = location == kLocationClient && lock == kLockExclusive ? static_cast<ELockType>(kLockReadOnly) : lock;
+    mLockType = location == kCursorLocation_Client && lock == kLockType_Exclusive ? kLockType_ReadOnly : lock;
     const smart_ptr<I_DatabaseEx> engine = mDatabase->get_BaseDatabaseEx();
     if (Database_imp* database = EngineDatabaseOf(engine.get()))
         mLockManager = database->get_LockManager();
     mCursorID = mDatabase->GetNextCursorID();
-    mLockKind = mLockType == kLockReadOnly    ? kLockKindShared
-                : mLockType == kLockExclusive ? kLockKindExclusive
+    mLockKind = mLockType == kLockType_ReadOnly    ? kLockKindShared
+                : mLockType == kLockType_Exclusive ? kLockKindExclusive
                                               : kLockKindNone;
 }
 
@@ -278,7 +275,7 @@ void Cursor::DropOwnTables()
 
 bool Cursor::get_IsReadOnly() const
 {
-    return mLockType == kLockReadOnly;
+    return mLockType == kLockType_ReadOnly;
 }
 
 void Cursor::RefuseReadOnly(const char* text) const

@@ -15,9 +15,9 @@ namespace
 {
 
 constexpr uint32_t kErrInternalFunc = 0x99515;
-constexpr auto kValuesLocation = static_cast<ECursorLocation>(1);
-constexpr auto kValuesLock = static_cast<ELockType>(1);
-constexpr auto kValuesDirection = static_cast<ECursorDirection>(2);
+constexpr auto kValuesLocation = kCursorLocation_Client;
+constexpr auto kValuesLock = kLockType_None;
+constexpr auto kValuesDirection = kCursorDirection_Scrollable;
 
 smart_ptr<ValueRows> RowsOrNone(const smart_ptr<ValueRows>& rows)
 {

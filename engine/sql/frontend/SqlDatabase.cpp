@@ -1,6 +1,7 @@
 #include "engine/sql/frontend/SqlDatabase.h"
 
 #include <algorithm>
+#include <string>
 #include <typeinfo>
 
 #include "base/errors/QueryResult.h"
@@ -105,8 +106,13 @@ uint32_t SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueLists> colu
     for (uint32_t j = 1; j <= columns->get_Count(); ++j)
     {
         const smart_ptr<ValueList>& column = columns->get_ItemAt(j);
-        if ((column ? column->get_Count() : 0) != rows)
-            return 0;
+        const uint32_t length = column ? column->get_Count() : 0;
+        if (length != rows)
+        {
+            const std::string about = "list " + std::to_string(j) + " of the batch holds " + std::to_string(length) +
+                                      " values, list 1 holds " + std::to_string(rows);
+            throw xDynamicSQLError(ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION, about.c_str());
+        }
     }
     // One list carries every row: a run reads its values only while it lasts, and
     // the plan it leaves is given the next row's before it runs again.

@@ -59,8 +59,10 @@ public:
                                   ECursorDirection direction, smart_ptr<ValueList> values) override;
     uint32_t SqlExecute(const String& query, smart_ptr<ValueList> values) override;
     // The text once per row: row i binds value i of every column, in column order.
-    // 0 without columns or when the columns differ in length (nothing runs then);
-    // else the sum of the counts. A failing row ends the batch; earlier rows stay.
+    // 0 without columns; else the sum of the counts. Columns that differ in length
+    // throw xDynamicSQLError ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION
+    // (0x7001) naming the lengths, before anything runs. A failing row ends the
+    // batch; earlier rows stay.
     uint32_t SqlExecute(const String& query, smart_ptr<ValueLists> columns) override;
     smart_ptr<QueryResult> SqlQuery(const String& query, ECursorLocation location, ELockType lock,
                                     ECursorDirection direction, smart_ptr<ValueList> values) override;

@@ -14,11 +14,6 @@ namespace
 constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
 constexpr uint32_t kUsedObjectsRoom = 10;
 
-// The cursor options of a statement whose host asked for none.
-constexpr ECursorLocation kDefaultCursorLocation = static_cast<ECursorLocation>(2);
-constexpr ELockType kDefaultLockType = static_cast<ELockType>(1);
-constexpr ECursorDirection kDefaultCursorDirection = static_cast<ECursorDirection>(1);
-
 } // namespace
 
 SqlEnvironment::SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, const String& text,
@@ -29,8 +24,8 @@ SqlEnvironment::SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, const
 
 SqlEnvironment::SqlEnvironment(const smart_ptr<I_SqlDatabaseEx>& database, SharedText text,
                                const smart_ptr<ValueList>& boundValues)
-    : Environment(smart_ptr<I_DatabaseEx>(database), boundValues), mCursorLocation(kDefaultCursorLocation),
-      mLockType(kDefaultLockType), mCursorDirection(kDefaultCursorDirection), mQueryText(std::move(text)),
+    : Environment(smart_ptr<I_DatabaseEx>(database), boundValues), mCursorLocation(kCursorLocation_Default),
+      mLockType(kLockType_Default), mCursorDirection(kCursorDirection_Default), mQueryText(std::move(text)),
       mSqlDatabase(database.get()), mLimit(kNoLimit), mUsedObjects(new UsedObjectList(kUsedObjectsRoom, false))
 {
 }

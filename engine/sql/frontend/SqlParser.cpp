@@ -29,9 +29,6 @@ namespace
 {
 
 constexpr uint32_t kErrCommandNotAllowed = 0x55502; // ERR_COMMAND_NOT_ALLOWED
-// The lock types of cursors that lock their records.
-constexpr ELockType kLockReadOnly = static_cast<ELockType>(2);
-constexpr ELockType kLockExclusive = static_cast<ELockType>(3);
 
 // The bound values that the plan pool's worker sees for a run that may not use
 // the pool: none.
@@ -39,6 +36,23 @@ const smart_ptr<ValueList> kNoValues;
 
 // Each print writes one line.
 const char kTreeLogSeparator[] = "=====================================================";
+
+// A table looked for in a database that is not open is not found, as any other;
+// its error says why, after the table's name, with code and class unchanged.
+bool IsTableOfClosedDatabase(const xException& error, I_SqlDatabaseEx& database)
+{
+    if (error.get_ErrorCode() != ERR_TABLE_NOT_FOUND || !dynamic_cast<const xTableError*>(&error))
+        return false;
+    const smart_ptr<I_Database> base = database.get_BaseDatabase();
+    return base && !base->get_IsOpen();
+}
+
+xTableError TableOfClosedDatabase(const xException& error)
+{
+    String about = error.get_Param(1);
+    about += "; the database is not open";
+    return xTableError(ERR_TABLE_NOT_FOUND, about.c_str());
+}
 
 } // namespace
 
@@ -261,7 +275,7 @@ uint32_t SqlParser::SqlExecute(I_SqlDatabaseEx& database, const String& text, co
 
 bool SqlParser::LocksRecords(const CursorOptions* options)
 {
-    return options && (options->lock == kLockReadOnly || options->lock == kLockExclusive);
+    return options && (options->lock == kLockType_ReadOnly || options->lock == kLockType_Exclusive);
 }
 
 bool SqlParser::KeepsQueries(RunKind kind, const CursorOptions* options)
@@ -295,9 +309,19 @@ void SqlParser::Run(RunKind kind, I_SqlDatabaseEx& database, const String& text,
     }
     catch (const xException& error)
     {
-        if (environments->get_Count() > 0)
-            SetErrorInfo(*environments->get_ItemAt(1), error);
-        worker.InvalidateAllPlans();
+        const auto fail = [&](const xException& thrown)
+        {
+            if (environments->get_Count() > 0)
+                SetErrorInfo(*environments->get_ItemAt(1), thrown);
+            worker.InvalidateAllPlans();
+        };
+        if (IsTableOfClosedDatabase(error, database))
+        {
+            const xTableError told = TableOfClosedDatabase(error);
+            fail(told);
+            throw told;
+        }
+        fail(error);
         throw;
     }
     catch (...)

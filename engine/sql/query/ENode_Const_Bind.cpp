@@ -1,5 +1,7 @@
 #include "engine/sql/query/ENode_Const_Bind.h"
 
+#include <string>
+
 #include "base/io/I_Stream.h"
 #include "base/object/InterfaceIds.h"
 #include "base/text/String.h"
@@ -45,14 +47,16 @@ void ENode_Const_Bind::PrepareBindingValue()
     if (!values)
         throw xDynamicSQLError(kErrParamsRequired);
     if (mNumber == 0 || mNumber > values->get_Count())
-        throw xDynamicSQLError(kErrParamMismatch);
+        throw xDynamicSQLError(kErrParamMismatch, ("the text has parameter " + std::to_string(mNumber) + ", " +
+                                                   std::to_string(values->get_Count()) + " values are bound")
+                                                      .c_str());
     const smart_ptr<I_Value>& entry = values->get_ItemAt(mNumber);
     if (entry && entry.get() == mValue.get())
         return;
     mValue = entry;
     mText = nullptr;
     if (!mValue)
-        throw xDynamicSQLError(kErrParamMismatch);
+        throw xDynamicSQLError(kErrParamMismatch, ("bound value " + std::to_string(mNumber) + " is empty").c_str());
     // Only string values are Value_string; a failing cast costs a walk of the
     // value's whole class tree, and a batch binds a new value on every row.
     const VALUE_CATEGORY category = mValue->get_Category();
@@ -90,7 +94,8 @@ void ENode_Const_Bind::PrepareBindingValue()
         mResultType = kResult_DateTime;
         break;
     default:
-        throw xDynamicSQLError(kErrParamMismatch);
+        throw xDynamicSQLError(kErrParamMismatch,
+                               ("bound value " + std::to_string(mNumber) + " is of no type a parameter takes").c_str());
     }
 }
 

@@ -5,10 +5,11 @@
 // type and NULL state, so a statement run again with new values reads them. The
 // value object is shared with the array, never copied.
 //
-// Errors are xDynamicSQLError without parameters: ERR_CLAUSE_REQUIRED_FOR_DYNAMIC_
-// PARAMETERS (0x7004) when the environment has no bound values, ERR_CLAUSE_DOESNOT_
-// MATCH_DYNAMIC_PARAM_SPECIFICATION (0x7001) for a number of 0 or above their count,
-// an empty entry or a value of no known category.
+// Errors are xDynamicSQLError: ERR_CLAUSE_REQUIRED_FOR_DYNAMIC_PARAMETERS (0x7004)
+// without parameters when the environment has no bound values; ERR_CLAUSE_DOESNOT_
+// MATCH_DYNAMIC_PARAM_SPECIFICATION (0x7001) for a number of 0 or above their count
+// (its text names the number and the count), an empty entry or a value of no known
+// category (its text names the number).
 //
 // Interface table: {1451 I_Node}, {552 I_ENode}, {1954 I_SqlNode}; id 1 gives the
 // Node part.

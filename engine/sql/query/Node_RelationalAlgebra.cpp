@@ -31,7 +31,6 @@ constexpr uint32_t kErrInternalFunc = 0x99515;
 constexpr uint32_t kMaxRamRecords = 1000;
 // The result table keeps its own selection of the combined table's records.
 constexpr uint32_t kStorageOverTable = 4;
-constexpr auto kReadOnlyLock = static_cast<ELockType>(1);
 
 uint32_t RecordsOf(const smart_ptr<I_Cursor>& cursor)
 {
@@ -130,7 +129,7 @@ void Node_RelationalAlgebra::ExecuteSql(SqlEnvironment& environment, smart_ptr<N
             environment.mSortOrder = environment.mOrderByAtRun->SortOrderOfRun(environment);
         Do_OrderBy_Limit(environment, *result);
         cursor = new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), smart_ptr<I_TableEx>(result.get()),
-                            environment.mCursorLocation, kReadOnlyLock, environment.mCursorDirection);
+                            environment.mCursorLocation, kLockType_None, environment.mCursorDirection);
     }
     catch (...)
     {

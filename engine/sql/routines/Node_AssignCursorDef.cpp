@@ -17,9 +17,9 @@ namespace
 {
 
 // A query read once, row by row, and never changed through its cursor.
-constexpr ECursorLocation kReadLocation = static_cast<ECursorLocation>(1);
-constexpr ELockType kReadOnly = static_cast<ELockType>(2);
-constexpr ECursorDirection kReadDirection = static_cast<ECursorDirection>(2);
+constexpr ECursorLocation kReadLocation = kCursorLocation_Client;
+constexpr ELockType kReadOnly = kLockType_ReadOnly;
+constexpr ECursorDirection kReadDirection = kCursorDirection_Scrollable;
 
 } // namespace
 

@@ -25,9 +25,9 @@ constexpr uint32_t kErrCursorAlreadyClosed = 0x56502; // ERR_CURSOR_ALREADY_CLOS
 constexpr uint32_t kErrCursorWrongPosition = 0x56503; // ERR_CURSOR_WRONG_POSITION
 
 // A declared cursor is read forward and backward and never changed through.
-constexpr ECursorLocation kCursorLocation = static_cast<ECursorLocation>(1);
-constexpr ELockType kReadOnly = static_cast<ELockType>(2);
-constexpr ECursorDirection kCursorDirection = static_cast<ECursorDirection>(2);
+constexpr ECursorLocation kCursorLocation = kCursorLocation_Client;
+constexpr ELockType kReadOnly = kLockType_ReadOnly;
+constexpr ECursorDirection kCursorDirection = kCursorDirection_Scrollable;
 
 } // namespace
 

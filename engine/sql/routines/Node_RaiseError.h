@@ -1,6 +1,5 @@
 // qmx::zsql::Node_RaiseError: RAISE code [, 'message']: raises an error of the user
-// range (0x50000 to 0x50FFF) that reads as its message; and qmx::zsql::xUserError,
-// the exception it throws.
+// range (0x50000 to 0x50FFF) that reads as its message, as a qmx::zsql::xUserError.
 //
 // The code is written as five hexadecimal digits or as an error name and stays text
 // until the statement is prepared: preparing turns it into the code and refuses one
@@ -12,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/errors/xZSQLException.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/sql/frontend/SqlNode.h"
 
 namespace qmx
@@ -22,15 +21,6 @@ class I_OStream;
 
 namespace zsql
 {
-
-// An error raised by RAISE: its code, and as its one parameter the message, which is
-// its whole text (the rule of the user range).
-class xUserError : public xZSQLException
-{
-public:
-    using xZSQLException::xZSQLException;
-    void DummyCall() const override {}
-};
 
 class Node_RaiseError : public SqlNode
 {

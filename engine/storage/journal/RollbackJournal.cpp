@@ -26,11 +26,6 @@ constexpr uint64_t kSegmentFieldOffset = 4;
 // Queued records beyond this go to the journal before its sync.
 constexpr size_t kQueuedBytes = 1 << 20;
 
-[[noreturn]] void ThrowSystemError()
-{
-    throw xOSFileError(static_cast<uint32_t>(errno));
-}
-
 [[noreturn]] void ThrowWithPath(uint32_t code, const std::string& path)
 {
     throw xOSFileError(code, path.c_str());
@@ -295,7 +290,7 @@ void RollbackJournal::WriteHeader(const journal::Header& header)
         if (mDescriptor < 0)
         {
             mDescriptor = -1;
-            ThrowSystemError();
+            ThrowWithPath(static_cast<uint32_t>(errno), mPath);
         }
     }
     // Over the header of the last interval, whose length it has: the records behind
@@ -454,7 +449,7 @@ void RollbackJournal::Recover(bool readOnly)
     {
         if (errno == ENOENT)
             return;
-        ThrowSystemError();
+        ThrowWithPath(static_cast<uint32_t>(errno), mPath);
     }
     char start[journal::kMaxHeaderLength];
     const uint32_t got = DiskIo::Get().Read(source.get(), start, sizeof start, 0);
@@ -496,7 +491,7 @@ void RollbackJournal::Recover(bool readOnly)
                 ThrowWithPath(kErrJournalForeign, mPath);
             if (errno == EACCES || errno == EROFS)
                 ThrowWithPath(kErrJournalReadOnly, mPath);
-            ThrowSystemError();
+            ThrowWithPath(static_cast<uint32_t>(errno), mPaths[entry.slot]);
         }
         if (SegmentFieldOf(files[entry.slot]->get()) != entry.segmentField)
             ThrowWithPath(kErrJournalForeign, mPath);

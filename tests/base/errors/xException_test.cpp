@@ -74,13 +74,16 @@ TEST_F(xExceptionTest, ErrorStringFillsMissingParametersWithUnknown)
     }
 }
 
+TEST_F(xExceptionTest, ARawErrnoSaysTheSystemsTextAndThePath)
+{
+    EXPECT_EQ(nullptr, FindErrorEntry(2u));
+    EXPECT_EQ(u"No such file or directory: /data/shop.db", Text(xOSFileError(2, "/data/shop.db").get_ErrorString()));
+    EXPECT_EQ(u"No such file or directory", Text(xOSFileError(2).get_ErrorString()));
+    EXPECT_EQ(u"/data/shop.db", Text(xOSFileError(2, "/data/shop.db").get_Param(1)));
+}
+
 TEST_F(xExceptionTest, ErrorStringIsEmptyWithoutRowOrMessageButParametersRemain)
 {
-    const xOSFileError rawErrno(2, "ignored");
-    EXPECT_EQ(nullptr, FindErrorEntry(2u));
-    EXPECT_TRUE(rawErrno.get_ErrorString().isEmpty());
-    EXPECT_EQ(u"ignored", Text(rawErrno.get_Param(1)));
-
     const xInternalError noMessage(kInternal, "detail");
     EXPECT_TRUE(noMessage.get_ErrorString().isEmpty());
     EXPECT_EQ(u"detail", Text(noMessage.get_Param(1)));

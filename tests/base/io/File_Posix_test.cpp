@@ -227,12 +227,13 @@ TEST_F(FilePosixTest, ReleasingAnOpenFileClosesItsDescriptor)
     EXPECT_EQ(test::ReadBytes(mTemp / "f"), "kept");
 }
 
-TEST_F(FilePosixTest, SystemErrorsCarryErrnoWithoutParameters)
+TEST_F(FilePosixTest, SystemErrorsCarryErrnoAndACreateItsPath)
 {
     smart_ptr<File_Posix> closed = MakeFile(mTemp / "f");
     char buffer[4];
     ExpectFileError([&] { closed->Read(buffer, 0, 4); }, EBADF, u"");
-    ExpectFileError([&] { MakeFile(mTemp / "no/such/file")->Create(); }, ENOENT, u"");
+    const std::string missing = mTemp / "no/such/file";
+    ExpectFileError([&] { MakeFile(missing)->Create(); }, ENOENT, std::u16string(missing.begin(), missing.end()));
 }
 
 TEST_F(FilePosixTest, AnswersTheFileAndAspectHostIds)
@@ -293,7 +294,8 @@ TEST_F(FilePosixTest, ANameTakenAgainMakesCreateFail)
     test::WriteBytes(mTemp / "f", "old");
     smart_ptr<File_Posix> file(new RacedFile());
     file->put_Location(smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "f").c_str())));
-    ExpectFileError([&] { file->Create(); }, EEXIST, u"");
+    const std::string taken = mTemp / "f";
+    ExpectFileError([&] { file->Create(); }, EEXIST, std::u16string(taken.begin(), taken.end()));
     EXPECT_FALSE(file->get_IsOpen());
     EXPECT_EQ(test::ReadBytes(mTemp / "f"), "intruder");
 }

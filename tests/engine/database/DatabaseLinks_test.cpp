@@ -29,7 +29,7 @@ namespace qmx
 namespace
 {
 
-constexpr EValueAccess kPlain = static_cast<EValueAccess>(1);
+constexpr EValueAccess kPlain = kValueAccess_Completion;
 
 uint32_t CodeOf(const std::function<void()>& action)
 {

@@ -39,7 +39,7 @@ protected:
         mTable->CreateField(String("x"), 8, 1, nullptr);
         for (int32_t value : {3, 4})
         {
-            mTable->get_Field(1)->get_Value(static_cast<EValueAccess>(2))->put_Long(value);
+            mTable->get_Field(1)->get_Value(kValueAccess_ForChange)->put_Long(value);
             mTable->AddRecord();
         }
     }

@@ -20,7 +20,7 @@ namespace qmx
 namespace
 {
 
-constexpr EValueAccess kChange = static_cast<EValueAccess>(2);
+constexpr EValueAccess kChange = kValueAccess_ForChange;
 
 uint32_t CodeOf(const std::function<void()>& action)
 {

@@ -16,11 +16,11 @@ namespace
 
 using test::Rows;
 
-constexpr auto kServerSide = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kNoLocks = static_cast<zsql::ELockType>(1);
-constexpr auto kReadOnly = static_cast<zsql::ELockType>(2);
-constexpr auto kExclusive = static_cast<zsql::ELockType>(3);
-constexpr auto kForward = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kServerSide = zsql::kCursorLocation_Server;
+constexpr auto kNoLocks = zsql::kLockType_None;
+constexpr auto kReadOnly = zsql::kLockType_ReadOnly;
+constexpr auto kExclusive = zsql::kLockType_Exclusive;
+constexpr auto kForward = zsql::kCursorDirection_Forward;
 
 class CursorTextExchangeTest : public test::TextExchangeTest
 {

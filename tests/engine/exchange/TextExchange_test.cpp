@@ -47,10 +47,10 @@ protected:
         };
         for (const auto& row : rows)
         {
-            src->SetBlank(static_cast<EValueAccess>(1));
+            src->SetBlank(kValueAccess_Completion);
             for (uint16_t i = 0; i < row.size(); ++i)
             {
-                const smart_ptr<I_Value> value = src->get_Field(i + 1)->get_Value(static_cast<EValueAccess>(1));
+                const smart_ptr<I_Value> value = src->get_Field(i + 1)->get_Value(kValueAccess_Completion);
                 const String text = test::FromUtf8(row[i] ? row[i] : "");
                 if (row[i])
                     value->put_String(text.begin(), text.end());

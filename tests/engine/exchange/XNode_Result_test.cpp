@@ -26,9 +26,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 
 class XNodeResultTest : public test::SqlRunTest
@@ -59,9 +59,9 @@ protected:
             fields.push_back(table->CreateField(String(column), kTypeLong, 0, nullptr));
         for (const std::vector<int32_t>& row : rows)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (size_t i = 0; i < row.size(); ++i)
-                fields[i]->get_Value(static_cast<EValueAccess>(1))->put_Long(row[i]);
+                fields[i]->get_Value(kValueAccess_Completion)->put_Long(row[i]);
             table->AddRecord();
         }
         return table;

@@ -35,7 +35,7 @@ namespace
 using test::FakeFieldEx;
 using test::Narrow;
 
-constexpr EValueAccess kAccessForChange = static_cast<EValueAccess>(2);
+constexpr EValueAccess kAccessForChange = kValueAccess_ForChange;
 
 std::string NarrowUnits(const UChar* first, const UChar* last)
 {

@@ -21,9 +21,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 
 class BuiltinFunctionsSqlTest : public test::SqlRunTest
@@ -44,8 +44,8 @@ protected:
         const smart_ptr<I_Field> a = table->CreateField(String("a"), kTypeLong, 0, nullptr);
         for (int32_t value : {1, 2, 3})
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
-            a->get_Value(static_cast<EValueAccess>(1))->put_Long(value);
+            table->SetBlank(kValueAccess_Completion);
+            a->get_Value(kValueAccess_Completion)->put_Long(value);
             table->AddRecord();
         }
     }

@@ -18,9 +18,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 
 using Rows = std::vector<std::vector<int32_t>>;
@@ -40,9 +40,9 @@ protected:
         const smart_ptr<I_Field> b = table->CreateField(String("b"), kTypeLong, 0, nullptr);
         for (int32_t value : {1, 2})
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
-            a->get_Value(static_cast<EValueAccess>(1))->put_Long(value);
-            b->get_Value(static_cast<EValueAccess>(1))->put_Long(value * 10);
+            table->SetBlank(kValueAccess_Completion);
+            a->get_Value(kValueAccess_Completion)->put_Long(value);
+            b->get_Value(kValueAccess_Completion)->put_Long(value * 10);
             table->AddRecord();
         }
     }

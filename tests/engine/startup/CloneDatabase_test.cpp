@@ -446,8 +446,8 @@ TEST_F(CloneDatabaseTest, RecordIdsTurnIntoThoseOfTheKeyFieldsAndASideWithoutKey
     const smart_ptr<I_FieldEx> key = Create_TMP_KEY_Field(table);
     for (uint32_t old : {30u, 10u, 20u})
     {
-        table->SetBlank(static_cast<EValueAccess>(2));
-        key->get_Value(static_cast<EValueAccess>(1))->put_ULong(old);
+        table->SetBlank(kValueAccess_ForChange);
+        key->get_Value(kValueAccess_Completion)->put_ULong(old);
         table->AddRecord();
     }
     const struct

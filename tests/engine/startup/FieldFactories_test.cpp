@@ -257,7 +257,9 @@ TEST_F(FieldFactoriesTest, IdentityIsForUnsignedLongFieldsWithoutProperties)
         smart_ptr<const I_PropertyContainer> properties;
         uint32_t code;
         const char* second;
-    } cases[] = {{8, nullptr, 0x8050A, "8"}, {19, nullptr, 0x8050A, "19"}, {9, properties, 0x8050D, nullptr}};
+    } cases[] = {{8, nullptr, 0x8050A, "LONG (AUTO_INCREMENT takes ULONG only)"},
+                 {19, nullptr, 0x8050A, "STRING (AUTO_INCREMENT takes ULONG only)"},
+                 {9, properties, 0x8050D, nullptr}};
     for (const auto& c : cases)
     {
         try

@@ -402,7 +402,7 @@ TEST_F(BufferedPolicyTest, ClientSideFieldsAnswerSearchesAndMaintenanceWithoutTh
     StubSession session;
     auto column = MakeColumn<LongColumn>(true, true);
     column->put_Connection(session.connection.get());
-    const auto mode = static_cast<ESearch>(1);
+    const auto mode = kSearch_Scan;
     uint32_t count = 77;
     EXPECT_EQ(nullptr, column->FindValue(Long(1), nullptr, mode));
     EXPECT_EQ(nullptr, column->FindLike(Long(1), 0x5C, nullptr, mode));
@@ -436,8 +436,8 @@ TEST_F(BufferedPolicyTest, RemoteSearchesAndMaintenanceGoToTheFieldStub)
     session.server->QueueReply(test::ErrorReply(0x51000, "busy"));
 
     EXPECT_EQ(nullptr, column->FindValue(nullptr, nullptr, static_cast<ESearch>(0x7FFF)));
-    EXPECT_EQ(nullptr, column->FindValues(nullptr, nullptr, static_cast<ESearch>(1)));
-    EXPECT_TRUE(column->ValueExists(Long(1), nullptr, nullptr, static_cast<ESearch>(1)));
+    EXPECT_EQ(nullptr, column->FindValues(nullptr, nullptr, kSearch_Scan));
+    EXPECT_TRUE(column->ValueExists(Long(1), nullptr, nullptr, kSearch_Scan));
     try
     {
         column->Compact();
@@ -473,7 +473,7 @@ TEST_F(BufferedPolicyTest, ADroppedConnectionFailsSearchesButNotReindex)
         column->put_Connection(session.connection.get());
         session.server->QueueReply(test::ServerAnswer{Bytes{}, 0});
         if (search)
-            EXPECT_THROW(column->FindValue(Long(1), nullptr, static_cast<ESearch>(1)), xException);
+            EXPECT_THROW(column->FindValue(Long(1), nullptr, kSearch_Scan), xException);
         else
             EXPECT_NO_THROW(column->Reindex());
     }
@@ -486,7 +486,7 @@ TEST_F(BufferedPolicyTest, RequiredArgumentsAreCheckedBeforeAnythingIsSent)
     column->put_RemoteID(7);
     column->put_Connection(session.connection.get());
     smart_ptr<test::FakeTable> engineTable(new test::FakeTable(u"t"));
-    const auto mode = static_cast<ESearch>(1);
+    const auto mode = kSearch_Scan;
     EXPECT_THROW(column->FindRange(nullptr, nullptr, mode), xInternalError);
     EXPECT_THROW(column->FindRangeAsArraySet(nullptr, nullptr, 3, mode), xInternalError);
     EXPECT_THROW(column->FindRanges(nullptr, nullptr, mode), xInternalError);

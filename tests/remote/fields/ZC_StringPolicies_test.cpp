@@ -198,7 +198,7 @@ TEST_F(StringPolicyTest, AClientSideFieldAnswersTheStringAndLocaleOperationsNeut
     column->put_Connection(session.connection.get());
     column->Init(nullptr, true);
     const smart_ptr<I_Value> pattern(internal::CreateValue(kTypeString, 0));
-    const auto mode = static_cast<ESearch>(1);
+    const auto mode = kSearch_Scan;
     EXPECT_EQ(nullptr, column->FindStartsWith(pattern, nullptr, mode));
     EXPECT_EQ(nullptr, column->FindEndsWith(pattern, nullptr, mode));
     EXPECT_EQ(nullptr, column->FindContains(pattern, nullptr, mode));

@@ -63,7 +63,7 @@ struct ConventionCase
     bool throws;
 };
 
-const auto kAccess = static_cast<EValueAccess>(1);
+const auto kAccess = kValueAccess_Completion;
 
 TEST(FieldStubConventions, ErrorAnswersGiveDefaultsOrRaiseTheServersError)
 {

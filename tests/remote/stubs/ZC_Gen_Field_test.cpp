@@ -241,7 +241,7 @@ TEST_F(FieldStubTest, ValuesAreMadeWithTheAnsweredTypeAndTheFieldsOwnLocalizable
     const std::function<smart_ptr<I_Value>(FieldProxy&)> getters[] = {
         [](FieldProxy& f) { return f.get_DefaultValue(); },
         [](FieldProxy& f) { return static_cast<const FieldProxy&>(f).get_Value(); },
-        [](FieldProxy& f) { return f.get_Value(static_cast<EValueAccess>(1)); },
+        [](FieldProxy& f) { return f.get_Value(kValueAccess_Completion); },
     };
     for (const auto& get : getters)
     {

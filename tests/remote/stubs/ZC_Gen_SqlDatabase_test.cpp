@@ -102,7 +102,7 @@ TEST_F(SqlDatabaseStubTest, RequestParametersTravelInTheirForms)
         {"query settings as i16",
          [](auto& db)
          {
-             db.SqlQuery(String("SELECT 1"), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(3),
+             db.SqlQuery(String("SELECT 1"), zsql::kCursorLocation_Server, zsql::kLockType_Exclusive,
                          static_cast<zsql::ECursorDirection>(-1), ThreeAbsentValues());
          },
          0xD1DDC296, 5, test::Join({Text8("SELECT 1"), Hex("0002 0003 FFFF 00000003 00 00 00")})},
@@ -294,9 +294,9 @@ TEST_F(SqlDatabaseStubTest, SqlQueryAnswersNullAndRefreshesARegisteredProxy)
     {
         SCOPED_TRACE(id);
         session.server->QueueReply(ReplyWriter().U32(id).Packet());
-        EXPECT_EQ(nullptr, session.proxy->SqlQuery(String("q"), static_cast<zsql::ECursorLocation>(1),
-                                                   static_cast<zsql::ELockType>(1),
-                                                   static_cast<zsql::ECursorDirection>(1), nullptr));
+        EXPECT_EQ(nullptr, session.proxy->SqlQuery(String("q"), zsql::kCursorLocation_Client,
+                                                   zsql::kLockType_None,
+                                                   zsql::kCursorDirection_Forward, nullptr));
     }
     EXPECT_EQ(1, registered->refreshes);
     EXPECT_EQ(1u, GetClientStubRegistry(*session.connection)->size());
@@ -309,9 +309,9 @@ TEST_F(SqlDatabaseStubTest, PlaceholdersSendNothing)
     sqlConnection.put_RemoteID(7);
     sqlConnection.put_Connection(session.connection.get());
     smart_ptr<ValueList> values = ThreeAbsentValues();
-    const auto location = static_cast<zsql::ECursorLocation>(1);
-    const auto lock = static_cast<zsql::ELockType>(1);
-    const auto direction = static_cast<zsql::ECursorDirection>(1);
+    const auto location = zsql::kCursorLocation_Client;
+    const auto lock = zsql::kLockType_None;
+    const auto direction = zsql::kCursorDirection_Forward;
 
     EXPECT_EQ(nullptr, sqlConnection.SqlSelect(String("s"), location, lock, direction, values));
     EXPECT_EQ(0u, sqlConnection.SqlExecute(String("s"), values));

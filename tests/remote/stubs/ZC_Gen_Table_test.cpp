@@ -72,7 +72,7 @@ TEST_F(TableStubTest, EachMethodSendsItsCommandAndParameters)
     const Bytes u16 = Hex("0000");
     const Bytes u32 = Hex("00000000");
     const Bytes u64 = Hex("0000000000000000");
-    const auto access = static_cast<EValueAccess>(1);
+    const auto access = kValueAccess_Completion;
     test::CheckTranscript(
         mSession,
         {

@@ -129,7 +129,7 @@ TEST_F(TypedFieldStubTest, BlobAndPicturePlaceholdersLeaveTheirOutputsAloneAndSe
     void* pixmap = &marker;
     int32_t width = 1, height = 2, depth = 3;
     EXPECT_EQ(nullptr, picture->ReadPicture());
-    EXPECT_FALSE(picture->ReadPictureAs(static_cast<PictType>(10), 80, data, size));
+    EXPECT_FALSE(picture->ReadPictureAs(kPictType_BMP, 80, data, size));
     EXPECT_EQ(&marker, data);
     EXPECT_EQ(99u, size);
     EXPECT_FALSE(picture->ReadAsPixMap(pixmap, width, height, depth));
@@ -137,11 +137,11 @@ TEST_F(TypedFieldStubTest, BlobAndPicturePlaceholdersLeaveTheirOutputsAloneAndSe
     EXPECT_EQ(1, width);
     EXPECT_EQ(2, height);
     EXPECT_EQ(3, depth);
-    EXPECT_FALSE(picture->WritePictureAs(&marker, static_cast<PictType>(10), 80, 1));
-    EXPECT_FALSE(picture->WritePixMapAs(&marker, 1, 1, 24, static_cast<PictType>(10), 80));
+    EXPECT_FALSE(picture->WritePictureAs(&marker, kPictType_BMP, 80, 1));
+    EXPECT_FALSE(picture->WritePixMapAs(&marker, 1, 1, 24, kPictType_BMP, 80));
 
     session.server->QueueReply(ReplyWriter().I16(10).Packet());
-    EXPECT_EQ(static_cast<PictType>(10), picture->get_PictureType());
+    EXPECT_EQ(kPictType_BMP, picture->get_PictureType());
     const auto requests = session.CallRequests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(0x4C950834u, requests[0].command);
@@ -221,7 +221,7 @@ TEST_F(TypedFieldStubTest, ApproximateAndStringRequestsCarryTheirArguments)
     approximate->put_Scale(3);
     smart_ptr<I_Value> pattern(CreateValueLong());
     pattern->put_Long(1);
-    EXPECT_EQ(nullptr, text->FindContains(pattern, nullptr, static_cast<ESearch>(1)));
+    EXPECT_EQ(nullptr, text->FindContains(pattern, nullptr, kSearch_Scan));
     EXPECT_EQ(String("two words"), text->SplitToWords(String("two, words")));
 
     const auto requests = session.CallRequests();

@@ -575,7 +575,7 @@ TEST_F(EngineServerTest, EngineErrorsReachTheClientWithTheirCodeAndText)
     const std::string faulty = "INSERT INTO nowhere (id) VALUES (1)";
     const ErrorAnswer engine = ReadError(raw.Call(database, kSqlExecute, ReplyWriter().Text8(faulty).U32(0)));
     EXPECT_NE(0u, engine.code);
-    EXPECT_FALSE(engine.text.empty());
+    EXPECT_NE(std::string::npos, engine.text.find("Table: not found (nowhere)")) << engine.text;
 
     smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
     connection->Open();

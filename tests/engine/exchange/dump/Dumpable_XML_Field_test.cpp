@@ -22,8 +22,8 @@ namespace
 
 using test::AsciiOf;
 
-constexpr EValueAccess kFill = static_cast<EValueAccess>(1);
-constexpr EValueAccess kBlank = static_cast<EValueAccess>(2);
+constexpr EValueAccess kFill = kValueAccess_Completion;
+constexpr EValueAccess kBlank = kValueAccess_ForChange;
 constexpr uint16_t kNullable = 1;
 
 class FieldDumpTest : public test::XmlDumpTest

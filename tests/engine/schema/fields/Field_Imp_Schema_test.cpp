@@ -186,7 +186,7 @@ TEST_F(FieldSchemaTest, PutMaxLengthRemakesTheValuesAndWritesTheItemOnlyForAStor
         table = smart_ptr<FieldTestTable>(new FieldTestTable());
         table->put_IsTemporary(temporary);
         const smart_ptr<ZField_Numeric_imp> field = Create(*table, "Price", 0);
-        field->get_Value(static_cast<EValueAccess>(2))->put_Long(9);
+        field->get_Value(kValueAccess_ForChange)->put_Long(9);
         const uint32_t before = Writes();
 
         field->put_MaxLength(12);

@@ -29,8 +29,8 @@ namespace qmx
 namespace
 {
 
-constexpr ESearch kByIndex = static_cast<ESearch>(0);
-constexpr ESearch kByScan = static_cast<ESearch>(1);
+constexpr ESearch kByIndex = kSearch_Indexed;
+constexpr ESearch kByScan = kSearch_Scan;
 constexpr uint32_t kLong = 8;
 constexpr uint32_t kByte = 3;
 constexpr uint32_t kUShort = 5;

@@ -39,8 +39,8 @@ constexpr uint32_t kTypeLong = 8;
 constexpr uint32_t kTypeString = 19;
 constexpr uint32_t kTypeRecID = 28;
 constexpr EValueAccess kAccess0 = static_cast<EValueAccess>(0);
-constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
-constexpr EValueAccess kAccessKeep = static_cast<EValueAccess>(2);
+constexpr EValueAccess kAccessPlain = kValueAccess_Completion;
+constexpr EValueAccess kAccessKeep = kValueAccess_ForChange;
 
 // The field base of any type code with a reference count; it counts the searches
 // that would reach the index.
@@ -413,12 +413,12 @@ TEST_F(FieldValuesTest, FindSingleValueSkipsTheSearchForAValueTooLongForTheField
     int32_t maxChars = 30;
     const smart_ptr<I_Value> tooLong(internal::CreateValue(kTypeString, 0, &maxChars, nullptr));
     tooLong->put_String(String(u"123456789012345678901234567890"));
-    EXPECT_EQ(field->FindSingleValue(tooLong, nullptr, static_cast<ESearch>(0)), 0u);
+    EXPECT_EQ(field->FindSingleValue(tooLong, nullptr, kSearch_Indexed), 0u);
     EXPECT_EQ(field->searches, 0u);
 
     smart_ptr<I_Value> fits = field->get_Value()->Clone(false);
     fits->put_Long(5);
-    EXPECT_EQ(field->FindSingleValue(fits, nullptr, static_cast<ESearch>(0)), 3u);
+    EXPECT_EQ(field->FindSingleValue(fits, nullptr, kSearch_Indexed), 3u);
     EXPECT_EQ(field->searches, 1u);
 }
 

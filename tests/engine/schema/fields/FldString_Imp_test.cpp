@@ -27,8 +27,8 @@ namespace
 
 using test::Ids;
 
-constexpr ESearch kByIndex = static_cast<ESearch>(0);
-constexpr ESearch kByScan = static_cast<ESearch>(1);
+constexpr ESearch kByIndex = kSearch_Indexed;
+constexpr ESearch kByScan = kSearch_Scan;
 constexpr uint32_t kString = 19;
 constexpr uint32_t kLong = 8;
 

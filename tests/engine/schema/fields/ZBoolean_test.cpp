@@ -28,7 +28,7 @@ namespace
 {
 
 constexpr uint32_t kBoolean = 2;
-constexpr ESearch kSearch = static_cast<ESearch>(0);
+constexpr ESearch kSearch = kSearch_Indexed;
 
 // The fixture's table with records deleted anywhere, not only at the end.
 class TableWithHoles : public test::FieldTestTable

@@ -30,7 +30,7 @@ namespace
 {
 
 constexpr uint32_t kTypeObjectPtr = 30;
-constexpr EValueAccess kChange = static_cast<EValueAccess>(2);
+constexpr EValueAccess kChange = kValueAccess_ForChange;
 
 uint32_t CodeOf(const std::function<void()>& action)
 {

@@ -20,7 +20,7 @@ namespace
 
 using test::Ids;
 
-constexpr ESearch kByIndex = static_cast<ESearch>(0);
+constexpr ESearch kByIndex = kSearch_Indexed;
 constexpr uint32_t kLong = 8;
 constexpr uint32_t kString = 19;
 

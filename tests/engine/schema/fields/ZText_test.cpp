@@ -32,7 +32,7 @@ namespace
 {
 
 constexpr uint32_t kText = 24;
-constexpr EValueAccess kKeepPrevious = static_cast<EValueAccess>(2);
+constexpr EValueAccess kKeepPrevious = kValueAccess_ForChange;
 
 std::u16string Long(uint32_t n)
 {

@@ -19,7 +19,7 @@ namespace test
 namespace
 {
 
-constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
+constexpr EValueAccess kAccessPlain = kValueAccess_Completion;
 
 // The table as its record sees it: a name and a number of built-in fields.
 class RecordTable : public FakeTableEx

@@ -25,8 +25,8 @@ namespace test
 class TableFixture : public ::testing::Test
 {
 protected:
-    static constexpr EValueAccess kPlain = static_cast<EValueAccess>(1);
-    static constexpr EValueAccess kForUpdate = static_cast<EValueAccess>(2);
+    static constexpr EValueAccess kPlain = kValueAccess_Completion;
+    static constexpr EValueAccess kForUpdate = kValueAccess_ForChange;
 
     void SetUp() override
     {

@@ -24,7 +24,7 @@ namespace test
 namespace
 {
 
-constexpr EValueAccess kAccessPlain = static_cast<EValueAccess>(1);
+constexpr EValueAccess kAccessPlain = kValueAccess_Completion;
 
 // Tables over RAM files in an open database double, with the warnings off.
 class TableTest : public ::testing::Test

@@ -390,9 +390,9 @@ protected:
             fields.push_back(table->CreateField(String(column), 8, 0, nullptr));
         for (int32_t r = 1; r <= 3; ++r)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (size_t i = 0; i < fields.size(); ++i)
-                fields[i]->get_Value(static_cast<EValueAccess>(1))->put_Long(r * scale * (i == 0 ? 1 : 10));
+                fields[i]->get_Value(kValueAccess_Completion)->put_Long(r * scale * (i == 0 ? 1 : 10));
             table->AddRecord();
         }
         return table;

@@ -47,9 +47,9 @@ constexpr uint32_t kErrDatabaseAlreadyExists = 0x51506;
 constexpr uint32_t kErrDbLocation = 0x51501;
 constexpr uint32_t kErrFileNotFound = 0x59502;
 constexpr uint32_t kErrWrongEncryptionKey = 0x61502;
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 
 const char16_t* const kSchema[] = {
     u"CREATE TABLE author (id LONG PRIMARY KEY, name VARCHAR(40) INDEXED)",

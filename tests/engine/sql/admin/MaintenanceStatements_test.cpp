@@ -105,8 +105,8 @@ protected:
     {
         std::vector<int32_t> out;
         const smart_ptr<zsql::I_Cursor> cursor =
-            database.SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                               static_cast<zsql::ECursorDirection>(1), nullptr);
+            database.SqlSelect(String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                               zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
             out.push_back(cursor->get_Field(1)->get_Value()->get_Long());
         return out;

@@ -30,9 +30,9 @@ namespace
 using test::ErrorOf;
 using test::Utf8;
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 
 // A result as text: its column names and its rows, each value as its text.
 struct Result

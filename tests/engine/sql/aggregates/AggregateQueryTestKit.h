@@ -55,10 +55,10 @@ protected:
             fields.push_back(table->CreateField(String(column), kTypeLong, 1, nullptr));
         for (const std::vector<int64_t>& row : rows)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (size_t i = 0; i < row.size(); ++i)
             {
-                const smart_ptr<I_Value> value = fields[i]->get_Value(static_cast<EValueAccess>(1));
+                const smart_ptr<I_Value> value = fields[i]->get_Value(kValueAccess_Completion);
                 if (row[i] == kNull)
                     value->put_IsNull(true);
                 else
@@ -80,8 +80,8 @@ protected:
 
     smart_ptr<zsql::I_Cursor> Select(const char* text)
     {
-        return mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2),
-                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+        return mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server,
+                                    zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     }
 
     // The error code of running the query; 0 when it ran.

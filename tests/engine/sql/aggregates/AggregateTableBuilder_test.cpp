@@ -237,8 +237,8 @@ TEST_F(AggregateTableBuilderTest, ColumnTypesOfTheAggregateTable)
     properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(40)));
     const smart_ptr<I_Field> name =
         p->CreateField(String("name"), 20, 1, smart_ptr<const I_PropertyContainer>(properties.get()));
-    p->SetBlank(static_cast<EValueAccess>(1));
-    name->get_Value(static_cast<EValueAccess>(1))->put_String(String("v"));
+    p->SetBlank(kValueAccess_Completion);
+    name->get_Value(kValueAccess_Completion)->put_String(String("v"));
     p->AddRecord();
 
     const smart_ptr<zsql::I_Cursor> cursor =

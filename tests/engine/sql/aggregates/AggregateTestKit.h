@@ -167,7 +167,7 @@ protected:
         return agr.get_Value();
     }
 
-    static constexpr EValueAccess kPlain = static_cast<EValueAccess>(1);
+    static constexpr EValueAccess kPlain = kValueAccess_Completion;
 
     smart_ptr<FakeDatabaseEx> mDatabase;
     smart_ptr<Table> mTable;

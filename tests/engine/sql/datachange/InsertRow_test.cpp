@@ -175,7 +175,7 @@ TEST_F(InsertRowTest, EachRowIsFoundThroughItsIndexesRightAfterItsRun)
     const smart_ptr<I_Value> key = Long(0);
     const smart_ptr<I_Value> text = Text(u"");
     const smart_ptr<zsql::ValueList> values = Bound({key, text});
-    constexpr ESearch kDefaultSearch = static_cast<ESearch>(0);
+    constexpr ESearch kDefaultSearch = kSearch_Indexed;
     constexpr uint32_t kRows = 3000;
     for (uint32_t row = 1; row <= kRows && !HasFailure(); ++row)
     {

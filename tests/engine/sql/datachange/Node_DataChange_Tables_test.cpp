@@ -44,8 +44,8 @@ protected:
         mA = mTable->CreateField(String("a"), kTypeLong, 0, nullptr);
         for (int32_t value = 1; value <= 8; ++value)
         {
-            mTable->SetBlank(static_cast<EValueAccess>(1));
-            mA->get_Value(static_cast<EValueAccess>(1))->put_Long(value);
+            mTable->SetBlank(kValueAccess_Completion);
+            mA->get_Value(kValueAccess_Completion)->put_Long(value);
             mTable->AddRecord();
         }
         smart_ptr<TableExArray> tables(new TableExArray(4, true));

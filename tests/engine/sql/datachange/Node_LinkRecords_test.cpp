@@ -135,9 +135,9 @@ protected:
         const smart_ptr<I_Field> other = table->CreateField(String("other"), kTypeLong, 0, nullptr);
         for (uint32_t i = 1; i <= kRecords; ++i)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
-            id->get_Value(static_cast<EValueAccess>(1))->put_Long(static_cast<int32_t>(i));
-            other->get_Value(static_cast<EValueAccess>(1))->put_Long(0);
+            table->SetBlank(kValueAccess_Completion);
+            id->get_Value(kValueAccess_Completion)->put_Long(static_cast<int32_t>(i));
+            other->get_Value(kValueAccess_Completion)->put_Long(0);
             table->AddRecord();
         }
     }

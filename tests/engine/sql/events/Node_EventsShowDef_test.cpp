@@ -16,9 +16,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeUShort = 5;
 
 using Texts = std::vector<std::string>;
@@ -43,10 +43,10 @@ protected:
     void PlantEvent(const char* name, uint16_t unit, uint32_t databaseRow)
     {
         const smart_ptr<I_Table> events = Table("sysevent");
-        events->SetBlank(static_cast<EValueAccess>(1));
-        events->get_Field(String("name"))->get_Value(static_cast<EValueAccess>(1))->put_String(String(name));
+        events->SetBlank(kValueAccess_Completion);
+        events->get_Field(String("name"))->get_Value(kValueAccess_Completion)->put_String(String(name));
         const smart_ptr<I_Value> code =
-            events->get_Field(String("interval_unit"))->get_Value(static_cast<EValueAccess>(1));
+            events->get_Field(String("interval_unit"))->get_Value(kValueAccess_Completion);
         code->put_IsNull(false);
         code->put_UShort(unit);
         uint32_t pair[2] = {databaseRow, events->AddRecord()};

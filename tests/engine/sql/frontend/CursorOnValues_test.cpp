@@ -105,8 +105,8 @@ TEST_F(CursorOnValuesTest, APooledStatementGivesEachRunItsRowsWhileEarlierCursor
     const String text("VALUES (?, 'a'), (?, 'b')");
     const auto run = [&](int32_t first, int32_t second)
     {
-        return mDatabase->SqlSelect(text, static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                    static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {first, second}));
+        return mDatabase->SqlSelect(text, zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                    zsql::kCursorDirection_Forward, test::Longs(*mDatabase, {first, second}));
     };
     const auto rowsOf = [](const smart_ptr<zsql::I_Cursor>& cursor)
     {
@@ -134,7 +134,7 @@ TEST_F(CursorOnValuesTest, TheCursorStandsOnItsFirstRowAddsNothingAndExecuteMake
     EXPECT_EQ(1u, cursor->get_RecID());
     EXPECT_EQ(1, cursor->get_Field(1)->get_Value()->get_Long()) << "the first row is loaded";
     EXPECT_FALSE(cursor->get_IsReadOnly());
-    cursor->SetBlank(static_cast<EValueAccess>(2));
+    cursor->SetBlank(kValueAccess_ForChange);
     EXPECT_EQ(0u, cursor->AddRecord());
     EXPECT_EQ(2u, cursor->get_RecordCount());
 

@@ -48,7 +48,7 @@ zsql::ELockType Lock(int32_t n)
 }
 zsql::ECursorDirection Forward()
 {
-    return static_cast<zsql::ECursorDirection>(1);
+    return zsql::kCursorDirection_Forward;
 }
 
 class CursorTest : public test::ExprTest

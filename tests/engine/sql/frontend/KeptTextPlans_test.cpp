@@ -23,9 +23,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 
 class KeptTextPlansTest : public test::SqlRunTest
@@ -97,8 +97,8 @@ TEST_F(KeptTextPlansTest, AKeptQueryReadsTheTableAndTheVariablesAsTheyAreAtEachR
     const smart_ptr<I_Table> table = mDatabase->get_Table(String("t"));
     ASSERT_TRUE(table);
     const smart_ptr<I_Field> k = table->get_Field(String("k"));
-    table->SetBlank(static_cast<EValueAccess>(1));
-    k->get_Value(static_cast<EValueAccess>(1))->put_Long(9);
+    table->SetBlank(kValueAccess_Completion);
+    k->get_Value(kValueAccess_Completion)->put_Long(9);
     table->AddRecord();
     EXPECT_EQ((std::vector<std::string>{"7", "5", "9"}), Rows(text));
     Execute("DELETE FROM t WHERE k = 5");
@@ -197,7 +197,7 @@ TEST_F(KeptTextPlansTest, ARunNeverTakesAResultThatAHostsCursorHolds)
 // host's cursor, so the next run of any text takes them again.
 TEST_F(KeptTextPlansTest, TheLocksOfARunEndWithTheHostsCursor)
 {
-    const auto exclusive = static_cast<zsql::ELockType>(3);
+    const auto exclusive = zsql::kLockType_Exclusive;
     Execute("CREATE TABLE u (k LONG)");
     Execute("INSERT INTO u (k) VALUES (2)");
     const char* const texts[] = {

@@ -138,11 +138,12 @@ TEST_F(SqlDatabaseTest, BatchColumnsRunTheTextOncePerRow)
         bool nullColumns;
         uint32_t sum;
         std::vector<std::string> events;
+        bool refused; // xDynamicSQLError 0x7001 before any row runs
     } cases[] = {
-        {"unequal columns", {{1, 2, 3}, {4, 5}}, false, 0, {}},
-        {"null array", {}, true, 0, {}},
-        {"empty array", {}, false, 0, {}},
-        {"two columns of three", {{1, 2, 3}, {4, 5, 6}}, false, 6, {"execute 1 1", "execute 1 2", "execute 1 3"}},
+        {"unequal columns", {{1, 2, 3}, {4, 5}}, false, 0, {}, true},
+        {"null array", {}, true, 0, {}, false},
+        {"empty array", {}, false, 0, {}, false},
+        {"two columns of three", {{1, 2, 3}, {4, 5, 6}}, false, 6, {"execute 1 1", "execute 1 2", "execute 1 3"}, false},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +168,21 @@ TEST_F(SqlDatabaseTest, BatchColumnsRunTheTextOncePerRow)
                 columns->AddItem(values);
             }
         }
-        EXPECT_EQ(c.sum, mDatabase->SqlExecute(String("COMMIT"), columns));
+        if (c.refused)
+        {
+            try
+            {
+                mDatabase->SqlExecute(String("COMMIT"), columns);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const zsql::xDynamicSQLError& error)
+            {
+                EXPECT_EQ(ERR_CLAUSE_DOESNOT_MATCH_DYNAMIC_PARAM_SPECIFICATION, error.get_ErrorCode());
+                EXPECT_EQ("list 2 of the batch holds 2 values, list 1 holds 3", test::Narrow(error.get_Param(1)));
+            }
+        }
+        else
+            EXPECT_EQ(c.sum, mDatabase->SqlExecute(String("COMMIT"), columns));
         EXPECT_EQ(c.events, log.events);
         if (c.sum > 0)
         {
@@ -223,8 +238,8 @@ TEST_F(SqlDatabaseTest, ALongLiteralComesBackWhole)
     const std::string half(1 << 20, 'q');
     const std::string text = "SELECT '" + half + "''" + half + "'";
     const smart_ptr<zsql::I_Cursor> cursor =
-        mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                             static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+        mDatabase->SqlSelect(String(text.c_str()), zsql::kCursorLocation_Server,
+                             zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     ASSERT_TRUE(cursor);
     ASSERT_TRUE(cursor->FirstRecord());
     ASSERT_EQ(1u, cursor->get_FieldCount());

@@ -144,9 +144,9 @@ TEST_F(SqlEnvironmentTest, CopySharesTheContextButNotTheResult)
     const smart_ptr<zsql::ValueList> values(new zsql::ValueList(1, true));
     SqlEnvironment parent(mDatabase, String(u"BEGIN ... END"), nullptr);
     SqlEnvironment source(mDatabase, String(u"SELECT a FROM t"), values);
-    source.mCursorLocation = static_cast<zsql::ECursorLocation>(1);
-    source.mLockType = static_cast<zsql::ELockType>(3);
-    source.mCursorDirection = static_cast<zsql::ECursorDirection>(2);
+    source.mCursorLocation = zsql::kCursorLocation_Client;
+    source.mLockType = zsql::kLockType_Exclusive;
+    source.mCursorDirection = zsql::kCursorDirection_Scrollable;
     source.mQueryFlags = 1;
     source.mAffectedRecords = 4;
     source.mSelectListIndex = 3;

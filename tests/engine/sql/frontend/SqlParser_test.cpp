@@ -114,8 +114,8 @@ protected:
     std::vector<std::string> Rows(const std::string& text)
     {
         const smart_ptr<I_Cursor> cursor =
-            mParser.SqlSelect(*mDatabase, String(text.c_str()), static_cast<ECursorLocation>(2),
-                              static_cast<ELockType>(1), static_cast<ECursorDirection>(1), nullptr);
+            mParser.SqlSelect(*mDatabase, String(text.c_str()), kCursorLocation_Server,
+                              kLockType_None, kCursorDirection_Forward, nullptr);
         std::vector<std::string> rows;
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {

@@ -26,9 +26,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 
 using Cell = std::optional<int32_t>;
@@ -66,10 +66,10 @@ protected:
         }
         for (const std::vector<Cell>& row : rows)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (size_t i = 0; i < row.size(); ++i)
             {
-                const smart_ptr<I_Value> value = fields[i]->get_Value(static_cast<EValueAccess>(1));
+                const smart_ptr<I_Value> value = fields[i]->get_Value(kValueAccess_Completion);
                 if (row[i])
                     value->put_Long(*row[i]);
                 else

@@ -26,9 +26,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 constexpr uint32_t kTypeString = 19;
 // A prime: u = r * 37 mod kRows + 1 runs through 1 .. kRows in an order unlike the
@@ -74,14 +74,14 @@ protected:
         for (int32_t i = 1; i <= kRows; ++i)
         {
             const Row row = RowOf(i);
-            table->SetBlank(static_cast<EValueAccess>(1));
-            r->get_Value(static_cast<EValueAccess>(1))->put_Long(row.r);
-            u->get_Value(static_cast<EValueAccess>(1))->put_Long(row.u);
+            table->SetBlank(kValueAccess_Completion);
+            r->get_Value(kValueAccess_Completion)->put_Long(row.r);
+            u->get_Value(kValueAccess_Completion)->put_Long(row.u);
             if (row.n == 0)
-                n->get_Value(static_cast<EValueAccess>(1))->put_IsNull(true);
+                n->get_Value(kValueAccess_Completion)->put_IsNull(true);
             else
-                n->get_Value(static_cast<EValueAccess>(1))->put_Long(row.n);
-            s->get_Value(static_cast<EValueAccess>(1))->put_String(String(row.s.c_str()));
+                n->get_Value(kValueAccess_Completion)->put_Long(row.n);
+            s->get_Value(kValueAccess_Completion)->put_String(String(row.s.c_str()));
             table->AddRecord();
             mRows.push_back(row);
         }

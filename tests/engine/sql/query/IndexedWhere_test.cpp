@@ -26,9 +26,9 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
 constexpr uint32_t kTypeLong = 8;
 constexpr uint32_t kTypeDouble = 13;
 constexpr int32_t kRows = 200;
@@ -54,10 +54,10 @@ protected:
         const smart_ptr<I_Field> plain = table->CreateField(String("v"), kTypeLong, kFldNullable, nullptr);
         for (int32_t r = 1; r <= kRows; ++r)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (const smart_ptr<I_Field>& field : {indexed, plain})
             {
-                const smart_ptr<I_Value> value = field->get_Value(static_cast<EValueAccess>(1));
+                const smart_ptr<I_Value> value = field->get_Value(kValueAccess_Completion);
                 if (IsNullRow(r))
                     value->put_IsNull(true);
                 else
@@ -143,9 +143,9 @@ TEST_F(IndexedWhereTest, AnIndexSearchGivesItsRowsInRecordOrderWhateverTheValues
     const smart_ptr<I_Field> plain = table->CreateField(String("v"), kTypeLong, 0, nullptr);
     for (int32_t r = 1; r <= 30; ++r)
     {
-        table->SetBlank(static_cast<EValueAccess>(1));
-        indexed->get_Value(static_cast<EValueAccess>(1))->put_Long(31 - r);
-        plain->get_Value(static_cast<EValueAccess>(1))->put_Long(31 - r);
+        table->SetBlank(kValueAccess_Completion);
+        indexed->get_Value(kValueAccess_Completion)->put_Long(31 - r);
+        plain->get_Value(kValueAccess_Completion)->put_Long(31 - r);
         table->AddRecord();
     }
     const std::vector<int64_t> expected{9, 8, 7, 6, 5};
@@ -286,9 +286,9 @@ TEST_F(IndexedWhereTest, APooledStatementReadsTheTableThatBearsItsNameNow)
     ASSERT_TRUE(other);
     const smart_ptr<I_Field> key = other->CreateField(String("k"), kTypeLong, kFldIndexed | kFldNullable, nullptr);
     const smart_ptr<I_Field> value = other->CreateField(String("v"), kTypeLong, kFldNullable, nullptr);
-    other->SetBlank(static_cast<EValueAccess>(1));
-    key->get_Value(static_cast<EValueAccess>(1))->put_Long(4);
-    value->get_Value(static_cast<EValueAccess>(1))->put_Long(1004);
+    other->SetBlank(kValueAccess_Completion);
+    key->get_Value(kValueAccess_Completion)->put_Long(4);
+    value->get_Value(kValueAccess_Completion)->put_Long(1004);
     other->AddRecord();
     const smart_ptr<I_Table> table = mDatabase->get_Table(String("w"));
     ASSERT_TRUE(table);
@@ -378,9 +378,9 @@ TEST_F(IndexedWhereTest, AKeptLookUpAnswersFromTheTableAsItIsAtEachRun)
     const smart_ptr<I_Field> k = table->get_Field(String("k"));
     const auto add = [&](int32_t key, int32_t value)
     {
-        table->SetBlank(static_cast<EValueAccess>(1));
-        k->get_Value(static_cast<EValueAccess>(1))->put_Long(key);
-        table->get_Field(String("v"))->get_Value(static_cast<EValueAccess>(1))->put_Long(value);
+        table->SetBlank(kValueAccess_Completion);
+        k->get_Value(kValueAccess_Completion)->put_Long(key);
+        table->get_Field(String("v"))->get_Value(kValueAccess_Completion)->put_Long(value);
         table->AddRecord();
         model.emplace(key, value);
     };
@@ -519,7 +519,7 @@ TEST_F(IndexedWhereTest, APooledCursorShowsItsFirstRecordAtItsFirstUse)
          {
              ASSERT_TRUE(table->put_RecID(uint32_t(row)));
              // Kept previous values: the update writes what changed.
-             v->get_Value(static_cast<EValueAccess>(2))->put_Long(1000 + row);
+             v->get_Value(kValueAccess_ForChange)->put_Long(1000 + row);
              table->UpdateRecord(uint32_t(row));
          }},
         {"SQL", [&](int32_t row)

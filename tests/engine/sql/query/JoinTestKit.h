@@ -99,9 +99,9 @@ protected:
         }
         for (size_t row = 0; row < columns.front().values.size(); ++row)
         {
-            table->SetBlank(static_cast<EValueAccess>(1));
+            table->SetBlank(kValueAccess_Completion);
             for (size_t i = 0; i < columns.size(); ++i)
-                fields[i]->get_Value(static_cast<EValueAccess>(1))->put_Long(columns[i].values[row]);
+                fields[i]->get_Value(kValueAccess_Completion)->put_Long(columns[i].values[row]);
             table->AddRecord();
         }
     }
@@ -188,8 +188,8 @@ protected:
 
     smart_ptr<zsql::I_Cursor> Select(const char* text)
     {
-        return mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2),
-                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+        return mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server,
+                                    zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     }
 
     // The cursor's rows in ascending text order, each as its columns' values ("-" for

@@ -49,8 +49,8 @@ public:
         if (fail)
             throw xInternalError(0x99000);
         mCursor = smart_ptr<zsql::I_Cursor>(
-            new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase), mTable, static_cast<zsql::ECursorLocation>(2),
-                             static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1)));
+            new zsql::Cursor(smart_ptr<zsql::I_SqlDatabaseEx>(mDatabase), mTable, zsql::kCursorLocation_Server,
+                             zsql::kLockType_None, zsql::kCursorDirection_Forward));
     }
 
     bool fail = false;
@@ -170,9 +170,9 @@ TEST_F(DerivedTableTest, TheOuterBlockSeesTheBoundValuesAndTheRoutinesParameters
         values->AddItem(bound);
         try
         {
-            EXPECT_EQ(c.rows, Rows(mDatabase->SqlSelect(String(c.text), static_cast<zsql::ECursorLocation>(2),
-                                                        static_cast<zsql::ELockType>(1),
-                                                        static_cast<zsql::ECursorDirection>(1), values)));
+            EXPECT_EQ(c.rows, Rows(mDatabase->SqlSelect(String(c.text), zsql::kCursorLocation_Server,
+                                                        zsql::kLockType_None,
+                                                        zsql::kCursorDirection_Forward, values)));
         }
         catch (const xException& e)
         {
@@ -318,8 +318,8 @@ TEST_F(DerivedTableTest, TheCopyMapsTypesFlagsAndLengths)
     }
     for (int32_t l : {42, 43})
     {
-        source->SetBlank(static_cast<EValueAccess>(1));
-        source->get_Field(String("l"))->get_Value(static_cast<EValueAccess>(1))->put_Long(l);
+        source->SetBlank(kValueAccess_Completion);
+        source->get_Field(String("l"))->get_Value(kValueAccess_Completion)->put_Long(l);
         source->AddRecord();
     }
 

@@ -474,8 +474,8 @@ TEST_F(JoinRunTest, APooledOuterJoinKeepsItsOnConditionsForTheNextRun)
     {
         SCOPED_TRACE(run.first);
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                 static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {run.first}));
+            mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                 zsql::kCursorDirection_Forward, test::Longs(*mDatabase, {run.first}));
         ASSERT_TRUE(cursor);
         EXPECT_EQ(run.second, Rows(cursor));
     }
@@ -493,8 +493,8 @@ TEST_F(JoinRunTest, APooledDerivedOperandReadsTheValuesOfEachRun)
         {
             SCOPED_TRACE(std::string(text) + " with " + std::to_string(run.first));
             const smart_ptr<zsql::I_Cursor> cursor = mDatabase->SqlSelect(
-                String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                static_cast<zsql::ECursorDirection>(1), test::Longs(*mDatabase, {run.first}));
+                String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                zsql::kCursorDirection_Forward, test::Longs(*mDatabase, {run.first}));
             ASSERT_TRUE(cursor);
             EXPECT_EQ(run.second, Rows(cursor));
         }

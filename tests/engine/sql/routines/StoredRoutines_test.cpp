@@ -69,8 +69,8 @@ protected:
     {
         std::vector<std::string> out;
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                 static_cast<zsql::ECursorDirection>(1), nullptr);
+            mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                 zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
             std::string row;

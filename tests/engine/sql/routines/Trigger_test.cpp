@@ -93,8 +93,8 @@ protected:
     {
         std::vector<std::string> rows;
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String("SELECT k, v FROM log"), static_cast<zsql::ECursorLocation>(2),
-                                 static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+            mDatabase->SqlSelect(String("SELECT k, v FROM log"), zsql::kCursorLocation_Server,
+                                 zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
             const smart_ptr<I_Value> v = cursor->get_Field(2)->get_Value();

@@ -52,8 +52,8 @@ protected:
 
     smart_ptr<zsql::I_Cursor> Select(const std::string& text)
     {
-        return mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1),
+        return mDatabase->SqlSelect(String(text.c_str()), zsql::kCursorLocation_Server,
+                                    zsql::kLockType_None, zsql::kCursorDirection_Forward,
                                     nullptr);
     }
 

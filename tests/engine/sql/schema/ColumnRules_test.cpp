@@ -47,8 +47,8 @@ protected:
     std::vector<std::string> Column(const std::string& text)
     {
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                                 static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+            mDatabase->SqlSelect(String(text.c_str()), zsql::kCursorLocation_Server,
+                                 zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
         std::vector<std::string> texts;
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {

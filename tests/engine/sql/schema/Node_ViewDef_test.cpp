@@ -255,8 +255,8 @@ TEST_F(ViewStatementTest, SelectingFromAViewReadsTheCurrentRowsOfItsTables)
     {
         std::vector<std::string> out;
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2), static_cast<zsql::ELockType>(1),
-                                 static_cast<zsql::ECursorDirection>(1), nullptr);
+            mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server, zsql::kLockType_None,
+                                 zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
             out.push_back(std::to_string(cursor->get_Field(1)->get_Value()->get_Long()) + "," +
                           Utf8(cursor->get_Field(2)->get_Value()->get_String(-1)));
@@ -276,8 +276,8 @@ std::vector<std::string> RowsOf(zsql::SqlDatabase& database, const std::string& 
     smart_ptr<zsql::I_Cursor> cursor;
     try
     {
-        cursor = database.SqlSelect(String(text.c_str()), static_cast<zsql::ECursorLocation>(2),
-                                    static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
+        cursor = database.SqlSelect(String(text.c_str()), zsql::kCursorLocation_Server,
+                                    zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     }
     catch (const xException& e)
     {

@@ -35,10 +35,10 @@ namespace qmx
 namespace
 {
 
-constexpr auto kLocation = static_cast<zsql::ECursorLocation>(2);
-constexpr auto kLock = static_cast<zsql::ELockType>(1);
-constexpr auto kDirection = static_cast<zsql::ECursorDirection>(1);
-constexpr EValueAccess kChange = static_cast<EValueAccess>(1);
+constexpr auto kLocation = zsql::kCursorLocation_Server;
+constexpr auto kLock = zsql::kLockType_None;
+constexpr auto kDirection = zsql::kCursorDirection_Forward;
+constexpr EValueAccess kChange = kValueAccess_Completion;
 
 class SchemaStatementsTest : public test::SqlRunTest
 {
@@ -147,7 +147,7 @@ TEST_F(SchemaStatementsTest, CreateTableAsCopiesNamesTypesFlagsAndRecords)
     three->put_String(String("three"));
     uint32_t count = 0;
     EXPECT_TRUE(t->get_Field(2)->ValueExists(smart_ptr<const I_Value>(three.get()), nullptr, &count,
-                                             static_cast<ESearch>(0)));
+                                             kSearch_Indexed));
     EXPECT_EQ(1u, count);
 }
 

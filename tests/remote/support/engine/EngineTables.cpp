@@ -24,7 +24,7 @@ namespace
 constexpr uint32_t kAnswerStructure = 9;
 constexpr uint32_t kAnswerFetch = 10;
 constexpr uint32_t kErrTableRecordNotFound = 0x70504;
-constexpr EValueAccess kBlankForChange = static_cast<EValueAccess>(2);
+constexpr EValueAccess kBlankForChange = kValueAccess_ForChange;
 
 // The fields of a served table in the order of its structure answer: the system
 // fields ("RecID" first, then "OID" where the table has it), then the visible ones.
