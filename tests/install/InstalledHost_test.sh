@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and builds the tiny host outside the
-# source tree twice, with find_package(Zelkova) and with pkg-config. Both hosts then
+# source tree twice, with find_package(Zelkova) and with pkg-config, and the README's
+# first program with find_package(Zelkova). The hosts then
 # run against a run-time-only installation (no development links, headers or package
 # files) after the prefix they were built against is gone, so they can use nothing but
 # installed files.
@@ -57,14 +58,15 @@ for lib in zbase zcore zremote; do
   [ "$lib" = zbase ] || grep -q "Shared library: \[libzbase.so.$major\]" <<<"$dynamic" || fail "lib$lib does not need libzbase.so.$major"
 done
 
-# The host writes every cursor option and error code by its name, never by a number.
-numbers=$(grep -nE 'static_cast<[^>]*(ECursorLocation|ELockType|ECursorDirection|ESearch|EValueAccess|PictType)>|0x[0-9A-Fa-f]{4,}' \
-  "$source/tests/install/host/TinyHost.cpp" || true)
-[ -z "$numbers" ] || fail "the tiny host writes numbers for names: $numbers"
+# The hosts write every cursor option and error code by its name, never by a number.
+numbers=$(grep -nE 'static_cast<[^>]*(ECursorLocation|ELockType|ECursorDirection|ESearch|EValueAccess|PictType|EStorageType)>|0x[0-9A-Fa-f]{4,}' \
+  "$source/tests/install/host/TinyHost.cpp" "$source/examples/first/first.cpp" || true)
+[ -z "$numbers" ] || fail "a host writes numbers for names: $numbers"
 
 # The same host source, outside the source tree, built both ways.
 mkdir "$work/src"
-cp "$source/tests/install/host/TinyHost.cpp" "$source/tests/install/host/CMakeLists.txt" "$work/src/"
+cp "$source/tests/install/host/TinyHost.cpp" "$source/tests/install/host/CMakeLists.txt" \
+  "$source/examples/first/first.cpp" "$work/src/"
 cmake -S "$work/src" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$dev" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=Release -DZK_EXPECTED_VERSION="$version" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
@@ -96,6 +98,25 @@ row: 2 batch
 row: 3 batch
 xTableError ERR_TABLE_NOT_FOUND: Table: not found (missing)"
   [ "$output" = "$expected" ] || fail "$host printed:
+$output
+instead of:
+$expected"
+done
+# The first program, run twice on one folder: the second run opens what the first
+# created.
+first=$work/cmake-host/first
+mkdir "$work/db"
+for run_kind in created opened; do
+  output=$("$first" "$work/db") || fail "$first failed: $output"
+  expected="$run_kind todo.db
+  1 buy bread
+  1 water the plants
+  2 write the report
+  3 call the bank
+a second 'buy bread' is refused
+error 0x23503: Constraint: unique violation (table task, constraint U_task_title, value buy bread)
+RAM: 2 readings, average 2"
+  [ "$output" = "$expected" ] || fail "$first printed:
 $output
 instead of:
 $expected"
