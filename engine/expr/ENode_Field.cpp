@@ -180,7 +180,10 @@ bool ENode_Field::LoadValueFromField(uint32_t recId)
     if (mReadsCurrentRecord)
         recId = 0;
     mCurrentRecID = recId;
-    if (!mField || !mBuffer)
+    // A record of its own ends the reading of a join row's missing record.
+    if (recId != 0)
+        mMissingFromJoinRow = false;
+    if (!mField || !mBuffer || (recId == 0 && mMissingFromJoinRow))
     {
         mIsNull = true;
         return true;
@@ -260,6 +263,9 @@ void ENode_Field::Set_JoinMixedFields_Values(const uint32_t* recIds)
         return;
     const uint32_t recId = recIds[mJoinColumnIndex - 1];
     mCurrentRecID = recId;
+    // The leaf itself notes the missing record: a field that is not nullable cannot
+    // hold NULL in its value.
+    mMissingFromJoinRow = recId == 0;
     if (recId != 0)
         mField->ReadValue(recId);
     else

@@ -94,8 +94,10 @@ public:
     void UsePrevValues(bool usePrevious) override { mUsePrevValues = usePrevious; }
     // Follows this leaf's column of the row (which holds one RecID per joined table,
     // so at least the join column index of them): a RecID makes the field read that
-    // record, 0 (the missing side of an outer join) makes the field NULL. A leaf
-    // without a join column, or no row, changes nothing.
+    // record, 0 (the missing side of an outer join) makes the field NULL and the
+    // leaf read NULL for RecID 0, whether or not the field is nullable, until the
+    // next row or a read of a RecID of its own. A leaf without a join column, or no
+    // row, changes nothing.
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // Reads the record; writes at most n characters and a terminator, n being the
     // limit less one (limits above 65535 and negative limits count as 65535), and
@@ -154,6 +156,7 @@ private:
     bool mUsePrevValues = false;
     bool mPositioned = false;
     bool mReadsCurrentRecord = false;
+    bool mMissingFromJoinRow = false;
 };
 
 } // namespace qmx

@@ -24,9 +24,9 @@ public:
     // Bytes per stored key: 1, 2 or 4.
     virtual uint32_t get_ItemSize() const = 0;
     virtual bool get_HaveOwnStorage() const = 0;
-    // The key of a record. RecID 0 (the missing side of an outer join) gives 0, as a
-    // record the index does not hold; a RecID above the item count, or a map whose
-    // storage is missing, throws an xException.
+    // The key of a record. RecID 0 (the missing side of an outer join) gives the key
+    // of a NULL record: 0, as a record the index does not hold, for a rank map; a RecID
+    // above the item count, or a map whose storage is missing, throws an xException.
     virtual uint32_t Get(uint32_t recID) = 0;
     // RecID 0 is ignored; the same failures as Get.
     virtual void Set(uint32_t recID, uint32_t key) = 0;

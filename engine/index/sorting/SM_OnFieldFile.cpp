@@ -38,8 +38,10 @@ bool SM_OnFieldFile::get_IsReadOnly() const
 
 uint32_t SM_OnFieldFile::Get(uint32_t recID)
 {
+    // The missing record of an outer join's row keys as a NULL record of a nullable
+    // field does, so that every NULL of the column sorts into one group.
     if (recID == 0)
-        return 0;
+        return mValue->get_IsNullable() && !mUnsigned ? kSignedKeyBias : 0;
     CheckRecID(recID, "SM_OnFieldFile::Get");
     get_Field()->ReadValue(recID, mValue);
     if (mUnsigned)

@@ -36,8 +36,10 @@ public:
     void ThrowOut() override {}
 
     bool get_HaveOwnStorage() const override { return false; }
-    // Reads the record's value (RecID 0 gives 0). A RecID above the item count, or a
-    // value type without a conversion to the key, throws xInternalError.
+    // Reads the record's value. RecID 0 (the missing side of an outer join) gives
+    // the key of the number a NULL record stores (0) for a nullable field, else 0.
+    // A RecID above the item count, or a value type without a conversion to the
+    // key, throws xInternalError.
     uint32_t Get(uint32_t recID) override;
     // The keys are the values: nothing to store.
     void Set(uint32_t, uint32_t) override {}

@@ -35,8 +35,9 @@ smart_ptr<ENode_Field> PrepareFieldNode_AfterJoin(const smart_ptr<I_TableEx>& jo
 // a field node that a field of the join table stands for is replaced in `parent`
 // at `index` (1-based) by a node over that field, one that none stands for keeps
 // reading its own table; a primary predicate first rebinds its tested expression
-// itself. For a root that is not a field node pass the root as both node and
-// parent, with index 0.
+// itself, an IS test its tested predicate, and a CASE its operand, WHEN parts,
+// THEN and ELSE results, which are not its children. For a root that is not a
+// field node pass the root as both node and parent, with index 0.
 void PrepareENode_AfterJoin(const smart_ptr<I_TableEx>& joinTable, const smart_ptr<I_ENode>& node,
                             const smart_ptr<I_ENode>& parent, uint32_t index);
 

@@ -171,22 +171,23 @@ void Join_Builder_2::AppendRightSelection()
 
 void Join_Builder_2::AppendLeftFilteredOutRecords()
 {
-    const smart_ptr<Set>& selection = mLeft->get_Selection();
-    if (!HasTableCondition(*mLeft) || !selection)
-        return;
-    const smart_ptr<Set> all(mLeft->get_Table()->SelectAllRecords());
-    if (all)
-        AddUnmatched(all->Difference(selection), false);
+    AppendFilteredOutRecords(*mLeft, false);
 }
 
 void Join_Builder_2::AppendRightFilteredOutRecords()
 {
-    const smart_ptr<Set>& selection = mRight->get_Selection();
-    if (!HasTableCondition(*mRight) || !selection)
+    AppendFilteredOutRecords(*mRight, true);
+}
+
+void Join_Builder_2::AppendFilteredOutRecords(const JoinOperand& side, bool rightSide)
+{
+    if (!HasTableCondition(side))
         return;
-    const smart_ptr<Set> all(mRight->get_Table()->SelectAllRecords());
+    // Under a table condition a null selection is a condition that selected nothing.
+    const smart_ptr<Set>& selection = side.get_Selection();
+    const smart_ptr<Set> all(side.get_Table()->SelectAllRecords());
     if (all)
-        AddUnmatched(all->Difference(selection), true);
+        AddUnmatched(selection ? all->Difference(selection) : all, rightSide);
 }
 
 // ---- explain
@@ -381,25 +382,22 @@ void Join_Builder_2::DoLeftOuterJoin(const smart_ptr<Node_Explain>& explain)
     if (leftSelection && !mRight->get_Selection())
     {
         AppendLeftSelection();
-        AppendLeftFilteredOutRecords();
     }
     else if (leftSelection)
     {
-        bool walked = false;
         ForEachMember(leftSelection,
                       [&](uint32_t left)
                       {
-                          walked = true;
                           const smart_ptr<ArraySet> linked = FindLinked(left);
                           if (!linked || linked->get_IsEmpty())
                               AddRow(left, 0);
                           else
                               AddLinkedPairs(left, linked);
                       });
-        // An empty selection keeps even the records its table condition filtered out.
-        if (walked)
-            AppendLeftFilteredOutRecords();
     }
+    // The ON condition only decides what matches: every record of the preserved side
+    // appears, also when the condition selected none of them.
+    AppendLeftFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }
@@ -411,15 +409,14 @@ void Join_Builder_2::DoRightOuterJoin(const smart_ptr<Node_Explain>& explain)
     if (rightSelection && !mLeft->get_Selection())
     {
         AppendRightSelection();
-        AppendRightFilteredOutRecords();
     }
     else if (rightSelection)
     {
         const smart_ptr<Set> found(rightSelection->Clone(false));
         AddMatchedPairs(*found, false);
         AddUnmatched(rightSelection->Difference(found), true);
-        AppendRightFilteredOutRecords();
     }
+    AppendRightFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }
@@ -429,21 +426,22 @@ void Join_Builder_2::DoFullOuterJoin(const smart_ptr<Node_Explain>& explain)
     const smart_ptr<Node_Explain> entry = OpenEntry(explain);
     const smart_ptr<Set>& leftSelection = mLeft->get_Selection();
     const smart_ptr<Set>& rightSelection = mRight->get_Selection();
-    if (leftSelection || rightSelection)
+    if (!leftSelection && rightSelection)
     {
-        if (!leftSelection)
-            AppendRightSelection();
-        else if (!rightSelection)
-            AppendLeftSelection();
-        else
-        {
-            const smart_ptr<Set> found(rightSelection->Clone(false));
-            AddMatchedPairs(*found, true);
-            AddUnmatched(rightSelection->Difference(found), true);
-        }
-        AppendRightFilteredOutRecords();
-        AppendLeftFilteredOutRecords();
+        AppendRightSelection();
     }
+    else if (leftSelection && !rightSelection)
+    {
+        AppendLeftSelection();
+    }
+    else if (leftSelection)
+    {
+        const smart_ptr<Set> found(rightSelection->Clone(false));
+        AddMatchedPairs(*found, true);
+        AddUnmatched(rightSelection->Difference(found), true);
+    }
+    AppendRightFilteredOutRecords();
+    AppendLeftFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }

@@ -94,8 +94,11 @@ private:
     void AddLinkedPairs(uint32_t left, const smart_ptr<ArraySet>& linked);
     void AppendLeftSelection();
     void AppendRightSelection();
+    // The records of the side's table outside its selection, each with no partner,
+    // when the side has a table condition (all of them for a null selection).
     void AppendLeftFilteredOutRecords();
     void AppendRightFilteredOutRecords();
+    void AppendFilteredOutRecords(const JoinOperand& side, bool rightSide);
 
     // The records of Right's table linked with record `left` of Left's table.
     smart_ptr<ArraySet> FindLinked(uint32_t left) const;

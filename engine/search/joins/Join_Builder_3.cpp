@@ -181,12 +181,13 @@ void Join_Builder_3::AppendUnreachedRight(const smart_ptr<Set>& found)
 
 void Join_Builder_3::AppendRightFilteredOutRecords()
 {
-    const smart_ptr<Set>& selection = mRight->get_Selection();
-    if (!RightHasTableCondition() || !selection)
+    if (!RightHasTableCondition())
         return;
+    // Under a table condition a null selection is a condition that selected nothing.
+    const smart_ptr<Set>& selection = mRight->get_Selection();
     const smart_ptr<Set> all(mRight->get_Table()->SelectAllRecords());
     if (all)
-        ForEachMember(all->Difference(selection), [&](uint32_t right) { WriteZerosWith(right); });
+        ForEachMember(selection ? all->Difference(selection) : all, [&](uint32_t right) { WriteZerosWith(right); });
 }
 
 // ---- steps

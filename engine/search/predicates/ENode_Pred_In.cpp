@@ -198,6 +198,13 @@ I_FieldEx* ENode_Pred_In::DefineUsedField()
     return mUsedField;
 }
 
+void ENode_Pred_In::Set_JoinMixedFields_Values(const uint32_t* recIds)
+{
+    ENode_Pred_CmpOp::Set_JoinMixedFields_Values(recIds);
+    if (mTested)
+        mTested->Set_JoinMixedFields_Values(recIds);
+}
+
 void ENode_Pred_In::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
 {
     if (!mTested)

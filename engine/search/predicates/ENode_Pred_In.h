@@ -45,6 +45,8 @@ public:
     void RemoveDuplicates();
     // The tested expression's.
     uint32_t get_JoinColumnIndex() const override;
+    // The items', then the tested expression's, which is not a child.
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // The tested expression's field, none when an item is not constant; kept for
     // GetSingleField.
     I_FieldEx* DefineUsedField() override;

@@ -88,6 +88,12 @@ int32_t ENode_Pred_Test::long_val(uint32_t recId)
     return equal != mIsNegated ? 1 : 0;
 }
 
+void ENode_Pred_Test::Set_JoinMixedFields_Values(const uint32_t* recIds)
+{
+    if (mTested)
+        mTested->Set_JoinMixedFields_Values(recIds);
+}
+
 bool ENode_Pred_Test::is_const() const
 {
     return mTruthConst && mTested && mTested->is_const();

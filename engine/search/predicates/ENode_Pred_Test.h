@@ -37,6 +37,8 @@ public:
     void SetGroup(uint32_t first, uint32_t last) override;
     void SetSelection(const smart_ptr<ArraySet>& selection) override;
     void SetSelection2(const smart_ptr<ArraySet>& selection) override;
+    // The tested predicate's, which is not a child.
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // The base's line, then the tested predicate and the truth node one level deeper.
     void DumpSelf(I_OStream& stream) override;
 

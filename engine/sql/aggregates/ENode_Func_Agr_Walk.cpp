@@ -1,6 +1,7 @@
 #include "engine/sql/aggregates/ENode_Func_Agr_Walk.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/object/InterfaceIds.h"
 #include "base/sets/BitSet.h"
@@ -58,9 +59,10 @@ AgrArgument::AgrArgument(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_EN
 
 const I_Value* AgrArgument::Read(uint32_t recId)
 {
-    // A group over a join lists RecID 0 where an outer join found no record.
-    if (!mWorking || recId == 0)
+    if (!mWorking)
         return nullptr;
+    if (recId == 0)
+        return ReadMissingRecord();
     if (mField)
         mField->ReadValue(recId, mWorking);
     else
@@ -68,9 +70,24 @@ const I_Value* AgrArgument::Read(uint32_t recId)
     return mWorking->get_IsNull() ? nullptr : mWorking.get();
 }
 
+const I_Value* AgrArgument::ReadMissingRecord()
+{
+    // A field of the missing record is NULL; an expression over it may still have a
+    // value (COALESCE), read with the record of its join column missing.
+    const uint32_t column = mField || !mExpression ? 0 : mExpression->get_JoinColumnIndex();
+    if (column == 0)
+        return nullptr;
+    const std::vector<uint32_t> missingRow(column, 0);
+    mExpression->Set_JoinMixedFields_Values(missingRow.data());
+    AssignToValue(mWorking, mExpression, 0);
+    return mWorking->get_IsNull() ? nullptr : mWorking.get();
+}
+
 smart_ptr<I_Value> AgrArgument::NullValue() const
 {
-    smart_ptr<I_Value> null = mWorking ? mWorking->Clone(false) : smart_ptr<I_Value>(new Value_double_null());
+    // The value class of a field that is not nullable holds no NULL.
+    smart_ptr<I_Value> null =
+        mWorking && mWorking->get_IsNullable() ? mWorking->Clone(false) : smart_ptr<I_Value>(new Value_double_null());
     null->put_IsNull(true);
     return null;
 }

@@ -74,17 +74,21 @@ class AgrArgument
 public:
     AgrArgument(const smart_ptr<I_FieldEx>& field, const smart_ptr<I_ENode>& expression);
 
-    // The record's value, or null when it is NULL, when the RecID is 0 (the missing
-    // side of an outer join in a group over a join) or when the expression has no
-    // value class. Valid until the next Read.
+    // The record's value, or null when it is NULL or when the expression has no
+    // value class. RecID 0 stands for the missing side of an outer join in a group
+    // over a join: a field reads NULL, an expression is evaluated with every field
+    // of that side NULL. Valid until the next Read.
     const I_Value* Read(uint32_t recId);
-    // A new NULL value of the argument's value class (a NULL Double without one).
+    // A new NULL value of the argument's value class (a NULL Double without one, or
+    // when that class holds no NULL).
     smart_ptr<I_Value> NullValue() const;
     // The working value before any Read: for an expression its value outside any
     // record.
     const smart_ptr<I_Value>& get_Working() const { return mWorking; }
 
 private:
+    const I_Value* ReadMissingRecord();
+
     smart_ptr<I_FieldEx> mField;
     smart_ptr<I_ENode> mExpression;
     smart_ptr<I_Value> mWorking;

@@ -162,7 +162,7 @@ protected:
     smart_ptr<I_Volume> volume;
 };
 
-TEST_F(SortMapBounds, RecordZeroHasNoKeyAndRecordsBeyondTheMapThrow)
+TEST_F(SortMapBounds, RecordZeroKeysAsANullRecordAndRecordsBeyondTheMapThrow)
 {
     for (MapUnderTest& m : Maps())
     {
@@ -175,7 +175,8 @@ TEST_F(SortMapBounds, RecordZeroHasNoKeyAndRecordsBeyondTheMapThrow)
             EXPECT_EQ(0x99501u, ErrorCodeOf([&] { m.map->Set(1, 1); }));
             m.map->Create();
         }
-        EXPECT_EQ(0u, m.map->Get(0));
+        // The field's values key RecID 0 as the nullable Double's NULL, the number 0.
+        EXPECT_EQ(stored ? 0u : kSignedKeyBias, m.map->Get(0));
         m.map->Set(0, 9);
         EXPECT_EQ(0x99513u, ErrorCodeOf([&] { m.map->Get(4); }));
         if (stored)

@@ -329,6 +329,11 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
         Rows rows;
     };
     const Rows unselectedLeft = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
+    // A table condition that selected nothing (an empty or a null selection) keeps every record.
+    const Rows everyLeft = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
+    const Rows everyRight = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}};
+    Rows everyRightThenLeft = everyRight;
+    everyRightThenLeft.insert(everyRightThenLeft.end(), everyLeft.begin(), everyLeft.end());
     Rows nullRightWithCondition = {{2, 0}, {5, 0}};
     nullRightWithCondition.insert(nullRightWithCondition.end(), unselectedLeft.begin(), unselectedLeft.end());
     const Case cases[] = {
@@ -369,8 +374,9 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          {},
          false,
          nullRightWithCondition},
-        {"left: empty left selection", kJoin_LeftOuter, false, {}, true, false, {1}, true, {}},
-        {"left: null left selection", kJoin_LeftOuter, true, {}, true, false, {1}, true, {}},
+        {"left: empty left selection", kJoin_LeftOuter, false, {}, true, false, {1}, true, everyLeft},
+        {"left: null left selection", kJoin_LeftOuter, true, {}, true, false, {1}, true, everyLeft},
+        {"left: null left selection, no table condition", kJoin_LeftOuter, true, {}, false, false, {1}, true, {}},
         {"right: unreached right records after the matched rows",
          kJoin_RightOuter,
          false,
@@ -390,7 +396,7 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          true,
          {{2, 3}, {0, 5}, {0, 6}, {0, 1}, {0, 2}, {0, 4}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}},
         {"right: null left selection", kJoin_RightOuter, true, {}, false, false, {1, 5}, false, {{0, 1}, {0, 5}}},
-        {"right: null right selection", kJoin_RightOuter, false, {1}, false, true, {}, true, {}},
+        {"right: null right selection", kJoin_RightOuter, false, {1}, false, true, {}, true, everyRight},
         {"full: both rules",
          kJoin_FullOuter,
          false,
@@ -419,7 +425,8 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          {},
          false,
          nullRightWithCondition},
-        {"full: both null", kJoin_FullOuter, true, {}, true, true, {}, true, {}},
+        {"full: both null", kJoin_FullOuter, true, {}, true, true, {}, true, everyRightThenLeft},
+        {"full: both null, no table condition", kJoin_FullOuter, true, {}, false, true, {}, false, {}},
     };
     for (const Case& c : cases)
     {
