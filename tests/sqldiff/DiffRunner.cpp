@@ -16,8 +16,9 @@ namespace
 // Refusals the dialect allows for queries the generator writes: a feature it
 // does not have (a join mixed with a FROM list, a GROUP BY of several elements
 // with a link among them), an ON condition whose conjuncts it cannot split, a
-// join written in WHERE over two links between the tables.
-const std::set<uint32_t> kAllowedRefusals = {0xA000, 0x55000, 0x81515};
+// join written in WHERE over two links between the tables or with its condition
+// twice.
+const std::set<uint32_t> kAllowedRefusals = {0xA000, 0x55000, 0x81515, 0x21505};
 
 std::string Hex(uint32_t code)
 {

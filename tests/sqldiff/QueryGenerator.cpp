@@ -484,8 +484,11 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
             const Expr v = Integer(scope, 0);
             const char* in = Chance(0.3) ? " NOT IN " : " IN ";
             const std::string column = OneOf(std::vector<std::string>{"q.a", "q.pid", "q.n"});
+            // The dialect's IN over a subquery is two-valued: false for a NULL left
+            // value, and the subquery's NULLs match nothing.
             return {"(" + v.zsql + in + "(SELECT " + column + " FROM ch AS q WHERE " + filter.zsql + "))",
-                    "(" + v.sqlite + in + "(SELECT " + column + " FROM ch AS q WHERE " + filter.sqlite + "))",
+                    "(" + v.sqlite + " IS NOT NULL AND " + v.sqlite + in + "(SELECT " + column +
+                        " FROM ch AS q WHERE " + filter.sqlite + " AND " + column + " IS NOT NULL))",
                     Kind::kInteger, v.constant};
         }
         break;
