@@ -173,7 +173,8 @@ RunReport Run(const RunOptions& options)
     DiffRunner runner(options.scratch);
     QueryGenerator generator(options.seed, options.without);
     const auto start = std::chrono::steady_clock::now();
-    const auto more = [&] {
+    const auto more = [&]
+    {
         if (options.seconds > 0)
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < options.seconds;
         return report.queries < options.queries;

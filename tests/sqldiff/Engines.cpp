@@ -68,16 +68,18 @@ Answer Escaped(const char* what)
 void StartEngineOnce(const char* components)
 {
     static std::once_flag started;
-    std::call_once(started, [components] {
-        zk_host::StartEngine(components);
-        std::atexit([] { zk_host::StopEngine(); });
-    });
+    std::call_once(started,
+                   [components]
+                   {
+                       zk_host::StartEngine(components);
+                       std::atexit([] { zk_host::StopEngine(); });
+                   });
 }
 
 std::string NewScratchFolder()
 {
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/zk_sqldiff_XXXXXX"
-                                                                    : "/tmp/zk_sqldiff_XXXXXX";
+    std::string pattern =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm/zk_sqldiff_XXXXXX" : "/tmp/zk_sqldiff_XXXXXX";
     if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("no scratch folder: " + pattern);
     return pattern;
@@ -194,9 +196,9 @@ struct TextRules
 int Collate(void* rules, int lengthA, const void* a, int lengthB, const void* b)
 {
     UErrorCode code = U_ZERO_ERROR;
-    const UCollationResult result = ucol_strcollUTF8(static_cast<TextRules*>(rules)->collator,
-                                                     static_cast<const char*>(a), lengthA,
-                                                     static_cast<const char*>(b), lengthB, &code);
+    const UCollationResult result =
+        ucol_strcollUTF8(static_cast<TextRules*>(rules)->collator, static_cast<const char*>(a), lengthA,
+                         static_cast<const char*>(b), lengthB, &code);
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
@@ -221,8 +223,7 @@ void MapCase(sqlite3_context* context, int, sqlite3_value** argv, bool upper)
                                reinterpret_cast<const UChar*>(wide.data()), units, rules->locale.c_str(), &code);
     std::string utf8(static_cast<size_t>(length) * 3 + 1, '\0');
     int32_t written = 0;
-    u_strToUTF8(&utf8[0], int32_t(utf8.size()), &written, reinterpret_cast<const UChar*>(mapped.data()), length,
-                &code);
+    u_strToUTF8(&utf8[0], int32_t(utf8.size()), &written, reinterpret_cast<const UChar*>(mapped.data()), length, &code);
     if (U_FAILURE(code))
     {
         sqlite3_result_error(context, u_errorName(code), -1);
@@ -267,12 +268,13 @@ void SqliteSide::Reset(const std::string& locale, const std::vector<int32_t>& at
                                     [](void* r) { delete static_cast<TextRules*>(r); }) != SQLITE_OK)
         Fail(mDb, "create_collation");
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_function(mDb, "upper", 1, flags, rules,
-                                [](sqlite3_context* c, int n, sqlite3_value** v) { MapCase(c, n, v, true); },
-                                nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function(mDb, "lower", 1, flags, rules,
-                                [](sqlite3_context* c, int n, sqlite3_value** v) { MapCase(c, n, v, false); },
-                                nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function(
+            mDb, "upper", 1, flags, rules, [](sqlite3_context* c, int n, sqlite3_value** v) { MapCase(c, n, v, true); },
+            nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(
+            mDb, "lower", 1, flags, rules,
+            [](sqlite3_context* c, int n, sqlite3_value** v) { MapCase(c, n, v, false); }, nullptr,
+            nullptr) != SQLITE_OK)
         Fail(mDb, "create_function");
 }
 

@@ -6,9 +6,9 @@
 namespace zk_sqldiff
 {
 
-const char* const kFeatures[] = {"join",  "left-join", "derived",  "distinct", "group", "having",  "totals",
-                                 "union", "order",     "limit",    "case",     "cast",  "subquery", "in",
-                                 "text",  "real",      "division", "constant-column", nullptr};
+const char* const kFeatures[] = {
+    "join", "left-join", "derived",  "distinct", "group", "having", "totals",   "union",           "order", "limit",
+    "case", "cast",      "subquery", "in",       "text",  "real",   "division", "constant-column", nullptr};
 
 namespace
 {
@@ -16,8 +16,20 @@ namespace
 // The engine's aggregate-in-HAVING refusal.
 constexpr uint32_t kAggregateInHaving = 0x42510;
 
-const std::vector<std::string> kTexts = {"",   "al",    "Al",    "bob",  "b",   "cy",  "\xC3\xA9mile",
-                                         "ann", "zz",   "o''k",  "B",    "a b", "\xC3\x96" "d\xC3\xB6n",
+const std::vector<std::string> kTexts = {"",
+                                         "al",
+                                         "Al",
+                                         "bob",
+                                         "b",
+                                         "cy",
+                                         "\xC3\xA9mile",
+                                         "ann",
+                                         "zz",
+                                         "o''k",
+                                         "B",
+                                         "a b",
+                                         "\xC3\x96"
+                                         "d\xC3\xB6n",
                                          "\xE6\x97\xA5\xE6\x9C\xAC"};
 const std::vector<std::string> kReals = {"-10.0", "-1.5", "0.0", "0.25", "2.5", "3.0", "1000.5", "-0.125"};
 const std::vector<std::string> kIntegerTypes = {"INTEGER", "BIGINT", "SMALLINT", "MEDIUMINT"};
@@ -90,8 +102,8 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     const bool textRequired = Chance(0.3);
     const std::string g = OneOf(kIntegerTypes);
     const std::string a = OneOf(kIntegerTypes);
-    mParent = {"pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger}, {"nm", Kind::kText}, {"d", Kind::kReal}},
-               nameRequired};
+    mParent = {
+        "pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger}, {"nm", Kind::kText}, {"d", Kind::kReal}}, nameRequired};
     mChild = {"ch",
               {{"id", Kind::kInteger},
                {"pid", Kind::kInteger},
@@ -103,13 +115,12 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     mDerived = {"dt", {{"id", Kind::kInteger}, {"pid", Kind::kInteger}, {"a", Kind::kInteger}, {"t", Kind::kText}}};
 
     std::vector<DiffCase::Statement> setup;
-    const auto text = [](bool required, const char* collate) {
-        return std::string("VARCHAR(12)") + collate + (required ? " NOT NULL" : "");
-    };
+    const auto text = [](bool required, const char* collate)
+    { return std::string("VARCHAR(12)") + collate + (required ? " NOT NULL" : ""); };
     for (const char* collate : {"", " COLLATE zk"})
     {
-        const std::string parent = "CREATE TABLE pt (id INTEGER PRIMARY KEY, g " + g + ", nm " +
-                                   text(nameRequired, collate) + ", d DOUBLE)";
+        const std::string parent =
+            "CREATE TABLE pt (id INTEGER PRIMARY KEY, g " + g + ", nm " + text(nameRequired, collate) + ", d DOUBLE)";
         const std::string child = "CREATE TABLE ch (id INTEGER PRIMARY KEY, pid INTEGER, a " + a +
                                   ", n INTEGER NOT NULL, t " + text(textRequired, collate) +
                                   ", w DOUBLE, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES pt(id))";
@@ -126,7 +137,8 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     }
 
     // Ids are distinct but not in insertion order; an empty table now and then.
-    const auto ids = [this](int count) {
+    const auto ids = [this](int count)
+    {
         std::vector<int> all(20);
         std::iota(all.begin(), all.end(), 1);
         std::shuffle(all.begin(), all.end(), mRandom);
@@ -135,7 +147,8 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     };
     const std::vector<int> parents = ids(Chance(0.08) ? 0 : 1 + Pick(6));
     const std::vector<int> children = ids(Chance(0.08) ? 0 : 1 + Pick(9));
-    const auto insert = [&setup](const Table& table, const std::vector<std::string>& row) {
+    const auto insert = [&setup](const Table& table, const std::vector<std::string>& row)
+    {
         std::string names;
         std::string values;
         for (size_t i = 0; i < row.size(); ++i)
@@ -207,7 +220,8 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
         const std::string literal = IntegerLiteral();
         return {literal, literal, Kind::kInteger, true};
     }
-    const auto binary = [](const Expr& l, const char* op, const Expr& r) {
+    const auto binary = [](const Expr& l, const char* op, const Expr& r)
+    {
         return Expr{"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                     Kind::kInteger, l.constant && r.constant};
     };
@@ -222,9 +236,9 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
     case 2:
         if (Use("division", 0.8))
         {
-            const Expr divisor = Chance(0.5) ? Expr{std::to_string(OneOf(std::vector<int>{1, 2, 3, -2})),
-                                                    "", Kind::kInteger, true}
-                                             : Integer(scope, depth - 1);
+            const Expr divisor =
+                Chance(0.5) ? Expr{std::to_string(OneOf(std::vector<int>{1, 2, 3, -2})), "", Kind::kInteger, true}
+                            : Integer(scope, depth - 1);
             Expr d = divisor;
             if (d.sqlite.empty())
                 d.sqlite = d.zsql;
@@ -270,8 +284,7 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
         if (Use("cast", 0.5))
         {
             const Expr v = Real(scope, depth - 1);
-            return {"CAST(" + v.zsql + " AS INTEGER)", "CAST(" + v.sqlite + " AS INTEGER)", Kind::kInteger,
-                    v.constant};
+            return {"CAST(" + v.zsql + " AS INTEGER)", "CAST(" + v.sqlite + " AS INTEGER)", Kind::kInteger, v.constant};
         }
         break;
     case 8:
@@ -328,8 +341,8 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
     {
         const Expr l = Real(scope, depth - 1);
         const Expr r = Real(scope, depth - 1);
-        return {"COALESCE(" + l.zsql + ", " + r.zsql + ")", "COALESCE(" + l.sqlite + ", " + r.sqlite + ")",
-                Kind::kReal, l.constant && r.constant};
+        return {"COALESCE(" + l.zsql + ", " + r.zsql + ")", "COALESCE(" + l.sqlite + ", " + r.sqlite + ")", Kind::kReal,
+                l.constant && r.constant};
     }
     }
     return Real(scope, 0);
@@ -347,7 +360,8 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
         const std::string literal = TextLiteral();
         return {literal, Collated(literal), Kind::kText, true};
     }
-    const auto call = [](const char* name, const Expr& v, const std::string& more) {
+    const auto call = [](const char* name, const Expr& v, const std::string& more)
+    {
         return Expr{std::string(name) + "(" + v.zsql + more + ")",
                     Collated(std::string(name) + "(" + v.sqlite + more + ")"), Kind::kText, v.constant};
     };
@@ -361,8 +375,8 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
     {
         const Expr l = Text(scope, depth - 1);
         const Expr r = Text(scope, depth - 1);
-        return {"(" + l.zsql + " || " + r.zsql + ")", Collated("(" + l.sqlite + " || " + r.sqlite + ")"),
-                Kind::kText, l.constant && r.constant};
+        return {"(" + l.zsql + " || " + r.zsql + ")", Collated("(" + l.sqlite + " || " + r.sqlite + ")"), Kind::kText,
+                l.constant && r.constant};
     }
     case 3:
     {
@@ -378,8 +392,8 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
             const Expr t = Text(scope, depth - 1);
             const Expr f = Text(scope, depth - 1);
             return {"CASE WHEN " + c.zsql + " THEN " + t.zsql + " ELSE " + f.zsql + " END",
-                    Collated("CASE WHEN " + c.sqlite + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END"),
-                    Kind::kText, c.constant && t.constant && f.constant};
+                    Collated("CASE WHEN " + c.sqlite + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END"), Kind::kText,
+                    c.constant && t.constant && f.constant};
         }
         break;
     case 5:
@@ -397,11 +411,13 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
 QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
 {
     static const char* const comparisons[] = {"=", "<>", "<", "<=", ">", ">="};
-    const auto pick = [this](Scope& s, int d) {
+    const auto pick = [this](Scope& s, int d)
+    {
         const int k = Pick(5);
-        const Kind kind = k < 3 ? Kind::kInteger : k == 3 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")                                  ? Kind::kText
-                                                                                     : Kind::kInteger;
+        const Kind kind = k < 3                               ? Kind::kInteger
+                          : k == 3 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")           ? Kind::kText
+                                                              : Kind::kInteger;
         return Of(kind, s, d);
     };
     const int choice = depth <= 0 ? Pick(3) : Pick(9);
@@ -411,8 +427,9 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
     case 1:
     {
         const Expr l = pick(scope, depth - 1);
-        Expr r = l.kind == Kind::kText ? Text(scope, depth - 1) : Chance(0.5) ? Integer(scope, depth - 1)
-                                                                               : Real(scope, depth - 1);
+        Expr r = l.kind == Kind::kText ? Text(scope, depth - 1)
+                 : Chance(0.5)         ? Integer(scope, depth - 1)
+                                       : Real(scope, depth - 1);
         const char* op = comparisons[Pick(6)];
         return {"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                 Kind::kInteger, l.constant && r.constant};
@@ -429,7 +446,7 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
             const Expr v = pick(scope, depth - 1);
             std::string list;
             for (int i = 0, n = 1 + Pick(3); i < n; ++i)
-                list += (i ? ", " : "") + (v.kind == Kind::kText    ? TextLiteral()
+                list += (i ? ", " : "") + (v.kind == Kind::kText                  ? TextLiteral()
                                            : v.kind == Kind::kReal && Chance(0.5) ? RealLiteral()
                                                                                   : IntegerLiteral());
             const char* in = Chance(0.3) ? " NOT IN (" : " IN (";
@@ -474,10 +491,10 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
             const Expr filter = Condition(inner, 1);
             if (parent && Chance(0.5))
             {
-                const std::string z = "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias + ".id AND " +
-                                      filter.zsql + ")";
-                const std::string s = "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias +
-                                      ".id AND " + filter.sqlite + ")";
+                const std::string z =
+                    "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias + ".id AND " + filter.zsql + ")";
+                const std::string s = "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias + ".id AND " +
+                                      filter.sqlite + ")";
                 return Chance(0.3) ? Expr{"NOT " + z, "NOT " + s, Kind::kInteger, false}
                                    : Expr{z, s, Kind::kInteger, false};
             }
@@ -512,7 +529,8 @@ QueryGenerator::Expr QueryGenerator::Aggregate(Kind kind, Scope& scope, int dept
     for (const Source& s : scope.sources)
         for (const Column& c : s.table->columns)
             argument.bare.push_back({s.alias + "." + c.name, c.kind});
-    const auto over = [&](Kind k) {
+    const auto over = [&](Kind k)
+    {
         Expr e = Of(k, argument, std::max(0, depth - 1));
         return e.constant ? AnyColumn(k, argument) : e;
     };
@@ -704,9 +722,10 @@ DiffCase QueryGenerator::Plain()
     for (size_t i = 0; i < columns; ++i)
     {
         const int k = Pick(6);
-        const Kind kind = k < 3 ? Kind::kInteger : k < 4 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")                                   ? Kind::kText
-                                                                                      : Kind::kInteger;
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 4 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
         Expr e = Of(kind, scope, Pick(3));
         if (e.constant && !Use("constant-column", 1.0))
             e = AnyColumn(kind, scope);
@@ -721,10 +740,10 @@ DiffCase QueryGenerator::Plain()
         zWhere += (zWhere.empty() ? "" : " AND ") + w.zsql;
         sWhere += (sWhere.empty() ? "" : " AND ") + w.sqlite;
     }
-    c.zsqlQuery = "SELECT " + std::string(distinct) + zList + " FROM " + f.zsql +
-                  (zWhere.empty() ? "" : " WHERE " + zWhere);
-    c.sqliteQuery = "SELECT " + std::string(distinct) + sList + " FROM " + f.sqlite +
-                    (sWhere.empty() ? "" : " WHERE " + sWhere);
+    c.zsqlQuery =
+        "SELECT " + std::string(distinct) + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere);
+    c.sqliteQuery =
+        "SELECT " + std::string(distinct) + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere);
     OrderAndLimit(c, columns);
     return c;
 }
@@ -757,9 +776,10 @@ DiffCase QueryGenerator::Grouped()
     for (int i = 0, n = 1 + Pick(3); i < n; ++i)
     {
         const int k = Pick(6);
-        const Kind kind = k < 3 ? Kind::kInteger : k < 5 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")                                   ? Kind::kText
-                                                                                      : Kind::kInteger;
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 5 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
         const Expr e = Chance(0.5) ? Aggregate(kind, scope, 1) : Of(kind, scope, 1 + Pick(2));
         const std::string alias = "c" + std::to_string(aliases.size() + 1);
         zList += (aliases.empty() ? "" : ", ") + e.zsql + " AS " + alias;
@@ -778,10 +798,10 @@ DiffCase QueryGenerator::Grouped()
     std::string group;
     for (size_t i = 0; i < keys; ++i)
         group += (i ? ", " : "") + scope.bare[i].first;
-    c.zsqlQuery = "SELECT " + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere) + " GROUP BY " +
-                  group;
-    c.sqliteQuery = "SELECT " + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere) +
-                    " GROUP BY " + group;
+    c.zsqlQuery =
+        "SELECT " + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere) + " GROUP BY " + group;
+    c.sqliteQuery =
+        "SELECT " + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere) + " GROUP BY " + group;
     if (Use("having", 0.4))
     {
         if (Chance(0.1))
@@ -789,7 +809,7 @@ DiffCase QueryGenerator::Grouped()
             // An aggregate written in HAVING itself is refused, whatever form holds it.
             Scope direct{f.sources, scope.bare, true, false};
             const Expr a = Aggregate(Chance(0.5) ? Kind::kInteger : Kind::kReal, direct, 1);
-            static const char* const forms[] = {" > 1", " IN (1, 20)", " NOT IN (1, 2)", " BETWEEN 0 AND 9",
+            static const char* const forms[] = {" > 1",     " IN (1, 20)", " NOT IN (1, 2)", " BETWEEN 0 AND 9",
                                                 " IS NULL", " = 2"};
             const std::string form = forms[Pick(6)];
             c.zsqlQuery += " HAVING " + a.zsql + form;
@@ -816,9 +836,10 @@ DiffCase QueryGenerator::Totals()
     for (int i = 0, n = 1 + Pick(3); i < n; ++i)
     {
         const int k = Pick(6);
-        const Kind kind = k < 3 ? Kind::kInteger : k < 5 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")                                   ? Kind::kText
-                                                                                      : Kind::kInteger;
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 5 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
         Expr e = Aggregate(kind, scope, 1);
         if (kind != Kind::kText && Chance(0.3))
         {
@@ -849,9 +870,10 @@ DiffCase QueryGenerator::SetOperation()
 {
     DiffCase c;
     const int k = Pick(4);
-    const Kind kind = k < 2 ? Kind::kInteger : k < 3 && !mWithout.count("real") ? Kind::kReal
-                      : !mWithout.count("text")                                   ? Kind::kText
-                                                                                  : Kind::kInteger;
+    const Kind kind = k < 2                              ? Kind::kInteger
+                      : k < 3 && !mWithout.count("real") ? Kind::kReal
+                      : !mWithout.count("text")          ? Kind::kText
+                                                         : Kind::kInteger;
     static const char* const ops[] = {" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
     const char* op = ops[Pick(4)];
     std::string z;

@@ -94,7 +94,8 @@ TEST(CaseFile, ReadsWhatItWrites)
     c.refusal = 0x42510;
     const DiffCase read = ParseCase(FormatCase(c));
     // Each side runs the same statements in the same order.
-    const auto side = [](const DiffCase& d, bool zsql) {
+    const auto side = [](const DiffCase& d, bool zsql)
+    {
         std::vector<std::string> statements;
         for (const DiffCase::Statement& s : d.setup)
             if (!(zsql ? s.zsql : s.sqlite).empty())
@@ -116,10 +117,11 @@ TEST_F(SqlDiffTest, TellsAnswersApart)
 {
     DiffRunner runner(mScratch.path());
     DiffCase c;
-    c.setup = {{"CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12))",
-                "CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12) COLLATE zk)"},
-               {"INSERT INTO pt (id, nm) VALUES (1, 'b')", "INSERT INTO pt (id, nm) VALUES (1, 'b')"},
-               {"INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')", "INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')"}};
+    c.setup = {
+        {"CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12))",
+         "CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12) COLLATE zk)"},
+        {"INSERT INTO pt (id, nm) VALUES (1, 'b')", "INSERT INTO pt (id, nm) VALUES (1, 'b')"},
+        {"INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')", "INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')"}};
     struct Case
     {
         const char* zsql;
@@ -200,7 +202,8 @@ TEST_P(KeptCaseTest, AgreesWithSqlite)
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptCaseTest);
 INSTANTIATE_TEST_SUITE_P(Regressions, KeptCaseTest, ::testing::ValuesIn(KeptCases()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                         [](const ::testing::TestParamInfo<fs::path>& info)
+                         {
                              std::string name = info.param.stem().string();
                              std::replace_if(
                                  name.begin(), name.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');

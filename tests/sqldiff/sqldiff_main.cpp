@@ -87,12 +87,10 @@ int main(int argc, char** argv)
         {
             const DiffCase c = ParseCase(ReadAll(path));
             const Outcome o = runner.Replay(c);
-            std::printf("%s: %s%s%s\n", path.c_str(), VerdictName(o.verdict), o.why.empty() ? "" : ": ",
-                        o.why.c_str());
+            std::printf("%s: %s%s%s\n", path.c_str(), VerdictName(o.verdict), o.why.empty() ? "" : ": ", o.why.c_str());
             if (o.verdict == Verdict::kDiffers || o.verdict == Verdict::kBroken)
             {
-                std::printf("the engine:\n%sSQLite:\n%s", FormatAnswer(o.zsql).c_str(),
-                            FormatAnswer(o.sqlite).c_str());
+                std::printf("the engine:\n%sSQLite:\n%s", FormatAnswer(o.zsql).c_str(), FormatAnswer(o.sqlite).c_str());
                 status = 1;
             }
         }
