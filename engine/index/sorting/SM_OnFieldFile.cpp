@@ -9,10 +9,10 @@
 namespace qmx
 {
 
-SM_OnFieldFile::SM_OnFieldFile(I_FieldSortable* field)
+SM_OnFieldFile::SM_OnFieldFile(I_FieldSortable* field, bool nullOrder)
     : SM_Imp(field, true, 4), mValue(field->get_Value()->Clone(true)), mToULong(mValue->get_Type(), 9),
       mULong(CreateValueULong()), mToLong(mValue->get_Type(), 8), mLong(CreateValueLong()),
-      mUnsigned(IsUnsignedKeyType(mValue->get_Type()))
+      mUnsigned(IsUnsignedKeyType(mValue->get_Type())), mNullOrder(nullOrder)
 {
 }
 
@@ -38,12 +38,17 @@ bool SM_OnFieldFile::get_IsReadOnly() const
 
 uint32_t SM_OnFieldFile::Get(uint32_t recID)
 {
-    // The missing record of an outer join's row keys as a NULL record of a nullable
-    // field does, so that every NULL of the column sorts into one group.
+    // A NULL record and the missing record of an outer join's row key as the number 0:
+    // the NULL records of the column, whatever number each stores, form one group.
+    const uint32_t nullKey = mNullOrder || mUnsigned ? 0 : kSignedKeyBias;
     if (recID == 0)
-        return mValue->get_IsNullable() && !mUnsigned ? kSignedKeyBias : 0;
+        return nullKey;
     CheckRecID(recID, "SM_OnFieldFile::Get");
     get_Field()->ReadValue(recID, mValue);
+    if (mValue->get_IsNull())
+        return nullKey;
+    if (mNullOrder)
+        return 1;
     if (mUnsigned)
     {
         if (!mToULong.mConvertor)
@@ -55,6 +60,13 @@ uint32_t SM_OnFieldFile::Get(uint32_t recID)
         ThrowBadMap("SM_OnFieldFile::Get");
     mToLong.mConvertor(mValue.get(), mLong.get());
     return static_cast<uint32_t>(mLong->get_Long()) + kSignedKeyBias;
+}
+
+smart_ptr<I_SM> SM_OnFieldFile::get_NullOrder()
+{
+    if (mNullOrder || !mValue->get_IsNullable())
+        return smart_ptr<I_SM>();
+    return smart_ptr<I_SM>(new SM_OnFieldFile(get_Field(), true));
 }
 
 } // namespace qmx

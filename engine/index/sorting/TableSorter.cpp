@@ -102,14 +102,16 @@ void TableSorter::Sort()
     if (!field)
         return;
     const smart_ptr<I_FieldSortable> keyField = KeyFieldOf(field);
+    smart_ptr<I_SM> map;
+    smart_ptr<I_SM> nullOrder;
     for (uint32_t failures = 0;;)
     {
-        const smart_ptr<I_SM> map = Get_SM(keyField, true);
+        map = Get_SM(keyField, true);
         if (!map)
             return;
         try
         {
-            mMapSet->LoadSM(map, 0);
+            mMapSet->LoadSM(FirstKeysOf(map, nullOrder), 0);
             break;
         }
         catch (const xException&)
@@ -120,10 +122,18 @@ void TableSorter::Sort()
         // The reindex rebuilds the index and throws out the map attached to it.
         keyField->Reindex();
     }
-    SortByFirstKeys(first->direction);
+    const smart_ptr<I_SM> values = nullOrder ? map : smart_ptr<I_SM>();
+    map = nullptr;
+    SortByFirstKeys(first->direction, values, 0);
 }
 
-void TableSorter::SortByFirstKeys(EOrder direction)
+smart_ptr<I_SM> TableSorter::FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder)
+{
+    nullOrder = map->get_NullOrder();
+    return nullOrder ? nullOrder : map;
+}
+
+void TableSorter::SortByFirstKeys(EOrder direction, const smart_ptr<I_SM>& values, uint32_t column)
 {
     const uint32_t count = mMapSet->get_Count();
     if (count != 0)
@@ -134,11 +144,20 @@ void TableSorter::SortByFirstKeys(EOrder direction)
         else
             mMapSet->qsort_desc(0, count - 1);
     }
+    if (values)
+        mMapSet->SortSorted(values, direction, column);
     if (mItemCount > 1)
     {
         mMapSet->Analyse();
         SortRest();
     }
+}
+
+void TableSorter::BreakTies(const smart_ptr<I_SM>& map, EOrder direction, uint32_t column)
+{
+    if (const smart_ptr<I_SM> nullOrder = map->get_NullOrder())
+        mMapSet->SortSorted(nullOrder, direction, column);
+    mMapSet->SortSorted(map, direction, column);
 }
 
 void TableSorter::SortRest()
@@ -161,7 +180,7 @@ bool TableSorter::SortNextField(const SortItem& item)
     const smart_ptr<I_SM> map = field ? Get_SM(KeyFieldOf(field), true) : smart_ptr<I_SM>();
     if (!map)
         return false;
-    mMapSet->SortSorted(map, item.direction, 0);
+    BreakTies(map, item.direction, 0);
     return true;
 }
 
@@ -201,9 +220,11 @@ void JoinSorter::Sort()
     const smart_ptr<MapSet> mapSet(new MapSetOnJoin(get_Set()->get_Count(), join));
     put_MapSet(mapSet);
     mapSet->LoadSet(get_Set());
-    mapSet->LoadSM(map, column);
+    smart_ptr<I_SM> nullOrder;
+    mapSet->LoadSM(FirstKeysOf(map, nullOrder), column);
+    const smart_ptr<I_SM> values = nullOrder ? map : smart_ptr<I_SM>();
     map = nullptr;
-    SortByFirstKeys(first->direction);
+    SortByFirstKeys(first->direction, values, column);
 }
 
 bool JoinSorter::SortNextField(const SortItem& item)
@@ -213,7 +234,7 @@ bool JoinSorter::SortNextField(const SortItem& item)
     const smart_ptr<I_SM> map = keyField ? Get_SM(keyField, true) : smart_ptr<I_SM>();
     if (!map)
         return false;
-    get_MapSet()->SortSorted(map, item.direction, JoinColumnOf(*field, item));
+    BreakTies(map, item.direction, JoinColumnOf(*field, item));
     return true;
 }
 

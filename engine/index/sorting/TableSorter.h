@@ -2,7 +2,9 @@
 // map (SM_Factory.h) that gives each record the rank of its value, so records are
 // ordered by unsigned 32-bit keys in a MapSet, never by comparing values: the first
 // key orders the whole set, each further key re-orders only the runs still tied, and
-// records tied on every key end in ascending id order.
+// records tied on every key end in ascending id order. A key whose map cannot set its
+// NULL records apart (I_SM::get_NullOrder) sorts by its null order first and then
+// by the map, one level: its NULL records form one group below every value.
 //
 // A table sorter sorts record ids of one table. Every key's field is read through
 // its storage-owning field (its brother) when it has one; when the first key's map
@@ -21,6 +23,7 @@
 namespace qmx
 {
 
+class I_SM;
 class I_Table;
 class MapSet;
 class Set;
@@ -62,8 +65,16 @@ protected:
     const SortItem* FirstItem() const;
     const smart_ptr<MapSet>& get_MapSet() const { return mMapSet; }
     void put_MapSet(const smart_ptr<MapSet>& mapSet);
-    // Sorts all pairs by the first item's direction, then the further levels.
-    void SortByFirstKeys(EOrder direction);
+    // The map whose keys the pairs are loaded with for a first key of `map`: its null
+    // order when it has one, else the map itself.
+    static smart_ptr<I_SM> FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder);
+    // Sorts all pairs by the first item's direction, breaks their ties by `values`
+    // (the first key's own map, when the pairs hold its null order; else null) read at
+    // `column`, then the further levels.
+    void SortByFirstKeys(EOrder direction, const smart_ptr<I_SM>& values, uint32_t column);
+    // Breaks the ties of the map set by `map` (by its null order first, when it has
+    // one) read at `column`.
+    void BreakTies(const smart_ptr<I_SM>& map, EOrder direction, uint32_t column);
 
 private:
     smart_ptr<I_Table> mTable;

@@ -5,9 +5,11 @@
 #include "base/text/String.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_Field.h"
 #include "engine/expr/ENode_Pred_Not.h"
 #include "engine/expr/NodeFactory.h"
 #include "engine/expr/NodePrint.h"
+#include "engine/search/joins/JoinRebinding.h"
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
 #include "engine/search/predicates/ENode_Truth_Value.h"
 #include "engine/search/predicates/PredicateNodeFactory.h"
@@ -195,6 +197,30 @@ bool ENode_Pred_Primary_Sql::get_IsAggregative() const
     return false;
 }
 
+void ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
+{
+    for (uint32_t r = 1; r <= mHeldRows.get_Count(); ++r)
+    {
+        ENode_Func::ArgArray& row = *mHeldRows.get_ItemAt(r);
+        for (uint32_t i = 1; i <= row.get_Count(); ++i)
+        {
+            const smart_ptr<I_ENode> element = row.get_ItemAt(i);
+            ENode_Field* field = dynamic_cast<ENode_Field*>(element.get());
+            if (!field)
+            {
+                if (element)
+                    PrepareENode_AfterJoin(joinTable, element, nullptr, 0);
+                continue;
+            }
+            if (const smart_ptr<ENode_Field> rebound = PrepareFieldNode_AfterJoin(joinTable, smart_ptr<ENode_Field>(field)))
+            {
+                row.RemoveItemAt(i);
+                row.InsertAfterAt(smart_ptr<I_ENode>(rebound.get()), i - 1);
+            }
+        }
+    }
+}
+
 std::vector<RowPtr> ENode_Pred_Primary_Sql::OperandRows() const
 {
     std::vector<RowPtr> rows;
@@ -229,6 +255,13 @@ int32_t ENode_Pred_Sql_Composed::long_val(uint32_t recId)
     const int32_t value = mCondition->long_val(recId);
     mIsNull = mCondition->is_null();
     return mIsNull ? 0 : (value != 0 ? 1 : 0);
+}
+
+void ENode_Pred_Sql_Composed::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
+{
+    ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(joinTable);
+    if (mCondition)
+        PrepareENode_AfterJoin(joinTable, mCondition, nullptr, 0);
 }
 
 bool ENode_Pred_Sql_Composed::is_const() const

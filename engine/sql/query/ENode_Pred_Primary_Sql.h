@@ -117,6 +117,9 @@ public:
     // An aggregate among the children or in a held row (not inside a subquery, which
     // is a query of its own) makes the predicate aggregative.
     bool get_IsAggregative() const override;
+    // Rebinds every element of the held rows to the join table's fields (see
+    // JoinRebinding.h); a subquery keeps reading its own tables.
+    void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
     // The line of a function node, then the member's operands one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
@@ -353,6 +356,8 @@ public:
     void PreprocessSql(SqlEnvironment& environment) override;
     int32_t long_val(uint32_t recId) override;
     bool is_const() const override;
+    // The held rows and the built condition, which reads the rows' elements.
+    void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
 
     // Null before preparation.
     const smart_ptr<I_ENode>& get_Condition() const { return mCondition; }

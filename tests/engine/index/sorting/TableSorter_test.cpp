@@ -111,6 +111,42 @@ TEST_F(TableSorterTest, TiesEndInIdOrderAndRecordsWithoutRankAtTheLowEnd)
     }
 }
 
+// Integers of up to 4 bytes key by their own values, which leave no key free for NULL:
+// a NULL record, whatever number it holds, still sorts below every value and groups
+// only with the other NULL records, on the first level and on a further one.
+TEST_F(TableSorterTest, NullIntegersSortBelowEveryValueAndGroupApartFromZero)
+{
+    const struct
+    {
+        uint32_t type;
+        Numbers numbers;
+        int32_t direction;
+        Ids result;
+        Ids groups;
+    } cases[] = {
+        {8, {std::nullopt, -3, 0, std::nullopt, 1}, 1, {1, 4, 2, 3, 5}, {1, 3, 4, 5}},
+        {8, {std::nullopt, -3, 0, std::nullopt, 1}, 0, {5, 3, 2, 1, 4}, {1, 2, 3, 4}},
+        {4, {0, std::nullopt, 0, -3, std::nullopt}, 1, {2, 5, 4, 1, 3}, {1, 3, 4}},
+        {3, {1, std::nullopt, 0, std::nullopt, 0}, 1, {2, 4, 3, 5, 1}, {1, 3, 5}},
+        {9, {std::nullopt, 4000000000.0, 0, std::nullopt, 1}, 0, {2, 5, 3, 1, 4}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " direction " << c.direction);
+        table = new test::SortTable;
+        const smart_ptr<SortField> field = AddField(c.type, c.numbers, false);
+        const smart_ptr<SortField> tied = AddField(8, Numbers(c.numbers.size(), 7.0), false);
+        const Ids all = {5, 4, 3, 2, 1};
+        const smart_ptr<I_TableSorter> first = Sorted(Records(all), OrderOf({{field.get(), c.direction}}));
+        EXPECT_EQ(c.result, ResultOf(first));
+        EXPECT_EQ(c.groups, BitsOf(first->MakeGroupMap()));
+        const smart_ptr<I_TableSorter> second =
+            Sorted(Records(all), OrderOf({{tied.get(), 1}, {field.get(), c.direction}}));
+        EXPECT_EQ(c.result, ResultOf(second));
+        EXPECT_EQ(c.groups, BitsOf(second->MakeGroupMap()));
+    }
+}
+
 TEST_F(TableSorterTest, FurtherFieldsBreakOnlyTheRemainingTies)
 {
     const smart_ptr<SortField> major = AddField(13, {1, 1, 2, 2});

@@ -2,7 +2,8 @@
 // checked against what SQLite gives for the same data: the NULL-extended row of
 // an outer join read by expressions, aggregates, GROUP BY and DISTINCT; CASE over
 // the columns of joined tables; and outer joins whose ON condition selects no
-// record of the preserved table.
+// record of the preserved table; predicates over subqueries and rows that test the
+// joined row's columns.
 #include <string>
 #include <vector>
 
@@ -171,6 +172,35 @@ TEST_F(JoinRowAnswersTest, EveryPreservedRecordOutlivesItsOnCondition)
          {{"1", "1", "1"}, {"NULL", "NULL", "2"}}},
         // An inner join keeps only the matches.
         {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.id = ch.pid AND pt.id > 5 ORDER BY 1, 2", {}},
+    });
+}
+
+TEST_F(JoinRowAnswersTest, ASubqueryPredicateTestsTheColumnsOfTheJoinedRow)
+{
+    Check({
+        {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.id = ch.pid WHERE ch.id IN (SELECT q.id FROM ch AS q WHERE q.n > 3) "
+         "ORDER BY 1, 2",
+         {{"1", "2"}}},
+        // A join on columns that no link relates, of a table with itself.
+        {"SELECT ch.id, c2.id FROM ch JOIN ch AS c2 ON ch.pid = c2.pid "
+         "WHERE ch.id IN (SELECT q.id FROM ch AS q WHERE q.n > 3) ORDER BY 1, 2",
+         {{"2", "1"}, {"2", "2"}}},
+        {"SELECT SUM(c2.n) FROM ch JOIN ch AS c2 ON ch.pid = c2.pid "
+         "WHERE ch.id IN (SELECT q.id FROM ch AS q WHERE q.n > 3)",
+         {{"7"}}},
+        {"SELECT ch.id, c2.id FROM ch JOIN ch AS c2 ON ch.pid = c2.pid "
+         "WHERE c2.id NOT IN (SELECT q.id FROM ch AS q WHERE q.n > 3) ORDER BY 1, 2",
+         {{"1", "1"}, {"2", "1"}}},
+        // A condition over both tables, tested after the join.
+        {"SELECT pt.id, ch.id FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE ch.id IN (SELECT q.id FROM ch AS q "
+         "WHERE q.n > 3) OR pt.id IN (SELECT p.id FROM pt AS p WHERE p.g IS NULL) ORDER BY 1, 2",
+         {{"1", "2"}, {"3", "NULL"}}},
+        // Rows of columns of both tables.
+        {"SELECT ch.id, c2.id FROM ch JOIN ch AS c2 ON ch.pid = c2.pid "
+         "WHERE (ch.id, c2.n) IN (SELECT q.id, q.n FROM ch AS q) ORDER BY 1, 2",
+         {{"1", "1"}, {"2", "2"}}},
+        {"SELECT ch.id, c2.id FROM ch JOIN ch AS c2 ON ch.pid = c2.pid WHERE (ch.id, c2.n) = (1, 4) ORDER BY 1, 2",
+         {{"1", "2"}}},
     });
 }
 
