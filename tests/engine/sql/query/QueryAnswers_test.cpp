@@ -31,7 +31,7 @@ protected:
     {
         try
         {
-            mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+            mDatabase->SqlExecute(String(text, -1, GetConverter_UTF8()), smart_ptr<zsql::ValueList>());
         }
         catch (const xException& e)
         {
@@ -119,6 +119,43 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
         {"SELECT id FROM w WHERE p >= 10 ORDER BY q DESC", {{"1"}, {"3"}, {"2"}, {"4"}, {"6"}}},
         {"SELECT id, q * 1.5 AS z FROM w WHERE p < 35 ORDER BY z",
          {{"2", "1.5"}, {"6", "1.5"}, {"1", "3"}, {"3", "3"}, {"5", "3"}}},
+    });
+}
+
+// A text function whose length varies from record to record (REPLACE, CHR, a
+// function over a TEXT column) makes a Text column of the result, calculated and
+// not stored: its values and NULLs are the expression's.
+TEST_F(QueryAnswerTest, CalculatedTextColumnsSortAndAreDistinct)
+{
+    Execute("CREATE TABLE pt (id INTEGER, nm VARCHAR(12), tx TEXT)");
+    Insert("pt (id, nm, tx)", {"1, 'bob', 'bob'", "2, 'emile', 'emile'", "3, 'ok', 'ok'", "4, NULL, NULL",
+                               "5, 'ok', 'ok'", "6, NULL, NULL"});
+    Check({
+        {"SELECT DISTINCT REPLACE(nm, 'b', 'X') FROM pt", {{"NULL"}, {"XoX"}, {"emile"}, {"ok"}}},
+        {"SELECT DISTINCT UPPER(tx) FROM pt", {{"NULL"}, {"BOB"}, {"EMILE"}, {"OK"}}},
+        {"SELECT DISTINCT tx || 'a' FROM pt WHERE id < 4", {{"boba"}, {"emilea"}, {"oka"}}},
+        {"SELECT DISTINCT CHR(id + 64) FROM pt WHERE id < 4", {{"A"}, {"B"}, {"C"}}},
+        {"SELECT id, REPLACE(nm, 'b', 'X') AS r FROM pt WHERE id < 4 ORDER BY r DESC",
+         {{"3", "ok"}, {"2", "emile"}, {"1", "XoX"}}},
+        {"SELECT id, UPPER(tx) AS u FROM pt WHERE id < 6 ORDER BY u, id",
+         {{"4", "NULL"}, {"1", "BOB"}, {"2", "EMILE"}, {"3", "OK"}, {"5", "OK"}}},
+    });
+}
+
+// A text function over an aggregate reads the aggregate's whole text, whatever its
+// kind: the aggregate's length is that of its current result.
+TEST_F(QueryAnswerTest, TextFunctionsReadAnAggregateWhole)
+{
+    Execute("CREATE TABLE pt (id INTEGER, nm VARCHAR(12), tx TEXT)");
+    Insert("pt (id, nm, tx)", {"1, 'bob', 'bob'", "2, 'al', 'emile'", "3, NULL, NULL"});
+    Check({
+        {"SELECT REPLACE(MAX(nm), 'b', 'X') FROM pt", {{"XoX"}}},
+        {"SELECT UPPER(MIN(tx)) FROM pt", {{"BOB"}}},
+        {"SELECT REPLACE(MAX(tx), 'm', 'MM') FROM pt", {{"eMMile"}}},
+        {"SELECT LOWER(MAX(nm) || 'X') FROM pt", {{"bobx"}}},
+        {"SELECT CONCAT(COUNT(*) * 1000, 'x', SUM(id)) FROM pt", {{"3000x6"}}},
+        {"SELECT CONCAT(COUNT(*), '-', MAX(nm)) FROM pt", {{"3-bob"}}},
+        {"SELECT UPPER(MAX(nm)) FROM pt WHERE id > 5", {{"NULL"}}},
     });
 }
 
