@@ -12,6 +12,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_TableEx.h"
@@ -78,9 +79,10 @@ protected:
         MakeTable(name, {"a", "v"}, rows);
     }
 
+    // The text is UTF-8.
     smart_ptr<zsql::I_Cursor> Select(const char* text)
     {
-        return mDatabase->SqlSelect(String(text), static_cast<zsql::ECursorLocation>(2),
+        return mDatabase->SqlSelect(String(text, -1, GetConverter_UTF8()), static_cast<zsql::ECursorLocation>(2),
                                     static_cast<zsql::ELockType>(1), static_cast<zsql::ECursorDirection>(1), nullptr);
     }
 

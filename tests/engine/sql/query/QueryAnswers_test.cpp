@@ -258,6 +258,31 @@ TEST_F(QueryAnswerTest, ANullItemOrBoundLeavesInAndBetweenUnknownUnlessDecided)
     });
 }
 
+// Every comparison of texts orders them by the collation that the search of the
+// column uses, whichever side the column is on, also where an expression is
+// evaluated (a literal on the left, CASE, calculated sides). At primary strength the collation of the suite
+// ignores the case of ASCII letters: 'Bob' then sorts after 'al' and equals 'BOB',
+// while in code-unit order it sorts first.
+TEST_F(QueryAnswerTest, TextComparisonsFollowTheCollationWhereverTheyAreEvaluated)
+{
+    Execute("CREATE TABLE ch (id INTEGER, t VARCHAR(12))");
+    Execute("SET PROPERTY Strength OF TABLE ch TO 'kprimary'");
+    Insert("ch (id, t)", {"1, 'ok'", "2, 'al'", "3, 'zz'", "4, 'Bob'"});
+    const TextRows above = {{"1"}, {"3"}, {"4"}};
+    Check({
+        {"SELECT id FROM ch WHERE 'b' < t", above},
+        {"SELECT id FROM ch WHERE 'b' >= t", {{"2"}}},
+        {"SELECT id FROM ch WHERE 'BOB' = t", {{"4"}}},
+        {"SELECT id FROM ch WHERE CASE WHEN t > 'b' THEN 1 ELSE 0 END = 1", above},
+        {"SELECT id, CASE WHEN t <= 'b' THEN 1 ELSE 0 END FROM ch", {{"1", "0"}, {"2", "1"}, {"3", "0"}, {"4", "0"}}},
+        {"SELECT id, CASE WHEN 'BOB' <> t THEN 1 ELSE 0 END FROM ch", {{"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "0"}}},
+        // Both sides calculated, one of them over the column.
+        {"SELECT id FROM ch WHERE UPPER('b') < LOWER(t)", above},
+        {"SELECT id FROM ch WHERE LOWER(t) = UPPER(t)", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT id FROM ch WHERE UPPER(t) BETWEEN 'a' AND 'bz'", {{"2"}, {"4"}}},
+    });
+}
+
 TEST_F(QueryAnswerTest, SimpleCaseNeverMatchesANull)
 {
     Execute("CREATE TABLE t_nl (k INTEGER, s VARCHAR(5), d DOUBLE, b BIGINT, a INTEGER, e INTEGER)");
