@@ -1,8 +1,9 @@
 // Answers of single-table queries from SQL text over a disk database, each checked
 // against the rows that SQL's rules give: sorting and DISTINCT over calculated
-// columns, numeric bounds of mixed types, the prefix and suffix searches of LEFT
-// and RIGHT, IN and BETWEEN with a NULL item or bound, and the simple CASE over NULL
-// operands.
+// columns (Text ones too), text functions over aggregates, numeric bounds of mixed
+// types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
+// NULL item or bound, text comparisons under the column's collation, and the simple
+// CASE over NULL operands.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -280,6 +281,9 @@ TEST_F(QueryAnswerTest, TextComparisonsFollowTheCollationWhereverTheyAreEvaluate
         {"SELECT id FROM ch WHERE UPPER('b') < LOWER(t)", above},
         {"SELECT id FROM ch WHERE LOWER(t) = UPPER(t)", {{"1"}, {"2"}, {"3"}, {"4"}}},
         {"SELECT id FROM ch WHERE UPPER(t) BETWEEN 'a' AND 'bz'", {{"2"}, {"4"}}},
+        {"SELECT id, CASE WHEN t IN ('BOB', 'ZZ') THEN 1 ELSE 0 END FROM ch",
+         {{"1", "0"}, {"2", "0"}, {"3", "1"}, {"4", "1"}}},
+        {"SELECT id FROM ch WHERE UPPER(t) NOT IN ('ok', 'al')", {{"3"}, {"4"}}},
     });
 }
 
