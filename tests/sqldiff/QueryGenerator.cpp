@@ -529,10 +529,20 @@ QueryGenerator::Expr QueryGenerator::Aggregate(Kind kind, Scope& scope, int dept
     for (const Source& s : scope.sources)
         for (const Column& c : s.table->columns)
             argument.bare.push_back({s.alias + "." + c.name, c.kind});
+    // A source without a column of the kind gives its integer id instead, which the
+    // aggregate reads through a CAST to the kind: the dialect refuses mixing an
+    // integer where the query has a real or a text (COALESCE(-1.5, MIN(dt.id))).
     const auto over = [&](Kind k)
     {
         Expr e = Of(k, argument, std::max(0, depth - 1));
-        return e.constant ? AnyColumn(k, argument) : e;
+        if (e.constant)
+            e = AnyColumn(k, argument);
+        if (k == Kind::kReal && e.kind != k)
+            return Expr{"CAST(" + e.zsql + " AS DOUBLE)", "CAST(" + e.sqlite + " AS REAL)", k, false};
+        if (k == Kind::kText && e.kind != k)
+            return Expr{"CAST(" + e.zsql + " AS VARCHAR(12))", Collated("CAST(" + e.sqlite + " AS VARCHAR(12))"), k,
+                        false};
+        return e;
     };
     const char* distinct = Chance(0.25) ? "DISTINCT " : "";
     if (kind == Kind::kInteger)

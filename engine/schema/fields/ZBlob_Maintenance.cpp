@@ -238,7 +238,9 @@ smart_ptr<BitSet> ZBlob::FindNotNulls_WithExplain(smart_ptr<const BitSet> select
 }
 
 // Every record of the selection (every existing record without one) is read: NULL
-// is a 0 in the column. Null when none is found.
+// is a 0 in the column of a stored value; a calculated one has no column and is
+// NULL when its value is (its text, not the number its text reads as). Null when
+// none is found.
 smart_ptr<BitSet> ZBlob::FindNullsOrNot(const smart_ptr<const BitSet>& selection, Node_Explain* explain,
                                         bool nulls) const
 {
@@ -255,11 +257,15 @@ smart_ptr<BitSet> ZBlob::FindNullsOrNot(const smart_ptr<const BitSet>& selection
     if (visited)
     {
         found = smart_ptr<BitSet>(new BitSet(table->get_PhysicalRecordCount()));
-        const smart_ptr<I_Value> value = get_BlobValue()->Clone(false);
+        const bool calculated = get_IsMethod();
+        const smart_ptr<I_Value> value = (calculated ? get_Value() : get_BlobValue())->Clone(false);
         BitSetIterator it(*visited);
         for (uint32_t recId = it.FirstItem(); recId != 0; recId = it.NextItem())
         {
-            ZBlob::ReadValue(recId, value);
+            if (calculated)
+                ReadValue(recId, value);
+            else
+                ZBlob::ReadValue(recId, value);
             if (value->get_IsNull() == nulls)
                 found->Append(recId);
         }

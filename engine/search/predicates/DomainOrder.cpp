@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include <unicode/ustring.h>
+
 #include "base/object/I_Field.h"
+#include "base/text/I_Localizable.h"
 #include "base/text/String.h"
+#include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "engine/expr/ENode_Field.h"
@@ -23,6 +27,33 @@ template <class T> int Order(const T& a, const T& b)
 
 } // namespace
 
+int32_t CollatedOrder(I_ENode& left, const UChar* leftText, int32_t leftLength, I_ENode& right,
+                      const UChar* rightText, int32_t rightLength)
+{
+    // An empty String may have no units at all; ICU takes a null text for no text.
+    static const UChar kEmpty[1] = {0};
+    if (!leftText)
+    {
+        leftText = kEmpty;
+        leftLength = 0;
+    }
+    if (!rightText)
+    {
+        rightText = kEmpty;
+        rightLength = 0;
+    }
+    const I_Collator* collator = left.DefineUsedCollator();
+    if (!collator)
+        collator = right.DefineUsedCollator();
+    smart_ptr<I_Localizable> system;
+    if (!collator && (system = GetLocalizableSys()))
+        collator = system->get_Collator();
+    if (!collator)
+        return u_strCompare(leftText, leftLength, rightText, rightLength, true);
+    int32_t status = 0;
+    return collator->compare(leftText, leftLength, rightText, rightLength, status);
+}
+
 std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode::ResultType domain,
                                  bool integersOtherwise)
 {
@@ -34,8 +65,9 @@ std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode
     {
         const std::unique_ptr<String> left(a.str_val(recId, -1));
         const std::unique_ptr<String> right(b.str_val(recId, -1));
-        const String empty;
-        return Order(left ? *left : empty, right ? *right : empty);
+        const int32_t order = CollatedOrder(a, left ? left->c_str() : nullptr, left ? left->length() : 0, b,
+                                            right ? right->c_str() : nullptr, right ? right->length() : 0);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     case I_ENode::kResult_Int:
         return Order(a.llong_val(recId), b.llong_val(recId));

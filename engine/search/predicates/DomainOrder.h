@@ -1,5 +1,6 @@
-// The order of two operands' values in the comparison domain of a result type, as
-// the folding of IN and BETWEEN reads their constants; and the binary operands,
+// The order of two texts as the comparisons evaluate it; the order of two operands'
+// values in the comparison domain of a result type, as the folding of IN and
+// BETWEEN reads their constants; and the binary operands,
 // which have no result type of their own and are compared as values.
 #pragma once
 
@@ -7,13 +8,22 @@
 #include <optional>
 
 #include "base/object/smart_ptr.h"
+#include "base/text/UChar.h"
 #include "engine/expr/I_ENode.h"
 
 namespace qmx
 {
 
+// The order of two texts of a comparison (negative, 0 or positive), the same order
+// a search of the field gives: under the collator of the left operand, else of the
+// right one (the collator of the field an operand reads), else the process-wide
+// collator; by code point when there is none. A length of -1 stands for a
+// zero-terminated text.
+int32_t CollatedOrder(I_ENode& left, const UChar* leftText, int32_t leftLength, I_ENode& right,
+                      const UChar* rightText, int32_t rightLength);
+
 // -1, 0 or 1 as a is below, equal to or above b for the record: doubles for a double
-// domain, texts in UTF-16 order (no collation) for a string domain, signed 64-bit
+// domain, texts by CollatedOrder for a string domain, signed 64-bit
 // integers for an integer domain, and for any other domain too when
 // `integersOtherwise` is set; none otherwise. NULL flags are not looked at.
 std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode::ResultType domain,

@@ -37,14 +37,16 @@ template <class T> struct Plain
     const T& operator*() const { return value; }
 };
 
+// A text with the operand it is read from, ordered by CollatedOrder.
 struct Text
 {
     std::unique_ptr<String> text;
-    const String& operator*() const { return text ? *text : Empty(); }
-    static const String& Empty()
+    I_ENode* operand;
+    const Text& operator*() const { return *this; }
+    bool operator<(const Text& other) const
     {
-        static const String empty;
-        return empty;
+        return CollatedOrder(*operand, text ? text->c_str() : nullptr, text ? text->length() : 0, *other.operand,
+                             other.text ? other.text->c_str() : nullptr, other.text ? other.text->length() : 0) < 0;
     }
 };
 
@@ -82,7 +84,7 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<double>{e.double_val(recId)}; });
     else if (domain == kResult_String)
         inside = Inside(value, low, high,
-                        [recId](I_ENode& e) { return Text{std::unique_ptr<String>(e.str_val(recId, -1))}; });
+                        [recId](I_ENode& e) { return Text{std::unique_ptr<String>(e.str_val(recId, -1)), &e}; });
     else
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Plain<int64_t>{e.llong_val(recId)}; });
     mIsNull = inside < 0;

@@ -1,6 +1,6 @@
 // qmx::ENode_Pred_Between: value [NOT] BETWEEN low AND high, both bounds included.
-// The comparison domain is the value's result type: doubles, texts (UTF-16 order,
-// no collation), otherwise signed 64-bit integers (dates and times too); three
+// The comparison domain is the value's result type: doubles, texts (CollatedOrder,
+// DomainOrder.h), otherwise signed 64-bit integers (dates and times too); three
 // binary operands (DomainOrder.h) compare as binary values. The answer
 // is UNKNOWN (0 with the null flag set) for BETWEEN and NOT BETWEEN alike when the
 // value is NULL, or a bound is NULL and the other bound does not put the value

@@ -9,10 +9,10 @@
 //   _Int     llong_val of both operands, signed 64-bit;
 //   _Double  double_val of both, exact IEEE comparison (a NaN makes every test
 //            false except NotEqual, which is true);
-//   _Str     str_val into the fixed buffers of ENode_Pred_CmpOp_Str, compared by
-//            pzu_strcmp_uu (code-unit order, no collation), no allocation;
-//   _Text    str_val as new Strings, compared by the String operators (code-point
-//            order, no collation); a null String is a NULL operand;
+//   _Str     str_val into the fixed buffers of ENode_Pred_CmpOp_Str, no
+//            allocation, compared by CollatedOrder (DomainOrder.h);
+//   _Text    str_val as new Strings, compared by CollatedOrder (DomainOrder.h); a null String is
+//            a NULL operand;
 //   _Binary  the values of two binary operands (DomainOrder.h), compared by the
 //            values' Compare: length first, then the bytes, as the field's index
 //            orders its keys.
@@ -29,7 +29,6 @@
 #include <memory>
 
 #include "base/text/String.h"
-#include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "engine/search/predicates/DomainOrder.h"
 #include "engine/search/predicates/ENode_Pred_CmpOp.h"
@@ -71,7 +70,7 @@ QMX_DECLARE_CMP_OPERATOR(NotEqual, kPred_NotEqual, !=, )
 
 // How a typed class reads its two operands and applies the operator's test. Each
 // policy gives Value (what a read answers), ReadLeft and ReadRight, IsNull (the
-// operand was NULL for that read) and Test.
+// operand was NULL for that read) and Test (given the operands and their values).
 struct CmpIntOperands
 {
     using Value = int64_t;
@@ -79,7 +78,10 @@ struct CmpIntOperands
     static Value ReadLeft(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
     static Value ReadRight(I_ENode& operand, uint32_t recId) { return operand.llong_val(recId); }
     static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
-    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(left, right); }
+    template <class Op> static bool Test(I_ENode&, Value left, I_ENode&, Value right)
+    {
+        return Op::Holds(left, right);
+    }
 };
 
 struct CmpDoubleOperands
@@ -89,7 +91,10 @@ struct CmpDoubleOperands
     static Value ReadLeft(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
     static Value ReadRight(I_ENode& operand, uint32_t recId) { return operand.double_val(recId); }
     static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
-    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(left, right); }
+    template <class Op> static bool Test(I_ENode&, Value left, I_ENode&, Value right)
+    {
+        return Op::Holds(left, right);
+    }
 };
 
 // Texts as new Strings, released on every path; a null String is a NULL operand.
@@ -100,7 +105,12 @@ struct CmpTextOperands
     static Value ReadLeft(I_ENode& operand, uint32_t recId) { return Value(operand.str_val(recId, -1)); }
     static Value ReadRight(I_ENode& operand, uint32_t recId) { return Value(operand.str_val(recId, -1)); }
     static bool IsNull(const I_ENode&, const Value& text) { return !text; }
-    template <class Op> static bool Test(const Value& left, const Value& right) { return Op::Holds(*left, *right); }
+    template <class Op> static bool Test(I_ENode& left, const Value& leftText, I_ENode& right, const Value& rightText)
+    {
+        return Op::Holds(CollatedOrder(left, leftText->c_str(), leftText->length(), right, rightText->c_str(),
+                                       rightText->length()),
+                         0);
+    }
 };
 
 // Binary values; none, or a null value, is a NULL operand.
@@ -111,7 +121,7 @@ struct CmpBinaryOperands
     static Value ReadLeft(I_ENode& operand, uint32_t recId) { return BinaryValueOf(operand, recId); }
     static Value ReadRight(I_ENode& operand, uint32_t recId) { return BinaryValueOf(operand, recId); }
     static bool IsNull(const I_ENode&, const Value& value) { return !value || value->get_IsNull(); }
-    template <class Op> static bool Test(const Value& left, const Value& right)
+    template <class Op> static bool Test(I_ENode&, const Value& left, I_ENode&, const Value& right)
     {
         return Op::Holds(left->Compare(*right, kCompareCollate), 0);
     }
@@ -134,7 +144,10 @@ public:
         return ReadText(operand, recId, mRightBuffer, mRightLength);
     }
     static bool IsNull(const I_ENode& operand, Value) { return operand.is_null(); }
-    template <class Op> static bool Test(Value left, Value right) { return Op::Holds(pzu_strcmp_uu(left, right), 0); }
+    template <class Op> static bool Test(I_ENode& left, Value leftText, I_ENode& right, Value rightText)
+    {
+        return Op::Holds(CollatedOrder(left, leftText, -1, right, rightText, -1), 0);
+    }
 };
 
 // A typed class of operator Op: evaluation of a record.
@@ -156,7 +169,7 @@ public:
         const typename Operands::Value rightValue = this->ReadRight(right, recId);
         if ((this->mIsNull = Operands::IsNull(right, rightValue)))
             return 0;
-        return Operands::template Test<Op>(leftValue, rightValue) ? 1 : 0;
+        return Operands::template Test<Op>(left, leftValue, right, rightValue) ? 1 : 0;
     }
 
 protected:

@@ -45,20 +45,23 @@ template <class Read> Membership FindItem(const ENode_Pred_In& node, Read read)
     return nullItem ? Membership::kUnknown : Membership::kAbsent;
 }
 
-// A text read as a whole, compared by its units; none compares equal to none.
+// A text read as a whole with the operand it is read from, equal to another when
+// CollatedOrder finds them so; none compares equal to none.
 class Text
 {
 public:
-    explicit Text(String* text) : mText(text) {}
+    Text(String* text, I_ENode& operand) : mText(text), mOperand(&operand) {}
     bool operator==(const Text& other) const
     {
         if (!mText || !other.mText)
             return !mText && !other.mText;
-        return *mText == *other.mText;
+        return CollatedOrder(*mOperand, mText->c_str(), mText->length(), *other.mOperand, other.mText->c_str(),
+                             other.mText->length()) == 0;
     }
 
 private:
     std::unique_ptr<String> mText;
+    I_ENode* mOperand;
 };
 
 } // namespace
@@ -109,7 +112,7 @@ int32_t ENode_Pred_In::long_val(uint32_t recId)
         membership = FindItem(*this, [recId](I_ENode& e) { return e.double_val(recId); });
         break;
     case kResult_String:
-        membership = FindItem(*this, [recId](I_ENode& e) { return Text(e.str_val(recId, -1)); });
+        membership = FindItem(*this, [recId](I_ENode& e) { return Text(e.str_val(recId, -1), e); });
         break;
     case kResult_Int:
         membership = FindItem(*this, [recId](I_ENode& e) { return e.llong_val(recId); });

@@ -2,8 +2,8 @@
 // expressions. The items are the children in list order; the tested expression is
 // held beside them, not as a child.
 //
-// The comparison domain is the first item's result type: doubles, texts (UTF-16
-// equality, no collation) or 64-bit integers; any other type matches nothing. The
+// The comparison domain is the first item's result type: doubles, texts (equal
+// by CollatedOrder, DomainOrder.h) or 64-bit integers; any other type matches nothing. The
 // answer is UNKNOWN (0 with the null flag set) for IN and NOT IN alike when the
 // tested value is NULL, or when no item equals it and an item is NULL.
 //

@@ -176,6 +176,11 @@ UChar* ENode_Func_Agr::str_val(uint32_t, UChar* buffer, int32_t limit)
     return buffer + count;
 }
 
+int32_t ENode_Func_Agr::define_length(uint32_t)
+{
+    return mpValue && !mpValue->get_IsNull() ? mpValue->get_String(-1).length() : 0;
+}
+
 I_Field* ENode_Func_Agr::GetSingleField()
 {
     return mpField.get();

@@ -98,6 +98,10 @@ public:
     // the null flag set when it is NULL. Callers size the buffer for limit + 1.
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
     using ENode::str_val;
+    // The length of the current result's text form, which the length is variable
+    // with: what a reader of the whole text (ENode::str_val, the text functions)
+    // sizes its buffer by. 0 while there is no result or it is NULL.
+    int32_t define_length(uint32_t recId) override;
 
     // The argument's field when the first argument is exactly a field; else none.
     I_Field* GetSingleField() override;

@@ -76,14 +76,15 @@ TEST_F(CompareTest, TypedComparisonsCompareInTheirOwnDomain)
         {"-1 < 0 (signed 64 bits)", [] { return Pred(new ENode_Pred_Less_Int(Int(-1), Int(0))); }, 1},
         {"2^32 > 1 (all 64 bits)", [] { return Pred(new ENode_Pred_Greater_Int(Int(int64_t(1) << 32), Int(1))); }, 1},
         {"5 <= 4", [] { return Pred(new ENode_Pred_LessEqual_Int(Int(5), Int(4))); }, 0},
-        {"'B' < 'a' (code units, no case folding)", [] { return Pred(new ENode_Pred_Less_Str(Str(u"B"), Str(u"a"))); },
-         1},
+        // Texts without a field order under the process-wide collator, which in the
+        // suite compares code units and, at its default strength, keeps case apart.
+        {"'B' < 'a' (no case folding)", [] { return Pred(new ENode_Pred_Less_Str(Str(u"B"), Str(u"a"))); }, 1},
         {"'ab' > 'a'", [] { return Pred(new ENode_Pred_Greater_Str(Str(u"ab"), Str(u"a"))); }, 1},
-        {"U+10000 < U+E000 as code units",
+        {"U+10000 < U+E000 in buffers",
          [&] { return Pred(new ENode_Pred_Less_Str(Str(supplementary), Str(privateUse))); }, 1},
         {"'abc' = 'abc' in buffers", [] { return Pred(new ENode_Pred_Equal_Str(Str(u"abc"), Str(u"abc"))); }, 1},
-        {"U+E000 < U+10000 as code points",
-         [&] { return Pred(new ENode_Pred_Less_Text(Str(privateUse), Str(supplementary))); }, 1},
+        {"U+10000 < U+E000 as Strings",
+         [&] { return Pred(new ENode_Pred_Less_Text(Str(supplementary), Str(privateUse))); }, 1},
         {"'' < 'a'", [] { return Pred(new ENode_Pred_Less_Text(Str(u""), Str(u"a"))); }, 1},
         {"'a' <> 'a'", [] { return Pred(new ENode_Pred_NotEqual_Text(Str(u"a"), Str(u"a"))); }, 0},
     };

@@ -12,6 +12,7 @@
 
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
+#include "base/text/TextRoutines.h"
 #include "base/values/I_Value.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_TableEx.h"
@@ -78,9 +79,10 @@ protected:
         MakeTable(name, {"a", "v"}, rows);
     }
 
+    // The text is UTF-8.
     smart_ptr<zsql::I_Cursor> Select(const char* text)
     {
-        return mDatabase->SqlSelect(String(text), zsql::kCursorLocation_Server,
+        return mDatabase->SqlSelect(String(text, -1, GetConverter_UTF8()), zsql::kCursorLocation_Server,
                                     zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
     }
 

@@ -1,8 +1,9 @@
 // Answers of single-table queries from SQL text over a disk database, each checked
 // against the rows that SQL's rules give: sorting and DISTINCT over calculated
-// columns, numeric bounds of mixed types, the prefix and suffix searches of LEFT
-// and RIGHT, IN and BETWEEN with a NULL item or bound, and the simple CASE over NULL
-// operands.
+// columns (Text ones too), text functions over aggregates, numeric bounds of mixed
+// types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
+// NULL item or bound, text comparisons under the column's collation, and the simple
+// CASE over NULL operands.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ protected:
     {
         try
         {
-            mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+            mDatabase->SqlExecute(String(text, -1, GetConverter_UTF8()), smart_ptr<zsql::ValueList>());
         }
         catch (const xException& e)
         {
@@ -119,6 +120,43 @@ TEST_F(QueryAnswerTest, CalculatedColumnsSortAndAreDistinct)
         {"SELECT id FROM w WHERE p >= 10 ORDER BY q DESC", {{"1"}, {"3"}, {"2"}, {"4"}, {"6"}}},
         {"SELECT id, q * 1.5 AS z FROM w WHERE p < 35 ORDER BY z",
          {{"2", "1.5"}, {"6", "1.5"}, {"1", "3"}, {"3", "3"}, {"5", "3"}}},
+    });
+}
+
+// A text function whose length varies from record to record (REPLACE, CHR, a
+// function over a TEXT column) makes a Text column of the result, calculated and
+// not stored: its values and NULLs are the expression's.
+TEST_F(QueryAnswerTest, CalculatedTextColumnsSortAndAreDistinct)
+{
+    Execute("CREATE TABLE pt (id INTEGER, nm VARCHAR(12), tx TEXT)");
+    Insert("pt (id, nm, tx)", {"1, 'bob', 'bob'", "2, 'emile', 'emile'", "3, 'ok', 'ok'", "4, NULL, NULL",
+                               "5, 'ok', 'ok'", "6, NULL, NULL"});
+    Check({
+        {"SELECT DISTINCT REPLACE(nm, 'b', 'X') FROM pt", {{"NULL"}, {"XoX"}, {"emile"}, {"ok"}}},
+        {"SELECT DISTINCT UPPER(tx) FROM pt", {{"NULL"}, {"BOB"}, {"EMILE"}, {"OK"}}},
+        {"SELECT DISTINCT tx || 'a' FROM pt WHERE id < 4", {{"boba"}, {"emilea"}, {"oka"}}},
+        {"SELECT DISTINCT CHR(id + 64) FROM pt WHERE id < 4", {{"A"}, {"B"}, {"C"}}},
+        {"SELECT id, REPLACE(nm, 'b', 'X') AS r FROM pt WHERE id < 4 ORDER BY r DESC",
+         {{"3", "ok"}, {"2", "emile"}, {"1", "XoX"}}},
+        {"SELECT id, UPPER(tx) AS u FROM pt WHERE id < 6 ORDER BY u, id",
+         {{"4", "NULL"}, {"1", "BOB"}, {"2", "EMILE"}, {"3", "OK"}, {"5", "OK"}}},
+    });
+}
+
+// A text function over an aggregate reads the aggregate's whole text, whatever its
+// kind: the aggregate's length is that of its current result.
+TEST_F(QueryAnswerTest, TextFunctionsReadAnAggregateWhole)
+{
+    Execute("CREATE TABLE pt (id INTEGER, nm VARCHAR(12), tx TEXT)");
+    Insert("pt (id, nm, tx)", {"1, 'bob', 'bob'", "2, 'al', 'emile'", "3, NULL, NULL"});
+    Check({
+        {"SELECT REPLACE(MAX(nm), 'b', 'X') FROM pt", {{"XoX"}}},
+        {"SELECT UPPER(MIN(tx)) FROM pt", {{"BOB"}}},
+        {"SELECT REPLACE(MAX(tx), 'm', 'MM') FROM pt", {{"eMMile"}}},
+        {"SELECT LOWER(MAX(nm) || 'X') FROM pt", {{"bobx"}}},
+        {"SELECT CONCAT(COUNT(*) * 1000, 'x', SUM(id)) FROM pt", {{"3000x6"}}},
+        {"SELECT CONCAT(COUNT(*), '-', MAX(nm)) FROM pt", {{"3-bob"}}},
+        {"SELECT UPPER(MAX(nm)) FROM pt WHERE id > 5", {{"NULL"}}},
     });
 }
 
@@ -218,6 +256,34 @@ TEST_F(QueryAnswerTest, ANullItemOrBoundLeavesInAndBetweenUnknownUnlessDecided)
         {"SELECT k FROM g WHERE f NOT BETWEEN 1 AND h", {}},
         {"SELECT k FROM g WHERE NOT (f BETWEEN 4 AND h)", {{"1"}, {"2"}, {"3"}, {"4"}}},
         {"SELECT k FROM g WHERE f NOT BETWEEN h AND 2", {{"1"}, {"3"}, {"4"}}},
+    });
+}
+
+// Every comparison of texts orders them by the collation that the search of the
+// column uses, whichever side the column is on, also where an expression is
+// evaluated (a literal on the left, CASE, calculated sides). At primary strength the collation of the suite
+// ignores the case of ASCII letters: 'Bob' then sorts after 'al' and equals 'BOB',
+// while in code-unit order it sorts first.
+TEST_F(QueryAnswerTest, TextComparisonsFollowTheCollationWhereverTheyAreEvaluated)
+{
+    Execute("CREATE TABLE ch (id INTEGER, t VARCHAR(12))");
+    Execute("SET PROPERTY Strength OF TABLE ch TO 'kprimary'");
+    Insert("ch (id, t)", {"1, 'ok'", "2, 'al'", "3, 'zz'", "4, 'Bob'"});
+    const TextRows above = {{"1"}, {"3"}, {"4"}};
+    Check({
+        {"SELECT id FROM ch WHERE 'b' < t", above},
+        {"SELECT id FROM ch WHERE 'b' >= t", {{"2"}}},
+        {"SELECT id FROM ch WHERE 'BOB' = t", {{"4"}}},
+        {"SELECT id FROM ch WHERE CASE WHEN t > 'b' THEN 1 ELSE 0 END = 1", above},
+        {"SELECT id, CASE WHEN t <= 'b' THEN 1 ELSE 0 END FROM ch", {{"1", "0"}, {"2", "1"}, {"3", "0"}, {"4", "0"}}},
+        {"SELECT id, CASE WHEN 'BOB' <> t THEN 1 ELSE 0 END FROM ch", {{"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "0"}}},
+        // Both sides calculated, one of them over the column.
+        {"SELECT id FROM ch WHERE UPPER('b') < LOWER(t)", above},
+        {"SELECT id FROM ch WHERE LOWER(t) = UPPER(t)", {{"1"}, {"2"}, {"3"}, {"4"}}},
+        {"SELECT id FROM ch WHERE UPPER(t) BETWEEN 'a' AND 'bz'", {{"2"}, {"4"}}},
+        {"SELECT id, CASE WHEN t IN ('BOB', 'ZZ') THEN 1 ELSE 0 END FROM ch",
+         {{"1", "0"}, {"2", "0"}, {"3", "1"}, {"4", "1"}}},
+        {"SELECT id FROM ch WHERE UPPER(t) NOT IN ('ok', 'al')", {{"3"}, {"4"}}},
     });
 }
 
