@@ -1,0 +1,86 @@
+// Runs differential cases on both engines and judges the answers, and the run of
+// many random cases that the test suite and scripts/sqldiff make.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/sqldiff/Answer.h"
+#include "tests/sqldiff/DiffCase.h"
+#include "tests/sqldiff/Engines.h"
+
+namespace zk_sqldiff
+{
+
+enum class Verdict
+{
+    kSame,
+    // The engine refused the query as the dialect allows (or as the case expects).
+    kSkipped,
+    // A wrong answer, an unspecified refusal, or an answer where a refusal is due.
+    kDiffers,
+    // SQLite refused the query or a set-up statement failed: the generator's fault.
+    kBroken
+};
+
+struct Outcome
+{
+    Verdict verdict = Verdict::kSame;
+    std::string why;
+    Answer zsql;
+    Answer sqlite;
+};
+
+const char* VerdictName(Verdict verdict);
+
+class DiffRunner
+{
+public:
+    // Databases of the engine are made in the scratch folder, which must exist.
+    explicit DiffRunner(const std::string& scratch);
+
+    // Fresh databases on both sides with the set-up run; kBroken when it failed.
+    Outcome Load(const std::vector<DiffCase::Statement>& setup);
+    // The case's query (after its `before` queries) on the loaded databases.
+    Outcome Ask(const DiffCase& c);
+    // Load, then Ask: the case alone.
+    Outcome Replay(const DiffCase& c);
+    // The case with every row and earlier query removed that the fault does not
+    // need (it still differs without them).
+    DiffCase Minimize(DiffCase c);
+
+private:
+    ZsqlSide mZsql;
+    SqliteSide mSqlite;
+};
+
+struct RunOptions
+{
+    uint64_t seed = 1;
+    uint32_t queries = 2000;
+    // Nonzero: run for this long instead, whatever `queries` says.
+    double seconds = 0;
+    uint32_t queriesPerDatabase = 20;
+    std::set<std::string> without;
+    // Where each failing case is written (none when empty).
+    std::string regressions;
+    // Each query is written here before it runs and removed after, so that the
+    // case that ended the process is left behind.
+    std::string pending;
+    std::string scratch;
+};
+
+struct RunReport
+{
+    std::map<Verdict, uint32_t> counts;
+    uint32_t queries = 0;
+    // Each failing case, minimized, with what differed in its notes.
+    std::vector<DiffCase> failures;
+};
+
+RunReport Run(const RunOptions& options);
+
+} // namespace zk_sqldiff

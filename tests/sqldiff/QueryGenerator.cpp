@@ -1,0 +1,922 @@
+#include "tests/sqldiff/QueryGenerator.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace zk_sqldiff
+{
+
+const char* const kFeatures[] = {
+    "join", "left-join", "derived",  "distinct", "group", "having", "totals",   "union",           "order", "limit",
+    "case", "cast",      "subquery", "in",       "text",  "real",   "division", "constant-column", nullptr};
+
+namespace
+{
+
+// The engine's aggregate-in-HAVING refusal.
+constexpr uint32_t kAggregateInHaving = 0x42510;
+
+const std::vector<std::string> kTexts = {"",
+                                         "al",
+                                         "Al",
+                                         "bob",
+                                         "b",
+                                         "cy",
+                                         "\xC3\xA9mile",
+                                         "ann",
+                                         "zz",
+                                         "o''k",
+                                         "B",
+                                         "a b",
+                                         "\xC3\x96"
+                                         "d\xC3\xB6n",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC"};
+const std::vector<std::string> kReals = {"-10.0", "-1.5", "0.0", "0.25", "2.5", "3.0", "1000.5", "-0.125"};
+const std::vector<std::string> kIntegerTypes = {"INTEGER", "BIGINT", "SMALLINT", "MEDIUMINT"};
+
+// SQLite compares every text by the engine's collator (registered as "zk").
+std::string Collated(const std::string& sqlite)
+{
+    return "(" + sqlite + " COLLATE zk)";
+}
+
+} // namespace
+
+QueryGenerator::QueryGenerator(uint64_t seed, std::set<std::string> without)
+    : mRandom(seed), mWithout(std::move(without))
+{
+}
+
+bool QueryGenerator::Use(const char* feature, double p)
+{
+    if (mWithout.count(feature) || !Chance(p))
+        return false;
+    if (mUsed)
+        mUsed->insert(feature);
+    return true;
+}
+
+std::string QueryGenerator::IntegerLiteral()
+{
+    return std::to_string(Pick(13) - 3);
+}
+
+std::string QueryGenerator::RealLiteral()
+{
+    return OneOf(kReals);
+}
+
+std::string QueryGenerator::TextLiteral()
+{
+    return "'" + OneOf(kTexts) + "'";
+}
+
+// ------------------------------------------------------------------ the database
+
+std::vector<std::string> QueryGenerator::RowOf(const Table& table, int id, const std::vector<int>& parents)
+{
+    std::vector<std::string> row;
+    for (const Column& c : table.columns)
+    {
+        if (c.name == "id")
+            row.push_back(std::to_string(id));
+        else if (c.name == "pid")
+            row.push_back(parents.empty() || Chance(0.2) ? "NULL" : std::to_string(OneOf(parents)));
+        else if (c.name == "n")
+            row.push_back(std::to_string(Pick(8) - 2));
+        else if (Chance(0.15) && !(c.kind == Kind::kText && table.textRequired))
+            row.push_back("NULL");
+        else if (c.kind == Kind::kInteger)
+            row.push_back(std::to_string(Pick(10) - 3));
+        else if (c.kind == Kind::kReal)
+            row.push_back(RealLiteral());
+        else
+            row.push_back(TextLiteral());
+    }
+    return row;
+}
+
+std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
+{
+    const bool nameRequired = Chance(0.3);
+    const bool textRequired = Chance(0.3);
+    const std::string g = OneOf(kIntegerTypes);
+    const std::string a = OneOf(kIntegerTypes);
+    mParent = {
+        "pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger}, {"nm", Kind::kText}, {"d", Kind::kReal}}, nameRequired};
+    mChild = {"ch",
+              {{"id", Kind::kInteger},
+               {"pid", Kind::kInteger},
+               {"a", Kind::kInteger},
+               {"n", Kind::kInteger},
+               {"t", Kind::kText},
+               {"w", Kind::kReal}},
+              textRequired};
+    mDerived = {"dt", {{"id", Kind::kInteger}, {"pid", Kind::kInteger}, {"a", Kind::kInteger}, {"t", Kind::kText}}};
+
+    std::vector<DiffCase::Statement> setup;
+    const auto text = [](bool required, const char* collate)
+    { return std::string("VARCHAR(12)") + collate + (required ? " NOT NULL" : ""); };
+    for (const char* collate : {"", " COLLATE zk"})
+    {
+        const std::string parent =
+            "CREATE TABLE pt (id INTEGER PRIMARY KEY, g " + g + ", nm " + text(nameRequired, collate) + ", d DOUBLE)";
+        const std::string child = "CREATE TABLE ch (id INTEGER PRIMARY KEY, pid INTEGER, a " + a +
+                                  ", n INTEGER NOT NULL, t " + text(textRequired, collate) +
+                                  ", w DOUBLE, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES pt(id))";
+        if (*collate == '\0')
+        {
+            setup.push_back({parent, std::string()});
+            setup.push_back({child, std::string()});
+        }
+        else
+        {
+            setup.push_back({std::string(), parent});
+            setup.push_back({std::string(), child});
+        }
+    }
+
+    // Ids are distinct but not in insertion order; an empty table now and then.
+    const auto ids = [this](int count)
+    {
+        std::vector<int> all(20);
+        std::iota(all.begin(), all.end(), 1);
+        std::shuffle(all.begin(), all.end(), mRandom);
+        all.resize(size_t(count));
+        return all;
+    };
+    const std::vector<int> parents = ids(Chance(0.08) ? 0 : 1 + Pick(6));
+    const std::vector<int> children = ids(Chance(0.08) ? 0 : 1 + Pick(9));
+    const auto insert = [&setup](const Table& table, const std::vector<std::string>& row)
+    {
+        std::string names;
+        std::string values;
+        for (size_t i = 0; i < row.size(); ++i)
+        {
+            names += (i ? ", " : "") + table.columns[i].name;
+            values += (i ? ", " : "") + row[i];
+        }
+        const std::string sql = "INSERT INTO " + table.name + " (" + names + ") VALUES (" + values + ")";
+        setup.push_back({sql, sql});
+    };
+    for (int id : parents)
+        insert(mParent, RowOf(mParent, id, parents));
+    for (int id : children)
+        insert(mChild, RowOf(mChild, id, parents));
+    return setup;
+}
+
+// ------------------------------------------------------------------ expressions
+
+bool QueryGenerator::BareColumn(Kind kind, Scope& scope, Expr& out)
+{
+    std::vector<size_t> fit;
+    for (size_t i = 0; i < scope.bare.size(); ++i)
+        if (scope.bare[i].second == kind)
+            fit.push_back(i);
+    if (fit.empty())
+        return false;
+    const std::string& name = scope.bare[OneOf(fit)].first;
+    out = {name, name, kind, false};
+    return true;
+}
+
+QueryGenerator::Expr QueryGenerator::AnyColumn(Kind kind, const Scope& scope)
+{
+    std::vector<std::string> fit;
+    for (const Source& s : scope.sources)
+        for (const Column& c : s.table->columns)
+            if (c.kind == kind)
+                fit.push_back(s.alias + "." + c.name);
+    if (fit.empty())
+        return {scope.sources.front().alias + ".id", scope.sources.front().alias + ".id", Kind::kInteger, false};
+    const std::string name = OneOf(fit);
+    return {name, name, kind, false};
+}
+
+QueryGenerator::Expr QueryGenerator::Of(Kind kind, Scope& scope, int depth)
+{
+    switch (kind)
+    {
+    case Kind::kInteger:
+        return Integer(scope, depth);
+    case Kind::kReal:
+        return Real(scope, depth);
+    case Kind::kText:
+        break;
+    }
+    return Text(scope, depth);
+}
+
+QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
+{
+    Expr e;
+    if (scope.aggregates && Chance(0.35))
+        return Aggregate(Kind::kInteger, scope, depth);
+    if (depth <= 0 || Chance(0.3))
+    {
+        if (Chance(0.7) && BareColumn(Kind::kInteger, scope, e))
+            return e;
+        const std::string literal = IntegerLiteral();
+        return {literal, literal, Kind::kInteger, true};
+    }
+    const auto binary = [](const Expr& l, const char* op, const Expr& r)
+    {
+        return Expr{"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
+                    Kind::kInteger, l.constant && r.constant};
+    };
+    switch (Pick(9))
+    {
+    case 0:
+    case 1:
+    {
+        static const char* const ops[] = {"+", "-", "*"};
+        return binary(Integer(scope, depth - 1), ops[Pick(3)], Integer(scope, depth - 1));
+    }
+    case 2:
+        if (Use("division", 0.8))
+        {
+            const Expr divisor =
+                Chance(0.5) ? Expr{std::to_string(OneOf(std::vector<int>{1, 2, 3, -2})), "", Kind::kInteger, true}
+                            : Integer(scope, depth - 1);
+            Expr d = divisor;
+            if (d.sqlite.empty())
+                d.sqlite = d.zsql;
+            return binary(Integer(scope, depth - 1), Chance(0.7) ? "/" : "%", d);
+        }
+        break;
+    case 3:
+        if (Use("case", 0.9))
+        {
+            const Expr c = Condition(scope, depth - 1);
+            const Expr t = Integer(scope, depth - 1);
+            const Expr f = Integer(scope, depth - 1);
+            return {"CASE WHEN " + c.zsql + " THEN " + t.zsql + " ELSE " + f.zsql + " END",
+                    "CASE WHEN " + c.sqlite + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END", Kind::kInteger,
+                    c.constant && t.constant && f.constant};
+        }
+        break;
+    case 4:
+        if (Use("case", 0.6))
+        {
+            const Expr v = Integer(scope, depth - 1);
+            const std::string w = IntegerLiteral();
+            const Expr t = Integer(scope, depth - 1);
+            const Expr f = Integer(scope, depth - 1);
+            return {"CASE " + v.zsql + " WHEN " + w + " THEN " + t.zsql + " ELSE " + f.zsql + " END",
+                    "CASE " + v.sqlite + " WHEN " + w + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END",
+                    Kind::kInteger, v.constant && t.constant && f.constant};
+        }
+        break;
+    case 5:
+    {
+        const Expr l = Integer(scope, depth - 1);
+        const Expr r = Integer(scope, depth - 1);
+        return {"COALESCE(" + l.zsql + ", " + r.zsql + ")", "COALESCE(" + l.sqlite + ", " + r.sqlite + ")",
+                Kind::kInteger, l.constant && r.constant};
+    }
+    case 6:
+    {
+        const Expr v = Integer(scope, depth - 1);
+        return {"ABS(" + v.zsql + ")", "ABS(" + v.sqlite + ")", Kind::kInteger, v.constant};
+    }
+    case 7:
+        if (Use("cast", 0.5))
+        {
+            const Expr v = Real(scope, depth - 1);
+            return {"CAST(" + v.zsql + " AS INTEGER)", "CAST(" + v.sqlite + " AS INTEGER)", Kind::kInteger, v.constant};
+        }
+        break;
+    case 8:
+        if (scope.subqueries && Use("subquery", 0.5))
+            return Subquery(Kind::kInteger, scope);
+        break;
+    }
+    return Integer(scope, 0);
+}
+
+QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
+{
+    Expr e;
+    if (scope.aggregates && Chance(0.35))
+        return Aggregate(Kind::kReal, scope, depth);
+    if (depth <= 0 || Chance(0.3))
+    {
+        if (Chance(0.7) && BareColumn(Kind::kReal, scope, e))
+            return e;
+        const std::string literal = RealLiteral();
+        return {literal, literal, Kind::kReal, true};
+    }
+    switch (Pick(5))
+    {
+    case 0:
+    case 1:
+    {
+        static const char* const ops[] = {"+", "-", "*", "/"};
+        const Expr l = Real(scope, depth - 1);
+        const Expr r = Chance(0.5) ? Real(scope, depth - 1) : Integer(scope, depth - 1);
+        const char* op = ops[Pick(4)];
+        return {"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
+                Kind::kReal, l.constant && r.constant};
+    }
+    case 2:
+        if (Use("cast", 0.7))
+        {
+            const Expr v = Integer(scope, depth - 1);
+            return {"CAST(" + v.zsql + " AS DOUBLE)", "CAST(" + v.sqlite + " AS REAL)", Kind::kReal, v.constant};
+        }
+        break;
+    case 3:
+        if (Use("case", 0.8))
+        {
+            const Expr c = Condition(scope, depth - 1);
+            const Expr t = Real(scope, depth - 1);
+            const Expr f = Real(scope, depth - 1);
+            return {"CASE WHEN " + c.zsql + " THEN " + t.zsql + " ELSE " + f.zsql + " END",
+                    "CASE WHEN " + c.sqlite + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END", Kind::kReal,
+                    c.constant && t.constant && f.constant};
+        }
+        break;
+    case 4:
+    {
+        const Expr l = Real(scope, depth - 1);
+        const Expr r = Real(scope, depth - 1);
+        return {"COALESCE(" + l.zsql + ", " + r.zsql + ")", "COALESCE(" + l.sqlite + ", " + r.sqlite + ")", Kind::kReal,
+                l.constant && r.constant};
+    }
+    }
+    return Real(scope, 0);
+}
+
+QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
+{
+    Expr e;
+    if (scope.aggregates && Chance(0.3))
+        return Aggregate(Kind::kText, scope, depth);
+    if (depth <= 0 || Chance(0.35))
+    {
+        if (Chance(0.75) && BareColumn(Kind::kText, scope, e))
+            return e;
+        const std::string literal = TextLiteral();
+        return {literal, Collated(literal), Kind::kText, true};
+    }
+    const auto call = [](const char* name, const Expr& v, const std::string& more)
+    {
+        return Expr{std::string(name) + "(" + v.zsql + more + ")",
+                    Collated(std::string(name) + "(" + v.sqlite + more + ")"), Kind::kText, v.constant};
+    };
+    switch (Pick(6))
+    {
+    case 0:
+        return call(Chance(0.5) ? "UPPER" : "LOWER", Text(scope, depth - 1), "");
+    case 1:
+        return call("REPLACE", Text(scope, depth - 1), ", 'b', 'X'");
+    case 2:
+    {
+        const Expr l = Text(scope, depth - 1);
+        const Expr r = Text(scope, depth - 1);
+        return {"(" + l.zsql + " || " + r.zsql + ")", Collated("(" + l.sqlite + " || " + r.sqlite + ")"), Kind::kText,
+                l.constant && r.constant};
+    }
+    case 3:
+    {
+        const Expr v = Text(scope, depth - 1);
+        const std::string literal = TextLiteral();
+        return {"COALESCE(" + v.zsql + ", " + literal + ")", Collated("COALESCE(" + v.sqlite + ", " + literal + ")"),
+                Kind::kText, v.constant};
+    }
+    case 4:
+        if (Use("case", 0.8))
+        {
+            const Expr c = Condition(scope, depth - 1);
+            const Expr t = Text(scope, depth - 1);
+            const Expr f = Text(scope, depth - 1);
+            return {"CASE WHEN " + c.zsql + " THEN " + t.zsql + " ELSE " + f.zsql + " END",
+                    Collated("CASE WHEN " + c.sqlite + " THEN " + t.sqlite + " ELSE " + f.sqlite + " END"), Kind::kText,
+                    c.constant && t.constant && f.constant};
+        }
+        break;
+    case 5:
+        if (Use("cast", 0.7))
+        {
+            const Expr v = Integer(scope, depth - 1);
+            return {"CAST(" + v.zsql + " AS VARCHAR(12))", Collated("CAST(" + v.sqlite + " AS VARCHAR(12))"),
+                    Kind::kText, v.constant};
+        }
+        break;
+    }
+    return Text(scope, 0);
+}
+
+QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
+{
+    static const char* const comparisons[] = {"=", "<>", "<", "<=", ">", ">="};
+    const auto pick = [this](Scope& s, int d)
+    {
+        const int k = Pick(5);
+        const Kind kind = k < 3                               ? Kind::kInteger
+                          : k == 3 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")           ? Kind::kText
+                                                              : Kind::kInteger;
+        return Of(kind, s, d);
+    };
+    const int choice = depth <= 0 ? Pick(3) : Pick(9);
+    switch (choice)
+    {
+    case 0:
+    case 1:
+    {
+        const Expr l = pick(scope, depth - 1);
+        Expr r = l.kind == Kind::kText ? Text(scope, depth - 1)
+                 : Chance(0.5)         ? Integer(scope, depth - 1)
+                                       : Real(scope, depth - 1);
+        const char* op = comparisons[Pick(6)];
+        return {"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
+                Kind::kInteger, l.constant && r.constant};
+    }
+    case 2:
+    {
+        const Expr v = pick(scope, depth - 1);
+        const char* test = Chance(0.5) ? " IS NULL" : " IS NOT NULL";
+        return {"(" + v.zsql + test + ")", "(" + v.sqlite + test + ")", Kind::kInteger, v.constant};
+    }
+    case 3:
+        if (Use("in", 0.9))
+        {
+            const Expr v = pick(scope, depth - 1);
+            std::string list;
+            for (int i = 0, n = 1 + Pick(3); i < n; ++i)
+                list += (i ? ", " : "") + (v.kind == Kind::kText                  ? TextLiteral()
+                                           : v.kind == Kind::kReal && Chance(0.5) ? RealLiteral()
+                                                                                  : IntegerLiteral());
+            const char* in = Chance(0.3) ? " NOT IN (" : " IN (";
+            return {"(" + v.zsql + in + list + "))", "(" + v.sqlite + in + list + "))", Kind::kInteger, v.constant};
+        }
+        break;
+    case 4:
+    {
+        const Expr v = Integer(scope, depth - 1);
+        const int low = Pick(8) - 3;
+        const std::string range = std::to_string(low) + " AND " + std::to_string(low + Pick(5));
+        const char* between = Chance(0.25) ? " NOT BETWEEN " : " BETWEEN ";
+        return {"(" + v.zsql + between + range + ")", "(" + v.sqlite + between + range + ")", Kind::kInteger,
+                v.constant};
+    }
+    case 5:
+    case 6:
+    {
+        const Expr l = Condition(scope, depth - 1);
+        const Expr r = Condition(scope, depth - 1);
+        const char* op = Chance(0.5) ? " AND " : " OR ";
+        return {"(" + l.zsql + op + r.zsql + ")", "(" + l.sqlite + op + r.sqlite + ")", Kind::kInteger,
+                l.constant && r.constant};
+    }
+    case 7:
+    {
+        const Expr v = Condition(scope, depth - 1);
+        return {"NOT (" + v.zsql + ")", "NOT (" + v.sqlite + ")", Kind::kInteger, v.constant};
+    }
+    case 8:
+        if (scope.subqueries && !scope.sources.empty() && Use("subquery", 0.7))
+        {
+            // EXISTS over the children of a parent in scope, or IN over a column of the other table.
+            const Source* parent = nullptr;
+            // The dialect lets a subquery name an outer table of one table only.
+            for (const Source& s : scope.sources)
+                if (s.table == &mParent && scope.sources.size() == 1)
+                    parent = &s;
+            Scope inner{{{"q", &mChild}}, {}, false, false};
+            for (const Column& c : mChild.columns)
+                inner.bare.push_back({"q." + c.name, c.kind});
+            const Expr filter = Condition(inner, 1);
+            if (parent && Chance(0.5))
+            {
+                const std::string z =
+                    "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias + ".id AND " + filter.zsql + ")";
+                const std::string s = "EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = " + parent->alias + ".id AND " +
+                                      filter.sqlite + ")";
+                return Chance(0.3) ? Expr{"NOT " + z, "NOT " + s, Kind::kInteger, false}
+                                   : Expr{z, s, Kind::kInteger, false};
+            }
+            const Expr v = Integer(scope, 0);
+            const char* in = Chance(0.3) ? " NOT IN " : " IN ";
+            const std::string column = OneOf(std::vector<std::string>{"q.a", "q.pid", "q.n"});
+            // The dialect's IN over a subquery is two-valued: false for a NULL left
+            // value, and the subquery's NULLs match nothing.
+            return {"(" + v.zsql + in + "(SELECT " + column + " FROM ch AS q WHERE " + filter.zsql + "))",
+                    "(" + v.sqlite + " IS NOT NULL AND " + v.sqlite + in + "(SELECT " + column +
+                        " FROM ch AS q WHERE " + filter.sqlite + " AND " + column + " IS NOT NULL))",
+                    Kind::kInteger, v.constant};
+        }
+        break;
+    }
+    return Condition(scope, 0);
+}
+
+QueryGenerator::Expr QueryGenerator::Filter(Scope& scope, int depth)
+{
+    // The dialect drops a WHERE that folds to a constant, whatever its value.
+    Expr e = Condition(scope, depth);
+    while (e.constant)
+        e = Condition(scope, depth);
+    return e;
+}
+
+QueryGenerator::Expr QueryGenerator::Aggregate(Kind kind, Scope& scope, int depth)
+{
+    // Arguments read every column of the sources, never an aggregate or a subquery.
+    Scope argument{scope.sources, {}, false, false};
+    for (const Source& s : scope.sources)
+        for (const Column& c : s.table->columns)
+            argument.bare.push_back({s.alias + "." + c.name, c.kind});
+    const auto over = [&](Kind k)
+    {
+        Expr e = Of(k, argument, std::max(0, depth - 1));
+        return e.constant ? AnyColumn(k, argument) : e;
+    };
+    const char* distinct = Chance(0.25) ? "DISTINCT " : "";
+    if (kind == Kind::kInteger)
+    {
+        switch (Pick(6))
+        {
+        case 0:
+            return {"COUNT(*)", "COUNT(*)", kind, false};
+        case 1:
+        {
+            // A constant counts once with DISTINCT, once per record without.
+            const Kind k = Kind(Pick(3));
+            const Expr v = Chance(0.15) ? Expr{IntegerLiteral(), "", k, true} : over(k);
+            return {"COUNT(" + std::string(distinct) + v.zsql + ")",
+                    "COUNT(" + std::string(distinct) + (v.sqlite.empty() ? v.zsql : v.sqlite) + ")", kind, false};
+        }
+        case 2:
+        case 3:
+        {
+            const Expr v = over(Kind::kInteger);
+            return {"SUM(" + std::string(distinct) + v.zsql + ")",
+                    "COALESCE(SUM(" + std::string(distinct) + v.sqlite + "), 0)", kind, false};
+        }
+        default:
+        {
+            const Expr v = over(Kind::kInteger);
+            const char* f = Chance(0.5) ? "MIN(" : "MAX(";
+            return {f + v.zsql + ")", f + v.sqlite + ")", kind, false};
+        }
+        }
+    }
+    if (kind == Kind::kReal)
+    {
+        switch (Pick(4))
+        {
+        case 0:
+        case 1:
+        {
+            const Expr v = over(Chance(0.5) ? Kind::kInteger : Kind::kReal);
+            return {"AVG(" + std::string(distinct) + v.zsql + ")",
+                    "(CASE WHEN COUNT(*) = 0 THEN 0 ELSE AVG(" + std::string(distinct) + v.sqlite + ") END)", kind,
+                    false};
+        }
+        case 2:
+        {
+            const Expr v = over(Kind::kReal);
+            return {"SUM(" + std::string(distinct) + v.zsql + ")",
+                    "COALESCE(SUM(" + std::string(distinct) + v.sqlite + "), 0)", kind, false};
+        }
+        default:
+        {
+            const Expr v = over(Kind::kReal);
+            const char* f = Chance(0.5) ? "MIN(" : "MAX(";
+            return {f + v.zsql + ")", f + v.sqlite + ")", kind, false};
+        }
+        }
+    }
+    const Expr v = over(Kind::kText);
+    const char* f = Chance(0.5) ? "MIN(" : "MAX(";
+    return {f + v.zsql + ")", Collated(f + v.sqlite + ")"), kind, false};
+}
+
+QueryGenerator::Expr QueryGenerator::Subquery(Kind kind, Scope& scope)
+{
+    // A scalar subquery: an aggregate over the children that meet a condition of
+    // their own. The dialect runs it once, never per outer record, so it names no
+    // outer column (only EXISTS may).
+    (void)scope;
+    Scope inner{{{"q", &mChild}}, {}, true, false};
+    Scope plain{{{"q", &mChild}}, {}, false, false};
+    for (const Column& c : mChild.columns)
+        plain.bare.push_back({"q." + c.name, c.kind});
+    const Expr c = Condition(plain, 1);
+    const std::string filter = c.zsql;
+    const std::string filterSqlite = c.sqlite;
+    const Expr a = Aggregate(kind, inner, 1);
+    return {"(SELECT " + a.zsql + " FROM ch AS q WHERE " + filter + ")",
+            "(SELECT " + a.sqlite + " FROM ch AS q WHERE " + filterSqlite + ")", kind, true};
+}
+
+// ------------------------------------------------------------------ queries
+
+QueryGenerator::From QueryGenerator::MakeFrom()
+{
+    From f;
+    const int shape = Pick(10);
+    if (shape >= 2 && shape <= 8 && !mWithout.count("join"))
+    {
+        const bool left = shape >= 4 && shape <= 6 && Use("left-join", 1.0);
+        mUsed->insert("join");
+        const bool childFirst = shape == 6 && left;
+        const bool keyJoin = shape != 7 && shape != 8;
+        f.sources = childFirst ? std::vector<Source>{{"ch", &mChild}, {"pt", &mParent}}
+                               : std::vector<Source>{{"pt", &mParent}, {"ch", &mChild}};
+        const std::string on = keyJoin ? (childFirst ? "ch.pid = pt.id" : "pt.id = ch.pid") : "pt.g = ch.a";
+        if (shape == 3 && !left)
+        {
+            // A join written as a FROM list, its condition in WHERE.
+            f.zsql = f.sqlite = "pt, ch";
+            f.where = on;
+            return f;
+        }
+        std::string zOn = on;
+        std::string sOn = on;
+        if (Chance(0.35))
+        {
+            // A further conjunct over one side (the preserved one too). The dialect
+            // refuses one over no table.
+            Scope s{{}, {}, false, false};
+            const int side = Pick(2);
+            for (size_t i = 0; i < f.sources.size(); ++i)
+                if (size_t(side) == i)
+                {
+                    s.sources.push_back(f.sources[i]);
+                    for (const Column& c : f.sources[i].table->columns)
+                        s.bare.push_back({f.sources[i].alias + "." + c.name, c.kind});
+                }
+            Expr extra = Condition(s, 1);
+            while (extra.constant)
+                extra = Condition(s, 1);
+            zOn += " AND " + extra.zsql;
+            sOn += " AND " + extra.sqlite;
+        }
+        const std::string join = left ? " LEFT JOIN " : " JOIN ";
+        f.zsql = f.sources[0].alias + join + f.sources[1].alias + " ON " + zOn;
+        f.sqlite = f.sources[0].alias + join + f.sources[1].alias + " ON " + sOn;
+        return f;
+    }
+    if (shape == 9 && Use("derived", 1.0))
+    {
+        Scope s{{{"ch", &mChild}}, {}, false, false};
+        for (const Column& c : mChild.columns)
+            s.bare.push_back({"ch." + c.name, c.kind});
+        const Expr filter = Condition(s, 1);
+        f.sources = {{"dt", &mDerived}};
+        f.zsql = "(SELECT ch.id, ch.pid, ch.a, ch.t FROM ch WHERE " + filter.zsql + ") AS dt";
+        f.sqlite = "(SELECT ch.id, ch.pid, ch.a, ch.t FROM ch WHERE " + filter.sqlite + ") AS dt";
+        return f;
+    }
+    const Table* t = shape % 2 ? &mChild : &mParent;
+    f.sources = {{t->name, t}};
+    f.zsql = f.sqlite = t->name;
+    return f;
+}
+
+void QueryGenerator::OrderAndLimit(DiffCase& c, size_t columns)
+{
+    if (!Use("order", 0.45))
+        return;
+    std::vector<size_t> positions(columns);
+    std::iota(positions.begin(), positions.end(), size_t(1));
+    std::shuffle(positions.begin(), positions.end(), mRandom);
+    // NULL sorts below every value. The dialect takes NULLS FIRST and NULLS LAST
+    // but sorts as without them, so SQLite is given neither.
+    std::string order = " ORDER BY ";
+    std::string sqliteOrder = order;
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const std::string key = (i ? ", " : "") + std::to_string(positions[i]) + (Chance(0.5) ? " DESC" : " ASC");
+        order += key + (Chance(0.3) ? " NULLS FIRST" : Chance(0.3) ? " NULLS LAST" : "");
+        sqliteOrder += key;
+    }
+    std::string limit;
+    if (Use("limit", 0.5))
+    {
+        limit = " LIMIT " + std::to_string(Pick(5));
+        if (Chance(0.5))
+            limit += " OFFSET " + std::to_string(Pick(4));
+    }
+    c.zsqlQuery += order + limit;
+    c.sqliteQuery += sqliteOrder + limit;
+    c.ordered = true;
+}
+
+DiffCase QueryGenerator::Plain()
+{
+    DiffCase c;
+    const From f = MakeFrom();
+    Scope scope{f.sources, {}, false, true};
+    for (const Source& s : f.sources)
+        for (const Column& col : s.table->columns)
+            scope.bare.push_back({s.alias + "." + col.name, col.kind});
+    const char* distinct = Use("distinct", 0.25) ? "DISTINCT " : "";
+    std::string zList;
+    std::string sList;
+    const size_t columns = size_t(1 + Pick(3));
+    for (size_t i = 0; i < columns; ++i)
+    {
+        const int k = Pick(6);
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 4 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
+        Expr e = Of(kind, scope, Pick(3));
+        if (e.constant && !Use("constant-column", 1.0))
+            e = AnyColumn(kind, scope);
+        zList += (i ? ", " : "") + e.zsql;
+        sList += (i ? ", " : "") + e.sqlite;
+    }
+    std::string zWhere = f.where;
+    std::string sWhere = f.where;
+    if (Chance(0.6))
+    {
+        const Expr w = Filter(scope, 1 + Pick(2));
+        zWhere += (zWhere.empty() ? "" : " AND ") + w.zsql;
+        sWhere += (sWhere.empty() ? "" : " AND ") + w.sqlite;
+    }
+    c.zsqlQuery =
+        "SELECT " + std::string(distinct) + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere);
+    c.sqliteQuery =
+        "SELECT " + std::string(distinct) + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere);
+    OrderAndLimit(c, columns);
+    return c;
+}
+
+DiffCase QueryGenerator::Grouped()
+{
+    DiffCase c;
+    const From f = MakeFrom();
+    std::vector<std::pair<std::string, Kind>> all;
+    for (const Source& s : f.sources)
+        for (const Column& col : s.table->columns)
+            all.push_back({s.alias + "." + col.name, col.kind});
+    std::shuffle(all.begin(), all.end(), mRandom);
+    const size_t keys = Chance(0.6) ? 1 : 2;
+    Scope scope{f.sources, std::vector<std::pair<std::string, Kind>>(all.begin(), all.begin() + keys), true, false};
+
+    // The select list: grouping columns, aggregates and expressions of both, each
+    // with an alias that HAVING can name.
+    std::vector<std::pair<std::string, Kind>> aliases;
+    std::string zList;
+    std::string sList;
+    for (size_t i = 0; i < keys; ++i)
+        if (Chance(0.7))
+        {
+            const std::string alias = "c" + std::to_string(aliases.size() + 1);
+            zList += (aliases.empty() ? "" : ", ") + scope.bare[i].first + " AS " + alias;
+            sList += (aliases.empty() ? "" : ", ") + scope.bare[i].first + " AS " + alias;
+            aliases.push_back({alias, scope.bare[i].second});
+        }
+    for (int i = 0, n = 1 + Pick(3); i < n; ++i)
+    {
+        const int k = Pick(6);
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 5 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
+        const Expr e = Chance(0.5) ? Aggregate(kind, scope, 1) : Of(kind, scope, 1 + Pick(2));
+        const std::string alias = "c" + std::to_string(aliases.size() + 1);
+        zList += (aliases.empty() ? "" : ", ") + e.zsql + " AS " + alias;
+        sList += (aliases.empty() ? "" : ", ") + e.sqlite + " AS " + alias;
+        aliases.push_back({alias, kind});
+    }
+    std::string zWhere = f.where;
+    std::string sWhere = f.where;
+    if (Chance(0.4))
+    {
+        Scope plain{f.sources, all, false, true};
+        const Expr w = Filter(plain, 1);
+        zWhere += (zWhere.empty() ? "" : " AND ") + w.zsql;
+        sWhere += (sWhere.empty() ? "" : " AND ") + w.sqlite;
+    }
+    std::string group;
+    for (size_t i = 0; i < keys; ++i)
+        group += (i ? ", " : "") + scope.bare[i].first;
+    c.zsqlQuery =
+        "SELECT " + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere) + " GROUP BY " + group;
+    c.sqliteQuery =
+        "SELECT " + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere) + " GROUP BY " + group;
+    if (Use("having", 0.4))
+    {
+        if (Chance(0.1))
+        {
+            // An aggregate written in HAVING itself is refused, whatever form holds it.
+            Scope direct{f.sources, scope.bare, true, false};
+            const Expr a = Aggregate(Chance(0.5) ? Kind::kInteger : Kind::kReal, direct, 1);
+            static const char* const forms[] = {" > 1",     " IN (1, 20)", " NOT IN (1, 2)", " BETWEEN 0 AND 9",
+                                                " IS NULL", " = 2"};
+            const std::string form = forms[Pick(6)];
+            c.zsqlQuery += " HAVING " + a.zsql + form;
+            c.sqliteQuery += " HAVING " + a.sqlite + form;
+            c.refusal = kAggregateInHaving;
+            return c;
+        }
+        Scope named{{}, aliases, false, false};
+        const Expr h = Condition(named, 1 + Pick(2));
+        c.zsqlQuery += " HAVING " + h.zsql;
+        c.sqliteQuery += " HAVING " + h.sqlite;
+    }
+    OrderAndLimit(c, aliases.size());
+    return c;
+}
+
+DiffCase QueryGenerator::Totals()
+{
+    DiffCase c;
+    const From f = MakeFrom();
+    Scope scope{f.sources, {}, true, false};
+    std::string zList;
+    std::string sList;
+    for (int i = 0, n = 1 + Pick(3); i < n; ++i)
+    {
+        const int k = Pick(6);
+        const Kind kind = k < 3                              ? Kind::kInteger
+                          : k < 5 && !mWithout.count("real") ? Kind::kReal
+                          : !mWithout.count("text")          ? Kind::kText
+                                                             : Kind::kInteger;
+        Expr e = Aggregate(kind, scope, 1);
+        if (kind != Kind::kText && Chance(0.3))
+        {
+            const Expr other = Aggregate(kind, scope, 1);
+            e = {"(" + e.zsql + " + " + other.zsql + ")", "(" + e.sqlite + " + " + other.sqlite + ")", kind, false};
+        }
+        zList += (i ? ", " : "") + e.zsql;
+        sList += (i ? ", " : "") + e.sqlite;
+    }
+    std::string zWhere = f.where;
+    std::string sWhere = f.where;
+    if (Chance(0.6))
+    {
+        Scope plain{f.sources, {}, false, true};
+        for (const Source& s : f.sources)
+            for (const Column& col : s.table->columns)
+                plain.bare.push_back({s.alias + "." + col.name, col.kind});
+        const Expr w = Filter(plain, 1 + Pick(2));
+        zWhere += (zWhere.empty() ? "" : " AND ") + w.zsql;
+        sWhere += (sWhere.empty() ? "" : " AND ") + w.sqlite;
+    }
+    c.zsqlQuery = "SELECT " + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere);
+    c.sqliteQuery = "SELECT " + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere);
+    return c;
+}
+
+DiffCase QueryGenerator::SetOperation()
+{
+    DiffCase c;
+    const int k = Pick(4);
+    const Kind kind = k < 2                              ? Kind::kInteger
+                      : k < 3 && !mWithout.count("real") ? Kind::kReal
+                      : !mWithout.count("text")          ? Kind::kText
+                                                         : Kind::kInteger;
+    static const char* const ops[] = {" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
+    const char* op = ops[Pick(4)];
+    std::string z;
+    std::string s;
+    for (const Table* t : {Chance(0.5) ? &mParent : &mChild, Chance(0.5) ? &mParent : &mChild})
+    {
+        Scope scope{{{t->name, t}}, {}, false, true};
+        for (const Column& col : t->columns)
+            scope.bare.push_back({t->name + "." + col.name, col.kind});
+        const Expr e = Of(kind, scope, Pick(2));
+        std::string zw;
+        std::string sw;
+        if (Chance(0.5))
+        {
+            const Expr w = Filter(scope, 1);
+            zw = " WHERE " + w.zsql;
+            sw = " WHERE " + w.sqlite;
+        }
+        z += (z.empty() ? "" : op) + ("SELECT " + e.zsql + " FROM " + t->name + zw);
+        s += (s.empty() ? "" : op) + ("SELECT " + e.sqlite + " FROM " + t->name + sw);
+    }
+    c.zsqlQuery = z;
+    c.sqliteQuery = s;
+    OrderAndLimit(c, 1);
+    return c;
+}
+
+DiffCase QueryGenerator::NewQuery(std::set<std::string>& used)
+{
+    used.clear();
+    mUsed = &used;
+    DiffCase c;
+    const int shape = Pick(20);
+    if (shape < 6 && Use("group", 1.0))
+        c = Grouped();
+    else if (shape < 8 && Use("totals", 1.0))
+        c = Totals();
+    else if (shape < 10 && Use("union", 1.0))
+        c = SetOperation();
+    else
+        c = Plain();
+    mUsed = nullptr;
+    return c;
+}
+
+} // namespace zk_sqldiff

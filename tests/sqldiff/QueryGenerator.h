@@ -1,0 +1,141 @@
+// Random small databases and random queries over them, each written twice: as
+// the engine's dialect takes it and as SQLite gives the same answer. Where the
+// dialect is specified to differ from SQLite, the SQLite text makes up for it:
+//   - SUM is never NULL (0 over no value): SQLite's SUM is wrapped in COALESCE;
+//   - AVG over no records is 0, over only NULLs NULL: SQLite's AVG is 0 when the
+//     set is empty;
+//   - text compares, sorts, groups and takes MIN and MAX by the engine's ICU
+//     collator, and UPPER and LOWER map case by ICU: every text in SQLite carries
+//     the collation "zk" (see Engines.h);
+//   - HAVING names result columns by their aliases; an aggregate written in
+//     HAVING is refused with 0x42510, which the case then expects;
+//   - || binds as tightly as + and -: every operation is written in parentheses;
+//   - SUM and AVG of a constant count records whatever DISTINCT says, and AVG of a
+//     constant is the constant over no records: they take no constant argument;
+//   - names avoid the dialect's keywords (x, date, value, count, key, level...).
+// Features can be left out by name while a fault is chased (never in the run that
+// the test suite makes).
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/sqldiff/DiffCase.h"
+
+namespace zk_sqldiff
+{
+
+enum class Kind
+{
+    kInteger,
+    kReal,
+    kText
+};
+
+struct Column
+{
+    std::string name;
+    Kind kind;
+};
+
+struct Table
+{
+    std::string name;
+    std::vector<Column> columns;
+    // Its text column is NOT NULL.
+    bool textRequired = false;
+};
+
+// The features a query may use; each has a name for --without.
+extern const char* const kFeatures[];
+
+class QueryGenerator
+{
+public:
+    QueryGenerator(uint64_t seed, std::set<std::string> without);
+
+    // A new database: the set-up of its tables and rows.
+    std::vector<DiffCase::Statement> NewDatabase();
+    // A query over the current database: the case's query fields (its set-up is
+    // left empty), with the features it used in `used`.
+    DiffCase NewQuery(std::set<std::string>& used);
+
+private:
+    struct Source
+    {
+        std::string alias;
+        const Table* table;
+    };
+    struct Expr
+    {
+        std::string zsql;
+        std::string sqlite;
+        Kind kind;
+        // No column anywhere in it (a subquery that runs once counts as constant).
+        bool constant = true;
+    };
+    struct Scope
+    {
+        std::vector<Source> sources;
+        // Columns that stand bare in the expression (all in a plain query, the
+        // grouping columns in a grouped one).
+        std::vector<std::pair<std::string, Kind>> bare;
+        // Aggregates may appear, over every column of the sources.
+        bool aggregates = false;
+        bool subqueries = true;
+    };
+
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(mRandom) < p; }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRandom); }
+    template <class T> const T& OneOf(const std::vector<T>& items) { return items[size_t(Pick(int(items.size())))]; }
+    bool Use(const char* feature, double p);
+
+    std::string IntegerLiteral();
+    std::string RealLiteral();
+    std::string TextLiteral();
+    std::vector<std::string> RowOf(const Table& table, int id, const std::vector<int>& parents);
+
+    Expr Of(Kind kind, Scope& scope, int depth);
+    Expr Integer(Scope& scope, int depth);
+    Expr Real(Scope& scope, int depth);
+    Expr Text(Scope& scope, int depth);
+    Expr Condition(Scope& scope, int depth);
+    // A condition of WHERE: never a constant one (the dialect drops a WHERE that
+    // folds to a constant, whatever its value).
+    Expr Filter(Scope& scope, int depth);
+    Expr Aggregate(Kind kind, Scope& scope, int depth);
+    bool BareColumn(Kind kind, Scope& scope, Expr& out);
+    Expr AnyColumn(Kind kind, const Scope& scope);
+    Expr Subquery(Kind kind, Scope& scope);
+
+    // FROM: its text for both engines and the sources it brings into scope.
+    struct From
+    {
+        std::string zsql;
+        std::string sqlite;
+        std::vector<Source> sources;
+        // A condition that WHERE must hold (a join written as a FROM list).
+        std::string where;
+    };
+    From MakeFrom();
+
+    DiffCase Plain();
+    DiffCase Grouped();
+    DiffCase Totals();
+    DiffCase SetOperation();
+    // ORDER BY every column (the rows then have one order), perhaps LIMIT.
+    void OrderAndLimit(DiffCase& c, size_t columns);
+
+    std::mt19937_64 mRandom;
+    std::set<std::string> mWithout;
+    std::set<std::string>* mUsed = nullptr;
+    Table mParent;
+    Table mChild;
+    // A derived table over the child, fixed per database.
+    Table mDerived;
+};
+
+} // namespace zk_sqldiff

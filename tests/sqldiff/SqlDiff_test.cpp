@@ -1,0 +1,214 @@
+// The engine's answers against SQLite's: a fixed seed of random databases and
+// queries, every kept case of regressions/, and the comparison they rest on.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/sqldiff/DiffRunner.h"
+
+namespace zk_sqldiff
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class Scratch
+{
+public:
+    Scratch() : mPath(NewScratchFolder()) {}
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(mPath, ignored);
+    }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+class SqlDiffTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartEngineOnce(ZK_COMPONENTS_DIR); }
+    Scratch mScratch;
+};
+
+Answer RowsOf(std::vector<Row> rows)
+{
+    Answer a;
+    a.rows = std::move(rows);
+    return a;
+}
+
+TEST(AnswerComparison, FindsEveryDifferenceThatMatters)
+{
+    const Cell one = Cell::Integer(1);
+    const Cell two = Cell::Integer(2);
+    struct Case
+    {
+        const char* what;
+        Answer a;
+        Answer b;
+        bool ordered;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"rows in another order, unordered", RowsOf({{one}, {two}}), RowsOf({{two}, {one}}), false, true},
+        {"rows in another order, ordered", RowsOf({{one}, {two}}), RowsOf({{two}, {one}}), true, false},
+        {"a row more", RowsOf({{one}, {one}}), RowsOf({{one}}), false, false},
+        {"a duplicate for another row", RowsOf({{one}, {one}, {two}}), RowsOf({{one}, {two}, {two}}), false, false},
+        {"an integer equals its real", RowsOf({{Cell::Integer(3)}}), RowsOf({{Cell::Real(3.0)}}), true, true},
+        {"reals within rounding", RowsOf({{Cell::Real(0.1 + 0.2)}}), RowsOf({{Cell::Real(0.3)}}), true, true},
+        {"reals apart", RowsOf({{Cell::Real(2.5)}}), RowsOf({{Cell::Real(2.5001)}}), true, false},
+        {"NULL against 0", RowsOf({{Cell::Null()}}), RowsOf({{Cell::Integer(0)}}), true, false},
+        {"NULL against ''", RowsOf({{Cell::Null()}}), RowsOf({{Cell::Text("")}}), true, false},
+        {"a text against its number", RowsOf({{Cell::Text("1")}}), RowsOf({{one}}), true, false},
+        {"texts differ in case", RowsOf({{Cell::Text("al")}}), RowsOf({{Cell::Text("Al")}}), true, false},
+        {"a column more", RowsOf({{one, one}}), RowsOf({{one}}), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string why;
+        EXPECT_EQ(c.same, SameRows(c.a, c.b, c.ordered, why)) << c.what;
+        EXPECT_EQ(c.same, why.empty()) << c.what << ": " << why;
+    }
+}
+
+TEST(CaseFile, ReadsWhatItWrites)
+{
+    DiffCase c;
+    c.notes = {"a note"};
+    c.setup = {{"CREATE TABLE t (s VARCHAR(12))", "CREATE TABLE t (s VARCHAR(12) COLLATE zk)"},
+               {"INSERT INTO t (s) VALUES ('o''k')", "INSERT INTO t (s) VALUES ('o''k')"}};
+    c.before = {"SELECT s FROM t"};
+    c.zsqlQuery = "SELECT s FROM t ORDER BY 1";
+    c.sqliteQuery = "SELECT s FROM t ORDER BY 1 ASC";
+    c.ordered = true;
+    c.refusal = 0x42510;
+    const DiffCase read = ParseCase(FormatCase(c));
+    // Each side runs the same statements in the same order.
+    const auto side = [](const DiffCase& d, bool zsql)
+    {
+        std::vector<std::string> statements;
+        for (const DiffCase::Statement& s : d.setup)
+            if (!(zsql ? s.zsql : s.sqlite).empty())
+                statements.push_back(zsql ? s.zsql : s.sqlite);
+        return statements;
+    };
+    EXPECT_EQ(side(c, true), side(read, true));
+    EXPECT_EQ(side(c, false), side(read, false));
+    EXPECT_EQ(c.before, read.before);
+    EXPECT_EQ(c.zsqlQuery, read.zsqlQuery);
+    EXPECT_EQ(c.sqliteQuery, read.sqliteQuery);
+    EXPECT_TRUE(read.ordered);
+    EXPECT_EQ(0x42510u, read.refusal);
+    EXPECT_THROW(ParseCase("query: SELECT 1\n"), std::runtime_error);
+}
+
+// The judge itself: a wrong answer, a refusal and SQLite's text rules each show.
+TEST_F(SqlDiffTest, TellsAnswersApart)
+{
+    DiffRunner runner(mScratch.path());
+    DiffCase c;
+    c.setup = {
+        {"CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12))",
+         "CREATE TABLE pt (id INTEGER PRIMARY KEY, nm VARCHAR(12) COLLATE zk)"},
+        {"INSERT INTO pt (id, nm) VALUES (1, 'b')", "INSERT INTO pt (id, nm) VALUES (1, 'b')"},
+        {"INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')", "INSERT INTO pt (id, nm) VALUES (2, '\xC3\xA9mile')"}};
+    struct Case
+    {
+        const char* zsql;
+        const char* sqlite;
+        bool ordered;
+        uint32_t refusal;
+        Verdict verdict;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT nm FROM pt", "SELECT nm FROM pt", false, 0, Verdict::kSame},
+        {"SELECT nm FROM pt", "SELECT nm FROM pt WHERE id = 1", false, 0, Verdict::kDiffers},
+        // ICU puts e-acute before 'f'; SQLite's own BINARY order would not.
+        {"SELECT nm FROM pt WHERE nm < 'f' ORDER BY 1 ASC", "SELECT nm FROM pt WHERE nm < 'f' ORDER BY 1 ASC", true, 0,
+         Verdict::kSame},
+        {"SELECT UPPER(nm) FROM pt", "SELECT upper(nm) FROM pt", false, 0, Verdict::kSame},
+        {"SELECT nm FROM pt WHERE", "SELECT nm FROM pt", false, 0, Verdict::kDiffers},
+        {"SELECT nm FROM pt", "SELECT nm FROM nowhere", false, 0, Verdict::kBroken},
+        {"SELECT nm FROM pt", "", false, 0x42510, Verdict::kDiffers},
+    };
+    for (const Case& k : cases)
+    {
+        c.zsqlQuery = k.zsql;
+        c.sqliteQuery = k.sqlite;
+        c.ordered = k.ordered;
+        c.refusal = k.refusal;
+        const Outcome o = runner.Replay(c);
+        EXPECT_EQ(k.verdict, o.verdict) << k.zsql << " / " << k.sqlite << ": " << o.why << "\nthe engine:\n"
+                                        << FormatAnswer(o.zsql) << "SQLite:\n"
+                                        << FormatAnswer(o.sqlite);
+    }
+}
+
+TEST_F(SqlDiffTest, FixedSeedAgreesWithSqlite)
+{
+    RunOptions options;
+    options.seed = 147;
+    options.queries = 2000;
+    options.scratch = mScratch.path();
+    const RunReport report = zk_sqldiff::Run(options);
+    EXPECT_EQ(options.queries, report.queries);
+    for (const DiffCase& c : report.failures)
+        ADD_FAILURE() << FormatCase(c);
+    // The run must mostly compare answers, not skip them.
+    const uint32_t same = report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0;
+    EXPECT_GT(same, report.queries * 8 / 10);
+}
+
+std::vector<fs::path> KeptCases()
+{
+    std::vector<fs::path> files;
+    if (fs::is_directory(ZK_SQLDIFF_REGRESSIONS))
+        for (const fs::directory_entry& e : fs::directory_iterator(ZK_SQLDIFF_REGRESSIONS))
+            if (e.path().extension() == ".case")
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class KeptCaseTest : public ::testing::TestWithParam<fs::path>
+{
+protected:
+    static void SetUpTestSuite() { StartEngineOnce(ZK_COMPONENTS_DIR); }
+    Scratch mScratch;
+};
+
+TEST_P(KeptCaseTest, AgreesWithSqlite)
+{
+    std::ifstream in(GetParam(), std::ios::binary);
+    const DiffCase c = ParseCase(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    DiffRunner runner(mScratch.path());
+    const Outcome o = runner.Replay(c);
+    EXPECT_TRUE(o.verdict == Verdict::kSame || o.verdict == Verdict::kSkipped)
+        << VerdictName(o.verdict) << ": " << o.why << "\n"
+        << FormatCase(c) << "the engine:\n"
+        << FormatAnswer(o.zsql) << "SQLite:\n"
+        << FormatAnswer(o.sqlite);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptCaseTest);
+INSTANTIATE_TEST_SUITE_P(Regressions, KeptCaseTest, ::testing::ValuesIn(KeptCases()),
+                         [](const ::testing::TestParamInfo<fs::path>& info)
+                         {
+                             std::string name = info.param.stem().string();
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace zk_sqldiff

@@ -1,0 +1,114 @@
+// The long differential run: random databases and queries through the engine and
+// SQLite for a time or a count, each failing case written as a file to keep.
+//   zk_sqldiff [--seconds N | --queries N] [--seed S] [--regressions DIR]
+//              [--pending FILE] [--without FEATURE,...]   (a run to chase a fault)
+//   zk_sqldiff --replay FILE...                           (cases run alone)
+// Exits 1 when any case failed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tests/sqldiff/DiffRunner.h"
+#include "tests/sqldiff/QueryGenerator.h"
+
+namespace
+{
+
+using namespace zk_sqldiff;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Usage()
+{
+    std::string features;
+    for (const char* const* f = kFeatures; *f; ++f)
+        features += std::string(features.empty() ? "" : ", ") + *f;
+    std::fprintf(stderr,
+                 "usage: zk_sqldiff [--seconds N | --queries N] [--seed S] [--regressions DIR] [--pending FILE]\n"
+                 "                  [--without FEATURE,...]\n"
+                 "       zk_sqldiff --replay FILE...\n"
+                 "features: %s\n",
+                 features.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever was printed survives a crash of the engine.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    RunOptions options;
+    std::vector<std::string> replays;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seconds" && hasValue)
+            options.seconds = std::atof(argv[++i]);
+        else if (arg == "--queries" && hasValue)
+            options.queries = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--seed" && hasValue)
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--regressions" && hasValue)
+            options.regressions = argv[++i];
+        else if (arg == "--pending" && hasValue)
+            options.pending = argv[++i];
+        else if (arg == "--without" && hasValue)
+        {
+            std::stringstream list(argv[++i]);
+            for (std::string f; std::getline(list, f, ',');)
+                options.without.insert(f);
+        }
+        else if (arg == "--replay")
+            replays.assign(argv + i + 1, argv + argc), i = argc;
+        else
+            return Usage();
+    }
+    const std::string scratch = NewScratchFolder();
+    options.scratch = scratch;
+    StartEngineOnce(ZK_COMPONENTS_DIR);
+
+    int status = 0;
+    if (!replays.empty())
+    {
+        DiffRunner runner(scratch);
+        for (const std::string& path : replays)
+        {
+            const DiffCase c = ParseCase(ReadAll(path));
+            const Outcome o = runner.Replay(c);
+            std::printf("%s: %s%s%s\n", path.c_str(), VerdictName(o.verdict), o.why.empty() ? "" : ": ", o.why.c_str());
+            if (o.verdict == Verdict::kDiffers || o.verdict == Verdict::kBroken)
+            {
+                std::printf("the engine:\n%sSQLite:\n%s", FormatAnswer(o.zsql).c_str(), FormatAnswer(o.sqlite).c_str());
+                status = 1;
+            }
+        }
+    }
+    else
+    {
+        const RunReport report = Run(options);
+        for (const DiffCase& c : report.failures)
+            std::printf("%s\n", FormatCase(c).c_str());
+        std::printf("sqldiff: seed %llu, %u queries: %u same, %u skipped, %u differ, %u broken\n",
+                    static_cast<unsigned long long>(options.seed), report.queries,
+                    report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0,
+                    report.counts.count(Verdict::kSkipped) ? report.counts.at(Verdict::kSkipped) : 0,
+                    report.counts.count(Verdict::kDiffers) ? report.counts.at(Verdict::kDiffers) : 0,
+                    report.counts.count(Verdict::kBroken) ? report.counts.at(Verdict::kBroken) : 0);
+        status = report.failures.empty() ? 0 : 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return status;
+}
