@@ -36,7 +36,10 @@ const INTERFACE_ITEM* SM_Imp::GetInterfaceTable() const
 void SM_Imp::AttachToIndex()
 {
     const smart_ptr<I_FldStorage> storage = mField->get_Storage();
-    if (!storage)
+    // The index lives as long as the storage, which a copy of the field in a result
+    // shares with the field that owns it: only a map that reads through the owner
+    // may stay with the index.
+    if (!storage || storage->get_Field().get() != mField)
         return;
     if (const smart_ptr<I_Index> index = storage->get_IndexFile(true))
         index->put_Index2(smart_ptr<I_Unknown>(this));

@@ -7,7 +7,8 @@
 // The item count is the physical record count of the field's table when the map was
 // made; it is the map's validity stamp (qmx::Get_SM).
 //
-// A map never keeps its field alive: the field holds its index, which holds the map.
+// A map never keeps its field alive: the field owns its storage, which holds the
+// index, which holds the map.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,10 @@ public:
     // the map; else the record takes the key of the previous record and true.
     bool OnRecordAdd(uint32_t recID, bool newValue, uint32_t previousRecID) override;
 
-    // Attaches this map to the field's index (put_Index2), when the field has one.
-    // The factories call it once the map is fully made, so that the index never
-    // holds a map whose construction failed.
+    // Attaches this map to the field's index (put_Index2), when the field has one
+    // and owns its storage: a copy of a field, which shares the storage and so the
+    // index, may go before them. The factories call it once the map is fully made,
+    // so that the index never holds a map whose construction failed.
     void AttachToIndex();
 
 protected:
