@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -15,8 +14,6 @@ namespace qmx
 
 namespace
 {
-
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 // Ties of the order are broken by id ascending, the order every caller ends with,
 // so that the result does not depend on the sort algorithm. Function objects, so
@@ -222,11 +219,9 @@ void MapSetOnJoin::LoadSM(const smart_ptr<I_SM>& map, uint32_t column)
 
 void MapSetOnJoin::CopyToMap(uint32_t first, uint32_t last, const smart_ptr<I_SM>& map, uint32_t column)
 {
-    if (column == 0)
-        throw xInternalError(kErrInvalidParameter, "MapSetOnJoin::CopyToMap");
     Item* items = get_Items();
     for (uint32_t i = first; i < last && i < get_Count(); ++i)
-        items[i].key = map->Get(mJoin->GetRowColumn(items[i].id - 1, column - 1));
+        items[i].key = map->Get(column == 0 ? items[i].id : mJoin->GetRowColumn(items[i].id - 1, column - 1));
 }
 
 } // namespace qmx

@@ -15,7 +15,8 @@
 // [first, last]; the key sorts order equal keys by id ascending.
 //
 // qmx::MapSetOnJoin: the ids are 1-based rows of a join table, and a key is the rank
-// of the record that the row holds for the joined table of the given column.
+// of the record that the row holds for the joined table of the given column, or of
+// the row itself for column 0.
 #pragma once
 
 #include <cstdint>
@@ -120,8 +121,9 @@ public:
     // CopyToMap over all pairs with `column`.
     void LoadSM(const smart_ptr<I_SM>& map, uint32_t column) override;
     // key = the map's key of the record that row id holds for the table at `column`
-    // (1-based; GetRowColumn(id - 1, column - 1)). Column 0 names no table and throws
-    // xInternalError ERR_INTERNAL_INVALID_PARAMETER.
+    // (1-based; GetRowColumn(id - 1, column - 1)); for column 0 the key of the row
+    // itself, from a map of the join's rows (a column the result computes over each
+    // row).
     void CopyToMap(uint32_t first, uint32_t last, const smart_ptr<I_SM>& map, uint32_t column) override;
 
 private:

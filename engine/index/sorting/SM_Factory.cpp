@@ -443,8 +443,12 @@ smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field)
     return map;
 }
 
-smart_ptr<I_SM> Get_SM(const smart_ptr<I_FieldSortable>& field, bool build)
+smart_ptr<I_SM> Get_SM(const smart_ptr<I_FieldSortable>& given, bool build)
 {
+    // The map of a copy of a field (a result's column) is the one of the field that
+    // owns the storage: it reads the same records and may be kept with the index.
+    const smart_ptr<I_FieldEx> brother = given->get_Brother();
+    const smart_ptr<I_FieldSortable>& field = brother ? brother : given;
     const smart_ptr<I_Index> index = IndexOf(*field);
     smart_ptr<I_SM> candidate;
     if (index && index->get_Index2())

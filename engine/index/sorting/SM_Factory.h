@@ -9,7 +9,8 @@
 // 4 bytes; a field whose index holds more distinct values than the width can rank
 // gets 4-byte items.
 //
-// Every map is attached to the field's index when the field has one. A map is
+// Every map is attached to the field's index when the field has one and owns its
+// storage (SM_Imp::AttachToIndex). A map is
 // current while its item count equals the physical record count of the field's
 // table: adding records makes rank maps stale (the index throws them out, or the
 // count differs) and the next Get_SM rebuilds them; deleting records does not.
@@ -68,9 +69,10 @@ void LoadIndexToSM(const smart_ptr<I_Index>& index, const smart_ptr<I_SM>& map);
 // failed), so that reading it fails and the sorter reindexes.
 smart_ptr<I_SM> Build_SM(const smart_ptr<I_FieldSortable>& field);
 
-// A current map of the field: the one attached to its index, or a stored one found
-// again (opened when needed); a map that is stale or cannot be opened is closed and
-// thrown out. Without a current map: Build_SM when `build` is true, else null.
+// A current map of the field, or of the field that owns its storage (its brother)
+// when it has one: the one attached to the index, or a stored one found again
+// (opened when needed); a map that is stale or cannot be opened is closed and thrown
+// out. Without a current map: Build_SM when `build` is true, else null.
 smart_ptr<I_SM> Get_SM(const smart_ptr<I_FieldSortable>& field, bool build);
 smart_ptr<I_SM> Get_Index2(const smart_ptr<I_FieldSortable>& field, bool build);
 

@@ -6,12 +6,19 @@
 #include "base/sets/ArraySet.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/Set.h"
-#include "engine/interfaces/I_FieldSortable.h"
+#include "base/sets/SetIterator.h"
+#include "base/values/I_Value.h"
 #include "engine/index/sorting/I_SM.h"
 #include "engine/index/sorting/MapSet.h"
 #include "engine/index/sorting/SM_Factory.h"
+#include "engine/index/sorting/SM_OnArray.h"
+#include "engine/interfaces/I_FieldSortable.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage_Join.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qmx
 {
@@ -51,6 +58,86 @@ uint32_t JoinColumnOf(const I_FieldSortable& field, const SortItem& item)
 {
     const uint32_t column = field.get_JoinColumnIndex();
     return column != 0 ? column : item.fieldIndex;
+}
+
+// A column that the result over a join computes itself, not a copy of a joined
+// table's field: its value is its expression's over a whole row, each field read on
+// the record the row holds for its own table (NULL where it holds none), so that no
+// joined table's records can rank it.
+bool IsComputedOverRows(const I_FieldSortable& field)
+{
+    const smart_ptr<I_FieldEx> brother = field.get_Brother();
+    return (!brother || brother.get() == &field) && field.get_IsMethod();
+}
+
+struct ValuedRow
+{
+    smart_ptr<I_Value> value;
+    uint32_t row;
+};
+
+// A map of the join rows themselves, not attached to any index: each row of the set
+// ranked by the column's value, computed through the result's record (which reads
+// the rows of the join's storage), equal values one rank, NULL rows left at 0 as an
+// index's map leaves them. Null when the column has no record or the rows lie beyond
+// the map.
+smart_ptr<I_SM> RankRowsByValue(I_FieldSortable& field, const Set& rows)
+{
+    I_Record* record = field.get_Record();
+    if (!record)
+        return smart_ptr<I_SM>();
+    const smart_ptr<SM_OnArray> map(new SM_OnArray_T<uint32_t>(&field));
+    map->Create();
+    std::vector<ValuedRow> valued;
+    valued.reserve(rows.get_Count());
+    const uint32_t current = record->get_RecID();
+    const smart_ptr<SetIterator> it = rows.get_Iterator();
+    for (uint32_t row = it->FirstItem(); row != 0; row = it->NextItem())
+    {
+        if (row > map->get_ItemCount())
+        {
+            record->put_RecID(current);
+            return smart_ptr<I_SM>();
+        }
+        record->put_RecID(row);
+        record->ReadRecord(smart_ptr<FieldExArray>());
+        const smart_ptr<I_Value> value = field.get_Value();
+        if (!value->get_IsNull())
+            valued.push_back({value->Clone(true), row});
+    }
+    record->put_RecID(current);
+    const auto before = [](const ValuedRow& a, const ValuedRow& b)
+    { return a.value->Compare(*b.value, kCompareCollate) < 0; };
+    std::stable_sort(valued.begin(), valued.end(), before);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < valued.size(); ++i)
+    {
+        if (i == 0 || before(valued[i - 1], valued[i]))
+            ++rank;
+        map->Set(valued[i].row, rank);
+    }
+    return smart_ptr<I_SM>(map.get());
+}
+
+struct JoinKey
+{
+    smart_ptr<I_SM> map;
+    uint32_t column = 0; // 0: the map ranks the rows themselves
+};
+
+// The map that ranks the rows for a sort item and the column it reads them through;
+// no map when the item's field has no storage-owning field or no sort map.
+JoinKey JoinKeyOf(const SortItem& item, const Set& rows)
+{
+    const smart_ptr<I_FieldSortable> field = SortableOf(item.field);
+    if (!field)
+        return {};
+    if (IsComputedOverRows(*field))
+        return {RankRowsByValue(*field, rows), 0};
+    const smart_ptr<I_FieldSortable> keyField = BrotherOf(*field);
+    if (!keyField)
+        return {};
+    return {Get_SM(keyField, true), JoinColumnOf(*field, item)};
 }
 
 } // namespace
@@ -202,15 +289,10 @@ JoinSorter::JoinSorter(const smart_ptr<I_Table>& joinTable, const smart_ptr<Sort
 void JoinSorter::Sort()
 {
     const SortItem* first = FirstItem();
-    if (!first || get_Table()->get_RecordCount() == 0)
+    if (!first || get_Table()->get_RecordCount() == 0 || !get_Set())
         return;
-    const smart_ptr<I_FieldSortable> field = SortableOf(first->field);
-    const smart_ptr<I_FieldSortable> keyField = field ? BrotherOf(*field) : smart_ptr<I_FieldSortable>();
-    if (!keyField)
-        return;
-    const uint32_t column = JoinColumnOf(*field, *first);
-    smart_ptr<I_SM> map = Get_SM(keyField, true);
-    if (!map)
+    JoinKey key = JoinKeyOf(*first, *get_Set());
+    if (!key.map)
         return;
 
     const smart_ptr<I_TableEx> table(get_Table());
@@ -221,20 +303,18 @@ void JoinSorter::Sort()
     put_MapSet(mapSet);
     mapSet->LoadSet(get_Set());
     smart_ptr<I_SM> nullOrder;
-    mapSet->LoadSM(FirstKeysOf(map, nullOrder), column);
-    const smart_ptr<I_SM> values = nullOrder ? map : smart_ptr<I_SM>();
-    map = nullptr;
-    SortByFirstKeys(first->direction, values, column);
+    mapSet->LoadSM(FirstKeysOf(key.map, nullOrder), key.column);
+    const smart_ptr<I_SM> values = nullOrder ? key.map : smart_ptr<I_SM>();
+    key.map = nullptr;
+    SortByFirstKeys(first->direction, values, key.column);
 }
 
 bool JoinSorter::SortNextField(const SortItem& item)
 {
-    const smart_ptr<I_FieldSortable> field = SortableOf(item.field);
-    const smart_ptr<I_FieldSortable> keyField = field ? BrotherOf(*field) : smart_ptr<I_FieldSortable>();
-    const smart_ptr<I_SM> map = keyField ? Get_SM(keyField, true) : smart_ptr<I_SM>();
-    if (!map)
+    const JoinKey key = JoinKeyOf(item, *get_Set());
+    if (!key.map)
         return false;
-    BreakTies(map, item.direction, JoinColumnOf(*field, item));
+    BreakTies(key.map, item.direction, key.column);
     return true;
 }
 

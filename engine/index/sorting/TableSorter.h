@@ -12,7 +12,9 @@
 // three attempts in all. A key without a sort map stops the sorting at its level.
 //
 // A join sorter sorts the 1-based rows of a join table; each key reads the record
-// that the row holds for the key's joined table. It does not retry.
+// that the row holds for the key's joined table, except a column that the result
+// over the join computes itself, whose values over each row rank the rows. It does
+// not retry.
 #pragma once
 
 #include <cstdint>

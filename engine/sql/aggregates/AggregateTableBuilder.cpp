@@ -384,8 +384,13 @@ void AggregateTableBuilder::PrepareSortedSet()
                 mSortedSet = new ArraySet(*selection, 0xFFFFFFFF);
             else
             {
+                // Over a join the ids are rows, whose keys the records of the joined
+                // tables that they hold give: the join sorter's, over every row of the
+                // join table, which is the result's selection.
                 const smart_ptr<I_TableSorter> sorter(
-                    CreateSorter(smart_ptr<I_Table>(mIndirect), smart_ptr<Set>(selection.get()), order, false));
+                    mJoinStorage
+                        ? CreateJoinSorter(smart_ptr<I_Table>(mIndirect->get_OriginalTable().get()), order, false)
+                        : CreateSorter(smart_ptr<I_Table>(mIndirect), smart_ptr<Set>(selection.get()), order, false));
                 sorter->Sort();
                 mSortedSet = sorter->MakeResult();
             }

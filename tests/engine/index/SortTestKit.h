@@ -480,6 +480,8 @@ public:
     smart_ptr<I_FldStorage> get_Storage() const override { return mOwner->mStorage; }
     smart_ptr<I_FieldEx> get_Brother() const override { return smart_ptr<I_FieldEx>(mOwner); }
     uint32_t get_JoinColumnIndex() const override { return mJoinColumn; }
+    // A stored field, never a calculated one.
+    bool get_IsMethod() const override { return false; }
 
     // I_FieldEx.
     void ReadValue(uint32_t) override { UnexpectedCall("SortField::ReadValue"); }

@@ -268,9 +268,10 @@ TEST_F(MapSetOnJoinTest, KeysAreTheRanksOfTheRecordsTheRowsHold)
     EXPECT_EQ((Pairs{{20, 1}, {0, 2}, {30, 3}}), PairsOf(*map));
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1, 1}, {2, 1}}), join->rowColumnCalls);
 
-    // Column 0 names no joined table.
-    const uint32_t code = test::ErrorCodeOf([&] { map->CopyToMap(0, 3, smart_ptr<I_SM>(ranks.get()), 0); });
-    EXPECT_EQ(0x99513u, code);
+    // Column 0 reads a map of the rows themselves, without the join's records.
+    map->CopyToMap(0, 3, smart_ptr<I_SM>(ranks.get()), 0);
+    EXPECT_EQ((Pairs{{30, 1}, {10, 2}, {20, 3}}), PairsOf(*map));
+    EXPECT_EQ(3u, join->rowColumnCalls.size());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Answers of queries over links and joins, run from SQL text on a disk database:
 // link paths to text and number columns, outer joins under aggregates, ORDER BY
-// keys of joined tables, views and derived tables joined to a table, and
-// expressions over the columns of two joined tables.
+// keys of joined tables, views and derived tables joined to a table, expressions
+// over the columns of two joined tables, and DISTINCT and ORDER BY over such
+// expressions and DISTINCT aggregates over a join.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -179,6 +181,50 @@ TEST_F(LinkedAndJoinedAnswersTest, ExpressionsOverColumnsOfTwoJoinedTables)
         {"SELECT d.name, e.salary + 1, e.salary - d.id FROM dept d LEFT JOIN emp e ON e.dept_id = d.id WHERE d.id > 1",
          {{"Research", "88001", "87998"}, {"Research", "70001", "69998"}, {"Idle", "NULL", "NULL"}}},
     });
+}
+
+// Each answer is SQLite's over the same rows.
+TEST_F(LinkedAndJoinedAnswersTest, DistinctAndOrderByOverExpressionsOfAJoin)
+{
+    Check({
+        // Over both tables' columns: each row's own value.
+        {"SELECT DISTINCT e.salary - d.id * 1000 FROM emp e JOIN dept d ON e.dept_id = d.id ORDER BY 1",
+         {{"68000"}, {"86000"}, {"87000"}, {"89000"}}},
+        {"SELECT e.salary - d.id AS k, e.name FROM emp e JOIN dept d ON e.dept_id = d.id ORDER BY k DESC",
+         {{"89999", "Ann"}, {"87999", "Bob"}, {"87998", "Cid"}, {"69998", "Dan"}}},
+        {"SELECT d.id * 0, e.salary - d.id AS k, e.name FROM emp e JOIN dept d ON e.dept_id = d.id ORDER BY 1, k",
+         {{"0", "69998", "Dan"}, {"0", "87998", "Cid"}, {"0", "87999", "Bob"}, {"0", "89999", "Ann"}}},
+        {"SELECT DISTINCT d.id + e.salary FROM dept d LEFT JOIN emp e ON e.dept_id = d.id ORDER BY 1",
+         {{"NULL"}, {"70002"}, {"88001"}, {"88002"}, {"90001"}}},
+        {"SELECT DISTINCT d.id, CASE WHEN e.salary > 80000 THEN 'high' ELSE 'low' END FROM dept d, emp e "
+         "WHERE d.id = e.dept_id ORDER BY 1, 2",
+         {{"1", "high"}, {"2", "high"}, {"2", "low"}}},
+        // Over one table's columns, the preserved one of an outer join among them.
+        {"SELECT DISTINCT d.id * 10 FROM dept d JOIN emp e ON e.dept_id = d.id ORDER BY 1", {{"10"}, {"20"}}},
+        {"SELECT DISTINCT LOWER(d.name) FROM dept d LEFT JOIN emp e ON e.dept_id = d.id ORDER BY 1",
+         {{"idle"}, {"research"}, {"sales"}}},
+        {"SELECT DISTINCT 6 FROM dept d LEFT JOIN emp e ON e.dept_id = d.id", {{"6"}}},
+        // The DISTINCT aggregate of either table's column.
+        {"SELECT SUM(DISTINCT d.id), COUNT(DISTINCT d.id) FROM dept d JOIN emp e ON e.dept_id = d.id", {{"3", "2"}}},
+        {"SELECT SUM(DISTINCT e.salary) FROM dept d JOIN emp e ON e.dept_id = d.id", {{"248000"}}},
+        {"SELECT SUM(DISTINCT d.id) FROM dept d JOIN emp e ON e.dept_id = d.id WHERE e.salary > 88500", {{"1"}}},
+        {"SELECT COUNT(DISTINCT e.salary) FROM dept d JOIN emp e ON e.dept_id = d.id WHERE e.salary < 89000", {{"2"}}},
+        {"SELECT d.name, SUM(DISTINCT e.salary) FROM dept d JOIN emp e ON e.dept_id = d.id GROUP BY d.name "
+         "ORDER BY 1",
+         {{"Research", "158000"}, {"Sales", "178000"}}},
+    });
+    // Without ORDER BY the rows come in no order of their own.
+    const char* text = "SELECT DISTINCT (d.id + e.id) FROM dept d JOIN emp e ON e.dept_id = d.id";
+    try
+    {
+        TextRows rows = Rows(Select(text));
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ((TextRows{{"2"}, {"4"}, {"6"}}), rows) << text;
+    }
+    catch (const xException& e)
+    {
+        ADD_FAILURE() << text << ": error 0x" << std::hex << e.get_ErrorCode() << " " << test::Narrow(e.get_Param(1));
+    }
 }
 
 } // namespace

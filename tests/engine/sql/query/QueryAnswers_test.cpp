@@ -160,6 +160,27 @@ TEST_F(QueryAnswerTest, TextFunctionsReadAnAggregateWhole)
     });
 }
 
+// A key after the first one reads the stored column through the result's own copy
+// of it, which the cursor takes along when it goes; the table's index, kept to the
+// database's close, must not keep a sort map that reads through that copy.
+TEST_F(QueryAnswerTest, FurtherSortKeysOfStoredColumnsOutliveTheirResult)
+{
+    Execute("CREATE TABLE ch (id INTEGER PRIMARY KEY, a INTEGER, s VARCHAR(5))");
+    Insert("ch (id, a, s)", {"1, 2, 'x'", "2, 3, 'y'", "3, 2, 'x'"});
+    Check({
+        {"SELECT ch.id, 1 FROM ch ORDER BY 2, 1", {{"1", "1"}, {"2", "1"}, {"3", "1"}}},
+        {"SELECT ch.id, 1 FROM ch ORDER BY 2, 1 DESC", {{"3", "1"}, {"2", "1"}, {"1", "1"}}},
+        {"SELECT id, a FROM ch ORDER BY a, id DESC", {{"3", "2"}, {"1", "2"}, {"2", "3"}}},
+        {"SELECT id, s FROM ch ORDER BY s DESC, a, id DESC", {{"2", "y"}, {"3", "x"}, {"1", "x"}}},
+    });
+    // The records added since give the kept maps of the index their upkeep, and
+    // the close flushes them.
+    Insert("ch (id, a, s)", {"4, 1, 'z'"});
+    Check({{"SELECT id, 0 FROM ch ORDER BY 2, 1 DESC", {{"4", "0"}, {"3", "0"}, {"2", "0"}, {"1", "0"}}}});
+    mDatabase->Close();
+    EXPECT_FALSE(mDatabase->get_IsOpen());
+}
+
 TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
 {
     Execute("CREATE TABLE n (i INTEGER, ii INTEGER INDEXED, d DOUBLE, di DOUBLE INDEXED)");
