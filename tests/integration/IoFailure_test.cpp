@@ -495,9 +495,10 @@ TEST(IoFailureTest, AfterAFailedWriteEveryCallFailsWithItAndLettingTheDatabaseGo
     ASSERT_EQ(2u, atFlush.size());
     // Each of the first writes after Create (those of CREATE TABLE: a failure among
     // them leaves the table's files without records, and the INSERT after it writes
-    // a BLOB that no record holds), each commit point and the write after it (the
-    // first of Close), and writes spread over each phase.
-    std::vector<uint64_t> points = {atFlush[0], atFlush[0] + 1, atFlush[1], atFlush[1] + 1};
+    // a BLOB that no record holds), each commit point, the write after the first,
+    // and writes spread over each phase. The writes after the last flush are Close's
+    // after its commit point, which it survives (CloseSucceedsOnceItsCommitIsSynced...).
+    std::vector<uint64_t> points = {atFlush[0], atFlush[0] + 1, atFlush[1]};
     for (uint64_t k = 1; k <= 16; ++k)
         points.push_back(created + k);
     const uint64_t bounds[] = {created, atFlush[0], atFlush[1]};
