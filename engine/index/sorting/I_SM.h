@@ -32,8 +32,10 @@ public:
     virtual void Set(uint32_t recID, uint32_t key) = 0;
     // A map to order the records by before this one's keys, where these do not set the
     // NULL records apart (they span every 32-bit key): it keys a NULL record and RecID
-    // 0 as 0, every other record as 1. Null where this map's keys suffice.
-    virtual smart_ptr<I_SM> get_NullOrder() { return smart_ptr<I_SM>(); }
+    // 0 as 0, every other record as 1. Null where this map's keys suffice. With
+    // `missingRecords` the records read may be RecID 0 (the rows of an outer join),
+    // which a field that holds no NULL needs its null order for as well.
+    virtual smart_ptr<I_SM> get_NullOrder(bool /*missingRecords*/) { return smart_ptr<I_SM>(); }
     // For a rank map: item count entries, entry k - 1 the record whose key is k (the
     // highest such RecID), 0 where no record has that rank. Keys above the item count
     // are left out.

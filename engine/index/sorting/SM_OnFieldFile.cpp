@@ -62,9 +62,9 @@ uint32_t SM_OnFieldFile::Get(uint32_t recID)
     return static_cast<uint32_t>(mLong->get_Long()) + kSignedKeyBias;
 }
 
-smart_ptr<I_SM> SM_OnFieldFile::get_NullOrder()
+smart_ptr<I_SM> SM_OnFieldFile::get_NullOrder(bool missingRecords)
 {
-    if (mNullOrder || !mValue->get_IsNullable())
+    if (mNullOrder || (!missingRecords && !mValue->get_IsNullable()))
         return smart_ptr<I_SM>();
     return smart_ptr<I_SM>(new SM_OnFieldFile(get_Field(), true));
 }

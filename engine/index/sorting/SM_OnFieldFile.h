@@ -44,8 +44,9 @@ public:
     uint32_t Get(uint32_t recID) override;
     // The keys are the values: nothing to store.
     void Set(uint32_t, uint32_t) override {}
-    // For a nullable field a new map of its null flags, attached to no index.
-    smart_ptr<I_SM> get_NullOrder() override;
+    // For a nullable field, or any field with `missingRecords`, a new map of its null
+    // flags, attached to no index.
+    smart_ptr<I_SM> get_NullOrder(bool missingRecords) override;
 
 private:
     smart_ptr<I_Value> mValue;

@@ -214,9 +214,9 @@ void TableSorter::Sort()
     SortByFirstKeys(first->direction, values, 0);
 }
 
-smart_ptr<I_SM> TableSorter::FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder)
+smart_ptr<I_SM> TableSorter::FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder) const
 {
-    nullOrder = map->get_NullOrder();
+    nullOrder = map->get_NullOrder(get_MayMissRecords());
     return nullOrder ? nullOrder : map;
 }
 
@@ -242,7 +242,7 @@ void TableSorter::SortByFirstKeys(EOrder direction, const smart_ptr<I_SM>& value
 
 void TableSorter::BreakTies(const smart_ptr<I_SM>& map, EOrder direction, uint32_t column)
 {
-    if (const smart_ptr<I_SM> nullOrder = map->get_NullOrder())
+    if (const smart_ptr<I_SM> nullOrder = map->get_NullOrder(get_MayMissRecords()))
         mMapSet->SortSorted(nullOrder, direction, column);
     mMapSet->SortSorted(map, direction, column);
 }

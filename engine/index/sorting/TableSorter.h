@@ -69,7 +69,7 @@ protected:
     void put_MapSet(const smart_ptr<MapSet>& mapSet);
     // The map whose keys the pairs are loaded with for a first key of `map`: its null
     // order when it has one, else the map itself.
-    static smart_ptr<I_SM> FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder);
+    smart_ptr<I_SM> FirstKeysOf(const smart_ptr<I_SM>& map, smart_ptr<I_SM>& nullOrder) const;
     // Sorts all pairs by the first item's direction, breaks their ties by `values`
     // (the first key's own map, when the pairs hold its null order; else null) read at
     // `column`, then the further levels.
@@ -77,6 +77,8 @@ protected:
     // Breaks the ties of the map set by `map` (by its null order first, when it has
     // one) read at `column`.
     void BreakTies(const smart_ptr<I_SM>& map, EOrder direction, uint32_t column);
+    // Whether the records the maps are read at may be RecID 0: the rows of a join.
+    virtual bool get_MayMissRecords() const { return false; }
 
 private:
     smart_ptr<I_Table> mTable;
@@ -99,6 +101,11 @@ public:
     // is not a join storage throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
     void Sort() override;
     bool SortNextField(const SortItem& item) override;
+
+protected:
+    // An outer join's row misses the record of a table, even of a column that holds
+    // no NULL: it sorts and groups as a NULL.
+    bool get_MayMissRecords() const override { return true; }
 };
 
 // A new sorter, held by no reference yet: the caller's smart_ptr takes the first.

@@ -116,6 +116,35 @@ TEST_F(JoinRowAnswersTest, AllNullsOfAColumnFormOneGroup)
     }
 }
 
+// A column that holds no NULL is NULL in the rows that miss its table: ORDER BY,
+// DISTINCT and GROUP BY set those rows apart from a stored 0 and sort them lowest.
+TEST_F(JoinRowAnswersTest, TheMissingRowOfAColumnWithoutNullsSortsAndGroupsAsNull)
+{
+    for (const char* text : {"CREATE TABLE po (id INTEGER PRIMARY KEY)",
+                             "CREATE TABLE co (id INTEGER PRIMARY KEY, pid INTEGER, n INTEGER NOT NULL, "
+                             "s SMALLINT NOT NULL)",
+                             "INSERT INTO po (id) VALUES (1)", "INSERT INTO po (id) VALUES (2)",
+                             "INSERT INTO po (id) VALUES (3)",
+                             "INSERT INTO co (id, pid, n, s) VALUES (1, 1, 0, 0)",
+                             "INSERT INTO co (id, pid, n, s) VALUES (2, 1, -1, -1)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    const char* from = " FROM po LEFT JOIN co ON po.id = co.pid ";
+    for (const std::string column : {"co.n", "co.s"})
+    {
+        SCOPED_TRACE(column);
+        const std::string distinct = "SELECT DISTINCT " + column + ", 4" + from + "ORDER BY 1";
+        const std::string ordered = "SELECT po.id, " + column + from + "ORDER BY 2, 1";
+        const std::string descending = "SELECT po.id, " + column + from + "ORDER BY 2 DESC, 1";
+        const std::string grouped = "SELECT " + column + ", COUNT(*)" + from + "GROUP BY " + column + " ORDER BY 1";
+        Check({
+            {distinct.c_str(), {{"NULL", "4"}, {"-1", "4"}, {"0", "4"}}},
+            {ordered.c_str(), {{"2", "NULL"}, {"3", "NULL"}, {"1", "-1"}, {"1", "0"}}},
+            {descending.c_str(), {{"1", "0"}, {"1", "-1"}, {"2", "NULL"}, {"3", "NULL"}}},
+            {grouped.c_str(), {{"NULL", "2"}, {"-1", "1"}, {"0", "1"}}},
+        });
+    }
+}
+
 TEST_F(JoinRowAnswersTest, ACaseReadsTheColumnsOfTheJoinedRow)
 {
     const TextRows matched = {{"1", "1"}};
