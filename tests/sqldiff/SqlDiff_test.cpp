@@ -154,11 +154,10 @@ TEST_F(SqlDiffTest, TellsAnswersApart)
     }
 }
 
-// Held back from the suite until the outer-join answers it still finds are mended:
-// the NULL-extended row of a NOT NULL integer column sorts and groups as 0 under
-// ORDER BY, DISTINCT and GROUP BY; a WHERE whose OR spans both sides of a LEFT JOIN
-// loses the preserved rows; a grouped LEFT JOIN with an ON part over the left table.
-// Run it with --gtest_also_run_disabled_tests, or scripts/sqldiff for any seed.
+// Held back from the suite until the outer-join answer it still finds is mended: a
+// WHERE whose OR spans both sides of a LEFT JOIN, with NOT IN over a value list,
+// loses preserved rows. Run it with --gtest_also_run_disabled_tests, or
+// scripts/sqldiff for any seed.
 TEST_F(SqlDiffTest, DISABLED_FixedSeedAgreesWithSqlite)
 {
     RunOptions options;
