@@ -42,10 +42,9 @@ smart_ptr<I_FieldSortable> BrotherOf(const I_FieldSortable& field)
     return SortableOf(brother.get());
 }
 
-// The field whose sort map a key of a table sorter reads: the storage-owning field,
-// else the item's own. A map is kept by the index it is attached to, so it must be
-// made for the field that lives as long as that index, never for a column of a
-// result table that shares the storage and goes with its table.
+// The field a table sorter's first key reads and reindexes: the storage-owning
+// field, else the item's own (Get_SM makes the map of a result's column for the
+// field that owns its storage likewise).
 smart_ptr<I_FieldSortable> KeyFieldOf(const smart_ptr<I_FieldSortable>& field)
 {
     const smart_ptr<I_FieldSortable> brother = BrotherOf(*field);
@@ -264,7 +263,7 @@ void TableSorter::SortRest()
 bool TableSorter::SortNextField(const SortItem& item)
 {
     const smart_ptr<I_FieldSortable> field = SortableOf(item.field);
-    const smart_ptr<I_SM> map = field ? Get_SM(KeyFieldOf(field), true) : smart_ptr<I_SM>();
+    const smart_ptr<I_SM> map = field ? Get_SM(field, true) : smart_ptr<I_SM>();
     if (!map)
         return false;
     BreakTies(map, item.direction, 0);
