@@ -154,6 +154,12 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
         {"AUTO_INCREMENT on a type that cannot hold it",
          [&] { Execute(*mDatabase, "CREATE TABLE counter (id LONG AUTO_INCREMENT)"); }, qmx::ERR_FIELD_WRONG_TYPE,
          {"Field \"id\" cannot have type LONG (AUTO_INCREMENT takes ULONG only)"}},
+        {"a column of a type no field takes", [&] { Execute(*mDatabase, "CREATE TABLE price (amount DECIMAL(8, 2))"); },
+         qmx::ERR_FIELD_WRONG_TYPE, {"Field \"amount\" cannot have type 15 (DECIMAL, which no field takes)"}},
+        {"a procedure that is not there", [&] { Execute(*mDatabase, "CALL restock(1)"); }, qmx::ERR_SP_NOT_FOUND,
+         {"Stored procedure: not found (restock)"}},
+        {"dropping a function that is not there", [&] { Execute(*mDatabase, "DROP FUNCTION discount"); },
+         qmx::ERR_SP_NOT_FOUND, {"Stored procedure: not found (discount)"}},
         {"a statement on a closed database",
          [&]
          {

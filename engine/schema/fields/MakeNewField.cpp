@@ -4,6 +4,7 @@
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
+#include "base/values/TypeCodes.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/schema/fields/FldDateTime_Imp.h"
@@ -32,11 +33,17 @@ constexpr uint32_t kErrFieldWrongType = 0x8050A; // ERR_FIELD_WRONG_TYPE
 // Until the creation properties or the catalogue give the field its own.
 constexpr uint32_t kPictureSegmentSize = 1024;
 
-String CodeText(uint32_t type)
+// What a refused type code's error says of it: the code, then its SQL name, or that
+// no field takes the code.
+String RefusedTypeText(uint32_t type)
 {
-    String code;
-    code.addUInt(type);
-    return code;
+    String text;
+    text.addUInt(type);
+    if (const char* name = GetInternalTypeCodeString(type))
+        ((text += " (") += name) += ", which no field takes)";
+    else
+        text += " (no field takes this code)";
+    return text;
 }
 
 } // namespace
@@ -92,7 +99,7 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
     case 30:
         return new ZObjectPtr(name);
     default:
-        throw xFieldError(kErrFieldWrongType, name.c_str(), CodeText(type).c_str());
+        throw xFieldError(kErrFieldWrongType, name.c_str(), RefusedTypeText(type).c_str());
     }
 }
 

@@ -154,18 +154,33 @@ TEST_F(FieldFactoriesTest, MakeNewFieldChecksTheNameBeforeTheType)
 
 TEST_F(FieldFactoriesTest, CodesWithoutAFieldClassAreTheWrongTypeWithTheCodeAsText)
 {
-    for (uint32_t code : {0u, 1u, 14u, 15u, 26u, 27u, 31u, 32u, 1000u})
+    const struct
+    {
+        uint32_t code;
+        const char* told; // the type parameter: the code, then the type's SQL name
+    } cases[] = {
+        {0, "0 (no field takes this code)"},
+        {1, "1 (no field takes this code)"},
+        {14, "14 (LDOUBLE, which no field takes)"},
+        {15, "15 (DECIMAL, which no field takes)"},
+        {26, "26 (SOUND, which no field takes)"},
+        {27, "27 (MOVIE, which no field takes)"},
+        {31, "31 (OBJECTSPTR, which no field takes)"},
+        {32, "32 (TIMESTAMP, which no field takes)"},
+        {1000, "1000 (no field takes this code)"},
+    };
+    for (const auto& c : cases)
     {
         try
         {
-            std::unique_ptr<Field_Imp> made(MakeNewField(String("Price"), code));
-            ADD_FAILURE() << code << " made a field";
+            std::unique_ptr<Field_Imp> made(MakeNewField(String("Price"), c.code));
+            ADD_FAILURE() << c.code << " made a field";
         }
         catch (const xFieldError& e)
         {
-            EXPECT_EQ(e.get_ErrorCode(), 0x8050Au) << code;
-            EXPECT_TRUE(e.get_Param(1) == String("Price")) << code;
-            EXPECT_TRUE(e.get_Param(2) == String(std::to_string(code).c_str())) << code;
+            EXPECT_EQ(e.get_ErrorCode(), 0x8050Au) << c.code;
+            EXPECT_TRUE(e.get_Param(1) == String("Price")) << c.code;
+            EXPECT_TRUE(e.get_Param(2) == String(c.told)) << c.code;
         }
     }
 }
@@ -185,7 +200,7 @@ TEST_F(FieldFactoriesTest, ATableRefusesAnObjectsPtrFieldAndStaysAsItWas)
     {
         EXPECT_EQ(e.get_ErrorCode(), 0x8050Au);
         EXPECT_TRUE(e.get_Param(1) == String("Links"));
-        EXPECT_TRUE(e.get_Param(2) == String("31"));
+        EXPECT_TRUE(e.get_Param(2) == String("31 (OBJECTSPTR, which no field takes)"));
     }
     EXPECT_EQ(table->get_FieldCount(), count);
     EXPECT_FALSE(table->get_Field(String("Links")));
