@@ -160,6 +160,10 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
          {"Stored procedure: not found (restock)"}},
         {"dropping a function that is not there", [&] { Execute(*mDatabase, "DROP FUNCTION discount"); },
          qmx::ERR_SP_NOT_FOUND, {"Stored procedure: not found (discount)"}},
+        {"dropping a view that is not there", [&] { Execute(*mDatabase, "DROP VIEW best_customers"); },
+         qmx::ERR_VIEW_NOT_FOUND, {"View: not found (best_customers)"}},
+        {"dropping a trigger that is not there", [&] { Execute(*mDatabase, "DROP TRIGGER audit_note"); },
+         qmx::ERR_TRIGGER_NOT_FOUND, {"Trigger: not found (audit_note)"}},
         {"a statement on a closed database",
          [&]
          {
