@@ -164,6 +164,8 @@ TEST_F(HostErrorsTest, EachMistakeIsToldWithWhatItIsAbout)
          qmx::ERR_VIEW_NOT_FOUND, {"View: not found (best_customers)"}},
         {"dropping a trigger that is not there", [&] { Execute(*mDatabase, "DROP TRIGGER audit_note"); },
          qmx::ERR_TRIGGER_NOT_FOUND, {"Trigger: not found (audit_note)"}},
+        {"a database that is not open", [&] { Execute(*mDatabase, "USE archive"); }, qmx::ERR_DB_NOT_FOUND,
+         {"Database: not found (archive)"}},
         {"a statement on a closed database",
          [&]
          {
