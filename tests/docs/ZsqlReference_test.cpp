@@ -2,13 +2,16 @@
 // document shows. An example is a block opened by "```zsql", its statements separated
 // by blank lines, followed at once by a block opened by "```answer": the table of
 // each SELECT, GET PROPERTY or SHOW, and "error 0x<code>: <message>" for a statement
-// that fails, in order.
+// that fails, in order. A statement whose line ends with the comment "-- bound: " and
+// a list of values (texts in single quotes, numbers) runs with those values bound to
+// its parameters, as a host binds them.
 // Each example runs in a database of its own, in a scratch folder.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +90,47 @@ bool IsQuery(const std::string& statement)
     return head == "SELECT" || StartsWith(head, "GET") || StartsWith(head, "SHOW") || StartsWith(statement, "(");
 }
 
+// The values of a statement's "-- bound: " comment, in order; a statement without
+// one binds nothing.
+std::unique_ptr<Values> BoundValues(const std::string& statement)
+{
+    const std::string mark = "-- bound: ";
+    const size_t start = statement.find(mark);
+    if (start == std::string::npos)
+        return nullptr;
+    std::unique_ptr<Values> values(new Values());
+    std::istringstream list(statement.substr(start + mark.size()));
+    for (char c; list >> c;)
+    {
+        if (c == ',')
+            continue;
+        if (c == '\'')
+        {
+            std::string text;
+            for (char d; list.get(d);)
+            {
+                if (d == '\'' && list.peek() != '\'')
+                    break;
+                if (d == '\'')
+                    list.get(d);
+                text += d;
+            }
+            values->Text(text);
+            continue;
+        }
+        list.unget();
+        std::string number;
+        list >> number;
+        if (!number.empty() && number.back() == ',')
+            number.pop_back();
+        if (number.find_first_of(".eE") == std::string::npos)
+            values->Long(std::stoi(number));
+        else
+            values->Double(std::stod(number));
+    }
+    return values;
+}
+
 std::string RunExample(const Example& example, const std::string& folder)
 {
     const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(qmx::kStorage_RAM);
@@ -98,10 +142,11 @@ std::string RunExample(const Example& example, const std::string& folder)
     {
         try
         {
+            const std::unique_ptr<Values> values = BoundValues(statement);
             if (IsQuery(statement))
-                answer += FormatRows(Select(*database, statement), 1000);
+                answer += FormatRows(Select(*database, statement, values.get()), 1000);
             else
-                Execute(*database, statement);
+                Execute(*database, statement, values.get());
         }
         catch (const qmx::xException& error)
         {
