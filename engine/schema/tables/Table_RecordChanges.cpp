@@ -114,7 +114,9 @@ uint32_t Table::AddRecord_WithOut_Triggers_ex()
     storage.OnAddRecord(recId);
     mLocker.OnAddRecord(recId);
     AddRecordToIndex(recId, smart_ptr<BitSet>());
-    if (mDatabase)
+    // The last inserted record id is the host's: the tables a query makes for its
+    // answer add records without changing it.
+    if (mDatabase && storage.get_TableKind() != kTblResultTable)
         mDatabase->put_LastInserted_RecID(recId);
     return recId;
 }

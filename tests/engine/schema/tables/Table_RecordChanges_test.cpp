@@ -79,6 +79,25 @@ TEST_F(RecordChangesTest, AddRecordFiresTheInsertTriggersInOrderAndCounts)
     EXPECT_EQ(2, table->get_Statistics()->Get(Table_Statistics::kAddRecord)) << "only AddRecord counts";
 }
 
+// The record id a host reads back after its INSERT is that of a record it added: the
+// tables a query makes for its answer (grouping, sorting, joins, SHOW) add records
+// without changing it.
+TEST_F(RecordChangesTest, AResultTableLeavesTheLastInsertedRecIDAlone)
+{
+    const smart_ptr<Table> table = MakeTable();
+    const smart_ptr<I_FieldEx> a = AddLong(*table, u"a");
+    Set(*a, 10);
+    table->AddRecord();
+    Set(*a, 20);
+    EXPECT_EQ(2u, table->AddRecord());
+
+    const smart_ptr<Table> answer = MakeTable(u"answer", 1, kTblResultTable);
+    const smart_ptr<I_FieldEx> count = AddLong(*answer, u"count");
+    Set(*count, 2);
+    EXPECT_EQ(1u, answer->AddRecord());
+    EXPECT_EQ(2u, mDatabase->get_LastInserted_RecID());
+}
+
 TEST_F(RecordChangesTest, AReadOnlyStorageRefusesEveryChangeBeforeAnyTriggerFires)
 {
     const std::vector<std::pair<const char*, std::function<void(Table&)>>> cases = {
