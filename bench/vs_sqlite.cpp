@@ -8,6 +8,8 @@
 //   vs_sqlite [--rows N] [--runs R] [FILTER]
 //
 // FILTER keeps the works whose name contains it ("disk", "lookups", "index" ...).
+// The library load (a host that links the libraries and returns at once, against
+// one of SQLite) is measured unless a filter leaves it out ("library" keeps it).
 // The footprints (file sizes and peak memory, each side in a process of its own)
 // are measured unless a filter leaves them out ("footprint" keeps only them).
 #include <sys/stat.h>
@@ -361,6 +363,9 @@ int main(int argc, char** argv)
     bool agreed = true;
     {
         vs::Report report(ZK_SOURCE_DIR "/build/bench/vs_sqlite.csv");
+        if (vs::Matches("library load", filter))
+            for (const vs::Figure& figure : vs::MeasureLibraryLoads(options))
+                report.Add(figure);
         // First, while this process holds no database: a forked child starts with the
         // parent's resident pages.
         if (vs::Matches("footprint", filter))

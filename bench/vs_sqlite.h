@@ -123,5 +123,8 @@ std::vector<Figure> MeasureSqlFootprints(const Options& options);
 // Each side's fsync calls per flush in a load that flushes every 10,000 rows, with
 // its journal.
 std::vector<Figure> MeasureFlushSyncs(const Options& options);
+// The processor time of a process that links the engine's libraries (or the client
+// library's) and returns at once, beside a host of SQLite; options.runs rounds.
+std::vector<Figure> MeasureLibraryLoads(const Options& options);
 
 } // namespace vs
