@@ -106,7 +106,8 @@ bool IsNumberType(uint32_t type)
 
 Importer_Text::Importer_Text(smart_ptr<I_Table> table, smart_ptr<I_Location> location,
                              smart_ptr<const I_PropertyContainer> properties)
-    : mTable(std::move(table)), mLocation(std::move(location)), mEncoding("UTF-16"),
+    : mTable(std::move(table)), mLocation(std::move(location)), mFieldDelimiter(","), mRecordDelimiter("\r\n"),
+      mEncoding("UTF-16"),
       mAffected(new ArraySet(kAffectedCapacity))
 {
     ProcessProperties(properties.get());

@@ -2,10 +2,11 @@
 // line (the importer of format kind 0). Made without a table it only counts the
 // columns of the file's first line.
 //
-// Settings: "FieldDelimiter" and "RecordDelimiter" (empty when absent: then a line
-// is one column, and the whole file one line), "Encoding" of a file without a
-// Unicode signature ("UTF-16" when absent), "HasColumnHeader" (the first line holds
-// column names and is not imported).
+// Settings: "FieldDelimiter" (",") and "RecordDelimiter" ("\r\n") as the exporter
+// has them, so that a file exported without settings imports without them (set
+// empty: a line is one column, and the whole file one line); "Encoding" of a file
+// without a Unicode signature ("UTF-16" when absent); "HasColumnHeader" (the first
+// line holds column names and is not imported).
 //
 // A value that does not parse (in a number column: a text that is not a number),
 // a line whose quotation mark is never closed or a record the table refuses does

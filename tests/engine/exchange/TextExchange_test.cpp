@@ -10,6 +10,7 @@
 #include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
 #include "base/text/I_Localizable.h"
+#include "base/values/ExchangeText.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/exchange/I_Importer.h"
 #include "engine/exchange/ImportExport.h"
@@ -28,6 +29,23 @@ constexpr const char* kColumns = "(l LONG, d DOUBLE, s STRING(40), v VARCHAR(40)
 class TextExportImportTest : public test::TextExchangeTest
 {
 protected:
+    // Every record of the table, each value in the text that reads back to it.
+    static Rows ExactRows(I_Table& table)
+    {
+        Rows rows;
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+        {
+            std::vector<std::string> row;
+            for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
+            {
+                const smart_ptr<I_Value> value = table.get_Field(i)->get_Value();
+                row.push_back(value->get_IsNull() ? "<NULL>" : test::Utf8Of(ExchangeText(*value)));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
     // Table src with values of every column type, NULLs, and texts that need
     // quoting; an empty table dst of the same columns.
     void MakeTables()
@@ -94,6 +112,66 @@ TEST_F(TextExportImportTest, RoundTripKeepsEveryValue)
         EXPECT_EQ(6u, dst->Import(0, Location("out.txt"), properties, 0));
         EXPECT_EQ(expected, test::RowsOf(*dst));
     }
+}
+
+// A file exported without settings imports without settings: every record comes
+// back, and every value as it was. The texts hold the delimiters, quotation marks,
+// backslashes, line ends, TABs, blanks at either end and the NULL marker, and some
+// are longer than a piece of the file the importer reads at a time.
+TEST_F(TextExportImportTest, DefaultSettingsCarryEveryRecordAndValue)
+{
+    const char* const columns = "(k LONG, s STRING(40), v VARCHAR(2000), t TEXT, d DOUBLE)";
+    Execute(std::string("CREATE TABLE src ") + columns);
+    Execute(std::string("CREATE TABLE dst ") + columns);
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    // s, v and t of a record; nullptr is NULL.
+    const std::vector<std::vector<const char*>> texts = {
+        {"", "", ""},
+        {" a ", "  ", "\t lead and trail\t "},
+        {",", "\"", "\\"},
+        {"\\\"", "\"\"", "a\"\"b\""},
+        {"\r", "\n", "\r\n"},
+        {"x,y\r\nz", ",\r\n,", "\"x\",\r\n\"y\""},
+        {"NULL", "null", "\"NULL\""},
+        {nullptr, "", nullptr},
+        {"€ 日本語", "\\\\", "end\\"},
+    };
+    const std::string longText(1999, 'v');
+    const std::string longerText(70000, 't');
+    int32_t key = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const auto& row : texts)
+        {
+            src->SetBlank(kValueAccess_Completion);
+            src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(++key);
+            for (uint16_t i = 0; i < row.size(); ++i)
+            {
+                if (!row[i])
+                    continue;
+                const String text = test::FromUtf8(row[i]);
+                src->get_Field(i + 2)->get_Value(kValueAccess_Completion)->put_String(text.begin(), text.end());
+            }
+            if (key % 3 != 0)
+                src->get_Field(5)->get_Value(kValueAccess_Completion)->put_Double(key * 0.1);
+            src->AddRecord();
+        }
+        src->SetBlank(kValueAccess_Completion);
+        src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(++key);
+        src->get_Field(3)->get_Value(kValueAccess_Completion)->put_String(String(longText.c_str()));
+        src->get_Field(4)->get_Value(kValueAccess_Completion)->put_String(String(longerText.c_str()));
+        src->AddRecord();
+    }
+    const Rows expected = ExactRows(*src);
+    ASSERT_EQ(400u, expected.size());
+    EXPECT_EQ(expected.size(), src->Export(0, Location("defaults.txt"), nullptr));
+    EXPECT_EQ(expected.size(), dst->Import(0, Location("defaults.txt"), nullptr, 0));
+    const Rows imported = ExactRows(*dst);
+    ASSERT_EQ(expected.size(), imported.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], imported[i]) << "record " << i + 1;
 }
 
 TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)
