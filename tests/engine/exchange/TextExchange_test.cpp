@@ -9,6 +9,8 @@
 
 #include "base/errors/xException.h"
 #include "base/sets/ArraySet.h"
+#include "base/object/I_TypedFields.h"
+#include "base/text/HexDump.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/ExchangeText.h"
 #include "engine/diagnostics/EngineErrors.h"
@@ -29,7 +31,32 @@ constexpr const char* kColumns = "(l LONG, d DOUBLE, s STRING(40), v VARCHAR(40)
 class TextExportImportTest : public test::TextExchangeTest
 {
 protected:
-    // Every record of the table, each value in the text that reads back to it.
+    // "<NULL>"; the bytes of a binary or BLOB value in hexadecimal; else the text
+    // that reads back to the value.
+    static std::string ExactText(I_Field& field)
+    {
+        if (field.get_IsNull())
+            return "<NULL>";
+        std::string bytes;
+        const uint32_t type = field.get_Type();
+        const smart_ptr<I_Value> value = field.get_Value();
+        if (type == kTypeBLOB)
+        {
+            const I_FldBlob* blob = static_cast<const I_FldBlob*>(field.QueryInterface(IID_I_FldBlob));
+            bytes.resize(blob->get_DataSize());
+            bytes.resize(bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        }
+        else if (type == kTypeFixedBinary || type == kTypeVarBinary)
+            bytes.assign(reinterpret_cast<const char*>(value->begin()), value->get_Length());
+        else
+            return test::Utf8Of(ExchangeText(*value));
+        std::string hex = "bytes ";
+        for (const char byte : bytes)
+            hex += gHexByteTexts[static_cast<uint8_t>(byte)];
+        return hex;
+    }
+
+    // Every record of the table, each value as ExactText gives it.
     static Rows ExactRows(I_Table& table)
     {
         Rows rows;
@@ -37,10 +64,7 @@ protected:
         {
             std::vector<std::string> row;
             for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
-            {
-                const smart_ptr<I_Value> value = table.get_Field(i)->get_Value();
-                row.push_back(value->get_IsNull() ? "<NULL>" : test::Utf8Of(ExchangeText(*value)));
-            }
+                row.push_back(ExactText(*table.get_Field(i)));
             rows.push_back(row);
         }
         return rows;
@@ -172,6 +196,69 @@ TEST_F(TextExportImportTest, DefaultSettingsCarryEveryRecordAndValue)
     ASSERT_EQ(expected.size(), imported.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], imported[i]) << "record " << i + 1;
+}
+
+// Byte columns are written as hexadecimal text, so that a byte that is a delimiter,
+// a quotation mark or a line end neither splits nor joins records, and read back
+// byte for byte; no bytes stay apart from NULL.
+TEST_F(TextExportImportTest, ByteColumnsComeBackByteForByte)
+{
+    const char* const columns = "(k LONG, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB)";
+    Execute(std::string("CREATE TABLE src ") + columns);
+    Execute(std::string("CREATE TABLE dst ") + columns);
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    using Bytes = const std::string*;
+    const std::string awkward("\"a,\r\n\\\0\xFF", 8);
+    const std::string quote("\"", 1);
+    const std::string empty;
+    const std::string many(3000, '\x7F');
+    const std::vector<std::vector<Bytes>> rows = {
+        {&awkward, &awkward, &awkward}, {&quote, &quote, &quote}, {&empty, &empty, &empty},
+        {nullptr, nullptr, nullptr},    {&quote, nullptr, &many},
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        src->SetBlank(kValueAccess_Completion);
+        src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(static_cast<int32_t>(r));
+        for (uint16_t i = 0; i < 2; ++i)
+            if (const Bytes bytes = rows[r][i])
+            {
+                const smart_ptr<I_Value> value = src->get_Field(i + 2)->get_Value(kValueAccess_Completion);
+                value->put_String(bytes->data(), bytes->data() + bytes->size());
+                value->put_IsNull(false);
+            }
+        if (const Bytes bytes = rows[r][2])
+        {
+            const smart_ptr<I_Field> blob = src->get_Field(4);
+            static_cast<I_FldBlob*>(blob->QueryInterface(IID_I_FldBlob))
+                ->WriteData(bytes->data(), static_cast<uint32_t>(bytes->size()));
+        }
+        src->AddRecord();
+    }
+    const Rows expected = ExactRows(*src);
+    ASSERT_EQ(rows.size(), expected.size());
+    ASSERT_EQ("bytes 22612C0D0A5C00FF", expected[0][1]) << "the test's bytes reach the table";
+    ASSERT_EQ("bytes ", expected[2][3]) << "an empty BLOB is not NULL";
+    for (const auto& settings : {smart_ptr<const I_PropertyContainer>(), Settings(";", "\n", "UTF-8", true)})
+    {
+        dst->DeleteAllRecords(nullptr);
+        EXPECT_EQ(rows.size(), src->Export(0, Location("bytes.txt"), settings));
+        EXPECT_EQ(rows.size(), dst->Import(0, Location("bytes.txt"), settings, 0));
+        EXPECT_EQ(expected, ExactRows(*dst));
+    }
+    // Bytes are read only from pairs of hexadecimal digits: a line with any other
+    // text is reported and its value left NULL.
+    WriteBytes("bad.txt", "1,\"4X\",\"ABC\",\"zz\"\r\n2,\"0a\",\"\",\"FF00\"\r\n");
+    dst->DeleteAllRecords(nullptr);
+    smart_ptr<I_Importer> importer(CreateTextImporter(dst, Location("bad.txt"), Settings(",", "\r\n", "UTF-8", false)));
+    while (importer->ImportOneRecord())
+    {
+    }
+    EXPECT_EQ((Rows{{"1", "<NULL>", "<NULL>", "<NULL>"}, {"2", "bytes 0A", "bytes ", "bytes FF00"}}), ExactRows(*dst));
+    ASSERT_TRUE(importer->get_SkippedRows());
+    EXPECT_EQ(1u, importer->get_SkippedRows()->get_Count());
 }
 
 TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)

@@ -45,9 +45,6 @@ const char* const kCreate =
     "ull ULLONG, f1 FLOAT, f2 FLOAT, d1 DOUBLE, d2 DOUBLE, d3 DOUBLE, dt DATE, tm TIME, ts DATETIME, "
     "str STRING(40), vc VARCHAR(100), tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB)";
 
-// The columns that hold bytes, which a text export does not carry.
-const char* const kByteColumns[] = {"fb", "vb", "bl"};
-
 using Setter = std::function<void(I_Value&)>;
 using Row = std::vector<std::pair<const char*, Setter>>;
 
@@ -215,14 +212,6 @@ std::string ValueOf(I_Field& field)
     return Hex(value->begin(), value->get_Length());
 }
 
-bool IsByteColumn(const String& name)
-{
-    for (const char* column : kByteColumns)
-        if (name.caseCompare(column) == 0)
-            return true;
-    return false;
-}
-
 class CopiesKeepExactValuesTest : public test::SqlServicesFixture
 {
 protected:
@@ -306,7 +295,7 @@ protected:
     }
 
     // One line per value, record after record: "record n column=value".
-    static std::vector<std::string> Facts(zsql::SqlDatabase& database, bool withBytes)
+    static std::vector<std::string> Facts(zsql::SqlDatabase& database)
     {
         std::vector<std::string> facts;
         const smart_ptr<I_Table> table = database.get_Table(String("t"));
@@ -319,9 +308,8 @@ protected:
             for (uint16_t i = 1; i <= table->get_FieldCount(); ++i)
             {
                 const smart_ptr<I_Field> field = table->get_Field(i);
-                if (withBytes || !IsByteColumn(field->get_Name()))
-                    facts.push_back("record " + std::to_string(record) + " " +
-                                    std::string(field->get_Name().getBufferA(nullptr)) + "=" + ValueOf(*field));
+                facts.push_back("record " + std::to_string(record) + " " +
+                                std::string(field->get_Name().getBufferA(nullptr)) + "=" + ValueOf(*field));
             }
         }
         return facts;
@@ -348,8 +336,6 @@ protected:
 struct Copy
 {
     const char* name;
-    // False: the copy holds no byte columns (the text export carries none).
-    bool withBytes;
     std::function<void(zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)> run;
 };
 
@@ -363,7 +349,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
         { Run(source, std::string(statement) + " '" + PathOf(copy.c_str()) + "'"); };
     };
     const Copy copies[] = {
-        {"XML Dump and LoadDump", true,
+        {"XML Dump and LoadDump",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.Dump(Location(dump), 2, kDumpStructureAndData, true, kOS_Unix, "UTF-8");
@@ -371,7 +357,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDump(Location(dump), Location(copy), 2, "UTF-8");
              loaded->Close();
          }},
-        {"SQL Dump and LoadDump", true,
+        {"SQL Dump and LoadDump",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.Dump(Location(dump), 1, kDumpStructureAndData, false, kOS_Unix, "UTF-8");
@@ -379,7 +365,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDump(Location(dump), nullptr, 1, "UTF-8");
              loaded->Close();
          }},
-        {"XML DumpTable and LoadDumpTable", true,
+        {"XML DumpTable and LoadDumpTable",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.DumpTable(table(source), Location(dump), 2, kDumpData, true, kOS_Unix, "UTF-8");
@@ -387,7 +373,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDumpTable(table(*loaded), Location(dump), 2, "UTF-8");
              loaded->Close();
          }},
-        {"SQL DumpTable and LoadDumpTable", true,
+        {"SQL DumpTable and LoadDumpTable",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.DumpTable(table(source), Location(dump), 1, kDumpData, false, kOS_Unix, "UTF-8");
@@ -395,20 +381,16 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDumpTable(table(*loaded), Location(dump), 1, "UTF-8");
              loaded->Close();
          }},
-        {"text Export and Import", false,
+        {"text Export and Import",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
-             for (const char* column : kByteColumns)
-                 Run(source, std::string("ALTER TABLE t DROP ") + column);
              source.get_Table(String("t"))->Export(0, Location(dump), TextSettings());
              const smart_ptr<zsql::SqlDatabase> loaded = EmptyCopy(copy);
-             for (const char* column : kByteColumns)
-                 Run(*loaded, std::string("ALTER TABLE t DROP ") + column);
              loaded->get_Table(String("t"))->Import(0, Location(dump), TextSettings(), 0);
              loaded->Close();
          }},
-        {"CLONE DATABASE TO", true, cloneBy("CLONE DATABASE TO")},
-        {"CloneDB", true,
+        {"CLONE DATABASE TO", cloneBy("CLONE DATABASE TO")},
+        {"CloneDB",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string&)
          { CloneDB(smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(&source)), Location(copy), true); }},
     };
@@ -422,10 +404,10 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
         const smart_ptr<zsql::SqlDatabase> source = Sql(sourceFile, Start::kCreate, kDMY, u'.', u'.');
         Run(*source, kCreate);
         Fill(*source);
-        const std::vector<std::string> expected = Facts(*source, copy.withBytes);
+        const std::vector<std::string> expected = Facts(*source);
         copy.run(*source, copyFile, "dump" + n + ".txt");
         source->Close();
-        const std::vector<std::string> copied = Facts(*Sql(copyFile, Start::kOpen), copy.withBytes);
+        const std::vector<std::string> copied = Facts(*Sql(copyFile, Start::kOpen));
         ASSERT_EQ(expected.size(), copied.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(expected[i], copied[i]);
