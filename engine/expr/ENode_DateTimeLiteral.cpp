@@ -202,4 +202,14 @@ smart_ptr<I_Value> ENode_DateTime::toValue()
                                                  mFormat));
 }
 
+void PrepareDateTimeLiteral(I_ENode& node, Environment* environment)
+{
+    if (auto* date = dynamic_cast<ENode_Date*>(&node))
+        date->Preprocess(environment);
+    else if (auto* time = dynamic_cast<ENode_Time*>(&node))
+        time->Preprocess(environment);
+    else if (auto* dateTime = dynamic_cast<ENode_DateTime*>(&node))
+        dateTime->Preprocess(environment);
+}
+
 } // namespace qmx

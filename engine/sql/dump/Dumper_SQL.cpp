@@ -26,9 +26,6 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
-#include "base/values/I_ValueDate.h"
-#include "base/values/I_ValueDateTime.h"
-#include "base/values/I_ValueTime.h"
 #include "base/values/TypeCodes.h"
 #include "engine/database/Database_imp.h"
 #include "engine/database/PositionCalculator.h"
@@ -79,24 +76,6 @@ bool IsDumpableType(uint32_t type)
 {
     return (type >= kTypeBoolean && type <= kTypeDouble) || (type >= kTypeDecimal && type <= kTypePicture) ||
            type == kTypeObjectPtr;
-}
-
-// A value's clone that prints dates and times in `format`.
-smart_ptr<I_Value> DateValueIn(const I_Value& value, const DTFormat& format)
-{
-    const smart_ptr<I_Value> clone = value.Clone(true);
-    if (I_ValueDate* date = As<I_ValueDate>(clone.get()))
-        date->put_DTFormat(&format);
-    else if (I_ValueDateTime* dateTime = As<I_ValueDateTime>(clone.get()))
-        dateTime->put_DTFormat(&format);
-    else if (I_ValueTime* time = As<I_ValueTime>(clone.get()))
-        time->put_DTFormat(&format);
-    return clone;
-}
-
-bool IsDateType(uint32_t type)
-{
-    return type == kTypeDate || type == kTypeTime || type == kTypeDateTime;
 }
 
 struct Setting
@@ -556,12 +535,7 @@ void Dumper_SQL::WriteFieldModifiers(I_Field& field)
     if (value && field.get_Type() != kTypeObjectPtr)
     {
         Write(" DEFAULT ");
-        // A default is read as a text, not prepared as a literal: a date default is
-        // written in the format that the dump's DateTimeFormat setting names.
-        if (IsDateType(field.get_Type()) && !value->get_IsNull())
-            WriteQuotedText(DateValueIn(*value, mDateFormat)->get_String(-1));
-        else
-            WriteValue(field.get_Type(), *value);
+        WriteValue(field.get_Type(), *value);
     }
     if (field.get_Identity())
         Write("  IDENTITY");
