@@ -101,11 +101,14 @@ template <class Encoded> void ENode_DateTimeLiteral<Encoded>::CalculateValue(con
 
 template <class Encoded> void ENode_DateTimeLiteral<Encoded>::Parse()
 {
-    // An empty text has no 8-bit form, and the parsers leave the value alone for none.
-    const char* text = mText.isEmpty() ? nullptr : mText.getBufferA(nullptr);
     // The exchange form, which SQL dumps write, means the same in every date format.
-    const bool exchange = !mText.isEmpty() && HasExchangeForm(TypeCodeOf<Encoded>(), mText.begin(), mText.end());
-    mParse(text, exchange ? &ExchangeDTFormat() : mFormat, mValue);
+    if (!mText.isEmpty() && HasExchangeForm(TypeCodeOf<Encoded>(), mText.begin(), mText.end()))
+    {
+        mValue = static_cast<Encoded>(ExchangeFormEncoding(TypeCodeOf<Encoded>(), mText.begin(), mText.end()));
+        return;
+    }
+    // An empty text has no 8-bit form, and the parsers leave the value alone for none.
+    mParse(mText.isEmpty() ? nullptr : mText.getBufferA(nullptr), mFormat, mValue);
 }
 
 template class ENode_DateTimeLiteral<DateEncoded>;

@@ -3,7 +3,7 @@
 // dump carries at its limits and with tiny, negative, fractional, non-finite and
 // NULL values (Double 144241.87, 1234567.891, 0.1 + 0.2, DBL_MIN, the smallest
 // denormal, DBL_MAX, -0.0; Float likewise; integers at both limits; dates, times
-// and date-times at the edges of their text form; texts with quotes, line ends and
+// and date-times at the edges of their range; texts with quotes, line ends and
 // characters beyond ASCII; bytes). The source shows dates day first with "." and
 // the copy month first with "/"; each copy is closed, opened again and compared
 // value by value with the source.
@@ -178,8 +178,15 @@ std::vector<Row> Rows()
          {"d1", Number(-std::numeric_limits<double>::infinity())},
          {"d2", Number(std::numeric_limits<double>::quiet_NaN())},
          {"d3", Number(std::numeric_limits<double>::infinity())}},
+        // Years beyond the four digits of the display text, to the ends of a date's range.
+        {{"k", Number<int32_t>(6)},
+         {"dt", Date(4194303, 12, 31)},
+         {"ts", Stamp(-4194304, 1, 1, 0, 0, 0, 0)}},
+        {{"k", Number<int32_t>(7)},
+         {"dt", Date(-10000, 2, 29)},
+         {"ts", Stamp(12345, 6, 15, 1, 2, 3, 4)}},
         // Every other column NULL.
-        {{"k", Number<int32_t>(6)}},
+        {{"k", Number<int32_t>(8)}},
     };
 }
 
