@@ -9,6 +9,7 @@
 // value by value with the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -43,15 +44,16 @@ constexpr auto kBlank = static_cast<EValueAccess>(2);
 const char* const kCreate =
     "CREATE TABLE t (k LONG, b BOOLEAN, y BYTE, s SHORT, us USHORT, m MEDIUM, um UMEDIUM, ul ULONG, ll LLONG, "
     "ull ULLONG, f1 FLOAT, f2 FLOAT, d1 DOUBLE, d2 DOUBLE, d3 DOUBLE, dt DATE, tm TIME, ts DATETIME, "
-    "str STRING(40), vc VARCHAR(100), tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB)";
+    "str STRING(40), vc VARCHAR(100), tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB, pic PICTURE)";
 
-using Setter = std::function<void(I_Value&)>;
+using Setter = std::function<void(I_Field&)>;
 using Row = std::vector<std::pair<const char*, Setter>>;
 
 template <class T> Setter Number(T number)
 {
-    return [number](I_Value& value)
+    return [number](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         if constexpr (std::is_same_v<T, float>)
             value.put_Float(number);
         else if constexpr (std::is_same_v<T, double>)
@@ -67,8 +69,9 @@ template <class T> Setter Number(T number)
 
 Setter Date(int32_t year, uint16_t month, uint16_t day)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         // The raw encoding goes in unchecked and leaves the null state alone.
         value.put_Long(EncodeDate(year, month, day));
         value.put_IsNull(false);
@@ -77,8 +80,9 @@ Setter Date(int32_t year, uint16_t month, uint16_t day)
 
 Setter Time(uint16_t hours, uint16_t minutes, uint16_t seconds, uint16_t milliseconds)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         value.put_ULong(EncodeTime(hours, minutes, seconds, milliseconds));
         value.put_IsNull(false);
     };
@@ -87,8 +91,9 @@ Setter Time(uint16_t hours, uint16_t minutes, uint16_t seconds, uint16_t millise
 Setter Stamp(int32_t year, uint16_t month, uint16_t day, uint16_t hours, uint16_t minutes, uint16_t seconds,
              uint16_t milliseconds)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         value.put_LLong(EncodeDateTime(EncodeDate(year, month, day), EncodeTime(hours, minutes, seconds, milliseconds)));
         value.put_IsNull(false);
     };
@@ -96,13 +101,21 @@ Setter Stamp(int32_t year, uint16_t month, uint16_t day, uint16_t hours, uint16_
 
 Setter Text(const char* utf8)
 {
-    return [utf8](I_Value& value) { value.put_String(String(utf8, -1, "UTF-8")); };
+    return [utf8](I_Field& field) { field.get_Value(kFill)->put_String(String(utf8, -1, "UTF-8")); };
 }
 
-// Byte values take their bytes through put_String of 8-bit text.
-Setter Bytes(std::string bytes)
+// Binary values take their bytes through put_String of 8-bit text; BLOB and
+// Picture fields (`blob`) through their segment storage.
+Setter Bytes(std::string bytes, bool blob = false)
 {
-    return [bytes](I_Value& value) { value.put_String(bytes.data(), bytes.data() + bytes.size()); };
+    return [bytes, blob](I_Field& field)
+    {
+        if (blob)
+            static_cast<I_FldBlob*>(field.QueryInterface(IID_I_FldBlob))
+                ->WriteData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        else
+            field.get_Value(kFill)->put_String(bytes.data(), bytes.data() + bytes.size());
+    };
 }
 
 std::vector<Row> Rows()
@@ -133,7 +146,7 @@ std::vector<Row> Rows()
          {"tx", Text("'); DROP TABLE t; --\n\\'")},
          {"fb", Bytes(std::string("\x00\xFF'\\\n", 5))},
          {"vb", Bytes(std::string("\x01\x02\x03\x00", 4))},
-         {"bl", Bytes(std::string("\x00\x01\xFE\xFF;'", 6))}},
+         {"bl", Bytes(std::string("\x00\x01\xFE\xFF;'", 6), true)}},
         {{"k", Number<int32_t>(2)},
          {"b", Number<int32_t>(0)},
          {"y", Number<uint32_t>(0)},
@@ -156,7 +169,7 @@ std::vector<Row> Rows()
          {"vc", Text("")},
          {"tx", Text("")},
          {"vb", Bytes(std::string())},
-         {"bl", Bytes(std::string())}},
+         {"bl", Bytes(std::string(), true)}},
         {{"k", Number<int32_t>(3)},
          {"f1", Number(FLT_MIN)},
          {"f2", Number(std::numeric_limits<float>::denorm_min())},
@@ -185,8 +198,23 @@ std::vector<Row> Rows()
         {{"k", Number<int32_t>(7)},
          {"dt", Date(-10000, 2, 29)},
          {"ts", Stamp(12345, 6, 15, 1, 2, 3, 4)}},
+        // Texts at their columns' lengths and with what markup, SQL and text lines
+        // give meaning to: the end of an XML CDATA section, references, control
+        // characters, blanks at both ends, a character beyond the 16-bit range.
+        {{"k", Number<int32_t>(8)},
+         {"str", Text(" ]]> <a>&amp;&#65; \x01\x1F\t end \xF0\x9F\x98\x80 2345678901234567  ")},
+         {"vc", Text("]]]]>><![CDATA[x]]>\r\n\\'\"NULL\"  1234567890123456789012345678901234567890"
+                     "123456789012345678901234567890123456789")},
+         {"tx", Text("\xF0\x9F\x98\x80]]>\n  ")},
+         {"fb", Bytes(std::string("\0\0\0\0\0\0\0\0", 8))},
+         {"vb", Bytes(std::string(16, '\xFF'))},
+         {"pic", Bytes(std::string("\x89PNG\r\n\x1A\n", 8), true)},
+         // The empty date and the hour 24, which the readers take.
+         {"dt", Date(0, 0, 0)},
+         {"tm", Time(24, 0, 0, 0)},
+         {"ts", Stamp(0, 0, 0, 24, 0, 0, 0)}},
         // Every other column NULL.
-        {{"k", Number<int32_t>(8)}},
+        {{"k", Number<int32_t>(9)}},
     };
 }
 
@@ -296,7 +324,7 @@ protected:
         {
             table->SetBlank(kBlank);
             for (const auto& [column, set] : row)
-                set(*table->get_Field(String(column))->get_Value(kFill));
+                set(*table->get_Field(String(column)));
             table->AddRecord();
         }
     }
@@ -412,6 +440,9 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
         Run(*source, kCreate);
         Fill(*source);
         const std::vector<std::string> expected = Facts(*source);
+        // The source holds what the rows give, BLOB and Picture bytes too.
+        for (const char* fact : {"record 1 bl=0001FEFF3B27", "record 2 bl=", "record 8 pic=89504E470D0A1A0A"})
+            ASSERT_NE(expected.end(), std::find(expected.begin(), expected.end(), fact)) << fact;
         copy.run(*source, copyFile, "dump" + n + ".txt");
         source->Close();
         const std::vector<std::string> copied = Facts(*Sql(copyFile, Start::kOpen));
