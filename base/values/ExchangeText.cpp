@@ -196,6 +196,21 @@ String ExactNumberText(float value)
     return NumberText(value);
 }
 
+bool HasUnpairedSurrogate(const String& text)
+{
+    const UChar* const units = text.begin();
+    const int32_t length = text.length();
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const UChar unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            ++i;
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
 String ExchangeText(const I_Value& value)
 {
     switch (value.get_Type())

@@ -42,6 +42,10 @@ const DTFormat& ExchangeDTFormat();
 String ExactNumberText(double value);
 String ExactNumberText(float value);
 
+// Whether the text holds half of a surrogate pair, which no encoding but UTF-16
+// carries: a dump or an export that converts it writes U+FFFD in its place.
+bool HasUnpairedSurrogate(const String& text);
+
 // The exchange text of a value that is not null.
 String ExchangeText(const I_Value& value);
 

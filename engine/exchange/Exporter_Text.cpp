@@ -1,5 +1,6 @@
 #include "engine/exchange/Exporter_Text.h"
 
+#include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
@@ -21,6 +22,7 @@ namespace qmx
 namespace
 {
 
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 constexpr UChar kQuote = u'"';
 constexpr UChar kBackslash = u'\\';
 
@@ -112,6 +114,19 @@ void Exporter_Text::AppendQuoted(const String& text)
     mLine += kQuote;
 }
 
+void Exporter_Text::AppendText(const Column& column)
+{
+    const String text = column.value->get_String(-1);
+    if (!mPlainUtf16 && HasUnpairedSurrogate(text))
+    {
+        String message("field \"");
+        message += column.field->get_Name();
+        message += "\": a character that the encoding cannot carry";
+        throw xInternalError(kErrInvalidParameter, message.c_str());
+    }
+    AppendQuoted(text);
+}
+
 void Exporter_Text::AppendHex(const uint8_t* bytes, uint32_t count)
 {
     mLine += kQuote;
@@ -145,7 +160,7 @@ void Exporter_Text::ExportSingleRecord()
             if (column.kind == EColumn::kBytes)
                 AppendHex(static_cast<const uint8_t*>(column.value->begin()), column.value->get_Length());
             else if (column.kind == EColumn::kText)
-                AppendQuoted(column.value->get_String(-1));
+                AppendText(column);
             else
                 // Numbers and dates in the text that reads back to the same value anywhere.
                 mLine += ExchangeText(*column.value);

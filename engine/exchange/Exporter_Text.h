@@ -56,7 +56,6 @@ private:
     void EndLine();
     void Write();
     void AppendQuoted(const String& text);
-    void AppendHex(const uint8_t* bytes, uint32_t count);
 
     // How a column's value is written.
     enum class EColumn
@@ -73,6 +72,11 @@ private:
         I_Field* field;
         EColumn kind;
     };
+    // A text column's value, quoted. Throws xInternalError ERR_INTERNAL_INVALID_PARAMETER
+    // (0x99513), naming the field, for half of a surrogate pair when the line is
+    // converted: no encoding but UTF-16 carries it.
+    void AppendText(const Column& column);
+    void AppendHex(const uint8_t* bytes, uint32_t count);
 
     smart_ptr<I_FileIterator> mIterator;
     smart_ptr<I_Table> mTable;

@@ -78,6 +78,25 @@ bool IsDumpableType(uint32_t type)
            type == kTypeObjectPtr;
 }
 
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+
+// A text literal ends at U+0000, and half of a surrogate pair turns into U+FFFD in
+// any encoding but UTF-16: neither loads back as it was.
+bool IsSqlDumpable(const String& text)
+{
+    return text.find(UChar(0)) < 0 && !HasUnpairedSurrogate(text);
+}
+
+[[noreturn]] void RefuseText(const I_Table& table, const I_Field& field)
+{
+    String text("field \"");
+    text += field.get_Name();
+    text += "\" of table \"";
+    text += table.get_Name();
+    text += "\": a character that an SQL dump cannot carry";
+    throw xInternalError(kErrInvalidParameter, text.c_str());
+}
+
 struct Setting
 {
     const char* name;
@@ -676,6 +695,9 @@ void Dumper_SQL::WriteTableData(I_TableEx& table)
                     bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
                 WriteHex(reinterpret_cast<const uint8_t*>(bytes.data()), read);
             }
+            else if ((column.type == kTypeString || column.type == kTypeVarChar || column.type == kTypeText) &&
+                     !IsSqlDumpable(column.value->get_String(-1)))
+                RefuseText(table, *column.field);
             else if (column.type == kTypeObjectPtr)
             {
                 String position;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/errors/xException.h"
-#include "base/sets/ArraySet.h"
 #include "base/object/I_TypedFields.h"
+#include "base/sets/ArraySet.h"
 #include "base/text/HexDump.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/ExchangeText.h"
@@ -261,6 +261,37 @@ TEST_F(TextExportImportTest, ByteColumnsComeBackByteForByte)
     EXPECT_EQ(1u, importer->get_SkippedRows()->get_Count());
 }
 
+// Half of a surrogate pair has no form in any encoding but UTF-16: a converted
+// export refuses it, naming the field, instead of writing U+FFFD; a UTF-16 export
+// carries it.
+TEST_F(TextExportImportTest, HalfASurrogatePairIsRefusedUnlessTheFileIsUtf16)
+{
+    Execute("CREATE TABLE src (s VARCHAR(10))");
+    Execute("CREATE TABLE dst (s VARCHAR(10))");
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    const UChar units[] = {u'a', 0xD800, u'b', 0xDC00};
+    src->SetBlank(kValueAccess_Completion);
+    src->get_Field(1)->get_Value(kValueAccess_Completion)->put_String(units, units + 4);
+    src->AddRecord();
+    try
+    {
+        src->Export(0, Location("u8.txt"), Settings(",", "\r\n", "UTF-8", false));
+        ADD_FAILURE() << "exported";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        EXPECT_NE(std::string::npos, test::Narrow(error.get_Param(1)).find("field \"s\""));
+    }
+    EXPECT_EQ(1u, src->Export(0, Location("u16.txt"), Settings(",", "\r\n", "UTF-16", false)));
+    EXPECT_EQ(1u, dst->Import(0, Location("u16.txt"), Settings(",", "\r\n", "UTF-16", false), 0));
+    ASSERT_TRUE(dst->FirstRecord());
+    const String imported = dst->get_Field(1)->get_Value()->get_String(-1);
+    EXPECT_EQ(std::u16string(units, 4), std::u16string(imported.begin(), imported.end()));
+}
+
 TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)
 {
     Execute("CREATE TABLE t (a LONG, s VARCHAR(20), n ULONG)");
@@ -413,14 +444,17 @@ TEST_F(TextImportRulesTest, LimitCountsRecordsAddedWithOrWithoutHeader)
         bool header;
         uint32_t limit;
         uint32_t added;
-    } cases[] = {{"ten.txt", false, 3, 3}, {"ten_header.txt", true, 3, 3}, {"ten.txt", false, 0, 10},
-                 {"ten_header.txt", true, 0, 10}, {"ten.txt", false, 20, 10}};
+    } cases[] = {{"ten.txt", false, 3, 3},
+                 {"ten_header.txt", true, 3, 3},
+                 {"ten.txt", false, 0, 10},
+                 {"ten_header.txt", true, 0, 10},
+                 {"ten.txt", false, 20, 10}};
     for (const auto& item : cases)
     {
         SCOPED_TRACE(std::string(item.file) + " limit " + std::to_string(item.limit));
         mTable->DeleteAllRecords(nullptr);
-        EXPECT_EQ(item.added, Import(0, mTable, Location(item.file), Settings(",", "\r\n", "UTF-8", item.header),
-                                     item.limit));
+        EXPECT_EQ(item.added,
+                  Import(0, mTable, Location(item.file), Settings(",", "\r\n", "UTF-8", item.header), item.limit));
         EXPECT_EQ(item.added, mTable->get_RecordCount());
         mTable->FirstRecord();
         EXPECT_EQ(1, mTable->get_Field(1)->get_Value()->get_Long()) << "the first data line comes first";
@@ -448,12 +482,15 @@ TEST_F(TextImportRulesTest, AnalyseCountsTheFirstLinesColumns)
 // A file that begins with a signature is read in its encoding, whatever the settings say.
 TEST_F(TextImportRulesTest, SignatureDecidesTheEncoding)
 {
-    WriteBytes("le.txt", std::string("\xFF\xFE" "1\0,\0\xAC\x20\r\0\n\0", 12));
+    WriteBytes("le.txt", std::string("\xFF\xFE"
+                                     "1\0,\0\xAC\x20\r\0\n\0",
+                                     12));
     EXPECT_EQ(1u, Import(0, mTable, Location("le.txt"), Settings(",", "\r\n", "ISO-8859-1", false), 0));
     EXPECT_EQ((Rows{{"1", "€", "<NULL>"}}), test::RowsOf(*mTable));
 
     mTable->DeleteAllRecords(nullptr);
-    WriteBytes("u8.txt", "\xEF\xBB\xBF" "2,\xE2\x82\xAC\r\n");
+    WriteBytes("u8.txt", "\xEF\xBB\xBF"
+                         "2,\xE2\x82\xAC\r\n");
     EXPECT_EQ(1u, Import(0, mTable, Location("u8.txt"), Settings(",", "\r\n", "UTF-16", false), 0));
     EXPECT_EQ((Rows{{"2", "€", "<NULL>"}}), test::RowsOf(*mTable));
 }

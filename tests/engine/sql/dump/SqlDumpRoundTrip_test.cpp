@@ -281,5 +281,37 @@ TEST_F(SqlDumpRoundTripTest, DateDefaultsOfATableDumpLoadTheSameInAnyDateFormat)
     source->Close();
 }
 
+// A text literal ends at U+0000 and a converted dump writes half of a surrogate
+// pair as U+FFFD: a record holding either is refused, naming its field, rather
+// than dumped to load back as another text.
+TEST_F(SqlDumpRoundTripTest, TextsThatADumpCannotCarryAreRefused)
+{
+    const smart_ptr<zsql::SqlDatabase> database = NewDatabase("original.db");
+    Run(*database, "CREATE TABLE t (s VARCHAR(10))");
+    const smart_ptr<I_TableEx> table(dynamic_cast<I_TableEx*>(database->get_Table(String("t")).get()));
+    ASSERT_TRUE(table);
+    const UChar withZero[] = {u'a', 0, u'b'};
+    const UChar withHalf[] = {u'a', 0xDC00, u'b'};
+    for (const UChar* units : {withZero, withHalf})
+    {
+        table->DeleteAllRecords(nullptr);
+        table->SetBlank(kValueAccess_Completion);
+        table->get_Field(1)->get_Value(kValueAccess_Completion)->put_String(units, units + 3);
+        table->AddRecord();
+        try
+        {
+            DumpOf(*database, 0, "UTF-8");
+            ADD_FAILURE() << "dumped";
+        }
+        catch (const xInternalError& error)
+        {
+            EXPECT_EQ(0x99513u, error.get_ErrorCode());
+            EXPECT_NE(std::string::npos, Utf8(error.get_Param(1)).find("field \"s\" of table \"t\""))
+                << Utf8(error.get_Param(1));
+        }
+    }
+    database->Close();
+}
+
 } // namespace
 } // namespace qmx
