@@ -12,7 +12,9 @@
 // - Date: YYYY-MM-DD; Time: HH:MM:SS:mmm; DateTime: the two joined by one blank.
 //   That is the display text in the date order kYMD with the separators "-" and
 //   ":" (the year is four digits, a minus before a negative one), so a database in
-//   that format shows the same text.
+//   that format shows the same text; a year beyond 9999 or -9999, which the display
+//   text cuts to its last four digits, is written whole (12345-06-15, up to the
+//   seven digits of the years a date holds, -4194304 to 4194303).
 // - every other value: its display text.
 //
 // A date, time or date-time text is read in the exchange form only when it has that
@@ -40,6 +42,10 @@ const DTFormat& ExchangeDTFormat();
 String ExactNumberText(double value);
 String ExactNumberText(float value);
 
+// Whether the text holds half of a surrogate pair, which no encoding but UTF-16
+// carries: a dump or an export that converts it writes U+FFFD in its place.
+bool HasUnpairedSurrogate(const String& text);
+
 // The exchange text of a value that is not null.
 String ExchangeText(const I_Value& value);
 
@@ -48,7 +54,13 @@ String ExchangeText(const I_Value& value);
 bool HasExchangeForm(uint32_t type, const UChar* first, const UChar* last);
 
 // Reads the text into the value as put_String does, except that a date, time or
-// date-time text in the exchange form is read in it. Errors are put_String's.
+// date-time text in the exchange form is read in it. Errors are put_String's; a
+// year beyond the dates' years is refused with the value's "wrong numbers" error
+// (xValueError 0x62502 for a date, 0x62506 for a date-time) naming the text.
 void PutExchangeText(I_Value& value, const UChar* first, const UChar* last);
+
+// The encoding (DateEncoded, TimeEncoded or DateTimeEncoded) of a text that
+// HasExchangeForm accepts for the type; errors as PutExchangeText's.
+int64_t ExchangeFormEncoding(uint32_t type, const UChar* first, const UChar* last);
 
 } // namespace qmx

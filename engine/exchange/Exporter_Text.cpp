@@ -1,13 +1,17 @@
 #include "engine/exchange/Exporter_Text.h"
 
+#include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
+#include "base/object/I_TypedFields.h"
 #include "base/text/Converters.h"
+#include "base/text/HexDump.h"
 #include "base/text/I_Converter.h"
 #include "base/text/TextRoutines.h"
 #include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/exchange/ExchangeSettings.h"
 #include "engine/storage/files/I_FileIterator.h"
 #include "engine/storage/files/UnicodeSignature.h"
@@ -18,9 +22,7 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kTypeString = 19;
-constexpr uint32_t kTypeVarChar = 20;
-constexpr uint32_t kTypeText = 24;
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 constexpr UChar kQuote = u'"';
 constexpr UChar kBackslash = u'\\';
 
@@ -39,10 +41,19 @@ Exporter_Text::Exporter_Text(smart_ptr<I_Table> table, smart_ptr<I_FileIterator>
     mColumnCount = mTable->get_FieldCount();
     for (uint16_t i = 1; i <= mColumnCount; ++i)
     {
-        I_Value* value = mTable->get_Field(i)->get_Value().get();
+        I_Field* field = mTable->get_Field(i).get();
+        I_Value* value = field->get_Value().get();
         const uint32_t type = value ? value->get_Type() : 0;
-        mValues.push_back(value);
-        mQuoted.push_back(type == kTypeString || type == kTypeVarChar || type == kTypeText);
+        const uint32_t fieldType = field->get_Type();
+        EColumn kind = EColumn::kPlain;
+        if (type == kTypeString || type == kTypeVarChar || type == kTypeText)
+            kind = EColumn::kText;
+        else if (type == kTypeFixedBinary || type == kTypeVarBinary)
+            kind = EColumn::kBytes;
+        else if ((fieldType == kTypeBLOB || (fieldType >= kTypePicture && fieldType <= kTypeMovie)) &&
+                 field->QueryInterface(IID_I_FldBlob))
+            kind = EColumn::kBlob;
+        mColumns.push_back({value, field, kind});
     }
 }
 
@@ -103,20 +114,56 @@ void Exporter_Text::AppendQuoted(const String& text)
     mLine += kQuote;
 }
 
+void Exporter_Text::AppendText(const Column& column)
+{
+    const String text = column.value->get_String(-1);
+    if (!mPlainUtf16 && HasUnpairedSurrogate(text))
+    {
+        String message("field \"");
+        message += column.field->get_Name();
+        message += "\": a character that the encoding cannot carry";
+        throw xInternalError(kErrInvalidParameter, message.c_str());
+    }
+    AppendQuoted(text);
+}
+
+void Exporter_Text::AppendHex(const uint8_t* bytes, uint32_t count)
+{
+    mLine += kQuote;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        mLine += static_cast<UChar>(gHexByteTexts[bytes[i]][0]);
+        mLine += static_cast<UChar>(gHexByteTexts[bytes[i]][1]);
+    }
+    mLine += kQuote;
+}
+
 void Exporter_Text::ExportSingleRecord()
 {
     mLine.clear();
-    for (uint16_t i = 0; i < mColumnCount; ++i)
+    for (const Column& column : mColumns)
     {
-        const I_Value* value = mValues[i];
-        if (value && !value->get_IsNull())
+        if (column.kind == EColumn::kBlob)
         {
-            // Numbers and dates in the text that reads back to the same value anywhere.
-            const String text = ExchangeText(*value);
-            if (mQuoted[i])
-                AppendQuoted(text);
+            if (!column.field->get_IsNull())
+            {
+                const I_FldBlob* blob = static_cast<const I_FldBlob*>(column.field->QueryInterface(IID_I_FldBlob));
+                mBlobBytes.resize(blob->get_DataSize());
+                const uint32_t count =
+                    mBlobBytes.empty() ? 0
+                                       : blob->ReadData(mBlobBytes.data(), static_cast<uint32_t>(mBlobBytes.size()));
+                AppendHex(reinterpret_cast<const uint8_t*>(mBlobBytes.data()), count);
+            }
+        }
+        else if (column.value && !column.value->get_IsNull())
+        {
+            if (column.kind == EColumn::kBytes)
+                AppendHex(static_cast<const uint8_t*>(column.value->begin()), column.value->get_Length());
+            else if (column.kind == EColumn::kText)
+                AppendText(column);
             else
-                mLine += text;
+                // Numbers and dates in the text that reads back to the same value anywhere.
+                mLine += ExchangeText(*column.value);
         }
         mLine += mFieldDelimiter;
     }

@@ -9,7 +9,10 @@
 //   - per record, each column's text, separated by the field delimiter and ended
 //     by the record delimiter. A NULL is an empty column; String, VarChar and Text
 //     values are quoted, with a backslash before each quotation mark and each
-//     backslash inside; every other value is written in its own text form.
+//     backslash inside; the bytes of a Fixed Binary, VarBinary, BLOB or Picture
+//     value are quoted as two upper-case hexadecimal digits a byte ("" for no
+//     bytes), so that no byte can end a column or a line; every other value is
+//     written in its exchange text (base/values/ExchangeText.h).
 // Lines are built in UTF-16 and written as little-endian UTF-16 for the empty name,
 // "UTF-16" and "UTF16" (any case), else converted into the named encoding.
 #pragma once
@@ -25,6 +28,7 @@ namespace qmx
 {
 
 class I_Converter;
+class I_Field;
 class I_FileIterator;
 class I_PropertyContainer;
 class I_Table;
@@ -53,6 +57,27 @@ private:
     void Write();
     void AppendQuoted(const String& text);
 
+    // How a column's value is written.
+    enum class EColumn
+    {
+        kPlain,
+        kText,
+        kBytes,
+        kBlob
+    };
+    struct Column
+    {
+        // The field owns the value and refreshes it as the current record moves.
+        I_Value* value;
+        I_Field* field;
+        EColumn kind;
+    };
+    // A text column's value, quoted. Throws xInternalError ERR_INTERNAL_INVALID_PARAMETER
+    // (0x99513), naming the field, for half of a surrogate pair when the line is
+    // converted: no encoding but UTF-16 carries it.
+    void AppendText(const Column& column);
+    void AppendHex(const uint8_t* bytes, uint32_t count);
+
     smart_ptr<I_FileIterator> mIterator;
     smart_ptr<I_Table> mTable;
     String mLine;
@@ -63,9 +88,9 @@ private:
     String mEncoding;
     bool mHasColumnHeader = false;
     uint16_t mColumnCount = 0;
-    // The fields own the values and refresh them as the current record moves.
-    std::vector<I_Value*> mValues;
-    std::vector<bool> mQuoted;
+    std::vector<Column> mColumns;
+    // A BLOB's bytes, kept between records.
+    std::vector<char> mBlobBytes;
     // Little-endian bytes of a plain UTF-16 line, kept between lines.
     std::vector<char> mBytes;
 };

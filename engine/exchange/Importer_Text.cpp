@@ -1,13 +1,18 @@
 #include "engine/exchange/Importer_Text.h"
 
+#include <memory>
+
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
+#include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
+#include "base/text/HexDump.h"
 #include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeSettings.h"
 
@@ -23,10 +28,8 @@ constexpr auto kAccessValue = static_cast<EValueAccess>(2);
 constexpr uint32_t kMaxColumnIndex = 0xFFFE;
 constexpr uint32_t kAffectedCapacity = 100;
 constexpr uint32_t kSkippedCapacity = 10;
-constexpr uint32_t kTypeFirstInteger = 3; // Byte
-constexpr uint32_t kTypeLastInteger = 11; // ULLong
-constexpr uint32_t kTypeFloat = 12;
-constexpr uint32_t kTypeDouble = 13;
+constexpr uint32_t kTypeFirstInteger = kTypeByte;
+constexpr uint32_t kTypeLastInteger = kTypeULLong;
 
 bool IsDigit(UChar unit)
 {
@@ -102,12 +105,28 @@ bool IsNumberType(uint32_t type)
     return (type >= kTypeFirstInteger && type <= kTypeLastInteger) || type == kTypeFloat || type == kTypeDouble;
 }
 
+bool IsHexDigit(UChar unit)
+{
+    return IsDigit(unit) || (unit >= u'A' && unit <= u'F') || (unit >= u'a' && unit <= u'f');
+}
+
+// Whole pairs of hexadecimal digits and nothing else.
+bool IsPackedHex(const UChar* at, const UChar* end)
+{
+    if ((end - at) % 2 != 0)
+        return false;
+    for (; at < end; ++at)
+        if (!IsHexDigit(*at))
+            return false;
+    return true;
+}
+
 } // namespace
 
 Importer_Text::Importer_Text(smart_ptr<I_Table> table, smart_ptr<I_Location> location,
                              smart_ptr<const I_PropertyContainer> properties)
-    : mTable(std::move(table)), mLocation(std::move(location)), mEncoding("UTF-16"),
-      mAffected(new ArraySet(kAffectedCapacity))
+    : mTable(std::move(table)), mLocation(std::move(location)), mFieldDelimiter(","), mRecordDelimiter("\r\n"),
+      mEncoding("UTF-16"), mAffected(new ArraySet(kAffectedCapacity))
 {
     ProcessProperties(properties.get());
     mDataMode = !mHasColumnHeader;
@@ -116,7 +135,14 @@ Importer_Text::Importer_Text(smart_ptr<I_Table> table, smart_ptr<I_Location> loc
     const uint16_t count = mTable->get_FieldCount();
     mValues.reserve(count);
     for (uint16_t i = 1; i <= count; ++i)
-        mValues.push_back(mTable->get_Field(i)->get_Value(kAccessValue));
+    {
+        const smart_ptr<I_Field> field = mTable->get_Field(i);
+        const uint32_t type = field->get_Type();
+        mValues.push_back(field->get_Value(kAccessValue));
+        mBlobs.push_back(type == kTypeBLOB || (type >= kTypePicture && type <= kTypeMovie)
+                             ? static_cast<I_FldBlob*>(field->QueryInterface(IID_I_FldBlob))
+                             : nullptr);
+    }
 }
 
 Importer_Text::~Importer_Text() = default;
@@ -236,6 +262,13 @@ void Importer_Text::StoreToken(uint32_t column)
     const UChar* const end = text + mLexer.get_TokenTextLen();
     I_Value& value = *mValues[column];
     const uint32_t type = value.get_Type();
+    if (mBlobs[column] || type == kTypeFixedBinary || type == kTypeVarBinary)
+    {
+        if (!StoreBytes(column))
+            SkipLine("Value was not imported. LINE",
+                     ColumnWarning(mLine, column, String("the text is not hexadecimal bytes")));
+        return;
+    }
     if (IsNumberType(type) && !IsNumberText(type, text, end))
     {
         SkipLine("Value was not imported. LINE", ColumnWarning(mLine, column, String("the text is not a number")));
@@ -254,6 +287,29 @@ void Importer_Text::StoreToken(uint32_t column)
     {
         SkipLine("Unknown exception catched during import of text file at LINE", String().addUInt(mLine));
     }
+}
+
+bool Importer_Text::StoreBytes(uint32_t column)
+{
+    const UChar* text = mLexer.get_TokenTextU();
+    const UChar* const end = text + mLexer.get_TokenTextLen();
+    if (!IsPackedHex(text, end))
+        return false;
+    uint32_t count = static_cast<uint32_t>(end - text);
+    const std::unique_ptr<uint8_t[]> bytes(count > 0 ? DataFromHexString(text, count) : nullptr);
+    if (!bytes)
+        count = 0;
+    const char* const first = reinterpret_cast<const char*>(bytes.get());
+    if (I_FldBlob* blob = mBlobs[column])
+    {
+        blob->WriteData(first, count);
+        return true;
+    }
+    I_Value& value = *mValues[column];
+    value.put_String(first, first + count);
+    // The column is there, so the value is not NULL, even with no bytes.
+    value.put_IsNull(false);
+    return true;
 }
 
 void Importer_Text::AddTheRecord()

@@ -2,10 +2,14 @@
 // line (the importer of format kind 0). Made without a table it only counts the
 // columns of the file's first line.
 //
-// Settings: "FieldDelimiter" and "RecordDelimiter" (empty when absent: then a line
-// is one column, and the whole file one line), "Encoding" of a file without a
-// Unicode signature ("UTF-16" when absent), "HasColumnHeader" (the first line holds
-// column names and is not imported).
+// Settings: "FieldDelimiter" (",") and "RecordDelimiter" ("\r\n") as the exporter
+// has them, so that a file exported without settings imports without them (set
+// empty: a line is one column, and the whole file one line); "Encoding" of a file
+// without a Unicode signature ("UTF-16" when absent); "HasColumnHeader" (the first
+// line holds column names and is not imported).
+//
+// A Fixed Binary, VarBinary, BLOB or Picture column is read as the exporter writes
+// it: two hexadecimal digits a byte (an empty text is no bytes, not NULL).
 //
 // A value that does not parse (in a number column: a text that is not a number),
 // a line whose quotation mark is never closed or a record the table refuses does
@@ -24,6 +28,7 @@
 namespace qmx
 {
 
+class I_FldBlob;
 class I_Location;
 class I_PropertyContainer;
 class I_Value;
@@ -56,6 +61,9 @@ public:
 private:
     void ProcessProperties(const I_PropertyContainer* properties);
     void StoreToken(uint32_t column);
+    // The token's hexadecimal text into a byte column; false when it is not pairs of
+    // hexadecimal digits.
+    bool StoreBytes(uint32_t column);
     void AddTheRecord();
     void SkipLine(const char* warning, const String& text);
 
@@ -68,6 +76,8 @@ private:
     ImporterText_Lexer mLexer;
     uint16_t mColumnCount = 0;
     std::vector<smart_ptr<I_Value>> mValues;
+    // Per field: the BLOB storage of a BLOB or Picture field, else null.
+    std::vector<I_FldBlob*> mBlobs;
     bool mDataMode = true;
     uint32_t mLine = 0;
     smart_ptr<ArraySet> mAffected;

@@ -101,11 +101,14 @@ template <class Encoded> void ENode_DateTimeLiteral<Encoded>::CalculateValue(con
 
 template <class Encoded> void ENode_DateTimeLiteral<Encoded>::Parse()
 {
-    // An empty text has no 8-bit form, and the parsers leave the value alone for none.
-    const char* text = mText.isEmpty() ? nullptr : mText.getBufferA(nullptr);
     // The exchange form, which SQL dumps write, means the same in every date format.
-    const bool exchange = !mText.isEmpty() && HasExchangeForm(TypeCodeOf<Encoded>(), mText.begin(), mText.end());
-    mParse(text, exchange ? &ExchangeDTFormat() : mFormat, mValue);
+    if (!mText.isEmpty() && HasExchangeForm(TypeCodeOf<Encoded>(), mText.begin(), mText.end()))
+    {
+        mValue = static_cast<Encoded>(ExchangeFormEncoding(TypeCodeOf<Encoded>(), mText.begin(), mText.end()));
+        return;
+    }
+    // An empty text has no 8-bit form, and the parsers leave the value alone for none.
+    mParse(mText.isEmpty() ? nullptr : mText.getBufferA(nullptr), mFormat, mValue);
 }
 
 template class ENode_DateTimeLiteral<DateEncoded>;
@@ -200,6 +203,16 @@ smart_ptr<I_Value> ENode_DateTime::toValue()
     return smart_ptr<I_Value>(new Value_datetime(DateYear(date), DateMonth(date), DateDay(date), TimeHours(time),
                                                  TimeMinutes(time), TimeSeconds(time), TimeMilliseconds(time),
                                                  mFormat));
+}
+
+void PrepareDateTimeLiteral(I_ENode& node, Environment* environment)
+{
+    if (auto* date = dynamic_cast<ENode_Date*>(&node))
+        date->Preprocess(environment);
+    else if (auto* time = dynamic_cast<ENode_Time*>(&node))
+        time->Preprocess(environment);
+    else if (auto* dateTime = dynamic_cast<ENode_DateTime*>(&node))
+        dateTime->Preprocess(environment);
 }
 
 } // namespace qmx

@@ -113,4 +113,10 @@ public:
     smart_ptr<I_Value> toValue() override;
 };
 
+// Parses the node with the environment's date format when it is a DATE, TIME or
+// TIMESTAMP literal, as Preprocess does; any other node is left alone. For a
+// constant that is used outside a prepared tree, such as a column's default.
+// Throws as Preprocess does.
+void PrepareDateTimeLiteral(I_ENode& node, Environment* environment);
+
 } // namespace qmx

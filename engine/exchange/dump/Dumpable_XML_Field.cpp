@@ -213,9 +213,8 @@ void Dumpable_XML_Field::WriteValueText()
     case 24:
     {
         // Inside CDATA every reference is plain text that the loader decodes
-        // itself, so no character is refused here.
-        String text = value->get_String(-1);
-        text.addXmlEncoding();
+        // itself, so controls are carried as references.
+        const String text = XmlCDataText(value->get_String(-1), Describe());
         mDumper->Write("<![CDATA[");
         mDumper->Write(text);
         mDumper->Write("]]>");

@@ -65,22 +65,37 @@ bool IsNameChar(uint32_t c)
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// Whether every code point of the text is one that XML carries, controls aside.
+bool HasOnlyXmlCharacters(const String& text, bool controlsToo)
+{
+    return EveryCodePoint(text,
+                          [controlsToo](uint32_t c, bool)
+                          {
+                              return !(c < 0x10000 && ((controlsToo && IsRefusedControl(static_cast<UChar>(c))) ||
+                                                       c == 0xFFFE || c == 0xFFFF || IsLead(static_cast<UChar>(c)) ||
+                                                       IsTrail(static_cast<UChar>(c))));
+                          });
+}
+
 } // namespace
 
 bool IsXmlLoadable(const String& text)
 {
-    return EveryCodePoint(text,
-                          [](uint32_t c, bool)
-                          {
-                              return !(c < 0x10000 &&
-                                       (IsRefusedControl(static_cast<UChar>(c)) || c == 0xFFFE || c == 0xFFFF ||
-                                        IsLead(static_cast<UChar>(c)) || IsTrail(static_cast<UChar>(c))));
-                          });
+    return HasOnlyXmlCharacters(text, true);
 }
 
 String XmlElementText(const String& text, const String& owner)
 {
     if (!IsXmlLoadable(text))
+        Refuse(owner);
+    String escaped(text);
+    escaped.addXmlEncoding();
+    return escaped;
+}
+
+String XmlCDataText(const String& text, const String& owner)
+{
+    if (!HasOnlyXmlCharacters(text, false))
         Refuse(owner);
     String escaped(text);
     escaped.addXmlEncoding();

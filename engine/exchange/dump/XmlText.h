@@ -8,7 +8,8 @@
 // references to characters that XML 1.0 does not carry (U+0000-U+0008, U+000B,
 // U+000C, U+000E-U+001F), which it refuses: such text, U+FFFE, U+FFFF and unpaired
 // surrogates are refused while writing wherever they would stand outside a CDATA
-// section, so that no dump is written that cannot be loaded.
+// section, and the last three inside one too, so that no dump is written that
+// cannot be loaded.
 #pragma once
 
 #include "base/text/String.h"
@@ -23,6 +24,11 @@ bool IsXmlLoadable(const String& text);
 // (0x99513), naming `owner` (the object the text belongs to), for a text that is
 // not IsXmlLoadable.
 String XmlElementText(const String& text, const String& owner);
+
+// The escaped text of a CDATA section, in which references are the loader's own
+// text: controls are written as references; U+FFFE, U+FFFF and unpaired
+// surrogates, which no XML file carries, are refused as XmlElementText refuses.
+String XmlCDataText(const String& text, const String& owner);
 
 // The escaped attribute value, with quotation marks as "&quot;"; the same refusal.
 String XmlAttributeValue(const String& text, const String& owner);

@@ -26,9 +26,6 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/ExchangeText.h"
 #include "base/values/I_Value.h"
-#include "base/values/I_ValueDate.h"
-#include "base/values/I_ValueDateTime.h"
-#include "base/values/I_ValueTime.h"
 #include "base/values/TypeCodes.h"
 #include "engine/database/Database_imp.h"
 #include "engine/database/PositionCalculator.h"
@@ -81,22 +78,23 @@ bool IsDumpableType(uint32_t type)
            type == kTypeObjectPtr;
 }
 
-// A value's clone that prints dates and times in `format`.
-smart_ptr<I_Value> DateValueIn(const I_Value& value, const DTFormat& format)
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+
+// A text literal ends at U+0000, and half of a surrogate pair turns into U+FFFD in
+// any encoding but UTF-16: neither loads back as it was.
+bool IsSqlDumpable(const String& text)
 {
-    const smart_ptr<I_Value> clone = value.Clone(true);
-    if (I_ValueDate* date = As<I_ValueDate>(clone.get()))
-        date->put_DTFormat(&format);
-    else if (I_ValueDateTime* dateTime = As<I_ValueDateTime>(clone.get()))
-        dateTime->put_DTFormat(&format);
-    else if (I_ValueTime* time = As<I_ValueTime>(clone.get()))
-        time->put_DTFormat(&format);
-    return clone;
+    return text.find(UChar(0)) < 0 && !HasUnpairedSurrogate(text);
 }
 
-bool IsDateType(uint32_t type)
+[[noreturn]] void RefuseText(const I_Table& table, const I_Field& field)
 {
-    return type == kTypeDate || type == kTypeTime || type == kTypeDateTime;
+    String text("field \"");
+    text += field.get_Name();
+    text += "\" of table \"";
+    text += table.get_Name();
+    text += "\": a character that an SQL dump cannot carry";
+    throw xInternalError(kErrInvalidParameter, text.c_str());
 }
 
 struct Setting
@@ -556,12 +554,7 @@ void Dumper_SQL::WriteFieldModifiers(I_Field& field)
     if (value && field.get_Type() != kTypeObjectPtr)
     {
         Write(" DEFAULT ");
-        // A default is read as a text, not prepared as a literal: a date default is
-        // written in the format that the dump's DateTimeFormat setting names.
-        if (IsDateType(field.get_Type()) && !value->get_IsNull())
-            WriteQuotedText(DateValueIn(*value, mDateFormat)->get_String(-1));
-        else
-            WriteValue(field.get_Type(), *value);
+        WriteValue(field.get_Type(), *value);
     }
     if (field.get_Identity())
         Write("  IDENTITY");
@@ -702,6 +695,9 @@ void Dumper_SQL::WriteTableData(I_TableEx& table)
                     bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size()));
                 WriteHex(reinterpret_cast<const uint8_t*>(bytes.data()), read);
             }
+            else if ((column.type == kTypeString || column.type == kTypeVarChar || column.type == kTypeText) &&
+                     !IsSqlDumpable(column.value->get_String(-1)))
+                RefuseText(table, *column.field);
             else if (column.type == kTypeObjectPtr)
             {
                 String position;

@@ -31,10 +31,8 @@
 // written as SQL literals: quoted, with a backslash before every "'" and every
 // backslash.
 //
-// Record values load back to the same values whatever the date format of the
-// loading database (a default of a date type is a quoted text in the format that
-// the DateTimeFormat setting names, since defaults are read as texts): a date,
-// time or date-time is a DATE, TIME or
+// Values (records and defaults) load back to the same values whatever the date
+// format of the loading database: a date, time or date-time is a DATE, TIME or
 // TIMESTAMP literal in the exchange form (base/values/ExchangeText.h:
 // DATE '2005-12-31', TIME '07:30:05:250'), which those literals read in every
 // format; a Float or Double is the shortest text that reads back to the same bits,

@@ -7,6 +7,7 @@
 #include "base/text/String.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -223,6 +224,7 @@ void Node_Alter_SetDefault::ExecuteSql(SqlEnvironment& environment, smart_ptr<No
     smart_ptr<I_Value> value = mField->get_DefaultValue();
     if (!value)
         value = mField->get_Value()->Clone(true);
+    PrepareDateTimeLiteral(*mValue, &environment);
     AssignToValue(value, smart_ptr<I_ENode>(mValue.get()), 0);
     mField->put_DefaultValue(value);
     environment.mQueryFlags |= kSchemaChanged;

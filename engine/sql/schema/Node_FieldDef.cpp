@@ -11,6 +11,7 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/AssignToValue.h"
 #include "engine/expr/ENode_Const.h"
+#include "engine/expr/ENode_DateTimeLiteral.h"
 #include "engine/expr/ENode_TypeDef.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/SchemaNames.h"
@@ -117,12 +118,12 @@ void Node_FieldDef::PreprocessSql(SqlEnvironment& environment)
 void Node_FieldDef::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
     const smart_ptr<I_Field> field = mTable->CreateField(mName, mTypeCode, GetFlags(), GetProperties());
-    SetDefaultValue(field);
+    SetDefaultValue(field, environment);
     SetSubElements(environment);
     environment.mQueryFlags |= kSchemaChanged;
 }
 
-void Node_FieldDef::SetDefaultValue(const smart_ptr<I_Field>& field)
+void Node_FieldDef::SetDefaultValue(const smart_ptr<I_Field>& field, SqlEnvironment& environment)
 {
     if (!mDefaultValue || !field)
         return;
@@ -130,6 +131,8 @@ void Node_FieldDef::SetDefaultValue(const smart_ptr<I_Field>& field)
     if (!current)
         return;
     const smart_ptr<I_Value> value = current->Clone(true);
+    // DEFAULT DATE '2005-12-31' is read with the database's format, as in a statement.
+    PrepareDateTimeLiteral(*mDefaultValue, &environment);
     AssignToValue(value, smart_ptr<I_ENode>(mDefaultValue.get()), 0);
     field->put_DefaultValue(value);
 }

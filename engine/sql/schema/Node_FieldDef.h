@@ -47,7 +47,7 @@ public:
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     // The DEFAULT constant converted through the field's own value type becomes the
     // field's default; without a constant nothing happens.
-    void SetDefaultValue(const smart_ptr<I_Field>& field);
+    void SetDefaultValue(const smart_ptr<I_Field>& field, SqlEnvironment& environment);
     // A column has no sub-elements of its own: nothing.
     void SetSubElements(SqlEnvironment& environment);
     // "column_definition", then one level deeper the name, "Method" when calculated,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/values/Value_approximate.h"
 #include "base/values/Value_date.h"
 #include "base/values/Value_datetime.h"
@@ -162,6 +163,7 @@ TEST_F(ExchangeTextTest, OnlyTheExactFormCounts)
         bool exchange;
     } rows[] = {
         {kTypeDate, "2005-12-31", true},   {kTypeDate, "-0001-01-01", true}, {kTypeDate, "05-12-31", false},
+        {kTypeDate, "12345-12-31", true},  {kTypeDate, "12345678-12-31", false},
         {kTypeDate, "2005-12-31 ", false}, {kTypeDate, "2005/12/31", false}, {kTypeTime, "07:30:05:250", true},
         {kTypeTime, "07:30:05", false},    {kTypeTime, "7:30:05:250", false},
         {kTypeDateTime, "2005-12-31 07:30:05:250", true},
@@ -172,6 +174,67 @@ TEST_F(ExchangeTextTest, OnlyTheExactFormCounts)
     {
         const String text(row.text);
         EXPECT_EQ(row.exchange, HasExchangeForm(row.type, text.begin(), text.end())) << row.text;
+    }
+}
+
+// The display text cuts a year to its last four digits; the exchange text keeps
+// every year a date holds, and refuses a year beyond them.
+TEST_F(ExchangeTextTest, YearsBeyondFourDigitsAreWrittenWholeAndReadBack)
+{
+    DTFormat monthFirst;
+    monthFirst.DateFormat = kMDY;
+    const struct
+    {
+        int32_t year;
+        const char* date;
+    } years[] = {{9999, "9999-06-15"},         {10000, "10000-06-15"},    {12345, "12345-06-15"},
+                 {4194303, "4194303-06-15"},   {-9999, "-9999-06-15"},    {-10000, "-10000-06-15"},
+                 {-4194304, "-4194304-06-15"}, {0, "0000-06-15"}};
+    for (const auto& row : years)
+    {
+        SCOPED_TRACE(row.year);
+        const Value_date date(row.year, 6, 15, &monthFirst);
+        const String dateText = ExchangeText(date);
+        EXPECT_EQ(row.date, Narrow(dateText));
+        Value_date readDate(&monthFirst);
+        PutExchangeText(readDate, dateText.begin(), dateText.end());
+        EXPECT_EQ(date.get_Long(), readDate.get_Long());
+        EXPECT_FALSE(readDate.get_IsNull());
+
+        const Value_datetime stamp(row.year, 6, 15, 1, 2, 3, 4, &monthFirst);
+        const String stampText = ExchangeText(stamp);
+        EXPECT_EQ(std::string(row.date) + " 01:02:03:004", Narrow(stampText));
+        Value_datetime readStamp(&monthFirst);
+        PutExchangeText(readStamp, stampText.begin(), stampText.end());
+        EXPECT_EQ(stamp.get_LLong(), readStamp.get_LLong());
+    }
+    const struct
+    {
+        uint32_t type;
+        const char* text;
+        uint32_t code;
+    } refused[] = {{kTypeDate, "4194304-01-01", 0x62502},
+                   {kTypeDate, "-4194305-01-01", 0x62502},
+                   {kTypeDate, "12345-13-01", 0x62502},
+                   {kTypeDateTime, "9999999-01-01 00:00:00:000", 0x62506}};
+    for (const auto& row : refused)
+    {
+        SCOPED_TRACE(row.text);
+        const String text(row.text);
+        ASSERT_TRUE(HasExchangeForm(row.type, text.begin(), text.end()));
+        Value_date date(&monthFirst);
+        Value_datetime stamp(&monthFirst);
+        I_Value& value = row.type == kTypeDate ? static_cast<I_Value&>(date) : static_cast<I_Value&>(stamp);
+        try
+        {
+            PutExchangeText(value, text.begin(), text.end());
+            ADD_FAILURE() << "read";
+        }
+        catch (const xValueError& error)
+        {
+            EXPECT_EQ(row.code, error.get_ErrorCode());
+            EXPECT_EQ(row.text, Narrow(error.get_Param(1)));
+        }
     }
 }
 

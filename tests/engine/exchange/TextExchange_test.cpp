@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "base/errors/xException.h"
+#include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
+#include "base/text/HexDump.h"
 #include "base/text/I_Localizable.h"
+#include "base/values/ExchangeText.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/exchange/I_Importer.h"
 #include "engine/exchange/ImportExport.h"
@@ -28,6 +31,45 @@ constexpr const char* kColumns = "(l LONG, d DOUBLE, s STRING(40), v VARCHAR(40)
 class TextExportImportTest : public test::TextExchangeTest
 {
 protected:
+    // "<NULL>"; the bytes of a binary or BLOB value in hexadecimal; else the text
+    // that reads back to the value.
+    static std::string ExactText(I_Field& field)
+    {
+        if (field.get_IsNull())
+            return "<NULL>";
+        std::string bytes;
+        const uint32_t type = field.get_Type();
+        const smart_ptr<I_Value> value = field.get_Value();
+        if (type == kTypeBLOB)
+        {
+            const I_FldBlob* blob = static_cast<const I_FldBlob*>(field.QueryInterface(IID_I_FldBlob));
+            bytes.resize(blob->get_DataSize());
+            bytes.resize(bytes.empty() ? 0 : blob->ReadData(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        }
+        else if (type == kTypeFixedBinary || type == kTypeVarBinary)
+            bytes.assign(reinterpret_cast<const char*>(value->begin()), value->get_Length());
+        else
+            return test::Utf8Of(ExchangeText(*value));
+        std::string hex = "bytes ";
+        for (const char byte : bytes)
+            hex += gHexByteTexts[static_cast<uint8_t>(byte)];
+        return hex;
+    }
+
+    // Every record of the table, each value as ExactText gives it.
+    static Rows ExactRows(I_Table& table)
+    {
+        Rows rows;
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+        {
+            std::vector<std::string> row;
+            for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
+                row.push_back(ExactText(*table.get_Field(i)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
     // Table src with values of every column type, NULLs, and texts that need
     // quoting; an empty table dst of the same columns.
     void MakeTables()
@@ -94,6 +136,160 @@ TEST_F(TextExportImportTest, RoundTripKeepsEveryValue)
         EXPECT_EQ(6u, dst->Import(0, Location("out.txt"), properties, 0));
         EXPECT_EQ(expected, test::RowsOf(*dst));
     }
+}
+
+// A file exported without settings imports without settings: every record comes
+// back, and every value as it was. The texts hold the delimiters, quotation marks,
+// backslashes, line ends, TABs, blanks at either end and the NULL marker, and some
+// are longer than a piece of the file the importer reads at a time.
+TEST_F(TextExportImportTest, DefaultSettingsCarryEveryRecordAndValue)
+{
+    const char* const columns = "(k LONG, s STRING(40), v VARCHAR(2000), t TEXT, d DOUBLE)";
+    Execute(std::string("CREATE TABLE src ") + columns);
+    Execute(std::string("CREATE TABLE dst ") + columns);
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    // s, v and t of a record; nullptr is NULL.
+    const std::vector<std::vector<const char*>> texts = {
+        {"", "", ""},
+        {" a ", "  ", "\t lead and trail\t "},
+        {",", "\"", "\\"},
+        {"\\\"", "\"\"", "a\"\"b\""},
+        {"\r", "\n", "\r\n"},
+        {"x,y\r\nz", ",\r\n,", "\"x\",\r\n\"y\""},
+        {"NULL", "null", "\"NULL\""},
+        {nullptr, "", nullptr},
+        {"€ 日本語", "\\\\", "end\\"},
+    };
+    const std::string longText(1999, 'v');
+    const std::string longerText(70000, 't');
+    int32_t key = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const auto& row : texts)
+        {
+            src->SetBlank(kValueAccess_Completion);
+            src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(++key);
+            for (uint16_t i = 0; i < row.size(); ++i)
+            {
+                if (!row[i])
+                    continue;
+                const String text = test::FromUtf8(row[i]);
+                src->get_Field(i + 2)->get_Value(kValueAccess_Completion)->put_String(text.begin(), text.end());
+            }
+            if (key % 3 != 0)
+                src->get_Field(5)->get_Value(kValueAccess_Completion)->put_Double(key * 0.1);
+            src->AddRecord();
+        }
+        src->SetBlank(kValueAccess_Completion);
+        src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(++key);
+        src->get_Field(3)->get_Value(kValueAccess_Completion)->put_String(String(longText.c_str()));
+        src->get_Field(4)->get_Value(kValueAccess_Completion)->put_String(String(longerText.c_str()));
+        src->AddRecord();
+    }
+    const Rows expected = ExactRows(*src);
+    ASSERT_EQ(400u, expected.size());
+    EXPECT_EQ(expected.size(), src->Export(0, Location("defaults.txt"), nullptr));
+    EXPECT_EQ(expected.size(), dst->Import(0, Location("defaults.txt"), nullptr, 0));
+    const Rows imported = ExactRows(*dst);
+    ASSERT_EQ(expected.size(), imported.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], imported[i]) << "record " << i + 1;
+}
+
+// Byte columns are written as hexadecimal text, so that a byte that is a delimiter,
+// a quotation mark or a line end neither splits nor joins records, and read back
+// byte for byte; no bytes stay apart from NULL.
+TEST_F(TextExportImportTest, ByteColumnsComeBackByteForByte)
+{
+    const char* const columns = "(k LONG, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB)";
+    Execute(std::string("CREATE TABLE src ") + columns);
+    Execute(std::string("CREATE TABLE dst ") + columns);
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    using Bytes = const std::string*;
+    const std::string awkward("\"a,\r\n\\\0\xFF", 8);
+    const std::string quote("\"", 1);
+    const std::string empty;
+    const std::string many(3000, '\x7F');
+    const std::vector<std::vector<Bytes>> rows = {
+        {&awkward, &awkward, &awkward}, {&quote, &quote, &quote}, {&empty, &empty, &empty},
+        {nullptr, nullptr, nullptr},    {&quote, nullptr, &many},
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        src->SetBlank(kValueAccess_Completion);
+        src->get_Field(1)->get_Value(kValueAccess_Completion)->put_Long(static_cast<int32_t>(r));
+        for (uint16_t i = 0; i < 2; ++i)
+            if (const Bytes bytes = rows[r][i])
+            {
+                const smart_ptr<I_Value> value = src->get_Field(i + 2)->get_Value(kValueAccess_Completion);
+                value->put_String(bytes->data(), bytes->data() + bytes->size());
+                value->put_IsNull(false);
+            }
+        if (const Bytes bytes = rows[r][2])
+        {
+            const smart_ptr<I_Field> blob = src->get_Field(4);
+            static_cast<I_FldBlob*>(blob->QueryInterface(IID_I_FldBlob))
+                ->WriteData(bytes->data(), static_cast<uint32_t>(bytes->size()));
+        }
+        src->AddRecord();
+    }
+    const Rows expected = ExactRows(*src);
+    ASSERT_EQ(rows.size(), expected.size());
+    ASSERT_EQ("bytes 22612C0D0A5C00FF", expected[0][1]) << "the test's bytes reach the table";
+    ASSERT_EQ("bytes ", expected[2][3]) << "an empty BLOB is not NULL";
+    for (const auto& settings : {smart_ptr<const I_PropertyContainer>(), Settings(";", "\n", "UTF-8", true)})
+    {
+        dst->DeleteAllRecords(nullptr);
+        EXPECT_EQ(rows.size(), src->Export(0, Location("bytes.txt"), settings));
+        EXPECT_EQ(rows.size(), dst->Import(0, Location("bytes.txt"), settings, 0));
+        EXPECT_EQ(expected, ExactRows(*dst));
+    }
+    // Bytes are read only from pairs of hexadecimal digits: a line with any other
+    // text is reported and its value left NULL.
+    WriteBytes("bad.txt", "1,\"4X\",\"ABC\",\"zz\"\r\n2,\"0a\",\"\",\"FF00\"\r\n");
+    dst->DeleteAllRecords(nullptr);
+    smart_ptr<I_Importer> importer(CreateTextImporter(dst, Location("bad.txt"), Settings(",", "\r\n", "UTF-8", false)));
+    while (importer->ImportOneRecord())
+    {
+    }
+    EXPECT_EQ((Rows{{"1", "<NULL>", "<NULL>", "<NULL>"}, {"2", "bytes 0A", "bytes ", "bytes FF00"}}), ExactRows(*dst));
+    ASSERT_TRUE(importer->get_SkippedRows());
+    EXPECT_EQ(1u, importer->get_SkippedRows()->get_Count());
+}
+
+// Half of a surrogate pair has no form in any encoding but UTF-16: a converted
+// export refuses it, naming the field, instead of writing U+FFFD; a UTF-16 export
+// carries it.
+TEST_F(TextExportImportTest, HalfASurrogatePairIsRefusedUnlessTheFileIsUtf16)
+{
+    Execute("CREATE TABLE src (s VARCHAR(10))");
+    Execute("CREATE TABLE dst (s VARCHAR(10))");
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    const UChar units[] = {u'a', 0xD800, u'b', 0xDC00};
+    src->SetBlank(kValueAccess_Completion);
+    src->get_Field(1)->get_Value(kValueAccess_Completion)->put_String(units, units + 4);
+    src->AddRecord();
+    try
+    {
+        src->Export(0, Location("u8.txt"), Settings(",", "\r\n", "UTF-8", false));
+        ADD_FAILURE() << "exported";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        EXPECT_NE(std::string::npos, test::Narrow(error.get_Param(1)).find("field \"s\""));
+    }
+    EXPECT_EQ(1u, src->Export(0, Location("u16.txt"), Settings(",", "\r\n", "UTF-16", false)));
+    EXPECT_EQ(1u, dst->Import(0, Location("u16.txt"), Settings(",", "\r\n", "UTF-16", false), 0));
+    ASSERT_TRUE(dst->FirstRecord());
+    const String imported = dst->get_Field(1)->get_Value()->get_String(-1);
+    EXPECT_EQ(std::u16string(units, 4), std::u16string(imported.begin(), imported.end()));
 }
 
 TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)
@@ -248,14 +444,17 @@ TEST_F(TextImportRulesTest, LimitCountsRecordsAddedWithOrWithoutHeader)
         bool header;
         uint32_t limit;
         uint32_t added;
-    } cases[] = {{"ten.txt", false, 3, 3}, {"ten_header.txt", true, 3, 3}, {"ten.txt", false, 0, 10},
-                 {"ten_header.txt", true, 0, 10}, {"ten.txt", false, 20, 10}};
+    } cases[] = {{"ten.txt", false, 3, 3},
+                 {"ten_header.txt", true, 3, 3},
+                 {"ten.txt", false, 0, 10},
+                 {"ten_header.txt", true, 0, 10},
+                 {"ten.txt", false, 20, 10}};
     for (const auto& item : cases)
     {
         SCOPED_TRACE(std::string(item.file) + " limit " + std::to_string(item.limit));
         mTable->DeleteAllRecords(nullptr);
-        EXPECT_EQ(item.added, Import(0, mTable, Location(item.file), Settings(",", "\r\n", "UTF-8", item.header),
-                                     item.limit));
+        EXPECT_EQ(item.added,
+                  Import(0, mTable, Location(item.file), Settings(",", "\r\n", "UTF-8", item.header), item.limit));
         EXPECT_EQ(item.added, mTable->get_RecordCount());
         mTable->FirstRecord();
         EXPECT_EQ(1, mTable->get_Field(1)->get_Value()->get_Long()) << "the first data line comes first";
@@ -283,12 +482,15 @@ TEST_F(TextImportRulesTest, AnalyseCountsTheFirstLinesColumns)
 // A file that begins with a signature is read in its encoding, whatever the settings say.
 TEST_F(TextImportRulesTest, SignatureDecidesTheEncoding)
 {
-    WriteBytes("le.txt", std::string("\xFF\xFE" "1\0,\0\xAC\x20\r\0\n\0", 12));
+    WriteBytes("le.txt", std::string("\xFF\xFE"
+                                     "1\0,\0\xAC\x20\r\0\n\0",
+                                     12));
     EXPECT_EQ(1u, Import(0, mTable, Location("le.txt"), Settings(",", "\r\n", "ISO-8859-1", false), 0));
     EXPECT_EQ((Rows{{"1", "€", "<NULL>"}}), test::RowsOf(*mTable));
 
     mTable->DeleteAllRecords(nullptr);
-    WriteBytes("u8.txt", "\xEF\xBB\xBF" "2,\xE2\x82\xAC\r\n");
+    WriteBytes("u8.txt", "\xEF\xBB\xBF"
+                         "2,\xE2\x82\xAC\r\n");
     EXPECT_EQ(1u, Import(0, mTable, Location("u8.txt"), Settings(",", "\r\n", "UTF-16", false), 0));
     EXPECT_EQ((Rows{{"2", "€", "<NULL>"}}), test::RowsOf(*mTable));
 }

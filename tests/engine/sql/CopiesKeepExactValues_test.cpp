@@ -3,12 +3,13 @@
 // dump carries at its limits and with tiny, negative, fractional, non-finite and
 // NULL values (Double 144241.87, 1234567.891, 0.1 + 0.2, DBL_MIN, the smallest
 // denormal, DBL_MAX, -0.0; Float likewise; integers at both limits; dates, times
-// and date-times at the edges of their text form; texts with quotes, line ends and
+// and date-times at the edges of their range; texts with quotes, line ends and
 // characters beyond ASCII; bytes). The source shows dates day first with "." and
 // the copy month first with "/"; each copy is closed, opened again and compared
 // value by value with the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -43,18 +44,16 @@ constexpr auto kBlank = static_cast<EValueAccess>(2);
 const char* const kCreate =
     "CREATE TABLE t (k LONG, b BOOLEAN, y BYTE, s SHORT, us USHORT, m MEDIUM, um UMEDIUM, ul ULONG, ll LLONG, "
     "ull ULLONG, f1 FLOAT, f2 FLOAT, d1 DOUBLE, d2 DOUBLE, d3 DOUBLE, dt DATE, tm TIME, ts DATETIME, "
-    "str STRING(40), vc VARCHAR(100), tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB)";
+    "str STRING(40), vc VARCHAR(100), tx TEXT, fb FIXEDBINARY(8), vb VARBINARY(16), bl BLOB, pic PICTURE)";
 
-// The columns that hold bytes, which a text export does not carry.
-const char* const kByteColumns[] = {"fb", "vb", "bl"};
-
-using Setter = std::function<void(I_Value&)>;
+using Setter = std::function<void(I_Field&)>;
 using Row = std::vector<std::pair<const char*, Setter>>;
 
 template <class T> Setter Number(T number)
 {
-    return [number](I_Value& value)
+    return [number](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         if constexpr (std::is_same_v<T, float>)
             value.put_Float(number);
         else if constexpr (std::is_same_v<T, double>)
@@ -70,8 +69,9 @@ template <class T> Setter Number(T number)
 
 Setter Date(int32_t year, uint16_t month, uint16_t day)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         // The raw encoding goes in unchecked and leaves the null state alone.
         value.put_Long(EncodeDate(year, month, day));
         value.put_IsNull(false);
@@ -80,8 +80,9 @@ Setter Date(int32_t year, uint16_t month, uint16_t day)
 
 Setter Time(uint16_t hours, uint16_t minutes, uint16_t seconds, uint16_t milliseconds)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         value.put_ULong(EncodeTime(hours, minutes, seconds, milliseconds));
         value.put_IsNull(false);
     };
@@ -90,8 +91,9 @@ Setter Time(uint16_t hours, uint16_t minutes, uint16_t seconds, uint16_t millise
 Setter Stamp(int32_t year, uint16_t month, uint16_t day, uint16_t hours, uint16_t minutes, uint16_t seconds,
              uint16_t milliseconds)
 {
-    return [=](I_Value& value)
+    return [=](I_Field& field)
     {
+        I_Value& value = *field.get_Value(kFill);
         value.put_LLong(EncodeDateTime(EncodeDate(year, month, day), EncodeTime(hours, minutes, seconds, milliseconds)));
         value.put_IsNull(false);
     };
@@ -99,13 +101,21 @@ Setter Stamp(int32_t year, uint16_t month, uint16_t day, uint16_t hours, uint16_
 
 Setter Text(const char* utf8)
 {
-    return [utf8](I_Value& value) { value.put_String(String(utf8, -1, "UTF-8")); };
+    return [utf8](I_Field& field) { field.get_Value(kFill)->put_String(String(utf8, -1, "UTF-8")); };
 }
 
-// Byte values take their bytes through put_String of 8-bit text.
-Setter Bytes(std::string bytes)
+// Binary values take their bytes through put_String of 8-bit text; BLOB and
+// Picture fields (`blob`) through their segment storage.
+Setter Bytes(std::string bytes, bool blob = false)
 {
-    return [bytes](I_Value& value) { value.put_String(bytes.data(), bytes.data() + bytes.size()); };
+    return [bytes, blob](I_Field& field)
+    {
+        if (blob)
+            static_cast<I_FldBlob*>(field.QueryInterface(IID_I_FldBlob))
+                ->WriteData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        else
+            field.get_Value(kFill)->put_String(bytes.data(), bytes.data() + bytes.size());
+    };
 }
 
 std::vector<Row> Rows()
@@ -136,7 +146,7 @@ std::vector<Row> Rows()
          {"tx", Text("'); DROP TABLE t; --\n\\'")},
          {"fb", Bytes(std::string("\x00\xFF'\\\n", 5))},
          {"vb", Bytes(std::string("\x01\x02\x03\x00", 4))},
-         {"bl", Bytes(std::string("\x00\x01\xFE\xFF;'", 6))}},
+         {"bl", Bytes(std::string("\x00\x01\xFE\xFF;'", 6), true)}},
         {{"k", Number<int32_t>(2)},
          {"b", Number<int32_t>(0)},
          {"y", Number<uint32_t>(0)},
@@ -159,7 +169,7 @@ std::vector<Row> Rows()
          {"vc", Text("")},
          {"tx", Text("")},
          {"vb", Bytes(std::string())},
-         {"bl", Bytes(std::string())}},
+         {"bl", Bytes(std::string(), true)}},
         {{"k", Number<int32_t>(3)},
          {"f1", Number(FLT_MIN)},
          {"f2", Number(std::numeric_limits<float>::denorm_min())},
@@ -181,8 +191,30 @@ std::vector<Row> Rows()
          {"d1", Number(-std::numeric_limits<double>::infinity())},
          {"d2", Number(std::numeric_limits<double>::quiet_NaN())},
          {"d3", Number(std::numeric_limits<double>::infinity())}},
+        // Years beyond the four digits of the display text, to the ends of a date's range.
+        {{"k", Number<int32_t>(6)},
+         {"dt", Date(4194303, 12, 31)},
+         {"ts", Stamp(-4194304, 1, 1, 0, 0, 0, 0)}},
+        {{"k", Number<int32_t>(7)},
+         {"dt", Date(-10000, 2, 29)},
+         {"ts", Stamp(12345, 6, 15, 1, 2, 3, 4)}},
+        // Texts at their columns' lengths and with what markup, SQL and text lines
+        // give meaning to: the end of an XML CDATA section, references, control
+        // characters, blanks at both ends, a character beyond the 16-bit range.
+        {{"k", Number<int32_t>(8)},
+         {"str", Text(" ]]> <a>&amp;&#65; \x01\x1F\t end \xF0\x9F\x98\x80 2345678901234567  ")},
+         {"vc", Text("]]]]>><![CDATA[x]]>\r\n\\'\"NULL\"  1234567890123456789012345678901234567890"
+                     "123456789012345678901234567890123456789")},
+         {"tx", Text("\xF0\x9F\x98\x80]]>\n  ")},
+         {"fb", Bytes(std::string("\0\0\0\0\0\0\0\0", 8))},
+         {"vb", Bytes(std::string(16, '\xFF'))},
+         {"pic", Bytes(std::string("\x89PNG\r\n\x1A\n", 8), true)},
+         // The empty date and the hour 24, which the readers take.
+         {"dt", Date(0, 0, 0)},
+         {"tm", Time(24, 0, 0, 0)},
+         {"ts", Stamp(0, 0, 0, 24, 0, 0, 0)}},
         // Every other column NULL.
-        {{"k", Number<int32_t>(6)}},
+        {{"k", Number<int32_t>(9)}},
     };
 }
 
@@ -213,14 +245,6 @@ std::string ValueOf(I_Field& field)
     }
     const smart_ptr<I_Value> value = field.get_Value();
     return Hex(value->begin(), value->get_Length());
-}
-
-bool IsByteColumn(const String& name)
-{
-    for (const char* column : kByteColumns)
-        if (name.caseCompare(column) == 0)
-            return true;
-    return false;
 }
 
 class CopiesKeepExactValuesTest : public test::SqlServicesFixture
@@ -300,13 +324,13 @@ protected:
         {
             table->SetBlank(kBlank);
             for (const auto& [column, set] : row)
-                set(*table->get_Field(String(column))->get_Value(kFill));
+                set(*table->get_Field(String(column)));
             table->AddRecord();
         }
     }
 
     // One line per value, record after record: "record n column=value".
-    static std::vector<std::string> Facts(zsql::SqlDatabase& database, bool withBytes)
+    static std::vector<std::string> Facts(zsql::SqlDatabase& database)
     {
         std::vector<std::string> facts;
         const smart_ptr<I_Table> table = database.get_Table(String("t"));
@@ -319,9 +343,8 @@ protected:
             for (uint16_t i = 1; i <= table->get_FieldCount(); ++i)
             {
                 const smart_ptr<I_Field> field = table->get_Field(i);
-                if (withBytes || !IsByteColumn(field->get_Name()))
-                    facts.push_back("record " + std::to_string(record) + " " +
-                                    std::string(field->get_Name().getBufferA(nullptr)) + "=" + ValueOf(*field));
+                facts.push_back("record " + std::to_string(record) + " " +
+                                std::string(field->get_Name().getBufferA(nullptr)) + "=" + ValueOf(*field));
             }
         }
         return facts;
@@ -348,8 +371,6 @@ protected:
 struct Copy
 {
     const char* name;
-    // False: the copy holds no byte columns (the text export carries none).
-    bool withBytes;
     std::function<void(zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)> run;
 };
 
@@ -363,7 +384,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
         { Run(source, std::string(statement) + " '" + PathOf(copy.c_str()) + "'"); };
     };
     const Copy copies[] = {
-        {"XML Dump and LoadDump", true,
+        {"XML Dump and LoadDump",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.Dump(Location(dump), 2, kDumpStructureAndData, true, kOS_Unix, "UTF-8");
@@ -371,7 +392,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDump(Location(dump), Location(copy), 2, "UTF-8");
              loaded->Close();
          }},
-        {"SQL Dump and LoadDump", true,
+        {"SQL Dump and LoadDump",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.Dump(Location(dump), 1, kDumpStructureAndData, false, kOS_Unix, "UTF-8");
@@ -379,7 +400,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDump(Location(dump), nullptr, 1, "UTF-8");
              loaded->Close();
          }},
-        {"XML DumpTable and LoadDumpTable", true,
+        {"XML DumpTable and LoadDumpTable",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.DumpTable(table(source), Location(dump), 2, kDumpData, true, kOS_Unix, "UTF-8");
@@ -387,7 +408,7 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDumpTable(table(*loaded), Location(dump), 2, "UTF-8");
              loaded->Close();
          }},
-        {"SQL DumpTable and LoadDumpTable", true,
+        {"SQL DumpTable and LoadDumpTable",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
              source.DumpTable(table(source), Location(dump), 1, kDumpData, false, kOS_Unix, "UTF-8");
@@ -395,20 +416,16 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
              loaded->LoadDumpTable(table(*loaded), Location(dump), 1, "UTF-8");
              loaded->Close();
          }},
-        {"text Export and Import", false,
+        {"text Export and Import",
          [&](zsql::SqlDatabase& source, const std::string& copy, const std::string& dump)
          {
-             for (const char* column : kByteColumns)
-                 Run(source, std::string("ALTER TABLE t DROP ") + column);
              source.get_Table(String("t"))->Export(0, Location(dump), TextSettings());
              const smart_ptr<zsql::SqlDatabase> loaded = EmptyCopy(copy);
-             for (const char* column : kByteColumns)
-                 Run(*loaded, std::string("ALTER TABLE t DROP ") + column);
              loaded->get_Table(String("t"))->Import(0, Location(dump), TextSettings(), 0);
              loaded->Close();
          }},
-        {"CLONE DATABASE TO", true, cloneBy("CLONE DATABASE TO")},
-        {"CloneDB", true,
+        {"CLONE DATABASE TO", cloneBy("CLONE DATABASE TO")},
+        {"CloneDB",
          [this](zsql::SqlDatabase& source, const std::string& copy, const std::string&)
          { CloneDB(smart_ptr<I_DatabaseEx>(static_cast<I_DatabaseEx*>(&source)), Location(copy), true); }},
     };
@@ -422,10 +439,13 @@ TEST_F(CopiesKeepExactValuesTest, EveryCopyGivesBackTheSameValuesWhateverTheDate
         const smart_ptr<zsql::SqlDatabase> source = Sql(sourceFile, Start::kCreate, kDMY, u'.', u'.');
         Run(*source, kCreate);
         Fill(*source);
-        const std::vector<std::string> expected = Facts(*source, copy.withBytes);
+        const std::vector<std::string> expected = Facts(*source);
+        // The source holds what the rows give, BLOB and Picture bytes too.
+        for (const char* fact : {"record 1 bl=0001FEFF3B27", "record 2 bl=", "record 8 pic=89504E470D0A1A0A"})
+            ASSERT_NE(expected.end(), std::find(expected.begin(), expected.end(), fact)) << fact;
         copy.run(*source, copyFile, "dump" + n + ".txt");
         source->Close();
-        const std::vector<std::string> copied = Facts(*Sql(copyFile, Start::kOpen), copy.withBytes);
+        const std::vector<std::string> copied = Facts(*Sql(copyFile, Start::kOpen));
         ASSERT_EQ(expected.size(), copied.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(expected[i], copied[i]);

@@ -253,6 +253,44 @@ TEST_F(FieldDumpTest, TextsThatXmlCannotCarryAreRefusedOutsideCData)
     EXPECT_EQ(String(u"x\u0001y"), copy->get_Field(1)->get_Value()->get_String(-1));
 }
 
+// No XML file carries U+FFFE, U+FFFF or an unpaired surrogate, not even in a CDATA
+// section: a text value holding one is refused, naming its field, rather than
+// written into a dump that cannot be loaded; a surrogate pair loads back.
+TEST_F(FieldDumpTest, TextValuesThatNoXmlFileCarriesAreRefused)
+{
+    const smart_ptr<I_Field> s = Add("s", 19, kNullable, new Prop_MaxLen(20));
+    const UChar pair[] = {u'a', 0xD83D, 0xDE00, u'b', 0};
+    for (const UChar unit : {UChar(0xD800), UChar(0xDFFF), UChar(0xFFFE), UChar(0xFFFF)})
+    {
+        SCOPED_TRACE(unit);
+        mTable->DeleteAllRecords(nullptr);
+        mTable->SetBlank(kBlank);
+        const UChar text[] = {u'x', unit, u'y', 0};
+        Set(s, String(text));
+        mTable->AddRecord();
+        try
+        {
+            DumpTable(mTable, kDumpData);
+            ADD_FAILURE() << "an unloadable text value was written";
+        }
+        catch (const xInternalError& e)
+        {
+            EXPECT_EQ(0x99513u, e.get_ErrorCode());
+            EXPECT_NE(std::string::npos, AsciiOf(e.get_Param(1)).find("field \"s\" of table \"t\""))
+                << AsciiOf(e.get_Param(1));
+        }
+    }
+    mTable->DeleteAllRecords(nullptr);
+    mTable->SetBlank(kBlank);
+    Set(s, String(pair));
+    mTable->AddRecord();
+    const smart_ptr<I_TableEx> copy = NewTable(String("copy"));
+    copy->CreateField(String("s"), 19, kNullable, nullptr);
+    LoadTable(copy, DumpTable(mTable, kDumpData));
+    ASSERT_TRUE(copy->FirstRecord());
+    EXPECT_EQ(String(pair), copy->get_Field(1)->get_Value()->get_String(-1));
+}
+
 TEST_F(FieldDumpTest, CustomPropertiesRoundTripAndBadNamesAreRefused)
 {
     const smart_ptr<I_Field> field = Add("n", 8);

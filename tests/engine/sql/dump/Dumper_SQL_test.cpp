@@ -128,7 +128,7 @@ TEST_F(DumperSqlTest, ColumnDefinitions)
                                            {"o", "\t\"o\" ULONG  INDEXED,"},
                                            {"i", "\t\"i\" ULONG   IDENTITY,"},
                                            {"d", "\t\"d\" VARCHAR (5)  DEFAULT 'x\\'y',"},
-                                           {"e", "\t\"e\" DATE  DEFAULT '01/02/2003',"},
+                                           {"e", "\t\"e\" DATE  DEFAULT DATE '2003-01-02',"},
                                            {"n", "\t\"n\" LONG  UNIQUE INDEXED);"}})
         EXPECT_EQ(c.line,
                   "\t\"" + std::string(c.field) + "\"" + Between(text, "\t\"" + std::string(c.field) + "\"", "\n"))

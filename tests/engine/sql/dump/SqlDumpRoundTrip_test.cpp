@@ -19,6 +19,7 @@
 #include "base/sets/SetIterator.h"
 #include "base/text/Converters.h"
 #include "base/text/I_Localizable.h"
+#include "base/values/DateTimeEncoding.h"
 #include "base/values/I_Value.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
@@ -225,6 +226,91 @@ TEST_F(SqlDumpRoundTripTest, ADateOrderWithoutANameKeepsTheDates)
     ASSERT_TRUE(table && table->FirstRecord());
     EXPECT_EQ("2020/12/31", Utf8(table->get_Field(1)->get_Value()->get_String(-1)));
     EXPECT_EQ("2003/01/02 04:05:06", Utf8(table->get_Field(2)->get_Value()->get_String(-1)).substr(0, 19));
+}
+
+// A table's dump names no date format, so the defaults of its date, time and
+// date-time columns must read the same in a database of any format: a table dumped
+// from a database that shows dates day first with "." loads into one that shows
+// them month first with "/" with the same defaults, and dumps again to the same text.
+TEST_F(SqlDumpRoundTripTest, DateDefaultsOfATableDumpLoadTheSameInAnyDateFormat)
+{
+    const smart_ptr<zsql::SqlDatabase> source = NewDatabase("original.db");
+    source->put_DateFormat(kDMY);
+    source->put_DateSep(u'.');
+    source->put_TimeSep(u'.');
+    Run(*source, "CREATE TABLE t (d DATE DEFAULT '02.01.2003', tm TIME DEFAULT '07.30.05.250', "
+                 "ts DATETIME DEFAULT '31.12.1999 23.59.58.001', n LONG)");
+    const smart_ptr<I_TableEx> table(dynamic_cast<I_TableEx*>(source->get_Table(String("t")).get()));
+    ASSERT_TRUE(table);
+    // The encoded defaults: 2003-01-02, 07:30:05.250 and 1999-12-31 23:59:58.001.
+    const auto defaults = [](I_Table& of)
+    {
+        std::vector<std::string> encoded;
+        for (uint16_t f = 1; f <= 3; ++f)
+        {
+            const smart_ptr<I_Value> value = of.get_Field(f)->get_DefaultValue();
+            encoded.push_back(!value ? "none" : value->get_IsNull() ? "NULL" : std::to_string(value->get_LLong()));
+        }
+        return encoded;
+    };
+    const std::vector<std::string> expected = defaults(*table);
+    ASSERT_EQ(std::to_string(EncodeDate(2003, 1, 2)), expected[0]);
+    ASSERT_EQ(std::to_string(EncodeTime(7, 30, 5, 250)), expected[1]);
+    source->DumpTable(table, Location("t.sql"), 1, kDumpStructure, false, static_cast<OS_Type>(0), "UTF-8");
+    const std::string dump = ReadBytes("t.sql");
+
+    const smart_ptr<zsql::SqlDatabase> target = NewDatabase("loaded.db");
+    target->put_DateFormat(kMDY);
+    target->put_DateSep(u'/');
+    target->put_TimeSep(u':');
+    target->LoadDump(Location("t.sql"), nullptr, 1, "UTF-8");
+    const smart_ptr<I_TableEx> loaded(dynamic_cast<I_TableEx*>(target->get_Table(String("t")).get()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(expected, defaults(*loaded));
+    target->DumpTable(loaded, Location("again.sql"), 1, kDumpStructure, false, static_cast<OS_Type>(0), "UTF-8");
+    EXPECT_EQ(dump, ReadBytes("again.sql"));
+    // A record that takes the defaults holds them.
+    Run(*target, "INSERT INTO t (n) VALUES (1)");
+    ASSERT_TRUE(loaded->FirstRecord());
+    EXPECT_EQ(EncodeDate(2003, 1, 2), loaded->get_Field(1)->get_Value()->get_Long());
+    // A literal that a later change of the default gives is read as in a statement.
+    Run(*target, "ALTER TABLE t ALTER d SET DEFAULT DATE '2004-05-06', ALTER tm SET DEFAULT TIME '10:11:12:013'");
+    EXPECT_EQ(EncodeDate(2004, 5, 6), loaded->get_Field(1)->get_DefaultValue()->get_Long());
+    EXPECT_EQ(EncodeTime(10, 11, 12, 13), loaded->get_Field(2)->get_DefaultValue()->get_ULong());
+    target->Close();
+    source->Close();
+}
+
+// A text literal ends at U+0000 and a converted dump writes half of a surrogate
+// pair as U+FFFD: a record holding either is refused, naming its field, rather
+// than dumped to load back as another text.
+TEST_F(SqlDumpRoundTripTest, TextsThatADumpCannotCarryAreRefused)
+{
+    const smart_ptr<zsql::SqlDatabase> database = NewDatabase("original.db");
+    Run(*database, "CREATE TABLE t (s VARCHAR(10))");
+    const smart_ptr<I_TableEx> table(dynamic_cast<I_TableEx*>(database->get_Table(String("t")).get()));
+    ASSERT_TRUE(table);
+    const UChar withZero[] = {u'a', 0, u'b'};
+    const UChar withHalf[] = {u'a', 0xDC00, u'b'};
+    for (const UChar* units : {withZero, withHalf})
+    {
+        table->DeleteAllRecords(nullptr);
+        table->SetBlank(kValueAccess_Completion);
+        table->get_Field(1)->get_Value(kValueAccess_Completion)->put_String(units, units + 3);
+        table->AddRecord();
+        try
+        {
+            DumpOf(*database, 0, "UTF-8");
+            ADD_FAILURE() << "dumped";
+        }
+        catch (const xInternalError& error)
+        {
+            EXPECT_EQ(0x99513u, error.get_ErrorCode());
+            EXPECT_NE(std::string::npos, Utf8(error.get_Param(1)).find("field \"s\" of table \"t\""))
+                << Utf8(error.get_Param(1));
+        }
+    }
+    database->Close();
 }
 
 } // namespace
