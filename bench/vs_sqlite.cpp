@@ -10,6 +10,8 @@
 // FILTER keeps the works whose name contains it ("disk", "lookups", "index" ...).
 // The library load (a host that links the libraries and returns at once, against
 // one of SQLite) is measured unless a filter leaves it out ("library" keeps it).
+// The databases of the cold starts at three sizes are kept in "vs_sqlite_data" in
+// the build folder, as a load of 5,000,000 rows takes a while.
 // The footprints (file sizes and peak memory, each side in a process of its own)
 // are measured unless a filter leaves them out ("footprint" keeps only them).
 #include <sys/stat.h>
@@ -65,9 +67,16 @@ TempFolder::TempFolder(bool make)
         mPath = pattern;
 }
 
+TempFolder::TempFolder(const std::string& path) : mPath(path), mKept(true)
+{
+    for (size_t slash = mPath.find('/', 1); slash != std::string::npos; slash = mPath.find('/', slash + 1))
+        mkdir(mPath.substr(0, slash).c_str(), 0755);
+    mkdir(mPath.c_str(), 0755);
+}
+
 TempFolder::~TempFolder()
 {
-    if (mPath.empty())
+    if (mPath.empty() || mKept)
         return;
     Empty();
     rmdir(mPath.c_str());
@@ -333,6 +342,20 @@ bool RunWork(const Work& work, uint32_t runs, Report& report)
     return agreed;
 }
 
+// "vs_sqlite_data" in the build folder, the one above the program's own.
+std::string KeptFolder()
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string("./bin/vs_sqlite");
+    for (int up = 0; up < 2; ++up)
+    {
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    }
+    return folder + "/vs_sqlite_data";
+}
+
 } // namespace
 } // namespace vs
 
@@ -354,6 +377,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vs_sqlite [--rows N (at least 1000)] [--runs R] [FILTER]\n");
         return 2;
     }
+    options.keptFolder = vs::KeptFolder();
     qmx::Zelkova_SetZComponents(ZK_SOURCE_DIR "/components");
     qmx::ZelkovaInit(128u << 20);
     mkdir(ZK_SOURCE_DIR "/build", 0755);

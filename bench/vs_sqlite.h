@@ -27,11 +27,13 @@ uint64_t Mix(uint64_t x);
 // 16 letters from 'a' to 'p', four bits of Mix(key) each.
 std::string TextOf(uint32_t key);
 
-// A new temporary folder, or none; emptied and removed at the end.
+// A new temporary folder, or none, emptied and removed at the end; or a kept one.
 class TempFolder
 {
 public:
     explicit TempFolder(bool make);
+    // The folder at `path`, made when it is not there, whose files stay at the end.
+    explicit TempFolder(const std::string& path);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -45,12 +47,15 @@ public:
 
 private:
     std::string mPath;
+    bool mKept = false;
 };
 
 struct Options
 {
     uint32_t rows = 1000000;
     uint32_t runs = 3;
+    // Where databases that take long to load are kept between runs of the bench.
+    std::string keptFolder;
 };
 
 // One timed run of one side: the seconds of the timed part, and what it found (a

@@ -171,6 +171,8 @@ public:
     explicit EngineDb(bool onDisk, bool journaled = true) : mOnDisk(onDisk), mJournaled(journaled), mFolder(onDisk)
     {
     }
+    // A journaled disk database in the kept folder `folder`.
+    explicit EngineDb(const std::string& folder) : mOnDisk(true), mJournaled(true), mFolder(folder) {}
     ~EngineDb() { Close(); }
 
     void Create()
@@ -532,6 +534,11 @@ public:
     // counted in gSqliteSyncs; else neither journal nor syncs.
     SqliteDb(bool onDisk, bool journaled, const SqliteSetup& setup)
         : mOnDisk(onDisk), mJournaled(journaled), mSetup(setup), mFolder(onDisk)
+    {
+    }
+    // A disk database without journal in the kept folder `folder`.
+    SqliteDb(const std::string& folder, const SqliteSetup& setup)
+        : mOnDisk(true), mJournaled(false), mSetup(setup), mFolder(folder)
     {
     }
     ~SqliteDb() { Close(); }
@@ -954,10 +961,62 @@ const char* const kPreparedOnce = "the statement prepared once, before the time,
 
 // ---------------------------------------------------------------- the works
 
+// The engine's and the fair pair's databases of `rows` rows in "<folder>/<rows>"
+// (each side in a folder of its own there, as each empties its folder to create its
+// database), loaded once and kept: a folder without its "complete" mark is loaded
+// again.
+class KeptLoaded
+{
+public:
+    KeptLoaded(const std::string& folder, uint32_t rows)
+        : mRows(rows), mFolder(folder + "/" + std::to_string(rows)), mEngine(mFolder + "/engine"),
+          mSqlite(mFolder + "/sqlite", FairSetup(true))
+    {
+    }
+
+    EngineDb& Engine()
+    {
+        Load();
+        return mEngine;
+    }
+    SqliteDb& Sqlite()
+    {
+        Load();
+        return mSqlite;
+    }
+
+private:
+    void Load()
+    {
+        if (mLoaded)
+            return;
+        mLoaded = true;
+        const std::string mark = mFolder + "/complete";
+        if (access(mark.c_str(), F_OK) == 0)
+            return;
+        std::fprintf(stderr, "loading the kept databases of %u rows in %s\n", mRows, mFolder.get_Path().c_str());
+        mEngine.Create();
+        EngineLoadSql(mEngine, mRows);
+        mEngine.Close();
+        mSqlite.Create();
+        SqliteLoad(mSqlite, mRows);
+        mSqlite.Close();
+        if (FILE* file = std::fopen(mark.c_str(), "w"))
+            std::fclose(file);
+    }
+
+    uint32_t mRows;
+    TempFolder mFolder;
+    EngineDb mEngine;
+    SqliteDb mSqlite;
+    bool mLoaded = false;
+};
+
 // The cost of one statement against the size of the table: the same prepared
-// point look-up on disk at 10,000, 100,000 and 1,000,000 rows, and `SELECT 1`
-// over an empty database as the floor below any statement.
-void AddScalingWorks(std::vector<Work>& works)
+// point look-up on disk at 10,000, 100,000 and 1,000,000 rows, the cold start on
+// disk at 200,000, 1,000,000 and 5,000,000 rows (databases kept in `keptFolder`),
+// and `SELECT 1` over an empty database as the floor below any statement.
+void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
 {
     for (const uint32_t rows : {10000u, 100000u, 1000000u})
     {
@@ -969,6 +1028,19 @@ void AddScalingWorks(std::vector<Work>& works)
         work.sqliteBefore = [loaded, keys] { return SqliteLookups(loaded->SqliteBefore(), *keys); };
         work.statements = kScalingStatements;
         work.pairing = Note(true, kBoundStatements);
+        works.push_back(work);
+    }
+    for (const uint32_t rows : {200000u, 1000000u, 5000000u})
+    {
+        const std::shared_ptr<KeptLoaded> kept(new KeptLoaded(keptFolder, rows));
+        const int32_t key = int32_t(rows / 2) + 7;
+        Work work{"disk: scaling, cold start at " + Thousands(rows) +
+                      " rows: open the closed database, answer one look-up",
+                  [kept, key] { return EngineTimed([&] { return EngineColdStart(kept->Engine(), key); }); },
+                  [kept, key] { return SqliteColdStart(kept->Sqlite(), key); }};
+        work.pairing = Note(true, "the cold start above on databases of 200,000, 1,000,000 and 5,000,000 rows, kept "
+                                  "between runs of the bench: opening and one look-up should cost the same whatever "
+                                  "the size.");
         works.push_back(work);
     }
     const std::shared_ptr<Loaded> empty(new Loaded(true, 0));
@@ -1123,7 +1195,7 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                                "collation)."));
         }
     }
-    AddScalingWorks(works);
+    AddScalingWorks(options.keptFolder, works);
 }
 
 namespace

@@ -7,9 +7,8 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
 {
     if (mMade && mCatalogPages == catalogPages && mEntries.size() == dataPages)
         return;
-    mEntries.clear();
-    mEntries.resize(dataPages);
-    mKeys.assign(dataPages, OrderKeys());
+    mEntries.assign(dataPages);
+    mKeys.assign(dataPages);
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -35,12 +34,12 @@ const Index_Page_Fence* Index_Page_Directory::Find(uint32_t logical)
 
 Index_Page_Directory::Entry* Index_Page_Directory::MadeEntryOf(uint32_t logical)
 {
-    std::unique_ptr<Entry>* slot = SlotOf(logical);
-    if (!slot)
+    if (!IsDataPage(logical))
         return nullptr;
-    if (!*slot)
-        *slot = std::make_unique<Entry>();
-    return slot->get();
+    std::unique_ptr<Entry>& slot = mEntries.At(logical - mCatalogPages - 1);
+    if (!slot)
+        slot = std::make_unique<Entry>();
+    return slot.get();
 }
 
 void Index_Page_Directory::Remember(const Index_Page_Fence& fence, uint32_t firstBytes, uint32_t lastBytes)
@@ -100,7 +99,7 @@ Index_Page_Fence* Index_Page_Directory::MarkKnown(Entry& entry, uint32_t logical
 
 void Index_Page_Directory::FillKeys(uint32_t logical, uint64_t first, uint64_t last)
 {
-    OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
+    OrderKeys& keys = mKeys.At(logical - mCatalogPages - 1);
     keys.first = first;
     keys.last = last;
 }
@@ -116,11 +115,13 @@ void Index_Page_Directory::Forget(uint32_t logical)
 
 void Index_Page_Directory::ForgetAll()
 {
-    for (const std::unique_ptr<Entry>& entry : mEntries)
-        if (entry)
-            entry->known = false;
-    for (OrderKeys& keys : mKeys)
-        keys = OrderKeys();
+    mEntries.ForEachMade(
+        [](const std::unique_ptr<Entry>& entry)
+        {
+            if (entry)
+                entry->known = false;
+        });
+    mKeys.ForEachMade([](OrderKeys& keys) { keys = OrderKeys(); });
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -132,21 +133,21 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
         Drop();
         return;
     }
-    mEntries.insert(mEntries.begin() + (logical - mCatalogPages - 1), std::unique_ptr<Entry>());
-    mKeys.insert(mKeys.begin() + (logical - mCatalogPages - 1), OrderKeys());
+    mEntries.Insert(logical - mCatalogPages - 1);
+    mKeys.Insert(logical - mCatalogPages - 1);
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)
 {
     if (!mMade)
         return;
-    if (!SlotOf(logical))
+    if (!IsDataPage(logical))
     {
         Drop();
         return;
     }
-    mEntries.erase(mEntries.begin() + (logical - mCatalogPages - 1));
-    mKeys.erase(mKeys.begin() + (logical - mCatalogPages - 1));
+    mEntries.Erase(logical - mCatalogPages - 1);
+    mKeys.Erase(logical - mCatalogPages - 1);
 }
 
 } // namespace qmx

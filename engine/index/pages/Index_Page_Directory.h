@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/values/SortKeyPrefix.h"
+#include "engine/storage/pages/PiecewiseArray.h"
 
 namespace qmx
 {
@@ -62,9 +63,9 @@ class Index_Page_Directory
 {
 public:
     // True when the directory holds an entry for each of `dataPages` pages; when it
-    // does not, it is made anew with that many unknown entries (each made when it
-    // is first told a page: a search right after an open makes a few, not one for
-    // every page of the index).
+    // does not, it is made anew with that many unknown entries (each made, with its
+    // piece of the directory, when it is first told a page: a search right after an
+    // open makes a few, not one for every page of the index).
     void EnsureSize(uint32_t catalogPages, uint32_t dataPages);
     // Forgets every entry; the next search makes the directory anew.
     void Drop();
@@ -121,8 +122,8 @@ public:
     {
         if (logical <= mCatalogPages || logical - mCatalogPages > mKeys.size())
             return nullptr;
-        const OrderKeys& keys = mKeys[logical - mCatalogPages - 1];
-        return keys.Filled() ? &keys : nullptr;
+        const OrderKeys* keys = mKeys.Find(logical - mCatalogPages - 1);
+        return keys && keys->Filled() ? keys : nullptr;
     }
     // Fills the slot of L, whose entry is known, with its keys (a first key above the
     // last leaves it empty).
@@ -140,18 +141,14 @@ private:
         std::string last;
     };
 
-    // The place of L's entry, which is empty while the entry is unknown and was never
-    // told anything; null for a page outside the data pages.
-    std::unique_ptr<Entry>* SlotOf(uint32_t logical)
+    bool IsDataPage(uint32_t logical) const
     {
-        if (logical <= mCatalogPages || logical - mCatalogPages > mEntries.size())
-            return nullptr;
-        return &mEntries[logical - mCatalogPages - 1];
+        return logical > mCatalogPages && logical - mCatalogPages <= mEntries.size();
     }
     // The entry of L; null for a page outside the data pages or while it is not made.
     Entry* EntryOf(uint32_t logical)
     {
-        std::unique_ptr<Entry>* slot = SlotOf(logical);
+        std::unique_ptr<Entry>* slot = IsDataPage(logical) ? mEntries.Find(logical - mCatalogPages - 1) : nullptr;
         return slot ? slot->get() : nullptr;
     }
     const Entry* EntryOf(uint32_t logical) const { return const_cast<Index_Page_Directory*>(this)->EntryOf(logical); }
@@ -161,15 +158,21 @@ private:
     // change), points it at the entry's own end values and marks it known.
     template <class Counts> static Index_Page_Fence* MarkKnown(Entry& entry, uint32_t logical, const Counts& counts);
     // Empties the slot of L (inside the data pages).
-    void EmptyKeys(uint32_t logical) { mKeys[logical - mCatalogPages - 1] = OrderKeys(); }
+    void EmptyKeys(uint32_t logical)
+    {
+        if (OrderKeys* keys = mKeys.Find(logical - mCatalogPages - 1))
+            *keys = OrderKeys();
+    }
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
+    // Pages per piece of the two arrays below.
+    static constexpr size_t kPiece = 256;
     // Each entry on its own, so that a page made or deleted in the middle of many
     // moves pointers only; an empty place is an unknown entry without copies.
-    std::vector<std::unique_ptr<Entry>> mEntries;
+    PiecewiseArray<std::unique_ptr<Entry>, kPiece> mEntries;
     // One slot for each entry, in the same order.
-    std::vector<OrderKeys> mKeys;
+    PiecewiseArray<OrderKeys, kPiece> mKeys;
 };
 
 } // namespace qmx

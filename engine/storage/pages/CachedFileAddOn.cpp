@@ -84,10 +84,12 @@ void File_Aspect_Cached::RegisterPage(PageHeader* page)
     const uint64_t number = page->offset / Cache::kPageSize;
     if (number < kDirectPages)
     {
-        if (number >= mByNumber.size())
-            mByNumber.resize(std::min<size_t>(kDirectPages, std::max<size_t>(static_cast<size_t>(number) + 1, mByNumber.size() * 2)),
-                             nullptr);
-        mByNumber[static_cast<size_t>(number)] = page;
+        const size_t piece = static_cast<size_t>(number / kTablePiece);
+        if (piece >= mByNumber.size())
+            mByNumber.resize(piece + 1);
+        if (!mByNumber[piece])
+            mByNumber[piece].reset(new PageHeader*[kTablePiece]());
+        mByNumber[piece][number % kTablePiece] = page;
     }
     ++mNodeCount;
     ++mRegisteredCount;
@@ -105,8 +107,9 @@ void File_Aspect_Cached::UnregisterPage(PageHeader* page)
 void File_Aspect_Cached::ForgetPage(uint64_t key)
 {
     const uint64_t number = key / Cache::kPageSize;
-    if (number < mByNumber.size())
-        mByNumber[static_cast<size_t>(number)] = nullptr;
+    const uint64_t piece = number / kTablePiece;
+    if (piece < mByNumber.size() && mByNumber[static_cast<size_t>(piece)])
+        mByNumber[static_cast<size_t>(piece)][number % kTablePiece] = nullptr;
     if (mIndex.Remove(key))
         --mNodeCount;
     if (mRegisteredCount != 0)
@@ -150,7 +153,7 @@ void File_Aspect_Cached::OnSetPageDirty(PageHeader*, bool dirty)
 void File_Aspect_Cached::OnFinalize_UnregisterAllCachedPages()
 {
     mIndex.RemoveAll();
-    std::vector<PageHeader*>().swap(mByNumber);
+    std::vector<std::unique_ptr<PageHeader*[]>>().swap(mByNumber);
     mNodeCount = 0;
     mRegisteredCount = 0;
     mLastPage = nullptr;

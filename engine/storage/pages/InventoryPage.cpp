@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
@@ -14,8 +15,6 @@ namespace
 {
 
 constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
-// Entries read or moved at a time.
-constexpr uint32_t kBlock = 1024;
 
 uint64_t SumUpTo(uint64_t n)
 {
@@ -88,10 +87,7 @@ bool InventoryPage::MakeCopy()
     const uint32_t count = mFile->get_LogicalPageCount();
     if (count == 0)
         return false;
-    std::vector<uint32_t> entries(count);
-    for (uint32_t first = 1; first <= count; first += kBlock)
-        ReadEntries(first, std::min(kBlock, count - first + 1), entries.data() + (first - 1));
-    mEntries.swap(entries);
+    mEntries.assign(count);
     mCopied = true;
     return true;
 }
@@ -101,7 +97,14 @@ uint32_t InventoryPage::ReadStoredEntry(uint32_t logical)
     if (logical == 0)
         return 0;
     if (MakeCopy() && logical <= mEntries.size())
-        return mEntries[logical - 1];
+    {
+        // The block is a piece of the copy; its entries read already are as stored:
+        // reading them again changes none of them.
+        const uint32_t first = (logical - 1) / kBlock * kBlock + 1;
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(kBlock, mEntries.size() - (first - 1)));
+        ReadEntries(first, count, &mEntries.At(first - 1));
+        return *mEntries.Find(logical - 1);
+    }
     mLogicalFile->put_Pos(EntryOffset(logical));
     return mLogicalFile->Read_ulong();
 }
@@ -128,8 +131,10 @@ void InventoryPage::Update(uint32_t logical, uint32_t physical)
     mCopied = false;
     mLogicalFile->put_Pos(EntryOffset(logical));
     mLogicalFile->Write_ulong(physical);
+    // An entry whose piece was never read is read from the file when asked for.
     if (copied && logical <= mEntries.size())
-        mEntries[logical - 1] = physical;
+        if (uint32_t* entry = mEntries.Find(logical - 1))
+            *entry = physical;
     mCopied = copied;
 }
 
@@ -162,9 +167,9 @@ void InventoryPage::Insert(uint32_t logical, uint32_t physical)
         mFile->WriteHeader();
     }
     // The copy of entries 1..K-1, taken aside while the entries move.
-    std::vector<uint32_t> entries;
+    PiecewiseArray<uint32_t, kBlock> entries;
     const bool copied = mCopied && mEntries.size() + 1 == count;
-    entries.swap(mEntries);
+    std::swap(entries, mEntries);
     Forget();
     ShiftEntries(logical, count - logical, true);
     // Written as it is: the entry moved up keeps any flags, the new one has none.
@@ -172,8 +177,9 @@ void InventoryPage::Insert(uint32_t logical, uint32_t physical)
     mLogicalFile->Write_ulong(physical);
     if (!copied)
         return;
-    entries.insert(entries.begin() + (logical - 1), physical);
-    mEntries.swap(entries);
+    entries.Insert(logical - 1);
+    entries.At(logical - 1) = physical;
+    std::swap(mEntries, entries);
     mCopied = true;
 }
 
@@ -185,17 +191,17 @@ void InventoryPage::Delete(uint32_t logical)
     OnDelete(logical);
     // The copy of entries 1..K+1 (with the flags OnDelete changed), taken aside while
     // the entries move.
-    std::vector<uint32_t> entries;
+    PiecewiseArray<uint32_t, kBlock> entries;
     const bool copied = mCopied && mEntries.size() == uint64_t(count) + 1;
-    entries.swap(mEntries);
+    std::swap(entries, mEntries);
     Forget();
     ShiftEntries(logical + 1, count + 1 - logical, false);
     mLogicalFile->put_Pos(EntryOffset(count + 1));
     mLogicalFile->Write_ulong(0);
     if (copied)
     {
-        entries.erase(entries.begin() + (logical - 1));
-        mEntries.swap(entries);
+        entries.Erase(logical - 1);
+        std::swap(mEntries, entries);
         mCopied = true;
     }
     const uint32_t inventoryPages = mFile->get_InventoryPageCount();

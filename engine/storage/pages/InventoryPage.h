@@ -10,7 +10,12 @@
 //
 // Entries 1..K are also kept in memory, as stored (flags included), in machine order,
 // once the first look-up asked for one: a page search asks for several a step, and
-// each read through the logical file costs a hundred instructions. The copy follows
+// each read through the logical file costs a hundred instructions. The copy is read
+// a block of entries at a time, into a piece of memory made for it, as look-ups
+// reach the block, so that the first search after an open reads and keeps the few
+// blocks it needs and not the whole inventory (which grows with the file); a 0 in
+// the copy is an entry not read yet (no page has physical number 0, and a stored 0
+// is only read again). The copy follows
 // every write made here (Update, Insert, Delete; moving a page updates its entry
 // through Update) and is forgotten (Forget) whenever the file may have changed in
 // another way: the paged file forgets it on create, open, reading its header and
@@ -19,10 +24,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/storage/pages/I_PageFile.h"
 #include "engine/storage/pages/Page.h"
+#include "engine/storage/pages/PiecewiseArray.h"
 
 namespace qmx
 {
@@ -66,10 +71,11 @@ protected:
     uint32_t StoredEntry(uint32_t logical)
     {
         // L = 0 wraps around and is read the slow way, which answers 0.
-        if (mCopied && logical - 1 < mEntries.size())
-            return mEntries[logical - 1];
-        return ReadStoredEntry(logical);
+        const uint32_t* entry = mCopied && logical - 1 < mEntries.size() ? mEntries.Find(logical - 1) : nullptr;
+        return entry && *entry != 0 ? *entry : ReadStoredEntry(logical);
     }
+    // Entries read or moved at a time; also the entries of a piece of the copy.
+    static constexpr uint32_t kBlock = 1024;
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
     void ReadEntries(uint32_t first, uint32_t count, uint32_t* entries);
@@ -80,13 +86,15 @@ protected:
     template <class Visit> void ForEachEntry(uint32_t count, Visit visit);
 
 private:
-    // The copy of entries 1..K as stored, taken when it was forgotten and K > 0.
+    // Room for the copy of entries 1..K, none of them read yet, made when it was
+    // forgotten and K > 0.
     bool MakeCopy();
-    // Entry L from the copy, made first when there is none, or from the file.
+    // Entry L from the copy, its block read first when L was not read yet, or from
+    // the file.
     uint32_t ReadStoredEntry(uint32_t logical);
 
-    // Entry L at index L - 1; meaningful only while mCopied.
-    std::vector<uint32_t> mEntries;
+    // Entry L at index L - 1 (0: not read yet); meaningful only while mCopied.
+    PiecewiseArray<uint32_t, kBlock> mEntries;
     bool mCopied = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/storage/pages/PageFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -32,15 +33,27 @@ std::string U32(uint32_t value)
 
 // A file in memory that, while `claimed` is not 0, claims that many bytes when it is
 // opened, without holding them.
+// It also counts the bytes read from a span of it.
 class LongFile : public test::RecordingFile
 {
 public:
     uint64_t claimed = 0;
+    uint64_t spanFrom = 0;
+    uint64_t spanTo = 0;
+    uint64_t spanBytesRead = 0;
 
 protected:
     uint64_t DoGetLengthOfOpened() const override
     {
         return claimed != 0 ? claimed : test::RecordingFile::DoGetLengthOfOpened();
+    }
+    uint32_t DoRead(char* buffer, uint64_t position, uint32_t count) override
+    {
+        const uint64_t from = std::max(position, spanFrom);
+        const uint64_t to = std::min(position + count, spanTo);
+        if (from < to)
+            spanBytesRead += to - from;
+        return test::RecordingFile::DoRead(buffer, position, count);
     }
 };
 
@@ -268,6 +281,25 @@ TEST_P(PageFileTest, LookedUpEntriesStayTheStoredOnesThroughInsertsAndDeletes)
     pages->InitOnOpen();
     EXPECT_EQ(before[1], pages->get_InventoryPage()->get_LogicalToPhysical(1));
     EXPECT_EQ(before[0], pages->get_InventoryPage()->get_LogicalToPhysical(2));
+}
+
+// A look-up after an open reads the block of entries it falls in, not the whole
+// inventory, which grows with the file.
+TEST_P(PageFileTest, ALookUpReadsOnlyItsBlockOfTheInventory)
+{
+    AddPages(2600);
+    ASSERT_EQ(3u, pages->get_InventoryPageCount());
+    const std::vector<uint32_t> entries = Entries();
+    pages->Flush();
+    pages->InitOnOpen();
+    file->spanFrom = kP;
+    file->spanTo = 4 * kP;
+    EXPECT_EQ(entries[2499], pages->get_InventoryPage()->get_LogicalToPhysical(2500));
+    EXPECT_EQ(entries[2599], pages->get_InventoryPage()->get_LogicalToPhysical(2600));
+    EXPECT_LE(file->spanBytesRead, kP);
+    // The other blocks are read as they are reached, each once.
+    EXPECT_EQ(entries, Entries());
+    EXPECT_LE(file->spanBytesRead, 3 * kP);
 }
 
 TEST(PageFileFragmentation, IsOneOnlyForAStrictlyDescendingOrder)
