@@ -224,9 +224,9 @@ const SortedTable& TableOf(bool onDisk, int64_t rows)
 
 // The statement run once, every row's text read as a host string: the units read.
 // Out of line, so that a profile can take this alone (callgrind --toggle-collect).
-__attribute__((noinline)) uint64_t ReadOrderedTexts(zsql::I_SqlDatabase& database)
+__attribute__((noinline)) uint64_t ReadTexts(zsql::I_SqlDatabase& database, const char* sql)
 {
-    const String text("SELECT s FROM t ORDER BY s");
+    const String text(sql);
     const smart_ptr<zsql::I_Cursor> cursor = database.SqlSelect(text, kLocation, kLock, kDirection, kNoValues);
     uint64_t units = 0;
     for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
@@ -235,25 +235,46 @@ __attribute__((noinline)) uint64_t ReadOrderedTexts(zsql::I_SqlDatabase& databas
 }
 
 // range(0): records of the table.
-void OrderByIndexedTextOf(benchmark::State& state, bool onDisk)
+void TextsOf(benchmark::State& state, bool onDisk, const char* sql)
 {
     const smart_ptr<zsql::I_SqlDatabase>& database = TableOf(onDisk, state.range(0)).Database();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadOrderedTexts(*database));
+        benchmark::DoNotOptimize(ReadTexts(*database, sql));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+const char* const kByIndex = "SELECT s FROM t ORDER BY s";
+// The same rows in record order: the walk's cost where the column is read slot
+// after slot.
+const char* const kInRecordOrder = "SELECT s FROM t";
+
 void BM_OrderByIndexedTextOnDisk(benchmark::State& state)
 {
-    OrderByIndexedTextOf(state, true);
+    TextsOf(state, true, kByIndex);
 }
 BENCHMARK(BM_OrderByIndexedTextOnDisk)->ArgNames({"rows"})->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+void BM_TextInRecordOrderOnDisk(benchmark::State& state)
+{
+    TextsOf(state, true, kInRecordOrder);
+}
+BENCHMARK(BM_TextInRecordOrderOnDisk)->ArgNames({"rows"})->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_OrderByIndexedTextInMemory(benchmark::State& state)
 {
-    OrderByIndexedTextOf(state, false);
+    TextsOf(state, false, kByIndex);
 }
 BENCHMARK(BM_OrderByIndexedTextInMemory)
+    ->ArgNames({"rows"})
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TextInRecordOrderInMemory(benchmark::State& state)
+{
+    TextsOf(state, false, kInRecordOrder);
+}
+BENCHMARK(BM_TextInRecordOrderInMemory)
     ->ArgNames({"rows"})
     ->Arg(200000)
     ->Arg(1000000)

@@ -281,6 +281,50 @@ TEST_F(IndexOrderByTest, MovesThroughTheIndexOrderReadTheRowsOfTheirPositions)
     }
 }
 
+// A range search of an index refills the answer of its last one once no result
+// holds it any more: results open at the same time keep their own rows, and a wider
+// range after a narrower one, or the reverse, answers in full.
+TEST_F(IndexOrderByTest, ResultsOpenTogetherKeepTheirOwnIndexAnswers)
+{
+    const auto all = [](const Row&) { return true; };
+    const auto narrow = [](const Row& x) { return x.s >= "c" && x.s <= "k"; };
+    const auto firstColumn = [](zsql::I_Cursor& cursor) { return cursor.get_Field(1)->get_Value()->get_Long(); };
+    const smart_ptr<zsql::I_Cursor> wide =
+        mDatabase->SqlSelect(String("SELECT r FROM o ORDER BY s"), kLocation, kLock, kDirection, nullptr);
+    const smart_ptr<zsql::I_Cursor> part = mDatabase->SqlSelect(
+        String("SELECT r FROM o WHERE s BETWEEN 'c' AND 'k' ORDER BY s"), kLocation, kLock, kDirection, nullptr);
+    ASSERT_TRUE(wide && part);
+    const std::vector<int64_t> wideRows = Model(all, kSUp);
+    const std::vector<int64_t> partRows = Model(narrow, kSUp);
+    std::vector<int64_t> wideRead;
+    std::vector<int64_t> partRead;
+    // Read by turns, so that each row is read after the other result's last move.
+    bool wideMore = wide->FirstRecord();
+    bool partMore = part->FirstRecord();
+    while (wideMore || partMore)
+    {
+        if (wideMore)
+        {
+            wideRead.push_back(firstColumn(*wide));
+            wideMore = wide->NextRecord();
+        }
+        if (partMore)
+        {
+            partRead.push_back(firstColumn(*part));
+            partMore = part->NextRecord();
+        }
+    }
+    EXPECT_EQ(wideRows, wideRead);
+    EXPECT_EQ(partRows, partRead);
+
+    // Each search alone, the narrower and the wider by turns.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(partRows, Rs("SELECT r FROM o WHERE s BETWEEN 'c' AND 'k' ORDER BY s")) << round;
+        EXPECT_EQ(wideRows, Rs("SELECT r FROM o ORDER BY s")) << round;
+    }
+}
+
 // An index keeps one entry for the texts its collation holds equal, with the text of
 // the record that made the entry: texts that differ in their units (a precomposed and
 // a decomposed letter, a completely ignorable character) share it. ORDER BY that
