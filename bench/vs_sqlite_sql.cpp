@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -1015,12 +1016,17 @@ private:
 // The cost of one statement against the size of the table: the same prepared
 // point look-up on disk at 10,000, 100,000 and 1,000,000 rows, the cold start on
 // disk at 200,000, 1,000,000 and 5,000,000 rows (databases kept in `keptFolder`),
-// and `SELECT 1` over an empty database as the floor below any statement.
+// ORDER BY s over the table on disk and in memory at 200,000 and 1,000,000 rows (the
+// rows come in the order of the index of s, far from the order of the column's
+// slots), and `SELECT 1` over an empty database as the floor below any statement.
 void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
 {
+    // The disk tables of the look-ups, loaded once for every work at their size.
+    std::map<uint32_t, std::shared_ptr<Loaded>> onDisk;
     for (const uint32_t rows : {10000u, 100000u, 1000000u})
     {
         const std::shared_ptr<Loaded> loaded(new Loaded(true, rows));
+        onDisk[rows] = loaded;
         const std::shared_ptr<const std::vector<int32_t>> keys(new std::vector<int32_t>(ScalingKeys(rows)));
         Work work{"disk: scaling, the same prepared point look-up at " + Thousands(rows) + " rows",
                   [loaded, keys] { return EngineTimed([&] { return EngineLookups(loaded->Engine(), *keys); }); },
@@ -1043,6 +1049,22 @@ void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
                                   "the size.");
         works.push_back(work);
     }
+    const char* const sort = "SELECT s FROM t ORDER BY s";
+    for (const bool disk : {true, false})
+        for (const uint32_t rows : {200000u, 1000000u})
+        {
+            std::shared_ptr<Loaded>& kept = onDisk[rows];
+            const std::shared_ptr<Loaded> loaded = disk && kept ? kept : std::make_shared<Loaded>(disk, rows);
+            if (disk)
+                kept = loaded;
+            Work work{std::string(disk ? "disk" : "memory") + ": scaling, ORDER BY s over the table at " +
+                          Thousands(rows) + " rows",
+                      [loaded, sort] { return EngineTimed([&] { return EngineQuery(loaded->Engine(), sort); }); },
+                      [loaded, sort] { return SqliteQuery(loaded->Sqlite(), sort, Preparing::kEachTime); }};
+            work.sqliteBefore = [loaded, sort] { return SqliteQuery(loaded->SqliteBefore(), sort, Preparing::kOnce); };
+            work.pairing = Note(disk, kTextWhole, kPrepareEach, kPreparedOnce);
+            works.push_back(work);
+        }
     const std::shared_ptr<Loaded> empty(new Loaded(true, 0));
     Work floor{"disk: SELECT 1, the floor of one statement",
                [empty] { return EngineTimed([&] { return EngineSelectOne(empty->Engine(), kScalingStatements); }); },

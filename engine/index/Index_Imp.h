@@ -260,6 +260,12 @@ private:
     // The empty set a value search of a unique index fills: a kept answer that no one
     // else holds any more, or a new one kept for a later search.
     smart_ptr<ArraySet> UniqueAnswerSet();
+    // The empty set a range search fills, with room for `capacity` ids: the kept
+    // answer of the last range search when no one else holds it any more and it has
+    // the room, else a new one kept in its place. A range over much of the index
+    // answers with a large set, whose memory a new allocation would take fresh from
+    // the system, page by page, in every search.
+    smart_ptr<ArraySet> RangeAnswerSet(uint32_t capacity);
     // ComparePageByKeys for a page whose keys the table does not hold.
     int32_t ComparePageAndFillKeys(uint32_t logical, TIndexContext& context);
     void SwapPage(const CachePtr<char>& page, bool toNative);
@@ -328,6 +334,7 @@ private:
     // again, and has let go the one before.
     smart_ptr<ArraySet> mAnswerSets[2];
     uint8_t mNextAnswerSet = 0;
+    smart_ptr<ArraySet> mRangeAnswer; // RangeAnswerSet's
 };
 
 } // namespace qmx

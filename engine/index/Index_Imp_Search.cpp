@@ -396,10 +396,23 @@ smart_ptr<ArraySet> Index_Imp::FindAsArraySet(const smart_ptr<const Range>& rang
     SetBookmarks(*range, context);
     if (context.estimate == 0)
         return nullptr;
-    smart_ptr<ArraySet> set(new ArraySet(std::min(context.estimate, limit)));
+    const smart_ptr<ArraySet> set = RangeAnswerSet(std::min(context.estimate, limit));
     mDataPage->LoadIntoSet(*set, context, limit, nullptr);
     mStatistics.Increment(Index_Statistics::kFindRange);
     return set;
+}
+
+smart_ptr<ArraySet> Index_Imp::RangeAnswerSet(uint32_t capacity)
+{
+    // One reference is this index's: any other is a caller still reading it.
+    if (mRangeAnswer && ReferenceCountOf(*mRangeAnswer) == 1 && mRangeAnswer->get_Capacity() >= capacity)
+    {
+        mRangeAnswer->SetItemsCount(0);
+        mRangeAnswer->put_IsSorted(false);
+        return mRangeAnswer;
+    }
+    mRangeAnswer = new ArraySet(capacity);
+    return mRangeAnswer;
 }
 
 bool Index_Imp::FindRange(const Range& range, BitSet& set)

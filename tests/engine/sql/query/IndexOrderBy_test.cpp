@@ -5,21 +5,27 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unicode/ucol.h>
 
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_Field.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
+#include "engine/database/EngineBinding.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "tests/engine/sql/frontend/SqlRunTestKit.h"
 #include "tests/support/MemorySchema.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestServices.h"
 
 namespace qmx
 {
@@ -272,6 +278,188 @@ TEST_F(IndexOrderByTest, MovesThroughTheIndexOrderReadTheRowsOfTheirPositions)
         for (Row& row : mRows)
             if (row.u < 300)
                 row.s = "zy";
+    }
+}
+
+// A range search of an index refills the answer of its last one once no result
+// holds it any more: results open at the same time keep their own rows, and a wider
+// range after a narrower one, or the reverse, answers in full.
+TEST_F(IndexOrderByTest, ResultsOpenTogetherKeepTheirOwnIndexAnswers)
+{
+    const auto all = [](const Row&) { return true; };
+    const auto narrow = [](const Row& x) { return x.s >= "c" && x.s <= "k"; };
+    const auto firstColumn = [](zsql::I_Cursor& cursor) { return cursor.get_Field(1)->get_Value()->get_Long(); };
+    const smart_ptr<zsql::I_Cursor> wide =
+        mDatabase->SqlSelect(String("SELECT r FROM o ORDER BY s"), kLocation, kLock, kDirection, nullptr);
+    const smart_ptr<zsql::I_Cursor> part = mDatabase->SqlSelect(
+        String("SELECT r FROM o WHERE s BETWEEN 'c' AND 'k' ORDER BY s"), kLocation, kLock, kDirection, nullptr);
+    ASSERT_TRUE(wide && part);
+    const std::vector<int64_t> wideRows = Model(all, kSUp);
+    const std::vector<int64_t> partRows = Model(narrow, kSUp);
+    std::vector<int64_t> wideRead;
+    std::vector<int64_t> partRead;
+    // Read by turns, so that each row is read after the other result's last move.
+    bool wideMore = wide->FirstRecord();
+    bool partMore = part->FirstRecord();
+    while (wideMore || partMore)
+    {
+        if (wideMore)
+        {
+            wideRead.push_back(firstColumn(*wide));
+            wideMore = wide->NextRecord();
+        }
+        if (partMore)
+        {
+            partRead.push_back(firstColumn(*part));
+            partMore = part->NextRecord();
+        }
+    }
+    EXPECT_EQ(wideRows, wideRead);
+    EXPECT_EQ(partRows, partRead);
+
+    // Each search alone, the narrower and the wider by turns.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(partRows, Rs("SELECT r FROM o WHERE s BETWEEN 'c' AND 'k' ORDER BY s")) << round;
+        EXPECT_EQ(wideRows, Rs("SELECT r FROM o ORDER BY s")) << round;
+    }
+}
+
+// An index keeps one entry for the texts its collation holds equal, with the text of
+// the record that made the entry: texts that differ in their units (a precomposed and
+// a decomposed letter, a completely ignorable character) share it. ORDER BY that
+// column gives every row its own record's text, in ICU's order of the column's
+// collation, ties by ascending record; so does every form of the query that the
+// index orders or the sorter sorts (DESC, LIMIT, WHERE, NULLs, other columns).
+class CollatedIndexOrderByTest : public ::testing::Test
+{
+protected:
+    // The engine's own services (ICU's collators) instead of the test doubles, for
+    // this suite only.
+    void SetUp() override
+    {
+        InitBackpointers();
+        internal::RegisterStandardValues();
+        mDatabase = test::NewSqlDatabase();
+        mSchema = new test::MemorySchema(mDatabase.get());
+        mDatabase->put_Location(smart_ptr<I_Location>(CreateDiskLocation("collatedorder.db")));
+        mDatabase->Create();
+    }
+    void TearDown() override
+    {
+        mSchema = nullptr;
+        mDatabase = nullptr;
+        test::InstallTestServices();
+    }
+
+    test::ScratchFolder mFolder{"collatedorder"};
+    smart_ptr<zsql::SqlDatabase> mDatabase;
+    smart_ptr<test::MemorySchema> mSchema;
+};
+
+TEST_F(CollatedIndexOrderByTest, RowsOfTextsTheCollationHoldsEqualShowTheirOwnRecordsText)
+{
+    const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String("c"), kTblPermanent, kStorage_Default, 1);
+    ASSERT_TRUE(table);
+    const smart_ptr<PropertyContainer> length(new PropertyContainer());
+    length->Add(smart_ptr<I_Property>(new Prop_MaxLen(8)));
+    const smart_ptr<I_Field> r = table->CreateField(String("r"), kTypeLong, 0, nullptr);
+    const smart_ptr<I_Field> s = table->CreateField(String("s"), kTypeString, kFldIndexed | kFldNullable,
+                                                    smart_ptr<const I_PropertyContainer>(length.get()));
+    // Record r holds texts[r - 1]; null stands for NULL.
+    const std::vector<const char16_t*> texts = {
+        u"ab", u"a\u0001b", u"\u00E9", u"e\u0301", nullptr, u"AB", u"ab", u"b", nullptr, u"e\u0301", u"\u00E9",
+        u"a\u0001b", u"abc", u"\u00E9a", u"e\u0301a", u"AB"};
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        table->SetBlank(kValueAccess_Completion);
+        r->get_Value(kValueAccess_Completion)->put_Long(static_cast<int32_t>(i + 1));
+        if (texts[i])
+            s->get_Value(kValueAccess_Completion)->put_String(String(texts[i]));
+        else
+            s->get_Value(kValueAccess_Completion)->put_IsNull(true);
+        table->AddRecord();
+    }
+
+    // The model's collator: ICU's own, opened for the column's locale, with the
+    // column's attributes where they differ from the locale's.
+    const auto* settings = static_cast<const I_Localizable*>(s->QueryInterface(IID_I_Localizable));
+    ASSERT_NE(nullptr, settings);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, void (*)(UCollator*)> opened(ucol_open(settings->get_LocaleName(), &status),
+                                                                  ucol_close);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    UCollator* collator = opened.get();
+    for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
+    {
+        const int32_t wanted = settings->get_CollationAttribute(UColAttribute(attribute));
+        if (wanted >= 0)
+            ucol_setAttribute(collator, ::UColAttribute(attribute), ::UColAttributeValue(wanted), &status);
+    }
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    const auto order = [&](const char16_t* a, const char16_t* b) { return ucol_strcoll(collator, a, -1, b, -1); };
+    // The fixture's point: distinct texts that the collation holds equal.
+    ASSERT_EQ(UCOL_EQUAL, order(u"\u00E9", u"e\u0301"));
+    ASSERT_EQ(UCOL_EQUAL, order(u"ab", u"a\u0001b"));
+
+    // The records that hold, by the collation up or down, NULLs below every value
+    // (first up, last down), ties by ascending record.
+    const auto model = [&](bool up, const std::function<bool(const char16_t*)>& holds)
+    {
+        std::vector<int32_t> rs;
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (holds(texts[i]))
+                rs.push_back(static_cast<int32_t>(i + 1));
+        std::stable_sort(rs.begin(), rs.end(),
+                         [&](int32_t a, int32_t b)
+                         {
+                             const char16_t* x = texts[a - 1];
+                             const char16_t* y = texts[b - 1];
+                             if (!x || !y)
+                                 return up ? !x && y : x && !y;
+                             const UCollationResult result = order(x, y);
+                             return up ? result == UCOL_LESS : result == UCOL_GREATER;
+                         });
+        return rs;
+    };
+    const auto any = [](const char16_t*) { return true; };
+    const auto valued = [](const char16_t* text) { return text != nullptr; };
+    const auto fromB = [&](const char16_t* text) { return text && order(text, u"b") != UCOL_LESS; };
+    const std::vector<int32_t> allValued = model(true, valued);
+
+    const struct
+    {
+        const char* text;
+        std::vector<int32_t> expected; // the records in the order of the rows
+        uint16_t rColumn;
+        uint16_t sColumn;
+    } cases[] = {
+        {"SELECT r, s FROM c ORDER BY s", model(true, any), 1, 2},
+        {"SELECT r, s FROM c WHERE s IS NOT NULL ORDER BY s", allValued, 1, 2},
+        {"SELECT r, s FROM c ORDER BY s DESC", model(false, any), 1, 2},
+        {"SELECT s, r FROM c WHERE s >= 'b' ORDER BY s", model(true, fromB), 2, 1},
+        {"SELECT s, r FROM c WHERE s >= 'b' ORDER BY s DESC", model(false, fromB), 2, 1},
+        {"SELECT r, s FROM c WHERE s IS NOT NULL ORDER BY s LIMIT 5 OFFSET 2",
+         std::vector<int32_t>(allValued.begin() + 2, allValued.begin() + 7), 1, 2},
+    };
+    for (const auto& c : cases)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(c.text), kLocation, kLock, kDirection, nullptr);
+        ASSERT_TRUE(cursor) << c.text;
+        size_t at = 0;
+        for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord(), ++at)
+        {
+            ASSERT_LT(at, c.expected.size()) << c.text;
+            const int32_t record = c.expected[at];
+            EXPECT_EQ(record, cursor->get_Field(c.rColumn)->get_Value()->get_Long()) << c.text << " row " << at;
+            const smart_ptr<I_Value> value = cursor->get_Field(c.sColumn)->get_Value();
+            if (!texts[record - 1])
+                EXPECT_TRUE(value->get_IsNull()) << c.text << " row " << at;
+            else
+                EXPECT_EQ(String(texts[record - 1]), value->get_String(-1)) << c.text << " row " << at;
+        }
+        EXPECT_EQ(c.expected.size(), at) << c.text;
     }
 }
 
