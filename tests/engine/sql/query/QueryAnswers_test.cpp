@@ -325,5 +325,38 @@ TEST_F(QueryAnswerTest, SimpleCaseNeverMatchesANull)
     });
 }
 
+// Each operator computes in the type of its own operands, whatever reads it: an
+// integer quotient stays truncated inside a double expression or a comparison with
+// a double, a double result read as an integer (CAST, IS NULL) is never computed
+// from operands cut to integers, and a zero divisor gives NULL. The rows are
+// SQLite's for the same data.
+TEST_F(QueryAnswerTest, MixedArithmeticComputesEachOperatorInItsOperandsType)
+{
+    Execute("CREATE TABLE m (id INTEGER, a INTEGER, b BIGINT, d DOUBLE)");
+    Insert("m (id, a, b, d)", {"1, 7, 2, -1.5", "2, -7, 0, 0.25", "3, 1, 3, NULL", "4, NULL, -2, 2.5", "5, -1, -1, -1.0"});
+    Check({
+        {"SELECT id, a / b, a % b, a / 2.0, (a / b) * 1.5, d / b FROM m",
+         {{"1", "3", "1", "3.5", "4.5", "-0.75"},
+          {"2", "NULL", "NULL", "-3.5", "NULL", "NULL"},
+          {"3", "0", "1", "0.5", "0", "NULL"},
+          {"4", "NULL", "NULL", "NULL", "NULL", "-1.25"},
+          {"5", "1", "0", "-0.5", "1.5", "1"}}},
+        // -0.125 * 0 is IEEE's negative zero.
+        {"SELECT id, -0.125 * (a / 3), (1 / 7) + d, CAST(d * a AS INTEGER) FROM m",
+         {{"1", "-0.25", "-1.5", "-10"},
+          {"2", "0.25", "0.25", "-1"},
+          {"3", "-0", "NULL", "NULL"},
+          {"4", "NULL", "2.5", "NULL"},
+          {"5", "-0", "-1", "1"}}},
+        {"SELECT id, CASE WHEN (a / b) = 0.0 THEN 'zero' ELSE 'other' END FROM m",
+         {{"1", "other"}, {"2", "other"}, {"3", "zero"}, {"4", "other"}, {"5", "other"}}},
+        {"SELECT id FROM m WHERE (a / b) <> 3.5", {{"1"}, {"3"}, {"5"}}},
+        {"SELECT id FROM m WHERE (1000.5 / d) IS NULL", {{"3"}}},
+        {"SELECT id FROM m WHERE (d / d) IS NOT NULL", {{"1"}, {"2"}, {"4"}, {"5"}}},
+        {"SELECT a / 0, d / 0, d / 0.0, a % 0.0 FROM m WHERE id = 1", {{"NULL", "NULL", "NULL", "NULL"}}},
+        {"SELECT SUM(a) / 2.0, AVG(d) / -4 + 1 / 7, (SUM(b) / 3) * 1.5 FROM m", {{"0", "-0.015625", "0"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx
