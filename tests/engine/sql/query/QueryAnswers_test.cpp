@@ -213,6 +213,16 @@ TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
         {"x = 1.5 OR x = 3 OR x > 4.5", {{"3"}, {"5"}}},
         {"y IN (2.5, 4)", {{"2"}}},
         {"y = 3 OR y > 4", {{"4"}, {"5"}}},
+        // Calculated sides are evaluated record by record, never searched.
+        {"(x + 0) BETWEEN 1.5 AND 3.5", {{"2"}, {"3"}}},
+        {"(x + 0) BETWEEN 3.2 AND 3.8", {}},
+        {"(x - 0) NOT BETWEEN 1.5 AND 3.5", {{"1"}, {"4"}, {"5"}}},
+        {"CASE WHEN x BETWEEN 2.5 AND 4 THEN 1 ELSE 0 END = 1", {{"3"}, {"4"}}},
+        {"(y + 0) BETWEEN 2 AND 4", {{"2"}, {"3"}}},
+        {"(x + 0) IN (2.5, 4)", {{"4"}}},
+        {"(y * 1) IN (2.5, 4)", {{"2"}}},
+        {"(y + 0) IN (2, 3)", {}},
+        {"(y + 0) NOT IN (2, 3)", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
     };
     // The unindexed columns are scanned, the indexed ones searched in their indexes.
     const struct
@@ -355,6 +365,40 @@ TEST_F(QueryAnswerTest, MixedArithmeticComputesEachOperatorInItsOperandsType)
         {"SELECT id FROM m WHERE (d / d) IS NOT NULL", {{"1"}, {"2"}, {"4"}, {"5"}}},
         {"SELECT a / 0, d / 0, d / 0.0, a % 0.0 FROM m WHERE id = 1", {{"NULL", "NULL", "NULL", "NULL"}}},
         {"SELECT SUM(a) / 2.0, AVG(d) / -4 + 1 / 7, (SUM(b) / 3) * 1.5 FROM m", {{"0", "-0.015625", "0"}}},
+    });
+}
+
+// IN compares numbers by value in the wider type: neither the tested value nor an
+// item is cut to an integer, whichever comes first, in WHERE, in a select
+// expression, in CASE and when the list folds to a constant. A NULL item leaves a
+// value that matches no other item unknown. The rows are SQLite's for the same data.
+TEST_F(QueryAnswerTest, InComparesMixedNumbersByValue)
+{
+    Execute("CREATE TABLE m (id INTEGER, a INTEGER, b BIGINT, d DOUBLE)");
+    Insert("m (id, a, b, d)", {"1, 7, 2, -1.5", "2, -7, 0, 0.25", "3, 1, 3, NULL", "4, NULL, -2, 2.5", "5, -1, -1, -1.0"});
+    const TextRows all = {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}};
+    Check({
+        {"SELECT id FROM m WHERE d IN (-2, -1, -10.0)", {{"5"}}},
+        {"SELECT id FROM m WHERE d NOT IN (-2, -1, 2)", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM m WHERE (d * 2) IN (-3, 5)", {{"1"}, {"4"}}},
+        {"SELECT id FROM m WHERE (a + 0.5) IN (7, 1.5, -0.5)", {{"3"}, {"5"}}},
+        {"SELECT id FROM m WHERE (a - 0) IN (7.5, -1.0)", {{"5"}}},
+        {"SELECT id FROM m WHERE (a - 0) NOT IN (1.5, 7.0, b)", {{"2"}, {"3"}}},
+        {"SELECT id FROM m WHERE (d + 0) NOT IN (-1, a)", {{"1"}, {"2"}}},
+        {"SELECT id, CASE WHEN d IN (-1, 2) THEN 'in' ELSE 'out' END, CASE WHEN d NOT IN (-2, 0) THEN 'y' ELSE 'n' END, "
+         "CASE WHEN (a + 0.5) IN (7, 1.5) THEN 'in' ELSE 'out' END, CASE WHEN a IN (7.5, -1) THEN 'in' ELSE 'out' END "
+         "FROM m",
+         {{"1", "out", "y", "out", "out"},
+          {"2", "out", "y", "out", "out"},
+          {"3", "out", "n", "in", "out"},
+          {"4", "out", "y", "out", "out"},
+          {"5", "in", "y", "out", "in"}}},
+        // Lists of constants that fold, or lose a repeated item, before the search.
+        {"SELECT id FROM m WHERE 0.25 NOT IN (-2, 0)", all},
+        {"SELECT id FROM m WHERE 2 IN (2.5, 1)", {}},
+        {"SELECT id FROM m WHERE 1 IN (1.5, 1)", all},
+        {"SELECT id FROM m WHERE 1.5 IN (1, 2)", {}},
+        {"SELECT id FROM m WHERE (d + 0) IN (-1, -1.5)", {{"1"}, {"5"}}},
     });
 }
 
