@@ -160,6 +160,21 @@ TEST_F(QueryAnswerTest, TextFunctionsReadAnAggregateWhole)
     });
 }
 
+// An aggregate over texts whose result is the empty text is no NULL to what reads
+// it: COALESCE keeps it, CASE and NULLIF give it back. The rows are SQLite's for the
+// same data.
+TEST_F(QueryAnswerTest, AnEmptyTextAggregateIsNoNull)
+{
+    Execute("CREATE TABLE s (id INTEGER, g INTEGER, t VARCHAR(12))");
+    Insert("s (id, g, t)", {"1, 1, ''", "2, 2, ''", "3, 2, 'al'", "4, 3, NULL"});
+    Check({
+        {"SELECT g, COALESCE(MIN(t), 'x'), COALESCE(MAX(t), 'x'), CASE WHEN g > 0 THEN MIN(t) ELSE 'q' END, "
+         "NULLIF(MIN(t), 'al') FROM s GROUP BY g",
+         {{"1", "", "", "", ""}, {"2", "", "al", "", ""}, {"3", "x", "x", "NULL", "NULL"}}},
+        {"SELECT COALESCE(MIN(t), 'x'), COALESCE(MAX(t), 'x') FROM s WHERE g = 1", {{"", ""}}},
+    });
+}
+
 // A key after the first one reads the stored column through the result's own copy
 // of it, which the cursor takes along when it goes; the table's index, kept to the
 // database's close, must not keep a sort map that reads through that copy.
