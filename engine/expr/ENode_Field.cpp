@@ -183,7 +183,7 @@ bool ENode_Field::LoadValueFromField(uint32_t recId)
     // A record of its own ends the reading of a join row's missing record.
     if (recId != 0)
         mMissingFromJoinRow = false;
-    if (!mField || !mBuffer || (recId == 0 && mMissingFromJoinRow))
+    if (!mField || !mBuffer || (recId == 0 && mMissingFromJoinRow) || mReadsNull)
     {
         mIsNull = true;
         return true;

@@ -135,6 +135,10 @@ public:
     void put_ReadsCurrentRecord(bool readsCurrent) { mReadsCurrentRecord = readsCurrent; }
     bool get_ReadsCurrentRecord() const { return mReadsCurrentRecord; }
 
+    // A leaf of a GROUP BY column that a subtotal row rolls up reads NULL, whatever
+    // record it is asked for, while this is set.
+    void put_ReadsNull(bool readsNull) { mReadsNull = readsNull; }
+
     virtual uint32_t get_RollupIndex() const { return mRollupIndex; }
     virtual void put_RollupIndex(uint32_t index) { mRollupIndex = index; }
     virtual smart_ptr<I_ENode> PreprocessLite(const smart_ptr<I_Table>& table);
@@ -157,6 +161,7 @@ private:
     bool mPositioned = false;
     bool mReadsCurrentRecord = false;
     bool mMissingFromJoinRow = false;
+    bool mReadsNull = false;
 };
 
 } // namespace qmx

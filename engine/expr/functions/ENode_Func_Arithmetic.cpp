@@ -3,6 +3,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "base/values/NumberCast.h"
+
 namespace qmx
 {
 
@@ -94,19 +96,40 @@ template <class Operator> void ENode_Func_Arithmetic<Operator>::InitInfo()
     ENode_Func::InitInfo(Operator::kName, 2, kNoMaxArgs);
 }
 
+template <class Operator> template <class T> T ENode_Func_Arithmetic<Operator>::Value(uint32_t recId)
+{
+    switch (get_ResultType())
+    {
+    case kResult_Double:
+    case kResult_String:
+        return NumberCast<T>(Fold<double>(recId, Operator::kFromZero, Operator::template Step<double>));
+    case kResult_Int:
+    case kResult_DateTime:
+    case kResult_Date:
+    case kResult_Time:
+        // 32-bit readers keep 32-bit arithmetic, which wraps in its own width.
+        if constexpr (std::is_same_v<T, int32_t>)
+            return Fold<int32_t>(recId, Operator::kFromZero, Operator::template Step<int32_t>);
+        else
+            return NumberCast<T>(Fold<int64_t>(recId, Operator::kFromZero, Operator::template Step<int64_t>));
+    default:
+        return Fold<T>(recId, Operator::kFromZero, Operator::template Step<T>);
+    }
+}
+
 template <class Operator> int32_t ENode_Func_Arithmetic<Operator>::long_val(uint32_t recId)
 {
-    return Fold<int32_t>(recId, Operator::kFromZero, Operator::template Step<int32_t>);
+    return Value<int32_t>(recId);
 }
 
 template <class Operator> int64_t ENode_Func_Arithmetic<Operator>::llong_val(uint32_t recId)
 {
-    return Fold<int64_t>(recId, Operator::kFromZero, Operator::template Step<int64_t>);
+    return Value<int64_t>(recId);
 }
 
 template <class Operator> double ENode_Func_Arithmetic<Operator>::double_val(uint32_t recId)
 {
-    return Fold<double>(recId, Operator::kFromZero, Operator::template Step<double>);
+    return Value<double>(recId);
 }
 
 template class ENode_Func_Arithmetic<PlusOperator>;

@@ -1,8 +1,13 @@
 // The arithmetic operators +, -, *, / and %: operator nodes over two or more
-// operands, folded from left to right in the width of the accessor the caller uses
-// (long_val 32-bit, llong_val 64-bit, double_val double). The result type follows
-// the operands (ENode_Func::SetResultType): integer operands give integer
-// arithmetic, a double operand a double result.
+// operands, folded from left to right. The result type follows the operands
+// (ENode_Func::SetResultType): integer operands give integer arithmetic, a double
+// operand a double result, and the fold is made in the arithmetic of that type
+// whichever accessor reads it, its value then converted (NumberCast) to the
+// accessor's: an integer quotient read as a double stays truncated (7 / 2 is 3.0
+// inside 1.5 * (7 / 2)), and a double result read as an integer is its truncation,
+// never a fold of operands cut to integers first. Integer results read with
+// long_val are folded in 32 bits, with llong_val and double_val in 64 bits; a node
+// whose result type is not yet known folds in the accessor's own arithmetic.
 //
 // NULL: a NULL operand gives NULL, and so does a divisor equal to zero (integer 0
 // or double 0.0) for / and %; the operands after it are not read. Integer results
@@ -82,6 +87,8 @@ protected:
 
 private:
     void InitInfo();
+    // The value in the arithmetic of the result type, converted to T.
+    template <class T> T Value(uint32_t recId);
 };
 
 class ENode_Func_Plus final : public ENode_Func_Arithmetic<PlusOperator>

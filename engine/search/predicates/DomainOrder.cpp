@@ -54,6 +54,12 @@ int32_t CollatedOrder(I_ENode& left, const UChar* leftText, int32_t leftLength, 
     return collator->compare(leftText, leftLength, rightText, rightLength, status);
 }
 
+I_ENode::ResultType NumericDomain(I_ENode::ResultType domain, I_ENode::ResultType other)
+{
+    const bool numeric = domain == I_ENode::kResult_Int || domain == I_ENode::kResult_Double;
+    return numeric && other == I_ENode::kResult_Double ? I_ENode::kResult_Double : domain;
+}
+
 std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode::ResultType domain,
                                  bool integersOtherwise)
 {

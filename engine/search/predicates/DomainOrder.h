@@ -22,6 +22,11 @@ namespace qmx
 int32_t CollatedOrder(I_ENode& left, const UChar* leftText, int32_t leftLength, I_ENode& right,
                       const UChar* rightText, int32_t rightLength);
 
+// The domain in which `domain`'s values compare with those of an operand of result
+// type `other`: doubles when one is an integer and the other a double, so that
+// numbers compare by value and neither is cut to an integer; `domain` otherwise.
+I_ENode::ResultType NumericDomain(I_ENode::ResultType domain, I_ENode::ResultType other);
+
 // -1, 0 or 1 as a is below, equal to or above b for the record: doubles for a double
 // domain, texts by CollatedOrder for a string domain, signed 64-bit
 // integers for an integer domain, and for any other domain too when

@@ -76,7 +76,7 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
     I_ENode& value = *ChildAt(1);
     I_ENode& low = *ChildAt(2);
     I_ENode& high = *ChildAt(3);
-    const ResultType domain = value.get_ResultType();
+    const ResultType domain = get_Domain();
     int32_t inside = 0;
     if (IsBinaryOperand(value) && IsBinaryOperand(low) && IsBinaryOperand(high))
         inside = Inside(value, low, high, [recId](I_ENode& e) { return Binary{BinaryValueOf(e, recId)}; });
@@ -91,6 +91,12 @@ int32_t ENode_Pred_Between::long_val(uint32_t recId)
     if (mIsNull)
         return 0;
     return (inside == 1) != mIsNot ? 1 : 0;
+}
+
+I_ENode::ResultType ENode_Pred_Between::get_Domain() const
+{
+    const ResultType domain = NumericDomain(ChildAt(1)->get_ResultType(), ChildAt(2)->get_ResultType());
+    return NumericDomain(domain, ChildAt(3)->get_ResultType());
 }
 
 smart_ptr<I_ENode> ENode_Pred_Between::OptimiseSelf()
@@ -118,7 +124,7 @@ smart_ptr<I_ENode> ENode_Pred_Between::OptimiseSelf()
 
 smart_ptr<I_ENode> ENode_Pred_Between::FoldConstantBounds()
 {
-    const std::optional<int> order = OrderInDomain(*ChildAt(2), *ChildAt(3), 0, ChildAt(1)->get_ResultType(), false);
+    const std::optional<int> order = OrderInDomain(*ChildAt(2), *ChildAt(3), 0, get_Domain(), false);
     if (order == 0)
         return ENode_Pred_CmpOp::New_Pred_CmpOp(get_Child(1), get_Child(2), mIsNot ? kPred_NotEqual : kPred_Equal);
     if (order == 1)
@@ -128,7 +134,7 @@ smart_ptr<I_ENode> ENode_Pred_Between::FoldConstantBounds()
 
 smart_ptr<I_ENode> ENode_Pred_Between::FoldOutside(I_ENode& first, I_ENode& second)
 {
-    if (OrderInDomain(first, second, 0, ChildAt(1)->get_ResultType(), false) == 1)
+    if (OrderInDomain(first, second, 0, get_Domain(), false) == 1)
         return new ENode_Int(mIsNot ? 1 : 0);
     return nullptr;
 }

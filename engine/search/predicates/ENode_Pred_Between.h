@@ -1,6 +1,8 @@
 // qmx::ENode_Pred_Between: value [NOT] BETWEEN low AND high, both bounds included.
 // The comparison domain is the value's result type: doubles, texts (CollatedOrder,
-// DomainOrder.h), otherwise signed 64-bit integers (dates and times too); three
+// DomainOrder.h), otherwise signed 64-bit integers (dates and times too), widened
+// to doubles when the value is an integer and a bound a double (NumericDomain:
+// 1 is not BETWEEN 1.5 AND 3.5); three
 // binary operands (DomainOrder.h) compare as binary values. The answer
 // is UNKNOWN (0 with the null flag set) for BETWEEN and NOT BETWEEN alike when the
 // value is NULL, or a bound is NULL and the other bound does not put the value
@@ -36,6 +38,8 @@ public:
     bool get_NotFlag() const { return mIsNot; }
 
 private:
+    // The comparison domain for the operands' present result types.
+    ResultType get_Domain() const;
     // Both bounds constant, the value not.
     smart_ptr<I_ENode> FoldConstantBounds();
     // The value and one bound constant: `first` above `second` leaves the value

@@ -106,7 +106,7 @@ int32_t ENode_Pred_In::long_val(uint32_t recId)
     if (!mTested || get_ChildCount() == 0)
         return 0;
     Membership membership = Membership::kAbsent;
-    switch (ChildAt(1)->get_ResultType())
+    switch (get_Domain())
     {
     case kResult_Double:
         membership = FindItem(*this, [recId](I_ENode& e) { return e.double_val(recId); });
@@ -128,6 +128,15 @@ int32_t ENode_Pred_In::long_val(uint32_t recId)
     return (membership == Membership::kFound) != mIsNot ? 1 : 0;
 }
 
+I_ENode::ResultType ENode_Pred_In::get_Domain() const
+{
+    ResultType domain = ChildAt(1)->get_ResultType();
+    domain = NumericDomain(domain, mTested->get_ResultType());
+    for (uint32_t i = 2; i <= get_ChildCount(); ++i)
+        domain = NumericDomain(domain, ChildAt(i)->get_ResultType());
+    return domain;
+}
+
 smart_ptr<I_ENode> ENode_Pred_In::Preprocess(Environment* environment)
 {
     ENode_Pred_CmpOp::Preprocess(environment);
@@ -145,12 +154,14 @@ bool ENode_Pred_In::is_const() const
 namespace
 {
 
-// The item a repeats b, or a is known to equal b.
+// The item a repeats b, or a is known to equal b: constants equal in a's domain,
+// widened to b's double.
 bool KnownEqual(I_ENode& a, I_ENode& b)
 {
     if (a.get_Type() == I_ENode::kNode_Field)
         return SameFieldLeaves(&a, &b);
-    return a.is_const() && b.is_const() && OrderInDomain(a, b, 0, a.get_ResultType(), false) == 0;
+    return a.is_const() && b.is_const() &&
+           OrderInDomain(a, b, 0, NumericDomain(a.get_ResultType(), b.get_ResultType()), false) == 0;
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // held beside them, not as a child.
 //
 // The comparison domain is the first item's result type: doubles, texts (equal
-// by CollatedOrder, DomainOrder.h) or 64-bit integers; any other type matches nothing. The
+// by CollatedOrder, DomainOrder.h) or 64-bit integers; any other type matches
+// nothing. Numbers compare by value: an integer domain is doubles when the tested
+// expression or any item is a double (NumericDomain: -1.5 is not IN (-1, 2)). The
 // answer is UNKNOWN (0 with the null flag set) for IN and NOT IN alike when the
 // tested value is NULL, or when no item equals it and an item is NULL.
 //
@@ -30,6 +32,9 @@ public:
     void SetSelection2(const smart_ptr<ArraySet>& selection) override;
 
     int32_t long_val(uint32_t recId) override;
+    // The comparison domain for the present result types of the tested expression
+    // and the items (at least one item, and the tested expression, are there).
+    ResultType get_Domain() const;
     // The base's preparation (at least one item), then the tested expression's,
     // which takes its place when it answers a replacement. No replacement.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
@@ -38,10 +43,12 @@ public:
     smart_ptr<I_ENode> OptimiseSelf() override;
     // A new integer constant (1 for IN, 0 for NOT IN) when an item is known to
     // equal the tested expression: both constant and equal for RecID 0 in the item's
-    // domain, or both leaves of one field; none otherwise.
+    // domain (doubles when either is one), or both leaves of one field; none
+    // otherwise.
     smart_ptr<I_ENode> FoldFound();
     // Removes every item that repeats an earlier one (constants equal in the earlier
-    // item's domain, or leaves of one field); first occurrences keep their places.
+    // item's domain, doubles when either is one, or leaves of one field); first
+    // occurrences keep their places.
     void RemoveDuplicates();
     // The tested expression's.
     uint32_t get_JoinColumnIndex() const override;

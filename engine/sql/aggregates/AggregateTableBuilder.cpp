@@ -1,6 +1,8 @@
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Database.h"
@@ -73,18 +75,57 @@ std::vector<smart_ptr<I_ENode>> OperandsOf(const I_ENode& node)
 }
 
 // Whether the expression reads a field outside its aggregates (whose arguments are
-// read over the group); with `only`, one of those fields.
-bool ReadsFieldOutsideAggregates(const I_ENode& node, const std::vector<const I_Field*>* only)
+// read over the group).
+bool ReadsFieldOutsideAggregates(const I_ENode& node)
 {
     if (dynamic_cast<const ENode_Func_Agr*>(&node))
         return false;
-    if (const I_FieldEx* field = FieldOfNode(node))
-        return !only || std::find(only->begin(), only->end(), field) != only->end();
+    if (FieldOfNode(node))
+        return true;
     for (const smart_ptr<I_ENode>& operand : OperandsOf(node))
-        if (operand && ReadsFieldOutsideAggregates(*operand, only))
+        if (operand && ReadsFieldOutsideAggregates(*operand))
             return true;
     return false;
 }
+
+// The field leaves of the expression outside its aggregates that read one of the
+// fields, appended to `leaves`.
+void CollectLeavesOutsideAggregates(I_ENode& node, const std::vector<const I_Field*>& fields,
+                                    std::vector<ENode_Field*>& leaves)
+{
+    if (dynamic_cast<const ENode_Func_Agr*>(&node))
+        return;
+    if (const I_FieldEx* field = FieldOfNode(node))
+    {
+        if (std::find(fields.begin(), fields.end(), field) != fields.end())
+            leaves.push_back(static_cast<ENode_Field*>(&node));
+        return;
+    }
+    for (const smart_ptr<I_ENode>& operand : OperandsOf(node))
+        if (operand)
+            CollectLeavesOutsideAggregates(*operand, fields, leaves);
+}
+
+// The leaves read NULL for the life of the scope, however it ends.
+class LeavesReadNull
+{
+public:
+    explicit LeavesReadNull(std::vector<ENode_Field*> leaves) : mLeaves(std::move(leaves))
+    {
+        for (ENode_Field* leaf : mLeaves)
+            leaf->put_ReadsNull(true);
+    }
+    ~LeavesReadNull()
+    {
+        for (ENode_Field* leaf : mLeaves)
+            leaf->put_ReadsNull(false);
+    }
+    LeavesReadNull(const LeavesReadNull&) = delete;
+    LeavesReadNull& operator=(const LeavesReadNull&) = delete;
+
+private:
+    std::vector<ENode_Field*> mLeaves;
+};
 
 // The field of a joined result that stands for the field node.
 I_Field* JoinFieldFor(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& node)
@@ -547,7 +588,7 @@ void AggregateTableBuilder::BuildSingleRecord(uint32_t first, uint32_t last)
         }
         // Any other expression: its aggregates over the group, its fields on the
         // group's first row; over no row at all its fields are NULL, and so is it.
-        if (last == 0 && ReadsFieldOutsideAggregates(node, nullptr))
+        if (last == 0 && ReadsFieldOutsideAggregates(node))
             target->put_IsNull(true);
         else
             AssignForRow(mSelectNodes[i], target, first);
@@ -654,10 +695,10 @@ void AggregateTableBuilder::AssignSubtotalExpressions(uint32_t level, uint32_t f
         if (mAggregates[k] != nullptr || node.get_Type() == I_ENode::kNode_Field)
             continue;
         node.SetGroup(first, last);
-        if (ReadsFieldOutsideAggregates(node, &rolledUp))
-            mTargetValues[k]->put_IsNull(true);
-        else
-            AssignForRow(mSelectNodes[k], mTargetValues[k], first);
+        std::vector<ENode_Field*> leaves;
+        CollectLeavesOutsideAggregates(node, rolledUp, leaves);
+        const LeavesReadNull rolledUpLeaves(std::move(leaves));
+        AssignForRow(mSelectNodes[k], mTargetValues[k], first);
     }
 }
 

@@ -118,6 +118,16 @@ TEST_F(ArithmeticTest, OperatorsFoldTheirOperandsAndGiveNullForNullOrZeroDivisor
         {"INT32_MIN % -1", Op(kENode_Mod, Int(INT32_MIN), Int(-1)), Accessor::kLong, false, 0},
         {"INT64_MIN % -1", Op(kENode_Mod, Int(INT64_MIN), Int(-1)), Accessor::kLLong, false, 0},
         {"-8 / -1", Op(kENode_Div, Int(-8), Int(-1)), Accessor::kLong, false, 8},
+        // Every accessor reads the value in the arithmetic of the result type.
+        {"7 / 2 read as a double", Op(kENode_Div, Int(7), Int(2)), Accessor::kDouble, false, 3},
+        {"-7 % 2 read as a double", Op(kENode_Mod, Int(-7), Int(2)), Accessor::kDouble, false, -1},
+        {"1.5 * (7 / 2)", Op(kENode_Mult, Dbl(1.5), Op(kENode_Div, Int(7), Int(2))), Accessor::kDouble, false, 4.5},
+        {"(1 / 7) + 0.25", Op(kENode_Plus, Op(kENode_Div, Int(1), Int(7)), Dbl(0.25)), Accessor::kDouble, false, 0.25},
+        {"1000.5 / -0.125 read as an integer", Op(kENode_Div, Dbl(1000.5), Dbl(-0.125)), Accessor::kLLong, false,
+         -8004},
+        {"5 / 0.5 read as an integer", Op(kENode_Div, Int(5), Dbl(0.5)), Accessor::kLong, false, 10},
+        {"0.5 + 0.75 read as an integer", Op(kENode_Plus, Dbl(0.5), Dbl(0.75)), Accessor::kLLong, false, 1},
+        {"-0.75 * 6 read as an integer", Op(kENode_Mult, Dbl(-0.75), Int(6)), Accessor::kLong, false, -4},
     };
     for (const Case& c : cases)
     {

@@ -87,8 +87,8 @@ TEST_F(GroupedExpressionTest, OverAJoinEachColumnReadsItsOwnTablesRecord)
 
 TEST_F(GroupedExpressionTest, SubtotalsComputeTheirExpressionsOverTheirRows)
 {
-    // A subtotal's expression has its aggregates over the subtotal's rows; one that
-    // reads a GROUP BY column rolled up there is NULL, as that column is.
+    // A subtotal's expression has its aggregates over the subtotal's rows; a GROUP BY
+    // column rolled up there reads NULL inside it, so arithmetic over it is NULL.
     Check({
         {"SELECT a, COUNT(*) * 10, a * 10 + COUNT(*) FROM g GROUP BY a WITH ROLLUP",
          {{"1", "10", "11"}, {"2", "20", "22"}, {"3", "30", "33"}, {"NULL", "60", "NULL"}}},
@@ -105,6 +105,27 @@ TEST_F(GroupedExpressionTest, SubtotalsComputeTheirExpressionsOverTheirRows)
           {"NULL", "NULL", "NULL", "288"}}},
         {"SELECT p.w, SUM(c.v) + COUNT(*), p.w + COUNT(*) FROM p JOIN c ON p.id = c.pid GROUP BY p.w WITH ROLLUP",
          {{"5", "11", "9"}, {"7", "3", "8"}, {"NULL", "14", "NULL"}}},
+    });
+    // The rolled-up column reads NULL and the expression is evaluated over it: COALESCE
+    // and CASE answer for the NULL. The rows are SQLite's for the same data, the
+    // subtotals queried as groups of their own.
+    Check({
+        {"SELECT a, COALESCE(a, -1), COUNT(*), CASE WHEN a IN (1, 2) THEN 'low' ELSE 'other' END FROM g "
+         "GROUP BY a WITH ROLLUP",
+         {{"1", "1", "1", "low"}, {"2", "2", "2", "low"}, {"3", "3", "3", "other"}, {"NULL", "-1", "6", "other"}}},
+        {"SELECT a, b, COALESCE(b, a * 100) FROM g GROUP BY a, b WITH ROLLUP",
+         {{"1", "10", "10"},
+          {"1", "NULL", "100"},
+          {"2", "20", "20"},
+          {"2", "21", "21"},
+          {"2", "NULL", "200"},
+          {"3", "30", "30"},
+          {"3", "31", "31"},
+          {"3", "32", "32"},
+          {"3", "NULL", "300"},
+          {"NULL", "NULL", "NULL"}}},
+        {"SELECT p.w, COALESCE(p.w, 0) + COUNT(*) FROM p JOIN c ON p.id = c.pid GROUP BY p.w WITH ROLLUP",
+         {{"5", "9"}, {"7", "8"}, {"NULL", "5"}}},
     });
 }
 

@@ -160,6 +160,21 @@ TEST_F(QueryAnswerTest, TextFunctionsReadAnAggregateWhole)
     });
 }
 
+// An aggregate over texts whose result is the empty text is no NULL to what reads
+// it: COALESCE keeps it, CASE and NULLIF give it back. The rows are SQLite's for the
+// same data.
+TEST_F(QueryAnswerTest, AnEmptyTextAggregateIsNoNull)
+{
+    Execute("CREATE TABLE s (id INTEGER, g INTEGER, t VARCHAR(12))");
+    Insert("s (id, g, t)", {"1, 1, ''", "2, 2, ''", "3, 2, 'al'", "4, 3, NULL"});
+    Check({
+        {"SELECT g, COALESCE(MIN(t), 'x'), COALESCE(MAX(t), 'x'), CASE WHEN g > 0 THEN MIN(t) ELSE 'q' END, "
+         "NULLIF(MIN(t), 'al') FROM s GROUP BY g",
+         {{"1", "", "", "", ""}, {"2", "", "al", "", ""}, {"3", "x", "x", "NULL", "NULL"}}},
+        {"SELECT COALESCE(MIN(t), 'x'), COALESCE(MAX(t), 'x') FROM s WHERE g = 1", {{"", ""}}},
+    });
+}
+
 // A key after the first one reads the stored column through the result's own copy
 // of it, which the cursor takes along when it goes; the table's index, kept to the
 // database's close, must not keep a sort map that reads through that copy.
@@ -213,6 +228,16 @@ TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
         {"x = 1.5 OR x = 3 OR x > 4.5", {{"3"}, {"5"}}},
         {"y IN (2.5, 4)", {{"2"}}},
         {"y = 3 OR y > 4", {{"4"}, {"5"}}},
+        // Calculated sides are evaluated record by record, never searched.
+        {"(x + 0) BETWEEN 1.5 AND 3.5", {{"2"}, {"3"}}},
+        {"(x + 0) BETWEEN 3.2 AND 3.8", {}},
+        {"(x - 0) NOT BETWEEN 1.5 AND 3.5", {{"1"}, {"4"}, {"5"}}},
+        {"CASE WHEN x BETWEEN 2.5 AND 4 THEN 1 ELSE 0 END = 1", {{"3"}, {"4"}}},
+        {"(y + 0) BETWEEN 2 AND 4", {{"2"}, {"3"}}},
+        {"(x + 0) IN (2.5, 4)", {{"4"}}},
+        {"(y * 1) IN (2.5, 4)", {{"2"}}},
+        {"(y + 0) IN (2, 3)", {}},
+        {"(y + 0) NOT IN (2, 3)", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
     };
     // The unindexed columns are scanned, the indexed ones searched in their indexes.
     const struct
@@ -322,6 +347,73 @@ TEST_F(QueryAnswerTest, SimpleCaseNeverMatchesANull)
         {"SELECT k, CASE 0 WHEN b THEN 1 ELSE 2 END FROM t_nl", {{"1", "2"}, {"2", "1"}}},
         {"SELECT k, CASE a + 1 WHEN b THEN 111 WHEN k + 1000 THEN 222 WHEN e THEN 444 ELSE 555 END FROM t_nl",
          {{"1", "555"}, {"2", "444"}}},
+    });
+}
+
+// Each operator computes in the type of its own operands, whatever reads it: an
+// integer quotient stays truncated inside a double expression or a comparison with
+// a double, a double result read as an integer (CAST, IS NULL) is never computed
+// from operands cut to integers, and a zero divisor gives NULL. The rows are
+// SQLite's for the same data.
+TEST_F(QueryAnswerTest, MixedArithmeticComputesEachOperatorInItsOperandsType)
+{
+    Execute("CREATE TABLE m (id INTEGER, a INTEGER, b BIGINT, d DOUBLE)");
+    Insert("m (id, a, b, d)", {"1, 7, 2, -1.5", "2, -7, 0, 0.25", "3, 1, 3, NULL", "4, NULL, -2, 2.5", "5, -1, -1, -1.0"});
+    Check({
+        {"SELECT id, a / b, a % b, a / 2.0, (a / b) * 1.5, d / b FROM m",
+         {{"1", "3", "1", "3.5", "4.5", "-0.75"},
+          {"2", "NULL", "NULL", "-3.5", "NULL", "NULL"},
+          {"3", "0", "1", "0.5", "0", "NULL"},
+          {"4", "NULL", "NULL", "NULL", "NULL", "-1.25"},
+          {"5", "1", "0", "-0.5", "1.5", "1"}}},
+        // -0.125 * 0 is IEEE's negative zero.
+        {"SELECT id, -0.125 * (a / 3), (1 / 7) + d, CAST(d * a AS INTEGER) FROM m",
+         {{"1", "-0.25", "-1.5", "-10"},
+          {"2", "0.25", "0.25", "-1"},
+          {"3", "-0", "NULL", "NULL"},
+          {"4", "NULL", "2.5", "NULL"},
+          {"5", "-0", "-1", "1"}}},
+        {"SELECT id, CASE WHEN (a / b) = 0.0 THEN 'zero' ELSE 'other' END FROM m",
+         {{"1", "other"}, {"2", "other"}, {"3", "zero"}, {"4", "other"}, {"5", "other"}}},
+        {"SELECT id FROM m WHERE (a / b) <> 3.5", {{"1"}, {"3"}, {"5"}}},
+        {"SELECT id FROM m WHERE (1000.5 / d) IS NULL", {{"3"}}},
+        {"SELECT id FROM m WHERE (d / d) IS NOT NULL", {{"1"}, {"2"}, {"4"}, {"5"}}},
+        {"SELECT a / 0, d / 0, d / 0.0, a % 0.0 FROM m WHERE id = 1", {{"NULL", "NULL", "NULL", "NULL"}}},
+        {"SELECT SUM(a) / 2.0, AVG(d) / -4 + 1 / 7, (SUM(b) / 3) * 1.5 FROM m", {{"0", "-0.015625", "0"}}},
+    });
+}
+
+// IN compares numbers by value in the wider type: neither the tested value nor an
+// item is cut to an integer, whichever comes first, in WHERE, in a select
+// expression, in CASE and when the list folds to a constant. A NULL item leaves a
+// value that matches no other item unknown. The rows are SQLite's for the same data.
+TEST_F(QueryAnswerTest, InComparesMixedNumbersByValue)
+{
+    Execute("CREATE TABLE m (id INTEGER, a INTEGER, b BIGINT, d DOUBLE)");
+    Insert("m (id, a, b, d)", {"1, 7, 2, -1.5", "2, -7, 0, 0.25", "3, 1, 3, NULL", "4, NULL, -2, 2.5", "5, -1, -1, -1.0"});
+    const TextRows all = {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}};
+    Check({
+        {"SELECT id FROM m WHERE d IN (-2, -1, -10.0)", {{"5"}}},
+        {"SELECT id FROM m WHERE d NOT IN (-2, -1, 2)", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM m WHERE (d * 2) IN (-3, 5)", {{"1"}, {"4"}}},
+        {"SELECT id FROM m WHERE (a + 0.5) IN (7, 1.5, -0.5)", {{"3"}, {"5"}}},
+        {"SELECT id FROM m WHERE (a - 0) IN (7.5, -1.0)", {{"5"}}},
+        {"SELECT id FROM m WHERE (a - 0) NOT IN (1.5, 7.0, b)", {{"2"}, {"3"}}},
+        {"SELECT id FROM m WHERE (d + 0) NOT IN (-1, a)", {{"1"}, {"2"}}},
+        {"SELECT id, CASE WHEN d IN (-1, 2) THEN 'in' ELSE 'out' END, CASE WHEN d NOT IN (-2, 0) THEN 'y' ELSE 'n' END, "
+         "CASE WHEN (a + 0.5) IN (7, 1.5) THEN 'in' ELSE 'out' END, CASE WHEN a IN (7.5, -1) THEN 'in' ELSE 'out' END "
+         "FROM m",
+         {{"1", "out", "y", "out", "out"},
+          {"2", "out", "y", "out", "out"},
+          {"3", "out", "n", "in", "out"},
+          {"4", "out", "y", "out", "out"},
+          {"5", "in", "y", "out", "in"}}},
+        // Lists of constants that fold, or lose a repeated item, before the search.
+        {"SELECT id FROM m WHERE 0.25 NOT IN (-2, 0)", all},
+        {"SELECT id FROM m WHERE 2 IN (2.5, 1)", {}},
+        {"SELECT id FROM m WHERE 1 IN (1.5, 1)", all},
+        {"SELECT id FROM m WHERE 1.5 IN (1, 2)", {}},
+        {"SELECT id FROM m WHERE (d + 0) IN (-1, -1.5)", {{"1"}, {"5"}}},
     });
 }
 

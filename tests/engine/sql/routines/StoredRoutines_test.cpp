@@ -285,7 +285,7 @@ TEST_F(StoredRoutineTest, FunctionNamesAreRegisteredWithTheirRoutines)
 {
     Execute("CREATE FUNCTION f (n LONG) RETURNS LONG BEGIN RETURN n + 1; END");
     EXPECT_EQ(0x94503u, Error("CREATE FUNCTION F (n LONG) RETURNS LONG BEGIN RETURN n; END").code);
-    Execute("CREATE OR REPLACE FUNCTION f (n LONG) RETURNS DOUBLE BEGIN RETURN n / 4; END");
+    Execute("CREATE OR REPLACE FUNCTION f (n LONG) RETURNS DOUBLE BEGIN RETURN n / 4.0; END");
     EXPECT_EQ((std::vector<std::string>{"0.5"}), Rows("SELECT f(2) FROM t WHERE a = 1"));
 
     // A procedure's name: the stored routine refuses it, and the registration made
