@@ -1,6 +1,7 @@
 #include "engine/sql/aggregates/ENode_Func_Agr.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/io/I_Stream.h"
 #include "base/object/InterfaceIds.h"
@@ -174,6 +175,17 @@ UChar* ENode_Func_Agr::str_val(uint32_t, UChar* buffer, int32_t limit)
         buffer[i] = text.charAt(i);
     buffer[count] = 0;
     return buffer + count;
+}
+
+String* ENode_Func_Agr::str_val(uint32_t, int32_t limit)
+{
+    mIsNull = !mpValue || mpValue->get_IsNull();
+    if (mIsNull)
+        return nullptr;
+    std::unique_ptr<String> text(new String(mpValue->get_String(limit)));
+    if (limit >= 0 && text->length() > limit)
+        text->truncate(limit);
+    return text.release();
 }
 
 int32_t ENode_Func_Agr::define_length(uint32_t)

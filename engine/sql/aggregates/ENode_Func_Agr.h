@@ -97,7 +97,9 @@ public:
     // The result's text form under the limit (negative: no limit); no text with
     // the null flag set when it is NULL. Callers size the buffer for limit + 1.
     UChar* str_val(uint32_t recId, UChar* buffer, int32_t limit) override;
-    using ENode::str_val;
+    // The result's text form under the limit as a new string, an empty one for an
+    // empty text; none with the null flag set when it is NULL.
+    String* str_val(uint32_t recId, int32_t limit) override;
     // The length of the current result's text form, which the length is variable
     // with: what a reader of the whole text (ENode::str_val, the text functions)
     // sizes its buffer by. 0 while there is no result or it is NULL.
