@@ -224,6 +224,34 @@ TEST_F(JoinRowAnswersTest, EveryPreservedRecordOutlivesItsOnCondition)
     });
 }
 
+// The ON part over the preserved table of an outer join decides only which of its
+// records match: that table keeps all its rows of the other clauses that join it.
+TEST_F(JoinRowAnswersTest, AnOnConditionOverAnEarlierJoinedTableLeavesItsRows)
+{
+    Check({
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid AND ch.a > 5 "
+         "ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid AND ch.n = 3 "
+         "ORDER BY 1, 2",
+         {{"1", "1", "1"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM pt LEFT JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid "
+         "AND ch.n > 3 ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}, {"2", "NULL", "NULL"}, {"3", "NULL", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM ch LEFT JOIN gc ON ch.id = gc.cid AND ch.n = 3 JOIN pt ON pt.id = ch.pid "
+         "ORDER BY 1, 2",
+         {{"1", "1", "1"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM gc RIGHT JOIN ch ON gc.cid = ch.id AND ch.n = 4 JOIN pt ON pt.id = ch.pid "
+         "ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}}},
+        {"SELECT COUNT(*), COUNT(gc.id) FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid "
+         "AND ch.t = 'cy'",
+         {{"2", "1"}}},
+        {"SELECT ch.id, gc.id FROM ch FULL JOIN gc ON ch.id = gc.cid AND ch.n = 4 ORDER BY 1, 2",
+         {{"NULL", "1"}, {"NULL", "2"}, {"1", "NULL"}, {"2", "NULL"}}},
+    });
+}
+
 TEST_F(JoinRowAnswersTest, ASubqueryPredicateTestsTheColumnsOfTheJoinedRow)
 {
     Check({
