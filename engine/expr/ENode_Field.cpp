@@ -178,7 +178,14 @@ smart_ptr<ENode_Field> ENode_Field::Factory(const smart_ptr<ENode_Field>& column
 bool ENode_Field::LoadValueFromField(uint32_t recId)
 {
     if (mReadsCurrentRecord)
+    {
         recId = 0;
+        // The enclosing query's row misses the table (the NULL side of an outer
+        // join): its table stands on no record, and a column that holds no NULL
+        // cannot show that in its value.
+        const smart_ptr<I_Table> table = mField ? mField->get_Table() : nullptr;
+        mMissingFromJoinRow = table && table->get_RecID() == 0;
+    }
     mCurrentRecID = recId;
     // A record of its own ends the reading of a join row's missing record.
     if (recId != 0)

@@ -131,7 +131,8 @@ public:
     void Dump(I_OStream& stream) override;
 
     // A leaf of an enclosing query's column inside a correlated subquery reads the
-    // current record of its table whatever record it is asked for.
+    // current record of its table whatever record it is asked for; NULL while the
+    // table stands on no record.
     void put_ReadsCurrentRecord(bool readsCurrent) { mReadsCurrentRecord = readsCurrent; }
     bool get_ReadsCurrentRecord() const { return mReadsCurrentRecord; }
 

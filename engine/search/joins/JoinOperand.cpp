@@ -8,6 +8,17 @@ JoinOperand::JoinOperand(const smart_ptr<TableOrAlias>& tableOrAlias, const smar
 {
 }
 
+void JoinOperand::put_Matching(const smart_ptr<Set>& matching)
+{
+    mMatchingGiven = true;
+    mMatching = matching;
+}
+
+bool JoinOperand::CanMatch(uint32_t recId) const
+{
+    return !mMatchingGiven || (mMatching && mMatching->Include(recId));
+}
+
 const INTERFACE_ITEM* JoinOperand::GetInterfaceTable() const
 {
     static const INTERFACE_ITEM table[] = {{IID_I_Unknown, OffsetOf<I_Unknown>(this)}, {0, 0}};

@@ -28,10 +28,19 @@ public:
     // The table of the table or alias, as it was at construction.
     const smart_ptr<I_TableEx>& get_Table() const { return mTable; }
 
+    // The preserved side of an outer join whose ON condition holds a part over this
+    // table alone: only the records that part selects (null: none) match a record of
+    // the other side; the others come out NULL-extended. Without it every record of
+    // the selection can match.
+    void put_Matching(const smart_ptr<Set>& matching);
+    bool CanMatch(uint32_t recId) const;
+
 private:
     smart_ptr<TableOrAlias> mTableOrAlias;
     smart_ptr<Set> mSelection;
     smart_ptr<I_TableEx> mTable;
+    bool mMatchingGiven = false;
+    smart_ptr<Set> mMatching;
 };
 
 } // namespace qmx

@@ -145,17 +145,23 @@ void Join_Builder_2::AddLinkedPairs(uint32_t left, const smart_ptr<ArraySet>& li
     const smart_ptr<Set>& rightSelection = mRight->get_Selection();
     bool any = false;
     bool anySelected = false;
+    // A selected partner that the ON condition keeps from matching.
+    bool refused = false;
     ForEachMember(smart_ptr<Set>(linked),
                   [&](uint32_t right)
                   {
                       any = true;
-                      if (rightSelection && rightSelection->Include(right))
+                      if (!rightSelection || !rightSelection->Include(right))
+                          return;
+                      if (!mRight->CanMatch(right))
                       {
-                          anySelected = true;
-                          AddRow(left, right);
+                          refused = true;
+                          return;
                       }
+                      anySelected = true;
+                      AddRow(left, right);
                   });
-    if (any && !anySelected && mType != kJoin_Inner && HasTableCondition(*mRight))
+    if (any && !anySelected && mType != kJoin_Inner && (HasTableCondition(*mRight) || refused))
         AddRow(left, 0);
 }
 
@@ -388,7 +394,7 @@ void Join_Builder_2::DoLeftOuterJoin(const smart_ptr<Node_Explain>& explain)
         ForEachMember(leftSelection,
                       [&](uint32_t left)
                       {
-                          const smart_ptr<ArraySet> linked = FindLinked(left);
+                          const smart_ptr<ArraySet> linked = mLeft->CanMatch(left) ? FindLinked(left) : nullptr;
                           if (!linked || linked->get_IsEmpty())
                               AddRow(left, 0);
                           else
@@ -452,7 +458,7 @@ void Join_Builder_2::AddMatchedPairs(Set& found, bool keepUnmatchedLeft)
     ForEachMember(mLeft->get_Selection(),
                   [&](uint32_t left)
                   {
-                      const smart_ptr<ArraySet> linked = FindLinked(left);
+                      const smart_ptr<ArraySet> linked = mLeft->CanMatch(left) ? FindLinked(left) : nullptr;
                       if (!linked || linked->get_IsEmpty())
                       {
                           if (keepUnmatchedLeft)
@@ -460,16 +466,22 @@ void Join_Builder_2::AddMatchedPairs(Set& found, bool keepUnmatchedLeft)
                           return;
                       }
                       bool anySelected = false;
+                      bool refused = false;
                       ForEachMember(smart_ptr<Set>(linked),
                                     [&](uint32_t right)
                                     {
                                         if (!rightSelection->Include(right))
                                             return;
+                                        if (!mRight->CanMatch(right))
+                                        {
+                                            refused = true;
+                                            return;
+                                        }
                                         anySelected = true;
                                         AddRow(left, right);
                                         found.Append(right);
                                     });
-                      if (keepUnmatchedLeft && !anySelected && HasTableCondition(*mRight))
+                      if (keepUnmatchedLeft && !anySelected && (HasTableCondition(*mRight) || refused))
                           AddRow(left, 0);
                   });
 }

@@ -142,12 +142,17 @@ smart_ptr<ArraySet> Join_Builder_3::FindLinked(uint32_t left) const
                                          smart_ptr<const I_Table>(mRight->get_Table()), direction);
 }
 
+bool Join_Builder_3::LeftCanMatch(uint32_t left) const
+{
+    return left != 0 && mPair->get_Left()->CanMatch(left);
+}
+
 bool Join_Builder_3::RightHasTableCondition() const
 {
     return static_cast<bool>(mRightTableOrAlias->get_TableCondition());
 }
 
-bool Join_Builder_3::WriteLinkedRows(const smart_ptr<ArraySet>& linked, Set* found)
+bool Join_Builder_3::WriteLinkedRows(const smart_ptr<ArraySet>& linked, Set* found, bool* refused)
 {
     const smart_ptr<Set>& selection = mRight->get_Selection();
     bool any = false;
@@ -156,6 +161,12 @@ bool Join_Builder_3::WriteLinkedRows(const smart_ptr<ArraySet>& linked, Set* fou
                   {
                       if (!selection->Include(right))
                           return;
+                      if (!mRight->CanMatch(right))
+                      {
+                          if (refused)
+                              *refused = true;
+                          return;
+                      }
                       any = true;
                       WriteRow(right);
                       if (found)
@@ -199,7 +210,7 @@ void Join_Builder_3::DoInnerJoin()
     ForEachInputRow(
         [&](uint32_t left)
         {
-            if (left != 0)
+            if (LeftCanMatch(left))
                 WriteLinkedRows(FindLinked(left), nullptr);
         });
 }
@@ -214,10 +225,11 @@ void Join_Builder_3::DoLeftOuterJoin()
     ForEachInputRow(
         [&](uint32_t left)
         {
-            const smart_ptr<ArraySet> linked = left != 0 ? FindLinked(left) : smart_ptr<ArraySet>();
+            const smart_ptr<ArraySet> linked = LeftCanMatch(left) ? FindLinked(left) : smart_ptr<ArraySet>();
             if (!linked || linked->get_IsEmpty())
                 WriteRow(0);
-            else if (!WriteLinkedRows(linked, nullptr) && RightHasTableCondition())
+            else if (bool refused = false; !WriteLinkedRows(linked, nullptr, &refused) &&
+                                                (RightHasTableCondition() || refused))
                 WriteRow(0);
         });
 }
@@ -231,7 +243,7 @@ void Join_Builder_3::DoRightOuterJoin()
         ForEachInputRow(
             [&](uint32_t left)
             {
-                if (left != 0)
+                if (LeftCanMatch(left))
                     WriteLinkedRows(FindLinked(left), found.get());
             });
         AppendUnreachedRight(found);
@@ -252,10 +264,11 @@ void Join_Builder_3::DoFullOuterJoin()
         ForEachInputRow(
             [&](uint32_t left)
             {
-                const smart_ptr<ArraySet> linked = left != 0 ? FindLinked(left) : smart_ptr<ArraySet>();
+                const smart_ptr<ArraySet> linked = LeftCanMatch(left) ? FindLinked(left) : smart_ptr<ArraySet>();
                 if (!linked || linked->get_IsEmpty())
                     WriteRow(0);
-                else if (!WriteLinkedRows(linked, found.get()) && RightHasTableCondition())
+                else if (bool refused = false; !WriteLinkedRows(linked, found.get(), &refused) &&
+                                                    (RightHasTableCondition() || refused))
                     WriteRow(0);
             });
         AppendUnreachedRight(found);

@@ -61,8 +61,9 @@ private:
     // of zeros ending with it.
     void AppendUnreachedRight(const smart_ptr<Set>& found);
     // Writes the buffer's row once with each linked record of the right selection in
-    // the new column, appending each to `found` when given. Whether any was.
-    bool WriteLinkedRows(const smart_ptr<ArraySet>& linked, Set* found);
+    // the new column, appending each to `found` when given. Whether any was;
+    // `refused` (when given) is set when a selected record may not match.
+    bool WriteLinkedRows(const smart_ptr<ArraySet>& linked, Set* found, bool* refused = nullptr);
     // Each input row read into the buffer, in row order.
     template <class Step> void ForEachInputRow(Step step);
     void WriteRow(uint32_t last);
@@ -70,6 +71,9 @@ private:
 
     // The records of the right table linked with record `left` of the left table.
     smart_ptr<ArraySet> FindLinked(uint32_t left) const;
+    // The input row has a record of the left table that may match (see
+    // JoinOperand::CanMatch).
+    bool LeftCanMatch(uint32_t left) const;
     bool RightHasTableCondition() const;
 
     smart_ptr<TableStorage_Join_Array> mInput;

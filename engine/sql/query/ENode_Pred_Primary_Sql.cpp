@@ -221,6 +221,15 @@ void ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(const smart_ptr<I_Ta
     }
 }
 
+void ENode_Pred_Primary_Sql::Set_JoinMixedFields_Values(const uint32_t* recIds)
+{
+    ENode_Pred_Primary::Set_JoinMixedFields_Values(recIds);
+    for (const RowPtr& row : OperandRows())
+        for (uint32_t i = 1; row && i <= row->get_Count(); ++i)
+            if (const smart_ptr<I_ENode> element = row->get_ItemAt(i))
+                element->Set_JoinMixedFields_Values(recIds);
+}
+
 std::vector<RowPtr> ENode_Pred_Primary_Sql::OperandRows() const
 {
     std::vector<RowPtr> rows;
@@ -262,6 +271,13 @@ void ENode_Pred_Sql_Composed::PrepareLeftExpressionAfterJoin(const smart_ptr<I_T
     ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(joinTable);
     if (mCondition)
         PrepareENode_AfterJoin(joinTable, mCondition, nullptr, 0);
+}
+
+void ENode_Pred_Sql_Composed::Set_JoinMixedFields_Values(const uint32_t* recIds)
+{
+    ENode_Pred_Primary_Sql::Set_JoinMixedFields_Values(recIds);
+    if (mCondition)
+        mCondition->Set_JoinMixedFields_Values(recIds);
 }
 
 bool ENode_Pred_Sql_Composed::is_const() const

@@ -120,6 +120,9 @@ public:
     // Rebinds every element of the held rows to the join table's fields (see
     // JoinRebinding.h); a subquery keeps reading its own tables.
     void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
+    // The children's, then every element's of the rows the member is built over: an
+    // expression over a join row (a CASE of the select list) reads the row's records.
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
     // The line of a function node, then the member's operands one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
@@ -304,6 +307,14 @@ public:
     // kPred_Exists; an uncorrelated subquery is marked to run again.
     EPredType get_PredType() const override;
 
+    // Over a join the outer query's tables are positioned on the records of the
+    // tested join row, not on its number: the WHERE after the join tests the rows of
+    // the join table, whose current row names them ...
+    void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
+    // ... and an expression over a join row (a CASE of the select list) is given
+    // them, one per table of the statement.
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+
     const QueryExprPtr& get_Query() const { return mSubquery.get_Query(); }
     bool get_IsCorrelated() const { return mCorrelated; }
 
@@ -312,6 +323,10 @@ private:
     void DumpOperands(I_OStream& stream) override;
     // Prepares the subquery in a copy of `outer` and takes its tables in scope.
     void PrepareCorrelated(const SqlEnvironment& outer);
+    // Positions the outer query's tables for the record tested: on the records of
+    // the join row when there is one (a table the row misses on no record), else
+    // each on recId.
+    void PositionOuterTables(uint32_t recId);
 
     Subquery mSubquery;
     bool mCorrelated = false;
@@ -326,6 +341,12 @@ private:
     smart_ptr<Environment::TableList> mOuterTables;
     uint16_t mOuterTableCount = 0;
     uint16_t mEnclosingTableCount = 0;
+    // The statement's table count at preparation: the width of a join row given.
+    uint16_t mStatementTableCount = 0;
+    // The join table whose current row is tested, once the WHERE is rebound to it.
+    smart_ptr<I_TableEx> mJoinTable;
+    // The records of the join row last given, one per table of the statement.
+    std::vector<uint32_t> mJoinRow;
 };
 
 // UNIQUE (subquery): no operand row, the query only.
@@ -358,6 +379,7 @@ public:
     bool is_const() const override;
     // The held rows and the built condition, which reads the rows' elements.
     void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
+    void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
 
     // Null before preparation.
     const smart_ptr<I_ENode>& get_Condition() const { return mCondition; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/io/I_Stream.h"
+#include "base/sets/Set.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/EngineErrors.h"
@@ -13,6 +14,8 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/tables/Table_Join.h"
+#include "engine/schema/tables/TableStorage_Join.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/ENode_Pred_Primary_Sql.h"
 #include "engine/sql/query/Node_QuerySelect.h"
@@ -419,6 +422,9 @@ void ENode_Pred_Exists::PreprocessSql(SqlEnvironment& environment)
     mOuterTables = nullptr;
     mOuterTableCount = 0;
     mEnclosingTableCount = 0;
+    mStatementTableCount = static_cast<uint16_t>(environment.mTables ? environment.mTables->get_Count() : 0);
+    mJoinTable = nullptr;
+    mJoinRow.clear();
     if (!mSubquery.get_Query())
         throw xSyntaxOrAccessSQLError(kErrSyntaxOrAccess);
     try
@@ -468,13 +474,60 @@ int32_t ENode_Pred_Exists::long_val(uint32_t recId)
     }
     if (mCorrelated)
     {
-        for (uint32_t i = mEnclosingTableCount + 1u; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
-            if (const smart_ptr<TableOrAlias>& entry = mOuterTables->get_ItemAt(i))
-                if (entry->get_Table())
-                    entry->get_Table()->put_RecID(recId);
+        PositionOuterTables(recId);
         mAnswer = mSubquery.Run()->get_RecordCount() != 0;
     }
     return mAnswer ? 1 : 0;
+}
+
+void ENode_Pred_Exists::PositionOuterTables(uint32_t recId)
+{
+    const auto* join = dynamic_cast<const Table_Join*>(mJoinTable.get());
+    const smart_ptr<TableStorage_Join> storage = join ? join->get_JoinStorage() : nullptr;
+    std::vector<uint32_t> current;
+    if (storage)
+    {
+        current.resize(storage->get_ColumnCount());
+        if (!current.empty())
+            storage->Read(current.data());
+    }
+    for (uint32_t i = mEnclosingTableCount + 1u; i <= mOuterTableCount && i <= mOuterTables->get_Count(); ++i)
+    {
+        const smart_ptr<TableOrAlias>& entry = mOuterTables->get_ItemAt(i);
+        const smart_ptr<I_TableEx> table = entry ? entry->get_Table() : nullptr;
+        if (!table)
+            continue;
+        uint32_t record = recId;
+        if (storage)
+        {
+            const uint32_t column = storage->FindIndex(entry);
+            if (column == 0 || column > current.size())
+                continue;
+            record = current[column - 1];
+        }
+        else if (!mJoinRow.empty())
+        {
+            if (i > mJoinRow.size())
+                continue;
+            record = mJoinRow[i - 1];
+        }
+        // A row without a record of the table leaves it on none: the subquery reads
+        // NULL in its columns.
+        table->put_RecID(record);
+    }
+}
+
+void ENode_Pred_Exists::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
+{
+    ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(joinTable);
+    mJoinTable = joinTable;
+}
+
+void ENode_Pred_Exists::Set_JoinMixedFields_Values(const uint32_t* recIds)
+{
+    ENode_Pred_Primary_Sql::Set_JoinMixedFields_Values(recIds);
+    if (recIds)
+        mJoinRow.assign(recIds, recIds + mStatementTableCount);
 }
 
 void ENode_Pred_Exists::DumpOperands(I_OStream& stream)

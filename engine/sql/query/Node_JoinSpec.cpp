@@ -1,5 +1,6 @@
 #include "engine/sql/query/Node_JoinSpec.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/errors/xException.h"
@@ -19,6 +20,7 @@
 #include "engine/search/predicates/ENode_Pred_AndOr.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
+#include "engine/sql/query/Node_Table_NonJoin.h"
 
 namespace qmx
 {
@@ -171,14 +173,26 @@ void Node_JoinSpec::Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environm
     if (!rest || rest->get_ChildCount() == 0)
         return;
     // On the preserved side of an outer join the condition is a match condition: the
-    // join builder adds the records it filtered out as NULL-extended rows.
+    // join builder writes the records it does not select as NULL-extended rows.
+    mMatchConditions.clear();
     const auto giveToTable = [&](const smart_ptr<I_ENode>& part)
     {
         const uint32_t index = part->get_JoinColumnIndex();
         if (index == 0 || (index != mLeftIndex && index != mRightIndex))
             SemanticError();
         const smart_ptr<TableOrAlias> entry = EntryAt(environment, index);
-        entry->put_TableCondition(MergeConditions(entry->get_TableCondition(), part));
+        if (!Preserves(index))
+        {
+            entry->put_TableCondition(MergeConditions(entry->get_TableCondition(), part));
+            return;
+        }
+        for (MatchCondition& kept : mMatchConditions)
+            if (kept.entry == entry)
+            {
+                kept.condition = MergeConditions(kept.condition, part);
+                return;
+            }
+        mMatchConditions.push_back({entry, part});
     };
     if (rest->get_JoinColumnIndex() != 0)
     {
@@ -190,6 +204,26 @@ void Node_JoinSpec::Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environm
         SemanticError();
     for (uint32_t i = 1; i <= rest->get_ChildCount(); ++i)
         giveToTable(rest->get_Child(i));
+}
+
+bool Node_JoinSpec::Preserves(uint32_t index) const
+{
+    if (mType == kJoin_FullOuter)
+        return true;
+    if ((mType != kJoin_LeftOuter && mType != kJoin_RightOuter) || mLeftOperandTables.empty())
+        return false;
+    const bool writtenLeft = std::any_of(mLeftOperandTables.begin(), mLeftOperandTables.end(),
+                                         [index](const Node_Table_NonJoin* table)
+                                         { return table->get_JoinColumnIndex() == index; });
+    return writtenLeft == (mType == kJoin_LeftOuter);
+}
+
+smart_ptr<I_ENode> Node_JoinSpec::MatchConditionOf(const smart_ptr<TableOrAlias>& entry) const
+{
+    for (const MatchCondition& kept : mMatchConditions)
+        if (kept.entry == entry)
+            return kept.condition;
+    return nullptr;
 }
 
 void Node_JoinSpec::GetJoinDirection(SqlEnvironment& environment, const smart_ptr<ENode_Field>& first,

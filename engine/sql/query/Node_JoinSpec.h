@@ -79,9 +79,15 @@ public:
     void Preprocess_Using_LinkSpec(SqlEnvironment& environment,
                                    const smart_ptr<Node_Table_JoinOnUsingLink>& linkCondition);
     // Gives each conjunct of what is left of the ON condition to the entry of its
-    // table. 0x55000 for a conjunct over another table or over both, and for a
+    // table, or keeps it as the clause's match condition when the join preserves
+    // that table. 0x55000 for a conjunct over another table or over both, and for a
     // rest over both tables that is not a conjunction.
     void Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environment);
+    // Whether the outer join preserves the table at the statement's index: the side
+    // written left of a LEFT JOIN, right of a RIGHT JOIN, both of a FULL JOIN.
+    bool Preserves(uint32_t index) const;
+    // The match condition kept for the entry; none.
+    smart_ptr<I_ENode> MatchConditionOf(const smart_ptr<TableOrAlias>& entry) const;
     // Indexes and entries from the operands, in the order written.
     void GetJoinDirection(SqlEnvironment& environment, const smart_ptr<ENode_Field>& first,
                           const smart_ptr<ENode_Field>& second);
@@ -115,6 +121,15 @@ public:
     std::vector<const Node_Table_NonJoin*> mLeftOperandTables;
     uint32_t mLeftIndex = 0;
     uint32_t mRightIndex = 0;
+    // The parts of the ON condition over one preserved table: they decide which of
+    // its records match, not which take part (a table condition would narrow the
+    // table in every clause that joins it). At most one per entry.
+    struct MatchCondition
+    {
+        smart_ptr<TableOrAlias> entry;
+        smart_ptr<I_ENode> condition;
+    };
+    std::vector<MatchCondition> mMatchConditions;
 };
 
 // False for the outer-join comparisons "*=", "=*" and "*=*".

@@ -8,11 +8,13 @@
 #include "base/io/I_Stream.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
+#include "base/sets/BitSet.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/search/joins/Join.h"
 #include "engine/search/joins/JoinOperand.h"
+#include "engine/search/Query.h"
 #include "engine/search/joins/JoinPair.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
@@ -233,7 +235,7 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
 {
     const uint32_t count = mSpecifications->get_Count();
     const smart_ptr<PairArray> pairs(new PairArray(count > 0 ? count : 1, true));
-    const auto operand = [&](const smart_ptr<TableOrAlias>& entry)
+    const auto operand = [&](const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry)
     {
         const uint32_t position = mEntries->FindIndex(entry);
         smart_ptr<Set> records;
@@ -241,13 +243,27 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
             records = mSelections->get_ItemAt(position);
         else
             records = entry->get_Table()->SelectAllRecords();
-        return smart_ptr<JoinOperand>(new JoinOperand(entry, records));
+        const smart_ptr<I_ENode> match = clause.MatchConditionOf(entry);
+        smart_ptr<Set> matching;
+        if (match)
+        {
+            const smart_ptr<Query> query(new Query(entry->get_Table(), match, true));
+            matching = query->Execute(nullptr);
+            // A WHERE that rejects the NULL-extended rows made the join inner: there the
+            // ON part only narrows the records that take part.
+            if (clause.mType == kJoin_Inner)
+                records = records && matching ? records->Intersection(matching) : nullptr;
+        }
+        const smart_ptr<JoinOperand> side(new JoinOperand(entry, records));
+        if (match)
+            side->put_Matching(matching);
+        return side;
     };
     for (uint32_t i = count; i >= 1; --i)
     {
         const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        pairs->AddItem(smart_ptr<JoinPair>(
-            new JoinPair(operand(clause.mLeft), operand(clause.mRight), clause.mLink, clause.mType)));
+        pairs->AddItem(smart_ptr<JoinPair>(new JoinPair(operand(clause, clause.mLeft), operand(clause, clause.mRight),
+                                                        clause.mLink, clause.mType)));
     }
     return pairs;
 }

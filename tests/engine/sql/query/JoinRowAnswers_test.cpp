@@ -145,6 +145,26 @@ TEST_F(JoinRowAnswersTest, TheMissingRowOfAColumnWithoutNullsSortsAndGroupsAsNul
     }
 }
 
+// MIN and MAX of an empty text are that text, not NULL, wherever an expression reads
+// them; over the rows that miss the table they are NULL.
+TEST_F(JoinRowAnswersTest, AnAggregateOfAnEmptyTextIsNotNull)
+{
+    for (const char* text : {"CREATE TABLE et (id INTEGER PRIMARY KEY, pid INTEGER, t VARCHAR(20) NOT NULL)",
+                             "INSERT INTO et (id, pid, t) VALUES (1, 1, '')",
+                             "INSERT INTO et (id, pid, t) VALUES (2, 2, 'b')"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Check({
+        {"SELECT COALESCE(MIN(et.t), 'x'), LOWER(UPPER(MAX(et.t))), CASE WHEN MIN(et.t) = '' THEN 1 ELSE 0 END "
+         "FROM et WHERE et.id = 1",
+         {{"", "", "1"}}},
+        {"SELECT et.pid, COALESCE(MIN(et.t), 'x'), CASE WHEN MAX(et.t) >= '' THEN 1 ELSE 0 END FROM et "
+         "GROUP BY et.pid ORDER BY 1",
+         {{"1", "", "1"}, {"2", "b", "1"}}},
+        {"SELECT pt.id, COALESCE(MIN(et.t), 'x') FROM pt LEFT JOIN et ON pt.id = et.pid GROUP BY pt.id ORDER BY 1",
+         {{"1", ""}, {"2", "b"}, {"3", "x"}}},
+    });
+}
+
 TEST_F(JoinRowAnswersTest, ACaseReadsTheColumnsOfTheJoinedRow)
 {
     const TextRows matched = {{"1", "1"}};
@@ -204,6 +224,34 @@ TEST_F(JoinRowAnswersTest, EveryPreservedRecordOutlivesItsOnCondition)
     });
 }
 
+// The ON part over the preserved table of an outer join decides only which of its
+// records match: that table keeps all its rows of the other clauses that join it.
+TEST_F(JoinRowAnswersTest, AnOnConditionOverAnEarlierJoinedTableLeavesItsRows)
+{
+    Check({
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid AND ch.a > 5 "
+         "ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid AND ch.n = 3 "
+         "ORDER BY 1, 2",
+         {{"1", "1", "1"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM pt LEFT JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid "
+         "AND ch.n > 3 ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}, {"2", "NULL", "NULL"}, {"3", "NULL", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM ch LEFT JOIN gc ON ch.id = gc.cid AND ch.n = 3 JOIN pt ON pt.id = ch.pid "
+         "ORDER BY 1, 2",
+         {{"1", "1", "1"}, {"1", "2", "NULL"}}},
+        {"SELECT pt.id, ch.id, gc.id FROM gc RIGHT JOIN ch ON gc.cid = ch.id AND ch.n = 4 JOIN pt ON pt.id = ch.pid "
+         "ORDER BY 1, 2",
+         {{"1", "1", "NULL"}, {"1", "2", "NULL"}}},
+        {"SELECT COUNT(*), COUNT(gc.id) FROM pt JOIN ch ON pt.id = ch.pid LEFT JOIN gc ON ch.id = gc.cid "
+         "AND ch.t = 'cy'",
+         {{"2", "1"}}},
+        {"SELECT ch.id, gc.id FROM ch FULL JOIN gc ON ch.id = gc.cid AND ch.n = 4 ORDER BY 1, 2",
+         {{"NULL", "1"}, {"NULL", "2"}, {"1", "NULL"}, {"2", "NULL"}}},
+    });
+}
+
 TEST_F(JoinRowAnswersTest, ASubqueryPredicateTestsTheColumnsOfTheJoinedRow)
 {
     Check({
@@ -230,6 +278,36 @@ TEST_F(JoinRowAnswersTest, ASubqueryPredicateTestsTheColumnsOfTheJoinedRow)
          {{"1", "1"}, {"2", "2"}}},
         {"SELECT ch.id, c2.id FROM ch JOIN ch AS c2 ON ch.pid = c2.pid WHERE (ch.id, c2.n) = (1, 4) ORDER BY 1, 2",
          {{"1", "2"}}},
+        // Inside a CASE of the select list, which reads the joined row outside the WHERE.
+        {"SELECT pt.id, ch.id, CASE WHEN ch.id IN (SELECT q.cid FROM gc AS q) THEN 'y' ELSE 'n' END "
+         "FROM pt LEFT JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
+         {{"1", "1", "y"}, {"1", "2", "n"}, {"2", "NULL", "n"}, {"3", "NULL", "n"}}},
+        {"SELECT pt.id, ch.id, CASE WHEN pt.g NOT IN (SELECT q.n FROM ch AS q) THEN 'y' ELSE 'n' END "
+         "FROM pt JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
+         {{"1", "1", "y"}, {"1", "2", "y"}}},
+        {"SELECT pt.id, ch.id, CASE WHEN (ch.id, pt.g) = (1, 1) THEN 'y' ELSE 'n' END "
+         "FROM pt LEFT JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
+         {{"1", "1", "y"}, {"1", "2", "n"}, {"2", "NULL", "n"}, {"3", "NULL", "n"}}},
+    });
+}
+
+// A correlated EXISTS reads the outer tables on the records of the joined row, and
+// NULL for a table the row misses (also in a column that holds no NULL).
+TEST_F(JoinRowAnswersTest, ACorrelatedExistsReadsTheJoinedRow)
+{
+    Check({
+        {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.id = ch.pid WHERE EXISTS (SELECT q.id FROM ch AS q "
+         "WHERE q.n > ch.n) ORDER BY 1, 2",
+         {{"1", "1"}}},
+        {"SELECT pt.id, ch.id FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE NOT EXISTS (SELECT q.id FROM ch AS q "
+         "WHERE q.n = ch.n) ORDER BY 1, 2",
+         {{"2", "NULL"}, {"3", "NULL"}}},
+        {"SELECT pt.id, ch.id FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE EXISTS (SELECT q.id FROM gc AS q "
+         "WHERE q.cid = ch.id) OR EXISTS (SELECT q.id FROM ch AS q WHERE q.n = pt.g) ORDER BY 1, 2",
+         {{"1", "1"}, {"2", "NULL"}}},
+        {"SELECT pt.id, ch.id, CASE WHEN EXISTS (SELECT q.id FROM ch AS q WHERE q.n > ch.n) THEN 1 ELSE 0 END "
+         "FROM pt LEFT JOIN ch ON pt.id = ch.pid ORDER BY 1, 2",
+         {{"1", "1", "1"}, {"1", "2", "0"}, {"2", "NULL", "0"}, {"3", "NULL", "0"}}},
     });
 }
 
