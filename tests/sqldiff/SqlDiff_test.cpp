@@ -154,11 +154,9 @@ TEST_F(SqlDiffTest, TellsAnswersApart)
     }
 }
 
-// Held back from the suite until the answer it still finds is mended: over the rows
-// of a LEFT JOIN, a double tested by NOT IN against a list that starts with an
-// integer, (pt.d NOT IN (0, -10.0)) with d = 0.25, compares in the integers and finds
-// 0. Run it with --gtest_also_run_disabled_tests, or scripts/sqldiff for any seed.
-TEST_F(SqlDiffTest, DISABLED_FixedSeedAgreesWithSqlite)
+// A fixed seed and count, so that the suite meets the same queries every run; longer
+// runs over other seeds are scripts/sqldiff's.
+TEST_F(SqlDiffTest, FixedSeedAgreesWithSqlite)
 {
     RunOptions options;
     options.seed = 147;
