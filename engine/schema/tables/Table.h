@@ -579,6 +579,10 @@ private:
     bool TakesPartInIndexes(const I_FieldEx& field) const;
     // The update of record `recId` past its BEFORE UPDATE row trigger.
     void UpdateDirtyFields(uint32_t recId);
+    // With an UPDATE row trigger, every field that is not dirty reads its current and
+    // its previous value from `recId`: the trigger reads NEW and OLD from them, and the
+    // update leaves such a field as the record holds it. Without one nothing is read.
+    void ReadUnchangedFieldsForRowTriggers(uint32_t recId);
     // The index of every field of `fields` that takes part is thrown out, to be built
     // again from the stored values; a failure to throw one out is logged.
     void ThrowOutIndexes(const smart_ptr<BitSet>& fields);

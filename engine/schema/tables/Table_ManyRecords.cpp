@@ -225,6 +225,7 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
     smart_ptr<BitSet> dependent;
     for (bool first = true; recId != 0; first = false)
     {
+        ReadUnchangedFieldsForRowTriggers(recId);
         Fire(kTriggerEvent_Update, kTriggerTime_Before, true, recId);
         if (first)
         {

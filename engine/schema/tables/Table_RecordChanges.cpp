@@ -142,9 +142,27 @@ void Table::UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId)
     // address the slot before the first one.
     if (recId == 0 || !storage.get_RecordExists(recId))
         ThrowRecordNotFound(recId, mName);
+    ReadUnchangedFieldsForRowTriggers(recId);
     // The trigger may still set field values; they count below.
     Fire(kTriggerEvent_Update, kTriggerTime_Before, true, recId);
     UpdateDirtyFields(recId);
+}
+
+void Table::ReadUnchangedFieldsForRowTriggers(uint32_t recId)
+{
+    if (!get_Trigger(kTriggerEvent_Update, kTriggerTime_Before, true) &&
+        !get_Trigger(kTriggerEvent_Update, kTriggerTime_After, true))
+        return;
+    // The caller may have read only some fields of the record, or none.
+    const FieldExArray& fields = RecordFor("Table::UpdateRecord").get_Fields();
+    for (uint32_t i = 1; i <= fields.get_Count(); ++i)
+    {
+        I_FieldEx& field = *fields.get_ItemAt(i);
+        if (field.get_IsDirty())
+            continue;
+        field.ReadValue(recId);
+        field.ReadPrevValue(recId);
+    }
 }
 
 void Table::UpdateDirtyFields(uint32_t recId)

@@ -103,6 +103,25 @@ protected:
         }
         return rows;
     }
+    // The rows of a query, each as its values joined by spaces (NULL for a null).
+    std::vector<std::string> Rows(const std::string& query)
+    {
+        std::vector<std::string> rows;
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(query.c_str(), -1, "UTF-8"), zsql::kCursorLocation_Server,
+                                 zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
+        for (bool more = cursor && cursor->FirstRecord(); more; more = cursor->NextRecord())
+        {
+            std::string row;
+            for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
+            {
+                const smart_ptr<I_Value> value = cursor->get_Field(i)->get_Value();
+                row += (i > 1 ? " " : "") + (value->get_IsNull() ? std::string("NULL") : Utf8(value->get_String(-1)));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
     smart_ptr<I_Trigger> Trigger(const char* name) const { return mDatabase->get_Trigger(String(name)); }
     uint64_t Runs(const char* name) const { return *Trigger(name)->get_Statistics()->get_Statistics(0); }
 
@@ -122,6 +141,61 @@ TEST_F(TriggerTest, RowTriggersSeeTheNewAndOldRowsOfEachChange)
     Execute("DELETE FROM t WHERE a = 1");
     EXPECT_EQ((std::vector<std::string>{"ins 1", "ins 2", "old 2", "new 20", "del 1"}), Log());
     EXPECT_EQ(2u, Runs("ti"));
+}
+
+// A row trigger of UPDATE sees, for each record, OLD as the record before the change
+// and NEW as it is written: a column the UPDATE does not set is the record's own value
+// in both. The cases go the table's ways to update many records (constant values for
+// every record, values of each record's own below and above 36 records) and one
+// record by its key; what the triggers log must be the rows read before and after.
+// Every case changes each record it selects: a record whose values stay the same is
+// not written and gets no AFTER UPDATE row trigger on the record-by-record way.
+TEST_F(TriggerTest, UpdateRowTriggersSeeEveryColumnOfTheirOwnRecord)
+{
+    Execute("CREATE TABLE u (id INTEGER PRIMARY KEY, a INTEGER, b VARCHAR(10))");
+    Execute("CREATE TABLE ulog (w VARCHAR(8), oi INTEGER, oa INTEGER, ob VARCHAR(10), "
+            "ni INTEGER, na INTEGER, nb VARCHAR(10))");
+    for (const char* time : {"BEFORE", "AFTER"})
+        Execute(std::string("CREATE TRIGGER u") + time + " " + time + " UPDATE ON u FOR EACH ROW BEGIN " +
+                "INSERT INTO ulog (w, oi, oa, ob, ni, na, nb) VALUES ('" + time +
+                "', OLD.id, OLD.a, OLD.b, NEW.id, NEW.a, NEW.b); END");
+    const struct
+    {
+        const char* set;
+        const char* where;
+    } cases[] = {
+        {"b = 'z'", ""},
+        {"b = 'z'", " WHERE a > 15"},
+        {"a = id * 3", ""},
+        {"b = UPPER(b)", " WHERE b IS NOT NULL"},
+        {"b = UPPER(b)", " WHERE a > 15 AND b IS NOT NULL"},
+        {"a = 5, b = 'w'", " WHERE id > 1"},
+        {"b = 'q'", " WHERE id = 2"},
+        {"a = a + 1", " WHERE id = 1"},
+    };
+    for (const uint32_t count : {3u, 60u})
+        for (const auto& c : cases)
+        {
+            const std::string update = std::string("UPDATE u SET ") + c.set + c.where;
+            Execute("DELETE FROM u; DELETE FROM ulog");
+            // Some a and some b are NULL, so that a stale value cannot pass for the record's own.
+            for (uint32_t id = 1; id <= count; ++id)
+                Execute("INSERT INTO u (id, a, b) VALUES (" + std::to_string(id) + ", " +
+                        (id % 5 == 2 ? std::string("NULL") : std::to_string(id * 10)) + ", " +
+                        (id % 7 == 3 ? std::string("NULL") : "'r" + std::to_string(id) + "'") + ")");
+            const std::vector<std::string> ids = Rows(std::string("SELECT id FROM u") + c.where + " ORDER BY id");
+            const std::vector<std::string> before = Rows("SELECT id, a, b FROM u ORDER BY id");
+            Execute(update);
+            const std::vector<std::string> after = Rows("SELECT id, a, b FROM u ORDER BY id");
+            ASSERT_EQ(count, before.size()) << update;
+            ASSERT_EQ(count, after.size()) << update;
+            std::vector<std::string> expected;
+            for (const std::string& id : ids)
+                for (const char* time : {"BEFORE", "AFTER"})
+                    expected.push_back(std::string(time) + " " + before[std::stoul(id) - 1] + " " +
+                                       after[std::stoul(id) - 1]);
+            EXPECT_EQ(expected, Rows("SELECT w, oi, oa, ob, ni, na, nb FROM ulog")) << update << " over " << count;
+        }
 }
 
 TEST_F(TriggerTest, StatementTriggersRunOncePerStatementAndAfterInsertSeesTheNewRecord)
