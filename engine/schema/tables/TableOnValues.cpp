@@ -46,7 +46,8 @@ uint32_t WidthOf(const smart_ptr<TableOnValues::Row>& row)
 }
 
 // The type, flags and properties of column `column` (from 1) over the first row's
-// expression; a text column takes the longest text of the column in any row.
+// expression; a text column takes the longest text of the column in any row, and
+// is Text when a row's text is of unbounded length (REPLACE, CAST AS TEXT).
 uint32_t DefineColumn(const TableOnValues::Rows& rows, uint32_t column, uint16_t& flags,
                       smart_ptr<PropertyContainer>& properties)
 {
@@ -67,8 +68,12 @@ uint32_t DefineColumn(const TableOnValues::Rows& rows, uint32_t column, uint16_t
     {
         uint16_t ignored = 0;
         int32_t other = 0;
-        if (const smart_ptr<I_ENode>& expression = rows.get_ItemAt(r)->get_ItemAt(column))
-            expression->DefineFieldParameters(ignored, other);
+        const smart_ptr<I_ENode>& expression = rows.get_ItemAt(r)->get_ItemAt(column);
+        if (expression && expression->DefineFieldParameters(ignored, other) == kTypeText)
+        {
+            properties = nullptr;
+            return kTypeText;
+        }
         length = std::max(length, other);
     }
     properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(static_cast<uint32_t>(std::max(length, 1)))));

@@ -10,6 +10,7 @@
 #include "base/object/I_Field.h"
 #include "base/object/I_Table.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 
@@ -40,7 +41,16 @@ enum class Combination
     throw xFieldError(kErrFieldCantBeCreated, std::to_string(column).c_str());
 }
 
-// One result field per left field, of the wider type of the two inputs' column.
+// Whether a type holds texts or bytes of any length (BLOB, Text, Picture, Sound):
+// its value's storage size is that of the value it holds now, not a bound.
+bool IsUnbounded(uint32_t type)
+{
+    return type >= kTypeBLOB && type <= kTypeSound;
+}
+
+// One result field per left field, of the wider type of the two inputs' column: an
+// unbounded type over a bounded one (a Text column, such as REPLACE's, over a
+// String one), else the one of the larger storage size.
 void CreateResultFields(I_Table& left, I_Table& right, I_Table& result)
 {
     const uint16_t columns = left.get_FieldCount();
@@ -58,7 +68,10 @@ void CreateResultFields(I_Table& left, I_Table& right, I_Table& result)
         uint16_t rightFlags = 0;
         const uint32_t leftType = zsql::CopiedType(*leftField, leftFlags);
         const uint32_t rightType = zsql::CopiedType(*rightField, rightFlags);
-        const bool takeRight = leftType != rightType && rightValue->get_StorageSize() > leftValue->get_StorageSize();
+        const bool takeRight =
+            leftType != rightType && (IsUnbounded(leftType) != IsUnbounded(rightType)
+                                          ? IsUnbounded(rightType)
+                                          : rightValue->get_StorageSize() > leftValue->get_StorageSize());
         const uint32_t type = takeRight ? rightType : leftType;
         const uint16_t flags = static_cast<uint16_t>((takeRight ? rightFlags : leftFlags) |
                                                      ((leftFlags | rightFlags) & kFlagNullable));

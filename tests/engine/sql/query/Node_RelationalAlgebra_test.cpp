@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/io/I_Property.h"
+#include "engine/expr/FuncFactory.h"
 
 #include "tests/engine/sql/aggregates/AggregateQueryTestKit.h"
 
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         AggregateQueryTest::SetUp();
+        register_standart_funcs();
         MakeTable("t", {"a", "b"}, {{1, 10}, {1, 10}, {2, 20}, {3, kNull}, {3, kNull}, {kNull, 5}, {kNull, 5}});
         MakeTable("u", {"v", "w"}, {{1, 10}, {3, kNull}, {3, kNull}, {3, 0}, {4, 40}, {kNull, 5}});
         Execute("CREATE TABLE s (name VARCHAR(3))");
@@ -34,13 +36,27 @@ protected:
         Execute("INSERT INTO l (title) VALUES ('abc')");
     }
 
-    void Execute(const char* text) { mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>()); }
+    void Execute(const char* text)
+    {
+        mDatabase->SqlExecute(String(text, -1, GetConverter_UTF8()), smart_ptr<zsql::ValueList>());
+    }
 
+    // A case's rows are written in UTF-8.
     struct Case
     {
         const char* text;
         TextRows rows;
     };
+
+    // The rows as Rows gives them: one byte per UTF-16 unit.
+    static TextRows AsRead(const TextRows& utf8)
+    {
+        TextRows rows = utf8;
+        for (test::TextRow& row : rows)
+            for (std::string& cell : row)
+                cell = test::Narrow(String(cell.c_str(), -1, GetConverter_UTF8()));
+        return rows;
+    }
 
     void Check(const std::vector<Case>& cases)
     {
@@ -51,7 +67,7 @@ protected:
             {
                 const smart_ptr<zsql::I_Cursor> cursor = Select(c.text);
                 ASSERT_TRUE(cursor);
-                EXPECT_EQ(c.rows, Rows(cursor));
+                EXPECT_EQ(AsRead(c.rows), Rows(cursor));
             }
             catch (const xException& e)
             {
@@ -192,6 +208,42 @@ TEST_F(SetOperationTest, ColumnsComeFromTheLeftAndMatchByPosition)
         // The half-made combined table is gone again.
         EXPECT_EQ(tables, TableCount());
     }
+}
+
+// A text expression of unbounded length (REPLACE, CAST AS TEXT, a CASE or COALESCE
+// with such a branch) against a narrow text column or literal: the combined column
+// holds every value whole, whichever side is the narrow one. The rows are SQLite's
+// for the same data.
+TEST_F(SetOperationTest, AnUnboundedTextColumnIsNotCutToTheOtherSidesWidth)
+{
+    Execute("CREATE TABLE w (id INTEGER, nm VARCHAR(12), c VARCHAR(1))");
+    Execute("INSERT INTO w (id, nm, c) VALUES (1, 'o''k', 'z')");
+    Execute("INSERT INTO w (id, nm, c) VALUES (2, 'Ödön', 'y')");
+    Execute("INSERT INTO w (id, nm, c) VALUES (3, 'bob', 'b')");
+    Check({
+        {"SELECT c FROM w UNION ALL SELECT REPLACE(nm, 'b', 'X') FROM w",
+         {{"z"}, {"y"}, {"b"}, {"o'k"}, {"Ödön"}, {"XoX"}}},
+        {"SELECT REPLACE(nm, 'b', 'X') FROM w UNION ALL SELECT c FROM w",
+         {{"o'k"}, {"Ödön"}, {"XoX"}, {"z"}, {"y"}, {"b"}}},
+        {"SELECT 'Ödö' UNION ALL SELECT REPLACE(nm, 'b', 'X') FROM w", {{"Ödö"}, {"o'k"}, {"Ödön"}, {"XoX"}}},
+        {"SELECT 'ooo' FROM w WHERE id = 1 UNION ALL SELECT REPLACE(nm, 'b', 'X') FROM w",
+         {{"ooo"}, {"o'k"}, {"Ödön"}, {"XoX"}}},
+        {"SELECT REPLACE(nm, 'o', 'XYZ') FROM w UNION ALL SELECT 'ooo' FROM w WHERE id = 1",
+         {{"XYZ'k"}, {"Ödön"}, {"bXYZb"}, {"ooo"}}},
+        {"SELECT 'oo' || c FROM w WHERE id = 1 UNION SELECT REPLACE(nm, 'o', 'xyz') FROM w WHERE id <> 2",
+         {{"bxyzb"}, {"ooz"}, {"xyz'k"}}},
+        {"SELECT REPLACE(nm, 'b', 'X') FROM w UNION ALL SELECT 'a much longer text' FROM w WHERE id = 1",
+         {{"o'k"}, {"Ödön"}, {"XoX"}, {"a much longer text"}}},
+        {"SELECT c FROM w UNION SELECT REPLACE(nm, 'b', 'x') FROM w WHERE id <> 2",
+         {{"b"}, {"o'k"}, {"xox"}, {"y"}, {"z"}}},
+        {"SELECT REPLACE(nm, 'b', 'xx') FROM w WHERE id <> 2 EXCEPT SELECT c FROM w", {{"o'k"}, {"xxoxx"}}},
+        {"SELECT c || 'ooob' FROM w INTERSECT SELECT REPLACE(nm, 'o', 'ooo') FROM w", {{"booob"}}},
+        {"SELECT c FROM w UNION ALL SELECT CAST(nm AS TEXT) FROM w", {{"z"}, {"y"}, {"b"}, {"o'k"}, {"Ödön"}, {"bob"}}},
+        {"SELECT c FROM w UNION ALL SELECT CASE WHEN id = 1 THEN 'x' ELSE REPLACE(nm, 'o', 'XYZ') END FROM w",
+         {{"z"}, {"y"}, {"b"}, {"x"}, {"Ödön"}, {"bXYZb"}}},
+        {"SELECT c FROM w UNION ALL SELECT COALESCE(NULL, nm) FROM w",
+         {{"z"}, {"y"}, {"b"}, {"o'k"}, {"Ödön"}, {"bob"}}},
+    });
 }
 
 TEST_F(SetOperationTest, SetOperationsInsideSubqueriesAndDerivedTables)

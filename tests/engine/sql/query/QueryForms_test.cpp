@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/io/I_Property.h"
+#include "engine/expr/FuncFactory.h"
 
 #include "engine/sql/query/Node_QueryTable.h"
 #include "engine/sql/query/Node_QueryValues.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         AggregateQueryTest::SetUp();
+        register_standart_funcs();
         MakeTable("t", {"a", "b"}, {{3, 30}, {1, 10}, {2, kNull}});
         MakeTable("u", {"v"}, {{1}, {2}, {2}});
         Execute("CREATE VIEW tv AS SELECT a FROM t");
@@ -73,6 +75,10 @@ TEST_F(QueryFormTest, ValuesRows)
 {
     Check({
         {"VALUES (1, 'a'), (2, 'b')", {{"1", "a"}, {"2", "b"}}},
+        // A later row of unbounded text makes the column Text: nothing is cut to the
+        // first row's width (SQLite's rows).
+        {"VALUES ('o'), (REPLACE('bob', 'b', 'XYZ')), (CAST('a longer text' AS TEXT))",
+         {{"o"}, {"XYZoXYZ"}, {"a longer text"}}},
         // The statement's ORDER BY and LIMIT leave the rows as written.
         {"VALUES (3), (1), (2) ORDER BY 1 LIMIT 1", {{"3"}, {"1"}, {"2"}}},
         {"SELECT a FROM t WHERE a = 9 UNION VALUES (5), (5), (4)", {{"4"}, {"5"}}},
