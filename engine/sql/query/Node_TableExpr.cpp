@@ -203,6 +203,9 @@ void Node_TableExpr::add_GroupBy(const smart_ptr<I_ENode>& element)
 
 void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
 {
+    // An aggregate in HAVING is refused before anything else is looked at, so that
+    // the refusal is the same whatever the FROM list and WHERE hold.
+    RefuseAggregate(mHaving);
     mFromQueryDeferred = false;
     mIsJoin = false;
     PreprocessSql_From(environment);
@@ -212,7 +215,6 @@ void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
     if (mIsJoin && mWhere)
         PrepareWhereBeforeJoin(environment);
     PreprocessSql_GroupBy(environment);
-    RefuseAggregate(mHaving);
 }
 
 void Node_TableExpr::PreprocessSql_From(SqlEnvironment& environment)

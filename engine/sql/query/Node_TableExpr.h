@@ -66,11 +66,11 @@ public:
     // Drops from their databases the tables a failed run left in mCursorTables.
     ~Node_TableExpr() override;
 
-    // Prepares FROM, WHERE and GROUP BY and checks HAVING; several FROM items become
-    // one joined table. Throws xFeatureError 0xA000 "Mixed join-condition" for a
-    // joined table among several FROM items, xSyntaxOrAccessSQLError 0x42510 for an
-    // aggregate in WHERE or HAVING, and the GROUP BY errors of
-    // Preprocess_GroupBy_Elements.
+    // Checks HAVING, then prepares FROM, WHERE and GROUP BY; several FROM items
+    // become one joined table. Throws xSyntaxOrAccessSQLError 0x42510 for an aggregate
+    // in HAVING (before anything else) or WHERE, xFeatureError 0xA000 "Mixed
+    // join-condition" for a joined table among several FROM items, and the GROUP BY
+    // errors of Preprocess_GroupBy_Elements.
     void PreprocessSql(SqlEnvironment& environment) override;
     // With GROUP BY each select-list element is checked against it; without, a list
     // mixing aggregate and plain elements throws xSyntaxOrAccessSQLError 0x42508.

@@ -153,6 +153,18 @@ TEST_F(GroupedExpressionTest, EveryConditionHoldingAnAggregateIsRefusedInHavingA
         SCOPED_TRACE(text);
         EXPECT_EQ(0x42510u, SelectError(text.c_str()));
     }
+    // Over a FROM list whose WHERE also holds what no join of two tables takes (an OR,
+    // a NOT), the refusal comes before the join is looked at.
+    const char* const overJoins[] = {
+        "SELECT p.w FROM p, c WHERE p.id = c.pid AND NOT (c.v = p.w) GROUP BY p.w HAVING COUNT(*) IN (1, 2)",
+        "SELECT p.w FROM p, c WHERE p.id = c.pid AND (c.v = p.w OR p.w > 1) GROUP BY p.w HAVING COUNT(*) = 2",
+        "SELECT p.w FROM p, c WHERE p.id = c.pid GROUP BY p.w HAVING AVG(c.v) IS NULL",
+    };
+    for (const char* text : overJoins)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(0x42510u, SelectError(text));
+    }
     EXPECT_EQ(tables, TableCount());
     // A result column is no aggregate call.
     Check({{"SELECT a, MAX(b) AS m FROM g GROUP BY a HAVING m IN (10, 21)", {{"1", "10"}, {"2", "21"}}}});
