@@ -51,9 +51,12 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
 {
     if (!buffer)
         return nullptr;
-    mIsNull = false;
     if (limit == 0)
+    {
+        mIsNull = AnyNullFrom(1, recId);
         return buffer;
+    }
+    mIsNull = false;
     *buffer = 0;
     UChar* end = buffer;
     for (uint32_t i = 1; i <= get_ChildCount(); ++i)
@@ -61,7 +64,14 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
         // A negative limit does not cut; a room of 1 holds only the zero unit.
         const int32_t room = limit < 0 ? -1 : limit - UnitsUsed(buffer, end);
         if (room == 1)
-            break;
+        {
+            if (AnyNullFrom(i, recId))
+            {
+                mIsNull = true;
+                *buffer = 0;
+            }
+            return mIsNull ? buffer : end;
+        }
         I_ENode* text = ChildAt(i);
         UChar* written = text ? WriteArgument(*text, recId, end, room) : nullptr;
         if (!written || text->is_null())
@@ -73,6 +83,20 @@ UChar* ENode_Func_Concat::str_val(uint32_t recId, UChar* buffer, int32_t limit)
         end = written;
     }
     return end;
+}
+
+bool ENode_Func_Concat::AnyNullFrom(uint32_t first, uint32_t recId)
+{
+    for (uint32_t i = first; i <= get_ChildCount(); ++i)
+    {
+        I_ENode* text = ChildAt(i);
+        if (!text)
+            return true;
+        const std::unique_ptr<String> unused(text->str_val(recId, 0));
+        if (text->is_null())
+            return true;
+    }
+    return false;
 }
 
 int32_t ENode_Func_Concat::UnitsUsed(const UChar* from, const UChar* to)
@@ -127,7 +151,14 @@ String* ENode_Func_Concat::str_val(uint32_t recId, int32_t limit)
         if (part)
             *joined += *part;
         if (limit >= 0 && joined->length() > limit)
+        {
+            if (AnyNullFrom(i + 1, recId))
+            {
+                mIsNull = true;
+                return nullptr;
+            }
             break;
+        }
     }
     if (limit >= 0 && joined->length() > limit)
         joined->truncate(limit);

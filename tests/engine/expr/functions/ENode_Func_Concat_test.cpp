@@ -97,27 +97,39 @@ TEST_F(ConcatTest, TheFirstNullArgumentMakesTheValueNullAndTheLaterOnesAreNotRea
     }
 }
 
-TEST_F(ConcatTest, NoArgumentIsReadOnceTheRoomIsUsedUp)
+TEST_F(ConcatTest, NoArgumentIsWrittenOnceTheRoomIsUsedUpButANullOneStillCounts)
 {
     struct Case
     {
         int32_t room;
         bool bufferForm;
         const char* text;
-        int32_t thirdReads;
     } cases[] = {
-        {4, true, "abc", 0},     {5, true, "abcd", 0},    {6, true, "abcde", 1}, {1, true, "", 0},
-        {-1, true, "abcdef", 1}, {3, false, "abc", 0},    {4, false, "abcd", 1}, {0, false, "", 1},
-        {-1, false, "abcdef", 1},
+        {4, true, "abc"},     {5, true, "abcd"}, {6, true, "abcde"}, {1, true, ""},      {0, true, ""},
+        {-1, true, "abcdef"}, {3, false, "abc"}, {4, false, "abcd"}, {0, false, ""}, {-1, false, "abcdef"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.bufferForm ? "buffer " : "String ") + std::to_string(c.room));
-        const smart_ptr<TextColumn> third = Column("ef");
-        const smart_ptr<I_ENode> node = ConcatOf({Column("ab"), Column("cd"), third});
-        EXPECT_EQ(c.text, c.bufferForm ? TextOf(*node, c.room) : StringOf(*node, c.room));
-        EXPECT_FALSE(node->is_null());
-        EXPECT_EQ(c.thirdReads, third->get_Evaluations());
+        for (const bool thirdIsNull : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.bufferForm ? "buffer " : "String ") + std::to_string(c.room) +
+                         (thirdIsNull ? ", NULL third" : ""));
+            const smart_ptr<TextColumn> third = Column("ef", thirdIsNull);
+            const smart_ptr<I_ENode> node = ConcatOf({Column("ab"), Column("cd"), third});
+            if (c.bufferForm)
+            {
+                UChar buffer[20] = {u'#', u'#'};
+                const UChar* end = node->str_val(0, buffer, c.room);
+                if (thirdIsNull || c.room == 0)
+                    EXPECT_EQ(buffer, end);
+                else
+                    EXPECT_EQ(c.text, Narrow(String(buffer, static_cast<int32_t>(end - buffer))));
+            }
+            else
+                EXPECT_EQ(thirdIsNull ? "<none>" : c.text, StringOf(*node, c.room));
+            EXPECT_EQ(thirdIsNull, node->is_null());
+            EXPECT_EQ(1, third->get_Evaluations());
+        }
     }
 }
 
