@@ -218,7 +218,7 @@ smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>& sele
 smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                        ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *mValue))
+    if (IsFractionOverIntegers(*value, *get_Value()))
         return smart_ptr<BitSet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
@@ -231,7 +231,7 @@ smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr
 smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                           ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *mValue))
+    if (IsFractionOverIntegers(*value, *get_Value()))
         return FindNotNulls(selection, search);
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (!SearchIndex(*this, search))
@@ -287,7 +287,7 @@ template <class Item, class Cast> void CastInPlace(ArrayOfSmartPtrs<smart_ptr<It
 smart_ptr<BitSet> Field_Imp::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
                                         smart_ptr<const BitSet> selection, ESearch search) const
 {
-    DropFractionsOverIntegers(values.get(), *mValue);
+    DropFractionsOverIntegers(values.get(), *get_Value());
     if (values && values->get_Count() == 0)
         return smart_ptr<BitSet>();
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
@@ -316,7 +316,7 @@ smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smar
                                                  smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
                                                  smart_ptr<const BitSet> selection, ESearch search) const
 {
-    DropFractionsOverIntegers(values.get(), *mValue);
+    DropFractionsOverIntegers(values.get(), *get_Value());
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
     CastInPlace(ranges.get(), [this](const smart_ptr<Range>& r) { return CastRangeType(r); });
     const smart_ptr<I_Index> index = SearchIndex(*this, search);
@@ -436,7 +436,7 @@ smart_ptr<ArraySet> KeepSelected(const smart_ptr<ArraySet>& all, const smart_ptr
 smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                                    uint32_t limit, ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *mValue))
+    if (IsFractionOverIntegers(*value, *get_Value()))
         return smart_ptr<ArraySet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))

@@ -220,6 +220,11 @@ smart_ptr<I_Value> ZText::CastValueType(const smart_ptr<const I_Value>& value) c
     return text;
 }
 
+smart_ptr<Range> ZText::CastRangeType(const smart_ptr<Range>& range) const
+{
+    return CastRangeEnds(range);
+}
+
 bool ZText::CheckIfNewValueDiffer() const
 {
     if (get_BlobValue()->Compare(*get_PrevValue(), kCompareBinary) != 0)

@@ -16,6 +16,7 @@
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/sets/BitSet.h"
+#include "base/sets/Range.h"
 #include "base/text/I_Localizable.h"
 #include "engine/database/IndexStyle.h"
 #include "engine/interfaces/I_Record.h"
@@ -302,6 +303,31 @@ TEST_F(ZTextTest, TheIndexFollowsTheStoredTexts)
     EXPECT_FALSE(field.FindValue(probe, nullptr, ESearch(0)));
     probe->put_String(String(u"changed"));
     EXPECT_TRUE(field.FindValue(probe, nullptr, ESearch(0)));
+}
+
+TEST_F(ZTextTest, TheIndexFindsARangeOfTexts)
+{
+    // The bounds are texts, not of the type of the field's own value (the reference
+    // to its text): they stay texts. A scan without an index meets the same bounds.
+    ZText& field = NewField(kFldIndexed);
+    const char16_t* texts[] = {u"al", u"bob", u"zoe"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        Write(field, i + 1, texts[i]);
+        field.AddToIndex(i + 1);
+    }
+    const smart_ptr<I_Value> low = field.get_Value()->Clone(false);
+    low->put_String(String(u"b"));
+    const smart_ptr<I_Value> high = field.get_Value()->Clone(false);
+    high->put_String(String(u"y"));
+    const smart_ptr<BitSet> below = field.FindRange(new Range(false, nullptr, low, false), nullptr, ESearch(0));
+    ASSERT_TRUE(below);
+    EXPECT_EQ(1u, below->get_Count());
+    EXPECT_TRUE(below->Include(1));
+    const smart_ptr<BitSet> between = field.FindRange(new Range(true, low, high, true), nullptr, ESearch(0));
+    ASSERT_TRUE(between);
+    EXPECT_EQ(1u, between->get_Count());
+    EXPECT_TRUE(between->Include(2));
 }
 
 TEST_F(ZTextTest, ACalculatedTextComesFromItsMethodAndIsNeverStored)

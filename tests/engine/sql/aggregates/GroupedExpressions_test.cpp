@@ -170,5 +170,35 @@ TEST_F(GroupedExpressionTest, EveryConditionHoldingAnAggregateIsRefusedInHavingA
     Check({{"SELECT a, MAX(b) AS m FROM g GROUP BY a HAVING m IN (10, 21)", {{"1", "10"}, {"2", "21"}}}});
 }
 
+// A text function, COALESCE or CASE over an aggregate, and an aggregate of a TEXT
+// column, give a Text column of the grouped result, which HAVING compares with a
+// literal as text, as WHERE compares a TEXT column. The rows are SQLite's for the
+// same data; they are the same under a binary and a locale's collation.
+TEST_F(GroupedExpressionTest, HavingComparesATextResultColumnWithALiteral)
+{
+    for (const char* text : {"CREATE TABLE s (id INTEGER, g INTEGER, nm VARCHAR(12), tx TEXT)",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (1, 1, 'al', 'al')",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (2, 1, 'bob', 'bob')",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (3, 2, 'cy', 'zed')",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (4, 3, 'emile', 'emile')",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (5, 3, NULL, NULL)",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (6, 4, 'zoe', 'zoe')",
+                             "INSERT INTO s (id, g, nm, tx) VALUES (7, 5, NULL, NULL)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Check({
+        {"SELECT g, LOWER(MAX(nm)) AS c FROM s GROUP BY g HAVING c < 'c'", {{"1", "bob"}}},
+        {"SELECT g, UPPER(MIN(nm)) AS c FROM s GROUP BY g HAVING c >= 'C'",
+         {{"2", "CY"}, {"3", "EMILE"}, {"4", "ZOE"}}},
+        {"SELECT g, COALESCE(UPPER(MIN(nm)), 'BOB') AS c FROM s GROUP BY g HAVING c >= 'EMILE'",
+         {{"3", "EMILE"}, {"4", "ZOE"}}},
+        {"SELECT g, CASE WHEN g > 1 THEN MIN(nm) ELSE 'a b' END AS c FROM s GROUP BY g HAVING c < 'd'",
+         {{"1", "a b"}, {"2", "cy"}}},
+        {"SELECT g, MAX(tx) AS c FROM s GROUP BY g HAVING c > 'c'", {{"2", "zed"}, {"3", "emile"}, {"4", "zoe"}}},
+        {"SELECT g, LOWER(MIN(tx)) AS c FROM s GROUP BY g HAVING c BETWEEN 'b' AND 'f'", {{"3", "emile"}}},
+        {"SELECT g, LOWER(MAX(nm)) AS c FROM s GROUP BY g HAVING c < 'c' OR c > 'y'", {{"1", "bob"}, {"4", "zoe"}}},
+        {"SELECT g, COUNT(*) FROM s WHERE tx < 'c' GROUP BY g", {{"1", "2"}}},
+    });
+}
+
 } // namespace
 } // namespace qmx

@@ -2,8 +2,8 @@
 // against the rows that SQL's rules give: sorting and DISTINCT over calculated
 // columns (Text ones too), text functions over aggregates, numeric bounds of mixed
 // types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
-// NULL item or bound, text comparisons under the column's collation, and the simple
-// CASE over NULL operands.
+// NULL item or bound, text comparisons under the column's collation, a TEXT column
+// against a fraction, and the simple CASE over NULL operands.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -414,6 +414,20 @@ TEST_F(QueryAnswerTest, InComparesMixedNumbersByValue)
         {"SELECT id FROM m WHERE 1 IN (1.5, 1)", all},
         {"SELECT id FROM m WHERE 1.5 IN (1, 2)", {}},
         {"SELECT id FROM m WHERE (d + 0) IN (-1, -1.5)", {{"1"}, {"5"}}},
+    });
+}
+
+// A TEXT column met by a fraction compares its text with the fraction's, as a
+// VARCHAR column does: no value of it is an integer that the fraction misses. The
+// rows are SQLite's for the same data.
+TEST_F(QueryAnswerTest, ATextColumnMeetsAFractionByItsText)
+{
+    Execute("CREATE TABLE tn (id INTEGER, tx TEXT)");
+    Insert("tn (id, tx)", {"1, '1.5'", "2, 'a'", "3, NULL"});
+    Check({
+        {"SELECT id FROM tn WHERE tx = 1.5", {{"1"}}},
+        {"SELECT id FROM tn WHERE tx <> 1.5", {{"2"}}},
+        {"SELECT id FROM tn WHERE tx IN (1.5, 7)", {{"1"}}},
     });
 }
 
