@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/values/SortKeyPrefix.h"
-#include "engine/storage/pages/PiecewiseArray.h"
+#include "engine/storage/pages/ChunkedArray.h"
 
 namespace qmx
 {
@@ -64,7 +64,7 @@ class Index_Page_Directory
 public:
     // True when the directory holds an entry for each of `dataPages` pages; when it
     // does not, it is made anew with that many unknown entries (each made, with its
-    // piece of the directory, when it is first told a page: a search right after an
+    // chunk of the directory, when it is first told a page: a search right after an
     // open makes a few, not one for every page of the index).
     void EnsureSize(uint32_t catalogPages, uint32_t dataPages);
     // Forgets every entry; the next search makes the directory anew.
@@ -166,13 +166,13 @@ private:
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
-    // Pages per piece of the two arrays below.
-    static constexpr size_t kPiece = 256;
+    // Pages per chunk of the two arrays below.
+    static constexpr size_t kChunk = 256;
     // Each entry on its own, so that a page made or deleted in the middle of many
     // moves pointers only; an empty place is an unknown entry without copies.
-    PiecewiseArray<std::unique_ptr<Entry>, kPiece> mEntries;
+    ChunkedArray<std::unique_ptr<Entry>, kChunk> mEntries;
     // One slot for each entry, in the same order.
-    PiecewiseArray<OrderKeys, kPiece> mKeys;
+    ChunkedArray<OrderKeys, kChunk> mKeys;
 };
 
 } // namespace qmx

@@ -84,12 +84,12 @@ void File_Aspect_Cached::RegisterPage(PageHeader* page)
     const uint64_t number = page->offset / Cache::kPageSize;
     if (number < kDirectPages)
     {
-        const size_t piece = static_cast<size_t>(number / kTablePiece);
-        if (piece >= mByNumber.size())
-            mByNumber.resize(piece + 1);
-        if (!mByNumber[piece])
-            mByNumber[piece].reset(new PageHeader*[kTablePiece]());
-        mByNumber[piece][number % kTablePiece] = page;
+        const size_t chunk = static_cast<size_t>(number / kTableChunk);
+        if (chunk >= mByNumber.size())
+            mByNumber.resize(chunk + 1);
+        if (!mByNumber[chunk])
+            mByNumber[chunk].reset(new PageHeader*[kTableChunk]());
+        mByNumber[chunk][number % kTableChunk] = page;
     }
     ++mNodeCount;
     ++mRegisteredCount;
@@ -107,9 +107,9 @@ void File_Aspect_Cached::UnregisterPage(PageHeader* page)
 void File_Aspect_Cached::ForgetPage(uint64_t key)
 {
     const uint64_t number = key / Cache::kPageSize;
-    const uint64_t piece = number / kTablePiece;
-    if (piece < mByNumber.size() && mByNumber[static_cast<size_t>(piece)])
-        mByNumber[static_cast<size_t>(piece)][number % kTablePiece] = nullptr;
+    const uint64_t chunk = number / kTableChunk;
+    if (chunk < mByNumber.size() && mByNumber[static_cast<size_t>(chunk)])
+        mByNumber[static_cast<size_t>(chunk)][number % kTableChunk] = nullptr;
     if (mIndex.Remove(key))
         --mNodeCount;
     if (mRegisteredCount != 0)

@@ -5,9 +5,9 @@
 // Beside the ordered index, a table by page number (offset / 4096) answers the
 // look-up of one page in one step for the first kDirectPages pages of the file: a
 // walk down the tree costs a cache miss a level, and its depth grows with the file.
-// The table is made of pieces of kTablePiece numbers, each made when a page in it is
+// The table is made of chunks of kTableChunk numbers, each made when a page in it is
 // first registered: a file whose few pages lie far apart (a search through a large
-// index) costs a piece for each, not a table as long as the file.
+// index) costs a chunk for each, not a table as long as the file.
 //
 // Invariants: the index holds exactly the registered pages, every one naming this
 // aspect; the table holds exactly those of them below kDirectPages, at their
@@ -39,9 +39,9 @@ public:
     static constexpr uint16_t kAspectID = 0;
     // Pages numbered from 0 below this (8 GiB of file) are also in the table.
     static constexpr uint64_t kDirectPages = uint64_t(1) << 21;
-    // Page numbers in one piece of the table (256 KiB of file): most files are a
+    // Page numbers in one chunk of the table (256 KiB of file): most files are a
     // few pages long.
-    static constexpr uint64_t kTablePiece = 64;
+    static constexpr uint64_t kTableChunk = 64;
 
     // Attaches itself to the file's aspect host, which then holds the aspect. Throws
     // xAspectError ERR_ASPECT_ALREADY_EXIST (0x98502) when the file already has a
@@ -81,8 +81,8 @@ public:
         const uint64_t number = offset / Cache::kPageSize;
         if (number < kDirectPages)
         {
-            const size_t piece = static_cast<size_t>(number / kTablePiece);
-            return piece < mByNumber.size() && mByNumber[piece] ? mByNumber[piece][number % kTablePiece] : nullptr;
+            const size_t chunk = static_cast<size_t>(number / kTableChunk);
+            return chunk < mByNumber.size() && mByNumber[chunk] ? mByNumber[chunk][number % kTableChunk] : nullptr;
         }
         const PageIndex::Node* node = mIndex.Find(offset);
         return node ? node->value : nullptr;
@@ -117,7 +117,7 @@ private:
     uint64_t mPagesWritten = 0;
     uint64_t mDirtyCount = 0;
     PageIndex mIndex;
-    // Piece k holds the pages numbered k·kTablePiece on; null while none was
+    // Chunk k holds the pages numbered k·kTableChunk on; null while none was
     // registered there.
     std::vector<std::unique_ptr<PageHeader*[]>> mByNumber;
     uint32_t mNodeCount = 0;

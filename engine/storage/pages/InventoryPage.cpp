@@ -98,7 +98,7 @@ uint32_t InventoryPage::ReadStoredEntry(uint32_t logical)
         return 0;
     if (MakeCopy() && logical <= mEntries.size())
     {
-        // The block is a piece of the copy; its entries read already are as stored:
+        // The block is a chunk of the copy; its entries read already are as stored:
         // reading them again changes none of them.
         const uint32_t first = (logical - 1) / kBlock * kBlock + 1;
         const uint32_t count = static_cast<uint32_t>(std::min<size_t>(kBlock, mEntries.size() - (first - 1)));
@@ -131,7 +131,7 @@ void InventoryPage::Update(uint32_t logical, uint32_t physical)
     mCopied = false;
     mLogicalFile->put_Pos(EntryOffset(logical));
     mLogicalFile->Write_ulong(physical);
-    // An entry whose piece was never read is read from the file when asked for.
+    // An entry whose chunk was never read is read from the file when asked for.
     if (copied && logical <= mEntries.size())
         if (uint32_t* entry = mEntries.Find(logical - 1))
             *entry = physical;
@@ -167,7 +167,7 @@ void InventoryPage::Insert(uint32_t logical, uint32_t physical)
         mFile->WriteHeader();
     }
     // The copy of entries 1..K-1, taken aside while the entries move.
-    PiecewiseArray<uint32_t, kBlock> entries;
+    ChunkedArray<uint32_t, kBlock> entries;
     const bool copied = mCopied && mEntries.size() + 1 == count;
     std::swap(entries, mEntries);
     Forget();
@@ -191,7 +191,7 @@ void InventoryPage::Delete(uint32_t logical)
     OnDelete(logical);
     // The copy of entries 1..K+1 (with the flags OnDelete changed), taken aside while
     // the entries move.
-    PiecewiseArray<uint32_t, kBlock> entries;
+    ChunkedArray<uint32_t, kBlock> entries;
     const bool copied = mCopied && mEntries.size() == uint64_t(count) + 1;
     std::swap(entries, mEntries);
     Forget();

@@ -11,7 +11,7 @@
 // Entries 1..K are also kept in memory, as stored (flags included), in machine order,
 // once the first look-up asked for one: a page search asks for several a step, and
 // each read through the logical file costs a hundred instructions. The copy is read
-// a block of entries at a time, into a piece of memory made for it, as look-ups
+// a block of entries at a time, into a chunk of memory made for it, as look-ups
 // reach the block, so that the first search after an open reads and keeps the few
 // blocks it needs and not the whole inventory (which grows with the file); a 0 in
 // the copy is an entry not read yet (no page has physical number 0, and a stored 0
@@ -27,7 +27,7 @@
 
 #include "engine/storage/pages/I_PageFile.h"
 #include "engine/storage/pages/Page.h"
-#include "engine/storage/pages/PiecewiseArray.h"
+#include "engine/storage/pages/ChunkedArray.h"
 
 namespace qmx
 {
@@ -74,7 +74,7 @@ protected:
         const uint32_t* entry = mCopied && logical - 1 < mEntries.size() ? mEntries.Find(logical - 1) : nullptr;
         return entry && *entry != 0 ? *entry : ReadStoredEntry(logical);
     }
-    // Entries read or moved at a time; also the entries of a piece of the copy.
+    // Entries read or moved at a time; also the entries of a chunk of the copy.
     static constexpr uint32_t kBlock = 1024;
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
@@ -94,7 +94,7 @@ private:
     uint32_t ReadStoredEntry(uint32_t logical);
 
     // Entry L at index L - 1 (0: not read yet); meaningful only while mCopied.
-    PiecewiseArray<uint32_t, kBlock> mEntries;
+    ChunkedArray<uint32_t, kBlock> mEntries;
     bool mCopied = false;
 };
 

@@ -1,4 +1,4 @@
-#include "engine/storage/pages/PiecewiseArray.h"
+#include "engine/storage/pages/ChunkedArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,10 +11,10 @@ namespace qmx
 namespace
 {
 
-constexpr size_t kPiece = 4;
+constexpr size_t kChunk = 4;
 
-// The elements as a vector, those of pieces not made as 0.
-std::vector<uint32_t> Elements(const PiecewiseArray<uint32_t, kPiece>& array)
+// The elements as a vector, those of chunks not made as 0.
+std::vector<uint32_t> Elements(const ChunkedArray<uint32_t, kChunk>& array)
 {
     std::vector<uint32_t> elements;
     for (size_t i = 0; i < array.size(); ++i)
@@ -23,10 +23,10 @@ std::vector<uint32_t> Elements(const PiecewiseArray<uint32_t, kPiece>& array)
 }
 
 // Writes, inserts and erases at random places, elements written sparsely so that
-// runs of pieces stay unmade, against a vector doing the same.
-TEST(PiecewiseArrayTest, InsertsAndErasesMoveTheElementsAsAVectorDoes)
+// runs of chunks stay unmade, against a vector doing the same.
+TEST(ChunkedArrayTest, InsertsAndErasesMoveTheElementsAsAVectorDoes)
 {
-    PiecewiseArray<uint32_t, kPiece> array;
+    ChunkedArray<uint32_t, kChunk> array;
     array.assign(10);
     std::vector<uint32_t> model(10, 0);
     uint32_t seed = 99;
@@ -63,14 +63,14 @@ TEST(PiecewiseArrayTest, InsertsAndErasesMoveTheElementsAsAVectorDoes)
 
 // Elements that own what they hold move without copies, and what an erase drops is
 // freed; an element never written reads as value-initialised.
-TEST(PiecewiseArrayTest, OwningElementsMoveAndAreDropped)
+TEST(ChunkedArrayTest, OwningElementsMoveAndAreDropped)
 {
-    PiecewiseArray<std::unique_ptr<int>, kPiece> array;
+    ChunkedArray<std::unique_ptr<int>, kChunk> array;
     array.assign(9);
     EXPECT_EQ(nullptr, array.Find(8));
     array.At(8).reset(new int(8));
     array.At(1).reset(new int(1));
-    EXPECT_EQ(nullptr, array.Find(4)) << "the middle piece was made";
+    EXPECT_EQ(nullptr, array.Find(4)) << "the middle chunk was made";
     array.Insert(0);
     ASSERT_EQ(10u, array.size());
     ASSERT_TRUE(array.Find(9) && *array.Find(9));
