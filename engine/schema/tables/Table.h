@@ -445,9 +445,12 @@ public:
     // Field by field: one check pass over every record, then one task per dirty field
     // writes its value into every record. The dirty flags stay as they are.
     void UpdateAllRecords_NoTriggers(const smart_ptr<Set>& records);
-    // Record by record with the row triggers; the dirty set, the dependent constraints
-    // and the fields' indexes are taken once, after the first BEFORE UPDATE row
-    // trigger. The dirty flags are cleared at the end.
+    // Record by record with the row triggers. Each record starts from its own stored
+    // values with the caller's dirty fields and values; what its BEFORE UPDATE row
+    // trigger sets is written into it alone, and a record left with no dirty field is
+    // not written and gets no AFTER UPDATE row trigger. The dirty set, the dependent
+    // constraints and the fields' indexes are taken again only when a record's dirty
+    // set differs from the last one's. The dirty flags are cleared at the end.
     void UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records);
     // Each field of `dirty` that is not calculated reads its previous value of
     // `recId`; with `indexes`, each field's index (null for none) is appended.

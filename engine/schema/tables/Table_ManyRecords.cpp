@@ -7,6 +7,9 @@
 // caller may name records deleted since it was made, and those are left out.
 #include "engine/schema/tables/Table.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/object/I_Link.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -216,24 +219,42 @@ void Table::UpdateAllRecords_With_Any_Triggers(const smart_ptr<Set>& records)
 
 void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
 {
-    uint32_t recId = records->FirstItem();
-    smart_ptr<BitSet> dirty = GetDirtyFields(*this, true);
-    if (dirty)
-        ReadPrevValuesAndMakeIndexArray(*dirty, recId, nullptr);
+    // The caller's dirty fields and their values are the change every record takes.
+    // What a BEFORE UPDATE row trigger sets belongs to its own record: each record's
+    // NEW starts again from its own stored values with the caller's values, so that a
+    // field the trigger set on one record, or a value it made of the caller's, never
+    // passes into the next one.
+    const smart_ptr<BitSet> given = GetDirtyFields(*this, true);
+    std::vector<std::pair<smart_ptr<I_FieldEx>, smart_ptr<I_Value>>> givenValues;
+    if (given)
+        ForEachFromFirst(*given,
+                         [&](uint32_t position)
+                         {
+                             const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(position));
+                             if (!field->get_IsMethod())
+                                 givenValues.emplace_back(field, field->get_Value()->Clone(true));
+                         });
+    smart_ptr<BitSet> dirty;
     smart_ptr<SetIterator> dirtyFields;
     smart_ptr<IndexArray> indexes;
     smart_ptr<BitSet> dependent;
-    for (bool first = true; recId != 0; first = false)
+    for (uint32_t recId = records->FirstItem(); recId != 0; recId = records->NextItem())
     {
+        for (const auto& change : givenValues)
+            change.first->put_Value(change.second);
+        if (given)
+            ReadPrevValuesAndMakeIndexArray(*given, recId, nullptr);
         ReadUnchangedFieldsForRowTriggers(recId);
         Fire(kTriggerEvent_Update, kTriggerTime_Before, true, recId);
-        if (first)
+        const smart_ptr<BitSet> written = GetDirtyFields(*this, true);
+        // Nothing to write: as with one record, no AFTER UPDATE row trigger follows.
+        if (!written)
+            continue;
+        // The fields to write, their indexes and the constraints depending on them are
+        // taken again only when the trigger made them differ from the last record's.
+        if (!dirty || !dirty->IsEqual(*written))
         {
-            // The trigger may have set further fields: they belong to every record's update.
-            dirty = GetDirtyFields(*this, true);
-            // Nothing to write: as with one record, no AFTER UPDATE row trigger follows.
-            if (!dirty)
-                return;
+            dirty = written;
             dirtyFields = dirty->get_Iterator();
             indexes = new IndexArray(10, true);
             ReadPrevValuesAndMakeIndexArray(*dirty, recId, indexes.get());
@@ -251,12 +272,17 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
             Do_NoIndex_UpdateRecord_RowByRow(*dirtyFields, recId);
         ReEvaluateMethods(recId, dirty);
         Fire(kTriggerEvent_Update, kTriggerTime_After, true, recId);
-        recId = records->NextItem();
-        if (recId != 0)
-            ReadPrevValuesAndMakeIndexArray(*dirty, recId, nullptr);
+        // The fields only the trigger set go clean, so that the next record reads its own.
+        ForEachFromFirst(*dirty,
+                         [&](uint32_t position)
+                         {
+                             if (!given || !given->Include(position))
+                                 UserField(static_cast<uint16_t>(position))->put_IsDirty(false);
+                         });
     }
-    ForEachFromFirst(*dirty,
-                     [this](uint32_t position) { UserField(static_cast<uint16_t>(position))->put_IsDirty(false); });
+    if (given)
+        ForEachFromFirst(*given,
+                         [this](uint32_t position) { UserField(static_cast<uint16_t>(position))->put_IsDirty(false); });
 }
 
 void Table::ReadPrevValuesAndMakeIndexArray(const BitSet& dirty, uint32_t recId, IndexArray* indexes)

@@ -282,7 +282,9 @@ TEST_F(TableManyRecordsTest, FieldByFieldUpdateChangesNothingWhenOneRecordIsRefu
     EXPECT_FALSE(Indexed(99));
 }
 
-TEST_F(TableManyRecordsTest, RowByRowUpdateTakesTheFieldsTheFirstTriggerSetsForEveryRecord)
+// A field the BEFORE UPDATE row trigger sets on the first record is written into that
+// record alone: the next record keeps its own value of it.
+TEST_F(TableManyRecordsTest, RowByRowUpdateWritesWhatTheTriggerSetsIntoItsOwnRecordOnly)
 {
     const smart_ptr<Table> table = TableOf({10, 20, 30});
     const smart_ptr<RecordingTrigger> beforeRow = Register(*table, "BUR", 1, 4, true);
@@ -300,7 +302,7 @@ TEST_F(TableManyRecordsTest, RowByRowUpdateTakesTheFieldsTheFirstTriggerSetsForE
                        "AUR 3", "AUS 0"}),
               mLog);
     EXPECT_EQ((std::vector<int64_t>{50, 20, 50}), Values(*table, *mA));
-    EXPECT_EQ((std::vector<int64_t>{7, 2, 7}), Values(*table, *mB));
+    EXPECT_EQ((std::vector<int64_t>{7, 2, 3}), Values(*table, *mB));
     EXPECT_FALSE(mA->get_IsDirty());
     EXPECT_FALSE(mB->get_IsDirty());
     EXPECT_EQ(3u, IndexCount());
@@ -322,14 +324,37 @@ TEST_F(TableManyRecordsTest, RowByRowUpdateStopsAtARefusalWithTheEarlierRecordsC
     EXPECT_FALSE(Indexed(10));
 }
 
-TEST_F(TableManyRecordsTest, RowByRowUpdateWithoutDirtyFieldsWritesNothing)
+// Without dirty fields every record still gets its BEFORE UPDATE row trigger, and only
+// a record whose trigger set a field is written and gets the AFTER one.
+TEST_F(TableManyRecordsTest, RowByRowUpdateWithoutDirtyFieldsWritesOnlyWhatTheTriggerSets)
 {
-    const smart_ptr<Table> table = TableOf({10, 20});
-    const auto keep = {Register(*table, "BUS", 1, 4, false), Register(*table, "BUR", 1, 4, true),
-                       Register(*table, "AUR", 2, 4, true), Register(*table, "AUS", 2, 4, false)};
-    table->UpdateAllRecords(smart_ptr<qmx::Set>());
-    EXPECT_EQ((CallLog{"BUS 0", "BUR 1", "AUS 0"}), mLog);
-    EXPECT_EQ((std::vector<int64_t>{10, 20}), Values(*table, *mA));
+    const struct
+    {
+        uint32_t setOn; // the record whose trigger sets b to 7; 0 for none
+        CallLog calls;
+        std::vector<int64_t> b;
+    } cases[] = {
+        {0, {"BUS 0", "BUR 1", "BUR 2", "AUS 0"}, {1, 2}},
+        {2, {"BUS 0", "BUR 1", "BUR 2", "may update 2", "update 2", "AUR 2", "AUS 0"}, {1, 7}},
+    };
+    for (const auto& c : cases)
+    {
+        mLog.clear();
+        const smart_ptr<Table> table = TableOf({10, 20});
+        const smart_ptr<RecordingTrigger> beforeRow = Register(*table, "BUR", 1, 4, true);
+        const auto keep = {Register(*table, "BUS", 1, 4, false), Register(*table, "AUR", 2, 4, true),
+                           Register(*table, "AUS", 2, 4, false)};
+        beforeRow->onExecute = [&](uint32_t recId)
+        {
+            if (recId == c.setOn)
+                Set(*mB, 7, kForUpdate);
+        };
+        table->UpdateAllRecords(smart_ptr<qmx::Set>());
+        EXPECT_EQ(c.calls, mLog) << c.setOn;
+        EXPECT_EQ((std::vector<int64_t>{10, 20}), Values(*table, *mA)) << c.setOn;
+        EXPECT_EQ(c.b, Values(*table, *mB)) << c.setOn;
+        EXPECT_FALSE(mB->get_IsDirty()) << c.setOn;
+    }
 }
 
 TEST_F(TableManyRecordsTest, AReadOnlyStorageRefusesBothBeforeAnyTrigger)

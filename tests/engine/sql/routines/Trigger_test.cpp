@@ -198,6 +198,80 @@ TEST_F(TriggerTest, UpdateRowTriggersSeeEveryColumnOfTheirOwnRecord)
         }
 }
 
+// What a BEFORE UPDATE row trigger assigns to NEW belongs to its own record: each record's
+// NEW starts from its own values with the SET values, whichever record came first and
+// whatever the trigger made of NEW there. The trigger below zeroes b of the records whose
+// new a is above 25 only, and adds the id to q; the records alternate between a above
+// and below 25, so that a value the trigger set on one record cannot pass for the next
+// one's. The cases go the constant-values way (q = 5, a = 20) and the way of values read
+// from each record, below and above 36 records, and start the selection at a record the
+// trigger zeroes and at one it leaves alone.
+TEST_F(TriggerTest, WhatABeforeUpdateRowTriggerSetsChangesOnlyItsOwnRecord)
+{
+    Execute("CREATE TABLE w (id INTEGER PRIMARY KEY, a INTEGER, b INTEGER, q INTEGER)");
+    Execute("CREATE TABLE wlog (w VARCHAR(8), oi INTEGER, oa INTEGER, ob INTEGER, oq INTEGER, "
+            "ni INTEGER, na INTEGER, nb INTEGER, nq INTEGER)");
+    const std::string logged = "OLD.id, OLD.a, OLD.b, OLD.q, NEW.id, NEW.a, NEW.b, NEW.q";
+    Execute("CREATE TRIGGER wb BEFORE UPDATE ON w FOR EACH ROW BEGIN "
+            "INSERT INTO wlog (w, oi, oa, ob, oq, ni, na, nb, nq) VALUES ('BEFORE', " + logged + "); "
+            "IF NEW.a > 25 THEN SET NEW.b = 0; END IF SET NEW.q = NEW.q + NEW.id; END");
+    Execute("CREATE TRIGGER wa AFTER UPDATE ON w FOR EACH ROW BEGIN "
+            "INSERT INTO wlog (w, oi, oa, ob, oq, ni, na, nb, nq) VALUES ('AFTER', " + logged + "); END");
+    struct Row
+    {
+        int64_t id, a, b, q;
+        std::string Text() const
+        {
+            return std::to_string(id) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(q);
+        }
+    };
+    const struct
+    {
+        const char* set;
+        const char* where;
+        bool (*selects)(const Row&);
+        void (*apply)(Row&);
+    } cases[] = {
+        {"q = 5", "", [](const Row&) { return true; }, [](Row& r) { r.q = 5; }},
+        {"q = 5", " WHERE id > 1", [](const Row& r) { return r.id > 1; }, [](Row& r) { r.q = 5; }},
+        {"a = 20", " WHERE id <> 2", [](const Row& r) { return r.id != 2; }, [](Row& r) { r.a = 20; }},
+        {"q = q * 2", "", [](const Row&) { return true; }, [](Row& r) { r.q *= 2; }},
+        {"a = a + 1, q = 7", " WHERE id > 1", [](const Row& r) { return r.id > 1; },
+         [](Row& r) { r.a += 1; r.q = 7; }},
+    };
+    for (const int64_t count : {4, 60})
+        for (const auto& c : cases)
+        {
+            const std::string update = std::string("UPDATE w SET ") + c.set + c.where;
+            Execute("DELETE FROM w; DELETE FROM wlog");
+            std::vector<std::string> expectedRows;
+            std::vector<std::string> expectedLog;
+            for (int64_t id = 1; id <= count; ++id)
+            {
+                Row row{id, id % 2 ? 40 + id : id % 20, id, id * 100};
+                Execute("INSERT INTO w (id, a, b, q) VALUES (" + std::to_string(row.id) + ", " +
+                        std::to_string(row.a) + ", " + std::to_string(row.b) + ", " + std::to_string(row.q) + ")");
+                if (c.selects(row))
+                {
+                    Row set = row;
+                    c.apply(set);
+                    Row written = set;
+                    if (written.a > 25)
+                        written.b = 0;
+                    written.q += written.id;
+                    expectedLog.push_back("BEFORE " + row.Text() + " " + set.Text());
+                    expectedLog.push_back("AFTER " + row.Text() + " " + written.Text());
+                    row = written;
+                }
+                expectedRows.push_back(row.Text());
+            }
+            Execute(update);
+            EXPECT_EQ(expectedRows, Rows("SELECT id, a, b, q FROM w ORDER BY id")) << update << " over " << count;
+            EXPECT_EQ(expectedLog, Rows("SELECT w, oi, oa, ob, oq, ni, na, nb, nq FROM wlog"))
+                << update << " over " << count;
+        }
+}
+
 TEST_F(TriggerTest, StatementTriggersRunOncePerStatementAndAfterInsertSeesTheNewRecord)
 {
     Execute("INSERT INTO t (a) VALUES (1); INSERT INTO t (a) VALUES (2); INSERT INTO t (a) VALUES (3)");
