@@ -24,7 +24,7 @@ namespace
 
 // Keeps the new file alive while its location is set, then hands it over without
 // a reference: a throwing put_Location destroys it.
-I_File* NewFileAt(const smart_ptr<I_Location>& location)
+File* NewFileAt(const smart_ptr<I_Location>& location)
 {
     std::unique_ptr<File_Posix> file(new File_Posix());
     file->put_Location(location);
@@ -102,6 +102,15 @@ smart_ptr<I_File> CreateTextFile(smart_ptr<I_Location> location)
 I_IStream* CreateTextStream(smart_ptr<I_Location> location)
 {
     return CreateTextStreamOnFile(CreateTextFile(location));
+}
+
+I_IStream* CreateTextStreamOnNewFile(smart_ptr<I_Location> location)
+{
+    File* made = NewFileAt(location);
+    const smart_ptr<I_File> file(made);
+    if (!made->CreateIfAbsent())
+        return nullptr;
+    return CreateTextStreamOnFile(file);
 }
 
 I_IStream* CreateTextStreamOnFile(smart_ptr<I_File> file)

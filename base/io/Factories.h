@@ -38,6 +38,9 @@ smart_ptr<I_File> CreateTextFile(smart_ptr<I_Location> location);
 // A text stream on a new text file at the location; the file starts with FF FE.
 // The object is also the stream's I_OStream.
 I_IStream* CreateTextStream(smart_ptr<I_Location> location);
+// A text stream as CreateTextStream's on a file made only when nothing lies at the
+// location (File::CreateIfAbsent); null when the name is taken.
+I_IStream* CreateTextStreamOnNewFile(smart_ptr<I_Location> location);
 // A text stream on `file`, which is neither created nor opened here.
 I_IStream* CreateTextStreamOnFile(smart_ptr<I_File> file);
 

@@ -1,6 +1,7 @@
 #include "base/io/File.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
@@ -38,6 +39,27 @@ void File::Create()
         ThrowOut();
     ResetState();
     DoCreate();
+}
+
+bool File::CreateIfAbsent()
+{
+    if (get_IsOpen())
+        ThrowWithPath(kErrFileOpen);
+    if (get_Exists())
+        return false;
+    ResetState();
+    try
+    {
+        DoCreate();
+    }
+    catch (const xOSFileError& error)
+    {
+        // The creation is exclusive: a name taken since the check above fails here.
+        if (error.get_ErrorCode() == static_cast<uint32_t>(EEXIST))
+            return false;
+        throw;
+    }
+    return true;
 }
 
 void File::Open()

@@ -36,6 +36,10 @@ public:
     uint64_t get_Size() const override;
     // Removes an existing file first (see ThrowOut), then creates it empty.
     void Create() override;
+    // Creates the file empty and open only when nothing lies at its path: a file
+    // there, even one another process makes at the same moment, is never thrown out,
+    // and the answer is false. Other failures throw as Create's do.
+    bool CreateIfAbsent();
     // Caches the length of the opened file; the position stays what it was.
     void Open() override;
     // Closes an open file; the cached length, position and read-only flag survive.

@@ -38,9 +38,12 @@ void LogWarning(const char* kind, const UChar* text, bool flush);
 void LogWarning(const char* kind, const char* text, bool flush);
 
 // The warnings log, opening "Warnings_YYYYMMDD_HHMMSS.log" on first use; null when
-// it cannot be opened (the next call tries again).
+// it cannot be opened (the next call tries again). A file of that name already there,
+// such as the log of another process started in the same second, is left as it is:
+// the log then takes "Warnings_YYYYMMDD_HHMMSS_<pid>.log" (and "_<pid>_2" on).
 smart_ptr<I_OStream> GetWarningsLog();
-// The tuning log "Tunes_YYYYMMDD_HHMMSS.log"; failures to open it reach the caller.
+// The tuning log "Tunes_YYYYMMDD_HHMMSS.log", named as the warnings log; failures to
+// open it reach the caller.
 smart_ptr<I_OStream> GetTunesLog();
 
 // Closes both logs; the next use opens new files. Shut-down calls it while the

@@ -300,6 +300,47 @@ TEST_F(FilePosixTest, ANameTakenAgainMakesCreateFail)
     EXPECT_EQ(test::ReadBytes(mTemp / "f"), "intruder");
 }
 
+// Somebody takes the name after CreateIfAbsent found it free and before it creates.
+class OvertakenFile : public File_Posix
+{
+protected:
+    void DoCreate() override
+    {
+        test::WriteBytes(get_Path().getBufferA(static_cast<const char*>(nullptr)), "intruder");
+        File_Posix::DoCreate();
+    }
+};
+
+// CreateIfAbsent never removes what lies at the path: a file there before the call,
+// or made during it, stays as it is and the answer is false; a free name gives an
+// empty private file, open.
+TEST_F(FilePosixTest, CreateIfAbsentTakesOnlyAFreeNameAndLeavesAnyFileThereAlone)
+{
+    test::WriteBytes(mTemp / "there", "kept");
+    const struct
+    {
+        const char* name;
+        bool overtaken;
+        bool created;
+        const char* bytes; // what the path holds afterwards
+    } cases[] = {
+        {"free", false, true, ""},
+        {"there", false, false, "kept"},
+        {"overtaken", true, false, "intruder"},
+    };
+    for (const auto& c : cases)
+    {
+        smart_ptr<File_Posix> file(c.overtaken ? new OvertakenFile() : new File_Posix());
+        file->put_Location(smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / c.name).c_str())));
+        EXPECT_EQ(c.created, file->CreateIfAbsent()) << c.name;
+        EXPECT_EQ(c.created, file->get_IsOpen()) << c.name;
+        EXPECT_EQ(c.bytes, test::ReadBytes(mTemp / c.name)) << c.name;
+    }
+    struct stat info;
+    ASSERT_EQ(stat((mTemp / "free").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 // Read-only cases: as root every file opens read-write, so they run as "nobody".
 TEST_F(FilePosixTest, FileWithoutWritePermissionOpensReadOnly)
 {

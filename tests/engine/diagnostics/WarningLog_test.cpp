@@ -4,8 +4,13 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestServices.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,60 @@ TEST_F(WarningLogTest, WarningsGoToOneLogFileOneLineEach)
     EXPECT_EQ(".log", name.substr(24)) << name;
     EXPECT_EQ("Get Table : No table with name X\nReindex of\n",
               test::ReadUtf16TextFile(mFolder.get_Path() + "/" + name));
+}
+
+// "Warnings_YYYYMMDD_HHMMSS" for the local time `seconds` from now.
+std::string WarningsStamp(std::time_t seconds)
+{
+    const std::time_t at = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "Warnings_%.4d%.2d%.2d_%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return stamp;
+}
+
+// Processes started in the same second in one folder meet at the log's name: a file
+// lying there is left as it is, and the log takes the name with the process id, then
+// with a number after it.
+TEST_F(WarningLogTest, ALogNameAlreadyTakenIsLeftAloneAndTheLogTakesOneWithTheProcessId)
+{
+    gWarningsMode = 1;
+    const std::string pid = "_" + std::to_string(getpid());
+    const struct
+    {
+        std::vector<std::string> taken; // what follows the stamp in the names already there
+        std::string expected;           // what follows it in the log's name
+    } cases[] = {
+        {{""}, pid},
+        {{"", pid}, pid + "_2"},
+        {{"", pid, pid + "_2"}, pid + "_3"},
+    };
+    for (const auto& c : cases)
+    {
+        test::ScratchFolder folder("zk_warnings_taken_");
+        ASSERT_TRUE(folder.ok());
+        CloseEngineLogs();
+        // This second and the next two are taken, should the clock move on before the log opens.
+        std::vector<std::string> stamps;
+        for (std::time_t later = 0; later <= 2; ++later)
+            stamps.push_back(WarningsStamp(later));
+        for (const std::string& stamp : stamps)
+            for (const std::string& taken : c.taken)
+                folder.WriteFile((stamp + taken + ".log").c_str(), "another process's log");
+        LogWarning("Get Table", u"No table with name X", true);
+
+        std::string text;
+        for (const std::string& stamp : stamps)
+            text += test::ReadUtf16TextFile(folder.get_Path() + "/" + stamp + c.expected + ".log");
+        EXPECT_EQ("Get Table : No table with name X\n", text) << c.expected;
+        for (const std::string& stamp : stamps)
+            for (const std::string& taken : c.taken)
+                EXPECT_EQ("another process's log", folder.ReadFile((stamp + taken + ".log").c_str()))
+                    << stamp << taken;
+        CloseEngineLogs();
+    }
 }
 
 } // namespace
