@@ -226,15 +226,30 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
     // passes into the next one.
     const smart_ptr<BitSet> given = GetDirtyFields(*this, true);
     std::vector<std::pair<smart_ptr<I_FieldEx>, smart_ptr<I_Value>>> givenValues;
-    if (given)
-        ForEachFromFirst(*given,
-                         [&](uint32_t position)
-                         {
-                             const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(position));
-                             if (!field->get_IsMethod())
-                                 givenValues.emplace_back(field, field->get_Value()->Clone(true));
-                         });
+    // The other fields: those only a trigger makes dirty.
+    std::vector<smart_ptr<I_FieldEx>> others;
+    for (uint16_t position = 1; position <= get_FieldCount(); ++position)
+    {
+        const smart_ptr<I_FieldEx> field = UserField(position);
+        if (!field)
+            continue;
+        if (given && given->Include(position))
+        {
+            if (!field->get_IsMethod())
+                givenValues.emplace_back(field, field->get_Value()->Clone(true));
+        }
+        else
+            others.push_back(field);
+    }
+    const auto triggerSetOthers = [&others]
+    {
+        for (const smart_ptr<I_FieldEx>& field : others)
+            if (field->get_IsDirty())
+                return true;
+        return false;
+    };
     smart_ptr<BitSet> dirty;
+    bool dirtyIsGiven = false;
     smart_ptr<SetIterator> dirtyFields;
     smart_ptr<IndexArray> indexes;
     smart_ptr<BitSet> dependent;
@@ -246,24 +261,29 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
             ReadPrevValuesAndMakeIndexArray(*given, recId, nullptr);
         ReadUnchangedFieldsForRowTriggers(recId);
         Fire(kTriggerEvent_Update, kTriggerTime_Before, true, recId);
-        const smart_ptr<BitSet> written = GetDirtyFields(*this, true);
-        // Nothing to write: as with one record, no AFTER UPDATE row trigger follows.
-        if (!written)
-            continue;
         // The fields to write, their indexes and the constraints depending on them are
-        // taken again only when the trigger made them differ from the last record's.
-        if (!dirty || !dirty->IsEqual(*written))
+        // taken again only when the trigger left other fields dirty than the last time.
+        const bool onlyGiven = given && !triggerSetOthers();
+        if (!onlyGiven || !dirtyIsGiven)
         {
-            dirty = written;
-            dirtyFields = dirty->get_Iterator();
-            indexes = new IndexArray(10, true);
-            ReadPrevValuesAndMakeIndexArray(*dirty, recId, indexes.get());
-            bool anyIndex = false;
-            for (uint32_t k = 1; k <= indexes->get_Count(); ++k)
-                anyIndex = anyIndex || indexes->get_ItemAt(k);
-            if (!anyIndex)
-                indexes = nullptr;
-            dependent = get_DependentConstraints(*dirty);
+            const smart_ptr<BitSet> written = onlyGiven ? given : GetDirtyFields(*this, true);
+            // Nothing to write: as with one record, no AFTER UPDATE row trigger follows.
+            if (!written)
+                continue;
+            dirtyIsGiven = onlyGiven;
+            if (!dirty || !dirty->IsEqual(*written))
+            {
+                dirty = written;
+                dirtyFields = dirty->get_Iterator();
+                indexes = new IndexArray(10, true);
+                ReadPrevValuesAndMakeIndexArray(*dirty, recId, indexes.get());
+                bool anyIndex = false;
+                for (uint32_t k = 1; k <= indexes->get_Count(); ++k)
+                    anyIndex = anyIndex || indexes->get_ItemAt(k);
+                if (!anyIndex)
+                    indexes = nullptr;
+                dependent = get_DependentConstraints(*dirty);
+            }
         }
         CheckConstraintsAndUpdateLinkedRecords_RowByRow_(dirty, dependent, recId);
         if (indexes)
@@ -273,12 +293,9 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
         ReEvaluateMethods(recId, dirty);
         Fire(kTriggerEvent_Update, kTriggerTime_After, true, recId);
         // The fields only the trigger set go clean, so that the next record reads its own.
-        ForEachFromFirst(*dirty,
-                         [&](uint32_t position)
-                         {
-                             if (!given || !given->Include(position))
-                                 UserField(static_cast<uint16_t>(position))->put_IsDirty(false);
-                         });
+        if (!dirtyIsGiven)
+            for (const smart_ptr<I_FieldEx>& field : others)
+                field->put_IsDirty(false);
     }
     if (given)
         ForEachFromFirst(*given,
