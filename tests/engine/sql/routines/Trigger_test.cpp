@@ -205,10 +205,11 @@ TEST_F(TriggerTest, UpdateRowTriggersSeeEveryColumnOfTheirOwnRecord)
 // and below 25, so that a value the trigger set on one record cannot pass for the next
 // one's. The cases go the constant-values way (q = 5, a = 20) and the way of values read
 // from each record, below and above 36 records, and start the selection at a record the
-// trigger zeroes and at one it leaves alone.
+// trigger zeroes and at one it leaves alone; b is indexed, so that its index entries
+// must follow each record's own value.
 TEST_F(TriggerTest, WhatABeforeUpdateRowTriggerSetsChangesOnlyItsOwnRecord)
 {
-    Execute("CREATE TABLE w (id INTEGER PRIMARY KEY, a INTEGER, b INTEGER, q INTEGER)");
+    Execute("CREATE TABLE w (id INTEGER PRIMARY KEY, a INTEGER, b INTEGER INDEXED, q INTEGER)");
     Execute("CREATE TABLE wlog (w VARCHAR(8), oi INTEGER, oa INTEGER, ob INTEGER, oq INTEGER, "
             "ni INTEGER, na INTEGER, nb INTEGER, nq INTEGER)");
     const std::string logged = "OLD.id, OLD.a, OLD.b, OLD.q, NEW.id, NEW.a, NEW.b, NEW.q";
@@ -246,6 +247,7 @@ TEST_F(TriggerTest, WhatABeforeUpdateRowTriggerSetsChangesOnlyItsOwnRecord)
             Execute("DELETE FROM w; DELETE FROM wlog");
             std::vector<std::string> expectedRows;
             std::vector<std::string> expectedLog;
+            std::vector<std::string> expectedZeroed;
             for (int64_t id = 1; id <= count; ++id)
             {
                 Row row{id, id % 2 ? 40 + id : id % 20, id, id * 100};
@@ -264,11 +266,15 @@ TEST_F(TriggerTest, WhatABeforeUpdateRowTriggerSetsChangesOnlyItsOwnRecord)
                     row = written;
                 }
                 expectedRows.push_back(row.Text());
+                if (row.b == 0)
+                    expectedZeroed.push_back(std::to_string(row.id));
             }
             Execute(update);
             EXPECT_EQ(expectedRows, Rows("SELECT id, a, b, q FROM w ORDER BY id")) << update << " over " << count;
             EXPECT_EQ(expectedLog, Rows("SELECT w, oi, oa, ob, oq, ni, na, nb, nq FROM wlog"))
                 << update << " over " << count;
+            // The index of b, which the search goes by, holds what the records hold.
+            EXPECT_EQ(expectedZeroed, Rows("SELECT id FROM w WHERE b = 0 ORDER BY id")) << update << " over " << count;
         }
 }
 
