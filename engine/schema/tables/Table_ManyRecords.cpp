@@ -239,7 +239,9 @@ void Table::UpdateAllRecords_RowByRow(const smart_ptr<SetIterator>& records)
                 givenValues.emplace_back(field, field->get_Value()->Clone(true));
         }
         else
+        {
             others.push_back(field);
+        }
     }
     const auto triggerSetOthers = [&others]
     {
