@@ -226,7 +226,7 @@ int32_t Index_Imp::ComparePageAndFillKeys(uint32_t logical, TIndexContext& conte
 namespace
 {
 
-// A page beside the span of a page search (Index_Imp::BinSearchPages) whose order
+// A page beside the span of a page search (Index_Imp::SearchPages) whose order
 // keys are known.
 struct PageBound
 {
@@ -258,7 +258,7 @@ uint32_t EstimatedSlot(uint32_t low, uint32_t span, uint64_t key, const PageBoun
 // found in one or two probes). An estimated probe that did not halve the span is
 // followed by a bisection, so that no search takes more than about twice the probes
 // of a binary one. Without order keys the search bisects.
-void Index_Imp::BinSearchPages(TIndexContext& context)
+void Index_Imp::SearchPages(TIndexContext& context)
 {
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
@@ -301,7 +301,7 @@ void Index_Imp::BinSearchPages(TIndexContext& context)
 // 2. No data page: make the first one when the context adds.
 // 3. The page the object is on is tried first; a hit ends the search, a miss
 //    narrows the span around it (OptimizeRange).
-// 4. Otherwise a search over the span (BinSearchPages).
+// 4. Otherwise a search over the span (SearchPages).
 // The page found holds the value within its first and last value when any page
 // does; otherwise it is one of the two pages between which the value belongs, or
 // the first data page for a value below all of them.
@@ -343,7 +343,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
         }
         OptimizeRange(context);
     }
-    BinSearchPages(context);
+    SearchPages(context);
     // An add writes the page it found and notes it afterwards (ResumeFenceOfAdd).
     if (!context.create)
         NotePositionedPage(start);
