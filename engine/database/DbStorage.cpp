@@ -720,11 +720,8 @@ void DbStorage::OpenVolumes()
         I_Volume* volume = mVolumes[slot].get();
         if (!mOwnVolume[slot] || volume->get_IsOpen())
             continue;
-        if (volume->get_Exists())
-        {
-            OpenOwnVolume(slot, volume);
+        if (OpenOwnVolumeThere(slot, volume))
             continue;
-        }
         // Records live in the data volume: opening without it would show an empty
         // database. Indexes and BLOB segments of a lost file start again empty.
         const String* path = PathOf(volume);
@@ -753,6 +750,22 @@ void DbStorage::OpenOwnVolume(uint16_t slot, I_Volume* volume)
         const String* path = PathOf(volume);
         throw xOSFileError(ERR_OS_FILE_DAMAGED, path ? path->c_str() : u"", u"its header describes no volume");
     }
+}
+
+bool DbStorage::OpenOwnVolumeThere(uint16_t slot, I_Volume* volume)
+{
+    // The open tells whether the file is there: only a failed one asks the disk.
+    try
+    {
+        OpenOwnVolume(slot, volume);
+        return true;
+    }
+    catch (const xOSFileError& error)
+    {
+        if (error.get_ErrorCode() != kErrFileNotFound || volume->get_IsOpen() || volume->get_Exists())
+            throw;
+    }
+    return false;
 }
 
 void DbStorage::CloseVolumes()
