@@ -231,8 +231,8 @@ namespace
 struct PageBound
 {
     bool known = false;
-    uint64_t key = 0;  // the last key of the page below the span, the first of the one above
-    double width = 0;  // the keys that page covers: a page's share of the key space
+    uint64_t key = 0; // the last key of the page below the span, the first of the one above
+    double width = 0; // the keys that page covers: a page's share of the key space
 };
 
 // The key's slot among the `span` slots from `low` when the span's pages cover the
