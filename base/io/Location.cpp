@@ -146,12 +146,12 @@ void Location::put_Path(const String& path)
     delete mPath;
     mPath = copy;
 
-    if (!mPath->isEmpty() && get_IsDirectory())
-    {
-        const UChar last = mPath->charAt(mPath->length() - 1);
-        if (last != u'/' && last != u'\\')
-            *mPath += sPathDelimiter;
-    }
+    if (mPath->isEmpty())
+        return;
+    // A path that ends in a delimiter already needs no look at the disk.
+    const UChar last = mPath->charAt(mPath->length() - 1);
+    if (last != u'/' && last != u'\\' && get_IsDirectory())
+        *mPath += sPathDelimiter;
 }
 
 smart_ptr<I_Location> Location::get_ChildLocation(const char* name) const

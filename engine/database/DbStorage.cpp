@@ -113,6 +113,23 @@ std::string NativePathOf(const I_Volume* volume)
     return NativePath(PathOf(volume));
 }
 
+// The database file `name` in `folder`, null when the folder is undefined. Its kind
+// is fixed as a file, which spares the look at the disk that a location of unknown
+// kind takes: a folder of that name fails the open or the create of the volume as
+// it would with the '/' that look appends.
+smart_ptr<I_Location> DatabaseFileIn(const I_Location& folder, const String& name)
+{
+    const String* path = folder.get_Path();
+    if (!path)
+        return smart_ptr<I_Location>();
+    const smart_ptr<I_Disk_Location> file(CreateDiskLocation(static_cast<const UChar*>(nullptr)));
+    file->put_IsDirectory(false);
+    String filePath(*path);
+    filePath += name;
+    file->put_Path(filePath);
+    return smart_ptr<I_Location>(file.get());
+}
+
 // Claims a path with an exclusive create; false when something, even a dangling
 // symbolic link, lies there already.
 bool ReservePath(const std::string& path)
@@ -354,8 +371,9 @@ void DbStorage::Open()
     if (get_IsOpen())
         throw xOSFileError(kErrFileOpen, DescriptionPath());
     const std::string description = NativePathOf(DescriptionVolume());
-    const bool exists = access(description.c_str(), F_OK) == 0;
     const bool writable = access(description.c_str(), W_OK) == 0;
+    // A file that cannot be written may still be there.
+    const bool exists = writable || access(description.c_str(), F_OK) == 0;
     // Before the journal is looked at: a hot journal beside files that another open
     // holds is that open's live one.
     LockDescription(exists && !writable);
@@ -573,9 +591,9 @@ const smart_ptr<I_Location>* DbStorage::FolderLocations() const
     String data, blobs, index;
     MakeDbFileNames(mLocation->get_FileName(), nullptr, &data, &blobs, &index, nullptr);
     const smart_ptr<I_Location> folder = mLocation->get_ParentDirectory();
-    mFolderLocations[1] = folder->get_ChildLocation(data);
-    mFolderLocations[2] = folder->get_ChildLocation(blobs);
-    mFolderLocations[3] = folder->get_ChildLocation(index);
+    mFolderLocations[1] = DatabaseFileIn(*folder, data);
+    mFolderLocations[2] = DatabaseFileIn(*folder, blobs);
+    mFolderLocations[3] = DatabaseFileIn(*folder, index);
     mFolderLocations[0] = folder;
     mFolderPathKept = path != nullptr;
     mFolderPath = path ? *path : String();
@@ -702,11 +720,8 @@ void DbStorage::OpenVolumes()
         I_Volume* volume = mVolumes[slot].get();
         if (!mOwnVolume[slot] || volume->get_IsOpen())
             continue;
-        if (volume->get_Exists())
-        {
-            OpenOwnVolume(slot, volume);
+        if (OpenOwnVolumeThere(slot, volume))
             continue;
-        }
         // Records live in the data volume: opening without it would show an empty
         // database. Indexes and BLOB segments of a lost file start again empty.
         const String* path = PathOf(volume);
@@ -735,6 +750,22 @@ void DbStorage::OpenOwnVolume(uint16_t slot, I_Volume* volume)
         const String* path = PathOf(volume);
         throw xOSFileError(ERR_OS_FILE_DAMAGED, path ? path->c_str() : u"", u"its header describes no volume");
     }
+}
+
+bool DbStorage::OpenOwnVolumeThere(uint16_t slot, I_Volume* volume)
+{
+    // The open tells whether the file is there: only a failed one asks the disk.
+    try
+    {
+        OpenOwnVolume(slot, volume);
+        return true;
+    }
+    catch (const xOSFileError& error)
+    {
+        if (error.get_ErrorCode() != kErrFileNotFound || volume->get_IsOpen() || volume->get_Exists())
+            throw;
+    }
+    return false;
 }
 
 void DbStorage::CloseVolumes()

@@ -187,6 +187,9 @@ public:
     // Opens the volume of a slot; a data, BLOB or index file whose header describes no
     // volume is refused with xOSFileError ERR_OS_FILE_DAMAGED (0x59514) and its path.
     void OpenOwnVolume(uint16_t slot, I_Volume* volume);
+    // OpenOwnVolume, false when the volume's file is not there (nothing opened);
+    // every other failure is thrown.
+    bool OpenOwnVolumeThere(uint16_t slot, I_Volume* volume);
     // Every open volume of its own, each whatever failed before it; the temporary
     // file is removed. The first failure is thrown at the end.
     void CloseVolumes();

@@ -202,7 +202,7 @@ bool Index_Byte::FindPage(TIndexContext& context)
         OptimizeRange(context);
     }
     mCatalog->TuneRange(context);
-    BinSearchPages(context);
+    SearchPages(context);
     return true;
 }
 

@@ -172,7 +172,10 @@ public:
     // Fills an empty index with sorted (key, RecID) pairs through the kind's
     // iterator; the keys are decoded with PutKeyIntoValue (MapSet.h).
     virtual void LoadMapSet(const MapSet& map);
-    virtual void BinSearchPages(TIndexContext& context);
+    // Positions the data page on the page of the span context.lowPage..highPage
+    // that FindPage answers, comparing as few pages as it can: by estimate from
+    // the order keys of the pages seen when the kind has them, else by bisection.
+    virtual void SearchPages(TIndexContext& context);
     // The kind's comparison of the context's value with data page L: through the
     // directory when it knows the page, else on the page, which is then positioned
     // and remembered.

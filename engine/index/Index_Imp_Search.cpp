@@ -223,25 +223,76 @@ int32_t Index_Imp::ComparePageAndFillKeys(uint32_t logical, TIndexContext& conte
     return result;
 }
 
-void Index_Imp::BinSearchPages(TIndexContext& context)
+namespace
+{
+
+// A page beside the span of a page search (Index_Imp::SearchPages) whose order
+// keys are known.
+struct PageBound
+{
+    bool known = false;
+    uint64_t key = 0; // the last key of the page below the span, the first of the one above
+    double width = 0; // the keys that page covers: a page's share of the key space
+};
+
+// The key's slot among the `span` slots from `low` when the span's pages cover the
+// keys evenly: between the two bounds when both are known, else at the width of
+// the one known page. Always a slot of the span.
+uint32_t EstimatedSlot(uint32_t low, uint32_t span, uint64_t key, const PageBound& below, const PageBound& above)
+{
+    const auto clamped = [span](double slots) { return std::min<double>(span - 1, std::max(0.0, slots)); };
+    if (below.known && above.known)
+        return low + uint32_t(clamped(double(key - below.key) / double(above.key - below.key) * double(span)));
+    if (below.known)
+        return low + uint32_t(clamped(double(key - below.key - 1) / below.width));
+    return low + span - 1 - uint32_t(clamped(double(above.key - key - 1) / above.width));
+}
+
+} // namespace
+
+// Slots low..high-1 stand for pages low+1..high. A comparison that finds the key
+// above page m+1 moves low to m+1 and makes that page the bound below the span; one
+// that finds it below moves high to m and makes the page the bound above. The first
+// probe bisects; after it each probe goes where the key lies when the keys spread
+// evenly over the pages, by the bounds' keys (numeric keys added in order are
+// found in one or two probes). An estimated probe that did not halve the span is
+// followed by a bisection, so that no search takes more than about twice the probes
+// of a binary one. Without order keys the search bisects.
+void Index_Imp::SearchPages(TIndexContext& context)
 {
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
     uint64_t key = 0;
     const bool keyed = mDataPage->ContextOrderKey(context, key);
+    // Off for good once a probed page has no order keys in the directory's table.
+    bool estimating = keyed;
+    bool bisectNext = true;
+    PageBound below;
+    PageBound above;
     while (low < high)
     {
-        const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) >> 1);
+        const uint32_t span = high - low;
+        const bool estimated = estimating && !bisectNext;
+        const uint32_t middle = estimated ? EstimatedSlot(low, span, key, below, above)
+                                          : static_cast<uint32_t>((uint64_t(low) + high) >> 1);
         context.compareResult = keyed ? ComparePageByKeys(middle + 1, key, context) : ComparePage(middle + 1, context);
         if (context.compareResult == 0)
         {
             low = middle + 1;
             break;
         }
+        const Index_Page_Directory::OrderKeys* keys = estimating ? mDirectory.FilledKeys(middle + 1) : nullptr;
+        estimating = keys != nullptr;
         if (context.compareResult < 0)
             high = middle;
         else
             low = middle + 1;
+        if (keys)
+        {
+            PageBound& bound = context.compareResult < 0 ? above : below;
+            bound = {true, context.compareResult < 0 ? keys->first : keys->last, double(keys->last - keys->first) + 1};
+        }
+        bisectNext = estimated && 2 * uint64_t(high - low) > span;
     }
     PositionDataPage(low);
 }
@@ -250,7 +301,7 @@ void Index_Imp::BinSearchPages(TIndexContext& context)
 // 2. No data page: make the first one when the context adds.
 // 3. The page the object is on is tried first; a hit ends the search, a miss
 //    narrows the span around it (OptimizeRange).
-// 4. Otherwise a binary search over the span.
+// 4. Otherwise a search over the span (SearchPages).
 // The page found holds the value within its first and last value when any page
 // does; otherwise it is one of the two pages between which the value belongs, or
 // the first data page for a value below all of them.
@@ -292,7 +343,7 @@ bool Index_Imp::FindPage(TIndexContext& context)
         }
         OptimizeRange(context);
     }
-    BinSearchPages(context);
+    SearchPages(context);
     // An add writes the page it found and notes it afterwards (ResumeFenceOfAdd).
     if (!context.create)
         NotePositionedPage(start);

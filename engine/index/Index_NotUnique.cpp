@@ -75,7 +75,7 @@ void Index_NotUnique::OptimizeRange(TIndexContext& context)
 // Where the kind places values by fence prefixes, a known ordinary page is placed
 // from its directory entry here, as ComparePage would place it; ComparePage takes
 // every other.
-void Index_NotUnique::BinSearchPages(TIndexContext& context)
+void Index_NotUnique::SearchPages(TIndexContext& context)
 {
     Index_NotUnique_Page* page = get_NotUniquePage();
     Index_Page_Inventory& inventory = *get_IndexInventory();

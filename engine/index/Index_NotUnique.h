@@ -38,7 +38,7 @@ public:
     // The page search of this kind: codes of Index_NotUnique_Page::Compare, runs of
     // big pages skipped whole for a value without a RecID, and for an addition the
     // new page that PossibleMakeNewPageOnAdd asks for.
-    void BinSearchPages(TIndexContext& context) override;
+    void SearchPages(TIndexContext& context) override;
     smart_ptr<Index_Page_imp> MakeNewDataPage() override;
     void OnCreate_CreateCatalogPages() override;
     // Narrows the span around the current page for the codes -1 / -4 and 1 / 4 only.

@@ -23,8 +23,10 @@ smart_ptr<File_Aspect_Cached> RequireAspect(I_File* file)
 
 } // namespace
 
-FileIterator_Cached_Base::FileIterator_Cached_Base(const smart_ptr<I_File>& file, uint64_t position)
-    : FileIterator_imp(file, position), mAspect(RequireAspect(file.get())), mCache(mAspect->get_Cache())
+FileIterator_Cached_Base::FileIterator_Cached_Base(const smart_ptr<I_File>& file, uint64_t position,
+                                                   smart_ptr<File_Aspect_Cached> aspect)
+    : FileIterator_imp(file, position), mAspect(aspect ? std::move(aspect) : RequireAspect(file.get())),
+      mCache(mAspect->get_Cache())
 {
 }
 
@@ -250,28 +252,35 @@ template class FileIterator_Cached<Policy_Read_OnePage, Policy_Write_Disabled, P
 template class FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_No>;
 template class FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_N>;
 
-smart_ptr<I_FileIterator> CreateCachedIterator(const smart_ptr<I_File>& file, uint32_t kind)
+smart_ptr<I_FileIterator> CreateCachedIterator(const smart_ptr<I_File>& file, uint32_t kind,
+                                               const smart_ptr<File_Aspect_Cached>& aspect)
 {
     I_FileIterator* iterator = nullptr;
     switch (kind)
     {
     case 1:
-        iterator = new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_OnePage, Policy_PageLimit_No>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_OnePage, Policy_PageLimit_No>(file, 0, aspect);
         break;
     case 2:
-        iterator = new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_OnePage, Policy_PageLimit_N>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_OnePage, Policy_PageLimit_N>(file, 0, aspect);
         break;
     case 3:
-        iterator = new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_Disabled, Policy_PageLimit_No>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_Disabled, Policy_PageLimit_No>(file, 0, aspect);
         break;
     case 4:
-        iterator = new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_Disabled, Policy_PageLimit_N>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_OnePage, Policy_Write_Disabled, Policy_PageLimit_N>(file, 0, aspect);
         break;
     case 5:
-        iterator = new FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_No>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_No>(file, 0, aspect);
         break;
     case 6:
-        iterator = new FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_N>(file, 0);
+        iterator =
+            new FileIterator_Cached<Policy_Read_Disabled, Policy_Write_OnePage, Policy_PageLimit_N>(file, 0, aspect);
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/storage/files/FileIterator_imp.h"
 #include "engine/storage/pages/CachedFileAddOn.h"
@@ -30,8 +31,10 @@ class FileIterator_Cached_Base : public FileIterator_imp
 {
 public:
     // The file must carry a cached aspect (xInternalError ERR_INTERNAL_INVALID_PARAMETER
-    // otherwise). Unlinked until the first read, write or lock.
-    FileIterator_Cached_Base(const smart_ptr<I_File>& file, uint64_t position);
+    // otherwise): `aspect` when the caller has looked it up, else the file's.
+    // Unlinked until the first read, write or lock.
+    FileIterator_Cached_Base(const smart_ptr<I_File>& file, uint64_t position,
+                             smart_ptr<File_Aspect_Cached> aspect = smart_ptr<File_Aspect_Cached>());
     // Same file and position, the aspect looked up again, not linked, nothing locked.
     FileIterator_Cached_Base(const FileIterator_Cached_Base& other);
     // Calls the file's Flush (an error there is dropped: a destructor cannot report
@@ -122,7 +125,11 @@ template <class ReadPolicy, class WritePolicy, class LimitPolicy>
 class FileIterator_Cached : public FileIterator_Cached_Base, public ReadPolicy, public WritePolicy, public LimitPolicy
 {
 public:
-    FileIterator_Cached(const smart_ptr<I_File>& file, uint64_t position) : FileIterator_Cached_Base(file, position) {}
+    FileIterator_Cached(const smart_ptr<I_File>& file, uint64_t position,
+                        smart_ptr<File_Aspect_Cached> aspect = smart_ptr<File_Aspect_Cached>())
+        : FileIterator_Cached_Base(file, position, std::move(aspect))
+    {
+    }
     FileIterator_Cached(const FileIterator_Cached& other) = default;
 
     smart_ptr<I_FileIterator> Clone() override;
@@ -139,7 +146,11 @@ private:
     bool ApplyPageLimit();
 };
 
-// Kind 1 to 6 of the table above, at position 0; null for any other kind.
-smart_ptr<I_FileIterator> CreateCachedIterator(const smart_ptr<I_File>& file, uint32_t kind);
+// Kind 1 to 6 of the table above, at position 0; null for any other kind. `aspect`
+// is the file's cached aspect when the caller has it, so that it is not looked up
+// again.
+smart_ptr<I_FileIterator>
+CreateCachedIterator(const smart_ptr<I_File>& file, uint32_t kind,
+                     const smart_ptr<File_Aspect_Cached>& aspect = smart_ptr<File_Aspect_Cached>());
 
 } // namespace qmx

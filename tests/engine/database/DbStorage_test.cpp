@@ -445,6 +445,41 @@ TEST_F(DbStorageTest, CreateRefusesAFileOfItsModeThatLiesThereAlreadyAndChangesN
     }
 }
 
+// The locations of the data, BLOB and index files are taken as files without a
+// look at the disk: a folder under one of those names is still refused by the
+// create, as a file there would be, and fails the open, and stays as it was.
+TEST_F(DbStorageTest, AFolderInThePlaceOfAFileOfTheDatabaseIsRefusedAndKept)
+{
+    for (const char* name : {"db.dat", "db.blb", "db.ind"})
+    {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directory(PathOf(name));
+        smart_ptr<DbStorage> storage = MakeStorage("db");
+        try
+        {
+            storage->Create();
+            ADD_FAILURE() << "created over a folder";
+        }
+        catch (const xDBError& error)
+        {
+            EXPECT_EQ(0x51506u, error.get_ErrorCode());
+            EXPECT_EQ(PathOf(name), Narrow(&error.get_Param(1)));
+        }
+        std::filesystem::remove(PathOf(name));
+        storage = MakeStorage("db");
+        storage->Create();
+        storage->Close();
+        std::filesystem::remove(PathOf(name));
+        std::filesystem::create_directory(PathOf(name));
+        storage = MakeStorage("db");
+        EXPECT_THROW(storage->Open(), xOSFileError);
+        EXPECT_FALSE(storage->get_IsOpen());
+        EXPECT_TRUE(std::filesystem::is_directory(PathOf(name)));
+        std::filesystem::remove(PathOf(name));
+        storage->ThrowOut();
+    }
+}
+
 TEST_F(DbStorageTest, CreateNeedsALocationAlsoInMemory)
 {
     for (EStorageType type : {kStorage_Default, kStorage_Disk, kStorage_RAM})

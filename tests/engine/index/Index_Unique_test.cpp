@@ -61,6 +61,48 @@ TEST_F(UniqueIndex, AscendingAddsHalveFullPagesAndFindEveryValue)
     EXPECT_FALSE(index->FindAsBitSet(Long(0), 4000));
 }
 
+// The first look-up after an open knows no page: it reads each page it compares,
+// moving the data page object there. Keys that spread evenly over the pages
+// (ascending integers) are found by estimate after a page or two; keys bunched at
+// one end still cost no more than about twice a binary search, and every key is
+// found wherever it lies.
+TEST_F(UniqueIndex, AFirstLookUpReadsFewPagesOfEvenKeysAndBoundedPagesOfBunchedOnes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<int32_t(int32_t)> keyAt; // the i-th key of 40,000, ascending
+        uint32_t mostMoves;
+    };
+    // 156 pages: a binary search compares 8 of them and moves the page object up to
+    // 17 times (a probe reads its page's fence, then the answer's page is read).
+    const Case cases[] = {
+        {"consecutive", [](int32_t i) { return i; }, 7},
+        {"every seventh", [](int32_t i) { return 7 * i - 20000; }, 7},
+        {"a dense head and a sparse tail", [](int32_t i) { return i < 36000 ? i : 36000 + (i - 36000) * 500000; },
+         2 * 17},
+    };
+    constexpr int32_t kKeys = 40000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        file = smart_ptr<test::RecordingFile>(new test::RecordingFile);
+        index = CreateIndex_Unique(Long(0), smart_ptr<I_File>(file.get()), String("unique index"));
+        index->Create();
+        for (int32_t i = 0; i < kKeys; ++i)
+            index->AddPair(Long(c.keyAt(i)), RecOf(i));
+        ASSERT_EQ(156u, Unique().get_DataPageCount());
+        for (int32_t i : {0, 1, 254, 255, 9999, 20007, 35999, 36000, 36001, 39000, kKeys - 2, kKeys - 1})
+        {
+            index->Close();
+            index->Open();
+            const uint32_t before = DataPage().get_MoveCount();
+            ASSERT_EQ(std::vector<uint32_t>{RecOf(i)}, IdsOf(index->FindAsArraySet(Long(c.keyAt(i)), 10))) << i;
+            EXPECT_LE(DataPage().get_MoveCount() - before, c.mostMoves) << i;
+        }
+    }
+}
+
 TEST_F(UniqueIndex, AddsInAnyOrderKeepTheValuesAscending)
 {
     // 1237 and 3000 have no common factor: every value once, splitting pages in the
