@@ -47,13 +47,21 @@ std::unique_ptr<char[], ResultColumnCopy::FreeSlots> ResultColumnCopy::AllocateS
 std::unique_ptr<ResultColumnCopy> ResultColumnCopy::Make(const FieldExArray& fields, const uint32_t* recIds,
                                                          uint32_t count)
 {
-    if (count == 0 || std::is_sorted(recIds, recIds + count))
+    if (count == 0 || !CopiesAny(fields))
         return nullptr;
-    const auto [lowest, highest] = std::minmax_element(recIds, recIds + count);
-    const uint64_t span = uint64_t(*highest) - *lowest + 1;
-    if (*lowest == 0 || span > uint64_t(count) * kMinDensity)
+    uint32_t lowest = recIds[0];
+    uint32_t highest = recIds[0];
+    bool ascending = true;
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        ascending = ascending && recIds[i - 1] <= recIds[i];
+        lowest = std::min(lowest, recIds[i]);
+        highest = std::max(highest, recIds[i]);
+    }
+    const uint64_t span = uint64_t(highest) - lowest + 1;
+    if (ascending || lowest == 0 || span > uint64_t(count) * kMinDensity)
         return nullptr;
-    std::unique_ptr<ResultColumnCopy> copy(new ResultColumnCopy(*lowest, static_cast<uint32_t>(span)));
+    std::unique_ptr<ResultColumnCopy> copy(new ResultColumnCopy(lowest, static_cast<uint32_t>(span)));
     copy->mColumnOf.assign(fields.get_Count(), -1);
     uint64_t bytes = 0;
     for (uint32_t i = 1; i <= fields.get_Count(); ++i)
@@ -74,6 +82,18 @@ std::unique_ptr<ResultColumnCopy> ResultColumnCopy::Make(const FieldExArray& fie
         return nullptr;
     copy->Fill();
     return copy;
+}
+
+bool ResultColumnCopy::CopiesAny(const FieldExArray& fields)
+{
+    for (uint32_t i = 1; i <= fields.get_Count(); ++i)
+    {
+        const smart_ptr<I_FieldEx>& field = fields.get_ItemAt(i);
+        const uint32_t slotSize = field ? field->get_SlotSize() : 0;
+        if (slotSize != 0 && slotSize <= kMaxSlotSize)
+            return true;
+    }
+    return false;
 }
 
 void ResultColumnCopy::Fill()

@@ -42,6 +42,9 @@ public:
     // (kMinDensity) or the copy would pass kMaxBytes.
     static std::unique_ptr<ResultColumnCopy> Make(const FieldExArray& fields, const uint32_t* recIds, uint32_t count);
 
+    // Whether a field of the list copies slots: else Make gives no copy.
+    static bool CopiesAny(const FieldExArray& fields);
+
     // Whether the record can be read from the copy: its RecID lies in the copy, the
     // list is the one the copy was made over and no copied column changed since.
     bool Holds(const FieldExArray& fields, uint32_t recId) const;

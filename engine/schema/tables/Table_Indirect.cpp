@@ -761,7 +761,8 @@ void Table_Indirect::CopyColumnsAhead()
         return;
     const uint32_t position = selection.GetPosition();
     const uint32_t count = selection.get_RecordCount();
-    if (position == 0 || position > count || count - position + 1 < kMinCopiedRows)
+    if (position == 0 || position > count || count - position + 1 < kMinCopiedRows ||
+        !ResultColumnCopy::CopiesAny(get_Record()->get_Fields()))
         return;
     mColumnCopy.reset();
     std::vector<uint32_t> recIds(count - position + 1);
