@@ -765,6 +765,11 @@ void Table_Indirect::CopyColumnsAhead()
         !ResultColumnCopy::CopiesAny(get_Record()->get_Fields()))
         return;
     mColumnCopy.reset();
+    // The copy reads the columns ahead of every record's read: the key checks of
+    // ReadCurrent come first.
+    if (mEncryptionView)
+        mEncryptionView->CheckEncryptionKey_();
+    CheckEncryptionKey_();
     std::vector<uint32_t> recIds(count - position + 1);
     const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
     mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
