@@ -23,6 +23,7 @@ constexpr uintptr_t kCacheLine = 64;
 // the slots in no order, and a translation of a small page per slot would cost as
 // much as the read.
 constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargePagesFrom = 4 * kLargePage;
 
 } // namespace
 
@@ -33,13 +34,16 @@ void ResultColumnCopy::FreeSlots::operator()(char* slots) const
 
 std::unique_ptr<char[], ResultColumnCopy::FreeSlots> ResultColumnCopy::AllocateSlots(size_t bytes)
 {
-    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    char* slots = static_cast<char*>(std::aligned_alloc(kLargePage, rounded));
+    // A copy that the processor's translations of small pages cover does without.
+    const bool large = bytes >= kLargePagesFrom;
+    const size_t rounded = large ? (bytes + kLargePage - 1) / kLargePage * kLargePage : bytes;
+    char* slots = static_cast<char*>(large ? std::aligned_alloc(kLargePage, rounded) : std::malloc(rounded));
     if (!slots)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     // Only a hint: without large pages the copy works the same.
-    madvise(slots, rounded, MADV_HUGEPAGE);
+    if (large)
+        madvise(slots, rounded, MADV_HUGEPAGE);
 #endif
     return std::unique_ptr<char[], FreeSlots>(slots);
 }
