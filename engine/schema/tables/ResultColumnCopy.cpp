@@ -13,8 +13,9 @@ namespace qmx
 namespace
 {
 
-// The slots one read of a column moves at most: its byte count is 32 bits.
-constexpr uint32_t kSlotsPerRead = 1u << 20;
+// The bytes one read of a column moves at most (whole slots, at least one): its
+// byte count is 32 bits.
+constexpr uint32_t kBytesPerRead = 16u << 20;
 // Slots wider than this are not copied.
 constexpr uint32_t kMaxSlotSize = 1u << 12;
 constexpr uintptr_t kCacheLine = 64;
@@ -112,7 +113,7 @@ void ResultColumnCopy::Fill()
         column.nulls.reset(new uint8_t[mSpan]);
         for (uint32_t done = 0; done < mSpan;)
         {
-            const uint32_t n = std::min(kSlotsPerRead, mSpan - done);
+            const uint32_t n = std::min(std::max(1u, kBytesPerRead / w), mSpan - done);
             field.ReadSlots(mLowest + done, n, column.slots.get() + size_t(done) * w, column.nulls.get() + done);
             done += n;
         }
