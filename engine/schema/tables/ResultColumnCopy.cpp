@@ -80,6 +80,7 @@ std::unique_ptr<ResultColumnCopy> ResultColumnCopy::Make(const FieldExArray& fie
         copy->mColumnOf[i - 1] = static_cast<int32_t>(copy->mColumns.size());
         Column column;
         column.index = i;
+        column.field = field.get();
         column.slotSize = slotSize;
         copy->mColumns.push_back(std::move(column));
     }
@@ -105,7 +106,7 @@ void ResultColumnCopy::Fill()
 {
     for (Column& column : mColumns)
     {
-        const I_FieldEx& field = *mFields[column.index - 1];
+        const I_FieldEx& field = *column.field;
         // The stamp before the read: a change while reading shows as a later stamp.
         column.stamp = field.get_ColumnStamp();
         const uint32_t w = column.slotSize;
@@ -127,11 +128,9 @@ bool ResultColumnCopy::Holds(const FieldExArray& fields, uint32_t recId) const
 {
     if (recId < mLowest || recId - mLowest >= mSpan || fields.get_Count() != mFields.size())
         return false;
-    for (uint32_t i = 1; i <= fields.get_Count(); ++i)
-        if (fields.get_ItemAt(i).get() != mFields[i - 1].get())
-            return false;
+    // The other items are read from their columns, whatever field holds their place.
     for (const Column& column : mColumns)
-        if (mFields[column.index - 1]->get_ColumnStamp() != column.stamp)
+        if (fields.get_ItemAt(column.index).get() != column.field || column.field->get_ColumnStamp() != column.stamp)
             return false;
     return true;
 }

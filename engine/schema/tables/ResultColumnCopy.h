@@ -46,7 +46,8 @@ public:
     static bool CopiesAny(const FieldExArray& fields);
 
     // Whether the record can be read from the copy: its RecID lies in the copy, the
-    // list is the one the copy was made over and no copied column changed since.
+    // list is as long as the one the copy was made over and has each copied field in
+    // its place, and no copied column changed since.
     bool Holds(const FieldExArray& fields, uint32_t recId) const;
     // The record read into the fields, as I_Record::ReadRecord reads it: each field
     // takes its value (a copied one from the copy, any other from its column) and is
@@ -68,7 +69,8 @@ private:
 
     struct Column
     {
-        uint32_t index = 0; // the field's place in the list, from 1
+        uint32_t index = 0;               // the field's place in the list, from 1
+        const I_FieldEx* field = nullptr; // held by mFields
         uint32_t slotSize = 0;
         uint64_t stamp = 0;
         std::unique_ptr<char[], FreeSlots> slots; // the slot of RecID r at (r - lowest) x slotSize

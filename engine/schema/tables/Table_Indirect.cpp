@@ -737,11 +737,8 @@ bool Table_Indirect::NextRecord()
         PrefetchNext();
         if (mColumnCopy)
         {
-            if (mColumnCopy->Holds(get_Record()->get_Fields(), next))
-            {
-                ReadCurrentFromCopy(next);
+            if (ReadCurrentFromCopy(next))
                 return true;
-            }
             mColumnCopy.reset();
         }
         return TakeRecord(next);
@@ -775,14 +772,18 @@ void Table_Indirect::CopyColumnsAhead()
     mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
 }
 
-void Table_Indirect::ReadCurrentFromCopy(uint32_t recId)
+bool Table_Indirect::ReadCurrentFromCopy(uint32_t recId)
 {
     I_Record* record = get_Record();
+    const FieldExArray& fields = record->get_Fields();
+    if (!mColumnCopy->Holds(fields, recId))
+        return false;
     record->put_RecID(recId);
     if (mEncryptionView)
         mEncryptionView->CheckEncryptionKey_();
-    mColumnCopy->ReadRecord(record->get_Fields(), recId);
+    mColumnCopy->ReadRecord(fields, recId);
     CheckEncryptionKey_();
+    return true;
 }
 
 void Table_Indirect::PrefetchFirst()

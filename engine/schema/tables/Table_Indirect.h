@@ -215,8 +215,9 @@ private:
     // read the copy while it holds, announcing the records ahead to it. One try per walk: a copy that stops holding is dropped, and the walk
     // goes on reading the columns.
     void CopyColumnsAhead();
-    // The selection's current record read from the copy.
-    void ReadCurrentFromCopy(uint32_t recId);
+    // The selection's current record read from the copy; false, reading nothing,
+    // where the copy does not hold it.
+    bool ReadCurrentFromCopy(uint32_t recId);
     static constexpr uint32_t kRowsBeforeCopy = 256;
     static constexpr uint32_t kMinCopiedRows = 4096;
     // The original RecID (or row) of a position; 0 when there is none.
