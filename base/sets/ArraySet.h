@@ -21,7 +21,7 @@ class FormReader;
 class FormWriter;
 } // namespace internal
 
-class ArraySet : public Set
+class ArraySet final : public Set
 {
 public:
     // Empty, with room for `capacity` ids (no buffer for 0), not sorted.

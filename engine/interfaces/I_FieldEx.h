@@ -76,6 +76,21 @@ public:
     // A hint that the values of the `count` records will soon be read
     // (I_FldStorageMaster::PrefetchValues); nothing the field answers changes.
     virtual void PrefetchValues(const uint32_t* recIds, uint32_t count) const = 0;
+    // Slot copies, for a reader that takes the values of many records at once (a
+    // result read in another order than the RecIDs'): the slot size where ReadValue
+    // takes the stored bytes of a fixed slot as they are (I_FldStorageMaster
+    // ::get_SlotSize); 0 for every other field, whose ReadSlots does nothing.
+    virtual uint32_t get_SlotSize() const = 0;
+    // The slots and NULL marks of records first .. first + count - 1, read in file
+    // order (I_FldStorageMaster::ReadSlots).
+    virtual void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const = 0;
+    // The current value takes a copied slot as ReadValue takes a record's stored value;
+    // only for a field whose slot size is not 0.
+    virtual void ReadValueFromSlot(const char* slot, bool isNull) = 0;
+    // Moves on whenever a stored value of the field's column may have changed; the
+    // stamps of two storages never meet. Slots copied under one stamp are the stored
+    // values while the stamp stays.
+    virtual uint64_t get_ColumnStamp() const = 0;
     // Writes the current value into the record.
     virtual void WriteValue(uint32_t recId) = 0;
     virtual void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) = 0;

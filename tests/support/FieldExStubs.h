@@ -45,6 +45,11 @@ public:
     void ReadValue(uint32_t, const smart_ptr<I_Value>&) const override { UnexpectedCall("I_FieldEx::ReadValue"); }
     // A hint that changes nothing: a stub has nothing to load.
     void PrefetchValues(const uint32_t*, uint32_t) const override {}
+    // A stub has no slots to copy.
+    uint32_t get_SlotSize() const override { return 0; }
+    void ReadSlots(uint32_t, uint32_t, char*, uint8_t*) const override { UnexpectedCall("I_FieldEx::ReadSlots"); }
+    void ReadValueFromSlot(const char*, bool) override { UnexpectedCall("I_FieldEx::ReadValueFromSlot"); }
+    uint64_t get_ColumnStamp() const override { return 0; }
     void WriteValue(uint32_t) override { UnexpectedCall("I_FieldEx::WriteValue"); }
     void WriteValue(uint32_t, const smart_ptr<I_Value>&) override { UnexpectedCall("I_FieldEx::WriteValue"); }
     void OnDeleteRecord(uint32_t) override { UnexpectedCall("I_FieldEx::OnDeleteRecord"); }

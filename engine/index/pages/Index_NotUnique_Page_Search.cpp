@@ -2,9 +2,11 @@
 // the dump and the diagnosis of a page.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
+#include "base/sets/ArraySet.h"
 #include "base/sets/Set.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
@@ -60,6 +62,18 @@ bool Index_NotUnique_Page::ValueExists(const smart_ptr<const I_Value>& value, ui
 uint32_t Index_NotUnique_Page::LoadRecIDs(Set& set, uint32_t from, uint32_t to, uint32_t& limit)
 {
     to = std::min(to, get_RecIDsCount());
+    if (from >= to || limit == 0)
+        return 0;
+    // An array takes the run at once: the list lies backwards from the page's end,
+    // RecID k at kPageSize - 4 (k + 1), in machine order.
+    if (typeid(set) == typeid(ArraySet))
+    {
+        const uint32_t loaded = std::min(to - from, limit);
+        static_cast<ArraySet&>(set).AppendItemsReverse(
+            reinterpret_cast<const uint32_t*>(get_Data() + kPageSize - 4 * (from + 1)), loaded);
+        limit -= loaded;
+        return loaded;
+    }
     uint32_t loaded = 0;
     for (uint32_t k = from; k < to && limit != 0; ++k, --limit, ++loaded)
         set.Append(get_RecIDAt(k));

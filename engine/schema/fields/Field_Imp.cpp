@@ -456,6 +456,29 @@ void Field_Imp::PrefetchValues(const uint32_t* recIds, uint32_t count) const
         mStorageMaster->PrefetchValues(recIds, count, *mValue);
 }
 
+uint32_t Field_Imp::get_SlotSize() const
+{
+    return get_ReadsSlotsAsStored() && mStorageMaster && mValue ? mStorageMaster->get_SlotSize(*mValue) : 0;
+}
+
+void Field_Imp::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const
+{
+    if (get_SlotSize() != 0)
+        mStorageMaster->ReadSlots(first, count, slots, nulls, *mValue);
+}
+
+void Field_Imp::ReadValueFromSlot(const char* slot, bool isNull)
+{
+    mStorageMaster->ReadFromSlot(slot, isNull, *mValue);
+    mValueMode = 0;
+    mStatistics.Increment(Field_Statistics::kReadValue);
+}
+
+uint64_t Field_Imp::get_ColumnStamp() const
+{
+    return mStorage ? mStorage->get_Changes() : 0;
+}
+
 void Field_Imp::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
 {
     const_cast<Field_Statistics&>(mStatistics).Increment(Field_Statistics::kReadValue);

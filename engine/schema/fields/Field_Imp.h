@@ -206,6 +206,12 @@ public:
     void ReadValue(uint32_t recId) override;
     void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override;
     void PrefetchValues(const uint32_t* recIds, uint32_t count) const override;
+    // 0 unless the class reads its value straight from its master (get_ReadsSlotsAsStored);
+    // ReadValueFromSlot is not asked again.
+    uint32_t get_SlotSize() const override;
+    void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const override;
+    void ReadValueFromSlot(const char* slot, bool isNull) override;
+    uint64_t get_ColumnStamp() const override;
     void WriteValue(uint32_t recId) override;
     void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
     void OnDeleteRecord(uint32_t recId) override;
@@ -339,6 +345,9 @@ protected:
     // The storage of the table whose record holds the field; null outside a table.
     smart_ptr<I_TableStorage> get_OwnerTableStorage() const;
     const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
+    // Whether ReadValue is the master's read into the own value and nothing more, so
+    // that a copied slot stands for it (get_SlotSize); a class opts in.
+    virtual bool get_ReadsSlotsAsStored() const { return false; }
     // A typed field's own value and previous value, made by its MakeValue.
     void put_Values(const smart_ptr<I_Value>& value, const smart_ptr<I_Value>& previous)
     {

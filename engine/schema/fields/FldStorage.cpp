@@ -1,5 +1,7 @@
 #include "engine/schema/fields/FldStorage.h"
 
+#include <atomic>
+
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
 #include "base/object/I_Table.h"
@@ -55,6 +57,13 @@ void CheckHasMaster(const I_FieldEx& field, uint16_t flags)
     String code;
     code.addUInt(type);
     throw xFieldError(kErrFieldWrongType, field.get_Name().c_str(), code.c_str());
+}
+
+// The first change stamp of a new storage: its number above the 32 bits of changes.
+uint64_t FirstStamp()
+{
+    static std::atomic<uint64_t> storages{0};
+    return (storages.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
 }
 
 } // namespace
@@ -142,6 +151,7 @@ void FldStorage::Flush()
 
 void FldStorage::ThrowOut()
 {
+    NoteChange();
     ThrowOutIndexFile();
     I_Storage* const files[] = {mFile.get(), mFile2.get(), mNullFile.get()};
     for (I_Storage* file : files)
@@ -159,13 +169,13 @@ smart_ptr<I_FieldEx> FldStorage::get_Field() const
 }
 
 FldStorage::FldStorage(Field_Imp* field, I_TableStorage* tableStorage, uint16_t flags)
-    : mTableStorage(tableStorage), mField(field), mOwner(field), mFlags(flags)
+    : mTableStorage(tableStorage), mField(field), mOwner(field), mFlags(flags), mChanges(FirstStamp())
 {
 }
 
 FldStorage::FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t flags)
     : mTableStorage(tableStorage), mField(field), mOwner(field ? dynamic_cast<Field_Imp*>(field) : nullptr),
-      mFlags(flags)
+      mFlags(flags), mChanges(FirstStamp())
 {
 }
 
@@ -201,6 +211,7 @@ void FldStorage::SetRecordCount(uint32_t count)
 
 void FldStorage::ResizeColumn(uint64_t wanted)
 {
+    NoteChange();
     const uint64_t length = mFile->get_Length();
     if (length > wanted)
     {
@@ -224,6 +235,7 @@ void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file)
 
 void FldStorage::put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits)
 {
+    NoteChange();
     mFile = file;
     mVarCharFile = varChar;
     mBitFile = bits;
@@ -254,8 +266,10 @@ void FldStorage::MakeNewNullFile()
     if (!Has(kFldNullable) || mNullFile || !mTableStorage)
         return;
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Nulls, false, Has(kFldTemporary));
-    if (file)
-        mNullFile = smart_ptr<FileOfBits>(new FileOfBits(file, kReadWriteIterator, 0));
+    if (!file)
+        return;
+    NoteChange();
+    mNullFile = smart_ptr<FileOfBits>(new FileOfBits(file, kReadWriteIterator, 0));
 }
 
 smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const char* prefix,
@@ -310,6 +324,7 @@ void FldStorage::MakeNullable()
 {
     CheckHasMaster(*mField, static_cast<uint16_t>(mFlags | kFldNullable));
     put_Flags(kFldNullable);
+    NoteChange();
     MakeNewNullFile();
     if (!mNullFile)
         return;
@@ -326,6 +341,7 @@ void FldStorage::MakeNullable()
 void FldStorage::DropNullable()
 {
     ClearFlags(kFldNullable);
+    NoteChange();
     if (mNullFile)
     {
         CloseWhenOpen(*mNullFile);
@@ -529,6 +545,7 @@ void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
     FldStorage& source = dynamic_cast<FldStorage&>(*other);
     put_File(source.get_File());
     mFile2 = source.get_File2();
+    NoteChange();
     mNullFile = source.get_NullFile();
     mIndex = source.get_IndexFile(true);
     RenameFile();

@@ -115,6 +115,12 @@ public:
     // when the column already has that length.
     void SetRecordCount(uint32_t count) override;
 
+    // Moves on at every write of a value (through the storage masters), every resize
+    // of the column, and every change of the column or null-bit file or of the
+    // nullability: a reader that copied values may keep them while it is unchanged.
+    uint64_t get_Changes() const { return mChanges; }
+    void NoteChange() { ++mChanges; }
+
     const smart_ptr<I_Method>& get_Method() const { return mMethod; }
     void put_Method(const smart_ptr<I_Method>& method) { mMethod = method; }
 
@@ -206,6 +212,8 @@ private:
     smart_ptr<I_Index> mIndex;
     smart_ptr<I_Method> mMethod;
     uint16_t mFlags;
+    // The storage's number in the high 32 bits, so that no two storages share a stamp.
+    uint64_t mChanges;
 };
 
 template <class Operation> void FldStorage::ForEachFileDo(Operation operation) const

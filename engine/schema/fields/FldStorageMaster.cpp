@@ -1,7 +1,9 @@
 #include "engine/schema/fields/FldStorageMaster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
@@ -184,6 +186,25 @@ uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& v
     return w;
 }
 
+void policyFileYes_Str::ReadSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots,
+                                  const I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    const uint64_t bytes = uint64_t(count) * w;
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    const uint32_t read = column.Read(slots, SlotStart(first, w), static_cast<uint32_t>(bytes));
+    // Slots past the file's end read as zero bytes, as one read of each gives them.
+    if (read < bytes)
+        std::memset(slots + read, 0, static_cast<size_t>(bytes - read));
+}
+
+void policyFileYes_Str::TakeSlot(const char* slot, I_Value& value)
+{
+    Value_string& text = static_cast<Value_string&>(value);
+    std::memcpy(text.begin(), slot, text.get_StorageSize());
+    text.LocateEnd();
+}
+
 // The bytes after the text are zero, so no byte of an earlier value of the buffer
 // reaches the file.
 uint32_t policyFileYes_Str::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
@@ -286,6 +307,28 @@ bool policyNullYes::IsNull(const FldStorage& storage, uint32_t recId)
     return (uint8_t(byte) & FileOfBits::sMasks[(recId - 1) % 8]) != 0;
 }
 
+void policyNullYes::ReadNulls(const FldStorage& storage, uint32_t first, uint32_t count, uint8_t* nulls)
+{
+    std::memset(nulls, 0, count);
+    FileOfBits* bits = storage.get_NullFile().get();
+    if (!bits || count == 0)
+        return;
+    // The data bytes of the records, cut at the bits' end: records past it are not NULL.
+    const uint32_t firstByte = (first - 1) / 8;
+    const uint32_t lastByte = static_cast<uint32_t>((uint64_t(first) + count - 2) / 8);
+    const uint32_t dataLength = bits->get_DataLength();
+    if (firstByte >= dataLength)
+        return;
+    std::vector<char> bytes(std::min(lastByte, dataLength - 1) - firstByte + 1, 0);
+    bits->Read(bytes.data(), bits->get_HeaderSize() + uint64_t(firstByte), static_cast<uint32_t>(bytes.size()));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t item = first + i - 1;
+        const uint32_t at = item / 8 - firstByte;
+        nulls[i] = at < bytes.size() && (uint8_t(bytes[at]) & FileOfBits::sMasks[item % 8]) != 0;
+    }
+}
+
 void policyNullYes::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
 {
     if (FileOfBits* bits = storage.get_NullFile().get())
@@ -299,6 +342,11 @@ smart_ptr<BitSet> policyNullYes::FindNulls(const FldStorage& storage)
     if (nulls)
         nulls->put_MaxValue(storage.get_Field()->get_Table()->get_PhysicalRecordCount());
     return nulls;
+}
+
+void policyNullNo::ReadNulls(const FldStorage&, uint32_t, uint32_t count, uint8_t* nulls)
+{
+    std::memset(nulls, 0, count);
 }
 
 smart_ptr<BitSet> policyNullNo::FindNulls(const FldStorage&)
@@ -350,8 +398,43 @@ void FldStorageMaster_T<F, N, M>::PrefetchValues(const uint32_t* recIds, uint32_
 template <class F, class N, class M>
 uint32_t FldStorageMaster_T<F, N, M>::WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value)
 {
+    mStorage->NoteChange();
     N::Write(*mStorage, recId, *value);
     return F::Write(*mStorage, recId, *value);
+}
+
+template <class F, class N, class M>
+uint32_t FldStorageMaster_T<F, N, M>::get_SlotSize(const I_Value& value) const
+{
+    if constexpr (F::kCopiesSlots && !M::kComputed)
+        return mStorage->get_ColumnFile() ? value.get_StorageSize() : 0;
+    else
+        return 0;
+}
+
+template <class F, class N, class M>
+void FldStorageMaster_T<F, N, M>::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls,
+                                            const I_Value& value)
+{
+    if constexpr (F::kCopiesSlots && !M::kComputed)
+    {
+        if (count == 0 || !mStorage->get_ColumnFile())
+            return;
+        N::ReadNulls(*mStorage, first, count, nulls);
+        F::ReadSlots(*mStorage, first, count, slots, value);
+    }
+}
+
+template <class F, class N, class M>
+void FldStorageMaster_T<F, N, M>::ReadFromSlot(const char* slot, bool isNull, I_Value& value)
+{
+    if constexpr (F::kCopiesSlots && !M::kComputed)
+    {
+        // As ReadValue: a NULL value keeps the bytes it had.
+        value.put_IsNull(isNull);
+        if (!isNull)
+            F::TakeSlot(slot, value);
+    }
 }
 
 template <class F, class N, class M> smart_ptr<BitSet> FldStorageMaster_T<F, N, M>::FindNulls() const

@@ -50,11 +50,25 @@ public:
     // (I_LogicalFile::Prefetch); nothing for the other layouts and for calculated
     // fields.
     virtual void PrefetchValues(const uint32_t* recIds, uint32_t count, const I_Value& value) = 0;
+
+    // Slot copies, for a reader that takes many values of the column at once: the
+    // slot size (the storage size of `value`) where the values lie in String slots
+    // read as they are stored; 0 for every other layout and for calculated fields,
+    // and then ReadSlots and ReadFromSlot do nothing.
+    virtual uint32_t get_SlotSize(const I_Value& value) const = 0;
+    // The slots of records first .. first + count - 1 (first from 1) copied into
+    // `slots` (count x slot size bytes) and their NULL marks into `nulls` (1 for NULL),
+    // read in file order: what ReadValue would read of each.
+    virtual void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) = 0;
+    // `value` takes a copied slot as ReadValue gives it the record's.
+    virtual void ReadFromSlot(const char* slot, bool isNull, I_Value& value) = 0;
 };
 
-// File policies: Read and Write of one slot; each returns w.
+// File policies: Read and Write of one slot; each returns w. kCopiesSlots: the
+// policy's slots are copied as they are stored (ReadSlots, TakeSlot).
 struct policyFileYes
 {
+    static constexpr bool kCopiesSlots = false;
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -62,6 +76,10 @@ struct policyFileYes
 
 struct policyFileYes_Str
 {
+    static constexpr bool kCopiesSlots = true;
+    // `count` whole slots from record `first` on, in one read of the column.
+    static void ReadSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots, const I_Value& value);
+    static void TakeSlot(const char* slot, I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -72,6 +90,7 @@ struct policyFileYes_Str
 // length in decimal; the value is left as it was.
 struct policyFileYes_Len2
 {
+    static constexpr bool kCopiesSlots = false;
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
@@ -83,6 +102,7 @@ struct policyFileYes_Len2
 // bytes; a NULL value writes false. Without a bit file nothing is read or written.
 struct policyFileYes_Bit
 {
+    static constexpr bool kCopiesSlots = false;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -94,6 +114,7 @@ struct policyFileYes_Bit
 // gives an empty value and a write stores nothing.
 struct policyFileYes_VarChar
 {
+    static constexpr bool kCopiesSlots = false;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -102,6 +123,7 @@ struct policyFileYes_VarChar
 // Nothing is stored.
 struct policyFileNo
 {
+    static constexpr bool kCopiesSlots = false;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
@@ -109,6 +131,8 @@ struct policyFileNo
 struct policyNullYes
 {
     static bool IsNull(const FldStorage& storage, uint32_t recId);
+    // The NULL marks of records first .. first + count - 1, from one read of the bits.
+    static void ReadNulls(const FldStorage& storage, uint32_t first, uint32_t count, uint8_t* nulls);
     static void Write(FldStorage& storage, uint32_t recId, const I_Value& value);
     // The null-bit file's bits up to the table's record slots.
     static smart_ptr<BitSet> FindNulls(const FldStorage& storage);
@@ -117,6 +141,7 @@ struct policyNullYes
 struct policyNullNo
 {
     static bool IsNull(const FldStorage&, uint32_t) { return false; }
+    static void ReadNulls(const FldStorage&, uint32_t, uint32_t count, uint8_t* nulls);
     static void Write(FldStorage&, uint32_t, const I_Value&) {}
     static smart_ptr<BitSet> FindNulls(const FldStorage&);
 };
@@ -148,6 +173,9 @@ public:
     uint32_t WriteValue(uint32_t recId, const smart_ptr<const I_Value>& value) override;
     smart_ptr<BitSet> FindNulls() const override;
     void PrefetchValues(const uint32_t* recIds, uint32_t count, const I_Value& value) override;
+    uint32_t get_SlotSize(const I_Value& value) const override;
+    void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) override;
+    void ReadFromSlot(const char* slot, bool isNull, I_Value& value) override;
 
 private:
     FldStorage* mStorage;

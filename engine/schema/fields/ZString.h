@@ -102,6 +102,8 @@ protected:
     void InitConvertTwin(Field_Imp& twin) override;
 
     Value_string* get_StringView() const { return mStringView; }
+    // Where no converter stands between the stored bytes and the value.
+    bool get_ReadsSlotsAsStored() const override { return !get_ReadsThroughConverter(); }
 
 private:
     void RemakeConvertValue();

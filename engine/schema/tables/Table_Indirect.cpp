@@ -30,6 +30,7 @@
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/MakeNewField.h"
 #include "engine/schema/tables/Record_Join.h"
+#include "engine/schema/tables/ResultColumnCopy.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
 
@@ -697,6 +698,7 @@ bool Table_Indirect::FirstRecord()
     const uint32_t first = storage->First();
     if (first != 0)
         PrefetchFirst();
+    mCopyCountdown = mSelection ? kRowsBeforeCopy : 0;
     return TakeRecord(first);
 }
 
@@ -730,7 +732,15 @@ bool Table_Indirect::NextRecord()
         const uint32_t next = selection.Next();
         if (next == 0)
             return false;
+        if (mCopyCountdown != 0 && --mCopyCountdown == 0)
+            CopyColumnsAhead();
         PrefetchNext();
+        if (mColumnCopy)
+        {
+            if (ReadCurrentFromCopy(next))
+                return true;
+            mColumnCopy.reset();
+        }
         return TakeRecord(next);
     }
     const smart_ptr<I_TableStorage> storage = get_Storage();
@@ -738,6 +748,42 @@ bool Table_Indirect::NextRecord()
         return false;
     const uint32_t next = storage->Next();
     return next != 0 && TakeRecord(next);
+}
+
+void Table_Indirect::CopyColumnsAhead()
+{
+    // TableStorage_ArraySet is final: its exact type answers what a dynamic_cast would.
+    TableStorage_Indirect& selection = *mSelection;
+    if (typeid(selection) != typeid(TableStorage_ArraySet) || !get_Record())
+        return;
+    const uint32_t position = selection.GetPosition();
+    const uint32_t count = selection.get_RecordCount();
+    if (position == 0 || position > count || count - position + 1 < kMinCopiedRows ||
+        !ResultColumnCopy::CopiesAny(get_Record()->get_Fields()))
+        return;
+    mColumnCopy.reset();
+    // The copy reads the columns ahead of every record's read: the key checks of
+    // ReadCurrent come first.
+    if (mEncryptionView)
+        mEncryptionView->CheckEncryptionKey_();
+    CheckEncryptionKey_();
+    std::vector<uint32_t> recIds(count - position + 1);
+    const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
+    mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
+}
+
+bool Table_Indirect::ReadCurrentFromCopy(uint32_t recId)
+{
+    I_Record* record = get_Record();
+    const FieldExArray& fields = record->get_Fields();
+    if (!mColumnCopy->Holds(fields, recId))
+        return false;
+    record->put_RecID(recId);
+    if (mEncryptionView)
+        mEncryptionView->CheckEncryptionKey_();
+    mColumnCopy->ReadRecord(fields, recId);
+    CheckEncryptionKey_();
+    return true;
 }
 
 void Table_Indirect::PrefetchFirst()
@@ -763,8 +809,11 @@ void Table_Indirect::PrefetchRecords(uint32_t position, uint32_t count)
     if (!record)
         return;
     const FieldExArray& fields = record->get_Fields();
+    if (mColumnCopy)
+        mColumnCopy->Prefetch(recIds, copied);
     for (uint32_t i = 1; i <= fields.get_Count(); ++i)
-        fields.get_ItemAt(i)->PrefetchValues(recIds, copied);
+        if (!mColumnCopy || !mColumnCopy->Copies(i))
+            fields.get_ItemAt(i)->PrefetchValues(recIds, copied);
 }
 
 bool Table_Indirect::PrevRecord()

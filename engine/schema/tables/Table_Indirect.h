@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/object/Array.h"
 #include "engine/interfaces/I_TableQuery.h"
@@ -34,6 +35,7 @@ namespace qmx
 {
 
 class ArraySet;
+class ResultColumnCopy;
 class Encryptable_Imp;
 class I_Index;
 class I_ENode;
@@ -207,6 +209,17 @@ private:
     void PrefetchNext();
     void PrefetchRecords(uint32_t position, uint32_t count);
     static constexpr uint32_t kPrefetchBatch = 8;
+    // A walk over a selection that has gone kRowsBeforeCopy steps past FirstRecord
+    // copies the columns' values of the records of the current position and those
+    // ahead, when at least kMinCopiedRows are left (ResultColumnCopy); the next steps
+    // read the copy while it holds, announcing the records ahead to it. One try per walk: a copy that stops holding is dropped, and the walk
+    // goes on reading the columns.
+    void CopyColumnsAhead();
+    // The selection's current record read from the copy; false, reading nothing,
+    // where the copy does not hold it.
+    bool ReadCurrentFromCopy(uint32_t recId);
+    static constexpr uint32_t kRowsBeforeCopy = 256;
+    static constexpr uint32_t kMinCopiedRows = 4096;
     // The original RecID (or row) of a position; 0 when there is none.
     uint32_t RecordAt(uint32_t position) const;
     // The RecID (or row) of a position for a record change (0: the current record);
@@ -250,6 +263,8 @@ private:
     smart_ptr<Set> mRefreshedSelection;
     bool mSortFollows = false;
     uint32_t mPrefetchCountdown = 0; // NextRecord calls before the next announcement
+    uint32_t mCopyCountdown = 0;     // NextRecord calls before the copy is tried; 0: not in this walk
+    std::unique_ptr<ResultColumnCopy> mColumnCopy;
     bool mSelectsAll = false;
     IndexOrderedAnswer mIndexOrder;
 };

@@ -20,6 +20,7 @@
 #include "engine/index/sorting/SortOrder.h"
 #include "engine/interfaces/I_FieldSortable.h"
 #include "engine/interfaces/I_FldStorage.h"
+#include "engine/schema/tables/ResultColumnCopy.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
 
 namespace qmx
@@ -72,6 +73,8 @@ void Table_Indirect::put_SortFollows(bool follows)
 
 void Table_Indirect::ForgetRefreshedSelection()
 {
+    // The copy was made for the selection that goes; its memory goes with it.
+    mColumnCopy.reset();
     mRefreshedSelection = nullptr;
     mSelectsAll = false;
     mIndexOrder = IndexOrderedAnswer();

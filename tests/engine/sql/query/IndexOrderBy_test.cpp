@@ -352,6 +352,27 @@ protected:
         test::InstallTestServices();
     }
 
+    using Collator = std::unique_ptr<UCollator, void (*)(UCollator*)>;
+
+    // The model's collator: ICU's own, opened for the column's locale, with the
+    // column's attributes where they differ from the locale's.
+    static Collator CollatorOf(const I_Field& field)
+    {
+        Collator none(nullptr, ucol_close);
+        const auto* settings = static_cast<const I_Localizable*>(field.QueryInterface(IID_I_Localizable));
+        if (!settings)
+            return none;
+        UErrorCode status = U_ZERO_ERROR;
+        Collator opened(ucol_open(settings->get_LocaleName(), &status), ucol_close);
+        for (int32_t attribute = 0; attribute < kColAttr_Count && U_SUCCESS(status); ++attribute)
+        {
+            const int32_t wanted = settings->get_CollationAttribute(UColAttribute(attribute));
+            if (wanted >= 0)
+                ucol_setAttribute(opened.get(), ::UColAttribute(attribute), ::UColAttributeValue(wanted), &status);
+        }
+        return U_SUCCESS(status) ? std::move(opened) : std::move(none);
+    }
+
     test::ScratchFolder mFolder{"collatedorder"};
     smart_ptr<zsql::SqlDatabase> mDatabase;
     smart_ptr<test::MemorySchema> mSchema;
@@ -381,22 +402,9 @@ TEST_F(CollatedIndexOrderByTest, RowsOfTextsTheCollationHoldsEqualShowTheirOwnRe
         table->AddRecord();
     }
 
-    // The model's collator: ICU's own, opened for the column's locale, with the
-    // column's attributes where they differ from the locale's.
-    const auto* settings = static_cast<const I_Localizable*>(s->QueryInterface(IID_I_Localizable));
-    ASSERT_NE(nullptr, settings);
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UCollator, void (*)(UCollator*)> opened(ucol_open(settings->get_LocaleName(), &status),
-                                                                  ucol_close);
-    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    const Collator opened = CollatorOf(*s);
+    ASSERT_TRUE(opened);
     UCollator* collator = opened.get();
-    for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
-    {
-        const int32_t wanted = settings->get_CollationAttribute(UColAttribute(attribute));
-        if (wanted >= 0)
-            ucol_setAttribute(collator, ::UColAttribute(attribute), ::UColAttributeValue(wanted), &status);
-    }
-    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     const auto order = [&](const char16_t* a, const char16_t* b) { return ucol_strcoll(collator, a, -1, b, -1); };
     // The fixture's point: distinct texts that the collation holds equal.
     ASSERT_EQ(UCOL_EQUAL, order(u"\u00E9", u"e\u0301"));
@@ -461,6 +469,138 @@ TEST_F(CollatedIndexOrderByTest, RowsOfTextsTheCollationHoldsEqualShowTheirOwnRe
         }
         EXPECT_EQ(c.expected.size(), at) << c.text;
     }
+}
+
+// A result of thousands of rows in another order than the records' is read from a
+// copy of its columns' values: every row still shows its own record's text (NULLs,
+// collation-equal texts, repeats), and a change of the column while the cursor is
+// open shows in the rows read after it.
+TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhileTheCursorIsOpen)
+{
+    const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String("big"), kTblPermanent, kStorage_Default, 1);
+    ASSERT_TRUE(table);
+    const smart_ptr<PropertyContainer> length(new PropertyContainer());
+    length->Add(smart_ptr<I_Property>(new Prop_MaxLen(8)));
+    const smart_ptr<const I_PropertyContainer> properties(length.get());
+    const smart_ptr<I_Field> r = table->CreateField(String("r"), kTypeLong, 0, nullptr);
+    const smart_ptr<I_Field> s = table->CreateField(String("s"), kTypeString, kFldIndexed | kFldNullable, properties);
+    const smart_ptr<I_Field> t = table->CreateField(String("t"), kTypeString, kFldIndexed, properties);
+    const std::vector<std::u16string> variants = {u"ab",  u"a\u0001b", u"\u00E9",   u"e\u0301", u"AB", u"b",
+                                                  u"abc", u"\u00E9a",  u"e\u0301a", u"zz",      u"m"};
+    constexpr int32_t kBig = 6000;
+    // Record r holds ss[r - 1] (empty for NULL) and ts[r - 1]: a variant and a digit,
+    // in an order far from the records'.
+    std::vector<std::u16string> ss;
+    std::vector<std::u16string> ts;
+    for (int32_t i = 1; i <= kBig; ++i)
+    {
+        ss.push_back(i % 13 == 0 ? std::u16string() : variants[(i * 7) % variants.size()] + char16_t(u'0' + i * 31 % 10));
+        ts.push_back(variants[(i * 5) % variants.size()] + char16_t(u'0' + i * 17 % 10));
+        table->SetBlank(kValueAccess_Completion);
+        r->get_Value(kValueAccess_Completion)->put_Long(i);
+        if (ss.back().empty())
+            s->get_Value(kValueAccess_Completion)->put_IsNull(true);
+        else
+            s->get_Value(kValueAccess_Completion)->put_String(String(ss.back().c_str()));
+        t->get_Value(kValueAccess_Completion)->put_String(String(ts.back().c_str()));
+        table->AddRecord();
+    }
+    const Collator opened = CollatorOf(*s);
+    ASSERT_TRUE(opened);
+    UCollator* collator = opened.get();
+    // The records from `first` on by the column's texts up or down, NULLs below every
+    // value, ties by ascending record.
+    const auto model = [&](const std::vector<std::u16string>& texts, bool up, int32_t first)
+    {
+        std::vector<int32_t> rs;
+        for (int32_t i = first; i <= kBig; ++i)
+            rs.push_back(i);
+        std::stable_sort(rs.begin(), rs.end(),
+                         [&](int32_t a, int32_t b)
+                         {
+                             const std::u16string& x = texts[a - 1];
+                             const std::u16string& y = texts[b - 1];
+                             if (x.empty() || y.empty())
+                                 return up ? x.empty() && !y.empty() : !x.empty() && y.empty();
+                             const UCollationResult result = ucol_strcoll(collator, x.c_str(), -1, y.c_str(), -1);
+                             return up ? result == UCOL_LESS : result == UCOL_GREATER;
+                         });
+        return rs;
+    };
+    // Reads the cursor's rows from `at` on into `rows`, up to `end` rows in all, each
+    // checked against the record the model puts there and its text in `texts`.
+    const auto readRows = [&](zsql::I_Cursor& cursor, bool more, const std::vector<int32_t>& expected,
+                              const std::vector<std::u16string>& texts, size_t end, size_t& at,
+                              const std::string& text)
+    {
+        for (; more && at < end; ++at)
+        {
+            if (at >= expected.size())
+            {
+                ADD_FAILURE() << text << ": more rows than " << expected.size();
+                return false;
+            }
+            const int32_t record = expected[at];
+            EXPECT_EQ(record, cursor.get_Field(1)->get_Value()->get_Long()) << text << " row " << at;
+            const smart_ptr<I_Value> value = cursor.get_Field(2)->get_Value();
+            if (texts[record - 1].empty())
+                EXPECT_TRUE(value->get_IsNull()) << text << " row " << at;
+            else
+                EXPECT_EQ(String(texts[record - 1].c_str()), value->get_String(-1)) << text << " row " << at;
+            more = cursor.NextRecord();
+        }
+        return more;
+    };
+    const std::vector<int32_t> byT = model(ts, true, 1);
+    const struct
+    {
+        const char* text;
+        std::vector<int32_t> expected;
+        const std::vector<std::u16string>& texts;
+    } cases[] = {
+        {"SELECT r, s FROM big ORDER BY s", model(ss, true, 1), ss},
+        {"SELECT r, s FROM big ORDER BY s DESC", model(ss, false, 1), ss},
+        {"SELECT r, t FROM big ORDER BY t", byT, ts},
+        {"SELECT r, t FROM big WHERE r >= 1500 ORDER BY t DESC", model(ts, false, 1500), ts},
+        {"SELECT r, t FROM big ORDER BY t LIMIT 5000 OFFSET 300",
+         std::vector<int32_t>(byT.begin() + 300, byT.begin() + 5300), ts},
+    };
+    for (const auto& c : cases)
+    {
+        const smart_ptr<zsql::I_Cursor> cursor =
+            mDatabase->SqlSelect(String(c.text), kLocation, kLock, kDirection, nullptr);
+        ASSERT_TRUE(cursor) << c.text;
+        size_t at = 0;
+        EXPECT_FALSE(readRows(*cursor, cursor->FirstRecord(), c.expected, c.texts, SIZE_MAX, at, c.text));
+        EXPECT_EQ(c.expected.size(), at) << c.text;
+    }
+
+    // Changes while the cursor is open: a statement over many records ahead, then one
+    // record ahead, then one behind and one ahead through the table itself.
+    const std::string text = "SELECT r, t FROM big ORDER BY t";
+    const smart_ptr<zsql::I_Cursor> cursor =
+        mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
+    ASSERT_TRUE(cursor);
+    size_t at = 0;
+    bool more = readRows(*cursor, cursor->FirstRecord(), byT, ts, 1000, at, text);
+    mDatabase->SqlExecute(String("UPDATE big SET t = 'q' WHERE r > 3000"), smart_ptr<zsql::ValueList>());
+    for (int32_t i = 3001; i <= kBig; ++i)
+        ts[i - 1] = u"q";
+    more = readRows(*cursor, more, byT, ts, 2000, at, text);
+    const int32_t ahead = byT[2500];
+    mDatabase->SqlExecute(String(("UPDATE big SET t = 'w' WHERE r = " + std::to_string(ahead)).c_str()),
+                          smart_ptr<zsql::ValueList>());
+    ts[ahead - 1] = u"w";
+    more = readRows(*cursor, more, byT, ts, 3000, at, text);
+    for (const int32_t changed : {byT[10], byT[4000]})
+    {
+        ASSERT_TRUE(table->put_RecID(uint32_t(changed)));
+        t->get_Value(kValueAccess_ForChange)->put_String(String("v"));
+        table->UpdateRecord(uint32_t(changed));
+        ts[changed - 1] = u"v";
+    }
+    EXPECT_FALSE(readRows(*cursor, more, byT, ts, SIZE_MAX, at, text));
+    EXPECT_EQ(byT.size(), at);
 }
 
 } // namespace
