@@ -39,7 +39,8 @@ public:
     // A copy for the records `recIds` (`count` of them) over `fields`; null where no
     // field of the list copies slots, the RecIDs ascend (a walk in their order reads
     // the columns in file order already), a RecID is 0, the records are too sparse
-    // (kMinDensity) or the copy would pass kMaxBytes.
+    // (kMinDensity) or the copy would pass kMaxBytes. Throws std::bad_alloc when the
+    // memory for it is not there.
     static std::unique_ptr<ResultColumnCopy> Make(const FieldExArray& fields, const uint32_t* recIds, uint32_t count);
 
     // Whether a field of the list copies slots: else Make gives no copy.

@@ -1,5 +1,6 @@
 #include "engine/schema/tables/Table_Indirect.h"
 
+#include <new>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -767,9 +768,17 @@ void Table_Indirect::CopyColumnsAhead()
     if (mEncryptionView)
         mEncryptionView->CheckEncryptionKey_();
     CheckEncryptionKey_();
-    std::vector<uint32_t> recIds(count - position + 1);
-    const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
-    mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
+    // The copy only saves time: without the memory for it the walk reads the columns.
+    try
+    {
+        std::vector<uint32_t> recIds(count - position + 1);
+        const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
+        mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
+    }
+    catch (const std::bad_alloc&)
+    {
+        mColumnCopy.reset();
+    }
 }
 
 bool Table_Indirect::ReadCurrentFromCopy(uint32_t recId)
