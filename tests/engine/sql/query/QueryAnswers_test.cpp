@@ -3,7 +3,7 @@
 // columns (Text ones too), text functions over aggregates, numeric bounds of mixed
 // types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
 // NULL item or bound, text comparisons under the column's collation, a TEXT column
-// against a fraction, and the simple CASE over NULL operands.
+// against a fraction, the simple CASE over NULL operands, and comparisons with TRIM.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -428,6 +428,23 @@ TEST_F(QueryAnswerTest, ATextColumnMeetsAFractionByItsText)
         {"SELECT id FROM tn WHERE tx = 1.5", {{"1"}}},
         {"SELECT id FROM tn WHERE tx <> 1.5", {{"2"}}},
         {"SELECT id FROM tn WHERE tx IN (1.5, 7)", {{"1"}}},
+    });
+}
+
+// TRIM without a set of characters holds a missing argument of no type: a
+// comparison with it waited for that type and held for no record.
+TEST_F(QueryAnswerTest, AComparisonWithTrimOfNoCharactersHoldsWhereTheTrimmedTextDoes)
+{
+    Execute("CREATE TABLE tt (id INTEGER, s VARCHAR(10))");
+    Insert("tt (id, s)", {"1, ' ab '", "2, 'ab'", "3, NULL", "4, 'x'", "5, '  '"});
+    Check({
+        {"SELECT id FROM tt WHERE TRIM(s) = 'ab' ORDER BY 1", {{"1"}, {"2"}}},
+        {"SELECT id FROM tt WHERE TRIM(s) <> '' ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tt WHERE LENGTH(TRIM(s)) = 1 ORDER BY 1", {{"4"}}},
+        {"SELECT id, CASE WHEN TRIM(s) = 'ab' THEN 1 ELSE 0 END FROM tt ORDER BY 1",
+         {{"1", "1"}, {"2", "1"}, {"3", "0"}, {"4", "0"}, {"5", "0"}}},
+        {"SELECT id FROM tt WHERE TRIM(LEADING s) = 'ab ' ORDER BY 1", {{"1"}}},
+        {"SELECT id FROM tt WHERE TRIM(TRAILING s) < 'b' ORDER BY 1", {{"1"}, {"2"}, {"5"}}},
     });
 }
 
