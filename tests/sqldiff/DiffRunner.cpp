@@ -155,9 +155,11 @@ DiffCase DiffRunner::Minimize(DiffCase c)
         if (still(trial))
             c = trial;
     }
+    // Every statement but the tables' own: rows, indexes and changes.
     for (size_t i = c.setup.size(); i-- > 0;)
     {
-        if (c.setup[i].zsql.compare(0, 7, "INSERT ") != 0)
+        if (c.setup[i].zsql.compare(0, 13, "CREATE TABLE ") == 0 ||
+            c.setup[i].sqlite.compare(0, 13, "CREATE TABLE ") == 0)
             continue;
         DiffCase trial = c;
         trial.setup.erase(trial.setup.begin() + long(i));
@@ -190,6 +192,8 @@ RunReport Run(const RunOptions& options)
             DiffCase c = generator.NewQuery(features);
             c.setup = setup;
             ++report.queries;
+            for (const std::string& f : features)
+                ++report.featureQueries[f];
             if (loaded.verdict == Verdict::kBroken)
             {
                 ++report.counts[Verdict::kBroken];

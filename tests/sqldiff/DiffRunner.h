@@ -77,6 +77,8 @@ struct RunReport
 {
     std::map<Verdict, uint32_t> counts;
     uint32_t queries = 0;
+    // How many queries used each feature (of the query or of its database).
+    std::map<std::string, uint32_t> featureQueries;
     // Each failing case, minimized, with what differed in its notes.
     std::vector<DiffCase> failures;
 };
