@@ -3,7 +3,8 @@
 // columns (Text ones too), text functions over aggregates, numeric bounds of mixed
 // types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
 // NULL item or bound, text comparisons under the column's collation, a TEXT column
-// against a fraction, the simple CASE over NULL operands, and comparisons with TRIM.
+// against a fraction, the simple CASE over NULL operands, comparisons with TRIM, and
+// LOCATE against a constant that is no 0.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -445,6 +446,22 @@ TEST_F(QueryAnswerTest, AComparisonWithTrimOfNoCharactersHoldsWhereTheTrimmedTex
          {{"1", "1"}, {"2", "1"}, {"3", "0"}, {"4", "0"}, {"5", "0"}}},
         {"SELECT id FROM tt WHERE TRIM(LEADING s) = 'ab ' ORDER BY 1", {{"1"}}},
         {"SELECT id FROM tt WHERE TRIM(TRAILING s) < 'b' ORDER BY 1", {{"1"}, {"2"}, {"5"}}},
+    });
+}
+
+// LOCATE(s, t) <> 0 is planned as a search of the texts that contain s; a constant
+// that only its integer part made 0 (a fraction, a number past 32 bits) was taken
+// for that form and lost the records where LOCATE is 0.
+TEST_F(QueryAnswerTest, LocateDiffersFromANonZeroConstantByValue)
+{
+    Execute("CREATE TABLE tl (id INTEGER, s VARCHAR(10))");
+    Insert("tl (id, s)", {"1, 'cy'", "2, 'al'", "3, NULL", "4, 'ann'"});
+    Check({
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0.25 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 4294967296 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0 ORDER BY 1", {{"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0.0 ORDER BY 1", {{"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('n', s) <> 1 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
     });
 }
 
