@@ -589,8 +589,26 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
     case 5:
         if (Use("round", 0.8))
         {
-            // A half rounds up: SQLite's own round takes it away from 0.
-            const Expr v = Chance(0.5) ? Real(scope, depth - 1) : Integer(scope, depth - 1);
+            // A half rounds up: SQLite's own round takes it away from 0. The dialect
+            // scales in a wider type than SQLite, so the two agree only on values
+            // that are exact in binary: sums and products of the reals there are
+            // (never a quotient or an average), and integers.
+            const auto exact = [&]
+            {
+                Expr e;
+                if (Chance(0.7) && BareColumn(Kind::kReal, scope, e))
+                    return e;
+                const std::string literal = RealLiteral();
+                return Expr{literal, literal, Kind::kReal, true};
+            };
+            Expr v = Chance(0.3) ? Integer(scope, depth - 1) : exact();
+            if (v.kind == Kind::kReal && Chance(0.4))
+            {
+                const Expr r = exact();
+                const char* op = OneOf(std::vector<const char*>{" + ", " - ", " * "});
+                v = {"(" + v.zsql + op + r.zsql + ")", "(" + v.sqlite + op + r.sqlite + ")", Kind::kReal,
+                     v.constant && r.constant};
+            }
             const int places = Pick(3);
             const std::string factor = places == 0 ? "1" : places == 1 ? "10" : "100";
             return {"ROUND(" + v.zsql + (Chance(0.3) && places == 0 ? "" : ", " + std::to_string(places)) + ")",

@@ -20,6 +20,7 @@
 //     where the condition is evaluated record by record (the planner's search
 //     skips the NULLs): NOT LIKE is asked of texts that are not NULL;
 //   - ROUND rounds a half up (ROUND(-2.5) is -2): SQLite's is written with floor;
+//     the dialect scales in a wider type, so ROUND takes values exact in binary;
 //   - SUBSTR with a start or a count below 1 is the empty text, whatever the text
 //     (NULL too): starts and counts are 1 or more;
 //   - LOCATE(s, t) is SQLite's instr(t, s);
