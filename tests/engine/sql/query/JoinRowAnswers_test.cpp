@@ -3,7 +3,7 @@
 // an outer join read by expressions, aggregates, GROUP BY and DISTINCT; CASE over
 // the columns of joined tables; and outer joins whose ON condition selects no
 // record of the preserved table; predicates over subqueries and rows that test the
-// joined row's columns; the merge of two indexes of different types.
+// joined row's columns; joins over columns of different types.
 #include <string>
 #include <vector>
 
@@ -101,6 +101,22 @@ TEST_F(JoinRowAnswersTest, AMergeOfTwoIndexesOfDifferentIntegerTypesMeetsEqualVa
         {"SELECT ch.id, pt.id FROM ch JOIN pt ON ch.n = pt.g ORDER BY 1, 2", {{"1", "2"}}},
         {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.g = ch.n ORDER BY 1, 2", {{"2", "1"}}},
         {"SELECT ch.id, pt.id FROM ch JOIN pt ON ch.n = pt.id ORDER BY 1, 2", {{"1", "3"}}},
+    });
+}
+
+// A join over an integer and a real column looks up each record's value in the other
+// column: 1.5 equals no integer (it was cut to 1 before the search).
+TEST_F(JoinRowAnswersTest, AJoinOfAnIntegerAndARealColumnMatchesEqualValuesOnly)
+{
+    for (const char* text : {"CREATE TABLE wd (id INTEGER PRIMARY KEY, w DOUBLE)",
+                             "INSERT INTO wd (id, w) VALUES (1, 1.5)", "INSERT INTO wd (id, w) VALUES (2, 3.0)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Check({
+        {"SELECT pt.id, wd.id FROM pt JOIN wd ON pt.g = wd.w ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT wd.id, pt.id FROM wd JOIN pt ON wd.w = pt.g ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT pt.id, wd.id FROM pt, wd WHERE wd.w = pt.g ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT pt.id, wd.id FROM pt LEFT JOIN wd ON pt.g = wd.w ORDER BY 1, 2",
+         {{"1", "NULL"}, {"2", "2"}, {"3", "NULL"}}},
     });
 }
 
