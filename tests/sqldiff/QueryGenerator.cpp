@@ -953,7 +953,13 @@ QueryGenerator::From QueryGenerator::MakeFrom()
         const bool keyJoin = shape != 7 && shape != 8;
         f.sources = childFirst ? std::vector<Source>{{"ch", &mChild}, {"pt", &mParent}}
                                : std::vector<Source>{{"pt", &mParent}, {"ch", &mChild}};
-        const std::string on = keyJoin ? (childFirst ? "ch.pid = pt.id" : "pt.id = ch.pid") : "pt.g = ch.a";
+        // A join over other columns than the key pairs integers of two types, an
+        // integer with a real, two reals or two texts.
+        const std::string values = !keyJoin && Use("join-columns", 0.5)
+                                       ? OneOf(std::vector<std::string>{"pt.g = ch.n", "pt.g = ch.w", "pt.d = ch.w",
+                                                                        "pt.nm = ch.t", "ch.a = pt.g", "ch.w = pt.g"})
+                                       : "pt.g = ch.a";
+        const std::string on = keyJoin ? (childFirst ? "ch.pid = pt.id" : "pt.id = ch.pid") : values;
         if (shape == 3 && !left)
         {
             // A join written as a FROM list, its condition in WHERE.
