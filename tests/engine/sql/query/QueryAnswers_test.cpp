@@ -1,10 +1,10 @@
 // Answers of single-table queries from SQL text over a disk database, each checked
 // against the rows that SQL's rules give: sorting and DISTINCT over calculated
 // columns (Text ones too), text functions over aggregates, numeric bounds of mixed
-// types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
-// NULL item or bound, text comparisons under the column's collation, a TEXT column
-// against a fraction, the simple CASE over NULL operands, comparisons with TRIM, and
-// LOCATE against a constant that is no 0.
+// types and numbers beyond a column's type, the prefix and suffix searches of LEFT
+// and RIGHT, IN and BETWEEN with a NULL item or bound, text comparisons under the
+// column's collation, a TEXT column against a fraction, the simple CASE over NULL
+// operands, comparisons with TRIM, and LOCATE against a constant that is no 0.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -254,6 +254,59 @@ TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
             for (const char* at = c.condition; *at; ++at)
                 condition += *at == 'x' ? pair.integer : *at == 'y' ? pair.real : std::string(1, *at);
             Check({{"SELECT i FROM n WHERE " + condition, c.rows}});
+        }
+    }
+}
+
+// A number outside the range of an integer column's type equals none of its values
+// and bounds a range beyond all of them: cast to the column's type it kept only its
+// low bits (65539 in a SMALLINT is 3, 4294967299 in an INTEGER too).
+TEST_F(QueryAnswerTest, NumbersBeyondAnIntegerTypeCompareByValue)
+{
+    Execute("CREATE TABLE w (id INTEGER, s SMALLINT, si SMALLINT INDEXED, l INTEGER, li INTEGER INDEXED)");
+    Insert("w (id, s, si, l, li)",
+           {"1, -3, -3, -3, -3", "2, 0, 0, 0, 0", "3, 3, 3, 3, 3", "4, 5, 5, 5, 5", "5, 9, 9, 9, 9"});
+    const TextRows all = {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}};
+    const struct
+    {
+        const char* condition; // "s" and "l" stand for the SMALLINT and the INTEGER column
+        TextRows rows;
+    } cases[] = {
+        {"s = 65539", {}},
+        {"s <> 65539", all},
+        {"s IN (65539, 5)", {{"4"}}},
+        {"s NOT IN (65539)", all},
+        {"s > 65539", {}},
+        {"s < 65539", all},
+        {"s >= -65536", all},
+        {"s <= -65533", {}},
+        {"s > 65538.5", {}},
+        {"s BETWEEN 65536 AND 65539", {}},
+        {"s BETWEEN -65536 AND 65539", all},
+        {"s NOT BETWEEN 65536 AND 65539", all},
+        {"l = 4294967299", {}},
+        {"l = 4294967299.0", {}},
+        {"l IN (4294967299, 9)", {{"5"}}},
+        {"l BETWEEN 4294967296 AND 4294967299", {}},
+        {"l > 4294967296", {}},
+        {"l < 4294967299", all},
+        {"l >= -4294967293", all},
+        {"l < 10000000000.0", all},
+    };
+    // The unindexed columns are scanned, the indexed ones searched in their indexes.
+    const struct
+    {
+        char small[3];
+        char plain[3];
+    } columns[] = {{"s", "l"}, {"si", "li"}};
+    for (const auto& c : cases)
+    {
+        for (const auto& pair : columns)
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == 's' ? pair.small : *at == 'l' ? pair.plain : std::string(1, *at);
+            Check({{"SELECT id FROM w WHERE " + condition + " ORDER BY 1", c.rows}});
         }
     }
 }
