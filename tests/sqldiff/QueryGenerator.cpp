@@ -6,11 +6,11 @@
 namespace zk_sqldiff
 {
 
-const char* const kFeatures[] = {"join",       "left-join", "derived",  "distinct", "group",         "having",
-                                 "totals",     "union",     "order",    "limit",    "case",          "cast",
-                                 "subquery",   "in",        "text",     "real",     "division",      "constant-column",
-                                 "index",      "change",    "contents", "like",     "text-function", "round",
-                                 "order-keys", nullptr};
+const char* const kFeatures[] = {
+    "join",       "left-join",       "derived",      "distinct", "group",    "having", "totals",        "union",
+    "order",      "limit",           "case",         "cast",     "subquery", "in",     "text",          "real",
+    "division",   "constant-column", "index",        "change",   "contents", "like",   "text-function", "round",
+    "order-keys", "join-columns",    "wide-integer", nullptr};
 
 namespace
 {
@@ -105,6 +105,14 @@ std::string QueryGenerator::IntegerLiteral()
 std::string QueryGenerator::RealLiteral()
 {
     return OneOf(kReals);
+}
+
+std::string QueryGenerator::WideLiteral()
+{
+    // Beyond SMALLINT, INTEGER or every integer type, their low bits those of a small
+    // value (65539 is 3 in 16 bits, 4294967299 in 32), or a fraction beyond them.
+    return OneOf(std::vector<std::string>{"65539", "-65533", "4294967299", "-4294967293", "2147483648", "65538.5",
+                                          "10000000000.0"});
 }
 
 std::string QueryGenerator::TextLiteral()
@@ -723,6 +731,11 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
         Expr r = l.kind == Kind::kText ? Text(scope, depth - 1)
                  : Chance(0.5)         ? Integer(scope, depth - 1)
                                        : Real(scope, depth - 1);
+        if (l.kind == Kind::kInteger && Use("wide-integer", 0.1))
+        {
+            const std::string wide = WideLiteral();
+            r = {wide, wide, Kind::kInteger, true};
+        }
         const char* op = comparisons[Pick(6)];
         return {"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                 Kind::kInteger, l.constant && r.constant};
@@ -741,6 +754,7 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
             for (int i = 0, n = 1 + Pick(3); i < n; ++i)
                 list += (i ? ", " : "") + (v.kind == Kind::kText                  ? TextLiteral()
                                            : v.kind == Kind::kReal && Chance(0.5) ? RealLiteral()
+                                           : Use("wide-integer", 0.1)             ? WideLiteral()
                                                                                   : IntegerLiteral());
             const char* in = Chance(0.3) ? " NOT IN (" : " IN (";
             return {"(" + v.zsql + in + list + "))", "(" + v.sqlite + in + list + "))", Kind::kInteger, v.constant};
@@ -753,9 +767,11 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
                        : k == 1 && !mWithout.count("text") ? Text(scope, depth - 1)
                                                            : Integer(scope, depth - 1);
         const int low = Pick(8) - 3;
-        const std::string range = v.kind == Kind::kReal ? RealLiteral() + " AND " + RealLiteral()
-                                  : v.kind == Kind::kText
-                                      ? TextLiteral() + " AND " + TextLiteral()
+        const std::string range = v.kind == Kind::kReal   ? RealLiteral() + " AND " + RealLiteral()
+                                  : v.kind == Kind::kText ? TextLiteral() + " AND " + TextLiteral()
+                                  : v.kind == Kind::kInteger && Use("wide-integer", 0.1)
+                                      ? OneOf(std::vector<std::string>{"65536 AND 65539", "-65536 AND 65539",
+                                                                       "4294967296 AND 4294967299", "-2 AND 65539"})
                                       : std::to_string(low) + " AND " + std::to_string(low + Pick(5));
         const char* between = Chance(0.25) ? " NOT BETWEEN " : " BETWEEN ";
         return {"(" + v.zsql + between + range + ")", "(" + v.sqlite + between + range + ")", Kind::kInteger,

@@ -114,6 +114,8 @@ private:
     std::string IntegerLiteral();
     std::string RealLiteral();
     std::string TextLiteral();
+    // A number beyond the range of an integer column's type.
+    std::string WideLiteral();
     std::vector<std::string> RowOf(const Table& table, int id, const std::vector<int>& parents);
     // A LIKE pattern made from a text of the rows: a prefix, a suffix, a part, or
     // the text with characters replaced by '_'.
