@@ -140,6 +140,8 @@ TEST_F(UniqueIterator, FindForwardStopsOnTheValueOrTheFirstGreaterOne)
 // the index's type (2^32 + 20 is no 20, and a Short 20 is 20).
 TEST_F(UniqueIterator, FindForwardComparesAValueOfAnotherTypeByWhatItHolds)
 {
+    // The conversions between types make their values through the factories.
+    internal::RegisterStandardValues();
     for (int32_t v : {10, 20, 30})
         index->AddPair(Long(v), RecOf(v));
     const auto wide = [](int64_t v)
