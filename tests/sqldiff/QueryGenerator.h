@@ -28,7 +28,8 @@
 //     UPDATE or INSERT ... SELECT of a text is cut with substr on SQLite's side;
 //   - UPDATE assigns its values in order, and a later value reads what an earlier
 //     one set: no value names a field set before it in the same statement;
-//   - the engine keeps a foreign key on DELETE: a parent with children is never
+//   - the engine keeps its foreign keys, SQLite does not: the deletion of a parent
+//     with children is refused (0x23502), so only parents without any are
 //     deleted, and no key column is changed.
 // Features can be left out by name while a fault is chased (never in the run that
 // the test suite makes).
