@@ -212,6 +212,8 @@ RunReport Run(const RunOptions& options)
             Outcome o = runner.Ask(c);
             before.push_back(c.zsqlQuery);
             ++report.counts[o.verdict];
+            if (o.verdict == Verdict::kSkipped)
+                ++report.skippedRefusals[o.zsql.code];
             if (o.verdict == Verdict::kSame || o.verdict == Verdict::kSkipped)
                 continue;
             // Alone, or else after what ran before it on the same database.
