@@ -367,27 +367,29 @@ DiffCase::Statement QueryGenerator::Change()
     default:
         break;
     }
-    // New children from the children: new ids above every id there is.
+    // New children or parents from the children, their ids above every id there
+    // is: the children's ids plus a bound of all ids, which then doubles.
+    const Table& target = Chance(0.3) ? mParent : mChild;
     Scope source{{{"ch", &mChild}}, {}, false, false};
     for (const Column& c : mChild.columns)
         source.bare.push_back({"ch." + c.name, c.kind});
     std::string names;
     std::string zValues;
     std::string sValues;
-    for (const Column& c : mChild.columns)
+    for (const Column& c : target.columns)
     {
         Expr e;
         if (c.name == "id")
             e.zsql = e.sqlite = "(ch.id + " + std::to_string(mNextId) + ")";
-        else if (c.name == "pid" || Chance(0.5))
+        else if (&target == &mChild && (c.name == "pid" || Chance(0.5)))
             e.zsql = e.sqlite = "ch." + c.name;
         else
-            e = Assigned(mChild, c, source);
+            e = Assigned(target, c, source);
         names += (names.empty() ? "" : ", ") + c.name;
         zValues += (zValues.empty() ? "" : ", ") + e.zsql;
         sValues += (sValues.empty() ? "" : ", ") + e.sqlite;
     }
-    mNextId += 40;
+    mNextId *= 2;
     std::string zWhere;
     std::string sWhere;
     if (Chance(0.7))
@@ -396,8 +398,8 @@ DiffCase::Statement QueryGenerator::Change()
         zWhere = " WHERE " + f.zsql;
         sWhere = " WHERE " + f.sqlite;
     }
-    return {"INSERT INTO ch (" + names + ") SELECT " + zValues + " FROM ch" + zWhere,
-            "INSERT INTO ch (" + names + ") SELECT " + sValues + " FROM ch" + sWhere};
+    const std::string into = "INSERT INTO " + target.name + " (" + names + ") SELECT ";
+    return {into + zValues + " FROM ch" + zWhere, into + sValues + " FROM ch" + sWhere};
 }
 
 // ------------------------------------------------------------------ expressions

@@ -123,7 +123,8 @@ private:
     std::string LikePattern();
     // CREATE INDEX statements over some columns of the two tables.
     std::vector<DiffCase::Statement> Indexes();
-    // An UPDATE, a DELETE or an INSERT ... SELECT over one of the tables.
+    // An UPDATE or a DELETE over one of the tables, or an INSERT ... SELECT of the
+    // children into either.
     DiffCase::Statement Change();
     // A column's new value of the column's kind, never NULL for a NOT NULL column,
     // never longer than the column.
@@ -171,7 +172,7 @@ private:
     Table mDerived;
     // The features the current database's set-up used (indexes, changes).
     std::set<std::string> mDatabaseUsed;
-    // Ids the INSERT ... SELECT statements of the database have given.
+    // Above every id of the database's rows (an INSERT ... SELECT doubles it).
     int mNextId = 0;
 };
 
