@@ -30,9 +30,13 @@ namespace
 constexpr uint32_t kErrParamsTooFew = 0x9050C;  // ERR_METHOD_PARAMS_TOO_FEW
 constexpr uint32_t kErrParamsTooMuch = 0x9050D; // ERR_METHOD_PARAMS_TOO_MUCH
 
+// A missing argument is the NULL node: it reads as NULL, and what asks for the
+// types of a node's leaves knows it has none to wait for (a bare node of no type
+// looks like a column name not bound yet, which kept a comparison with TRIM(s)
+// untyped, so that it held for no record).
 smart_ptr<I_ENode> OrBareNode(const smart_ptr<I_ENode>& node)
 {
-    return node ? node : smart_ptr<I_ENode>(new ENode(I_ENode::kNode_Other));
+    return node ? node : smart_ptr<I_ENode>(new ENode_Null());
 }
 
 // The operators and predicates whose operands commute and associate: only these may

@@ -155,9 +155,11 @@ DiffCase DiffRunner::Minimize(DiffCase c)
         if (still(trial))
             c = trial;
     }
+    // Every statement but the tables' own: rows, indexes and changes.
     for (size_t i = c.setup.size(); i-- > 0;)
     {
-        if (c.setup[i].zsql.compare(0, 7, "INSERT ") != 0)
+        if (c.setup[i].zsql.compare(0, 13, "CREATE TABLE ") == 0 ||
+            c.setup[i].sqlite.compare(0, 13, "CREATE TABLE ") == 0)
             continue;
         DiffCase trial = c;
         trial.setup.erase(trial.setup.begin() + long(i));
@@ -190,6 +192,8 @@ RunReport Run(const RunOptions& options)
             DiffCase c = generator.NewQuery(features);
             c.setup = setup;
             ++report.queries;
+            for (const std::string& f : features)
+                ++report.featureQueries[f];
             if (loaded.verdict == Verdict::kBroken)
             {
                 ++report.counts[Verdict::kBroken];
@@ -208,6 +212,8 @@ RunReport Run(const RunOptions& options)
             Outcome o = runner.Ask(c);
             before.push_back(c.zsqlQuery);
             ++report.counts[o.verdict];
+            if (o.verdict == Verdict::kSkipped)
+                ++report.skippedRefusals[o.zsql.code];
             if (o.verdict == Verdict::kSame || o.verdict == Verdict::kSkipped)
                 continue;
             // Alone, or else after what ran before it on the same database.

@@ -77,6 +77,10 @@ struct RunReport
 {
     std::map<Verdict, uint32_t> counts;
     uint32_t queries = 0;
+    // How many queries used each feature (of the query or of its database).
+    std::map<std::string, uint32_t> featureQueries;
+    // The skipped queries by the code the engine refused them with.
+    std::map<uint32_t, uint32_t> skippedRefusals;
     // Each failing case, minimized, with what differed in its notes.
     std::vector<DiffCase> failures;
 };

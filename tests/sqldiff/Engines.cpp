@@ -276,6 +276,9 @@ void SqliteSide::Reset(const std::string& locale, const std::vector<int32_t>& at
             [](sqlite3_context* c, int n, sqlite3_value** v) { MapCase(c, n, v, false); }, nullptr,
             nullptr) != SQLITE_OK)
         Fail(mDb, "create_function");
+    // The dialect's LIKE tells capitals from small letters.
+    if (sqlite3_exec(mDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(mDb, "case_sensitive_like");
 }
 
 Answer SqliteSide::Execute(const std::string& sql)

@@ -2,7 +2,8 @@
 // path (an SQL database on disk, SQL text in, a client-side cursor read out) and
 // SQLite in memory. SQLite is given the engine's text rules: a collation "zk" that
 // is an ICU collator of the engine's text column's locale and attributes, and
-// UPPER and LOWER that map case by ICU as the engine does, not only over ASCII.
+// UPPER and LOWER that map case by ICU as the engine does, not only over ASCII,
+// and a LIKE that tells capitals from small letters.
 #pragma once
 
 #include <cstdint>

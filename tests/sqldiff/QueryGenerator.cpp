@@ -7,8 +7,10 @@ namespace zk_sqldiff
 {
 
 const char* const kFeatures[] = {
-    "join", "left-join", "derived",  "distinct", "group", "having", "totals",   "union",           "order", "limit",
-    "case", "cast",      "subquery", "in",       "text",  "real",   "division", "constant-column", nullptr};
+    "join",       "left-join",       "derived",      "distinct", "group",    "having", "totals",        "union",
+    "order",      "limit",           "case",         "cast",     "subquery", "in",     "text",          "real",
+    "division",   "constant-column", "index",        "change",   "contents", "like",   "text-function", "round",
+    "order-keys", "join-columns",    "wide-integer", nullptr};
 
 namespace
 {
@@ -30,7 +32,9 @@ const std::vector<std::string> kTexts = {"",
                                          "a b",
                                          "\xC3\x96"
                                          "d\xC3\xB6n",
-                                         "\xE6\x97\xA5\xE6\x9C\xAC"};
+                                         "\xE6\x97\xA5\xE6\x9C\xAC",
+                                         " al",
+                                         "bob "};
 const std::vector<std::string> kReals = {"-10.0", "-1.5", "0.0", "0.25", "2.5", "3.0", "1000.5", "-0.125"};
 const std::vector<std::string> kIntegerTypes = {"INTEGER", "BIGINT", "SMALLINT", "MEDIUMINT"};
 
@@ -38,6 +42,43 @@ const std::vector<std::string> kIntegerTypes = {"INTEGER", "BIGINT", "SMALLINT",
 std::string Collated(const std::string& sqlite)
 {
     return "(" + sqlite + " COLLATE zk)";
+}
+
+// The characters of a UTF-8 text, each as its bytes.
+std::vector<std::string> Characters(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();)
+    {
+        size_t n = 1;
+        while (i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// A text as an SQL literal, its quotes doubled.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char ch : text)
+        out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out + "'";
+}
+
+// A literal of kTexts as the text it stands for.
+std::string Unquoted(const std::string& literal)
+{
+    std::string out;
+    for (size_t i = 0; i < literal.size(); ++i)
+    {
+        out += literal[i];
+        if (literal[i] == '\'' && i + 1 < literal.size() && literal[i + 1] == '\'')
+            ++i;
+    }
+    return out;
 }
 
 } // namespace
@@ -66,9 +107,54 @@ std::string QueryGenerator::RealLiteral()
     return OneOf(kReals);
 }
 
+std::string QueryGenerator::WideLiteral()
+{
+    // Beyond SMALLINT, INTEGER or every integer type, their low bits those of a small
+    // value (65539 is 3 in 16 bits, 4294967299 in 32), or a fraction beyond them.
+    return OneOf(std::vector<std::string>{"65539", "-65533", "4294967299", "-4294967293", "2147483648", "65538.5",
+                                          "10000000000.0"});
+}
+
 std::string QueryGenerator::TextLiteral()
 {
     return "'" + OneOf(kTexts) + "'";
+}
+
+std::string QueryGenerator::LikePattern()
+{
+    std::vector<std::string> chars = Characters(Unquoted(OneOf(kTexts)));
+    const size_t n = chars.size();
+    const size_t cut = n == 0 ? 0 : size_t(Pick(int(n) + 1));
+    std::string pattern;
+    switch (Pick(6))
+    {
+    case 0:
+    case 1:
+        // A prefix: the search an index can answer.
+        chars.resize(cut);
+        chars.push_back("%");
+        break;
+    case 2:
+        chars.erase(chars.begin(), chars.begin() + long(cut));
+        chars.insert(chars.begin(), "%");
+        break;
+    case 3:
+        if (n > 1)
+            chars = {"%", chars[cut % n], "%"};
+        break;
+    case 4:
+        for (std::string& c : chars)
+            if (Chance(0.4))
+                c = "_";
+        break;
+    default:
+        if (cut < n)
+            chars[cut] = Chance(0.5) ? "_" : "%";
+        break;
+    }
+    for (const std::string& c : chars)
+        pattern += c;
+    return Quoted(pattern);
 }
 
 // ------------------------------------------------------------------ the database
@@ -114,6 +200,8 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
               textRequired};
     mDerived = {"dt", {{"id", Kind::kInteger}, {"pid", Kind::kInteger}, {"a", Kind::kInteger}, {"t", Kind::kText}}};
 
+    mDatabaseUsed.clear();
+    mNextId = 20;
     std::vector<DiffCase::Statement> setup;
     const auto text = [](bool required, const char* collate)
     { return std::string("VARCHAR(12)") + collate + (required ? " NOT NULL" : ""); };
@@ -159,11 +247,159 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
         const std::string sql = "INSERT INTO " + table.name + " (" + names + ") VALUES (" + values + ")";
         setup.push_back({sql, sql});
     };
+    // Indexes made before the rows are kept up by each insert; made after, they are
+    // built from the rows.
+    std::vector<DiffCase::Statement> indexes;
+    if (!mWithout.count("index") && Chance(0.5))
+    {
+        indexes = Indexes();
+        mDatabaseUsed.insert("index");
+    }
+    const bool indexesFirst = Chance(0.5);
+    if (indexesFirst)
+        setup.insert(setup.end(), indexes.begin(), indexes.end());
     for (int id : parents)
         insert(mParent, RowOf(mParent, id, parents));
     for (int id : children)
         insert(mChild, RowOf(mChild, id, parents));
+    if (!indexesFirst)
+        setup.insert(setup.end(), indexes.begin(), indexes.end());
+    if (!mWithout.count("change") && Chance(0.4))
+    {
+        mDatabaseUsed.insert("change");
+        for (int i = 0, n = 1 + Pick(3); i < n; ++i)
+            setup.push_back(Change());
+    }
     return setup;
+}
+
+std::vector<DiffCase::Statement> QueryGenerator::Indexes()
+{
+    // One field each (an index of several is not a feature of the dialect); the
+    // foreign key's field has its index already.
+    std::vector<std::pair<const Table*, std::string>> columns;
+    for (const Table* t : {&mParent, &mChild})
+        for (const Column& c : t->columns)
+            if (c.name != "id" && c.name != "pid")
+                columns.push_back({t, c.name});
+    std::shuffle(columns.begin(), columns.end(), mRandom);
+    std::vector<DiffCase::Statement> out;
+    for (size_t i = 0, n = size_t(1 + Pick(4)); i < n; ++i)
+    {
+        const std::string sql = "CREATE INDEX ix" + std::to_string(i + 1) + " ON " + columns[i].first->name + " (" +
+                                columns[i].second + ")";
+        out.push_back({sql, sql});
+    }
+    return out;
+}
+
+QueryGenerator::Expr QueryGenerator::Assigned(const Table& table, const Column& column, Scope& scope)
+{
+    Expr e = Of(column.kind, scope, Pick(2));
+    if (column.kind == Kind::kText)
+        e.sqlite = "substr(" + e.sqlite + ", 1, 12)";
+    const bool required = column.name == "n" || (column.kind == Kind::kText && table.textRequired);
+    if (required)
+    {
+        const std::string literal = column.kind == Kind::kText ? TextLiteral() : IntegerLiteral();
+        e.zsql = "COALESCE(" + e.zsql + ", " + literal + ")";
+        e.sqlite = "COALESCE(" + e.sqlite + ", " + literal + ")";
+    }
+    return e;
+}
+
+DiffCase::Statement QueryGenerator::Change()
+{
+    const Table& table = Chance(0.6) ? mChild : mParent;
+    Scope scope{{{table.name, &table}}, {}, false, false};
+    for (const Column& c : table.columns)
+        scope.bare.push_back({table.name + "." + c.name, c.kind});
+    std::vector<const Column*> values;
+    for (const Column& c : table.columns)
+        if (c.name != "id" && c.name != "pid")
+            values.push_back(&c);
+    std::shuffle(values.begin(), values.end(), mRandom);
+    const auto where = [&](const std::string& more)
+    {
+        DiffCase::Statement w;
+        if (Chance(0.85))
+        {
+            const Expr f = Filter(scope, 1 + Pick(2));
+            w = {" WHERE " + f.zsql, " WHERE " + f.sqlite};
+        }
+        if (!more.empty())
+        {
+            w.zsql += (w.zsql.empty() ? " WHERE " : " AND ") + more;
+            w.sqlite += (w.sqlite.empty() ? " WHERE " : " AND ") + more;
+        }
+        return w;
+    };
+    switch (Pick(4))
+    {
+    case 0:
+    case 1:
+    {
+        // The dialect assigns the values in their order, and a later value reads
+        // the field an earlier one set: a value never names a field set before it.
+        std::string zSet;
+        std::string sSet;
+        Scope unset = scope;
+        for (size_t i = 0, n = size_t(1 + Pick(2)); i < n; ++i)
+        {
+            const Expr e = Assigned(table, *values[i], unset);
+            const std::string set = table.name + "." + values[i]->name;
+            unset.bare.erase(std::remove_if(unset.bare.begin(), unset.bare.end(),
+                                            [&set](const std::pair<std::string, Kind>& b) { return b.first == set; }),
+                             unset.bare.end());
+            zSet += (i ? ", " : "") + values[i]->name + " = " + e.zsql;
+            sSet += (i ? ", " : "") + values[i]->name + " = " + e.sqlite;
+        }
+        const DiffCase::Statement w = where("");
+        return {"UPDATE " + table.name + " SET " + zSet + w.zsql, "UPDATE " + table.name + " SET " + sSet + w.sqlite};
+    }
+    case 2:
+    {
+        // A parent keeps its children: only parents without any are deleted.
+        const DiffCase::Statement w =
+            where(&table == &mParent ? "NOT EXISTS (SELECT q.id FROM ch AS q WHERE q.pid = pt.id)" : "");
+        return {"DELETE FROM " + table.name + w.zsql, "DELETE FROM " + table.name + w.sqlite};
+    }
+    default:
+        break;
+    }
+    // New children or parents from the children, their ids above every id there
+    // is: the children's ids plus a bound of all ids, which then doubles.
+    const Table& target = Chance(0.3) ? mParent : mChild;
+    Scope source{{{"ch", &mChild}}, {}, false, false};
+    for (const Column& c : mChild.columns)
+        source.bare.push_back({"ch." + c.name, c.kind});
+    std::string names;
+    std::string zValues;
+    std::string sValues;
+    for (const Column& c : target.columns)
+    {
+        Expr e;
+        if (c.name == "id")
+            e.zsql = e.sqlite = "(ch.id + " + std::to_string(mNextId) + ")";
+        else if (&target == &mChild && (c.name == "pid" || Chance(0.5)))
+            e.zsql = e.sqlite = "ch." + c.name;
+        else
+            e = Assigned(target, c, source);
+        names += (names.empty() ? "" : ", ") + c.name;
+        zValues += (zValues.empty() ? "" : ", ") + e.zsql;
+        sValues += (sValues.empty() ? "" : ", ") + e.sqlite;
+    }
+    mNextId *= 2;
+    std::string zWhere;
+    std::string sWhere;
+    if (Chance(0.7))
+    {
+        const Expr f = Filter(source, 1);
+        zWhere = " WHERE " + f.zsql;
+        sWhere = " WHERE " + f.sqlite;
+    }
+    const std::string into = "INSERT INTO " + target.name + " (" + names + ") SELECT ";
+    return {into + zValues + " FROM ch" + zWhere, into + sValues + " FROM ch" + sWhere};
 }
 
 // ------------------------------------------------------------------ expressions
@@ -225,7 +461,7 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
         return Expr{"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                     Kind::kInteger, l.constant && r.constant};
     };
-    switch (Pick(9))
+    switch (Pick(11))
     {
     case 0:
     case 1:
@@ -291,6 +527,22 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
         if (scope.subqueries && Use("subquery", 0.5))
             return Subquery(Kind::kInteger, scope);
         break;
+    case 9:
+        if (!mWithout.count("text") && Use("text-function", 0.8))
+        {
+            const Expr v = Text(scope, depth - 1);
+            return {"LENGTH(" + v.zsql + ")", "length(" + v.sqlite + ")", Kind::kInteger, v.constant};
+        }
+        break;
+    case 10:
+        if (!mWithout.count("text") && Use("text-function", 0.6))
+        {
+            const Expr v = Text(scope, depth - 1);
+            const std::string part = Quoted(OneOf(std::vector<std::string>{"l", "b", "a", " ", "o'", "\xC3\xB6"}));
+            return {"LOCATE(" + part + ", " + v.zsql + ")", "instr(" + v.sqlite + ", " + part + ")", Kind::kInteger,
+                    v.constant};
+        }
+        break;
     }
     return Integer(scope, 0);
 }
@@ -307,7 +559,7 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
         const std::string literal = RealLiteral();
         return {literal, literal, Kind::kReal, true};
     }
-    switch (Pick(5))
+    switch (Pick(6))
     {
     case 0:
     case 1:
@@ -344,6 +596,35 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
         return {"COALESCE(" + l.zsql + ", " + r.zsql + ")", "COALESCE(" + l.sqlite + ", " + r.sqlite + ")", Kind::kReal,
                 l.constant && r.constant};
     }
+    case 5:
+        if (Use("round", 0.8))
+        {
+            // A half rounds up: SQLite's own round takes it away from 0. The dialect
+            // scales in a wider type than SQLite, so the two agree only on values
+            // that are exact in binary: sums and products of the reals there are
+            // (never a quotient or an average), and integers.
+            const auto exact = [&]
+            {
+                Expr e;
+                if (Chance(0.7) && BareColumn(Kind::kReal, scope, e))
+                    return e;
+                const std::string literal = RealLiteral();
+                return Expr{literal, literal, Kind::kReal, true};
+            };
+            Expr v = Chance(0.3) ? Integer(scope, depth - 1) : exact();
+            if (v.kind == Kind::kReal && Chance(0.4))
+            {
+                const Expr r = exact();
+                const char* op = OneOf(std::vector<const char*>{" + ", " - ", " * "});
+                v = {"(" + v.zsql + op + r.zsql + ")", "(" + v.sqlite + op + r.sqlite + ")", Kind::kReal,
+                     v.constant && r.constant};
+            }
+            const int places = Pick(3);
+            const std::string factor = places == 0 ? "1" : places == 1 ? "10" : "100";
+            return {"ROUND(" + v.zsql + (Chance(0.3) && places == 0 ? "" : ", " + std::to_string(places)) + ")",
+                    "(floor(" + v.sqlite + " * " + factor + " + 0.5) / " + factor + ")", Kind::kReal, v.constant};
+        }
+        break;
     }
     return Real(scope, 0);
 }
@@ -365,7 +646,7 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
         return Expr{std::string(name) + "(" + v.zsql + more + ")",
                     Collated(std::string(name) + "(" + v.sqlite + more + ")"), Kind::kText, v.constant};
     };
-    switch (Pick(6))
+    switch (Pick(9))
     {
     case 0:
         return call(Chance(0.5) ? "UPPER" : "LOWER", Text(scope, depth - 1), "");
@@ -404,6 +685,28 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
                     Kind::kText, v.constant};
         }
         break;
+    case 6:
+        if (Use("text-function", 0.8))
+        {
+            // Starts and counts from 1 on: below 1 the dialect gives the empty text
+            // before it reads the text, so also for a NULL one.
+            const std::string start = std::to_string(1 + Pick(4));
+            return call("SUBSTR", Text(scope, depth - 1),
+                        ", " + start + (Chance(0.7) ? ", " + std::to_string(1 + Pick(4)) : std::string()));
+        }
+        break;
+    case 7:
+        if (Use("text-function", 0.8))
+            return call(OneOf(std::vector<const char*>{"TRIM", "LTRIM", "RTRIM"}), Text(scope, depth - 1), "");
+        break;
+    case 8:
+        if (Use("text-function", 0.6))
+        {
+            const std::string from = Quoted(OneOf(std::vector<std::string>{"a", "l", " ", "Al", "o'", "\xC3\xA9"}));
+            const std::string to = Quoted(OneOf(std::vector<std::string>{"", "X", "yy", "'"}));
+            return call("REPLACE", Text(scope, depth - 1), ", " + from + ", " + to);
+        }
+        break;
     }
     return Text(scope, 0);
 }
@@ -420,7 +723,7 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
                                                               : Kind::kInteger;
         return Of(kind, s, d);
     };
-    const int choice = depth <= 0 ? Pick(3) : Pick(9);
+    const int choice = depth <= 0 ? Pick(3) : Pick(10);
     switch (choice)
     {
     case 0:
@@ -430,6 +733,11 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
         Expr r = l.kind == Kind::kText ? Text(scope, depth - 1)
                  : Chance(0.5)         ? Integer(scope, depth - 1)
                                        : Real(scope, depth - 1);
+        if (l.kind == Kind::kInteger && Use("wide-integer", 0.1))
+        {
+            const std::string wide = WideLiteral();
+            r = {wide, wide, Kind::kInteger, true};
+        }
         const char* op = comparisons[Pick(6)];
         return {"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                 Kind::kInteger, l.constant && r.constant};
@@ -448,6 +756,7 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
             for (int i = 0, n = 1 + Pick(3); i < n; ++i)
                 list += (i ? ", " : "") + (v.kind == Kind::kText                  ? TextLiteral()
                                            : v.kind == Kind::kReal && Chance(0.5) ? RealLiteral()
+                                           : Use("wide-integer", 0.1)             ? WideLiteral()
                                                                                   : IntegerLiteral());
             const char* in = Chance(0.3) ? " NOT IN (" : " IN (";
             return {"(" + v.zsql + in + list + "))", "(" + v.sqlite + in + list + "))", Kind::kInteger, v.constant};
@@ -455,9 +764,17 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
         break;
     case 4:
     {
-        const Expr v = Integer(scope, depth - 1);
+        const int k = Pick(4);
+        const Expr v = k == 0 && !mWithout.count("real")   ? Real(scope, depth - 1)
+                       : k == 1 && !mWithout.count("text") ? Text(scope, depth - 1)
+                                                           : Integer(scope, depth - 1);
         const int low = Pick(8) - 3;
-        const std::string range = std::to_string(low) + " AND " + std::to_string(low + Pick(5));
+        const std::string range = v.kind == Kind::kReal   ? RealLiteral() + " AND " + RealLiteral()
+                                  : v.kind == Kind::kText ? TextLiteral() + " AND " + TextLiteral()
+                                  : v.kind == Kind::kInteger && Use("wide-integer", 0.1)
+                                      ? OneOf(std::vector<std::string>{"65536 AND 65539", "-65536 AND 65539",
+                                                                       "4294967296 AND 4294967299", "-2 AND 65539"})
+                                      : std::to_string(low) + " AND " + std::to_string(low + Pick(5));
         const char* between = Chance(0.25) ? " NOT BETWEEN " : " BETWEEN ";
         return {"(" + v.zsql + between + range + ")", "(" + v.sqlite + between + range + ")", Kind::kInteger,
                 v.constant};
@@ -507,6 +824,23 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
                     "(" + v.sqlite + " IS NOT NULL AND " + v.sqlite + in + "(SELECT " + column +
                         " FROM ch AS q WHERE " + filter.sqlite + " AND " + column + " IS NOT NULL))",
                     Kind::kInteger, v.constant};
+        }
+        break;
+    case 9:
+        if (!mWithout.count("text") && Use("like", 0.8))
+        {
+            const Expr v = Text(scope, depth - 1);
+            const std::string pattern = LikePattern();
+            if (Chance(0.25))
+            {
+                // NOT LIKE over a NULL text holds where the condition is evaluated
+                // record by record: it is asked of texts that are there.
+                const std::string z = "(" + v.zsql + " IS NOT NULL AND " + v.zsql + " NOT LIKE " + pattern + ")";
+                const std::string s = "(" + v.sqlite + " IS NOT NULL AND " + v.sqlite + " NOT LIKE " + pattern + ")";
+                return {z, s, Kind::kInteger, v.constant};
+            }
+            return {"(" + v.zsql + " LIKE " + pattern + ")", "(" + v.sqlite + " LIKE " + pattern + ")", Kind::kInteger,
+                    v.constant};
         }
         break;
     }
@@ -637,7 +971,13 @@ QueryGenerator::From QueryGenerator::MakeFrom()
         const bool keyJoin = shape != 7 && shape != 8;
         f.sources = childFirst ? std::vector<Source>{{"ch", &mChild}, {"pt", &mParent}}
                                : std::vector<Source>{{"pt", &mParent}, {"ch", &mChild}};
-        const std::string on = keyJoin ? (childFirst ? "ch.pid = pt.id" : "pt.id = ch.pid") : "pt.g = ch.a";
+        // A join over other columns than the key pairs integers of two types, an
+        // integer with a real, two reals or two texts.
+        const std::string values = !keyJoin && Use("join-columns", 0.5)
+                                       ? OneOf(std::vector<std::string>{"pt.g = ch.n", "pt.g = ch.w", "pt.d = ch.w",
+                                                                        "pt.nm = ch.t", "ch.a = pt.g", "ch.w = pt.g"})
+                                       : "pt.g = ch.a";
+        const std::string on = keyJoin ? (childFirst ? "ch.pid = pt.id" : "pt.id = ch.pid") : values;
         if (shape == 3 && !left)
         {
             // A join written as a FROM list, its condition in WHERE.
@@ -754,7 +1094,45 @@ DiffCase QueryGenerator::Plain()
         "SELECT " + std::string(distinct) + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere);
     c.sqliteQuery =
         "SELECT " + std::string(distinct) + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere);
+    if (*distinct == '\0' && Use("order-keys", 0.2))
+    {
+        // ORDER BY columns that may not be selected, then the ids of every source:
+        // the rows then have one order, which an index may give.
+        std::string zOrder;
+        std::string sOrder;
+        for (int i = 0, n = 1 + Pick(2); i < n; ++i)
+        {
+            const std::string key = OneOf(scope.bare).first + (Chance(0.5) ? " DESC" : Chance(0.5) ? " ASC" : "");
+            zOrder += (zOrder.empty() ? "" : ", ") + key + (Chance(0.2) ? " NULLS FIRST" : "");
+            sOrder += (sOrder.empty() ? "" : ", ") + key;
+        }
+        for (const Source& s : f.sources)
+        {
+            const std::string key = ", " + s.alias + ".id" + (Chance(0.3) ? " DESC" : "");
+            zOrder += key;
+            sOrder += key;
+        }
+        std::string limit;
+        if (Use("limit", 0.5))
+            limit = " LIMIT " + std::to_string(Pick(6)) + (Chance(0.5) ? " OFFSET " + std::to_string(Pick(5)) : "");
+        c.zsqlQuery += " ORDER BY " + zOrder + limit;
+        c.sqliteQuery += " ORDER BY " + sOrder + limit;
+        c.ordered = true;
+        return c;
+    }
     OrderAndLimit(c, columns);
+    return c;
+}
+
+DiffCase QueryGenerator::Contents()
+{
+    DiffCase c;
+    const Table& t = Chance(0.6) ? mChild : mParent;
+    std::string list;
+    for (const Column& col : t.columns)
+        list += (list.empty() ? "" : ", ") + col.name;
+    c.zsqlQuery = c.sqliteQuery = "SELECT " + list + " FROM " + t.name + " ORDER BY id";
+    c.ordered = true;
     return c;
 }
 
@@ -913,11 +1291,13 @@ DiffCase QueryGenerator::SetOperation()
 
 DiffCase QueryGenerator::NewQuery(std::set<std::string>& used)
 {
-    used.clear();
+    used = mDatabaseUsed;
     mUsed = &used;
     DiffCase c;
     const int shape = Pick(20);
-    if (shape < 6 && Use("group", 1.0))
+    if (shape == 19 && mDatabaseUsed.count("change") && Use("contents", 1.0))
+        c = Contents();
+    else if (shape < 6 && Use("group", 1.0))
         c = Grouped();
     else if (shape < 8 && Use("totals", 1.0))
         c = Totals();

@@ -12,7 +12,25 @@
 //   - || binds as tightly as + and -: every operation is written in parentheses;
 //   - SUM and AVG of a constant count records whatever DISTINCT says, and AVG of a
 //     constant is the constant over no records: they take no constant argument;
-//   - names avoid the dialect's keywords (x, date, value, count, key, level...).
+//   - names avoid the dialect's keywords (x, date, value, count, key, level...);
+//   - LIKE compares characters exactly (a string field's collator holds no two
+//     different characters of the texts here equal) and takes the backslash as
+//     its escape: SQLite runs with case_sensitive_like and the patterns hold no
+//     backslash; LIKE stands in conditions only; NOT LIKE over a NULL text holds
+//     where the condition is evaluated record by record (the planner's search
+//     skips the NULLs): NOT LIKE is asked of texts that are not NULL;
+//   - ROUND rounds a half up (ROUND(-2.5) is -2): SQLite's is written with floor;
+//     the dialect scales in a wider type, so ROUND takes values exact in binary;
+//   - SUBSTR with a start or a count below 1 is the empty text, whatever the text
+//     (NULL too): starts and counts are 1 or more;
+//   - LOCATE(s, t) is SQLite's instr(t, s);
+//   - a text longer than its VARCHAR column is cut to the column's length: an
+//     UPDATE or INSERT ... SELECT of a text is cut with substr on SQLite's side;
+//   - UPDATE assigns its values in order, and a later value reads what an earlier
+//     one set: no value names a field set before it in the same statement;
+//   - the engine keeps its foreign keys, SQLite does not: the deletion of a parent
+//     with children is refused (0x23502), so only parents without any are
+//     deleted, and no key column is changed.
 // Features can be left out by name while a fault is chased (never in the run that
 // the test suite makes).
 #pragma once
@@ -57,7 +75,8 @@ class QueryGenerator
 public:
     QueryGenerator(uint64_t seed, std::set<std::string> without);
 
-    // A new database: the set-up of its tables and rows.
+    // A new database: the set-up of its tables, indexes and rows, and the changes
+    // made to the rows after.
     std::vector<DiffCase::Statement> NewDatabase();
     // A query over the current database: the case's query fields (its set-up is
     // left empty), with the features it used in `used`.
@@ -96,7 +115,20 @@ private:
     std::string IntegerLiteral();
     std::string RealLiteral();
     std::string TextLiteral();
+    // A number beyond the range of an integer column's type.
+    std::string WideLiteral();
     std::vector<std::string> RowOf(const Table& table, int id, const std::vector<int>& parents);
+    // A LIKE pattern made from a text of the rows: a prefix, a suffix, a part, or
+    // the text with characters replaced by '_'.
+    std::string LikePattern();
+    // CREATE INDEX statements over some columns of the two tables.
+    std::vector<DiffCase::Statement> Indexes();
+    // An UPDATE or a DELETE over one of the tables, or an INSERT ... SELECT of the
+    // children into either.
+    DiffCase::Statement Change();
+    // A column's new value of the column's kind, never NULL for a NOT NULL column,
+    // never longer than the column.
+    Expr Assigned(const Table& table, const Column& column, Scope& scope);
 
     Expr Of(Kind kind, Scope& scope, int depth);
     Expr Integer(Scope& scope, int depth);
@@ -126,6 +158,8 @@ private:
     DiffCase Grouped();
     DiffCase Totals();
     DiffCase SetOperation();
+    // Every column of one table in the order of its ids: what the changes left.
+    DiffCase Contents();
     // ORDER BY every column (the rows then have one order), perhaps LIMIT.
     void OrderAndLimit(DiffCase& c, size_t columns);
 
@@ -136,6 +170,10 @@ private:
     Table mChild;
     // A derived table over the child, fixed per database.
     Table mDerived;
+    // The features the current database's set-up used (indexes, changes).
+    std::set<std::string> mDatabaseUsed;
+    // Above every id of the database's rows (an INSERT ... SELECT doubles it).
+    int mNextId = 0;
 };
 
 } // namespace zk_sqldiff

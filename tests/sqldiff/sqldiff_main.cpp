@@ -100,6 +100,18 @@ int main(int argc, char** argv)
         const RunReport report = Run(options);
         for (const DiffCase& c : report.failures)
             std::printf("%s\n", FormatCase(c).c_str());
+        std::string features;
+        for (const auto& f : report.featureQueries)
+            features += (features.empty() ? "" : ", ") + f.first + " " + std::to_string(f.second);
+        std::printf("sqldiff: queries by feature: %s\n", features.c_str());
+        std::string refusals;
+        for (const auto& r : report.skippedRefusals)
+        {
+            char item[32];
+            std::snprintf(item, sizeof item, "%s0x%x %u", refusals.empty() ? "" : ", ", r.first, r.second);
+            refusals += item;
+        }
+        std::printf("sqldiff: skipped by refusal: %s\n", refusals.c_str());
         std::printf("sqldiff: seed %llu, %u queries: %u same, %u skipped, %u differ, %u broken\n",
                     static_cast<unsigned long long>(options.seed), report.queries,
                     report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0,

@@ -44,7 +44,8 @@ public:
     virtual uint32_t NextDistinctValue() = 0;
     // Moves forward to the first pair of `value`: its RecID when the index holds the
     // value; else 0, staying on the first greater value (*end false) or at the end of
-    // the index (*end true).
+    // the index (*end true). A value of another type than the index's is compared
+    // by what it holds (SmartCompare); the caller holds a reference to it.
     virtual uint32_t FindForward(const I_Value& value, bool* end) = 0;
     // Positions the iterator on the first pair of logical page L; false (and no
     // current pair) when the page cannot be reached.

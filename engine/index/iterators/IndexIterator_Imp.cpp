@@ -1,6 +1,7 @@
 #include "engine/index/iterators/IndexIterator_Imp.h"
 
 #include "base/values/I_Value.h"
+#include "base/values/ValueConversion.h"
 #include "engine/index/I_Index.h"
 
 namespace qmx
@@ -51,7 +52,12 @@ uint32_t IndexIterator_Imp::FindForward(const I_Value& value, bool* end)
     for (;;)
     {
         get_Value(*current);
-        const int32_t order = value.Compare(*current, kCompareCollate);
+        // A value's Compare reads the other's storage as its own type: a value of
+        // another type (a join of two fields of different types seeks the keys of
+        // one in the index of the other) is compared by what it holds.
+        const int32_t order = value.get_Type() == current->get_Type()
+                                  ? value.Compare(*current, kCompareCollate)
+                                  : SmartCompare(smart_ptr<const I_Value>(&value), current);
         if (order == 0)
             return recID;
         if (order < 0)

@@ -1,6 +1,7 @@
 #include "engine/schema/fields/Field_Imp.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
@@ -679,31 +680,59 @@ smart_ptr<BitSet> Field_Imp::InvertSelection(smart_ptr<BitSet> selection) const
 namespace
 {
 
-// A fractional number as the end of a range over integers, moved to the nearest
-// integer inside the range; null for any other end, which converts as it is.
-smart_ptr<const I_Value> IntegralEnd(const smart_ptr<const I_Value>& end, bool lower)
+// An end of a range over an integer field that the cast to the field's type would
+// change, moved inside: a fraction to the nearest integer inside the range (and
+// included), a number beyond the type's range to the type's bound, included where
+// the range goes on past that bound and excluded where it holds nothing of the
+// type (x > 2^32 over a 32-bit field, x < -2^32). Null for an end that converts
+// as it is.
+struct IntegralEndMoved
 {
-    if (!end || end->get_IsNull() || end->get_Category() != kCategoryApproximate)
-        return nullptr;
-    const double number = end->get_Double();
-    const double inside = lower ? std::ceil(number) : std::floor(number);
+    smart_ptr<const I_Value> value;
+    bool included = true;
+};
+
+IntegralEndMoved IntegralEnd(const smart_ptr<const I_Value>& end, bool lower, uint32_t type)
+{
+    long double number = 0;
+    if (!end || !NumberOf(*end, number))
+        return {};
+    long double least = 0;
+    long double greatest = 0;
+    if (IntegerTypeBounds(type, least, greatest) && (number < least || number > greatest))
+    {
+        const bool below = number < least;
+        // A bound of a type wide enough for every integer type's bounds; the cast of
+        // the range to the field's type then keeps it.
+        const long double at = below ? least : greatest;
+        const bool unsignedBound = at > static_cast<long double>(std::numeric_limits<int64_t>::max());
+        const smart_ptr<I_Value> bound(unsignedBound ? CreateValueULLong() : CreateValueLLong());
+        if (unsignedBound)
+            bound->put_ULLong(static_cast<uint64_t>(at));
+        else
+            bound->put_LLong(static_cast<int64_t>(at));
+        return {bound, lower == below};
+    }
+    const long double inside = lower ? std::ceil(number) : std::floor(number);
     if (!std::isfinite(number) || inside == number)
-        return nullptr;
+        return {};
     const smart_ptr<I_Value> moved = end->Clone(false);
-    moved->put_Double(inside);
-    return moved;
+    moved->put_Double(static_cast<double>(inside));
+    return {moved, true};
 }
 
-// The range with its fractional ends moved inside and included: over integers,
-// x >= 2.5 is x >= 3 and x < 4.5 is x <= 4.
-smart_ptr<Range> IntegralRange(const smart_ptr<Range>& range)
+// The range with its ends moved inside the values of the field's type: over
+// integers, x >= 2.5 is x >= 3, x < 4.5 is x <= 4, and x <= 2^40 over a 32-bit field
+// is x <= 2^31 - 1.
+smart_ptr<Range> IntegralRange(const smart_ptr<Range>& range, uint32_t type)
 {
-    const smart_ptr<const I_Value> left = IntegralEnd(range->LeftValue, true);
-    const smart_ptr<const I_Value> right = IntegralEnd(range->RightValue, false);
-    if (!left && !right)
+    const IntegralEndMoved left = IntegralEnd(range->LeftValue, true, type);
+    const IntegralEndMoved right = IntegralEnd(range->RightValue, false, type);
+    if (!left.value && !right.value)
         return range;
-    return smart_ptr<Range>(new Range(left ? true : range->LeftIncluded, left ? left : range->LeftValue,
-                                      right ? right : range->RightValue, right ? true : range->RightIncluded));
+    return smart_ptr<Range>(
+        new Range(left.value ? left.included : range->LeftIncluded, left.value ? left.value : range->LeftValue,
+                  right.value ? right.value : range->RightValue, right.value ? right.included : range->RightIncluded));
 }
 
 } // namespace
@@ -717,7 +746,7 @@ smart_ptr<Range> Field_Imp::CastRangeType(const smart_ptr<Range>& range) const
         return range;
     const VALUE_CATEGORY category = mValue->get_Category();
     const bool integers = category == kCategorySigned || category == kCategoryUnsigned;
-    return (integers ? IntegralRange(range) : range)->ConvertToType(type);
+    return (integers ? IntegralRange(range, type) : range)->ConvertToType(type);
 }
 
 smart_ptr<Range> Field_Imp::CastRangeEnds(const smart_ptr<Range>& range) const

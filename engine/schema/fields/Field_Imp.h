@@ -421,6 +421,19 @@ bool AreBrothers(const I_FieldEx* first, const I_FieldEx* second);
 // allocation) is not what it holds, so only its text counts; other values always fit.
 bool ExceedsFieldValues(const I_Value& value, const I_Value& fieldValue);
 
+// The least and the greatest value that a field of an integer type holds; false for
+// a type of no such bounds (Boolean and the non-integer types).
+bool IntegerTypeBounds(uint32_t type, long double& least, long double& greatest);
+
+// The number a numeric value holds (exact for every integer); false for a NULL and
+// for a value that is no number (a text is read as a number by the cast to a field).
+bool NumberOf(const I_Value& value, long double& number);
+
+// True when no value of an integer field equals the number: a fraction, or a number
+// outside the range of the field's type. Cast to the field's type, such a number
+// would be cut to an integer or keep its low bits only, and then equal one.
+bool IsNoValueOfIntegerField(const I_Value& value, const I_Value& fieldValue);
+
 // True when the LIKE pattern that the value holds is a plain prefix search: no "_",
 // and one "%" as its last character after at least one other. Then the value takes
 // the prefix (a string value also the localizable); otherwise it is left alone.

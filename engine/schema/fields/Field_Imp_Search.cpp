@@ -4,6 +4,7 @@
 #include "engine/schema/fields/Field_Imp.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
@@ -135,25 +136,13 @@ private:
     smart_ptr<Node_Explain> mNode;
 };
 
-// A number with a fraction never equals a value of an integer field (it is not to
-// be cut to one).
-bool IsFractionOverIntegers(const I_Value& value, const I_Value& fieldValue)
-{
-    const VALUE_CATEGORY category = fieldValue.get_Category();
-    if ((category != kCategorySigned && category != kCategoryUnsigned) || value.get_IsNull() ||
-        value.get_Category() != kCategoryApproximate)
-        return false;
-    const double number = value.get_Double();
-    return std::isfinite(number) && std::trunc(number) != number;
-}
-
 // Drops, in place, the values that no value of the field equals.
-void DropFractionsOverIntegers(ArrayOfSmartPtrs<smart_ptr<I_Value>>* values, const I_Value& fieldValue)
+void DropNoValuesOfIntegerField(ArrayOfSmartPtrs<smart_ptr<I_Value>>* values, const I_Value& fieldValue)
 {
     for (uint32_t i = values ? values->get_Count() : 0; i >= 1; --i)
     {
         const smart_ptr<I_Value>& value = values->get_ItemAt(i);
-        if (value && IsFractionOverIntegers(*value, fieldValue))
+        if (value && IsNoValueOfIntegerField(*value, fieldValue))
             values->RemoveItemAt(i);
     }
 }
@@ -176,6 +165,75 @@ smart_ptr<I_Value> StartsWithPrefix(const I_Value& pattern, uint16_t escape, I_L
 bool ExceedsFieldValues(const I_Value& value, const I_Value& fieldValue)
 {
     return value.get_Category() == kCategoryString && value.get_Length() > fieldValue.get_MaxChars();
+}
+
+bool IntegerTypeBounds(uint32_t type, long double& least, long double& greatest)
+{
+    least = 0;
+    switch (type)
+    {
+    case kTypeByte:
+        greatest = std::numeric_limits<uint8_t>::max();
+        return true;
+    case kTypeShort:
+        least = std::numeric_limits<int16_t>::min();
+        greatest = std::numeric_limits<int16_t>::max();
+        return true;
+    case kTypeUShort:
+        greatest = std::numeric_limits<uint16_t>::max();
+        return true;
+    case kTypeMedium:
+    case kTypeLong:
+        least = std::numeric_limits<int32_t>::min();
+        greatest = std::numeric_limits<int32_t>::max();
+        return true;
+    case kTypeUMedium:
+    case kTypeULong:
+        greatest = std::numeric_limits<uint32_t>::max();
+        return true;
+    case kTypeLLong:
+        least = std::numeric_limits<int64_t>::min();
+        greatest = std::numeric_limits<int64_t>::max();
+        return true;
+    case kTypeULLong:
+        greatest = std::numeric_limits<uint64_t>::max();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NumberOf(const I_Value& value, long double& number)
+{
+    if (value.get_IsNull())
+        return false;
+    switch (value.get_Category())
+    {
+    case kCategorySigned:
+        number = static_cast<long double>(value.get_LLong());
+        return true;
+    case kCategoryUnsigned:
+        number = static_cast<long double>(value.get_ULLong());
+        return true;
+    case kCategoryApproximate:
+        number = value.get_Double();
+        return !std::isnan(number);
+    default:
+        return false;
+    }
+}
+
+bool IsNoValueOfIntegerField(const I_Value& value, const I_Value& fieldValue)
+{
+    const VALUE_CATEGORY category = fieldValue.get_Category();
+    long double number = 0;
+    if ((category != kCategorySigned && category != kCategoryUnsigned) || !NumberOf(value, number))
+        return false;
+    if (std::isfinite(number) && std::trunc(number) != number)
+        return true;
+    long double least = 0;
+    long double greatest = 0;
+    return IntegerTypeBounds(fieldValue.get_Type(), least, greatest) && (number < least || number > greatest);
 }
 
 template <class Result, class Arg, class Param>
@@ -218,7 +276,7 @@ smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>& sele
 smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                        ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *get_Value()))
+    if (IsNoValueOfIntegerField(*value, *get_Value()))
         return smart_ptr<BitSet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))
@@ -231,7 +289,7 @@ smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr
 smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                           ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *get_Value()))
+    if (IsNoValueOfIntegerField(*value, *get_Value()))
         return FindNotNulls(selection, search);
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (!SearchIndex(*this, search))
@@ -287,7 +345,7 @@ template <class Item, class Cast> void CastInPlace(ArrayOfSmartPtrs<smart_ptr<It
 smart_ptr<BitSet> Field_Imp::FindValues(smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Value>>> values,
                                         smart_ptr<const BitSet> selection, ESearch search) const
 {
-    DropFractionsOverIntegers(values.get(), *get_Value());
+    DropNoValuesOfIntegerField(values.get(), *get_Value());
     if (values && values->get_Count() == 0)
         return smart_ptr<BitSet>();
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
@@ -316,7 +374,7 @@ smart_ptr<BitSet> Field_Imp::FindValuesAndRanges(smart_ptr<ArrayOfSmartPtrs<smar
                                                  smart_ptr<ArrayOfSmartPtrs<smart_ptr<Range>>> ranges,
                                                  smart_ptr<const BitSet> selection, ESearch search) const
 {
-    DropFractionsOverIntegers(values.get(), *get_Value());
+    DropNoValuesOfIntegerField(values.get(), *get_Value());
     CastInPlace(values.get(), [this](const smart_ptr<I_Value>& v) { return CastValueType(v); });
     CastInPlace(ranges.get(), [this](const smart_ptr<Range>& r) { return CastRangeType(r); });
     const smart_ptr<I_Index> index = SearchIndex(*this, search);
@@ -436,7 +494,7 @@ smart_ptr<ArraySet> KeepSelected(const smart_ptr<ArraySet>& all, const smart_ptr
 smart_ptr<ArraySet> Field_Imp::FindValueAsArraySet(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                                    uint32_t limit, ESearch search) const
 {
-    if (IsFractionOverIntegers(*value, *get_Value()))
+    if (IsNoValueOfIntegerField(*value, *get_Value()))
         return smart_ptr<ArraySet>();
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (SearchIndex(*this, search))

@@ -213,7 +213,9 @@ smart_ptr<BitSet> Link_On_Values::get_MatchedRecords(uint32_t recID, const I_Fie
     const smart_ptr<I_Value> value = StoredValue(source, recID);
     if (value->get_IsNull())
         return nullptr;
-    return NullIfEmpty(target.FindValue(AsValueOf(target, *value), nullptr, kSearchDefault));
+    // The value as it is: the search casts it to the target's type itself, after it
+    // has told a fraction from every integer (a value cast first would be cut).
+    return NullIfEmpty(target.FindValue(value, nullptr, kSearchDefault));
 }
 
 void Link_On_Values::UpdateRecordsInManyTable(const smart_ptr<const Set>& records,

@@ -247,8 +247,10 @@ smart_ptr<PNode> Planer::Process_NotEqual_Contains(const smart_ptr<ENode_Pred>& 
 {
     const smart_ptr<I_ENode> text = function->get_Child(2);
     const smart_ptr<I_Value> sought = SearchableConstant(function->get_Child(1));
+    // Only a constant that is 0 by value makes the form LOCATE(s, t) <> 0: its
+    // integer part is 0 for a fraction and for a number past 32 bits too.
     if (!text || !(IsDirectField(*text) || IsLinkedField(*text)) || !sought ||
-        predicate->get_Child(2)->toValue()->get_Long() != 0)
+        predicate->get_Child(2)->toValue()->get_Double() != 0.0)
         return FallbackScan(predicate);
     const smart_ptr<I_Value> value = FieldTypedText(field, sought->get_String(-1));
     return Wrap(new PNode_Field_Contains(mPlan, smart_ptr<I_FieldEx>(&field), value), text, &field);

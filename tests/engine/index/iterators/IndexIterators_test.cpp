@@ -135,6 +135,54 @@ TEST_F(UniqueIterator, FindForwardStopsOnTheValueOrTheFirstGreaterOne)
     }
 }
 
+// A join of two fields of different types seeks the keys of one in the index of the
+// other: the sought value is compared by what it holds, never by its bytes read as
+// the index's type (2^32 + 20 is no 20, and a Short 20 is 20).
+TEST_F(UniqueIterator, FindForwardComparesAValueOfAnotherTypeByWhatItHolds)
+{
+    // The conversions between types make their values through the factories.
+    internal::RegisterStandardValues();
+    for (int32_t v : {10, 20, 30})
+        index->AddPair(Long(v), RecOf(v));
+    const auto wide = [](int64_t v)
+    {
+        smart_ptr<I_Value> value(CreateValueLLong());
+        value->put_LLong(v);
+        return value;
+    };
+    const auto narrow = [](int16_t v)
+    {
+        smart_ptr<I_Value> value(CreateValueShort());
+        value->put_Short(v);
+        return value;
+    };
+    const struct
+    {
+        const char* what;
+        smart_ptr<I_Value> value;
+        uint32_t found;
+        bool end;
+    } cases[] = {
+        {"a 64-bit 20", wide(20), RecOf(20), false},
+        {"a 64-bit 15", wide(15), 0, false},
+        {"a 64-bit 2^32 + 20", wide((int64_t(1) << 32) + 20), 0, true},
+        {"a 64-bit -1", wide(-1), 0, false},
+        {"a 16-bit 30", narrow(30), RecOf(30), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const smart_ptr<I_IndexIterator> it = NewIterator();
+        ASSERT_EQ(RecOf(10), it->FirstPair());
+        bool end = !c.end;
+        EXPECT_EQ(c.found, it->FindForward(*c.value, &end));
+        if (c.found == 0)
+        {
+            EXPECT_EQ(c.end, end);
+        }
+    }
+}
+
 TEST_F(UniqueIterator, CloneAndAssignTakeThePosition)
 {
     AddRun(1, 600);

@@ -3,7 +3,7 @@
 // an outer join read by expressions, aggregates, GROUP BY and DISTINCT; CASE over
 // the columns of joined tables; and outer joins whose ON condition selects no
 // record of the preserved table; predicates over subqueries and rows that test the
-// joined row's columns.
+// joined row's columns; joins over columns of different types.
 #include <string>
 #include <vector>
 
@@ -86,6 +86,37 @@ TEST_F(JoinRowAnswersTest, TheNullExtendedRowIsNullInsideExpressions)
          {{"1", "4"}, {"1", "5"}, {"2", "NULL"}, {"3", "NULL"}}},
         {"SELECT pt.id FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE ch.n + 1 IS NULL ORDER BY 1", {{"2"}, {"3"}}},
         {"SELECT MAX(ch.t), MIN(ch.n) FROM pt LEFT JOIN ch ON pt.id = ch.pid WHERE pt.id = 2", {{"NULL", "NULL"}}},
+    });
+}
+
+// With an index on each side an inner join merges the two indexes, seeking the keys
+// of one side in the index of the other: keys of a 64-bit field meet those of a
+// 32-bit one by value (they met none), and 2^32 + 3 is no 3.
+TEST_F(JoinRowAnswersTest, AMergeOfTwoIndexesOfDifferentIntegerTypesMeetsEqualValues)
+{
+    for (const char* text : {"INSERT INTO ch (id, n, t) VALUES (3, 4294967299, 'big')", "CREATE INDEX ch_n ON ch (n)",
+                             "CREATE INDEX pt_g ON pt (g)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Check({
+        {"SELECT ch.id, pt.id FROM ch JOIN pt ON ch.n = pt.g ORDER BY 1, 2", {{"1", "2"}}},
+        {"SELECT pt.id, ch.id FROM pt JOIN ch ON pt.g = ch.n ORDER BY 1, 2", {{"2", "1"}}},
+        {"SELECT ch.id, pt.id FROM ch JOIN pt ON ch.n = pt.id ORDER BY 1, 2", {{"1", "3"}}},
+    });
+}
+
+// A join over an integer and a real column looks up each record's value in the other
+// column: 1.5 equals no integer (it was cut to 1 before the search).
+TEST_F(JoinRowAnswersTest, AJoinOfAnIntegerAndARealColumnMatchesEqualValuesOnly)
+{
+    for (const char* text : {"CREATE TABLE wd (id INTEGER PRIMARY KEY, w DOUBLE)",
+                             "INSERT INTO wd (id, w) VALUES (1, 1.5)", "INSERT INTO wd (id, w) VALUES (2, 3.0)"})
+        mDatabase->SqlExecute(String(text), smart_ptr<zsql::ValueList>());
+    Check({
+        {"SELECT pt.id, wd.id FROM pt JOIN wd ON pt.g = wd.w ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT wd.id, pt.id FROM wd JOIN pt ON wd.w = pt.g ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT pt.id, wd.id FROM pt, wd WHERE wd.w = pt.g ORDER BY 1, 2", {{"2", "2"}}},
+        {"SELECT pt.id, wd.id FROM pt LEFT JOIN wd ON pt.g = wd.w ORDER BY 1, 2",
+         {{"1", "NULL"}, {"2", "2"}, {"3", "NULL"}}},
     });
 }
 

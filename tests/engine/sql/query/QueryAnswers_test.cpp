@@ -1,9 +1,10 @@
 // Answers of single-table queries from SQL text over a disk database, each checked
 // against the rows that SQL's rules give: sorting and DISTINCT over calculated
 // columns (Text ones too), text functions over aggregates, numeric bounds of mixed
-// types, the prefix and suffix searches of LEFT and RIGHT, IN and BETWEEN with a
-// NULL item or bound, text comparisons under the column's collation, a TEXT column
-// against a fraction, and the simple CASE over NULL operands.
+// types and numbers beyond a column's type, the prefix and suffix searches of LEFT
+// and RIGHT, IN and BETWEEN with a NULL item or bound, text comparisons under the
+// column's collation, a TEXT column against a fraction, the simple CASE over NULL
+// operands, comparisons with TRIM, and LOCATE against a constant that is no 0.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -257,6 +258,59 @@ TEST_F(QueryAnswerTest, BoundsOfMixedNumericTypes)
     }
 }
 
+// A number outside the range of an integer column's type equals none of its values
+// and bounds a range beyond all of them: cast to the column's type it kept only its
+// low bits (65539 in a SMALLINT is 3, 4294967299 in an INTEGER too).
+TEST_F(QueryAnswerTest, NumbersBeyondAnIntegerTypeCompareByValue)
+{
+    Execute("CREATE TABLE w (id INTEGER, s SMALLINT, si SMALLINT INDEXED, l INTEGER, li INTEGER INDEXED)");
+    Insert("w (id, s, si, l, li)",
+           {"1, -3, -3, -3, -3", "2, 0, 0, 0, 0", "3, 3, 3, 3, 3", "4, 5, 5, 5, 5", "5, 9, 9, 9, 9"});
+    const TextRows all = {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}};
+    const struct
+    {
+        const char* condition; // "s" and "l" stand for the SMALLINT and the INTEGER column
+        TextRows rows;
+    } cases[] = {
+        {"s = 65539", {}},
+        {"s <> 65539", all},
+        {"s IN (65539, 5)", {{"4"}}},
+        {"s NOT IN (65539)", all},
+        {"s > 65539", {}},
+        {"s < 65539", all},
+        {"s >= -65536", all},
+        {"s <= -65533", {}},
+        {"s > 65538.5", {}},
+        {"s BETWEEN 65536 AND 65539", {}},
+        {"s BETWEEN -65536 AND 65539", all},
+        {"s NOT BETWEEN 65536 AND 65539", all},
+        {"l = 4294967299", {}},
+        {"l = 4294967299.0", {}},
+        {"l IN (4294967299, 9)", {{"5"}}},
+        {"l BETWEEN 4294967296 AND 4294967299", {}},
+        {"l > 4294967296", {}},
+        {"l < 4294967299", all},
+        {"l >= -4294967293", all},
+        {"l < 10000000000.0", all},
+    };
+    // The unindexed columns are scanned, the indexed ones searched in their indexes.
+    const struct
+    {
+        char small[3];
+        char plain[3];
+    } columns[] = {{"s", "l"}, {"si", "li"}};
+    for (const auto& c : cases)
+    {
+        for (const auto& pair : columns)
+        {
+            std::string condition;
+            for (const char* at = c.condition; *at; ++at)
+                condition += *at == 's' ? pair.small : *at == 'l' ? pair.plain : std::string(1, *at);
+            Check({{"SELECT id FROM w WHERE " + condition + " ORDER BY 1", c.rows}});
+        }
+    }
+}
+
 TEST_F(QueryAnswerTest, LeftAndRightCompareWholeCuts)
 {
     Execute("CREATE TABLE s (t VARCHAR(10), ti VARCHAR(10) INDEXED)");
@@ -428,6 +482,39 @@ TEST_F(QueryAnswerTest, ATextColumnMeetsAFractionByItsText)
         {"SELECT id FROM tn WHERE tx = 1.5", {{"1"}}},
         {"SELECT id FROM tn WHERE tx <> 1.5", {{"2"}}},
         {"SELECT id FROM tn WHERE tx IN (1.5, 7)", {{"1"}}},
+    });
+}
+
+// TRIM without a set of characters holds a missing argument of no type: a
+// comparison with it waited for that type and held for no record.
+TEST_F(QueryAnswerTest, AComparisonWithTrimOfNoCharactersHoldsWhereTheTrimmedTextDoes)
+{
+    Execute("CREATE TABLE tt (id INTEGER, s VARCHAR(10))");
+    Insert("tt (id, s)", {"1, ' ab '", "2, 'ab'", "3, NULL", "4, 'x'", "5, '  '"});
+    Check({
+        {"SELECT id FROM tt WHERE TRIM(s) = 'ab' ORDER BY 1", {{"1"}, {"2"}}},
+        {"SELECT id FROM tt WHERE TRIM(s) <> '' ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tt WHERE LENGTH(TRIM(s)) = 1 ORDER BY 1", {{"4"}}},
+        {"SELECT id, CASE WHEN TRIM(s) = 'ab' THEN 1 ELSE 0 END FROM tt ORDER BY 1",
+         {{"1", "1"}, {"2", "1"}, {"3", "0"}, {"4", "0"}, {"5", "0"}}},
+        {"SELECT id FROM tt WHERE TRIM(LEADING s) = 'ab ' ORDER BY 1", {{"1"}}},
+        {"SELECT id FROM tt WHERE TRIM(TRAILING s) < 'b' ORDER BY 1", {{"1"}, {"2"}, {"5"}}},
+    });
+}
+
+// LOCATE(s, t) <> 0 is planned as a search of the texts that contain s; a constant
+// that only its integer part made 0 (a fraction, a number past 32 bits) was taken
+// for that form and lost the records where LOCATE is 0.
+TEST_F(QueryAnswerTest, LocateDiffersFromANonZeroConstantByValue)
+{
+    Execute("CREATE TABLE tl (id INTEGER, s VARCHAR(10))");
+    Insert("tl (id, s)", {"1, 'cy'", "2, 'al'", "3, NULL", "4, 'ann'"});
+    Check({
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0.25 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 4294967296 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0 ORDER BY 1", {{"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0.0 ORDER BY 1", {{"2"}, {"4"}}},
+        {"SELECT id FROM tl WHERE LOCATE('n', s) <> 1 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
     });
 }
 
