@@ -831,15 +831,8 @@ QueryGenerator::Expr QueryGenerator::Condition(Scope& scope, int depth)
         {
             const Expr v = Text(scope, depth - 1);
             const std::string pattern = LikePattern();
-            if (Chance(0.25))
-            {
-                // NOT LIKE over a NULL text holds where the condition is evaluated
-                // record by record: it is asked of texts that are there.
-                const std::string z = "(" + v.zsql + " IS NOT NULL AND " + v.zsql + " NOT LIKE " + pattern + ")";
-                const std::string s = "(" + v.sqlite + " IS NOT NULL AND " + v.sqlite + " NOT LIKE " + pattern + ")";
-                return {z, s, Kind::kInteger, v.constant};
-            }
-            return {"(" + v.zsql + " LIKE " + pattern + ")", "(" + v.sqlite + " LIKE " + pattern + ")", Kind::kInteger,
+            const std::string like = Chance(0.25) ? " NOT LIKE " : " LIKE ";
+            return {"(" + v.zsql + like + pattern + ")", "(" + v.sqlite + like + pattern + ")", Kind::kInteger,
                     v.constant};
         }
         break;

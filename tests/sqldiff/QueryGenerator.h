@@ -16,9 +16,7 @@
 //   - LIKE compares characters exactly (a string field's collator holds no two
 //     different characters of the texts here equal) and takes the backslash as
 //     its escape: SQLite runs with case_sensitive_like and the patterns hold no
-//     backslash; LIKE stands in conditions only; NOT LIKE over a NULL text holds
-//     where the condition is evaluated record by record (the planner's search
-//     skips the NULLs): NOT LIKE is asked of texts that are not NULL;
+//     backslash; LIKE stands in conditions only;
 //   - ROUND rounds a half up (ROUND(-2.5) is -2): SQLite's is written with floor;
 //     the dialect scales in a wider type, so ROUND takes values exact in binary;
 //   - SUBSTR with a start or a count below 1 is the empty text, whatever the text

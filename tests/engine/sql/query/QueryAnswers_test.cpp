@@ -4,7 +4,8 @@
 // types and numbers beyond a column's type, the prefix and suffix searches of LEFT
 // and RIGHT, IN and BETWEEN with a NULL item or bound, text comparisons under the
 // column's collation, a TEXT column against a fraction, the simple CASE over NULL
-// operands, comparisons with TRIM, and LOCATE against a constant that is no 0.
+// operands, comparisons with TRIM, LOCATE against a constant that is no 0, and LIKE over
+// NULL.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -515,6 +516,30 @@ TEST_F(QueryAnswerTest, LocateDiffersFromANonZeroConstantByValue)
         {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0 ORDER BY 1", {{"2"}, {"4"}}},
         {"SELECT id FROM tl WHERE LOCATE('a', s) <> 0.0 ORDER BY 1", {{"2"}, {"4"}}},
         {"SELECT id FROM tl WHERE LOCATE('n', s) <> 1 ORDER BY 1", {{"1"}, {"2"}, {"4"}}},
+    });
+}
+
+// LIKE and NOT LIKE over a NULL text or pattern are unknown: NOT LIKE answered 1 under
+// its null flag, which a CASE and a join's row test read as true.
+TEST_F(QueryAnswerTest, LikeOverANullTextOrPatternHoldsForNoRecord)
+{
+    Execute("CREATE TABLE tk (id INTEGER, s VARCHAR(10), p VARCHAR(10))");
+    Insert("tk (id, s, p)", {"1, NULL, 'a%'", "2, 'bc', NULL", "3, 'ab', 'a%'", "4, 'bc', 'a%'"});
+    Check({
+        {"SELECT id, CASE WHEN s NOT LIKE 'a%' THEN 1 ELSE 0 END FROM tk ORDER BY 1",
+         {{"1", "0"}, {"2", "1"}, {"3", "0"}, {"4", "1"}}},
+        {"SELECT id, CASE WHEN s NOT LIKE p THEN 1 ELSE 0 END FROM tk ORDER BY 1",
+         {{"1", "0"}, {"2", "0"}, {"3", "0"}, {"4", "1"}}},
+        {"SELECT id, CASE WHEN s LIKE p THEN 1 ELSE 0 END FROM tk ORDER BY 1",
+         {{"1", "0"}, {"2", "0"}, {"3", "1"}, {"4", "0"}}},
+        {"SELECT id FROM tk WHERE s NOT LIKE p ORDER BY 1", {{"4"}}},
+        {"SELECT id FROM tk WHERE NOT (s NOT LIKE p) ORDER BY 1", {{"3"}}},
+        {"SELECT id FROM tk WHERE NOT (s LIKE 'a%') ORDER BY 1", {{"2"}, {"4"}}},
+        {"SELECT id FROM tk WHERE NOT (s LIKE NULLIF('a', 'a')) ORDER BY 1", {}},
+        {"SELECT id FROM tk WHERE s NOT LIKE NULLIF('a', 'a') ORDER BY 1", {}},
+        {"SELECT id FROM tk WHERE NOT (NULLIF('a', 'a') NOT LIKE 'a') ORDER BY 1", {}},
+        {"SELECT tk.id FROM tk LEFT JOIN tk AS q ON tk.id = q.id AND q.id = 4 WHERE q.s NOT LIKE 'a%' ORDER BY 1",
+         {{"4"}}},
     });
 }
 

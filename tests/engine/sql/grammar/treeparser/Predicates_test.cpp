@@ -220,8 +220,8 @@ TEST_F(PredicateWalk, PredicatesOverConstantsEvaluate)
     }
 }
 
-// NULL operands: LIKE is UNKNOWN with the value of its NOT flag; IN and BETWEEN are
-// UNKNOWN with 0 whatever their flag.
+// NULL operands: LIKE, IN and BETWEEN are UNKNOWN with 0 whatever their NOT flag, so
+// that a reader of the value alone keeps no record for them; REGEX is 0.
 TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
 {
     const smart_ptr<I_ENode> null(new ENode_Null());
@@ -233,10 +233,10 @@ TEST_F(PredicateWalk, NullOperandsOfTheTextAndRangePredicates)
     {
         SCOPED_TRACE(isNot);
         ENode_Pred_Like like(null, text, nullptr, isNot);
-        EXPECT_EQ(isNot ? 1 : 0, like.long_val(0));
+        EXPECT_EQ(0, like.long_val(0));
         EXPECT_TRUE(like.is_null());
         ENode_Pred_Like nullPattern(text, null, nullptr, isNot);
-        EXPECT_EQ(isNot ? 1 : 0, nullPattern.long_val(0));
+        EXPECT_EQ(0, nullPattern.long_val(0));
         EXPECT_TRUE(nullPattern.is_null());
         ENode_Pred_RegEx regex(null, text, isNot);
         EXPECT_EQ(0, regex.long_val(0));
