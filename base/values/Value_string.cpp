@@ -277,17 +277,28 @@ void Value_string::LocateEnd()
         const uint32_t count = allocated / 2;
         uint32_t i = 0;
 #if defined(__SSE2__)
-        // Eight units a step: the lanes equal to zero, two mask bits a unit.
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 8 <= count; i += 8)
+        // Eight units a step, the last step moved back to end at the buffer's end: it
+        // reads again units the step before found not zero, so that its first zero is
+        // still the first of the text, and no unit-wise tail is left. Two mask bits a
+        // unit.
+        if (count >= 8)
         {
-            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-            const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero));
-            if (zeros != 0)
+            const __m128i zero = _mm_setzero_si128();
+            for (;; i += 8)
             {
-                mEndData = mStart + 2 * i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(zeros)));
-                return;
+                const uint32_t at = std::min(i, count - 8);
+                const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+                const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero));
+                if (zeros != 0)
+                {
+                    mEndData = mStart + 2 * at + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(zeros)));
+                    return;
+                }
+                if (at == count - 8)
+                    break;
             }
+            mEndData = mStart + 2 * count;
+            return;
         }
 #endif
         // Four units a step: a word holds a zero unit exactly when this test is true
@@ -306,6 +317,47 @@ void Value_string::LocateEnd()
         bytes = 2 * i;
     }
     mEndData = mStart + bytes;
+}
+
+void Value_string::TakeStored(const char* stored)
+{
+    const uint32_t size = get_StorageSize();
+#if defined(__SSE2__)
+    // The copy and the search of the first zero unit in the same steps of eight
+    // units, the last step moved back as in LocateEnd. Stored units without a zero
+    // leave the search to the units after them, as LocateEnd goes on.
+    if (!mIsSingleByte && size >= 16 && size % 2 == 0)
+    {
+        const uint32_t count = size / 2;
+        const __m128i zero = _mm_setzero_si128();
+        uint32_t end = count;
+        for (uint32_t i = 0;; i += 8)
+        {
+            const uint32_t at = std::min(i, count - 8);
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mStart + 2 * at), lanes);
+            const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero));
+            if (zeros != 0 && end == count)
+                end = at + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(zeros))) / 2;
+            if (at == count - 8)
+                break;
+        }
+        if (end < count)
+        {
+            mEndData = mStart + 2 * end;
+            return;
+        }
+        const UChar* units = Units();
+        const uint32_t allocatedUnits = get_Allocated() / 2;
+        while (end < allocatedUnits && units[end] != 0)
+            ++end;
+        mEndData = mStart + 2 * end;
+        return;
+    }
+#endif
+    if (size != 0)
+        std::memcpy(mStart, stored, size);
+    LocateEnd();
 }
 
 uint32_t Value_string::get_ByteLengthForIndex() const

@@ -110,6 +110,10 @@ public:
     // buffer, or at the end of the allocation; for callers that filled the buffer
     // through begin().
     void LocateEnd();
+    // The first get_StorageSize() bytes of the buffer become those at `stored` and
+    // the end of data is set as LocateEnd sets it; one pass over the bytes where the
+    // text is 16-bit and at least eight units long.
+    void TakeStored(const char* stored);
 
     // Setting text.
 

@@ -200,9 +200,7 @@ void policyFileYes_Str::ReadSlots(FldStorage& storage, uint32_t first, uint32_t 
 
 void policyFileYes_Str::TakeSlot(const char* slot, I_Value& value)
 {
-    Value_string& text = static_cast<Value_string&>(value);
-    std::memcpy(text.begin(), slot, text.get_StorageSize());
-    text.LocateEnd();
+    static_cast<Value_string&>(value).TakeStored(slot);
 }
 
 // The bytes after the text are zero, so no byte of an earlier value of the buffer

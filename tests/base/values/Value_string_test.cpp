@@ -178,9 +178,10 @@ TEST_F(Value_string_Test, LocateEndStopsAtTheFirstZeroUnitWhereverItIs)
 {
     // Units whose bits could hide or fake a zero unit in a word-wide test, then a
     // zero at each position of the buffer in turn (a second one later), and none at
-    // all; in buffers that the wide steps cover in part, in whole, or with a tail.
+    // all; in buffers shorter than a wide step, of one step, and that the wide steps
+    // cover in part, in whole, or with a last step that overlaps the one before.
     const char16_t filler[] = {0x8000, 0x0001, 0xFFFF, 0x0100, 0x7FFF, 0x0080, 0x8001, 0x00FF, 0x0002, 0xFF00};
-    for (const uint32_t capacity : {9u, 16u, 39u})
+    for (const uint32_t capacity : {2u, 7u, 9u, 16u, 39u})
     {
         smart_ptr<Value_string> s(new Value_string(capacity, nullptr));
         const uint32_t units = capacity + 1;
@@ -198,6 +199,38 @@ TEST_F(Value_string_Test, LocateEndStopsAtTheFirstZeroUnitWhereverItIs)
                 std::memset(s->begin() + 2 * (zero + 3), 0, 2);
             s->LocateEnd();
             EXPECT_EQ(Units(*s), text.substr(0, zero));
+        }
+    }
+}
+
+TEST_F(Value_string_Test, TakeStoredCopiesTheStoredBytesAndEndsAtTheFirstZeroUnit)
+{
+    // A buffer of other units first; then stored bytes with a zero at each place in
+    // turn (a second one later) and none, in buffers shorter than a wide step, of
+    // one, and with a last step that overlaps the one before. The stored bytes stop
+    // before the terminator's unit, which stays zero.
+    const char16_t filler[] = {0x8000, 0x0001, 0xFFFF, 0x0100, 0x7FFF, 0x0080, 0x8001, 0x00FF, 0x0002, 0xFF00};
+    for (const uint32_t capacity : {2u, 7u, 8u, 9u, 16u, 39u})
+    {
+        smart_ptr<Value_string> s(new Value_string(capacity, nullptr));
+        ASSERT_EQ(2 * capacity, s->get_StorageSize());
+        std::u16string stored;
+        for (uint32_t i = 0; i < capacity; ++i)
+            stored += filler[i % 10];
+        for (uint32_t zero = 0; zero <= capacity; ++zero)
+        {
+            SCOPED_TRACE(testing::Message() << capacity << ", zero at " << zero);
+            std::u16string text = stored;
+            if (zero < capacity)
+                text[zero] = 0;
+            if (zero + 3 < capacity)
+                text[zero + 3] = 0;
+            s->put_String(String(std::u16string(capacity, u'z').c_str()));
+            s->TakeStored(reinterpret_cast<const char*>(text.data()));
+            EXPECT_EQ(Units(*s), stored.substr(0, zero));
+            EXPECT_EQ(Bytes(s->begin(), s->begin() + 2 * capacity),
+                      Bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                            reinterpret_cast<const uint8_t*>(text.data()) + 2 * capacity));
         }
     }
 }
