@@ -6,19 +6,18 @@
 namespace qmx
 {
 
-DatabaseManager* DatabaseManager::mInstance = nullptr;
-
 DatabaseManager::DatabaseManager() : mDatabases(new ArrayOfPtrs<I_Database*>(0, false)) {}
 
 DatabaseManager* DatabaseManager::get_DatabaseManager()
 {
-    if (!mInstance)
-        mInstance = new DatabaseManager();
-    return mInstance;
+    // The first call makes it, once, whichever thread comes first.
+    static DatabaseManager* const instance = new DatabaseManager();
+    return instance;
 }
 
 uint32_t DatabaseManager::RegisterDatabase(I_Database* db)
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     if (!db)
         return 0;
     if (const uint32_t position = mDatabases->FindIndex(db))
@@ -29,21 +28,25 @@ uint32_t DatabaseManager::RegisterDatabase(I_Database* db)
 
 void DatabaseManager::UnRegisterDatabase(I_Database* db)
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     mDatabases->RemoveItemAt(FindIndex(db));
 }
 
 uint32_t DatabaseManager::FindIndex(I_Database* db) const
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     return db ? mDatabases->FindIndex(db) : 0;
 }
 
 uint32_t DatabaseManager::get_DatabaseCount() const
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     return mDatabases->get_Count();
 }
 
 I_Database* DatabaseManager::get_Database(uint32_t position) const
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     if (position == 0 || position > mDatabases->get_Count())
         return nullptr;
     return mDatabases->get_ItemAt(position);
@@ -51,6 +54,7 @@ I_Database* DatabaseManager::get_Database(uint32_t position) const
 
 I_Database* DatabaseManager::get_Database(const UChar* name) const
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     if (!name)
         return nullptr;
     for (uint32_t i = 1; i <= mDatabases->get_Count(); ++i)
@@ -68,6 +72,7 @@ I_Database* DatabaseManager::get_Database(const UChar* name) const
 
 I_Database* DatabaseManager::get_MasterDb() const
 {
+    const std::lock_guard<std::recursive_mutex> guard(mLock);
     for (uint32_t i = 1; i <= mDatabases->get_Count(); ++i)
     {
         I_Database* db = mDatabases->get_ItemAt(i);
@@ -80,8 +85,12 @@ I_Database* DatabaseManager::get_MasterDb() const
 void DatabaseManager::Destroy_Databases(bool remote) noexcept
 {
     // Closing a database unregisters it, so the walk goes over a copy of the list
-    // as it is now, not over positions in the shrinking list.
+    // as it is now, not over positions in the shrinking list. The lock is not held
+    // across a Close: a remote one waits for its server, which may be this
+    // process's own engine making and dropping databases of its own.
+    std::unique_lock<std::recursive_mutex> guard(mLock);
     const ArrayOfPtrs<I_Database*> snapshot(*mDatabases);
+    guard.unlock();
     for (uint32_t i = 1; i <= snapshot.get_Count(); ++i)
     {
         I_Database* db = snapshot.get_ItemAt(i);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
@@ -53,9 +54,9 @@ public:
 private:
     DatabaseManager();
 
+    // Recursive: the Close that Destroy_Databases calls unregisters the database.
+    mutable std::recursive_mutex mLock;
     smart_ptr<ArrayOfPtrs<I_Database*>> mDatabases;
-
-    static DatabaseManager* mInstance;
 };
 
 } // namespace qmx

@@ -1,5 +1,9 @@
 #include "base/loader/DatabaseManager.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/object/smart_ptr.h"
@@ -192,6 +196,46 @@ TEST_F(DatabaseManagerTest, DestroyPassesOverDatabasesThatAnEarlierCloseDestroye
     EXPECT_EQ(owner->get_CloseCalls(), 1);
     EXPECT_EQ(last->get_CloseCalls(), 1);
     EXPECT_EQ(mManager->get_DatabaseCount(), 0u);
+}
+
+// Hosts make and drop databases on threads of their own at once: every registration
+// and every removal must hold, or the list keeps a pointer to a destroyed database
+// that the shut-down then closes.
+TEST_F(DatabaseManagerTest, ThreadsRegisteringAndUnregisteringAtOnceLeaveNoDatabaseBehind)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    smart_ptr<FakeDatabase> kept(new FakeDatabase(u"kept.zdb"));
+    mManager->RegisterDatabase(kept.get());
+    std::atomic<int> waiting{kThreads};
+    // Registrations not found right after, and removals that did not hold.
+    std::atomic<int> lost{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [this, &waiting, &lost]
+            {
+                smart_ptr<FakeDatabase> db(new FakeDatabase(u"t.zdb"));
+                // All threads start together, so that their calls meet.
+                --waiting;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    mManager->RegisterDatabase(db.get());
+                    if (mManager->FindIndex(db.get()) == 0)
+                        ++lost;
+                    mManager->UnRegisterDatabase(db.get());
+                    if (mManager->FindIndex(db.get()) != 0)
+                        ++lost;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(mManager->get_DatabaseCount(), 1u);
+    EXPECT_EQ(mManager->get_Database(1), kept.get());
+    mManager->UnRegisterDatabase(kept.get());
 }
 
 } // namespace
