@@ -910,14 +910,16 @@ QueryGenerator::Expr QueryGenerator::Aggregate(Kind kind, Scope& scope, int dept
         {
             const Expr v = over(Chance(0.5) ? Kind::kInteger : Kind::kReal);
             return {"AVG(" + std::string(distinct) + v.zsql + ")",
-                    "(CASE WHEN COUNT(*) = 0 THEN 0 ELSE AVG(" + std::string(distinct) + v.sqlite + ") END)", kind,
+                    "(CASE WHEN COUNT(*) = 0 THEN 0.0 ELSE AVG(" + std::string(distinct) + v.sqlite + ") END)", kind,
                     false};
         }
         case 2:
         {
+            // A real column's SUM over no value is the real 0: an integer 0 in its place
+            // would make the arithmetic around it integer arithmetic in SQLite.
             const Expr v = over(Kind::kReal);
             return {"SUM(" + std::string(distinct) + v.zsql + ")",
-                    "COALESCE(SUM(" + std::string(distinct) + v.sqlite + "), 0)", kind, false};
+                    "COALESCE(SUM(" + std::string(distinct) + v.sqlite + "), 0.0)", kind, false};
         }
         default:
         {
