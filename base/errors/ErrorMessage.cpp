@@ -134,20 +134,33 @@ namespace
 {
 
 String* sSharedErrorString = nullptr;
+String* sSharedSqlErrorString = nullptr;
+
+String& MadeOnFirstUse(String*& shared)
+{
+    if (!shared)
+        shared = new String();
+    return *shared;
+}
 
 } // namespace
 
 String& SharedErrorString()
 {
-    if (!sSharedErrorString)
-        sSharedErrorString = new String();
-    return *sSharedErrorString;
+    return MadeOnFirstUse(sSharedErrorString);
 }
 
-void ReleaseSharedErrorString()
+String& SharedSqlErrorString()
+{
+    return MadeOnFirstUse(sSharedSqlErrorString);
+}
+
+void ReleaseSharedErrorStrings()
 {
     delete sSharedErrorString;
     sSharedErrorString = nullptr;
+    delete sSharedSqlErrorString;
+    sSharedSqlErrorString = nullptr;
 }
 
 } // namespace qmx

@@ -42,11 +42,13 @@ const UChar* FormatErrorMessage(ErrorEntry* entry, const UChar* const* params);
 // entry or its message is null.
 const char* FormatErrorMessage(ErrorEntry* entry, const char* const* params);
 
-// The one string through which every xException::get_ErrorString answers, made on
-// first use. ReleaseSharedErrorString deletes it; the engine's shut-down calls it
-// while the string factory still stands, since a String outliving the factory
-// keeps its text for good.
+// The one string through which every xException::get_ErrorString answers, and the
+// separate one of zsql::xZSQLException, each made on first use.
+// ReleaseSharedErrorStrings deletes both; the shut-downs of the engine and of the
+// client call it while the string factory still stands, since a String outliving
+// the factory keeps its text for good.
 String& SharedErrorString();
-void ReleaseSharedErrorString();
+String& SharedSqlErrorString();
+void ReleaseSharedErrorStrings();
 
 } // namespace qmx

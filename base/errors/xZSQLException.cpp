@@ -12,17 +12,7 @@ namespace zsql
 namespace
 {
 
-String& SharedResult()
-{
-    static String sResult;
-    return sResult;
-}
-
-const String& UnknownText()
-{
-    static const String sUnknown("UNKNOWN");
-    return sUnknown;
-}
+constexpr const UChar* kUnknown = u"UNKNOWN";
 
 // get_Param answers the shared empty string for a missing parameter, so a present
 // parameter is told apart by its address even when it is empty.
@@ -35,7 +25,9 @@ bool HasParam(const xException& e, uint32_t index)
 // reaches the formatter as a null text.
 const UChar* ParamText(const xException& e, uint32_t index)
 {
-    const UChar* text = (HasParam(e, index) ? e.get_Param(index) : UnknownText()).c_str();
+    if (!HasParam(e, index))
+        return kUnknown;
+    const UChar* text = e.get_Param(index).c_str();
     return text ? text : u"";
 }
 
@@ -43,11 +35,14 @@ const UChar* ParamText(const xException& e, uint32_t index)
 
 const String& xZSQLException::get_ErrorString() const
 {
-    String& result = SharedResult();
+    String& result = SharedSqlErrorString();
     const uint32_t code = get_ErrorCode();
     if (code >= gUserErrorRangeStart && code <= gUserErrorRangeEnd)
     {
-        result = HasParam(*this, 1) ? get_Param(1) : UnknownText();
+        if (HasParam(*this, 1))
+            result = get_Param(1);
+        else
+            result = kUnknown;
         return result;
     }
 

@@ -106,7 +106,7 @@ void ZelkovaShutDown()
     // What holds a String goes while the factory that made its text still stands.
     CloseEngineLogs();
     I_Disk_Location::SetAppLocation(smart_ptr<I_Location>());
-    ReleaseSharedErrorString();
+    ReleaseSharedErrorStrings();
     String::Cleanup();
     String::sFactory = nullptr;
 }

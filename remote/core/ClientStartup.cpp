@@ -1,5 +1,6 @@
 #include "remote/core/ClientStartup.h"
 
+#include "base/errors/ErrorMessage.h"
 #include "base/loader/DatabaseManager.h"
 #include "base/loader/Loader.h"
 #include "base/text/String.h"
@@ -36,7 +37,8 @@ void ZelkovaShutDownC()
     if (--sStartCount > 0)
         return;
     DatabaseManager::get_DatabaseManager()->Destroy_Databases(true);
-    // The shared empty string goes while its factory still stands.
+    // The shared strings go while their factory still stands.
+    ReleaseSharedErrorStrings();
     String::Cleanup();
     String::sFactory = nullptr;
 }
