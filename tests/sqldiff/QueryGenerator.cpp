@@ -461,7 +461,7 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
         return Expr{"(" + l.zsql + " " + op + " " + r.zsql + ")", "(" + l.sqlite + " " + op + " " + r.sqlite + ")",
                     Kind::kInteger, l.constant && r.constant};
     };
-    switch (Pick(11))
+    switch (Pick(13))
     {
     case 0:
     case 1:
@@ -543,6 +543,28 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
                     v.constant};
         }
         break;
+    case 11:
+        if (Use("number-function", 0.8))
+        {
+            const Expr v = Chance(0.5) ? Integer(scope, depth - 1) : Real(scope, depth - 1);
+            return {"SIGN(" + v.zsql + ")", "sign(" + v.sqlite + ")", Kind::kInteger, v.constant};
+        }
+        break;
+    case 12:
+        if (Use("number-function", 0.8))
+        {
+            const Expr l = Integer(scope, depth - 1);
+            const Expr r = Integer(scope, depth - 1);
+            if (Chance(0.5))
+                return {"IFNULL(" + l.zsql + ", " + r.zsql + ")", "ifnull(" + l.sqlite + ", " + r.sqlite + ")",
+                        Kind::kInteger, l.constant && r.constant};
+            // The dialect's NULLIF is NULL for a NULL second argument too, as every
+            // function over a NULL is.
+            return {"NULLIF(" + l.zsql + ", " + r.zsql + ")",
+                    "CASE WHEN " + r.sqlite + " IS NULL THEN NULL ELSE nullif(" + l.sqlite + ", " + r.sqlite + ") END",
+                    Kind::kInteger, l.constant && r.constant};
+        }
+        break;
     }
     return Integer(scope, 0);
 }
@@ -559,7 +581,7 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
         const std::string literal = RealLiteral();
         return {literal, literal, Kind::kReal, true};
     }
-    switch (Pick(6))
+    switch (Pick(9))
     {
     case 0:
     case 1:
@@ -599,34 +621,70 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
     case 5:
         if (Use("round", 0.8))
         {
-            // A half rounds up: SQLite's own round takes it away from 0. The dialect
-            // scales in a wider type than SQLite, so the two agree only on values
-            // that are exact in binary: sums and products of the reals there are
-            // (never a quotient or an average), and integers.
-            const auto exact = [&]
-            {
-                Expr e;
-                if (Chance(0.7) && BareColumn(Kind::kReal, scope, e))
-                    return e;
-                const std::string literal = RealLiteral();
-                return Expr{literal, literal, Kind::kReal, true};
-            };
-            Expr v = Chance(0.3) ? Integer(scope, depth - 1) : exact();
-            if (v.kind == Kind::kReal && Chance(0.4))
-            {
-                const Expr r = exact();
-                const char* op = OneOf(std::vector<const char*>{" + ", " - ", " * "});
-                v = {"(" + v.zsql + op + r.zsql + ")", "(" + v.sqlite + op + r.sqlite + ")", Kind::kReal,
-                     v.constant && r.constant};
-            }
+            // A half rounds up: SQLite's own round takes it away from 0.
+            const Expr v = ExactReal(scope, depth);
             const int places = Pick(3);
             const std::string factor = places == 0 ? "1" : places == 1 ? "10" : "100";
             return {"ROUND(" + v.zsql + (Chance(0.3) && places == 0 ? "" : ", " + std::to_string(places)) + ")",
                     "(floor(" + v.sqlite + " * " + factor + " + 0.5) / " + factor + ")", Kind::kReal, v.constant};
         }
         break;
+    case 6:
+        if (Use("number-function", 0.8))
+        {
+            // SQLite's floor and ceil keep an integer an integer; the dialect's give a
+            // double, which the answers compare equal to it.
+            const Expr v = ExactReal(scope, depth);
+            const char* name = Chance(0.5) ? "FLOOR" : "CEIL";
+            return {std::string(name) + "(" + v.zsql + ")", std::string(name) + "(" + v.sqlite + ")", Kind::kReal,
+                    v.constant};
+        }
+        break;
+    case 7:
+        if (Use("number-function", 0.6))
+        {
+            // The remainder with the sign of the dividend, NULL for a divisor 0.
+            const Expr l = Real(scope, depth - 1);
+            const Expr r = Chance(0.5) ? Real(scope, depth - 1) : Integer(scope, depth - 1);
+            return {"MOD(" + l.zsql + ", " + r.zsql + ")", "mod(" + l.sqlite + ", " + r.sqlite + ")", Kind::kReal,
+                    l.constant && r.constant};
+        }
+        break;
+    case 8:
+        if (Use("number-function", 0.6))
+        {
+            const Expr v = Real(scope, depth - 1);
+            // NULL for a negative number in both.
+            if (Chance(0.5))
+                return {"SQRT(" + v.zsql + ")", "sqrt(" + v.sqlite + ")", Kind::kReal, v.constant};
+            const std::string power = Chance(0.5) ? "2" : "3";
+            return {"POWER(" + v.zsql + ", " + power + ")", "pow(" + v.sqlite + ", " + power + ")", Kind::kReal,
+                    v.constant};
+        }
+        break;
     }
     return Real(scope, 0);
+}
+
+QueryGenerator::Expr QueryGenerator::ExactReal(Scope& scope, int depth)
+{
+    const auto plain = [&]
+    {
+        Expr e;
+        if (Chance(0.7) && BareColumn(Kind::kReal, scope, e))
+            return e;
+        const std::string literal = RealLiteral();
+        return Expr{literal, literal, Kind::kReal, true};
+    };
+    Expr v = Chance(0.3) ? Integer(scope, depth - 1) : plain();
+    if (v.kind == Kind::kReal && Chance(0.4))
+    {
+        const Expr r = plain();
+        const char* op = OneOf(std::vector<const char*>{" + ", " - ", " * "});
+        v = {"(" + v.zsql + op + r.zsql + ")", "(" + v.sqlite + op + r.sqlite + ")", Kind::kReal,
+             v.constant && r.constant};
+    }
+    return v;
 }
 
 QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
@@ -646,7 +704,7 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
         return Expr{std::string(name) + "(" + v.zsql + more + ")",
                     Collated(std::string(name) + "(" + v.sqlite + more + ")"), Kind::kText, v.constant};
     };
-    switch (Pick(9))
+    switch (Pick(10))
     {
     case 0:
         return call(Chance(0.5) ? "UPPER" : "LOWER", Text(scope, depth - 1), "");
@@ -705,6 +763,18 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
             const std::string from = Quoted(OneOf(std::vector<std::string>{"a", "l", " ", "Al", "o'", "\xC3\xA9"}));
             const std::string to = Quoted(OneOf(std::vector<std::string>{"", "X", "yy", "'"}));
             return call("REPLACE", Text(scope, depth - 1), ", " + from + ", " + to);
+        }
+        break;
+    case 9:
+        if (Use("text-function", 0.6))
+        {
+            // Counts from 1 on, as for SUBSTR.
+            const Expr v = Text(scope, depth - 1);
+            const std::string count = std::to_string(1 + Pick(4));
+            const bool left = Chance(0.5);
+            return {std::string(left ? "LEFT(" : "RIGHT(") + v.zsql + ", " + count + ")",
+                    Collated("substr(" + v.sqlite + (left ? ", 1, " : ", -") + count + ")"), Kind::kText,
+                    v.constant};
         }
         break;
     }

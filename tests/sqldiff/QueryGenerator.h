@@ -131,6 +131,11 @@ private:
     Expr Of(Kind kind, Scope& scope, int depth);
     Expr Integer(Scope& scope, int depth);
     Expr Real(Scope& scope, int depth);
+    // A real both engines compute without rounding: a real column or literal, or a
+    // sum, difference or product of two of them (never a quotient or an average),
+    // or an integer expression. The functions that jump at whole numbers (ROUND,
+    // FLOOR, CEIL) take only these, as a last bit of difference would move them.
+    Expr ExactReal(Scope& scope, int depth);
     Expr Text(Scope& scope, int depth);
     Expr Condition(Scope& scope, int depth);
     // A condition of WHERE: never a constant one (the dialect drops a WHERE that

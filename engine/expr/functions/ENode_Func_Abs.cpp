@@ -47,12 +47,19 @@ template <class T> T Absolute(I_ENode* argument, uint32_t recId, bool& isNull)
         return value < 0 ? WrappingNegate(value) : value;
 }
 
-template <class T> T SignOf(I_ENode* argument, uint32_t recId, bool& isNull)
+// -1, 0 or 1 by the argument's own value: a double (or a text read as a number)
+// as a double, so -0.5 is negative; anything else in 64 bits, so a wide integer
+// keeps its sign in either width of the result.
+int32_t SignOf(I_ENode* argument, uint32_t recId, bool& isNull)
 {
-    const T value = ReadArgument<T>(argument, recId, isNull);
-    if (isNull)
-        return 0;
-    return value < 0 ? -1 : 1;
+    const I_ENode::ResultType type = argument ? argument->get_ResultType() : I_ENode::kResult_Unknown;
+    if (type == I_ENode::kResult_Double || type == I_ENode::kResult_String)
+    {
+        const double value = ReadArgument<double>(argument, recId, isNull);
+        return (value > 0) - (value < 0);
+    }
+    const int64_t value = ReadArgument<int64_t>(argument, recId, isNull);
+    return (value > 0) - (value < 0);
 }
 
 template <class T> T Squared(I_ENode* argument, uint32_t recId, bool& isNull)
@@ -123,12 +130,12 @@ void ENode_Func_Sign::InitInfo()
 
 int32_t ENode_Func_Sign::long_val(uint32_t recId)
 {
-    return SignOf<int32_t>(Argument(), recId, mIsNull);
+    return SignOf(Argument(), recId, mIsNull);
 }
 
 int64_t ENode_Func_Sign::llong_val(uint32_t recId)
 {
-    return SignOf<int64_t>(Argument(), recId, mIsNull);
+    return SignOf(Argument(), recId, mIsNull);
 }
 
 ENode_Func_Square::ENode_Func_Square()

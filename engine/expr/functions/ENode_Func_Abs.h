@@ -4,8 +4,8 @@
 //
 // ENode_Func_Abs ("ABS", over ENode_Func_Num: the result type follows the
 //   argument): the absolute value; the smallest integer of a width stays itself.
-// ENode_Func_Sign ("Sign", integer): -1 for a negative argument, else 1 (so 0
-//   gives 1).
+// ENode_Func_Sign ("Sign", integer): -1, 0 or 1 as the argument is negative, 0
+//   or positive, whatever its type and width.
 // ENode_Func_Square ("Square", double): x times x; the integer forms multiply in
 //   32 or 64 bits and wrap on overflow.
 //

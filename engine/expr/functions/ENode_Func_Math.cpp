@@ -225,9 +225,8 @@ double ENode_Func_Pow::double_val(uint32_t recId)
     mIsNull = true;
     if (get_ChildCount() < 2)
         return 0;
-    I_ENode& xNode = *ChildAt(1);
-    const double x = xNode.double_val(recId);
-    if (x == 0 || xNode.is_null())
+    const double x = ReadDouble(ChildAt(1), recId, mIsNull);
+    if (mIsNull)
         return 0;
     const double y = ReadDouble(ChildAt(2), recId, mIsNull);
     return mIsNull ? 0 : std::pow(x, y);

@@ -59,8 +59,9 @@ TEST_F(MathFuncTest, EachNameComputesItsValueAndIsNullOutsideItsDomain)
         {"square", {Dbl(1.5)}, 2.25},
         {"pow", {Int(2), Int(10)}, 1024},
         {"power", {Int(2), Int(-1)}, 0.5},
-        {"pow", {Int(0), Int(2)}, kNull},
-        {"pow", {Int(0), Int(-1)}, kNull},
+        {"pow", {Int(0), Int(2)}, 0},
+        {"pow", {Int(0), Int(0)}, 1},
+        {"pow", {Int(0), Int(-1)}, std::numeric_limits<double>::infinity()},
         {"pow", {Int(2), Null()}, kNull},
         {"ceil", {Dbl(1.2)}, 2},
         {"ceiling", {Dbl(-1.2)}, -1},
@@ -214,13 +215,9 @@ TEST_F(MathFuncTest, RoundHalvesUpwardAndTruncateRoundsTowardMinusInfinity)
     EXPECT_TRUE(nullPlaces->is_null());
 }
 
-TEST_F(MathFuncTest, PowOfZeroIsNullWithoutReadingTheExponent)
+TEST_F(MathFuncTest, PowOfANullBaseIsNullWithoutReadingTheExponent)
 {
     const smart_ptr<CountingInt> exponent(new CountingInt(2));
-    const smart_ptr<ENode_Func> node = MakeByName("pow", {Int(0), exponent});
-    node->double_val(0);
-    EXPECT_TRUE(node->is_null());
-    EXPECT_EQ(0, exponent->get_Evaluations());
     const smart_ptr<ENode_Func> nullBase = MakeByName("pow", {Null(), exponent});
     nullBase->double_val(0);
     EXPECT_TRUE(nullBase->is_null());
@@ -247,17 +244,32 @@ TEST_F(MathFuncTest, AbsSignAndSquareComputeInTheWidthAskedFor)
         int64_t x;
         int32_t sign;
         const char* text;
-    } signs[] = {{0, 1, "1"}, {-3, -1, "-1"}, {7, 1, "1"}, {int64_t{1} << 32, 1, "1"}};
+    } signs[] = {{0, 0, "0"},
+                 {-3, -1, "-1"},
+                 {7, 1, "1"},
+                 {int64_t{1} << 32, 1, "1"},
+                 {-(int64_t{1} << 32) + 1, -1, "-1"}};
     for (const SignCase& c : signs)
     {
         const smart_ptr<ENode_Func> node = MakeByName("sign", {Int(c.x)});
         EXPECT_EQ(c.sign, node->long_val(0)) << c.x;
+        EXPECT_EQ(c.sign, node->llong_val(0)) << c.x;
         EXPECT_EQ(c.text, TextOf(*node, 40)) << c.x;
         EXPECT_EQ(I_ENode::kResult_Int, node->get_ResultType());
     }
-    // Through long_val the sign of -2^32 + 1 is read from its low 32 bits (1).
-    EXPECT_EQ(1, MakeByName("sign", {Int(-(int64_t{1} << 32) + 1)})->long_val(0));
-    EXPECT_EQ(-1, MakeByName("sign", {Int(-(int64_t{1} << 32) + 1)})->llong_val(0));
+    // A double's sign is its own, not that of its integer part.
+    const struct
+    {
+        double x;
+        int32_t sign;
+    } doubleSigns[] = {{-0.5, -1}, {0.25, 1}, {0.0, 0}, {-0.0, 0}, {-1e300, -1}};
+    for (const auto& c : doubleSigns)
+    {
+        const smart_ptr<ENode_Func> node = MakeByName("sign", {Dbl(c.x)});
+        node->Preprocess(nullptr);
+        EXPECT_EQ(c.sign, node->long_val(0)) << c.x;
+        EXPECT_EQ(c.sign, node->llong_val(0)) << c.x;
+    }
 
     const smart_ptr<ENode_Func> square = MakeByName("square", {Int(70000)});
     EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(70000u * 70000u)), square->long_val(0));
