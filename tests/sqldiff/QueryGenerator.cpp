@@ -632,12 +632,12 @@ QueryGenerator::Expr QueryGenerator::Real(Scope& scope, int depth)
     case 6:
         if (Use("number-function", 0.8))
         {
-            // SQLite's floor and ceil keep an integer an integer; the dialect's give a
-            // double, which the answers compare equal to it.
+            // The dialect's floor and ceil give a double; SQLite's keep an integer an
+            // integer, which the arithmetic around them would then take as one.
             const Expr v = ExactReal(scope, depth);
             const char* name = Chance(0.5) ? "FLOOR" : "CEIL";
-            return {std::string(name) + "(" + v.zsql + ")", std::string(name) + "(" + v.sqlite + ")", Kind::kReal,
-                    v.constant};
+            return {std::string(name) + "(" + v.zsql + ")", "CAST(" + std::string(name) + "(" + v.sqlite + ") AS REAL)",
+                    Kind::kReal, v.constant};
         }
         break;
     case 7:
