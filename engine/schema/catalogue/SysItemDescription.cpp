@@ -400,9 +400,10 @@ uint32_t SysItemDescription::FindDescription(int32_t kind) const
     return recId;
 }
 
-int32_t SysItemDescription::RowOf(int32_t kind)
+uint32_t SysItemDescription::NotedDescription(int32_t kind) const
 {
-    return RowOfKind(kind);
+    const uint32_t* const noted = NoteOf(kind);
+    return noted ? *noted : FindDescription(kind);
 }
 
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const
