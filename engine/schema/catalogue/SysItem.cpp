@@ -144,16 +144,16 @@ uint32_t SysItem::DescriptionOf(int32_t kind) const
     return mDescription->NotedDescription(kind);
 }
 
-smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
+std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
+    std::vector<uint32_t> ofKind;
     const SubItems& underParent = ItemsUnder(parent);
     if (underParent.empty())
-        return nullptr;
+        return ofKind;
     const uint32_t description = DescriptionOf(kind);
-    const smart_ptr<BitSet> ofKind(new BitSet(underParent.back().id));
     for (const SubItem& item : underParent)
         if (item.description == description)
-            ofKind->Append(item.id);
+            ofKind.push_back(item.id);
     return ofKind;
 }
 

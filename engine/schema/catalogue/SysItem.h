@@ -29,13 +29,11 @@
 namespace qmx
 {
 
-class BitSet;
 class I_DatabaseEx;
 class I_Encryptor;
 class I_FieldEx;
 class I_TableEx;
 class I_Value;
-class SetIterator;
 class SysItemDescription;
 
 class SysItem : public I_Unknown
@@ -71,9 +69,8 @@ public:
     // after Open or Close) every question searches the "ParentPtr" index.
     void put_KeepsSubItems(bool keep);
 
-    // The items of `kind` directly under `parent`; null when no item has that kind
-    // or that parent.
-    smart_ptr<BitSet> FindSubItems(uint32_t parent, int32_t kind) const;
+    // The items of `kind` directly under `parent`, in ascending order.
+    std::vector<uint32_t> FindSubItems(uint32_t parent, int32_t kind) const;
     // The first property item of `kind` of the item `id`; 0 when there is none.
     uint32_t FindProperty(uint32_t id, int32_t kind) const;
 
