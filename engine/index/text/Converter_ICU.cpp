@@ -40,7 +40,9 @@ void Converter_ICU::Init()
 {
     if (!mConverter)
         return;
-    switch (ucnv_getType(mConverter))
+    const UConverterType type = ucnv_getType(mConverter);
+    mKeepsAscii = type == UCNV_UTF8 || type == UCNV_US_ASCII || type == UCNV_LATIN_1;
+    switch (type)
     {
     case UCNV_UTF16_BigEndian:
     case UCNV_UTF16_LittleEndian:
@@ -87,6 +89,28 @@ int32_t Converter_ICU::fromUChars(char* destination, int32_t capacity, const UCh
                                   int32_t* status) const
 {
     UErrorCode code = UErrorCode(*status);
+    if (mKeepsAscii && U_SUCCESS(code) && source && length >= -1 && capacity >= 0 && (destination || capacity == 0))
+    {
+        // Paths and names are mostly ASCII: they are narrowed here, which ICU would
+        // do unit by unit through its converter.
+        int32_t count = 0;
+        while ((length < 0 ? source[count] != 0 : count < length) && source[count] < 0x80)
+            ++count;
+        if (length < 0 ? source[count] == 0 : count == length)
+        {
+            for (int32_t i = 0; i < std::min(count, capacity); ++i)
+                destination[i] = static_cast<char>(source[i]);
+            if (count < capacity)
+            {
+                destination[count] = 0;
+                if (*status == U_STRING_NOT_TERMINATED_WARNING)
+                    *status = U_ZERO_ERROR;
+            }
+            else
+                *status = count == capacity ? U_STRING_NOT_TERMINATED_WARNING : U_BUFFER_OVERFLOW_ERROR;
+            return count;
+        }
+    }
     const int32_t needed = ucnv_fromUChars(mConverter, destination, capacity, source, length, &code);
     *status = code;
     return needed;

@@ -35,6 +35,10 @@ public:
     int32_t getType() const override;
     // 0 without a handle.
     uint8_t getMaxCharSize() const override;
+    // As ICU's ucnv_fromUChars. An ASCII text given to a converter that writes ASCII
+    // as it is (UTF-8, US-ASCII, ISO-8859-1) is copied without ICU, with the same
+    // answer: the length, the zero when there is room, and the warning when the text
+    // just fills the buffer or the overflow error when it does not fit.
     int32_t fromUChars(char* destination, int32_t capacity, const UChar* source, int32_t length,
                        int32_t* status) const override;
     int32_t toUChars(UChar* destination, int32_t capacity, const char* source, int32_t length,
@@ -47,6 +51,8 @@ private:
 
     UConverter* mConverter = nullptr;
     bool mIsSingleByte = true;
+    // The converter writes each ASCII unit as the byte of the same value.
+    bool mKeepsAscii = false;
 };
 
 // The converter factories that the binding installs into libzbase; the caller

@@ -1,8 +1,6 @@
 #include "engine/schema/catalogue/Schema_OnSysTables.h"
 
 #include "base/object/I_Database.h"
-#include "base/sets/BitSet.h"
-#include "base/sets/SetIterator.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/catalogue/SysItem.h"
@@ -94,12 +92,8 @@ smart_ptr<ItemIdArray> Schema_OnSysTables::FindSubItems(uint32_t item, SysItemKi
     if (!mIsOpen)
         return nullptr;
     smart_ptr<ItemIdArray> ids(new ItemIdArray(10, false));
-    if (const smart_ptr<BitSet> items = mSysItem->FindSubItems(item, KindCode(kind)))
-    {
-        const smart_ptr<SetIterator> it = items->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-            ids->AddItem(id);
-    }
+    for (const uint32_t id : mSysItem->FindSubItems(item, KindCode(kind)))
+        ids->AddItem(id);
     return ids;
 }
 

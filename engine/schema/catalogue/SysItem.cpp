@@ -127,31 +127,33 @@ void SysItem::put_KeepsSubItems(bool keep)
 {
     mKeepsSubItems = keep;
     ItemsChanged();
-    mKeptDescriptions.assign(SysItemDescription::kRowCount, kNotKept);
+    mDescriptionsNoted = false;
 }
 
 uint32_t SysItem::DescriptionOf(int32_t kind) const
 {
-    const int32_t row = mKeepsSubItems ? SysItemDescription::RowOf(kind) : -1;
-    // A code outside the vocabulary is searched at every question.
-    if (row < 0)
+    if (!mKeepsSubItems)
         return mDescription->FindDescription(kind);
-    uint32_t& kept = mKeptDescriptions[static_cast<size_t>(row)];
-    if (kept == kNotKept)
-        kept = mDescription->FindDescription(kind);
-    return kept;
+    // One read of the vocabulary's kinds instead of a read of each asked kind's
+    // record: the notes it had may be stale, after changes through its table.
+    if (!mDescriptionsNoted)
+    {
+        mDescription->NoteAllRecords();
+        mDescriptionsNoted = true;
+    }
+    return mDescription->NotedDescription(kind);
 }
 
-smart_ptr<BitSet> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
+std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
+    std::vector<uint32_t> ofKind;
     const SubItems& underParent = ItemsUnder(parent);
     if (underParent.empty())
-        return nullptr;
+        return ofKind;
     const uint32_t description = DescriptionOf(kind);
-    const smart_ptr<BitSet> ofKind(new BitSet(underParent.back().id));
     for (const SubItem& item : underParent)
         if (item.description == description)
-            ofKind->Append(item.id);
+            ofKind.push_back(item.id);
     return ofKind;
 }
 

@@ -29,13 +29,11 @@
 namespace qmx
 {
 
-class BitSet;
 class I_DatabaseEx;
 class I_Encryptor;
 class I_FieldEx;
 class I_TableEx;
 class I_Value;
-class SetIterator;
 class SysItemDescription;
 
 class SysItem : public I_Unknown
@@ -64,16 +62,15 @@ public:
     // While on, the first question reads every item's parent and kind in one pass,
     // and later questions are answered from what it read; an item added through
     // this object joins it, one deleted (with the items below it) makes the next
-    // question read again. The record found for a kind in the vocabulary is kept
-    // too. Only for a span in which nothing else changes either table: the database
-    // reads its schema back so, asking each object for its properties one by one,
-    // and every item it reads is under one of its objects. Off (the default, and
+    // question read again. The vocabulary notes where each kind's record is, in one
+    // pass too. Only for a span in which nothing else changes either table: the
+    // database reads its schema back so, asking each object for its properties one
+    // by one, and every item it reads is under one of its objects. Off (the default, and
     // after Open or Close) every question searches the "ParentPtr" index.
     void put_KeepsSubItems(bool keep);
 
-    // The items of `kind` directly under `parent`; null when no item has that kind
-    // or that parent.
-    smart_ptr<BitSet> FindSubItems(uint32_t parent, int32_t kind) const;
+    // The items of `kind` directly under `parent`, in ascending order.
+    std::vector<uint32_t> FindSubItems(uint32_t parent, int32_t kind) const;
     // The first property item of `kind` of the item `id`; 0 when there is none.
     uint32_t FindProperty(uint32_t id, int32_t kind) const;
 
@@ -135,7 +132,9 @@ private:
         mAllItemsKept = false;
         mKeptSubItems.clear();
     }
-    // The vocabulary's record of the kind (SysItemDescription::FindDescription).
+    // The vocabulary's record of the kind. While keeping, the vocabulary notes every
+    // record once at the first question and answers from its notes (nothing else
+    // changes it in the span); otherwise it is searched and checked.
     uint32_t DescriptionOf(int32_t kind) const;
 
     I_FieldEx* mItemDescrPtr;
@@ -153,10 +152,8 @@ private:
     // While mKeepsSubItems, once the pass is made: the items by parent.
     mutable bool mAllItemsKept = false;
     mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
-    // The kept records of the vocabulary's kinds, by row; kNotKept before a kind's
-    // first question.
-    static constexpr uint32_t kNotKept = UINT32_MAX;
-    mutable std::vector<uint32_t> mKeptDescriptions;
+    // While mKeepsSubItems: the vocabulary has noted its records in this span.
+    mutable bool mDescriptionsNoted = false;
     // The last answer of ItemsUnder while nothing is kept.
     mutable SubItems mFoundSubItems;
 };

@@ -207,21 +207,29 @@ const SysItemDescription::Row SysItemDescription::sSysItemValues[SysItemDescript
 namespace
 {
 
+// The row of sSysItemValues of each kind code by the code's magnitude (every code is
+// negative), -1 where no row has it. Made when the library is loaded, after the
+// constant table it is made from: asking it takes no guard of a local static.
+std::vector<int16_t> MakeRowsByMagnitude()
+{
+    int32_t lowest = 0;
+    for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+        lowest = std::min(lowest, row.kind);
+    std::vector<int16_t> rows(static_cast<size_t>(-lowest) + 1, -1);
+    for (uint32_t i = 0; i < SysItemDescription::kRowCount; ++i)
+        rows[static_cast<size_t>(-SysItemDescription::sSysItemValues[i].kind)] = static_cast<int16_t>(i);
+    return rows;
+}
+const std::vector<int16_t> kRowsByMagnitude = MakeRowsByMagnitude();
+
 // The row of sSysItemValues that holds the kind code; -1 for a code outside the
-// vocabulary. Every code is negative: a table by the code's magnitude.
+// vocabulary.
 int32_t RowOfKind(int32_t kind)
 {
-    static const std::vector<int16_t> rows = [] {
-        int32_t lowest = 0;
-        for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
-            lowest = std::min(lowest, row.kind);
-        std::vector<int16_t> table(static_cast<size_t>(-lowest) + 1, -1);
-        for (uint32_t i = 0; i < SysItemDescription::kRowCount; ++i)
-            table[static_cast<size_t>(-SysItemDescription::sSysItemValues[i].kind)] = static_cast<int16_t>(i);
-        return table;
-    }();
     const int64_t magnitude = -static_cast<int64_t>(kind);
-    return magnitude > 0 && magnitude < static_cast<int64_t>(rows.size()) ? rows[static_cast<size_t>(magnitude)] : -1;
+    return magnitude > 0 && magnitude < static_cast<int64_t>(kRowsByMagnitude.size())
+               ? kRowsByMagnitude[static_cast<size_t>(magnitude)]
+               : -1;
 }
 
 } // namespace
@@ -400,9 +408,10 @@ uint32_t SysItemDescription::FindDescription(int32_t kind) const
     return recId;
 }
 
-int32_t SysItemDescription::RowOf(int32_t kind)
+uint32_t SysItemDescription::NotedDescription(int32_t kind) const
 {
-    return RowOfKind(kind);
+    const uint32_t* const noted = NoteOf(kind);
+    return noted ? *noted : FindDescription(kind);
 }
 
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const

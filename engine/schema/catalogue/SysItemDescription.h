@@ -75,9 +75,14 @@ public:
     void AddNewItems();
     // The RecID of the record of that kind code; 0 when there is none.
     uint32_t FindDescription(int32_t kind) const;
-    // The row of sSysItemValues that holds the kind code; -1 for a code outside the
-    // vocabulary.
-    static int32_t RowOf(int32_t kind);
+    // Notes again, in one read of the "Kind" column, which record holds each kind of
+    // the vocabulary. Until the table changes otherwise than through
+    // CreateDescription, NotedDescription may then answer without reading a record.
+    void NoteAllRecords() const { NoteRecords(nullptr); }
+    // FindDescription answered from the notes for a kind of the vocabulary (0: no
+    // record holds it); searched for any other code. Only right while nothing but
+    // CreateDescription has changed the table since NoteAllRecords.
+    uint32_t NotedDescription(int32_t kind) const;
 
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);
     void SetEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);

@@ -291,13 +291,7 @@ TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKin
     const uint32_t id = items.SetProperty(table, -201, 3);
     items.SetProperty(other, -200, u"u");
 
-    const smart_ptr<BitSet> found = items.FindSubItems(table, -4);
-    ASSERT_TRUE(found);
-    std::vector<uint32_t> ids;
-    const smart_ptr<SetIterator> it = found->get_Iterator();
-    for (uint32_t item = it->FirstItem(); item != 0; item = it->NextItem())
-        ids.push_back(item);
-    EXPECT_EQ(ids, fields);
+    EXPECT_EQ(items.FindSubItems(table, -4), fields);
     const struct
     {
         uint32_t parent;
@@ -309,8 +303,7 @@ TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKin
         EXPECT_EQ(items.FindProperty(p.parent, p.kind), p.expected) << p.parent << " " << p.kind;
     EXPECT_EQ(items.GetProperty(other, -200, nullptr), String(u"u"));
     EXPECT_EQ(items.GetProperty(table, -201, nullptr), String(u"3"));
-    const smart_ptr<BitSet> none = items.FindSubItems(fields[2], -4);
-    EXPECT_TRUE(!none || none->get_Count() == 0) << "a field item has no children";
+    EXPECT_TRUE(items.FindSubItems(fields[2], -4).empty()) << "a field item has no children";
     database->Close();
 }
 
@@ -325,16 +318,7 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     const uint32_t first = items.CreateElement(table, -4);
     items.SetProperty(first, -300, u"f");
     const uint32_t name = items.SetProperty(table, -200, u"t");
-    const auto fieldsOf = [&](uint32_t parent) {
-        std::vector<uint32_t> ids;
-        if (const smart_ptr<BitSet> found = items.FindSubItems(parent, -4))
-        {
-            const smart_ptr<SetIterator> it = found->get_Iterator();
-            for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-                ids.push_back(id);
-        }
-        return ids;
-    };
+    const auto fieldsOf = [&](uint32_t parent) { return items.FindSubItems(parent, -4); };
 
     items.put_KeepsSubItems(true);
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{first});
@@ -391,11 +375,9 @@ TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
     const smart_ptr<Database> database = MakeDatabase("reopened");
     database->Open();
     SysItem& items = Catalogue(*database).get_SysItem();
-    ASSERT_TRUE(items.FindSubItems(table, -4));
-    EXPECT_EQ(items.FindSubItems(table, -4)->get_Count(), 1u);
+    EXPECT_EQ(items.FindSubItems(table, -4), std::vector<uint32_t>{field});
     items.get_Table()->DeleteRecord(field);
-    const smart_ptr<BitSet> none = items.FindSubItems(table, -4);
-    EXPECT_TRUE(!none || none->get_Count() == 0);
+    EXPECT_TRUE(items.FindSubItems(table, -4).empty());
     database->Close();
 }
 
@@ -443,7 +425,7 @@ TEST_F(SchemaOnSysTablesTest, DroppingATableItemTakesItsSubtreeAndLeavesTheVocab
     table->CreateField(String("b"), 20, 0x0006, nullptr);
     const uint32_t id = dynamic_cast<I_SchemaStorable_Impl&>(*table).get_SchemaObjectID();
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(items.FindSubItems(id, -4)->get_Count(), 2u) << "two field items";
+    ASSERT_EQ(items.FindSubItems(id, -4).size(), 2u) << "two field items";
     ASSERT_GT(items.get_Table()->get_RecordCount(), before + 10);
 
     database->DropTable(smart_ptr<I_Table>(table));
