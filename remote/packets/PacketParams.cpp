@@ -56,16 +56,6 @@ I_Serializable& SerializableOf(const I_Value& value)
     return *serializable;
 }
 
-// The content of a value that the peer flagged not null. A text's own form says
-// "no text" for the empty text, which a nullable text value reads as NULL: the
-// flag already said otherwise, so such a value is the empty text.
-void ReadNotNull(I_PacketRcv& packet, I_Value& value)
-{
-    SerializableOf(value).From(&packet, true);
-    if (value.get_IsNull() && value.get_Category() == kCategoryString)
-        value.put_String(u"", nullptr);
-}
-
 uint32_t CheckedCount(uint32_t count)
 {
     return std::min(count, kInitialArrayRoom);
@@ -110,7 +100,7 @@ void GetValueParam(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Localizable
     }
     value->put_IsNull(isNull);
     if (!isNull)
-        ReadNotNull(packet, *value);
+        internal::ReadNotNullContent(packet, SerializableOf(*value), *value);
 }
 
 void GetValueParam(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable)
@@ -141,7 +131,7 @@ void GetValueParam_Simple(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Loca
     const bool isNull = packet.get_BoolParam();
     value->put_IsNull(isNull);
     if (!isNull)
-        ReadNotNull(packet, *value);
+        internal::ReadNotNullContent(packet, SerializableOf(*value), *value);
 }
 
 void GetValueParam_Simple(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable)

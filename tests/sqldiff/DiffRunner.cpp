@@ -208,10 +208,16 @@ Outcome DiffRunner::Ask(const DiffCase& c)
     o = Judge(c, o);
     if (!mRemote)
         return o;
-    o.remote = mRemote->Select(c.zsqlQuery);
     std::string why;
+    o.remote = mRemote->Select(c.zsqlQuery);
     if (!SameExact(o.zsql.exact, o.remote, c.ordered, why))
+    {
         RemoteDiffers(o, "the query", why);
+        return o;
+    }
+    o.remote = mRemote->SelectOnServer(c.zsqlQuery);
+    if (!SameExact(o.zsql.exact, o.remote, c.ordered, why))
+        RemoteDiffers(o, "the query on a server-side cursor", why);
     return o;
 }
 

@@ -127,6 +127,11 @@ ExactAnswer RemoteSide::Select(const std::string& sql)
     return Ask("select " + sql);
 }
 
+ExactAnswer RemoteSide::SelectOnServer(const std::string& sql)
+{
+    return Ask("select-server " + sql);
+}
+
 ExactAnswer RemoteSide::Ask(const std::string& request)
 {
     if (mPid <= 0)

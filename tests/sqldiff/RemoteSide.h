@@ -32,7 +32,10 @@ public:
     // empty database (the server serves one database for its whole life).
     void Reset();
     ExactAnswer Execute(const std::string& sql);
+    // Through a client-side cursor, whose result comes whole in one answer.
     ExactAnswer Select(const std::string& sql);
+    // Through a server-side cursor, read page by page.
+    ExactAnswer SelectOnServer(const std::string& sql);
     // The tables its statements made since the last Reset, in order.
     const std::vector<std::string>& get_Tables() const { return mTables; }
 

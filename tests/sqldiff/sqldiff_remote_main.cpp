@@ -6,7 +6,10 @@
 // standard output in ExactAnswer's line form:
 //
 //   execute <statement>      SqlExecute
-//   select <query>           SqlSelect with a client-side cursor, read first to last
+//   select <query>           SqlSelect with a client-side cursor (the whole result in
+//                            the answer), read first to last
+//   select-server <query>    the same with a server-side cursor, whose structure and
+//                            pages of records come by requests of their own
 //
 //   zk_sqldiff_remote --folder DIR
 //
@@ -43,6 +46,15 @@ ExactAnswer Answer(qmx::zsql::I_SqlDatabase& database, const std::string& reques
         }
         if (request.compare(0, 7, "select ") == 0)
             return zk_sqldiff::ExactRows(zk_host::Select(database, request.substr(7)));
+        if (request.compare(0, 14, "select-server ") == 0)
+        {
+            const qmx::smart_ptr<qmx::zsql::I_Cursor> cursor =
+                database.SqlSelect(zk_host::Text(request.substr(14)), qmx::zsql::kCursorLocation_Server,
+                                   qmx::zsql::kLockType_None, qmx::zsql::kCursorDirection_Forward, nullptr);
+            if (!cursor)
+                return zk_sqldiff::ExactRefusal(0, "no cursor for: " + request);
+            return zk_sqldiff::ExactRows(zk_host::ReadCursor(*cursor));
+        }
         return zk_sqldiff::ExactRefusal(0, "not a request: " + request);
     }
     catch (const qmx::xException& e)

@@ -20,6 +20,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "base/values/ValueForms.h"
 #include "tests/remote/support/engine/ServerPackets.h"
 
 namespace qmx
@@ -180,7 +181,7 @@ inline smart_ptr<I_Value> ReadValue(RequestParameters& in)
         throw MalformedRequest();
     value->put_IsNull(isNull);
     if (!isNull)
-        SerializableOf(*value).From(&in, true);
+        internal::ReadNotNullContent(in, SerializableOf(*value), *value);
     return value;
 }
 
