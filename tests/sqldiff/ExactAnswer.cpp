@@ -16,44 +16,6 @@ namespace zk_sqldiff
 namespace
 {
 
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (const char ch : text)
-    {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x21 || byte == 0x7F || ch == '\\')
-        {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            out += escape;
-        }
-        else
-            out += ch;
-    }
-    return out;
-}
-
-std::string Unescaped(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\\')
-        {
-            out += text[i];
-            continue;
-        }
-        const std::string digits = text.substr(i + 2, 2);
-        if (text.compare(i, 2, "\\x") != 0 || digits.size() != 2 || !std::isxdigit(uint8_t(digits[0])) ||
-            !std::isxdigit(uint8_t(digits[1])))
-            throw std::runtime_error("a broken escape in: " + text);
-        out += static_cast<char>(std::strtoul(digits.c_str(), nullptr, 16));
-        i += 3;
-    }
-    return out;
-}
-
 std::string Cell(const qmx::I_Value& value)
 {
     char head[48];
@@ -81,7 +43,7 @@ std::string Cell(const qmx::I_Value& value)
     }
     default:
         std::snprintf(head, sizeof head, "s%X%X:", unsigned(value.get_Category()), type);
-        return head + Escaped(zk_host::Utf8(value.get_String(-1)));
+        return head + EscapeWord(zk_host::Utf8(value.get_String(-1)));
     }
 }
 
@@ -104,6 +66,44 @@ std::vector<std::string> Words(const std::string& line)
 }
 
 } // namespace
+
+std::string EscapeWord(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text)
+    {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x21 || byte == 0x7F || ch == '\\')
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        }
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string UnescapeWord(const std::string& word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        if (word[i] != '\\')
+        {
+            out += word[i];
+            continue;
+        }
+        const std::string digits = i + 4 <= word.size() ? word.substr(i + 2, 2) : std::string();
+        if (word.compare(i, 2, "\\x") != 0 || digits.size() != 2 || !std::isxdigit(uint8_t(digits[0])) ||
+            !std::isxdigit(uint8_t(digits[1])))
+            throw std::runtime_error("a broken escape in: " + word);
+        out += static_cast<char>(std::strtoul(digits.c_str(), nullptr, 16));
+        i += 3;
+    }
+    return out;
+}
 
 ExactAnswer ExactRows(const zk_host::Rows& rows)
 {
@@ -134,11 +134,11 @@ std::string WriteExact(const ExactAnswer& answer)
     if (answer.refused)
     {
         std::snprintf(head, sizeof head, "refused %X ", answer.code);
-        return head + Escaped(answer.message) + "\nend\n";
+        return head + EscapeWord(answer.message) + "\nend\n";
     }
     std::string text = "changed " + std::to_string(answer.changed) + "\ncolumns";
     for (const std::string& column : answer.columns)
-        text += " " + Escaped(column);
+        text += " " + EscapeWord(column);
     text += "\n";
     for (const std::string& row : answer.rows)
         text += "row " + row + "\n";
@@ -161,13 +161,13 @@ ExactAnswer ReadExact(const std::string& text)
         {
             answer.refused = true;
             answer.code = uint32_t(std::stoul(words.at(1), nullptr, 16));
-            answer.message = words.size() == 3 ? Unescaped(words[2]) : std::string();
+            answer.message = words.size() == 3 ? UnescapeWord(words[2]) : std::string();
         }
         else if (what == "changed" && words.size() == 2)
             answer.changed = uint32_t(std::stoul(words[1]));
         else if (what == "columns")
             for (size_t i = 1; i < words.size(); ++i)
-                answer.columns.push_back(Unescaped(words[i]));
+                answer.columns.push_back(UnescapeWord(words[i]));
         else if (what == "row")
             answer.rows.push_back(line.substr(4));
         else

@@ -40,6 +40,11 @@ struct ExactAnswer
     std::vector<std::string> rows;
 };
 
+// A name, message or text as one word of the line form, and back (a broken escape
+// throws std::runtime_error).
+std::string EscapeWord(const std::string& text);
+std::string UnescapeWord(const std::string& word);
+
 ExactAnswer ExactRows(const zk_host::Rows& rows);
 ExactAnswer ExactRefusal(uint32_t code, const std::string& message);
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/sqldiff/BoundInsert.h"
+
 namespace zk_sqldiff
 {
 namespace
@@ -115,7 +117,15 @@ void RemoteSide::Reset()
 
 ExactAnswer RemoteSide::Execute(const std::string& sql)
 {
-    ExactAnswer answer = Ask("execute " + sql);
+    BoundInsert bound;
+    std::string request = "execute " + sql;
+    if (BindInsert(sql, bound) && ++mInserts % 2 == 0)
+    {
+        request = "bind " + EscapeWord(bound.sql);
+        for (const std::string& value : bound.values)
+            request += " " + value;
+    }
+    ExactAnswer answer = Ask(request);
     const std::string table = CreatedTable(sql);
     if (!answer.refused && !table.empty())
         mTables.push_back(table);

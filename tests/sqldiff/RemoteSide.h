@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // Drops every table that this side's statements made, the latest first, for an
     // empty database (the server serves one database for its whole life).
     void Reset();
+    // Every other INSERT ... VALUES of literals goes with its values bound (the
+    // typed value form), the rest as SQL text alone.
     ExactAnswer Execute(const std::string& sql);
     // Through a client-side cursor, whose result comes whole in one answer.
     ExactAnswer Select(const std::string& sql);
@@ -49,6 +52,7 @@ private:
     int mSocket = -1;
     std::string mReceived;
     std::vector<std::string> mTables;
+    uint32_t mInserts = 0;
 };
 
 } // namespace zk_sqldiff

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/sqldiff/BoundInsert.h"
 #include "tests/sqldiff/DiffRunner.h"
 
 namespace zk_sqldiff
@@ -127,6 +128,22 @@ TEST(ExactComparison, FindsWhatTheWireCouldLose)
     const ExactAnswer refusal = ExactRefusal(0x42510, "no such column: x y");
     EXPECT_TRUE(SameExact(refusal, ReadExact(WriteExact(refusal)), true, why)) << why;
     EXPECT_THROW(ReadExact("row i8:1\n"), std::exception);
+}
+
+// The rows of a set-up that go through the server as bound values: every literal
+// becomes a marker and a value of its kind, and anything else keeps the SQL text.
+TEST(BoundInsertion, BindsEveryLiteralOrNone)
+{
+    BoundInsert bound;
+    ASSERT_TRUE(BindInsert("INSERT INTO ch (id, pid, t, w) VALUES (-3, NULL, 'o''k a', -0.125)", bound));
+    EXPECT_EQ("INSERT INTO ch (id, pid, t, w) VALUES (?, ?, ?, ?)", bound.sql);
+    EXPECT_EQ((std::vector<std::string>{"i:-3", "n", "s:o'k\\x20a", "r:-0.125"}), bound.values);
+    ASSERT_TRUE(BindInsert("INSERT INTO pt (id, nm) VALUES (1, '')", bound));
+    EXPECT_EQ((std::vector<std::string>{"i:1", "s:"}), bound.values);
+    for (const char* sql : {"INSERT INTO ch (id) SELECT id FROM pt", "INSERT INTO pt (id) VALUES (4294967299)",
+                            "INSERT INTO pt (id) VALUES (1 + 2)", "INSERT INTO pt (nm) VALUES ('open)",
+                            "UPDATE pt SET g = 1"})
+        EXPECT_FALSE(BindInsert(sql, bound)) << sql;
 }
 
 TEST(CaseFile, ReadsWhatItWrites)

@@ -6,6 +6,9 @@
 // standard output in ExactAnswer's line form:
 //
 //   execute <statement>      SqlExecute
+//   bind <statement> <value>...  SqlExecute of a statement with parameter markers and
+//                            its values (BoundInsert's words; the statement escaped
+//                            as one word)
 //   select <query>           SqlSelect with a client-side cursor (the whole result in
 //                            the answer), read first to last
 //   select-server <query>    the same with a server-side cursor, whose structure and
@@ -17,9 +20,13 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/errors/xException.h"
+#include "base/values/TypeCodes.h"
 #include "examples/host/HostSql.h"
 #include "examples/host/RemoteHost.h"
 #include "remote/proxies/ZC_SqlDatabase.h"
@@ -34,6 +41,28 @@ using zk_sqldiff::ExactAnswer;
 // Longer than any statement of a differential case takes on the server.
 constexpr uint16_t kAnswerSeconds = 30;
 
+// The words of a bind request as the statement's values.
+zk_host::Values BoundValues(const std::vector<std::string>& words)
+{
+    zk_host::Values values;
+    for (size_t i = 2; i < words.size(); ++i)
+    {
+        const std::string& word = words[i];
+        const std::string datum = word.size() > 2 ? word.substr(2) : std::string();
+        if (word == "n")
+            values.Null(qmx::kTypeLong);
+        else if (word.compare(0, 2, "i:") == 0)
+            values.Long(int32_t(std::stol(datum)));
+        else if (word.compare(0, 2, "r:") == 0)
+            values.Double(std::stod(datum));
+        else if (word.compare(0, 2, "s:") == 0)
+            values.Text(zk_sqldiff::UnescapeWord(datum));
+        else
+            throw std::runtime_error("not a bound value: " + word);
+    }
+    return values;
+}
+
 ExactAnswer Answer(qmx::zsql::I_SqlDatabase& database, const std::string& request)
 {
     try
@@ -42,6 +71,19 @@ ExactAnswer Answer(qmx::zsql::I_SqlDatabase& database, const std::string& reques
         {
             ExactAnswer answer;
             answer.changed = zk_host::Execute(database, request.substr(8));
+            return answer;
+        }
+        if (request.compare(0, 5, "bind ") == 0)
+        {
+            std::vector<std::string> words;
+            std::istringstream split(request);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            if (words.size() < 2)
+                throw std::runtime_error("a bind request without its statement");
+            const zk_host::Values values = BoundValues(words);
+            ExactAnswer answer;
+            answer.changed = zk_host::Execute(database, zk_sqldiff::UnescapeWord(words[1]), &values);
             return answer;
         }
         if (request.compare(0, 7, "select ") == 0)
