@@ -113,6 +113,8 @@ void RemoteSide::Reset()
             throw std::runtime_error("the server did not drop " + *t + ": " + dropped.message);
     }
     mTables.clear();
+    // Which rows go bound depends on the set-up alone, so that a case replays as it ran.
+    mInserts = 0;
 }
 
 ExactAnswer RemoteSide::Execute(const std::string& sql)
