@@ -3,6 +3,8 @@
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Packet.h"
+#include "base/values/I_Serializable.h"
+#include "base/values/I_Value.h"
 
 namespace qmx
 {
@@ -46,6 +48,13 @@ void ReadPacketBytes(I_PacketRcv& packet, void* destination, uint32_t count)
 {
     if (count > 0)
         packet.get_BinaryParam(destination, count);
+}
+
+void ReadNotNullContent(I_PacketRcv& packet, I_Serializable& form, I_Value& value)
+{
+    form.From(&packet, true);
+    if (value.get_IsNull() && value.get_Category() == kCategoryString)
+        value.put_String(u"", nullptr);
 }
 
 } // namespace internal

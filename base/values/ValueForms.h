@@ -20,6 +20,8 @@ namespace qmx
 
 class I_IStream;
 class I_PacketRcv;
+class I_Serializable;
+class I_Value;
 
 namespace internal
 {
@@ -40,6 +42,12 @@ uint32_t CheckedPacketSize(uint64_t size);
 void ReadStreamBytes(I_IStream& stream, void* destination, uint32_t count);
 // `count` bytes of the next binary parameter; the packet throws on a short packet.
 void ReadPacketBytes(I_PacketRcv& packet, void* destination, uint32_t count);
+
+// The content of a value that the peer flagged not null, read through the value's
+// packet form `form`; the value is not null after it. A text's form says "no
+// text" for the empty text, which a nullable text value reads as NULL on its own:
+// the flag said otherwise, so that value is the empty text.
+void ReadNotNullContent(I_PacketRcv& packet, I_Serializable& form, I_Value& value);
 
 // Runs up to this many bytes are read straight into a buffer of their final size.
 constexpr uint32_t kDirectReadLimit = 64 * 1024;

@@ -35,7 +35,8 @@ public:
     Values& Long(int32_t value);
     Values& Double(double value);
     // A text value holds at most maxChars characters, and at least the text's own:
-    // give the column's width for a value that is set again with longer texts.
+    // give the column's width for a value that is set again with longer texts. An
+    // empty text is the empty text, never NULL.
     Values& Text(const std::string& utf8, int32_t maxChars = 0);
     Values& Date(int32_t year, uint16_t month, uint16_t day);
     Values& Boolean(bool value);

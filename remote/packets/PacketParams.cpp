@@ -100,7 +100,7 @@ void GetValueParam(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Localizable
     }
     value->put_IsNull(isNull);
     if (!isNull)
-        SerializableOf(*value).From(&packet, true);
+        internal::ReadNotNullContent(packet, SerializableOf(*value), *value);
 }
 
 void GetValueParam(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable)
@@ -131,7 +131,7 @@ void GetValueParam_Simple(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Loca
     const bool isNull = packet.get_BoolParam();
     value->put_IsNull(isNull);
     if (!isNull)
-        SerializableOf(*value).From(&packet, true);
+        internal::ReadNotNullContent(packet, SerializableOf(*value), *value);
 }
 
 void GetValueParam_Simple(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable)

@@ -59,6 +59,8 @@ void PutValueParam(I_PacketSnd& packet, const I_Value* value);
 // Absent: `value` stays as it was. Present: a null `value` gets a new value of the
 // type (internal::CreateReceivedValue, remote: a BLOB or Picture value arrives as
 // its bytes); a value already there keeps its type and reads its content.
+// In both forms a value flagged not null is not null after the read, whatever its
+// own form says: a text's form tells the empty text by "no text".
 void GetValueParam(I_PacketRcv& packet, smart_ptr<I_Value>& value, I_Localizable* localizable = nullptr);
 void GetValueParam(I_PacketRcv& packet, smart_ptr<const I_Value>& value, I_Localizable* localizable = nullptr);
 

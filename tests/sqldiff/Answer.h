@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/sqldiff/ExactAnswer.h"
+
 namespace zk_sqldiff
 {
 
@@ -39,6 +41,9 @@ struct Answer
     uint32_t code = 0;
     std::string message;
     std::vector<Row> rows;
+    // The engine's side only: the answer as its cursor showed it, for the same
+    // engine through the client library.
+    ExactAnswer exact;
 };
 
 // One line per row, cells separated by " | ", NULL for a null, texts quoted;

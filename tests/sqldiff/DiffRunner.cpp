@@ -70,12 +70,38 @@ void Annotate(DiffCase& c, const Outcome& o)
     c.notes.push_back("the engine answered:");
     while (std::getline(zsql, line))
         c.notes.push_back("  " + line);
-    if (c.refusal == 0)
+    if (c.refusal == 0 && !o.remoteDiffers)
     {
         c.notes.push_back("SQLite answered:");
         while (std::getline(sqlite, line))
             c.notes.push_back("  " + line);
     }
+    if (o.remoteDiffers)
+    {
+        std::istringstream exact(WriteExact(o.zsql.exact));
+        std::istringstream remote(WriteExact(o.remote));
+        c.notes.push_back("the engine's cursor showed:");
+        while (std::getline(exact, line))
+            c.notes.push_back("  " + line);
+        c.notes.push_back("through the server:");
+        while (std::getline(remote, line))
+            c.notes.push_back("  " + line);
+    }
+}
+
+// A statement that changes records a table already holds (rows are first put in
+// with INSERT ... VALUES, whose contents the end of the set-up shows).
+bool IsChange(const std::string& sql)
+{
+    return sql.compare(0, 7, "UPDATE ") == 0 || sql.compare(0, 7, "DELETE ") == 0 ||
+           (sql.compare(0, 7, "INSERT ") == 0 && sql.find(" VALUES (") == std::string::npos);
+}
+
+void RemoteDiffers(Outcome& o, const std::string& what, const std::string& why)
+{
+    o.why = (o.verdict == Verdict::kDiffers ? o.why + "; " : std::string()) + what + " through the server: " + why;
+    o.verdict = Verdict::kDiffers;
+    o.remoteDiffers = true;
 }
 
 void WriteFile(const std::string& path, const std::string& text)
@@ -102,19 +128,58 @@ const char* VerdictName(Verdict verdict)
     return "broken";
 }
 
-DiffRunner::DiffRunner(const std::string& scratch) : mZsql(scratch) {}
+DiffRunner::DiffRunner(const std::string& scratch, bool remote)
+    : mZsql(scratch), mRemote(remote ? std::make_unique<RemoteSide>(scratch + "/served") : nullptr)
+{
+}
+
+bool DiffRunner::SameContents(Outcome& o)
+{
+    for (const std::string& table : mRemote->get_Tables())
+    {
+        const std::string query = "SELECT * FROM " + table;
+        o.zsql = mZsql.Select(query);
+        o.remote = mRemote->Select(query);
+        std::string why;
+        if (!SameExact(o.zsql.exact, o.remote, false, why))
+        {
+            RemoteDiffers(o, query, why);
+            return false;
+        }
+    }
+    return true;
+}
 
 Outcome DiffRunner::Load(const std::vector<DiffCase::Statement>& setup)
 {
     Outcome o;
     mZsql.Reset();
+    if (mRemote)
+        mRemote->Reset();
     for (const DiffCase::Statement& s : setup)
-        if (!s.zsql.empty() && (o.zsql = mZsql.Execute(s.zsql)).refused)
+    {
+        if (s.zsql.empty())
+            continue;
+        if ((o.zsql = mZsql.Execute(s.zsql)).refused)
         {
             o.verdict = Verdict::kBroken;
             o.why = "the engine refused the set-up: " + s.zsql;
             return o;
         }
+        if (!mRemote)
+            continue;
+        o.remote = mRemote->Execute(s.zsql);
+        std::string why;
+        if (!SameExact(o.zsql.exact, o.remote, true, why))
+        {
+            RemoteDiffers(o, s.zsql, why);
+            return o;
+        }
+        if (IsChange(s.zsql) && !SameContents(o))
+            return o;
+    }
+    if (mRemote && !SameContents(o))
+        return o;
     std::vector<int32_t> attributes;
     const std::string locale = mZsql.ColumnLocale("pt", "nm", attributes);
     mSqlite.Reset(locale, attributes);
@@ -131,12 +196,29 @@ Outcome DiffRunner::Load(const std::vector<DiffCase::Statement>& setup)
 Outcome DiffRunner::Ask(const DiffCase& c)
 {
     for (const std::string& q : c.before)
+    {
         mZsql.Select(q);
+        if (mRemote)
+            mRemote->Select(q);
+    }
     Outcome o;
     o.zsql = mZsql.Select(c.zsqlQuery);
     if (c.refusal == 0)
         o.sqlite = mSqlite.Select(c.sqliteQuery);
-    return Judge(c, o);
+    o = Judge(c, o);
+    if (!mRemote)
+        return o;
+    std::string why;
+    o.remote = mRemote->Select(c.zsqlQuery);
+    if (!SameExact(o.zsql.exact, o.remote, c.ordered, why))
+    {
+        RemoteDiffers(o, "the query", why);
+        return o;
+    }
+    o.remote = mRemote->SelectOnServer(c.zsqlQuery);
+    if (!SameExact(o.zsql.exact, o.remote, c.ordered, why))
+        RemoteDiffers(o, "the query on a server-side cursor", why);
+    return o;
 }
 
 Outcome DiffRunner::Replay(const DiffCase& c)
@@ -147,7 +229,15 @@ Outcome DiffRunner::Replay(const DiffCase& c)
 
 DiffCase DiffRunner::Minimize(DiffCase c)
 {
-    const auto still = [this](const DiffCase& trial) { return Replay(trial).verdict == Verdict::kDiffers; };
+    // The same kind of difference: one through the server must not turn into one
+    // with SQLite that a smaller set-up makes (the generator's rules hold for its
+    // own set-ups only).
+    const bool remote = Replay(c).remoteDiffers;
+    const auto still = [this, remote](const DiffCase& trial)
+    {
+        const Outcome o = Replay(trial);
+        return o.verdict == Verdict::kDiffers && o.remoteDiffers == remote;
+    };
     for (size_t i = c.before.size(); i-- > 0;)
     {
         DiffCase trial = c;
@@ -172,7 +262,7 @@ DiffCase DiffRunner::Minimize(DiffCase c)
 RunReport Run(const RunOptions& options)
 {
     RunReport report;
-    DiffRunner runner(options.scratch);
+    DiffRunner runner(options.scratch, options.remote);
     QueryGenerator generator(options.seed, options.without);
     const auto start = std::chrono::steady_clock::now();
     const auto more = [&]
@@ -209,7 +299,8 @@ RunReport Run(const RunOptions& options)
                                         std::to_string(database) + ": the query the run ended in");
                 WriteFile(options.pending, FormatCase(pending));
             }
-            Outcome o = runner.Ask(c);
+            // A set-up that differed through the server fails the database's first query.
+            Outcome o = loaded.verdict == Verdict::kDiffers ? loaded : runner.Ask(c);
             before.push_back(c.zsqlQuery);
             ++report.counts[o.verdict];
             if (o.verdict == Verdict::kSkipped)
@@ -246,6 +337,8 @@ RunReport Run(const RunOptions& options)
                 WriteFile(options.regressions + name, FormatCase(c));
             }
             // Later answers of this database could come from what the failure left behind.
+            if (loaded.verdict == Verdict::kDiffers)
+                break;
             runner.Load(setup);
             before.clear();
         }

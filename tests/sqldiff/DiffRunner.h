@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tests/sqldiff/Answer.h"
 #include "tests/sqldiff/DiffCase.h"
 #include "tests/sqldiff/Engines.h"
+#include "tests/sqldiff/RemoteSide.h"
 
 namespace zk_sqldiff
 {
@@ -32,6 +34,10 @@ struct Outcome
     std::string why;
     Answer zsql;
     Answer sqlite;
+    // The engine through the client library and the server, when that side runs.
+    ExactAnswer remote;
+    // The difference is between the engine here and through the server.
+    bool remoteDiffers = false;
 };
 
 const char* VerdictName(Verdict verdict);
@@ -40,21 +46,30 @@ class DiffRunner
 {
 public:
     // Databases of the engine are made in the scratch folder, which must exist.
-    explicit DiffRunner(const std::string& scratch);
+    // With `remote` every statement also runs through the client library on a
+    // server of the same engine, and each answer must be the engine's own exactly.
+    explicit DiffRunner(const std::string& scratch, bool remote = false);
 
-    // Fresh databases on both sides with the set-up run; kBroken when it failed.
+    // Fresh databases on every side with the set-up run; kBroken when it failed,
+    // kDiffers when a statement, or the contents of a table after a change, came
+    // back otherwise through the server.
     Outcome Load(const std::vector<DiffCase::Statement>& setup);
     // The case's query (after its `before` queries) on the loaded databases.
     Outcome Ask(const DiffCase& c);
     // Load, then Ask: the case alone.
     Outcome Replay(const DiffCase& c);
     // The case with every row and earlier query removed that the fault does not
-    // need (it still differs without them).
+    // need (it still differs without them, on the same sides).
     DiffCase Minimize(DiffCase c);
 
 private:
+    // Every table of the set-up read here and through the server; false, with the
+    // outcome set, when they differ.
+    bool SameContents(Outcome& o);
+
     ZsqlSide mZsql;
     SqliteSide mSqlite;
+    std::unique_ptr<RemoteSide> mRemote;
 };
 
 struct RunOptions
@@ -71,6 +86,8 @@ struct RunOptions
     // case that ended the process is left behind.
     std::string pending;
     std::string scratch;
+    // Through the client library too (DiffRunner's `remote`).
+    bool remote = false;
 };
 
 struct RunReport

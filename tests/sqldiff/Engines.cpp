@@ -50,6 +50,7 @@ Answer Refusal(const qmx::xException& e)
     answer.refused = true;
     answer.code = e.get_ErrorCode();
     answer.message = zk_host::Utf8(e.get_ErrorString());
+    answer.exact = ExactRefusal(answer.code, answer.message);
     return answer;
 }
 
@@ -60,6 +61,7 @@ Answer Escaped(const char* what)
     Answer answer;
     answer.refused = true;
     answer.message = std::string("a foreign exception left the engine: ") + what;
+    answer.exact = ExactRefusal(0, answer.message);
     return answer;
 }
 
@@ -125,8 +127,9 @@ Answer ZsqlSide::Execute(const std::string& sql)
 {
     try
     {
-        zk_host::Execute(*mDatabase, sql);
-        return Answer();
+        Answer answer;
+        answer.exact.changed = zk_host::Execute(*mDatabase, sql);
+        return answer;
     }
     catch (const qmx::xException& e)
     {
@@ -144,6 +147,7 @@ Answer ZsqlSide::Select(const std::string& sql)
     {
         const zk_host::Rows rows = zk_host::Select(*mDatabase, sql);
         Answer answer;
+        answer.exact = ExactRows(rows);
         for (const auto& values : rows.rows)
         {
             Row row;

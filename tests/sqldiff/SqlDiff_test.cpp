@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/sqldiff/BoundInsert.h"
 #include "tests/sqldiff/DiffRunner.h"
 
 namespace zk_sqldiff
@@ -79,6 +80,70 @@ TEST(AnswerComparison, FindsEveryDifferenceThatMatters)
         EXPECT_EQ(c.same, SameRows(c.a, c.b, c.ordered, why)) << c.what;
         EXPECT_EQ(c.same, why.empty()) << c.what << ": " << why;
     }
+}
+
+// The exact comparison of the engine's answers here and through the server: what the
+// tolerant comparison with SQLite lets pass must show, and the line form that
+// carries answers between the processes must keep every byte.
+TEST(ExactComparison, FindsWhatTheWireCouldLose)
+{
+    const auto rows = [](std::vector<std::string> cells)
+    {
+        ExactAnswer a;
+        a.columns = {"c"};
+        a.rows = std::move(cells);
+        return a;
+    };
+    struct Case
+    {
+        const char* what;
+        ExactAnswer a;
+        ExactAnswer b;
+        bool ordered;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"the same rows in another order, unordered", rows({"i8:1", "i8:2"}), rows({"i8:2", "i8:1"}), false, true},
+        {"the same rows in another order, ordered", rows({"i8:1", "i8:2"}), rows({"i8:2", "i8:1"}), true, false},
+        {"NULL against 0", rows({"n8"}), rows({"i8:0"}), true, false},
+        {"the empty text against NULL", rows({"s413:"}), rows({"n13"}), true, false},
+        {"another integer type", rows({"i8:1"}), rows({"iA:1"}), true, false},
+        {"0.0 against -0.0", rows({"rD:0000000000000000"}), rows({"rD:8000000000000000"}), true, false},
+        {"another column name", rows({}), [] { ExactAnswer a; a.columns = {"d"}; return a; }(), true, false},
+        {"the same error", ExactRefusal(0x42510, "m"), ExactRefusal(0x42510, "m"), true, true},
+        {"another error code", ExactRefusal(0x42510, "m"), ExactRefusal(0x42511, "m"), true, false},
+        {"an error against rows", ExactRefusal(0x42510, "m"), rows({}), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string why;
+        EXPECT_EQ(c.same, SameExact(c.a, c.b, c.ordered, why)) << c.what;
+        EXPECT_EQ(c.same, why.empty()) << c.what << ": " << why;
+    }
+    ExactAnswer answer = rows({"s413:a\\x20b\\x5C", "n13"});
+    answer.columns = {"a b", "\\"};
+    answer.changed = 3;
+    std::string why;
+    EXPECT_TRUE(SameExact(answer, ReadExact(WriteExact(answer)), true, why)) << why;
+    const ExactAnswer refusal = ExactRefusal(0x42510, "no such column: x y");
+    EXPECT_TRUE(SameExact(refusal, ReadExact(WriteExact(refusal)), true, why)) << why;
+    EXPECT_THROW(ReadExact("row i8:1\n"), std::exception);
+}
+
+// The rows of a set-up that go through the server as bound values: every literal
+// becomes a marker and a value of its kind, and anything else keeps the SQL text.
+TEST(BoundInsertion, BindsEveryLiteralOrNone)
+{
+    BoundInsert bound;
+    ASSERT_TRUE(BindInsert("INSERT INTO ch (id, pid, t, w) VALUES (-3, NULL, 'o''k a', -0.125)", bound));
+    EXPECT_EQ("INSERT INTO ch (id, pid, t, w) VALUES (?, ?, ?, ?)", bound.sql);
+    EXPECT_EQ((std::vector<std::string>{"i:-3", "n", "s:o'k\\x20a", "r:-0.125"}), bound.values);
+    ASSERT_TRUE(BindInsert("INSERT INTO pt (id, nm) VALUES (1, '')", bound));
+    EXPECT_EQ((std::vector<std::string>{"i:1", "s:"}), bound.values);
+    for (const char* sql : {"INSERT INTO ch (id) SELECT id FROM pt", "INSERT INTO pt (id) VALUES (4294967299)",
+                            "INSERT INTO pt (id) VALUES (1 + 2)", "INSERT INTO pt (nm) VALUES ('open)",
+                            "UPDATE pt SET g = 1"})
+        EXPECT_FALSE(BindInsert(sql, bound)) << sql;
 }
 
 TEST(CaseFile, ReadsWhatItWrites)
@@ -200,6 +265,34 @@ TEST_P(KeptCaseTest, AgreesWithSqlite)
         << FormatCase(c) << "the engine:\n"
         << FormatAnswer(o.zsql) << "SQLite:\n"
         << FormatAnswer(o.sqlite);
+}
+
+// Every kept case again through the client library and the engine-backed test
+// server, and a short run of a fixed seed: each statement, each table after a
+// change and each query must come back as the engine here answers it, exactly.
+TEST_F(SqlDiffTest, ThroughTheServerEveryAnswerIsTheEnginesOwn)
+{
+    DiffRunner runner(mScratch.path(), true);
+    for (const fs::path& file : KeptCases())
+    {
+        std::ifstream in(file, std::ios::binary);
+        const DiffCase c = ParseCase(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        const Outcome o = runner.Replay(c);
+        EXPECT_TRUE(o.verdict == Verdict::kSame || o.verdict == Verdict::kSkipped)
+            << file.filename() << ": " << VerdictName(o.verdict) << ": " << o.why << "\nthe engine:\n"
+            << WriteExact(o.zsql.exact) << "through the server:\n"
+            << WriteExact(o.remote);
+    }
+    RunOptions options;
+    options.seed = 148;
+    options.queries = 300;
+    options.scratch = mScratch.path() + "/run";
+    options.remote = true;
+    fs::create_directories(options.scratch);
+    const RunReport report = zk_sqldiff::Run(options);
+    for (const DiffCase& c : report.failures)
+        ADD_FAILURE() << FormatCase(c);
+    EXPECT_GT(report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0, report.queries * 8 / 10);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptCaseTest);

@@ -1,8 +1,11 @@
 // The long differential run: random databases and queries through the engine and
 // SQLite for a time or a count, each failing case written as a file to keep.
-//   zk_sqldiff [--seconds N | --queries N] [--seed S] [--regressions DIR]
+//   zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--regressions DIR]
 //              [--pending FILE] [--without FEATURE,...]   (a run to chase a fault)
-//   zk_sqldiff --replay FILE...                           (cases run alone)
+//   zk_sqldiff [--remote] --replay FILE...                (cases run alone)
+// With --remote every statement also runs through the client library on the
+// engine-backed test server, which the run starts and stops, and each answer
+// must be the engine's own exactly.
 // Exits 1 when any case failed.
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +37,9 @@ int Usage()
     for (const char* const* f = kFeatures; *f; ++f)
         features += std::string(features.empty() ? "" : ", ") + *f;
     std::fprintf(stderr,
-                 "usage: zk_sqldiff [--seconds N | --queries N] [--seed S] [--regressions DIR] [--pending FILE]\n"
-                 "                  [--without FEATURE,...]\n"
-                 "       zk_sqldiff --replay FILE...\n"
+                 "usage: zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--regressions DIR]\n"
+                 "                  [--pending FILE] [--without FEATURE,...]\n"
+                 "       zk_sqldiff [--remote] --replay FILE...\n"
                  "features: %s\n",
                  features.c_str());
     return 2;
@@ -54,7 +57,9 @@ int main(int argc, char** argv)
     {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--seconds" && hasValue)
+        if (arg == "--remote")
+            options.remote = true;
+        else if (arg == "--seconds" && hasValue)
             options.seconds = std::atof(argv[++i]);
         else if (arg == "--queries" && hasValue)
             options.queries = uint32_t(std::strtoul(argv[++i], nullptr, 10));
@@ -82,7 +87,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (!replays.empty())
     {
-        DiffRunner runner(scratch);
+        DiffRunner runner(scratch, options.remote);
         for (const std::string& path : replays)
         {
             const DiffCase c = ParseCase(ReadAll(path));
@@ -91,6 +96,9 @@ int main(int argc, char** argv)
             if (o.verdict == Verdict::kDiffers || o.verdict == Verdict::kBroken)
             {
                 std::printf("the engine:\n%sSQLite:\n%s", FormatAnswer(o.zsql).c_str(), FormatAnswer(o.sqlite).c_str());
+                if (o.remoteDiffers)
+                    std::printf("the engine's cursor showed:\n%sthrough the server:\n%s",
+                                WriteExact(o.zsql.exact).c_str(), WriteExact(o.remote).c_str());
                 status = 1;
             }
         }

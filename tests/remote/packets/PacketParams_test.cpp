@@ -17,6 +17,7 @@
 #include "base/values/DTFormat.h"
 #include "base/values/I_Serializable.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/packets/Packet.h"
@@ -293,6 +294,39 @@ TEST_F(PacketParamsTest, BlobAndPictureValuesArriveAsTheirBytes)
         ASSERT_EQ(3u, value->get_Length());
         EXPECT_EQ(Bytes({0x41, 0xFF, 0x00}), Bytes(value->begin(), value->begin() + 3));
         EXPECT_EQ(0xA55AA55Au, packet->get_ULongParam());
+    }
+}
+
+// An empty text's own form is "no text", which a nullable text value takes for NULL
+// on its own; the null flag before it decides, in both value forms.
+TEST_F(PacketParamsTest, AnEmptyTextFlaggedNotNullArrivesEmpty)
+{
+    const struct
+    {
+        const char* name;
+        Bytes parameters;
+        bool full;
+        bool isNull;
+    } cases[] = {
+        {"simple, empty", {0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, false, false},
+        {"simple, null", {0x01, 0x01}, false, true},
+        {"full, empty", {0x01, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x0A, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00},
+         true, false},
+        {"full, null", {0x01, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x0A, 0x01, 0x01}, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ReceivedPacket packet(MakePacket(79, c.parameters, 1));
+        // The caller's value held a text before, which must not come back.
+        smart_ptr<I_Value> value(internal::CreateReceivedValue(kTypeString, 1, 10, nullptr, true));
+        value->put_String(u"old", nullptr);
+        if (c.full)
+            GetValueParam(packet.get(), value);
+        else
+            GetValueParam_Simple(packet.get(), value);
+        EXPECT_EQ(c.isNull, value->get_IsNull());
+        EXPECT_EQ(0u, value->get_Length());
     }
 }
 

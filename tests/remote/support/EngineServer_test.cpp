@@ -236,7 +236,9 @@ ReplyWriter& LongValue(ReplyWriter& writer, int32_t value)
 ReplyWriter& TextValue(ReplyWriter& writer, const std::string& text)
 {
     writer.Bool(true).U32(kTypeVarChar).U32(static_cast<uint32_t>(text.size())).Bool(true).Bool(false);
-    return writer.U32(static_cast<uint32_t>(text.size())).U8(1).Raw(Bytes(text.begin(), text.end()));
+    // The empty text's form is its count of 0 alone.
+    writer.U32(static_cast<uint32_t>(text.size()));
+    return text.empty() ? writer : writer.U8(1).Raw(Bytes(text.begin(), text.end()));
 }
 
 // The statement and its values, as SqlExecute sends them.
@@ -475,6 +477,8 @@ TEST_F(EngineServerTest, CreateInsertWithBoundValuesAndSelectInlineAreTheEngines
     const std::string insert = "INSERT INTO t (id, name) VALUES (?, ?)";
     EXPECT_EQ(1u, client.Execute(database, Execution(insert, 3, "three")));
     EXPECT_EQ(1u, client.Execute(database, Execution(insert, 1, "one")));
+    // Flagged not null, the empty text is no NULL, though its form says "no text".
+    EXPECT_EQ(1u, client.Execute(database, Execution(insert, 0, "")));
 
     // Two executions of one statement in the batch form, whose arrays the engine
     // takes as the columns of the rows.
@@ -495,7 +499,7 @@ TEST_F(EngineServerTest, CreateInsertWithBoundValuesAndSelectInlineAreTheEngines
     EXPECT_EQ(kTypeLong, result.fields[0].type);
     EXPECT_EQ("name", result.fields[1].name);
     EXPECT_EQ(kTypeVarChar, result.fields[1].type);
-    EXPECT_EQ((Rows{{"1", "one"}, {"2", "two"}, {"3", "three"}}), result.rows);
+    EXPECT_EQ((Rows{{"0", ""}, {"1", "one"}, {"2", "two"}, {"3", "three"}}), result.rows);
 
     // A select without rows still describes its fields.
     const InlineResult none = SelectInline(client, database, "SELECT name FROM t WHERE id > 10");

@@ -392,10 +392,11 @@ void EngineSession::WriteCursor(AnswerParameters& out, smart_ptr<zsql::I_Cursor>
     }
     const uint16_t fields = cursor->get_FieldCount();
     const uint32_t records = cursor->get_RecordCount();
+    const std::vector<bool> nullable = NullableColumns(*cursor);
     out.put_UShortParam(fields);
     out.put_ULongParam(records);
     for (uint16_t f = 1; f <= fields; ++f)
-        WriteField(out, *cursor->get_Field(f), 0);
+        WriteField(out, *cursor->get_Field(f), 0, nullable[f - 1]);
     uint32_t written = 0;
     for (bool more = records > 0 && cursor->FirstRecord(); more && written < records; more = cursor->NextRecord())
     {
@@ -416,8 +417,9 @@ void EngineSession::WriteStructure(AnswerParameters& out, ServedCursor& served)
     // A cursor has no system fields: its records are addressed by position.
     out.put_UShortParam(0);
     out.put_ULongParam(cursor.get_RecordCount());
+    const std::vector<bool> nullable = NullableColumns(cursor);
     for (uint16_t f = 1; f <= fields; ++f)
-        WriteField(out, *cursor.get_Field(f), served.fields[f - 1]);
+        WriteField(out, *cursor.get_Field(f), served.fields[f - 1], nullable[f - 1]);
 }
 
 void EngineSession::WriteFetch(AnswerParameters& out, zsql::I_Cursor& cursor, RequestParameters& in)

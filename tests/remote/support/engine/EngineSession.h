@@ -53,7 +53,8 @@
 //   (u16 field count, u32 record count, the field descriptions without remote ids,
 //   every row: each column in the simple value form, BLOB and picture columns as
 //   is-null, u32 length and the bytes), else the u32 id of a server cursor, which
-//   then serves:
+//   then serves (a cursor's column is described nullable when a record of it holds
+//   NULL, as an outer join's inner columns do, whatever its table field says):
 //     7 structure (answer 9), 8 page fetch (answer 10), the rights, Prepare,
 //     Execute, get_Position, put_Position, DropRecord, ReduceSelection, ToArraySet,
 //     and of its table get_ID, get_Name, get_IsSystem, get_IsTemporary,

@@ -191,7 +191,7 @@ void EngineSession::WriteTableStructure(AnswerParameters& out, I_Table& table)
     out.put_UShortParam(columns.systemCount);
     out.put_ULongParam(table.get_RecordCount());
     for (const smart_ptr<I_Field>& field : columns.all)
-        WriteField(out, *field, FieldID(field));
+        WriteField(out, *field, FieldID(field), field->get_Nullable());
 }
 
 // A page of records: 'f' the first page, 'l' the last `argument` records (at most a

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/errors/ZsqlInterfaces.h"
 #include "base/errors/xException.h"
@@ -19,6 +20,7 @@
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "base/values/ValueForms.h"
 #include "tests/remote/support/engine/ServerPackets.h"
 
 namespace qmx
@@ -179,7 +181,7 @@ inline smart_ptr<I_Value> ReadValue(RequestParameters& in)
         throw MalformedRequest();
     value->put_IsNull(isNull);
     if (!isNull)
-        SerializableOf(*value).From(&in, true);
+        internal::ReadNotNullContent(in, SerializableOf(*value), *value);
     return value;
 }
 
@@ -214,13 +216,14 @@ inline void WriteValue(AnswerParameters& out, const I_Value* value)
 }
 
 // One field description; `remoteID` 0 leaves the id out (an inline result).
-inline void WriteField(AnswerParameters& out, const I_Field& field, uint32_t remoteID)
+// `nullable` is the field's own flag, or more for a cursor's column (below).
+inline void WriteField(AnswerParameters& out, const I_Field& field, uint32_t remoteID, bool nullable)
 {
     if (remoteID)
         out.put_ULongParam(remoteID);
     out.put_StringParam(field.get_Name());
     out.put_ULongParam(field.get_Type());
-    out.put_BoolParam(field.get_Nullable());
+    out.put_BoolParam(nullable);
     out.put_ULongParam(field.get_MaxLength());
     out.put_BoolParam(field.get_IsMethod());
     out.put_BoolParam(field.get_Indexed());
@@ -263,6 +266,33 @@ inline void WriteColumn(AnswerParameters& out, const I_Field& field)
     if (!value->get_IsNull())
         SerializableOf(*value).To(&out, true);
     out.put_ParamCount(static_cast<uint16_t>(count + 1));
+}
+
+// Whether each column of a cursor is described as nullable: its field is, or one of
+// its records holds NULL. A column of the inner side of an outer join keeps its
+// table field's NOT NULL and yet holds NULL where no record joined, and a column
+// described NOT NULL makes the client's values of it unable to hold NULL (they read
+// 0 or the empty text). The cursor is left on the record it was on.
+inline std::vector<bool> NullableColumns(zsql::I_Cursor& cursor)
+{
+    const uint16_t fields = cursor.get_FieldCount();
+    std::vector<bool> nullable(fields);
+    uint16_t open = 0;
+    for (uint16_t f = 1; f <= fields; ++f)
+        if (!(nullable[f - 1] = cursor.get_Field(f)->get_Nullable()))
+            ++open;
+    if (open == 0 || cursor.get_RecordCount() == 0)
+        return nullable;
+    const uint32_t position = cursor.get_Position();
+    for (bool more = cursor.FirstRecord(); more && open > 0; more = cursor.NextRecord())
+        for (uint16_t f = 1; f <= fields; ++f)
+            if (!nullable[f - 1] && cursor.get_Field(f)->get_Value()->get_IsNull())
+            {
+                nullable[f - 1] = true;
+                --open;
+            }
+    cursor.put_Position(position);
+    return nullable;
 }
 
 inline void WriteRow(AnswerParameters& out, const zsql::I_Cursor& cursor, uint16_t fields)
