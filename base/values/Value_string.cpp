@@ -499,7 +499,9 @@ void Value_string::put_String(const UChar* first, const UChar* last)
 
 void Value_string::put_String(const String& text)
 {
-    if (text.isSingleByte())
+    if (text.isEmpty())
+        put_String(u"", nullptr);
+    else if (text.isSingleByte())
         put_String(text.getBufferA(nullptr), static_cast<const char*>(nullptr));
     else
         put_String(text.c_str(), static_cast<const UChar*>(nullptr));

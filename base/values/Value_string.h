@@ -235,6 +235,8 @@ public:
     // most), then a zero unit; returns its address. Without a buffer nothing is written and
     // out is returned.
     UChar* get_String(UChar* out, int32_t maxChars) const override;
+    // The String's text, in its 8-bit form when it is single-byte. An empty String,
+    // which has no buffer, gives the empty text: a String is never NULL.
     void put_String(const String& text) override;
     // A null last means up to the first zero unit; then Assign.
     void put_String(const UChar* first, const UChar* last) override;

@@ -97,11 +97,7 @@ Values& Values::Text(const std::string& utf8, int32_t maxChars)
 {
     const qmx::String text = zk_host::Text(utf8);
     qmx::I_Value* made = qmx::internal::CreateValue_String(1, std::max(maxChars, std::max(text.length(), 1)), nullptr);
-    // An empty String has no buffer, which a value takes for no text (NULL).
-    if (text.isEmpty())
-        made->put_String(u"", nullptr);
-    else
-        made->put_String(text);
+    made->put_String(text);
     return Add(made);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/text/I_Localizable.h"
+#include "base/values/Value_string.h"
 #include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
@@ -84,6 +86,23 @@ TEST_F(StringFactoryTest, StringHandlesWorkOnTheFactory)
     String hex;
     hex.setIntAsHex(255);
     EXPECT_EQ(u"0xFF", TextOf(hex));
+}
+
+// The factory's empty strings hold no buffer, which the text values take for no
+// text in their pointer forms; a String is never NULL, so putting an empty one into
+// a nullable String or Text value gives the empty text, as a host binding '' means.
+TEST_F(StringFactoryTest, AnEmptyStringPutsTheEmptyTextIntoATextValue)
+{
+    Value_string_null varchar(10, nullptr);
+    Value_text_null text(nullptr);
+    for (I_Value* value : {static_cast<I_Value*>(&varchar), static_cast<I_Value*>(&text)})
+        for (const String& empty : {String(), String("", 0, "UTF-8"), String(u"", 0)})
+        {
+            value->put_String(String("abc"));
+            value->put_String(empty);
+            EXPECT_FALSE(value->get_IsNull());
+            EXPECT_EQ(0u, value->get_Length());
+        }
 }
 
 } // namespace
