@@ -12,11 +12,13 @@
 #include <set>
 
 #include "base/errors/xException.h"
+#include "base/io/I_Property.h"
 #include "base/object/I_Database.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
+#include "base/text/I_Localizable.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/SetIterator.h"
 #include "base/values/DateTimeEncoding.h"
@@ -133,6 +135,20 @@ std::string ExactField(qmx::I_Field& field)
     return Exact(field.get_Type(), *field.get_Value());
 }
 
+// The locale and collation attributes the table or field holds on its own.
+std::string OwnSettings(const qmx::I_Unknown& object)
+{
+    const auto* settings = static_cast<const qmx::I_Localizable*>(object.QueryInterface(qmx::IID_I_Localizable));
+    std::string text;
+    if (settings && settings->get_HasOwnLocale())
+        text += std::string(" locale ") + settings->get_LocaleName();
+    for (int32_t a = 0; settings && a < qmx::kColAttr_Count; ++a)
+        if (settings->get_HasOwnCollationAttribute(qmx::UColAttribute(a)))
+            text += " attribute" + std::to_string(a) + "=" +
+                    std::to_string(settings->get_CollationAttribute(qmx::UColAttribute(a)));
+    return text;
+}
+
 std::string FieldFacts(qmx::I_Field& field, bool defaults)
 {
     std::string fact = zk_host::Utf8(field.get_Name()) + " type " + std::to_string(field.get_Type());
@@ -152,7 +168,7 @@ std::string FieldFacts(qmx::I_Field& field, bool defaults)
         const qmx::smart_ptr<qmx::I_Value> fallback = field.get_DefaultValue();
         fact += " default " + (fallback ? Exact(type, *fallback) : std::string("none"));
     }
-    return fact;
+    return fact + OwnSettings(field);
 }
 
 } // namespace
@@ -206,8 +222,9 @@ void AddPlaces(RecordPlaces& ids, qmx::I_Table& table)
 void AddTableFacts(std::vector<std::string>& facts, qmx::I_Table& table, RecordPlaces& ids, bool defaults)
 {
     const std::string name = zk_host::Utf8(table.get_Name());
-    facts.push_back("table " + name + " fields " + std::to_string(table.get_FieldCount()) + " records " +
-                    std::to_string(table.get_RecordCount()));
+    facts.push_back("table " + name + (table.get_IsSystem() ? " system" : "") + " fields " +
+                    std::to_string(table.get_FieldCount()) + " records " + std::to_string(table.get_RecordCount()) +
+                    OwnSettings(table));
     for (uint16_t f = 1; f <= table.get_FieldCount(); ++f)
         facts.push_back(name + "." + FieldFacts(*table.get_Field(f), defaults));
     uint32_t record = 0;
@@ -645,6 +662,40 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
         }
         table->AddRecord();
     }
+    // Own locale and collation settings (those that both dumps carry) of the table
+    // and of its text columns.
+    for (uint16_t f = 0; f <= table->get_FieldCount(); ++f)
+    {
+        const qmx::smart_ptr<qmx::I_Unknown> object =
+            f == 0 ? qmx::smart_ptr<qmx::I_Unknown>(table) : qmx::smart_ptr<qmx::I_Unknown>(table->get_Field(f));
+        auto* settings = static_cast<qmx::I_Localizable*>(object->QueryInterface(qmx::IID_I_Localizable));
+        if (!settings || !Chance(0.15))
+            continue;
+        if (Chance(0.5))
+            settings->put_LocaleName(Chance(0.5) ? "de" : "sv");
+        const qmx::UColAttributeValue strengths[] = {qmx::UColAttributeValue(0), qmx::UColAttributeValue(1),
+                                                     qmx::UColAttributeValue(2)};
+        if (Chance(0.5))
+            settings->put_CollationAttribute(qmx::UColAttribute(5), strengths[Pick(3)]);
+        if (Chance(0.5))
+            settings->put_CollationAttribute(qmx::UColAttribute(2), qmx::UColAttributeValue(Chance(0.5) ? 24 : 25));
+    }
+    if (Chance(0.1))
+    {
+        const qmx::smart_ptr<qmx::I_Table> system = database.get_BaseDatabase()->CreateTable(
+            zk_host::Text("sys_" + std::to_string(Pick(100))), qmx::ETableKind(2), qmx::kStorage_Default, 1);
+        system->CreateField(zk_host::Text("s"), qmx::kTypeLong, 1, qmx::smart_ptr<const qmx::I_PropertyContainer>());
+        for (int records = Pick(3); records > 0; --records)
+        {
+            system->SetBlank(qmx::kValueAccess_Completion);
+            system->get_Field(1)->get_Value(qmx::kValueAccess_Completion)->put_Long(int32_t(mRandom()));
+            system->AddRecord();
+        }
+    }
+    if (Chance(0.1))
+        database.get_BaseDatabase()->CreateTable(zk_host::Text("no fields"), qmx::ETableKind(0),
+                                                 qmx::kStorage_Default, 1);
+
     if (table->get_RecordCount() > 2 && Chance(0.3))
         zk_host::Execute(database, "DELETE FROM " + Quoted(name) + " WHERE " + Quoted(first) + " IS NULL");
 
