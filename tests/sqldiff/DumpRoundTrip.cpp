@@ -619,6 +619,7 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
     const std::string name = mTypesTable = kNames[Chance(0.5) ? 0 : Pick(names)];
     std::string create = "CREATE TABLE " + Quoted(name) + " (";
     std::string first;
+    std::string number;
     int columns = 0;
     for (uint32_t type : kColumnTypes)
         for (int copies = Pick(3); copies > 0; --copies)
@@ -628,9 +629,19 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
             create += std::string(first.empty() ? "" : ", ") + Quoted(column) + " " + ColumnOf(type, length);
             if (first.empty())
                 first = column;
+            if (number.empty() && type >= qmx::kTypeShort && type <= qmx::kTypeLong)
+                number = column;
         }
     if (first.empty())
         create += Quoted(first = "c1") + " DOUBLE";
+    // A calculated column over a number column, whose name may hold quotes.
+    if (!number.empty() && Chance(0.4))
+    {
+        std::string method;
+        for (char c : Quoted(number) + " * 2 + 1")
+            method += c == '\'' ? std::string("''") : std::string(1, c);
+        create += ", calc LLONG METHOD('" + method + "')";
+    }
     zk_host::Execute(database, create + ")");
 
     const qmx::smart_ptr<qmx::I_Table> table = database.get_BaseDatabase()->get_Table(zk_host::Text(name));
