@@ -90,6 +90,27 @@ UColAttribute get_ColAttribute(SysItemKind kind)
     return UColAttribute(kind - kSysItem_FrenchCollation);
 }
 
+bool IsDumpedCollationAttribute(const I_Localizable& object, UColAttribute attribute)
+{
+    if (object.get_HasOwnCollationAttribute(attribute))
+        return true;
+    I_Locale* const locale = object.get_HasOwnLocale() ? object.get_Locale() : nullptr;
+    if (!locale)
+        return false;
+    const std::unique_ptr<I_Collator> fresh(locale->CreateCollator());
+    int32_t status = 0;
+    const UColAttributeValue value = fresh ? fresh->getAttribute(attribute, status) : kColVal_Default;
+    return !IsFailure(status) && value != object.get_CollationAttribute(attribute);
+}
+
+bool HasDumpedCollationAttributes(const I_Localizable& object)
+{
+    for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
+        if (IsDumpedCollationAttribute(object, UColAttribute(attribute)))
+            return true;
+    return false;
+}
+
 Localizable_Imp::Localizable_Imp(bool root, bool leaf)
 {
     if (!leaf)
