@@ -350,7 +350,7 @@ const char* const kTextPieces[] = {"'",      "\"",   ";",      "\n",   "\r",    
                                    "BEGIN",  "END",  "]]>",    "<",    "&amp;",      "&",  "--",    "/*",
                                    "\\'",    "''",   "x'00'",  "NULL", "\xC2\x85", "\x7F", "\xE2\x80\xA8",
                                    "\x01",   "\x1F", "\xEF\xBB\xBF", "\xEF\xBF\xBD"};
-// A character that an XML file cannot hold (U+FFFF), now and then.
+// A character that an XML file cannot hold (U+FFFF).
 const char* const kNonXmlPiece = "\xEF\xBF\xBF";
 
 // Names of the table of every type and its columns: blanks, quotes, markup,
@@ -624,7 +624,7 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
     for (uint32_t type : kColumnTypes)
         for (int copies = Pick(3); copies > 0; --copies)
         {
-            const uint32_t length = uint32_t(1 + Pick(Chance(0.5) ? 4 : 60));
+            const uint32_t length = uint32_t(1 + Pick(Chance(0.5) ? 4 : Chance(0.8) ? 60 : 1200));
             const std::string column = std::string(Chance(0.7) ? "c" : kNames[Pick(names)]) + std::to_string(++columns);
             create += std::string(first.empty() ? "" : ", ") + Quoted(column) + " " + ColumnOf(type, length);
             if (first.empty())
@@ -776,17 +776,19 @@ std::string DumpRoundTrip::RandomText(uint32_t maxUnits)
 {
     std::string text;
     uint32_t units = 0;
-    const int pieces = Chance(0.15) ? 0 : 1 + Pick(10);
+    const int pieces = Chance(0.15) ? 0 : 1 + Pick(maxUnits > 100 && Chance(0.3) ? int(maxUnits) : 10);
     for (int i = 0; i < pieces; ++i)
     {
-        const std::string piece =
-            Chance(0.003) ? kNonXmlPiece : kTextPieces[Pick(int(sizeof kTextPieces / sizeof kTextPieces[0]))];
+        const std::string piece = kTextPieces[Pick(int(sizeof kTextPieces / sizeof kTextPieces[0]))];
         const uint32_t pieceUnits = uint32_t(zk_host::Text(piece).length());
         if (units + pieceUnits > maxUnits)
             break;
         text += piece;
         units += pieceUnits;
     }
+    // A character that XML cannot hold ends a text now and then.
+    if (units < maxUnits && Chance(0.005))
+        text += kNonXmlPiece;
     return text;
 }
 
@@ -878,7 +880,8 @@ void DumpRoundTrip::PutRandomValue(qmx::I_Field& field)
         value.put_String(zk_host::Text(RandomText(field.get_MaxLength())));
         break;
     case qmx::kTypeText:
-        value.put_String(zk_host::Text(RandomText(200)));
+        // Now and then longer than any chunk a loader reads.
+        value.put_String(zk_host::Text(RandomText(Chance(0.1) ? 3000 : 200)));
         break;
     case qmx::kTypeFixedBinary:
     case qmx::kTypeVarBinary:
@@ -889,7 +892,7 @@ void DumpRoundTrip::PutRandomValue(qmx::I_Field& field)
     }
     case qmx::kTypeBLOB:
     {
-        const std::string bytes = RandomBytes(Chance(0.3) ? 600 : 40);
+        const std::string bytes = RandomBytes(Chance(0.1) ? 5000 : Chance(0.3) ? 600 : 40);
         static_cast<qmx::I_FldBlob*>(field.QueryInterface(qmx::IID_I_FldBlob))
             ->WriteData(bytes.data(), uint32_t(bytes.size()));
         break;
