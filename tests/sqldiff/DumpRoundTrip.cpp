@@ -344,14 +344,14 @@ const uint32_t kColumnTypes[] = {
     qmx::kTypeString,  qmx::kTypeVarChar,  qmx::kTypeText,      qmx::kTypeFixedBinary, qmx::kTypeVarBinary,
     qmx::kTypeBLOB};
 
-// Pieces of texts: each a character or a word that some text form treats apart.
-const char* const kTextPieces[] = {"'",      "\"",   ";",      "\n",   "\r",         "\t", "\\",    " ",
+// Fragments of texts: each a character or a word that some text form treats apart.
+const char* const kTextFragments[] = {"'",      "\"",   ";",      "\n",   "\r",         "\t", "\\",    " ",
                                    "a",      "Z",    "0",      "é",    "日本",       "\xF0\x9F\x98\x80",
                                    "BEGIN",  "END",  "]]>",    "<",    "&amp;",      "&",  "--",    "/*",
                                    "\\'",    "''",   "x'00'",  "NULL", "\xC2\x85", "\x7F", "\xE2\x80\xA8",
                                    "\x01",   "\x1F", "\xEF\xBB\xBF", "\xEF\xBF\xBD"};
 // A character that an XML file cannot hold (U+FFFF).
-const char* const kNonXmlPiece = "\xEF\xBF\xBF";
+const char* const kNonXmlCharacter = "\xEF\xBF\xBF";
 
 // Names of the table of every type and its columns: blanks, quotes, markup,
 // semicolons, keywords and characters beyond the BMP.
@@ -776,19 +776,19 @@ std::string DumpRoundTrip::RandomText(uint32_t maxUnits)
 {
     std::string text;
     uint32_t units = 0;
-    const int pieces = Chance(0.15) ? 0 : 1 + Pick(maxUnits > 100 && Chance(0.3) ? int(maxUnits) : 10);
-    for (int i = 0; i < pieces; ++i)
+    const int fragments = Chance(0.15) ? 0 : 1 + Pick(maxUnits > 100 && Chance(0.3) ? int(maxUnits) : 10);
+    for (int i = 0; i < fragments; ++i)
     {
-        const std::string piece = kTextPieces[Pick(int(sizeof kTextPieces / sizeof kTextPieces[0]))];
-        const uint32_t pieceUnits = uint32_t(zk_host::Text(piece).length());
-        if (units + pieceUnits > maxUnits)
+        const std::string fragment = kTextFragments[Pick(int(sizeof kTextFragments / sizeof kTextFragments[0]))];
+        const uint32_t fragmentUnits = uint32_t(zk_host::Text(fragment).length());
+        if (units + fragmentUnits > maxUnits)
             break;
-        text += piece;
-        units += pieceUnits;
+        text += fragment;
+        units += fragmentUnits;
     }
     // A character that XML cannot hold ends a text now and then.
     if (units < maxUnits && Chance(0.005))
-        text += kNonXmlPiece;
+        text += kNonXmlCharacter;
     return text;
 }
 
