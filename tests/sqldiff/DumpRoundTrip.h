@@ -8,7 +8,10 @@
 // text form is apt to change: 1e308, 5e-324, -0.0, 0.1 + 0.2, infinities, the
 // bounds of every integer type, texts with quotes, semicolons, line ends, tabs,
 // backslashes, markup, blanks at their ends and characters beyond the BMP, empty
-// texts and NULLs.
+// texts and NULLs; odd names (blanks, quotes, markup, keywords), defaults of any
+// value, own collation settings, a calculated column, object pointers to its
+// records and a binary link to them. A database N of seed S is the N-th one that
+// seed makes.
 #pragma once
 
 #include <cstdint>
