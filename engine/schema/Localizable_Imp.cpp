@@ -26,6 +26,19 @@ bool IsFailure(int32_t status)
     return status > 0;
 }
 
+// Gives the collator every collation attribute that `from` has (ICU's default
+// aside, which a new collator has already).
+void CopyCollationAttributes(const I_Localizable& from, I_Collator& to)
+{
+    for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
+    {
+        const UColAttributeValue value = from.get_CollationAttribute(UColAttribute(attribute));
+        int32_t status = 0;
+        if (value != kColVal_Default)
+            to.setAttribute(UColAttribute(attribute), value, status);
+    }
+}
+
 bool IsUtf16Name(const char* name)
 {
     return strcasecmp(name, "UTF-16") == 0 || strcasecmp(name, "UTF16") == 0;
@@ -75,6 +88,27 @@ UColAttribute get_ColAttribute(SysItemKind kind)
     if (kind < kSysItem_FrenchCollation || kind > kSysItem_NumericCollation)
         return UColAttribute(-1);
     return UColAttribute(kind - kSysItem_FrenchCollation);
+}
+
+bool IsDumpedCollationAttribute(const I_Localizable& object, UColAttribute attribute)
+{
+    if (object.get_HasOwnCollationAttribute(attribute))
+        return true;
+    I_Locale* const locale = object.get_HasOwnLocale() ? object.get_Locale() : nullptr;
+    if (!locale)
+        return false;
+    const std::unique_ptr<I_Collator> fresh(locale->CreateCollator());
+    int32_t status = 0;
+    const UColAttributeValue value = fresh ? fresh->getAttribute(attribute, status) : kColVal_Default;
+    return !IsFailure(status) && value != object.get_CollationAttribute(attribute);
+}
+
+bool HasDumpedCollationAttributes(const I_Localizable& object)
+{
+    for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
+        if (IsDumpedCollationAttribute(object, UColAttribute(attribute)))
+            return true;
+    return false;
 }
 
 Localizable_Imp::Localizable_Imp(bool root, bool leaf)
@@ -198,13 +232,7 @@ void Localizable_Imp::InitCloned(const Localizable_Imp& source)
     if (source.mOwnLocale || source.mOwnCollator)
     {
         collator.reset(MakeCollator(locale ? locale.get() : source.mLocale));
-        for (int32_t attribute = 0; attribute < kColAttr_Count; ++attribute)
-        {
-            const UColAttributeValue value = source.get_CollationAttribute(UColAttribute(attribute));
-            int32_t status = 0;
-            if (value != kColVal_Default)
-                collator->setAttribute(UColAttribute(attribute), value, status);
-        }
+        CopyCollationAttributes(source, *collator);
     }
     std::unique_ptr<I_Converter> storage(source.mOwnStorageConverter && source.mStorageConverter
                                              ? MakeConverter(EncodingOf(source.mStorageConverter).getBufferA(nullptr))
@@ -445,7 +473,13 @@ void Localizable_Imp::put_CollationAttribute(UColAttribute attribute, UColAttrib
     {
         if (!mLocale)
             throw xInternalError(kErrInternal, "Localizable_Imp");
+        // The new collator starts with the attributes borrowed so far: one attribute
+        // of its own leaves the others as the parent has them, which is what "own"
+        // means (an attribute is own when it differs from the parent's), and what
+        // a dump, which writes the own attributes only, loads back.
         made.reset(MakeCollator(mLocale));
+        if (mCollator)
+            CopyCollationAttributes(*this, *made);
         target = made.get();
     }
     int32_t status = 0;

@@ -39,6 +39,15 @@ SysItemKind get_SysItemKind(UColAttribute attribute);
 // The inverse: 42..49 give 0..7, anything else -1.
 UColAttribute get_ColAttribute(SysItemKind kind);
 
+// Whether a dump writes the object's collation attribute: one that differs from the
+// parent's, and, for an object with a locale of its own, one that differs from
+// that locale's default: a load builds such an object's collator from its locale,
+// not from the parent's collator, so an attribute set equal to the parent's
+// would load as the locale's default.
+bool IsDumpedCollationAttribute(const I_Localizable& object, UColAttribute attribute);
+// Whether any of the eight is.
+bool HasDumpedCollationAttributes(const I_Localizable& object);
+
 // Reference counting, QueryInterface and get_NeedSwap are left to the class that
 // mixes this in.
 class Localizable_Imp : public I_Localizable

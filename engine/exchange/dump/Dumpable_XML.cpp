@@ -9,6 +9,7 @@
 #include "engine/exchange/dump/Dumper_XML.h"
 #include "engine/exchange/dump/XmlText.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/Localizable_Imp.h"
 #include "engine/schema/catalogue/StoredProperty.h"
 
 namespace qmx
@@ -163,7 +164,7 @@ void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& 
             const char* locale = localizable.get_LocaleName();
             PrintElement("LocaleName", XmlElementText(String(locale ? locale : ""), owner));
         }
-        if (!ownOnly || localizable.get_HasOwnCollationAttributes())
+        if (!ownOnly || HasDumpedCollationAttributes(localizable))
         {
             mDumper->WriteIndent();
             mDumper->Write("<CollationAttributes>");
@@ -173,7 +174,7 @@ void Dumpable_XML::Element_LocaleInfo(I_Localizable& localizable, const String& 
             for (int32_t i = 0; i < kColAttr_Count; ++i)
             {
                 const UColAttribute attribute = static_cast<UColAttribute>(i);
-                if (!ownOnly || localizable.get_HasOwnCollationAttribute(attribute))
+                if (!ownOnly || IsDumpedCollationAttribute(localizable, attribute))
                     PrintElement(kCollationAttributeNames[i],
                                  static_cast<uint32_t>(localizable.get_CollationAttribute(attribute)));
             }

@@ -382,6 +382,14 @@ void Dumper_XML::Do_LoadDump_UTF16_Endian(uint32_t count, bool final)
 {
     std::unique_ptr<char[]> chunk(new char[count]);
     ReadChunk(chunk.get(), count);
+    // Each chunk is converted on its own: the high half of a surrogate pair that ends
+    // a chunk would become a replacement character, and so would the low half that
+    // starts the next. Such a high half is read again as the next chunk's start.
+    if (!final && count >= 2 && (static_cast<uint8_t>(chunk[count - 2]) & 0xFC) == 0xD8)
+    {
+        count -= 2;
+        mFile->SeekBack(2);
+    }
     mToUTF16->Convert(chunk.get(), static_cast<int32_t>(count));
     Parse(reinterpret_cast<const char*>(mToUTF16->u_str()), static_cast<uint32_t>(mToUTF16->length()) * 2, final);
     mToUTF16->Free();

@@ -41,6 +41,7 @@
 #include "engine/interfaces/I_Trigger.h"
 #include "engine/interfaces/I_View.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
+#include "engine/schema/Localizable_Imp.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "engine/storage/files/UnicodeSignature.h"
 
@@ -104,7 +105,8 @@ struct Setting
 };
 
 // The locale, storage encoding and collation attributes that the table or field
-// holds on its own, in the order SET PROPERTY takes them.
+// holds on its own (every attribute with a locale of its own), in the order SET
+// PROPERTY takes them.
 std::vector<Setting> OwnSettings(const I_Localizable& object)
 {
     std::vector<Setting> settings;
@@ -115,7 +117,7 @@ std::vector<Setting> OwnSettings(const I_Localizable& object)
     for (int32_t i = 0; i < kCollationAttributes; ++i)
     {
         const UColAttribute attribute = static_cast<UColAttribute>(i);
-        if (!object.get_HasOwnCollationAttribute(attribute))
+        if (!IsDumpedCollationAttribute(object, attribute))
             continue;
         const char* value = ColAttribValue2String(object.get_CollationAttribute(attribute));
         settings.push_back({kCollationNames[i], String(value ? value : "kDefault")});

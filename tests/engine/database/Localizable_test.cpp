@@ -251,6 +251,26 @@ TEST_F(LocalizableTest, CollationAttributes)
     EXPECT_THROW(unattached->put_CollationAttribute(kColAttr_Strength, kColVal_Primary), xInternalError);
 }
 
+// A field that borrows its table's collator and takes one attribute of its own
+// keeps the others as the table has them: an attribute is its own only where it
+// differs from the table's, and a dump, which writes the own attributes only,
+// rebuilds the same collator.
+TEST_F(LocalizableTest, AnOwnAttributeLeavesTheInheritedOnesAsTheParentHasThem)
+{
+    Object database = MakeDatabase();
+    Object table = MakeTable(database.get());
+    Object field = MakeField(table.get());
+    table->put_CollationAttribute(kColAttr_CaseFirst, kColVal_UpperFirst);
+    ASSERT_EQ(table->get_Collator(), field->get_Collator());
+
+    field->put_CollationAttribute(kColAttr_Strength, kColVal_Secondary);
+    EXPECT_NE(table->get_Collator(), field->get_Collator());
+    EXPECT_EQ(kColVal_Secondary, field->get_CollationAttribute(kColAttr_Strength));
+    EXPECT_EQ(kColVal_UpperFirst, field->get_CollationAttribute(kColAttr_CaseFirst));
+    EXPECT_FALSE(field->get_HasOwnCollationAttribute(kColAttr_CaseFirst));
+    EXPECT_TRUE(field->get_HasOwnCollationAttribute(kColAttr_Strength));
+}
+
 TEST_F(LocalizableTest, WritePropertiesWritesOnlyOwnSettings)
 {
     struct Case

@@ -110,6 +110,7 @@ protected:
             throw;
         }
         mFile->Close();
+        mUnits.assign(handler->mText.begin(), handler->mText.end());
         mText = AsciiOf(handler->mText);
         return handler->mEvents;
     }
@@ -139,6 +140,7 @@ protected:
 
     // What the handler received as text; the fixture exists before any string can.
     std::string mText;
+    std::u16string mUnits;
 };
 
 const std::vector<std::string> kSmallEvents = {"<a n=1>", "'x'", "</a>", "</Database>"};
@@ -179,6 +181,36 @@ TEST_F(DumperXmlLoadTest, LongTextsArriveWholeOnEveryPath)
     {
         Load(c.bytes, c.encoding);
         EXPECT_EQ(text, mText) << c.encoding;
+    }
+}
+
+// Each path reads the file in chunks (1024 bytes of UTF-16, 512 bytes to convert):
+// a character beyond the BMP whose bytes lie on both sides of a chunk's end arrives
+// as one surrogate pair, not as two replacement characters.
+TEST_F(DumperXmlLoadTest, ACharacterCutByAChunkBoundaryArrivesWhole)
+{
+    const std::string start = "<Database><a>";
+    const std::string end = "</a></Database>";
+    const std::string laugh = "\xF0\x9F\x98\x80";
+    const std::string laughLE("\x3D\xD8\x00\xDE", 4);
+    const std::string laughBE("\xD8\x3D\xDE\x00", 4);
+    // Its first two bytes end the first chunk.
+    const size_t units = 1022 / 2 - start.size();
+    const size_t bytes = 510 - start.size();
+    const struct
+    {
+        std::string document;
+        const char* encoding;
+        size_t padding;
+    } cases[] = {{Utf16Of(start + std::string(units, 'p')) + laughLE + Utf16Of(end), "UTF-16LE", units},
+                 {Utf16BE(start + std::string(units, 'p')) + laughBE + Utf16BE(end), "UTF-16BE", units},
+                 {start + std::string(bytes, 'p') + laugh + end, "UTF-8", bytes}};
+    for (const auto& c : cases)
+    {
+        Load(c.document, c.encoding);
+        const std::u16string expected = std::u16string(c.padding, u'p') + u"\U0001F600";
+        EXPECT_TRUE(expected == mUnits) << c.encoding << ": " << mUnits.size() << " units, the last "
+                                        << std::hex << unsigned(mUnits.empty() ? 0 : mUnits.back());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/sets/ArraySet.h"
 #include "base/sets/SetIterator.h"
+#include "base/text/I_Localizable.h"
 #include "base/values/I_Value.h"
 #include "engine/database/Database_imp.h"
 #include "engine/database/IndexStyle.h"
@@ -225,6 +226,26 @@ TEST_F(XmlDumpRoundTripTest, ADatabaseLoadsBackFromItsDumpInEveryEncoding)
         EXPECT_EQ(facts, Facts(*loaded)) << encoding;
         loaded->Close();
     }
+}
+
+// A column with a locale of its own builds its collator from that locale, not from
+// its table's: an attribute it sets equal to the table's is still its own setting,
+// which the dump must name for the load to build the same collator.
+TEST_F(XmlDumpRoundTripTest, AColumnWithItsOwnLocaleKeepsAnAttributeEqualToItsTables)
+{
+    CreateDatabase("original.db");
+    Run(*mDatabase, "CREATE TABLE t (s VARCHAR(5))");
+    Run(*mDatabase, "SET PROPERTY CaseFirst OF TABLE t TO 'kUpperFirst'");
+    Run(*mDatabase, "SET PROPERTY LocaleName, CaseFirst OF FIELD \"t\".\"s\" TO 'sv', 'kUpperFirst'");
+    mDatabase->Dump(Location("t.xml"), 2, kDumpStructureAndData, true, kOS_Unix, "UTF-8");
+    const smart_ptr<zsql::SqlDatabase> loaded = UncreatedDatabase();
+    loaded->LoadDump(Location("t.xml"), Location("loaded.db"), 2, "UTF-8");
+    const smart_ptr<I_Field> field = loaded->get_Table(String("t"))->get_Field(String("s"));
+    const auto* settings = static_cast<I_Localizable*>(field->QueryInterface(IID_I_Localizable));
+    ASSERT_TRUE(settings);
+    EXPECT_STREQ("sv", settings->get_LocaleName());
+    EXPECT_EQ(kColVal_UpperFirst, settings->get_CollationAttribute(kColAttr_CaseFirst));
+    loaded->Close();
 }
 
 } // namespace

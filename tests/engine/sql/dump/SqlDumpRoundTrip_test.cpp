@@ -211,6 +211,19 @@ TEST_F(SqlDumpRoundTripTest, NamesWithQuotesAndBlanksAndPropertiesWithQuotesAndS
     EXPECT_NE(std::string::npos, dump.find("of DATABASE  TO \n\t'semi;colon\\'s'\n;")) << dump;
 }
 
+// A column with a locale of its own builds its collator from that locale, not from
+// its table's: an attribute it sets equal to the table's is still its own setting,
+// which the dump must name for the load to build the same collator.
+TEST_F(SqlDumpRoundTripTest, AColumnWithItsOwnLocaleKeepsAnAttributeEqualToItsTables)
+{
+    const smart_ptr<zsql::SqlDatabase> database = NewDatabase("original.db");
+    Run(*database, "CREATE TABLE t (s VARCHAR(5))");
+    Run(*database, "SET PROPERTY CaseFirst OF TABLE t TO 'kUpperFirst'");
+    Run(*database, "SET PROPERTY LocaleName, CaseFirst OF FIELD \"t\".\"s\" TO 'sv', 'kUpperFirst'");
+    ExpectRoundTrip(*database, "UTF-8");
+    database->Close();
+}
+
 TEST_F(SqlDumpRoundTripTest, ADateOrderWithoutANameKeepsTheDates)
 {
     const smart_ptr<zsql::SqlDatabase> database = NewDatabase("original.db");
