@@ -1,5 +1,6 @@
 #include "base/text/Converters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <limits>
@@ -253,6 +254,12 @@ StU2W::StU2W(const UChar* text, int32_t length)
     }
     mResult[produced] = 0;
     mLength = produced;
+}
+
+bool StFromUTF16::ReadsBackAs(const String& text) const
+{
+    const StToUTF16 back(mResult, mLength, get_Converter());
+    return back.length() == text.length() && std::equal(text.begin(), text.end(), back.u_str());
 }
 
 StU2W::StU2W(const String& text) : StU2W(text.begin(), text.length()) {}

@@ -94,6 +94,10 @@ public:
     void Convert(const String& text);
     // Discards the result.
     void Free();
+    // Whether the result reads back through the converter as `text`, the text it was
+    // converted from: false when the encoding cannot carry a character of it, which
+    // the converter wrote as a substitute.
+    bool ReadsBackAs(const String& text) const;
 
     // The zero-terminated result, or null when there is none.
     const char* c_str() const { return mResult; }

@@ -200,6 +200,11 @@ void Dumper_XML::Flush()
     if (mFromUTF16)
     {
         mFromUTF16->Convert(mBuffer);
+        // A character that the encoding cannot carry is written as a substitute,
+        // which leaves the document another text or no document at all.
+        if (!mFromUTF16->ReadsBackAs(mBuffer))
+            throw xInternalError(kErrInvalidParameter,
+                                 ((String("encoding ") += mEncoding) += ": a character that it cannot carry").c_str());
         bytes = mFromUTF16->c_str();
         count = static_cast<uint32_t>(mFromUTF16->length());
     }

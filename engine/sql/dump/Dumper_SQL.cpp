@@ -54,7 +54,7 @@ namespace
 {
 
 constexpr uint32_t kErrFieldWrongType = 0x8050A;           // ERR_FIELD_WRONG_TYPE
-constexpr uint32_t kErrInternalInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 constexpr int32_t kBufferCapacity = 4096;
 constexpr int32_t kCollationAttributes = 8;
@@ -78,8 +78,6 @@ bool IsDumpableType(uint32_t type)
     return (type >= kTypeBoolean && type <= kTypeDouble) || (type >= kTypeDecimal && type <= kTypePicture) ||
            type == kTypeObjectPtr;
 }
-
-constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 
 // A text literal ends at U+0000, and half of a surrogate pair turns into U+FFFD in
 // any encoding but UTF-16: neither loads back as it was.
@@ -318,7 +316,7 @@ void Dumper_SQL::SetupConverter()
     if (!mConverter || mConverter->getType() < 0)
     {
         mConverter.reset();
-        throw xInternalError(kErrInternalInvalidParameter, (String("encoding ") += mEncoding).c_str());
+        throw xInternalError(kErrInvalidParameter, (String("encoding ") += mEncoding).c_str());
     }
 }
 
@@ -1038,6 +1036,11 @@ void Dumper_SQL::Flush()
     if (mConverter)
     {
         const StFromUTF16 bytes(mBuffer, mConverter.get());
+        // A character that the encoding cannot carry is written as a substitute and
+        // would load back as another text: the bytes must read back as the text.
+        if (!bytes.ReadsBackAs(mBuffer))
+            throw xInternalError(kErrInvalidParameter,
+                                 ((String("encoding ") += mEncoding) += ": a character that it cannot carry").c_str());
         mFile->Write(bytes.c_str(), static_cast<uint32_t>(bytes.length()));
     }
     else

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/xException.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/I_IndexStyle.h"
 #include "base/object/I_Link.h"
@@ -246,6 +247,35 @@ TEST_F(XmlDumpRoundTripTest, AColumnWithItsOwnLocaleKeepsAnAttributeEqualToItsTa
     EXPECT_STREQ("sv", settings->get_LocaleName());
     EXPECT_EQ(kColVal_UpperFirst, settings->get_CollationAttribute(kColAttr_CaseFirst));
     loaded->Close();
+}
+
+// An encoding of one byte carries what it maps: a text it maps loads back as it
+// was, and a character it cannot carry refuses the dump, naming the encoding,
+// where it was written as a substitute that left no document the loader reads.
+TEST_F(XmlDumpRoundTripTest, ACharacterThatTheEncodingCannotCarryIsRefused)
+{
+    CreateDatabase("original.db");
+    zsql::SqlDatabase& db = *mDatabase;
+    Run(db, "CREATE TABLE t (s VARCHAR(10))");
+    Run(db, "INSERT INTO t (s) VALUES ('caf\xC3\xA9')");
+    const std::vector<std::string> facts = Facts(db);
+    db.Dump(Location("latin.xml"), 2, kDumpStructureAndData, false, kOS_Unix, "ISO-8859-1");
+    const smart_ptr<zsql::SqlDatabase> loaded = UncreatedDatabase();
+    loaded->LoadDump(Location("latin.xml"), Location("loaded.db"), 2, "ISO-8859-1");
+    EXPECT_EQ(facts, Facts(*loaded));
+    loaded->Close();
+
+    Run(db, "INSERT INTO t (s) VALUES ('\xD0\x96')");
+    try
+    {
+        db.Dump(Location("refused.xml"), 2, kDumpStructureAndData, false, kOS_Unix, "ISO-8859-1");
+        ADD_FAILURE() << "dumped";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        EXPECT_NE(std::string::npos, Utf8(error.get_Param(1)).find("ISO-8859-1")) << Utf8(error.get_Param(1));
+    }
 }
 
 } // namespace

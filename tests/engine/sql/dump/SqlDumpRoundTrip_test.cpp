@@ -326,5 +326,34 @@ TEST_F(SqlDumpRoundTripTest, TextsThatADumpCannotCarryAreRefused)
     database->Close();
 }
 
+// An encoding of one byte a character carries what it maps and no more: a text it
+// maps loads back as it was, and a character it cannot carry refuses the dump,
+// naming the encoding, where it was written as a substitute that loaded back as
+// another text.
+TEST_F(SqlDumpRoundTripTest, ACharacterThatTheEncodingCannotCarryIsRefused)
+{
+    const smart_ptr<zsql::SqlDatabase> database = NewDatabase("original.db");
+    Run(*database, "CREATE TABLE t (s VARCHAR(10))");
+    Run(*database, "INSERT INTO t (s) VALUES ('caf\xC3\xA9')");
+    ExpectRoundTrip(*database, "ISO-8859-1");
+    for (const char* text : {"INSERT INTO t (s) VALUES ('\xD0\x96')", "CREATE TABLE \"\xD0\x96\" (n LONG)"})
+    {
+        SCOPED_TRACE(text);
+        Run(*database, text);
+        try
+        {
+            DumpOf(*database, 0, "ISO-8859-1");
+            ADD_FAILURE() << "dumped";
+        }
+        catch (const xInternalError& error)
+        {
+            EXPECT_EQ(0x99513u, error.get_ErrorCode());
+            EXPECT_NE(std::string::npos, Utf8(error.get_Param(1)).find("ISO-8859-1")) << Utf8(error.get_Param(1));
+        }
+        Run(*database, "DELETE FROM t WHERE s <> 'caf\xC3\xA9'");
+    }
+    database->Close();
+}
+
 } // namespace
 } // namespace qmx
