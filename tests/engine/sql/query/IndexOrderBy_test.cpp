@@ -529,12 +529,13 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
                          });
         return rs;
     };
-    // Each text read, kept as a host keeps it, with the text it had then.
-    std::vector<std::pair<String, std::u16string>> kept;
+    // Each text read, kept as the very string get_String answered (a copy would be a
+    // string of its own), with the text it had then.
+    std::vector<std::pair<std::unique_ptr<String>, std::u16string>> kept;
     const auto checkKept = [&](const std::string& text)
     {
         for (size_t i = 0; i < kept.size(); ++i)
-            EXPECT_EQ(String(kept[i].second.c_str()), kept[i].first) << text << " kept string " << i;
+            EXPECT_EQ(String(kept[i].second.c_str()), *kept[i].first) << text << " kept string " << i;
         kept.clear();
     };
     // Reads the cursor's rows from `at` on into `rows`, up to `end` rows in all, each
@@ -557,8 +558,8 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
                 EXPECT_TRUE(value->get_IsNull()) << text << " row " << at;
             else
             {
-                kept.emplace_back(value->get_String(-1), texts[record - 1]);
-                EXPECT_EQ(String(texts[record - 1].c_str()), kept.back().first) << text << " row " << at;
+                kept.emplace_back(new String(value->get_String(-1)), texts[record - 1]);
+                EXPECT_EQ(String(texts[record - 1].c_str()), *kept.back().first) << text << " row " << at;
             }
             more = cursor.NextRecord();
         }
