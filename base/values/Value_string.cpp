@@ -636,26 +636,26 @@ String Value_string::get_String(int32_t maxChars) const
 
 String Value_string::HandOut(const UChar* units, int32_t count) const
 {
+    I_String* const kept = mHandedOut;
+    if (kept && count <= kKeptUnits && ReferenceCountOf(*kept) == 1)
+    {
+        kept->SetTo(units, count);
+        return String(kept, String::ShareTag());
+    }
+    return HandOutAnew(units, count);
+}
+
+String Value_string::HandOutAnew(const UChar* units, int32_t count) const
+{
+    if (mHandedOut)
+        mHandedOut->Release();
+    mHandedOut = nullptr;
+    // A long text is not kept twice for the value's life.
     if (count > kKeptUnits)
-    {
-        // A long text is not kept twice for the value's life.
-        if (mHandedOut)
-            mHandedOut->Release();
-        mHandedOut = nullptr;
         return String(units, count);
-    }
-    if (mHandedOut && ReferenceCountOf(*mHandedOut) == 1)
-    {
-        mHandedOut->SetTo(units, count);
-    }
-    else
-    {
-        const smart_ptr<I_String> made(String::sFactory->CreateString(units, count));
-        if (mHandedOut)
-            mHandedOut->Release();
-        mHandedOut = made.get();
-        mHandedOut->AddRef();
-    }
+    const smart_ptr<I_String> made(String::sFactory->CreateString(units, count));
+    mHandedOut = made.get();
+    mHandedOut->AddRef();
     return String(mHandedOut, String::ShareTag());
 }
 

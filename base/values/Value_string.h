@@ -345,13 +345,16 @@ private:
     I_Converter* IOConverter() const;
     // The localizable, else the system one; may be null before a library is bound.
     I_Localizable* Localizable() const;
+    I_Collator* Collator() const;
     // A string of the units in mHandedOut, reused when this value holds its only
     // reference, else replaced by a new implementation. Texts beyond kKeptUnits
     // units are handed out in strings of their own, keeping nothing: a value keeps
     // no more than a short text's string, or one that a holder made longer.
     String HandOut(const UChar* units, int32_t count) const;
+    // HandOut where mHandedOut cannot be reused: it is dropped, and a new one kept
+    // for a short text.
+    String HandOutAnew(const UChar* units, int32_t count) const;
     static constexpr int32_t kKeptUnits = 256;
-    I_Collator* Collator() const;
     // Replaces the buffer by a zero-filled one of `size` bytes.
     void Reallocate(uint32_t size);
     // Releases the buffer and takes over `buffer` of `size` bytes (holding no text yet).
