@@ -4,7 +4,9 @@
 // stays wchar_t. The class is only a handle: the text lives in a qmx::I_String made
 // by the factory that the loaded library installs into String::sFactory. Each handle
 // holds exactly one reference to its own implementation; copies clone the text, so
-// two strings never share an implementation.
+// two strings never share an implementation. A text value (Value_string) may hold one
+// more reference to the implementation behind the string it handed out last, and
+// writes into it again only once it holds the only reference.
 //
 // No string can be made before sFactory is set. Without a factory only destruction,
 // isEmpty() of a string without implementation and Cleanup() work.
@@ -154,11 +156,19 @@ public:
     static const char* sEmptyPtrA;
 
 private:
+    // A text value hands out strings over an implementation it keeps for reuse.
+    friend class Value_string;
+
     struct AdoptTag
     {
     };
     // Takes over the reference that `imp` holds.
     String(smart_ptr<I_String>&& imp, AdoptTag);
+    struct ShareTag
+    {
+    };
+    // Takes one more reference to `imp`, which is not null.
+    String(I_String* imp, ShareTag) : mImp(imp) { mImp->AddRef(); }
     // Takes the first reference to a fresh implementation from the factory.
     void Adopt(I_String* imp);
     smart_ptr<const I_String> Imp() const { return smart_ptr<const I_String>(mImp); }

@@ -196,6 +196,10 @@ Value_string::Value_string(const Value_string& other) : Value_string(EmptyLike()
 Value_string::~Value_string()
 {
     delete[] Units();
+    // As a string's destructor: once the library that made it has shut down, its
+    // code may be gone.
+    if (mHandedOut && String::sFactory)
+        mHandedOut->Release();
 }
 
 const INTERFACE_ITEM* Value_string::GetInterfaceTable() const
@@ -629,7 +633,32 @@ String Value_string::get_String(int32_t maxChars) const
         return String();
     if (mIsSingleByte)
         return String(reinterpret_cast<const char*>(mStart), static_cast<int32_t>(count));
-    return String(Units(), static_cast<int32_t>(count));
+    return HandOut(Units(), static_cast<int32_t>(count));
+}
+
+String Value_string::HandOut(const UChar* units, int32_t count) const
+{
+    I_String* const kept = mHandedOut;
+    if (kept && count <= kKeptUnits && ReferenceCountOf(*kept) == 1)
+    {
+        kept->SetTo(units, count);
+        return String(kept, String::ShareTag());
+    }
+    return HandOutAnew(units, count);
+}
+
+String Value_string::HandOutAnew(const UChar* units, int32_t count) const
+{
+    if (mHandedOut)
+        mHandedOut->Release();
+    mHandedOut = nullptr;
+    // A long text is not kept twice for the value's life.
+    if (count > kKeptUnits)
+        return String(units, count);
+    const smart_ptr<I_String> made(String::sFactory->CreateString(units, count));
+    mHandedOut = made.get();
+    mHandedOut->AddRef();
+    return String(mHandedOut, String::ShareTag());
 }
 
 UChar* Value_string::get_String(UChar* out, int32_t maxChars) const

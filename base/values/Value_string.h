@@ -224,7 +224,10 @@ public:
     // converted with the storage converter first.
     int32_t CompareIndexValues(const void* key1, const void* key2, bool swap) const override;
 
-    // The first maxChars characters (all for -1).
+    // The first maxChars characters (all for -1). The string's implementation is,
+    // for a short text, the one this value handed out last, refilled, when no string
+    // holds that one any more: a host reading every row makes no string object per
+    // row, and a string kept from an earlier row keeps its own text.
     String get_String(int32_t maxChars) const override;
     // 8-bit text of at most maxChars - 1 bytes and a zero byte; returns the address
     // of the zero (out for maxChars <= 0). 8-bit text is copied; UTF-16 text is
@@ -345,6 +348,15 @@ private:
     // The localizable, else the system one; may be null before a library is bound.
     I_Localizable* Localizable() const;
     I_Collator* Collator() const;
+    // A string of the units in mHandedOut, reused when this value holds its only
+    // reference, else replaced by a new implementation. Texts beyond kKeptUnits
+    // units are handed out in strings of their own, keeping nothing: a value keeps
+    // no more than a short text's string, or one that a holder made longer.
+    String HandOut(const UChar* units, int32_t count) const;
+    // HandOut where mHandedOut cannot be reused: it is dropped, and a new one kept
+    // for a short text.
+    String HandOutAnew(const UChar* units, int32_t count) const;
+    static constexpr int32_t kKeptUnits = 256;
     // Replaces the buffer by a zero-filled one of `size` bytes.
     void Reallocate(uint32_t size);
     // Releases the buffer and takes over `buffer` of `size` bytes (holding no text yet).
@@ -378,6 +390,10 @@ private:
     bool mIsSingleByte = false;
     mutable bool mConversionKnown = false;
     mutable bool mNeedsConversion = false;
+    // The implementation behind the string get_String handed out last, held by one
+    // reference of this value's own (never copied with the value); this value only
+    // writes into it while no string holds it.
+    mutable I_String* mHandedOut = nullptr;
 };
 
 // A text value with a null flag, null after construction; null sorts first.

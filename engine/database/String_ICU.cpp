@@ -339,7 +339,11 @@ void String_ICU::SetTo(const UChar* text, int32_t length)
         AdoptCopy(text, length);
         return;
     }
-    u_memmove(mBuffer, text, length);
+    // A text value hands out each row's text through a string it refills here.
+    if (length < kInlineUnits)
+        MoveShortUnits(mBuffer, text, length);
+    else
+        u_memmove(mBuffer, text, length);
     mLength = length;
     mBuffer[length] = 0;
 }

@@ -36,9 +36,7 @@ smart_ptr<I_FieldEx> Record_Imp::get_Field(uint16_t position) const
 
 smart_ptr<I_Field> Record_Imp::get_FieldInterface(uint16_t position) const
 {
-    if (position == 0 || position > mInterfaces.size())
-        return smart_ptr<I_Field>();
-    return smart_ptr<I_Field>(mInterfaces[position - 1u]);
+    return smart_ptr<I_Field>(FieldInterfaceAt(position));
 }
 
 smart_ptr<I_FieldEx> Record_Imp::get_Field(const String& name) const

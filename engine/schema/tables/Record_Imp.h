@@ -27,7 +27,8 @@ public:
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
     smart_ptr<I_TableEx> get_Table() const override;
-    uint16_t get_FieldCount() const override { return static_cast<uint16_t>(mFields.get_Count()); }
+    // Final, so that the table's count for a host is a plain read.
+    uint16_t get_FieldCount() const final { return static_cast<uint16_t>(mFields.get_Count()); }
     uint32_t get_RecID() const override { return mRecID; }
     void put_RecID(uint32_t recId) override { mRecID = recId; }
     smart_ptr<I_FieldEx> get_Field(uint16_t position) const override;
@@ -42,6 +43,11 @@ public:
     void SetBlank(EValueAccess access) override;
     void ReadRecord_Into_PrevValues(const smart_ptr<FieldExArray>&) override {}
     smart_ptr<I_Field> get_FieldInterface(uint16_t position) const override;
+    // get_FieldInterface without the reference, for the table's per-row reads.
+    I_Field* FieldInterfaceAt(uint16_t position) const
+    {
+        return position == 0 || position > mInterfaces.size() ? nullptr : mInterfaces[position - 1u];
+    }
     const FieldExArray& get_Fields() const override { return mFields; }
 
 protected:

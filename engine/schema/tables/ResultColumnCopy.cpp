@@ -18,7 +18,6 @@ namespace
 constexpr uint32_t kBytesPerRead = 16u << 20;
 // Slots wider than this are not copied.
 constexpr uint32_t kMaxSlotSize = 1u << 12;
-constexpr uintptr_t kCacheLine = 64;
 
 // Room for the slots, in pages of 2 MiB where the system gives them: the walk reads
 // the slots in no order, and a translation of a small page per slot would cost as
@@ -163,20 +162,24 @@ bool ResultColumnCopy::Copies(uint32_t index) const
 
 void ResultColumnCopy::Prefetch(const uint32_t* recIds, uint32_t count) const
 {
-    for (uint32_t i = 0; i < count; ++i)
+    for (const Column& column : mColumns)
     {
-        const uint32_t slot = recIds[i] - mLowest;
-        if (recIds[i] < mLowest || slot >= mSpan)
-            continue;
-        for (const Column& column : mColumns)
+        const char* const slots = column.slots.get();
+        const uint8_t* const nulls = column.nulls.get();
+        const size_t w = column.slotSize;
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const char* start = column.slots.get() + size_t(slot) * column.slotSize;
-            const char* end = start + column.slotSize - 1;
+            // A RecID below mLowest wraps past mSpan.
+            const uint32_t slot = recIds[i] - mLowest;
+            if (slot >= mSpan)
+                continue;
+            // The slot's last byte too, which may start the next cache line: a second
+            // request for a line already asked for costs less than the test.
+            const char* start = slots + slot * w;
             __builtin_prefetch(start);
-            if ((reinterpret_cast<uintptr_t>(start) ^ reinterpret_cast<uintptr_t>(end)) >= kCacheLine)
-                __builtin_prefetch(end);
-            if (column.nulls)
-                __builtin_prefetch(column.nulls.get() + slot);
+            __builtin_prefetch(start + w - 1);
+            if (nulls)
+                __builtin_prefetch(nulls + slot);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "engine/schema/fields/MakeNewField.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/schema/tables/TableExchange.h"
+#include "engine/schema/tables/Record_Imp.h"
 #include "engine/schema/tables/TableFactories.h"
 
 namespace qmx
@@ -131,6 +132,7 @@ Table::~Table()
     mLinks = nullptr;
     DeallocateConstrMaps();
     mMethodFields = nullptr;
+    mRecordImp = nullptr;
     mRecord = nullptr;
     mStorage = nullptr;
 }
@@ -181,7 +183,11 @@ void Table::MakeNewStorage(ETableKind kind, EStorageType storage, uint32_t stora
 void Table::MakeNewRecord(uint32_t storageKind)
 {
     if (!mRecord)
+    {
         mRecord = CreateRecord(storageKind, this);
+        // Every kind CreateRecord makes is a Record_Imp.
+        mRecordImp = static_cast<Record_Imp*>(mRecord.get());
+    }
 }
 
 void Table::MakeNewDefaultFields()
@@ -320,7 +326,7 @@ bool Table::get_EOF() const
 
 uint16_t Table::get_FieldCount() const
 {
-    return mRecord ? static_cast<uint16_t>(mRecord->get_FieldCount() - mInternalFieldCount) : 0;
+    return mRecordImp ? static_cast<uint16_t>(mRecordImp->get_FieldCount() - mInternalFieldCount) : 0;
 }
 
 smart_ptr<I_FieldEx> Table::UserField(uint16_t position) const
@@ -344,10 +350,11 @@ smart_ptr<I_FieldEx> Table::get_FieldEx(uint16_t position) const
 smart_ptr<I_Field> Table::get_Field(uint16_t position) const
 {
     const uint16_t at = static_cast<uint16_t>(position + mInternalFieldCount);
-    smart_ptr<I_Field> field = mRecord && at > mInternalFieldCount ? mRecord->get_FieldInterface(at) : nullptr;
-    if (!field)
-        WarnNoField("No field with index ", Decimal(position));
-    return field;
+    if (mRecordImp && at > mInternalFieldCount)
+        if (I_Field* field = mRecordImp->FieldInterfaceAt(at))
+            return smart_ptr<I_Field>(field);
+    WarnNoField("No field with index ", Decimal(position));
+    return nullptr;
 }
 
 smart_ptr<I_FieldEx> Table::get_FieldEx(const String& name) const

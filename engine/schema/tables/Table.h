@@ -57,6 +57,7 @@ namespace qmx
 {
 
 class DiagnoseReporter;
+class Record_Imp;
 class I_Index;
 
 using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
@@ -600,6 +601,9 @@ private:
 
     smart_ptr<I_TableStorage> mStorage;
     smart_ptr<I_Record> mRecord;
+    // mRecord as the record class every table makes, for get_Field without a
+    // virtual call; null with mRecord.
+    Record_Imp* mRecordImp = nullptr;
     using BitSetMap = ArrayOfSmartPtrs<smart_ptr<BitSet>>;
     // Clears every bit of both maps: positions have moved.
     void ClearConstraintMaps();

@@ -25,5 +25,6 @@ smart_ptr<I_TableStorage> CreateTableStorage(const smart_ptr<I_TableEx>& table, 
 
 } // namespace qmx
 
-// A new record (reference count 0) that keeps `table` without a reference, or null.
+// A new record (a kind of Record_Imp, reference count 0) that keeps `table` without a
+// reference, or null.
 extern "C" qmx::I_Record* CreateRecord(uint32_t storageKind, qmx::I_TableEx* table);

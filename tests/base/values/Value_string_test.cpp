@@ -498,6 +498,59 @@ TEST_F(Value_string_Test, SettingAndReadingText)
     EXPECT_EQ(v.get_Length(), 0u);
 }
 
+// The strings a value hands out are the host's: one kept, changed or dropped never
+// changes what the value or another string holds, whatever the value does next.
+TEST_F(Value_string_Test, HandedOutStringsKeepTheirOwnText)
+{
+    Value_string v(10, mLocal);
+    v.put_String(String("first"));
+    const String kept = v.get_String(-1);
+    v.put_String(String("second"));
+    EXPECT_EQ(kept, u"first");
+    {
+        String changed = v.get_String(-1);
+        changed += u"!";
+        EXPECT_EQ(v.get_String(-1), u"second");
+        EXPECT_EQ(changed, u"second!");
+    }
+    {
+        String changed = v.get_String(-1);
+        changed.append(u"xyz", 3);
+    }
+    EXPECT_EQ(v.get_String(-1), u"second");
+    v.put_String(String("third"));
+    const String again = v.get_String(-1);
+    const String twice = v.get_String(2);
+    EXPECT_EQ(again, u"third");
+    EXPECT_EQ(twice, u"th");
+    v.put_String(String("fourth"));
+    EXPECT_EQ(again, u"third");
+    EXPECT_EQ(kept, u"first");
+
+    // A long text takes a string of its own; a handed-out string its holder made
+    // long is refilled as any other.
+    Value_string wide(400, mLocal);
+    const std::u16string longText(300, u'x');
+    wide.put_String(String(longText.c_str()));
+    const String longKept = wide.get_String(-1);
+    wide.put_String(String("short"));
+    {
+        String grown = wide.get_String(-1);
+        grown.append(longText.c_str(), 300);
+    }
+    EXPECT_EQ(wide.get_String(-1), u"short");
+    EXPECT_EQ(std::u16string(longKept.c_str()), longText);
+
+    // A string outlives the value that handed it out.
+    const String survivor = [this]
+    {
+        Value_string gone(4, mLocal);
+        gone.put_String(String("last"));
+        return gone.get_String(-1);
+    }();
+    EXPECT_EQ(survivor, u"last");
+}
+
 // Client-side values keep 8-bit text as bytes and never convert it.
 TEST_F(Value_string_Test, RemoteValuesKeepEightBitText)
 {

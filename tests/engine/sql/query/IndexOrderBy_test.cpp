@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -474,7 +475,8 @@ TEST_F(CollatedIndexOrderByTest, RowsOfTextsTheCollationHoldsEqualShowTheirOwnRe
 // A result of thousands of rows in another order than the records' is read from a
 // copy of its columns' values: every row still shows its own record's text (NULLs,
 // collation-equal texts, repeats), and a change of the column while the cursor is
-// open shows in the rows read after it.
+// open shows in the rows read after it. The strings a host keeps from the rows it
+// read keep their texts while the cursor moves on and the column changes.
 TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhileTheCursorIsOpen)
 {
     const smart_ptr<I_TableEx> table = mDatabase->CreateTableEx(String("big"), kTblPermanent, kStorage_Default, 1);
@@ -527,6 +529,15 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
                          });
         return rs;
     };
+    // Each text read, kept as the very string get_String answered (a copy would be a
+    // string of its own), with the text it had then.
+    std::vector<std::pair<std::unique_ptr<String>, std::u16string>> kept;
+    const auto checkKept = [&](const std::string& text)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(String(kept[i].second.c_str()), *kept[i].first) << text << " kept string " << i;
+        kept.clear();
+    };
     // Reads the cursor's rows from `at` on into `rows`, up to `end` rows in all, each
     // checked against the record the model puts there and its text in `texts`.
     const auto readRows = [&](zsql::I_Cursor& cursor, bool more, const std::vector<int32_t>& expected,
@@ -546,7 +557,10 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
             if (texts[record - 1].empty())
                 EXPECT_TRUE(value->get_IsNull()) << text << " row " << at;
             else
-                EXPECT_EQ(String(texts[record - 1].c_str()), value->get_String(-1)) << text << " row " << at;
+            {
+                kept.emplace_back(new String(value->get_String(-1)), texts[record - 1]);
+                EXPECT_EQ(String(texts[record - 1].c_str()), *kept.back().first) << text << " row " << at;
+            }
             more = cursor.NextRecord();
         }
         return more;
@@ -573,6 +587,7 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
         size_t at = 0;
         EXPECT_FALSE(readRows(*cursor, cursor->FirstRecord(), c.expected, c.texts, SIZE_MAX, at, c.text));
         EXPECT_EQ(c.expected.size(), at) << c.text;
+        checkKept(c.text);
     }
 
     // Changes while the cursor is open: a statement over many records ahead, then one
@@ -601,6 +616,7 @@ TEST_F(CollatedIndexOrderByTest, LongResultsShowEachRecordsTextAndChangesMadeWhi
     }
     EXPECT_FALSE(readRows(*cursor, more, byT, ts, SIZE_MAX, at, text));
     EXPECT_EQ(byT.size(), at);
+    checkKept(text);
 }
 
 } // namespace
