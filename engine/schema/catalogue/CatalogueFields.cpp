@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
@@ -53,10 +54,17 @@ std::vector<uint32_t> RecordsOf(const I_Table& table)
     std::vector<uint32_t> ids;
     if (const smart_ptr<BitSet> records = table.SelectAllRecords())
     {
-        ids.reserve(records->get_Count());
-        // A catalogue's records are dense: asking each id is cheaper than an
-        // iterator's step.
+        const uint32_t count = records->get_Count();
         const uint32_t last = records->get_MaxValue();
+        // A catalogue's records are dense: with none deleted every id up to the
+        // last is one, else asking each id is cheaper than an iterator's step.
+        if (count == last)
+        {
+            ids.resize(count);
+            std::iota(ids.begin(), ids.end(), 1u);
+            return ids;
+        }
+        ids.reserve(count);
         for (uint32_t id = 1; id <= last; ++id)
             if (records->Include(id))
                 ids.push_back(id);
