@@ -30,12 +30,17 @@ constexpr uint16_t kFlagIndexed = 2;
 
 } // namespace
 
-smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* name)
+I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database)
 {
     I_DatabaseObjects* owner = dynamic_cast<I_DatabaseObjects*>(database);
     if (!owner)
         throw xInternalError(kErrInternalError, "CreateSchema: the database cannot hold system tables");
-    return owner->CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);
+    return *owner;
+}
+
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const char* name)
+{
+    return owner.CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);
 }
 
 I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field)
