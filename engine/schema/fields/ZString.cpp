@@ -75,7 +75,7 @@ const INTERFACE_ITEM* ZString::GetInterfaceTable() const
 
 // ---- Creation ----
 
-void ZString::InitValueProperties(uint32_t type, const smart_ptr<const I_PropertyContainer>& properties)
+void ZString::InitValueProperties(const smart_ptr<const I_PropertyContainer>& properties)
 {
     if (!properties)
         return;
@@ -94,7 +94,7 @@ void ZString::TakeMaxLength(int32_t length)
 
 void ZString::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties)
 {
-    InitValueProperties(type, properties);
+    InitValueProperties(properties);
     if (type == kTypeVarChar && mMaxLength > kVarCharLongest)
         mMaxLength = kVarCharLongest;
     CheckMaxLength(mMaxLength, get_Name());
