@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -35,6 +34,32 @@ template <class T> char* Format(char* buffer, int size, const char* format, T va
         return buffer;
     }
     return buffer + (written < size ? written : size - 1);
+}
+
+// The decimal digits of `value` at `buffer`, then the zero; returns the zero. What
+// printf's "%llu" writes, without parsing a format.
+char* WriteDigits(uint64_t value, char* buffer)
+{
+    char reversed[kLLongDigits];
+    int32_t count = 0;
+    do
+    {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *buffer++ = reversed[--count];
+    *buffer = 0;
+    return buffer;
+}
+
+// A minus for a negative value, then its magnitude's digits; returns the zero.
+char* WriteSignedDigits(int64_t value, char* buffer)
+{
+    if (value >= 0)
+        return WriteDigits(static_cast<uint64_t>(value), buffer);
+    *buffer = '-';
+    return WriteDigits(0 - static_cast<uint64_t>(value), buffer + 1);
 }
 
 // The first `limit` characters of the text (fewer when it ends earlier), narrowed
@@ -111,7 +136,7 @@ int32_t za_atol(const char* text)
 
 char* za_ltoa(int32_t value, char* buffer)
 {
-    return Format(buffer, kLongTextSize, "%" PRId32, value);
+    return WriteSignedDigits(value, buffer);
 }
 
 uint32_t za_atoul(const char* text)
@@ -138,7 +163,7 @@ uint32_t za_atoul(const char* text)
 
 char* za_ultoa(uint32_t value, char* buffer)
 {
-    return Format(buffer, kULongTextSize, "%" PRIu32, value);
+    return WriteDigits(value, buffer);
 }
 
 double za_atof(const char* text)
@@ -164,7 +189,7 @@ int64_t za_atoll(const char* text)
 
 char* za_lltoa(int64_t value, char* buffer)
 {
-    return Format(buffer, kLLongTextSize, "%" PRIi64, value);
+    return WriteSignedDigits(value, buffer);
 }
 
 uint64_t za_atoull(const char* text)
@@ -174,7 +199,7 @@ uint64_t za_atoull(const char* text)
 
 char* za_ulltoa(uint64_t value, char* buffer)
 {
-    return Format(buffer, kLLongTextSize, "%" PRIu64, value);
+    return WriteDigits(value, buffer);
 }
 
 int32_t u_utol(const UChar* text)

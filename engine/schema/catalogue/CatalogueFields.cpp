@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Table.h"
@@ -29,12 +30,17 @@ constexpr uint16_t kFlagIndexed = 2;
 
 } // namespace
 
-smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* name)
+I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database)
 {
     I_DatabaseObjects* owner = dynamic_cast<I_DatabaseObjects*>(database);
     if (!owner)
         throw xInternalError(kErrInternalError, "CreateSchema: the database cannot hold system tables");
-    return owner->CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);
+    return *owner;
+}
+
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const char* name)
+{
+    return owner.CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);
 }
 
 I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field)
@@ -53,10 +59,17 @@ std::vector<uint32_t> RecordsOf(const I_Table& table)
     std::vector<uint32_t> ids;
     if (const smart_ptr<BitSet> records = table.SelectAllRecords())
     {
-        ids.reserve(records->get_Count());
-        // A catalogue's records are dense: asking each id is cheaper than an
-        // iterator's step.
+        const uint32_t count = records->get_Count();
         const uint32_t last = records->get_MaxValue();
+        // A catalogue's records are dense: with none deleted every id up to the
+        // last is one, else asking each id is cheaper than an iterator's step.
+        if (count == last)
+        {
+            ids.resize(count);
+            std::iota(ids.begin(), ids.end(), 1u);
+            return ids;
+        }
+        ids.reserve(count);
         for (uint32_t id = 1; id <= last; ++id)
             if (records->Include(id))
                 ids.push_back(id);

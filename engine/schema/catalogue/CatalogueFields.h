@@ -15,6 +15,7 @@ namespace qmx
 {
 
 class I_DatabaseEx;
+class I_DatabaseObjects;
 class I_FieldEx;
 class I_Table;
 class I_TableEx;
@@ -27,10 +28,14 @@ constexpr EValueAccess kCatalogueWrite = static_cast<EValueAccess>(2);
 // Searches through the field's index.
 constexpr ESearch kSearchDefault = static_cast<ESearch>(0);
 
+// The side of the database that makes its tables, found once for both system
+// tables. xInternalError ERR_INTERNAL_ERROR for a database object that cannot make
+// tables.
+I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database);
+
 // A system table of the database (table kind 2, default storage, storage kind 1)
-// made among its tables. xInternalError ERR_INTERNAL_ERROR for a database object
-// that cannot make tables.
-smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseEx* database, const char* name);
+// made among its tables.
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const char* name);
 
 // The engine side of a field made for a catalogue table; the table owns it.
 I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field);

@@ -38,8 +38,9 @@ smart_ptr<I_Value> RecIDValue(uint32_t recId)
 
 SysItem* SysItem::CreateInstance(I_DatabaseEx* database)
 {
-    const smart_ptr<SysItemDescription> description(SysItemDescription::CreateInstance(database));
-    return new SysItem(CreateCatalogueTable(database, "sysItem"), description.get());
+    I_DatabaseObjects& owner = CatalogueOwner(database);
+    const smart_ptr<SysItemDescription> description(SysItemDescription::CreateInstance(owner));
+    return new SysItem(CreateCatalogueTable(owner, "sysItem"), description.get());
 }
 
 SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* description)

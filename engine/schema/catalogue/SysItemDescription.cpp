@@ -258,9 +258,9 @@ void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table)
     settings->put_StorageEncoding(volume && volume->get_NeedSwap() ? "UTF-16BE" : "UTF-16");
 }
 
-SysItemDescription* SysItemDescription::CreateInstance(I_DatabaseEx* database)
+SysItemDescription* SysItemDescription::CreateInstance(I_DatabaseObjects& owner)
 {
-    return new SysItemDescription(CreateCatalogueTable(database, "sysItemDescription"));
+    return new SysItemDescription(CreateCatalogueTable(owner, "sysItemDescription"));
 }
 
 SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTable(table), mRecIDs(kRowCount, 0)

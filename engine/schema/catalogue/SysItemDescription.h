@@ -22,7 +22,7 @@
 namespace qmx
 {
 
-class I_DatabaseEx;
+class I_DatabaseObjects;
 class I_Encryptor;
 class I_FieldEx;
 class I_TableEx;
@@ -50,7 +50,7 @@ public:
 
     // Makes the table "sysItemDescription" (system, default storage, storage kind 1)
     // among the database's tables and the wrapper over it.
-    static SysItemDescription* CreateInstance(I_DatabaseEx* database);
+    static SysItemDescription* CreateInstance(I_DatabaseObjects& owner);
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

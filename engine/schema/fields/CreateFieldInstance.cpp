@@ -33,6 +33,16 @@ String IdentityTypeRefused(uint32_t type)
     return String(text.c_str());
 }
 
+// The field, held by the caller, takes the table's ciphers and is built.
+smart_ptr<I_Field> FinishNewField(const smart_ptr<I_Table>& table, Field_Imp& field, uint32_t type, uint16_t flags,
+                                  const smart_ptr<const I_PropertyContainer>& properties)
+{
+    if (I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr)
+        tableEx->CopyEncryptorsTo(&field);
+    field.FinishCreate(table, type, flags, properties);
+    return smart_ptr<I_Field>(static_cast<I_FieldEx*>(&field));
+}
+
 } // namespace
 
 smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
@@ -51,10 +61,14 @@ smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const St
     }
     Field_Imp* field = MakeNewField(name, type);
     const smart_ptr<I_FieldEx> holder(field);
-    if (I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr)
-        tableEx->CopyEncryptorsTo(field);
-    field->FinishCreate(table, type, flags, properties);
-    return smart_ptr<I_Field>(holder.get());
+    return FinishNewField(table, *field, type, flags, properties);
+}
+
+smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, Field_Imp* made, uint32_t type, uint16_t flags)
+{
+    const smart_ptr<I_FieldEx> holder(made);
+    CheckFieldNameIsUnique(table, made->get_Name());
+    return FinishNewField(table, *made, type, flags, nullptr);
 }
 
 } // namespace qmx

@@ -11,6 +11,7 @@
 namespace qmx
 {
 
+class Field_Imp;
 class I_Table;
 class String;
 
@@ -21,5 +22,11 @@ class String;
 // field's object is a Field_Imp, what MakeNewField makes.
 smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
                                        uint16_t flags, smart_ptr<const I_PropertyContainer> properties);
+
+// A field object just made of `type` (by MakeNewField or a maker that gives it its
+// shape) made a field of the table as a field without creation properties is: the
+// name checked unique, the table's ciphers, FinishCreate. `flags` hold no identity
+// flag. The object is released when an error is thrown.
+smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, Field_Imp* made, uint32_t type, uint16_t flags);
 
 } // namespace qmx

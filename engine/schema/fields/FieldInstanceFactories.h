@@ -1,7 +1,8 @@
 // Makers of typed fields from a few plain arguments, for code that builds tables
-// itself (the catalogue's system tables among them). Each puts what it is given into
-// a new property container and calls CreateFieldInstance, whose checks and errors
-// apply; the field returned belongs to the table.
+// itself (the catalogue's system tables among them). A field with a method or the
+// identity flag gets what it is given in a new property container, any other is made
+// with its shape set directly; CreateFieldInstance's checks and errors apply either
+// way, and the field returned belongs to the table.
 #pragma once
 
 #include <cstdint>

@@ -157,7 +157,10 @@ void Field_Imp::ReadProperties()
         uint16_t flags = 0;
         const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
         CollectProperties(flags, properties);
-        FinishCreate(table, storedType, flags, properties);
+        // What the catalogue gives directly (flags, a text's length) needs no
+        // container: an empty one would only be searched for nothing.
+        FinishCreate(table, storedType, flags,
+                     properties->get_Count() != 0 ? properties : smart_ptr<I_PropertyContainer>());
     }
     ReadDefaultValueProperty();
     ProcessEncryptedProperty();

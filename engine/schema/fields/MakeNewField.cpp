@@ -46,12 +46,29 @@ String RefusedTypeText(uint32_t type)
     return text;
 }
 
-} // namespace
-
-Field_Imp* MakeNewField(const String& name, uint32_t type)
+void CheckName(const String& name)
 {
     if (!isWellFormedName(name.c_str()))
         throw xFieldError(kErrFieldBadName, name.c_str());
+}
+
+} // namespace
+
+Field_Imp* MakeNewVarChar(const String& name, uint32_t maxLength)
+{
+    CheckName(name);
+    return new ZVarChar(name, maxLength);
+}
+
+Field_Imp* MakeNewText(const String& name, uint32_t segmentSize)
+{
+    CheckName(name);
+    return new ZText(name, segmentSize);
+}
+
+Field_Imp* MakeNewField(const String& name, uint32_t type)
+{
+    CheckName(name);
     switch (type)
     {
     case 2:

@@ -32,6 +32,11 @@ class String;
 // class this library does not hold yet throws xInternalError ERR_INTERNAL_ERROR
 // (0x99000) with "MakeNewField" and the code.
 Field_Imp* MakeNewField(const String& name, uint32_t type);
+// What MakeNewField makes of VarChar (20) and Text (24), with the shape the creation
+// properties "maxlen" (characters, 2044 at most) and "segmentSize" (bytes, 128 at
+// least) would give it. The name is checked as there.
+Field_Imp* MakeNewVarChar(const String& name, uint32_t maxLength);
+Field_Imp* MakeNewText(const String& name, uint32_t segmentSize);
 
 // A field of the source's name for `table`, sharing the source's storage: RecID (28)
 // and ObjectPtr (30) columns become Unsigned Long (9), OID (29) Long Long (10); other

@@ -1,5 +1,7 @@
 #include "engine/schema/fields/ZObjectPtr.h"
 
+#include <utility>
+
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
 #include "base/io/NamedProperties.h"
@@ -286,6 +288,12 @@ void ZObjectPtr::ProcessProperties(const smart_ptr<const I_PropertyContainer>& p
     }
     if (const smart_ptr<I_Property> rule = properties->get_Property(String("OnDeletion")))
         Link_Imp::put_OnDelete(static_cast<EOnDeletion>(rule->get_Long()));
+}
+
+void ZObjectPtr::TakeTarget(smart_ptr<I_Table> target, EOnDeletion rule)
+{
+    put_Target(std::move(target));
+    Link_Imp::put_OnDelete(rule);
 }
 
 void ZObjectPtr::put_ID(uint16_t id)

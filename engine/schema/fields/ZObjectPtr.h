@@ -103,6 +103,9 @@ public:
     // The field's own properties, then "Target" (through put_Target) and "OnDeletion"
     // (stored as given: 4 stays 4).
     void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties) override;
+    // What "Target" and "OnDeletion" give a field made without creation properties,
+    // once it is built.
+    void TakeTarget(smart_ptr<I_Table> target, EOnDeletion rule);
     // The field's ID, and the link item's "LeftField" with it: a converted field
     // takes its ID after its FinishConvert wrote the item.
     void put_ID(uint16_t id) override;

@@ -75,27 +75,28 @@ const INTERFACE_ITEM* ZString::GetInterfaceTable() const
 
 // ---- Creation ----
 
-void ZString::InitValueProperties(uint32_t type, const smart_ptr<const I_PropertyContainer>& properties)
+void ZString::InitValueProperties(const smart_ptr<const I_PropertyContainer>& properties)
 {
     if (!properties)
         return;
     if (const smart_ptr<I_Property> maxLen = properties->get_Property(String("maxlen")))
-    {
-        const int32_t length = maxLen->get_Long();
-        if (length < 0)
-            throw xFieldError(kErrMaxLengthTooBig, get_Name().c_str());
-        mMaxLength = static_cast<uint32_t>(length);
-    }
-    if (type == kTypeVarChar && mMaxLength > kVarCharLongest)
-        mMaxLength = kVarCharLongest;
-    CheckMaxLength(mMaxLength, get_Name());
+        TakeMaxLength(maxLen->get_Long());
     if (const smart_ptr<I_Property> encoding = properties->get_Property(String("Encoding")))
         put_IOEncoding(encoding->get_String());
 }
 
+void ZString::TakeMaxLength(int32_t length)
+{
+    if (length < 0)
+        throw xFieldError(kErrMaxLengthTooBig, get_Name().c_str());
+    mMaxLength = static_cast<uint32_t>(length);
+}
+
 void ZString::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties)
 {
-    InitValueProperties(type, properties);
+    InitValueProperties(properties);
+    if (type == kTypeVarChar && mMaxLength > kVarCharLongest)
+        mMaxLength = kVarCharLongest;
     CheckMaxLength(mMaxLength, get_Name());
     const int32_t maxChars = static_cast<int32_t>(mMaxLength);
     const smart_ptr<I_Value> value(
@@ -348,8 +349,7 @@ void ZString::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyConta
     const smart_ptr<I_SchemaStorable> self = AsStorable();
     if (schema->GetPropertyAsLong(self, kSysItem_ByWords, nullptr) != 0)
         flags |= kFldIndexByWords;
-    const int32_t maxLength = schema->GetPropertyAsLong(self, kSysItem_MaxLength, nullptr);
-    properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(static_cast<uint32_t>(maxLength))));
+    TakeMaxLength(schema->GetPropertyAsLong(self, kSysItem_MaxLength, nullptr));
 }
 
 void ZString::Check_AllFlags_Presented_In_Schema()

@@ -87,9 +87,13 @@ public:
     // Whether the database's first volume has the other byte order.
     bool get_NeedSwap() const override;
 
-    // "maxlen" sets the maximum length (a VarChar field keeps at most 2044), and
-    // "Encoding" the I/O encoding. Nothing without properties.
-    virtual void InitValueProperties(uint32_t type, const smart_ptr<const I_PropertyContainer>& properties);
+    // "maxlen" sets the maximum length (MakeValue keeps a VarChar's at most 2044),
+    // and "Encoding" the I/O encoding. Nothing without properties.
+    virtual void InitValueProperties(const smart_ptr<const I_PropertyContainer>& properties);
+    // `length` (from "maxlen" or the catalogue) as the maximum length, before the
+    // value is made; xFieldError ERR_FIELD_MAX_LENGTH_TOO_BIG (0x80511, the name) for
+    // a negative one.
+    void TakeMaxLength(int32_t length);
 
 protected:
     // The method is compiled again under the new locale; then, as for the other two,

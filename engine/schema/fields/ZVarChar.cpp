@@ -1,5 +1,6 @@
 #include "engine/schema/fields/ZVarChar.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -72,6 +73,8 @@ private:
 } // namespace
 
 ZVarChar::ZVarChar(const String& name) : ZString(name, 20) {}
+
+ZVarChar::ZVarChar(const String& name, uint32_t maxLength) : ZString(name, std::min(maxLength, kLongest)) {}
 
 ZVarChar::~ZVarChar() = default;
 

@@ -36,6 +36,9 @@ public:
 
     // Maximum length 20.
     explicit ZVarChar(const String& name);
+    // Maximum length `maxLength`, kLongest when more: what the creation property
+    // "maxlen" gives.
+    ZVarChar(const String& name, uint32_t maxLength);
     ~ZVarChar() override;
 
     uint32_t get_Type() const override { return 20; }

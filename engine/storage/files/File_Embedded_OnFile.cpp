@@ -204,19 +204,24 @@ void File_Embedded_OnFile::Flush()
 
 const String& File_Embedded_OnFile::get_Name() const
 {
-    mNameText.setLLongAsHex(static_cast<int64_t>(mName));
-    return mNameText;
+    if (!mNameText)
+        mNameText.emplace();
+    mNameText->setLLongAsHex(static_cast<int64_t>(mName));
+    return *mNameText;
 }
 
 const String& File_Embedded_OnFile::get_Path() const
 {
-    mPathText = "Volume: ";
+    if (!mPathText)
+        mPathText.emplace();
+    String& path = *mPathText;
+    path = "Volume: ";
     const smart_ptr<I_Location> location = mVolume ? mVolume->get_Location() : nullptr;
     if (const I_Disk_Location* disk = dynamic_cast<const I_Disk_Location*>(location.get()))
-        mPathText += disk->get_FileName();
-    mPathText += ": Embedded File: ";
-    mPathText += get_Name();
-    return mPathText;
+        path += disk->get_FileName();
+    path += ": Embedded File: ";
+    path += get_Name();
+    return path;
 }
 
 void File_Embedded_OnFile::DoClose()

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/io/File.h"
@@ -123,8 +124,10 @@ protected:
     smart_ptr<I_Encryptor> mDecryptor;
     std::vector<smart_ptr<I_Encryptor>> mRetiredCiphers;
     bool mApplied = false;
-    mutable String mNameText;
-    mutable String mPathText;
+    // The texts get_Name and get_Path answer, made when first asked: most files are
+    // never asked, and a volume holds many.
+    mutable std::optional<String> mNameText;
+    mutable std::optional<String> mPathText;
 };
 
 } // namespace qmx

@@ -112,7 +112,11 @@ TEST(NumberConversions, WritersReturnTheTerminatorAndStayInTheirBuffers)
 {
     ExpectWritten<int32_t>(za_ltoa, -42, "-42", kLongTextSize);
     ExpectWritten<int32_t>(za_ltoa, kLongMin, "-2147483648", kLongTextSize);
+    ExpectWritten<int32_t>(za_ltoa, 0, "0", kLongTextSize);
+    ExpectWritten<uint32_t>(za_ultoa, 0, "0", kULongTextSize);
+    ExpectWritten<uint32_t>(za_ultoa, 1000000, "1000000", kULongTextSize);
     ExpectWritten<uint32_t>(za_ultoa, kULongMax, "4294967295", kULongTextSize);
+    ExpectWritten<int64_t>(za_lltoa, -100, "-100", kLLongTextSize);
     ExpectWritten<int64_t>(za_lltoa, std::numeric_limits<int64_t>::min(), "-9223372036854775808", kLLongTextSize);
     ExpectWritten<uint64_t>(za_ulltoa, std::numeric_limits<uint64_t>::max(), "18446744073709551615", kLLongTextSize);
     ExpectWritten<double>(za_ftoa, 0.5, "0.5", kDoubleTextSize);

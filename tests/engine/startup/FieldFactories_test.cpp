@@ -3,6 +3,7 @@
 // conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -330,6 +331,80 @@ TEST_F(FieldFactoriesTest, TheTypedMakersPassAContainerOnlyWithSomethingInIt)
     {
         EXPECT_EQ(e.get_ErrorCode(), 0x80501u) << "the checks of CreateFieldInstance apply";
     }
+}
+
+// The makers that set a field's shape directly give it what the creation properties
+// give a field made through CreateFieldInstance.
+TEST_F(FieldFactoriesTest, TheTypedMakersGiveTheShapeTheirCreationPropertiesWould)
+{
+    const smart_ptr<Table> table = MakeTable("T", 3);
+    const smart_ptr<I_Table> asTable(table.get());
+    const smart_ptr<Table> target = MakeTable("Target", 4);
+    const smart_ptr<I_Table> asTarget(target.get());
+    auto withProperty = [](I_Property* property)
+    {
+        const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+        properties->Add(smart_ptr<I_Property>(property));
+        return smart_ptr<const I_PropertyContainer>(properties.get());
+    };
+    auto segmentSizeOf = [](const smart_ptr<I_Field>& field)
+    {
+        const I_FldBlob* blob = static_cast<const I_FldBlob*>(field->QueryInterface(IID_I_FldBlob));
+        return blob ? blob->get_SegmentSize() : 0u;
+    };
+    auto expectSameShape = [&](const smart_ptr<I_Field>& made, const smart_ptr<I_Field>& expected)
+    {
+        EXPECT_EQ(made->get_Type(), expected->get_Type());
+        EXPECT_EQ(made->get_MaxLength(), expected->get_MaxLength());
+        EXPECT_EQ(segmentSizeOf(made), segmentSizeOf(expected));
+        EXPECT_EQ(made->get_Nullable(), expected->get_Nullable());
+        EXPECT_EQ(made->get_Indexed(), expected->get_Indexed());
+        EXPECT_EQ(made->get_IsMethod(), expected->get_IsMethod());
+    };
+
+    for (const uint32_t length : {1u, 504u, 2044u, 3000u})
+    {
+        SCOPED_TRACE(length);
+        const smart_ptr<I_Field> made = CreateVarCharFieldInstance(asTable, String("V"), length, 1, nullptr);
+        const smart_ptr<I_Field> expected =
+            CreateFieldInstance(asTable, String("W"), 20, 1, withProperty(new Prop_MaxLen(length)));
+        expectSameShape(made, expected);
+        EXPECT_EQ(made->get_MaxLength(), std::min(length, 2044u));
+        table->DropField(made);
+        table->DropField(expected);
+    }
+    for (const uint32_t size : {1u, 128u, 256u, 5000u})
+    {
+        SCOPED_TRACE(size);
+        const smart_ptr<I_Field> made = CreateTextFieldInstance(asTable, String("V"), size, 1, nullptr);
+        const smart_ptr<I_Field> expected =
+            CreateFieldInstance(asTable, String("W"), 24, 1, withProperty(new Prop_SegmentSize(size)));
+        expectSameShape(made, expected);
+        EXPECT_EQ(segmentSizeOf(made), std::max(size, 128u));
+        table->DropField(made);
+        table->DropField(expected);
+    }
+    for (const EOnDeletion rule : {kOnDelete_Restrict, kOnDelete_Cascade, kOnDelete_Default})
+    {
+        SCOPED_TRACE(rule);
+        const smart_ptr<I_Field> made = CreateObjectPtrInstance(asTable, String("P"), asTarget, rule, 2);
+        const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+        properties->Add(smart_ptr<I_Property>(new Prop_Target(asTarget)));
+        properties->Add(smart_ptr<I_Property>(new Prop_OnDeletion(rule)));
+        const smart_ptr<I_Field> expected =
+            CreateFieldInstance(asTable, String("Q"), 30, 2, smart_ptr<const I_PropertyContainer>(properties.get()));
+        expectSameShape(made, expected);
+        const I_FldObjectPtr* pointer = static_cast<const I_FldObjectPtr*>(made->QueryInterface(IID_I_FldObjectPtr));
+        const I_FldObjectPtr* other = static_cast<const I_FldObjectPtr*>(expected->QueryInterface(IID_I_FldObjectPtr));
+        ASSERT_TRUE(pointer && other);
+        EXPECT_EQ(pointer->get_Target().get(), asTarget.get());
+        EXPECT_EQ(pointer->get_OnDelete(), other->get_OnDelete());
+        EXPECT_EQ(pointer->get_OnDelete(), rule) << "the rule is stored as given";
+        table->DropField(made);
+        table->DropField(expected);
+    }
+    EXPECT_THROW(CreateTextFieldInstance(asTable, String("1 bad"), 256, 0, nullptr), xFieldError)
+        << "the name is checked";
 }
 
 TEST_F(FieldFactoriesTest, RecordsAndStoragesByStorageKind)

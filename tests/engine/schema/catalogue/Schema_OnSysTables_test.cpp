@@ -586,6 +586,16 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             field.put_Nullable(false);
         };
 
+        const auto iterated = [](const I_Table& table)
+        {
+            std::vector<uint32_t> ids;
+            const smart_ptr<SetIterator> it = table.SelectAllRecords()->get_Iterator();
+            for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+                ids.push_back(id);
+            return ids;
+        };
+        EXPECT_EQ(RecordsOf(*vocabulary), iterated(*vocabulary)) << "every record, none deleted";
+
         std::vector<smart_ptr<StorableObject>> objects;
         for (int i = 0; i < 6; ++i)
             objects.push_back(NewItem(*database));
@@ -602,11 +612,7 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             vocabulary->DeleteRecord(recId);
         owners->put_OnDelete(kOnDelete_Restrict);
         ASSERT_EQ(RecordsOf(*vocabulary).front(), 3u);
-        std::vector<uint32_t> iterated;
-        const smart_ptr<SetIterator> it = vocabulary->SelectAllRecords()->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
-            iterated.push_back(id);
-        EXPECT_EQ(RecordsOf(*vocabulary), iterated) << "the records over the gaps, up to the last";
+        EXPECT_EQ(RecordsOf(*vocabulary), iterated(*vocabulary)) << "the records over the gaps, up to the last";
         check(vocabulary, "Kind");
         check(vocabulary, "ParentPtr");
         EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());

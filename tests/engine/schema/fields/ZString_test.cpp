@@ -287,15 +287,26 @@ TEST_F(ZStringTest, TheCatalogueChecksByWordsAndMaxLength)
         }
     }
 
-    // Read back from the catalogue: "ByWords" and "MaxLength" come back as flags and
-    // properties.
+    // Read back from the catalogue: "ByWords" comes back as a flag; "MaxLength" is
+    // taken by the field itself (a reopened field shows it), leaving nothing in the
+    // container to search; a negative one is refused.
     field.WriteProperties();
     SetItem(field, kSysItem_ByWords, 1);
     uint16_t flags = 0;
     const smart_ptr<PropertyContainer> properties(new PropertyContainer());
     field.CollectProperties(flags, properties);
     EXPECT_TRUE(flags & kFldIndexByWords);
-    EXPECT_EQ(12, properties->get_Property(String("maxlen"))->get_Long());
+    EXPECT_EQ(0u, properties->get_Count());
+    SetItem(field, kSysItem_MaxLength, -1);
+    try
+    {
+        field.CollectProperties(flags, properties);
+        ADD_FAILURE() << "a negative MaxLength";
+    }
+    catch (const xException& e)
+    {
+        EXPECT_EQ(0x80511u, e.get_ErrorCode());
+    }
 }
 
 TEST_F(ZStringTest, AnIndexStyleIsStoredByIdUnlessItIsTemporary)
