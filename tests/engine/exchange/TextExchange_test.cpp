@@ -292,6 +292,34 @@ TEST_F(TextExportImportTest, HalfASurrogatePairIsRefusedUnlessTheFileIsUtf16)
     EXPECT_EQ(std::u16string(units, 4), std::u16string(imported.begin(), imported.end()));
 }
 
+// An encoding of one byte carries what it maps: a text it maps comes back as it
+// was, and a character it cannot carry refuses the export, naming the encoding,
+// where it was written as a substitute that imported as another text.
+TEST_F(TextExportImportTest, ACharacterThatTheEncodingCannotCarryIsRefused)
+{
+    Execute("CREATE TABLE src (s VARCHAR(10))");
+    Execute("CREATE TABLE dst (s VARCHAR(10))");
+    const smart_ptr<I_TableEx> src = Find("src");
+    const smart_ptr<I_TableEx> dst = Find("dst");
+    ASSERT_TRUE(src && dst);
+    Execute("INSERT INTO src (s) VALUES ('caf\xC3\xA9')");
+    EXPECT_EQ(1u, src->Export(0, Location("latin.txt"), Settings(",", "\r\n", "ISO-8859-1", false)));
+    EXPECT_EQ(1u, dst->Import(0, Location("latin.txt"), Settings(",", "\r\n", "ISO-8859-1", false), 0));
+    EXPECT_EQ((Rows{{"caf\xC3\xA9"}}), ExactRows(*dst));
+
+    Execute("INSERT INTO src (s) VALUES ('\xD0\x96')");
+    try
+    {
+        src->Export(0, Location("refused.txt"), Settings(",", "\r\n", "ISO-8859-1", false));
+        ADD_FAILURE() << "exported";
+    }
+    catch (const xInternalError& error)
+    {
+        EXPECT_EQ(0x99513u, error.get_ErrorCode());
+        EXPECT_NE(std::string::npos, test::Narrow(error.get_Param(1)).find("ISO-8859-1")) << test::Narrow(error.get_Param(1));
+    }
+}
+
 TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)
 {
     Execute("CREATE TABLE t (a LONG, s VARCHAR(20), n ULONG)");
