@@ -17,6 +17,7 @@ namespace
 {
 
 constexpr uint32_t kErrInternal = 0x99000;
+constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 // A buffer of this many units leaves a capacity of INT32_MAX, the most a converter can be told.
 constexpr int64_t kMaxBufferSize = int64_t(std::numeric_limits<int32_t>::max()) + 1;
 
@@ -256,10 +257,15 @@ StU2W::StU2W(const UChar* text, int32_t length)
     mLength = produced;
 }
 
-bool StFromUTF16::ReadsBackAs(const String& text) const
+void StFromUTF16::CheckReadsBackAs(const String& text) const
 {
     const StToUTF16 back(mResult, mLength, get_Converter());
-    return back.length() == text.length() && std::equal(text.begin(), text.end(), back.u_str());
+    if (back.length() == text.length() && std::equal(text.begin(), text.end(), back.u_str()))
+        return;
+    String message("encoding ");
+    message += get_Converter()->get_Encoding();
+    message += ": a character that it cannot carry";
+    throw xInternalError(kErrInvalidParameter, message.c_str());
 }
 
 StU2W::StU2W(const String& text) : StU2W(text.begin(), text.length()) {}

@@ -94,10 +94,11 @@ public:
     void Convert(const String& text);
     // Discards the result.
     void Free();
-    // Whether the result reads back through the converter as `text`, the text it was
-    // converted from: false when the encoding cannot carry a character of it, which
-    // the converter wrote as a substitute.
-    bool ReadsBackAs(const String& text) const;
+    // Checks that the result reads back through the converter as `text`, the text it
+    // was converted from: a character that the encoding cannot carry is written as a
+    // substitute, which reads back as another text. Throws qmx::xInternalError
+    // ERR_INTERNAL_INVALID_PARAMETER (0x99513) naming the encoding when it does not.
+    void CheckReadsBackAs(const String& text) const;
 
     // The zero-terminated result, or null when there is none.
     const char* c_str() const { return mResult; }

@@ -195,15 +195,9 @@ void Exporter_Text::Write()
         return;
     }
     const StFromUTF16 converted(mLine.getBuffer(), length, mConverter);
-    // A character that the encoding cannot carry is written as a substitute and
-    // would import as another text.
-    if (!converted.ReadsBackAs(mLine))
-    {
-        String message("encoding ");
-        message += mConverter->get_Encoding();
-        message += ": a character that it cannot carry";
-        throw xInternalError(kErrInvalidParameter, message.c_str());
-    }
+    // A substitute for a character that the encoding cannot carry would import as
+    // another text.
+    converted.CheckReadsBackAs(mLine);
     mIterator->Write(converted.c_str(), static_cast<uint32_t>(converted.length()));
 }
 

@@ -200,11 +200,9 @@ void Dumper_XML::Flush()
     if (mFromUTF16)
     {
         mFromUTF16->Convert(mBuffer);
-        // A character that the encoding cannot carry is written as a substitute,
-        // which leaves the document another text or no document at all.
-        if (!mFromUTF16->ReadsBackAs(mBuffer))
-            throw xInternalError(kErrInvalidParameter,
-                                 ((String("encoding ") += mEncoding) += ": a character that it cannot carry").c_str());
+        // A substitute for a character that the encoding cannot carry would leave
+        // another text or no document at all.
+        mFromUTF16->CheckReadsBackAs(mBuffer);
         bytes = mFromUTF16->c_str();
         count = static_cast<uint32_t>(mFromUTF16->length());
     }

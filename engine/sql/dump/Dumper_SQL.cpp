@@ -1036,11 +1036,9 @@ void Dumper_SQL::Flush()
     if (mConverter)
     {
         const StFromUTF16 bytes(mBuffer, mConverter.get());
-        // A character that the encoding cannot carry is written as a substitute and
-        // would load back as another text: the bytes must read back as the text.
-        if (!bytes.ReadsBackAs(mBuffer))
-            throw xInternalError(kErrInvalidParameter,
-                                 ((String("encoding ") += mEncoding) += ": a character that it cannot carry").c_str());
+        // A substitute for a character that the encoding cannot carry would load
+        // back as another text.
+        bytes.CheckReadsBackAs(mBuffer);
         mFile->Write(bytes.c_str(), static_cast<uint32_t>(bytes.length()));
     }
     else
