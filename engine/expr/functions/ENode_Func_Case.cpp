@@ -79,6 +79,20 @@ bool ENode_Func_Case::get_IsAggregative() const
     return false;
 }
 
+bool ENode_Func_Case::DependOn(const smart_ptr<const I_Field>& field) const
+{
+    for (I_ENode* part : Parts())
+        if (part->DependOn(field))
+            return true;
+    return false;
+}
+
+void ENode_Func_Case::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
+{
+    for (I_ENode* part : Parts())
+        part->AddParticipatedFields(fields);
+}
+
 void ENode_Func_Case::SetGroup(uint32_t first, uint32_t last)
 {
     for (I_ENode* part : Parts())

@@ -59,6 +59,10 @@ public:
     void SetSelection2(const smart_ptr<ArraySet>& selection) override;
     void UsePrevValues(bool usePrevious) override;
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    // Over every part, which are not children: a field that any part reads is one
+    // the CASE depends on, and one an UPDATE of many records must read.
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
     void SetResultType() override;
     // The display line, [the operand], then one step in "When_Array" with the WHEN

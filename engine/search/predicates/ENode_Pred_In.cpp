@@ -219,6 +219,18 @@ void ENode_Pred_In::Set_JoinMixedFields_Values(const uint32_t* recIds)
         mTested->Set_JoinMixedFields_Values(recIds);
 }
 
+bool ENode_Pred_In::DependOn(const smart_ptr<const I_Field>& field) const
+{
+    return ENode_Pred_CmpOp::DependOn(field) || (mTested && mTested->DependOn(field));
+}
+
+void ENode_Pred_In::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
+{
+    ENode_Pred_CmpOp::AddParticipatedFields(fields);
+    if (mTested)
+        mTested->AddParticipatedFields(fields);
+}
+
 void ENode_Pred_In::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable)
 {
     if (!mTested)

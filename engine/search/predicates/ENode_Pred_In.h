@@ -54,6 +54,8 @@ public:
     uint32_t get_JoinColumnIndex() const override;
     // The items', then the tested expression's, which is not a child.
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
     // The tested expression's field, none when an item is not constant; kept for
     // GetSingleField.
     I_FieldEx* DefineUsedField() override;

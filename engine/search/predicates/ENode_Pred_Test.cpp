@@ -94,6 +94,17 @@ void ENode_Pred_Test::Set_JoinMixedFields_Values(const uint32_t* recIds)
         mTested->Set_JoinMixedFields_Values(recIds);
 }
 
+bool ENode_Pred_Test::DependOn(const smart_ptr<const I_Field>& field) const
+{
+    return mTested && mTested->DependOn(field);
+}
+
+void ENode_Pred_Test::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
+{
+    if (mTested)
+        mTested->AddParticipatedFields(fields);
+}
+
 bool ENode_Pred_Test::is_const() const
 {
     return mTruthConst && mTested && mTested->is_const();

@@ -39,6 +39,8 @@ public:
     void SetSelection2(const smart_ptr<ArraySet>& selection) override;
     // The tested predicate's, which is not a child.
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
     // The base's line, then the tested predicate and the truth node one level deeper.
     void DumpSelf(I_OStream& stream) override;
 

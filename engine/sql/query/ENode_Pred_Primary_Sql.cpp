@@ -230,6 +230,26 @@ void ENode_Pred_Primary_Sql::Set_JoinMixedFields_Values(const uint32_t* recIds)
                 element->Set_JoinMixedFields_Values(recIds);
 }
 
+bool ENode_Pred_Primary_Sql::DependOn(const smart_ptr<const I_Field>& field) const
+{
+    if (ENode_Pred_Primary::DependOn(field))
+        return true;
+    for (const RowPtr& row : OperandRows())
+        for (uint32_t i = 1; row && i <= row->get_Count(); ++i)
+            if (const smart_ptr<I_ENode> element = row->get_ItemAt(i); element && element->DependOn(field))
+                return true;
+    return false;
+}
+
+void ENode_Pred_Primary_Sql::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
+{
+    ENode_Pred_Primary::AddParticipatedFields(fields);
+    for (const RowPtr& row : OperandRows())
+        for (uint32_t i = 1; row && i <= row->get_Count(); ++i)
+            if (const smart_ptr<I_ENode> element = row->get_ItemAt(i))
+                element->AddParticipatedFields(fields);
+}
+
 std::vector<RowPtr> ENode_Pred_Primary_Sql::OperandRows() const
 {
     std::vector<RowPtr> rows;
@@ -278,6 +298,18 @@ void ENode_Pred_Sql_Composed::Set_JoinMixedFields_Values(const uint32_t* recIds)
     ENode_Pred_Primary_Sql::Set_JoinMixedFields_Values(recIds);
     if (mCondition)
         mCondition->Set_JoinMixedFields_Values(recIds);
+}
+
+bool ENode_Pred_Sql_Composed::DependOn(const smart_ptr<const I_Field>& field) const
+{
+    return ENode_Pred_Primary_Sql::DependOn(field) || (mCondition && mCondition->DependOn(field));
+}
+
+void ENode_Pred_Sql_Composed::AddParticipatedFields(const smart_ptr<FieldExArray>& fields)
+{
+    ENode_Pred_Primary_Sql::AddParticipatedFields(fields);
+    if (mCondition)
+        mCondition->AddParticipatedFields(fields);
 }
 
 bool ENode_Pred_Sql_Composed::is_const() const

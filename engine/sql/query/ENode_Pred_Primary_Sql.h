@@ -123,6 +123,10 @@ public:
     // The children's, then every element's of the rows the member is built over: an
     // expression over a join row (a CASE of the select list) reads the row's records.
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    // The children's and every element's of the rows the member is built over; a
+    // subquery's own tables are not among them.
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
     // The line of a function node, then the member's operands one level deeper.
     void DumpSelf(I_OStream& stream) override;
 
@@ -380,6 +384,10 @@ public:
     // The held rows and the built condition, which reads the rows' elements.
     void PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& joinTable) override;
     void Set_JoinMixedFields_Values(const uint32_t* recIds) override;
+    // The held rows' and the built condition's: the rows' elements are prepared
+    // only inside the condition.
+    bool DependOn(const smart_ptr<const I_Field>& field) const override;
+    void AddParticipatedFields(const smart_ptr<FieldExArray>& fields) override;
 
     // Null before preparation.
     const smart_ptr<I_ENode>& get_Condition() const { return mCondition; }
