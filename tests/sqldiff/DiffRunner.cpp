@@ -1,5 +1,6 @@
 #include "tests/sqldiff/DiffRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -245,16 +246,27 @@ DiffCase DiffRunner::Minimize(DiffCase c)
         if (still(trial))
             c = trial;
     }
-    // Every statement but the tables' own: rows, indexes and changes.
-    for (size_t i = c.setup.size(); i-- > 0;)
+    // Every statement but the tables' own: rows, indexes and changes. A set-up of
+    // many rows loses them in runs first, halving the run while none can go, so
+    // that a case of a thousand rows does not replay a thousand times.
+    const auto removable = [](const DiffCase::Statement& s)
+    { return s.zsql.compare(0, 13, "CREATE TABLE ") != 0 && s.sqlite.compare(0, 13, "CREATE TABLE ") != 0; };
+    for (size_t run = std::max<size_t>(1, c.setup.size() / 4);; run /= 2)
     {
-        if (c.setup[i].zsql.compare(0, 13, "CREATE TABLE ") == 0 ||
-            c.setup[i].sqlite.compare(0, 13, "CREATE TABLE ") == 0)
-            continue;
-        DiffCase trial = c;
-        trial.setup.erase(trial.setup.begin() + long(i));
-        if (still(trial))
-            c = trial;
+        for (size_t end = c.setup.size(); end > 0;)
+        {
+            const size_t begin = end > run ? end - run : 0;
+            if (std::all_of(c.setup.begin() + long(begin), c.setup.begin() + long(end), removable))
+            {
+                DiffCase trial = c;
+                trial.setup.erase(trial.setup.begin() + long(begin), trial.setup.begin() + long(end));
+                if (still(trial))
+                    c = trial;
+            }
+            end = begin;
+        }
+        if (run == 1)
+            break;
     }
     return c;
 }
@@ -263,7 +275,7 @@ RunReport Run(const RunOptions& options)
 {
     RunReport report;
     DiffRunner runner(options.scratch, options.remote);
-    QueryGenerator generator(options.seed, options.without);
+    QueryGenerator generator(options.seed, options.without, options.childRows);
     const auto start = std::chrono::steady_clock::now();
     const auto more = [&]
     {

@@ -79,6 +79,8 @@ struct RunOptions
     // Nonzero: run for this long instead, whatever `queries` says.
     double seconds = 0;
     uint32_t queriesPerDatabase = 20;
+    // The most rows of a database's children's table (QueryGenerator's).
+    int childRows = 9;
     std::set<std::string> without;
     // Where each failing case is written (none when empty).
     std::string regressions;

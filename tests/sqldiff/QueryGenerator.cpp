@@ -83,8 +83,8 @@ std::string Unquoted(const std::string& literal)
 
 } // namespace
 
-QueryGenerator::QueryGenerator(uint64_t seed, std::set<std::string> without)
-    : mRandom(seed), mWithout(std::move(without))
+QueryGenerator::QueryGenerator(uint64_t seed, std::set<std::string> without, int childRows)
+    : mRandom(seed), mWithout(std::move(without)), mChildRows(childRows)
 {
 }
 
@@ -201,7 +201,7 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     mDerived = {"dt", {{"id", Kind::kInteger}, {"pid", Kind::kInteger}, {"a", Kind::kInteger}, {"t", Kind::kText}}};
 
     mDatabaseUsed.clear();
-    mNextId = 20;
+    mNextId = std::max(20, mChildRows);
     std::vector<DiffCase::Statement> setup;
     const auto text = [](bool required, const char* collate)
     { return std::string("VARCHAR(12)") + collate + (required ? " NOT NULL" : ""); };
@@ -227,14 +227,14 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     // Ids are distinct but not in insertion order; an empty table now and then.
     const auto ids = [this](int count)
     {
-        std::vector<int> all(20);
+        std::vector<int> all(size_t(std::max(20, mChildRows)));
         std::iota(all.begin(), all.end(), 1);
         std::shuffle(all.begin(), all.end(), mRandom);
         all.resize(size_t(count));
         return all;
     };
     const std::vector<int> parents = ids(Chance(0.08) ? 0 : 1 + Pick(6));
-    const std::vector<int> children = ids(Chance(0.08) ? 0 : 1 + Pick(9));
+    const std::vector<int> children = ids(Chance(0.08) ? 0 : 1 + Pick(mChildRows));
     const auto insert = [&setup](const Table& table, const std::vector<std::string>& row)
     {
         std::string names;

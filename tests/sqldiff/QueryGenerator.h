@@ -71,7 +71,10 @@ extern const char* const kFeatures[];
 class QueryGenerator
 {
 public:
-    QueryGenerator(uint64_t seed, std::set<std::string> without);
+    // The children's table of a database gets up to `childRows` rows (ids drawn
+    // from at least 20), the parents' up to 6: a few rows reach every path of the
+    // dialect, many reach the ones that span pages of the files and indexes.
+    QueryGenerator(uint64_t seed, std::set<std::string> without, int childRows = 9);
 
     // A new database: the set-up of its tables, indexes and rows, and the changes
     // made to the rows after.
@@ -168,6 +171,7 @@ private:
 
     std::mt19937_64 mRandom;
     std::set<std::string> mWithout;
+    int mChildRows;
     std::set<std::string>* mUsed = nullptr;
     Table mParent;
     Table mChild;

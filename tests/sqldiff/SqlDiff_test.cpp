@@ -236,6 +236,43 @@ TEST_F(SqlDiffTest, FixedSeedAgreesWithSqlite)
     EXPECT_GT(same, report.queries * 8 / 10);
 }
 
+// Many rows put the tables and their indexes on many pages, which the few rows of
+// the run above never fill.
+TEST_F(SqlDiffTest, FixedSeedOverManyRowsAgreesWithSqlite)
+{
+    RunOptions options;
+    options.seed = 149;
+    options.queries = 200;
+    options.childRows = 1500;
+    options.scratch = mScratch.path();
+    const RunReport report = zk_sqldiff::Run(options);
+    for (const DiffCase& c : report.failures)
+        ADD_FAILURE() << FormatCase(c);
+    EXPECT_GT(report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0, report.queries * 8 / 10);
+}
+
+// A difference that one row of hundreds makes is kept with that row alone.
+TEST_F(SqlDiffTest, MinimizingKeepsOnlyTheRowsTheDifferenceNeeds)
+{
+    DiffRunner runner(mScratch.path());
+    DiffCase c;
+    c.setup = {{"CREATE TABLE pt (id INTEGER PRIMARY KEY, g INTEGER)", "CREATE TABLE pt (id INTEGER PRIMARY KEY, g INTEGER)"}};
+    for (int id = 1; id <= 300; ++id)
+    {
+        const std::string insert =
+            "INSERT INTO pt (id, g) VALUES (" + std::to_string(id) + ", " + std::to_string(id % 7) + ")";
+        c.setup.push_back({insert, insert});
+    }
+    c.zsqlQuery = "SELECT id FROM pt WHERE id = 217";
+    c.sqliteQuery = "SELECT id FROM pt WHERE id = 217 AND g < 0";
+    ASSERT_EQ(Verdict::kDiffers, runner.Replay(c).verdict);
+    const DiffCase small = runner.Minimize(c);
+    ASSERT_EQ(2u, small.setup.size());
+    EXPECT_EQ(c.setup.front().zsql, small.setup[0].zsql);
+    EXPECT_EQ("INSERT INTO pt (id, g) VALUES (217, 0)", small.setup[1].zsql);
+    EXPECT_EQ(Verdict::kDiffers, runner.Replay(small).verdict);
+}
+
 std::vector<fs::path> KeptCases()
 {
     std::vector<fs::path> files;

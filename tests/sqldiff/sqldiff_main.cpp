@@ -1,12 +1,15 @@
 // The long differential run: random databases and queries through the engine and
 // SQLite for a time or a count, each failing case written as a file to keep.
-//   zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--regressions DIR]
+//   zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--rows R] [--regressions DIR]
 //              [--pending FILE] [--without FEATURE,...]   (a run to chase a fault)
+// --rows gives the children's table up to R rows (9 unless given), whose pages and
+// index levels a few rows never reach.
 //   zk_sqldiff [--remote] --replay FILE...                (cases run alone)
 // With --remote every statement also runs through the client library on the
 // engine-backed test server, which the run starts and stops, and each answer
 // must be the engine's own exactly.
 // Exits 1 when any case failed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,7 @@ int Usage()
     for (const char* const* f = kFeatures; *f; ++f)
         features += std::string(features.empty() ? "" : ", ") + *f;
     std::fprintf(stderr,
-                 "usage: zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--regressions DIR]\n"
+                 "usage: zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--rows R] [--regressions DIR]\n"
                  "                  [--pending FILE] [--without FEATURE,...]\n"
                  "       zk_sqldiff [--remote] --replay FILE...\n"
                  "features: %s\n",
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
             options.seconds = std::atof(argv[++i]);
         else if (arg == "--queries" && hasValue)
             options.queries = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--rows" && hasValue)
+            options.childRows = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--seed" && hasValue)
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--regressions" && hasValue)
