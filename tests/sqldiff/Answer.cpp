@@ -53,6 +53,14 @@ std::string CellText(const Cell& c)
     return "'" + c.text + "'";
 }
 
+std::string RowText(const Row& row)
+{
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i)
+        line += (i ? " | " : "") + CellText(row[i]);
+    return line;
+}
+
 // A sort key under which cells that SameCell calls equal sort together: numbers
 // by their value rounded to 9 significant digits (so 0.1 + 0.2 meets 0.3).
 std::string SortKey(const Row& row)
@@ -76,19 +84,66 @@ std::string SortKey(const Row& row)
     return key;
 }
 
+// Rows of one sort key by their exact numbers, so that numbers the key rounds
+// together (1001500747.125 and 1001500753.125) still pair with their own on the
+// other side.
+bool ExactlyBefore(const Row& a, const Row& b)
+{
+    for (size_t c = 0; c < a.size() && c < b.size(); ++c)
+        if (IsNumber(a[c]) && IsNumber(b[c]) && AsReal(a[c]) != AsReal(b[c]))
+            return AsReal(a[c]) < AsReal(b[c]);
+    return false;
+}
+
 std::vector<Row> Sorted(std::vector<Row> rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return SortKey(a) < SortKey(b); });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b)
+                     {
+                         const std::string x = SortKey(a);
+                         const std::string y = SortKey(b);
+                         return x != y ? x < y : ExactlyBefore(a, b);
+                     });
     return rows;
 }
 
-std::string RowText(const Row& row)
+// Two rows hold, in one column, numbers that SameCell calls equal and that are not
+// the same number: reals that each engine computes in its own order of rounding
+// (an AVG, a SUM of reals), whose order between the two rows is then its own.
+bool HasNearTies(const std::vector<Row>& rows)
 {
-    std::string line;
-    for (size_t i = 0; i < row.size(); ++i)
-        line += (i ? " | " : "") + CellText(row[i]);
-    return line;
+    const size_t columns = rows.empty() ? 0 : rows.front().size();
+    for (size_t c = 0; c < columns; ++c)
+    {
+        std::vector<double> values;
+        for (const Row& row : rows)
+            if (c < row.size() && row[c].kind == Cell::kReal)
+                values.push_back(row[c].real);
+        std::sort(values.begin(), values.end());
+        for (size_t i = 1; i < values.size(); ++i)
+            if (values[i] != values[i - 1] && SameCell(Cell::Real(values[i]), Cell::Real(values[i - 1])))
+                return true;
+    }
+    return false;
 }
+
+bool SameRowsInOrder(const std::vector<Row>& x, const std::vector<Row>& y, bool ordered, std::string& why)
+{
+    for (size_t r = 0; r < x.size(); ++r)
+    {
+        bool same = x[r].size() == y[r].size();
+        for (size_t c = 0; same && c < x[r].size(); ++c)
+            same = SameCell(x[r][c], y[r][c]);
+        if (!same)
+        {
+            why = (ordered ? "row " + std::to_string(r + 1) + ": " : std::string("a row: ")) + RowText(x[r]) +
+                  " against " + RowText(y[r]);
+            return false;
+        }
+    }
+    return true;
+}
+
 
 } // namespace
 
@@ -141,20 +196,17 @@ bool SameRows(const Answer& a, const Answer& b, bool ordered, std::string& why)
         why = std::to_string(a.rows.size()) + " rows against " + std::to_string(b.rows.size());
         return false;
     }
-    const std::vector<Row> x = ordered ? a.rows : Sorted(a.rows);
-    const std::vector<Row> y = ordered ? b.rows : Sorted(b.rows);
-    for (size_t r = 0; r < x.size(); ++r)
-    {
-        bool same = x[r].size() == y[r].size();
-        for (size_t c = 0; same && c < x[r].size(); ++c)
-            same = SameCell(x[r][c], y[r][c]);
-        if (!same)
-        {
-            why = (ordered ? "row " + std::to_string(r + 1) + ": " : std::string("a row: ")) + RowText(x[r]) +
-                  " against " + RowText(y[r]);
-            return false;
-        }
-    }
+    if (!ordered)
+        return SameRowsInOrder(Sorted(a.rows), Sorted(b.rows), false, why);
+    if (SameRowsInOrder(a.rows, b.rows, true, why))
+        return true;
+    // Another order of the same rows stands where near-tied reals leave the order
+    // to each engine's rounding.
+    std::string unordered;
+    if (!(HasNearTies(a.rows) || HasNearTies(b.rows)) ||
+        !SameRowsInOrder(Sorted(a.rows), Sorted(b.rows), false, unordered))
+        return false;
+    why.clear();
     return true;
 }
 

@@ -73,6 +73,14 @@ TEST(AnswerComparison, FindsEveryDifferenceThatMatters)
         {"a text against its number", RowsOf({{Cell::Text("1")}}), RowsOf({{one}}), true, false},
         {"texts differ in case", RowsOf({{Cell::Text("al")}}), RowsOf({{Cell::Text("Al")}}), true, false},
         {"a column more", RowsOf({{one, one}}), RowsOf({{one}}), true, false},
+        {"numbers that round alike, unordered", RowsOf({{Cell::Real(1001500753.125)}, {Cell::Real(1001500747.125)}}),
+         RowsOf({{Cell::Real(1001500747.125)}, {Cell::Real(1001500753.125)}}), false, true},
+        {"near-tied reals in another order, ordered",
+         RowsOf({{two, Cell::Real(143.52857142857144)}, {Cell::Integer(3), Cell::Real(143.52857142857144)}}),
+         RowsOf({{Cell::Integer(3), Cell::Real(143.52857142857141)}, {two, Cell::Real(143.52857142857144)}}), true,
+         true},
+        {"tied reals in another order, ordered", RowsOf({{one, Cell::Real(2.5)}, {two, Cell::Real(2.5)}}),
+         RowsOf({{two, Cell::Real(2.5)}, {one, Cell::Real(2.5)}}), true, false},
     };
     for (const Case& c : cases)
     {
