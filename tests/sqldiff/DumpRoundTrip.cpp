@@ -378,8 +378,9 @@ std::vector<uint32_t> RecordIds(qmx::I_Table& table)
 
 } // namespace
 
-DumpRoundTrip::DumpRoundTrip(std::string folder, uint64_t seed)
-    : mFolder(std::move(folder)), mSeed(seed), mRandom(seed), mGenerator(seed, {})
+DumpRoundTrip::DumpRoundTrip(std::string folder, uint64_t seed, int records)
+    : mFolder(std::move(folder)), mSeed(seed), mRandom(seed), mTypeRecords(records > 0 ? records : 12),
+      mGenerator(seed, {}, records > 0 ? records : 9)
 {
 }
 
@@ -658,7 +659,7 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
             PutRandomValue(field);
         field.put_DefaultValue(field.get_Value());
     }
-    for (int records = Pick(12); records > 0; --records)
+    for (int records = Pick(mTypeRecords); records > 0; --records)
     {
         table->SetBlank(qmx::kValueAccess_Completion);
         for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
@@ -786,8 +787,9 @@ std::string DumpRoundTrip::RandomText(uint32_t maxUnits)
         text += fragment;
         units += fragmentUnits;
     }
-    // A character that XML cannot hold ends a text now and then.
-    if (units < maxUnits && Chance(0.005))
+    // A character that XML cannot hold ends a text now and then: as often in a table
+    // of many records as in one of a few, so that most XML dumps are still written.
+    if (units < maxUnits && Chance(0.06 / mTypeRecords))
         text += kNonXmlCharacter;
     return text;
 }

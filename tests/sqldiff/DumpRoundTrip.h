@@ -80,7 +80,10 @@ class DumpRoundTrip
 {
 public:
     // Databases are made in `folder`, which must exist; the engine must be started.
-    DumpRoundTrip(std::string folder, uint64_t seed);
+    // `records` above 0 gives the generator's children and the table of every type
+    // up to that many records each, whose dumps then span the writers' and readers'
+    // buffers; 0 keeps the usual few.
+    DumpRoundTrip(std::string folder, uint64_t seed, int records = 0);
     ~DumpRoundTrip();
     DumpRoundTrip(const DumpRoundTrip&) = delete;
     DumpRoundTrip& operator=(const DumpRoundTrip&) = delete;
@@ -122,6 +125,8 @@ private:
     std::string mTypesTable;
     uint32_t mNumber = 0;
     std::mt19937_64 mRandom;
+    // The most records of the table of every type.
+    int mTypeRecords;
     QueryGenerator mGenerator;
 };
 

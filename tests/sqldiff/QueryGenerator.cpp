@@ -189,11 +189,11 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     const std::string g = OneOf(kIntegerTypes);
     const std::string a = OneOf(kIntegerTypes);
     mParent = {
-        "pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger}, {"nm", Kind::kText}, {"d", Kind::kReal}}, nameRequired};
+        "pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger, g}, {"nm", Kind::kText}, {"d", Kind::kReal}}, nameRequired};
     mChild = {"ch",
               {{"id", Kind::kInteger},
                {"pid", Kind::kInteger},
-               {"a", Kind::kInteger},
+               {"a", Kind::kInteger, a},
                {"n", Kind::kInteger},
                {"t", Kind::kText},
                {"w", Kind::kReal}},
@@ -298,6 +298,10 @@ QueryGenerator::Expr QueryGenerator::Assigned(const Table& table, const Column& 
     Expr e = Of(column.kind, scope, Pick(2));
     if (column.kind == Kind::kText)
         e.sqlite = "substr(" + e.sqlite + ", 1, 12)";
+    // A SMALLINT keeps the low 16 bits of a product of the ids of many rows; SQLite
+    // keeps the number.
+    if (column.type == "SMALLINT")
+        e.sqlite = "(((" + e.sqlite + ") + 32768) & 65535) - 32768";
     const bool required = column.name == "n" || (column.kind == Kind::kText && table.textRequired);
     if (required)
     {
@@ -519,8 +523,11 @@ QueryGenerator::Expr QueryGenerator::Integer(Scope& scope, int depth)
     case 7:
         if (Use("cast", 0.5))
         {
+            // The dialect's INTEGER is 32 bits wide: a real beyond it (a cube of a real
+            // that an UPDATE made large) becomes the nearest bound.
             const Expr v = Real(scope, depth - 1);
-            return {"CAST(" + v.zsql + " AS INTEGER)", "CAST(" + v.sqlite + " AS INTEGER)", Kind::kInteger, v.constant};
+            return {"CAST(" + v.zsql + " AS INTEGER)",
+                    "max(-2147483648, min(2147483647, CAST(" + v.sqlite + " AS INTEGER)))", Kind::kInteger, v.constant};
         }
         break;
     case 8:

@@ -24,6 +24,10 @@
 //   - LOCATE(s, t) is SQLite's instr(t, s);
 //   - a text longer than its VARCHAR column is cut to the column's length: an
 //     UPDATE or INSERT ... SELECT of a text is cut with substr on SQLite's side;
+//   - a SMALLINT column keeps the low 16 bits of the number an UPDATE stores
+//     (ids multiplied over many rows reach beyond them): SQLite's is wrapped alike;
+//   - CAST AS INTEGER of a real beyond the 32 bits of INTEGER gives the nearest
+//     bound: SQLite's is clamped to them;
 //   - UPDATE assigns its values in order, and a later value reads what an earlier
 //     one set: no value names a field set before it in the same statement;
 //   - the engine keeps its foreign keys, SQLite does not: the deletion of a parent
@@ -55,6 +59,9 @@ struct Column
 {
     std::string name;
     Kind kind;
+    // The integer columns' SQL type where it is not 32 or 64 bits wide anyway:
+    // "SMALLINT" keeps the low 16 bits of what is stored.
+    std::string type = std::string();
 };
 
 struct Table

@@ -1,6 +1,7 @@
 // Random databases through every dump and back (DumpRoundTrip.h), for a time or a
 // count of databases:
-//   zk_dumpdiff [--seconds N | --databases N] [--seed S]
+//   zk_dumpdiff [--seconds N | --databases N] [--seed S] [--records R]
+// --records gives the tables up to R records each (a few unless given).
 // Prints each database whose load differs, with the first facts that differ and
 // the dump kept in the scratch folder, then the figures of the run. Exits 1 when
 // any database differed.
@@ -18,7 +19,7 @@ namespace
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zk_dumpdiff [--seconds N | --databases N] [--seed S]\n");
+    std::fprintf(stderr, "usage: zk_dumpdiff [--seconds N | --databases N] [--seed S] [--records R]\n");
     return 2;
 }
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     double seconds = 0;
     uint32_t databases = 0;
     uint64_t seed = 1;
+    int records = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
             databases = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--seed" && hasValue)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--records" && hasValue)
+            records = std::atoi(argv[++i]);
         else
             return Usage();
     }
@@ -50,7 +54,7 @@ int main(int argc, char** argv)
     zk_sqldiff::StartEngineOnce(ZK_COMPONENTS_DIR);
     zk_sqldiff::RoundTripReport report;
     {
-        zk_sqldiff::DumpRoundTrip run(scratch, seed);
+        zk_sqldiff::DumpRoundTrip run(scratch, seed, records);
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (databases ? report.databases < databases : std::chrono::steady_clock::now() < end)
         {
