@@ -276,12 +276,12 @@ void FilesTableEmb::DoOpen()
     // segment's bytes are kept (record 0 is read whole even from a smaller one).
     const uint32_t segment = mVolume->get_SegmentSize();
     const uint32_t wanted = std::max<uint32_t>(FileRecord::kSize, std::min(kOpeningBytes, segment));
-    std::vector<char> bytes(wanted);
-    const uint32_t got = mVolume->get_VolumeFile()->Read(bytes.data(), mVolume->SegmentPosition(first), wanted);
+    char bytes[std::max<uint32_t>(FileRecord::kSize, kOpeningBytes)];
+    const uint32_t got = mVolume->get_VolumeFile()->Read(bytes, mVolume->SegmentPosition(first), wanted);
     if (got < FileRecord::kSize)
         throw xInternalError(kErrInternal);
     FileRecord stored;
-    std::memcpy(&stored, bytes.data(), FileRecord::kSize);
+    std::memcpy(&stored, bytes, FileRecord::kSize);
     if (mVolume->get_NeedSwap())
         stored.SwapBytes();
     // Every record is read through the table's own length: one past what the
@@ -289,8 +289,8 @@ void FilesTableEmb::DoOpen()
     mVolume->CheckFileRecord(stored);
     mRecord = stored;
     mLength = mRecord.length;
-    bytes.resize(static_cast<size_t>(std::min<uint64_t>({got, segment, mRecord.length})));
-    mOpeningBytes = std::move(bytes);
+    // Most tables are a few hundred bytes: only what they hold is kept.
+    mOpeningBytes.assign(bytes, bytes + std::min<uint64_t>({got, segment, mRecord.length}));
     mOpen = true;
 }
 
