@@ -20,6 +20,8 @@ constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
 constexpr uint64_t kFilesTableName = uint64_t(kEmbFile_FilesTable) << 32;
 // Record 0 of a new volume: the table is segment 2 and holds only that record.
 constexpr uint32_t kNewTableSegment = 2;
+// What Open reads of the table with record 0: its first page, as the cache asks it.
+constexpr uint32_t kOpeningBytes = Cache::kPageSize;
 
 } // namespace
 

@@ -73,8 +73,8 @@ public:
     // segment BeginOfFilesTable names; xInternalError ERR_INTERNAL_ERROR (0x99000)
     // when that is 0, inside the map or past the volume's segments, or when the
     // volume file ends inside the record. The same read takes the rest of the
-    // table's first page (kOpeningBytes, within the segment and the table), which
-    // the first read of the table's bytes then takes instead of the volume file.
+    // table's first cache page (within the segment and the table), which the first
+    // read of the table's bytes then takes instead of the volume file.
     void DoCreate() override;
     void DoOpen() override;
 
@@ -88,9 +88,6 @@ protected:
     uint32_t DoWrite(const char* buffer, uint64_t position, uint32_t count) override;
 
 private:
-    // As much of the table as its first page holds: what a cached read of it asks.
-    static constexpr uint32_t kOpeningBytes = 4096;
-
     uint32_t get_RecordCount() const;
     // One pass over the records into mNames and mFirstOfName.
     void NoteNames();
