@@ -25,10 +25,26 @@ constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 
 } // namespace
 
+SharedDescriptor ShareDescriptor(int descriptor)
+{
+    return SharedDescriptor(new int(descriptor),
+                            [](const int* shared)
+                            {
+                                close(*shared);
+                                delete shared;
+                            });
+}
+
 File_Posix::~File_Posix()
 {
-    if (mDescriptor != -1)
+    if (mDescriptor != -1 && !mShared)
         close(mDescriptor);
+}
+
+void File_Posix::put_DescriptorToOpen(SharedDescriptor descriptor, bool readOnly)
+{
+    mToOpen = std::move(descriptor);
+    mToOpenReadOnly = readOnly;
 }
 
 const INTERFACE_ITEM* File_Posix::GetInterfaceTable() const
@@ -59,12 +75,18 @@ void File_Posix::DoClose()
     // closed again (by now its number may belong to another file).
     const int descriptor = mDescriptor;
     mDescriptor = -1;
+    if (mShared)
+    {
+        mShared.reset();
+        return;
+    }
     if (close(descriptor) != 0)
         ThrowSystemError();
 }
 
 void File_Posix::DoCreate()
 {
+    mToOpen.reset();
     const int descriptor = open64(PathA(), O_RDWR | O_CREAT | O_EXCL | O_LARGEFILE, 0600);
     if (descriptor < 0)
         ThrowWithPath(static_cast<uint32_t>(errno));
@@ -73,6 +95,14 @@ void File_Posix::DoCreate()
 
 void File_Posix::DoOpen()
 {
+    if (mToOpen)
+    {
+        mShared = std::move(mToOpen);
+        mToOpen.reset();
+        mDescriptor = *mShared;
+        mReadOnly = mToOpenReadOnly;
+        return;
+    }
     const char* path = PathA();
     int descriptor = open64(path, O_RDWR | O_LARGEFILE);
     if (descriptor < 0)

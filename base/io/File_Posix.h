@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/File.h"
 
 namespace qmx
 {
+
+// An open descriptor that several holders share; the last one to let go closes it.
+using SharedDescriptor = std::shared_ptr<const int>;
+SharedDescriptor ShareDescriptor(int descriptor);
 
 // Paths go to the system as the location's path in 8-bit text (default code page).
 // A failing system call throws qmx::xOSFileError whose code is errno and which has
@@ -30,6 +35,11 @@ public:
     // lseek64 with the system's origins (0 start, 1 current, 2 end); the new offset.
     virtual uint64_t Seek(uint64_t position, uint16_t origin);
 
+    // The next Open takes `descriptor`, open on the file at the path (read-only when
+    // `readOnly`), instead of opening the path again. The file holds it until it
+    // closes; the descriptor closes with its last holder.
+    void put_DescriptorToOpen(SharedDescriptor descriptor, bool readOnly);
+
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
 protected:
@@ -42,6 +52,7 @@ protected:
     void DoCreate() override;
     // Read-write, else read-only (then the read-only flag is set); a folder or a
     // path that opens neither way throws ERR_OS_FILE_NOT_FOUND (0x59502) with the path.
+    // A descriptor given to put_DescriptorToOpen is taken as it is.
     void DoOpen() override;
     // Throws ERR_OS_FILE_READ_ONLY (0x59508) without parameter on a read-only file.
     void DoPutLength(uint64_t length) override;
@@ -60,6 +71,10 @@ private:
     void CheckWritable() const;
 
     int32_t mDescriptor = -1;
+    // Holds mDescriptor while it is a shared one.
+    SharedDescriptor mShared;
+    SharedDescriptor mToOpen;
+    bool mToOpenReadOnly = false;
 };
 
 } // namespace qmx

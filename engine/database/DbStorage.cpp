@@ -10,6 +10,7 @@
 
 #include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
+#include "base/io/File_Posix.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
@@ -28,6 +29,7 @@
 #include "engine/storage/journal/RollbackJournal.h"
 #include "engine/storage/volumes/I_Volume.h"
 #include "engine/storage/volumes/I_VolumeHeader.h"
+#include "engine/storage/volumes/VolumeOnFile.h"
 
 namespace qmx
 {
@@ -359,6 +361,15 @@ void DbStorage::LockDescription(bool shared)
         mOpenLock.Take(NativePathOf(DescriptionVolume()), shared);
 }
 
+void DbStorage::OpenDescriptionOnLock()
+{
+    const SharedDescriptor& descriptor = mOpenLock.get_FileDescriptor();
+    const VolumeOnFile* volume = dynamic_cast<const VolumeOnFile*>(DescriptionVolume());
+    File_Posix* file = volume ? dynamic_cast<File_Posix*>(volume->get_VolumeFile()) : nullptr;
+    if (descriptor && file)
+        file->put_DescriptorToOpen(descriptor, !mOpenLock.get_IsExclusive());
+}
+
 void DbStorage::CheckDescriptionFileRemains() const
 {
     if (mOpenLock.get_IsFileRemoved())
@@ -370,23 +381,23 @@ void DbStorage::Open()
     // Reopening an open storage must leave its live journal alone.
     if (get_IsOpen())
         throw xOSFileError(kErrFileOpen, DescriptionPath());
-    const std::string description = NativePathOf(DescriptionVolume());
-    const bool writable = access(description.c_str(), W_OK) == 0;
-    // A file that cannot be written may still be there.
-    const bool exists = writable || access(description.c_str(), F_OK) == 0;
     // Before the journal is looked at: a hot journal beside files that another open
-    // holds is that open's live one.
-    LockDescription(exists && !writable);
+    // holds is that open's live one. The lock's open of the file tells whether it is
+    // there and may be written.
+    if (mStorageType == kStorage_Disk)
+        mOpenLock.TakeToOpen(NativePathOf(DescriptionVolume()));
+    const bool exists = mOpenLock.get_IsHeld();
+    const bool writable = mOpenLock.get_IsExclusive();
     try
     {
-        if (mJournal)
-        {
-            mJournal->Recover(exists && !writable);
-            if (writable)
-                mJournal->StartAtFirstChange();
-        }
+        const bool recovered = mJournal && mJournal->Recover(exists && !writable);
+        if (mJournal && writable)
+            mJournal->StartAtFirstChange();
         try
         {
+            // A rollback may have removed the file the lock holds open.
+            if (!recovered)
+                OpenDescriptionOnLock();
             DescriptionVolume()->Open();
         }
         catch (...)

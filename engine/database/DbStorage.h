@@ -43,7 +43,9 @@
 // Create or Open to Close: exclusive for a writer, shared for a read-only open. Two
 // writers of one set of files would overwrite each other's pages, and the Close of
 // either would remove the journal the other relies on; so a second open of the
-// files, in this process or another, fails at once and changes nothing.
+// files, in this process or another, fails at once and changes nothing. The
+// description volume reads and writes through the lock's own descriptor; the lock
+// ends when that volume has closed and Close (or a failed Open) released it.
 #pragma once
 
 #include <cstdint>
@@ -236,6 +238,8 @@ private:
     void ThrowOutFiles();
     // Takes the lock of a disk storage's description file, shared or exclusive.
     void LockDescription(bool shared);
+    // The description volume's next open takes the lock's descriptor of the file.
+    void OpenDescriptionOnLock();
     void CheckDescriptionFileRemains() const;
 
     bool mBigEndian = false;

@@ -2,14 +2,18 @@
 // same process or another, fails at once and changes nothing, so that the first
 // keeps its journal and still survives a crash; so does a ThrowOut of them; files
 // removed from under it make its next Flush and Close fail instead of writing to
-// files that no longer have a name.
+// files that no longer have a name. It holds one descriptor of each file, and its
+// open and first query read no byte of them twice.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/CrashKit.h"
@@ -332,6 +336,70 @@ TEST(OpenDatabaseFilesTest, FilesRemovedWhileOpenMakeFlushAndCloseFail)
         EXPECT_EQ(path + ".zdb", flush.params[0]);
         EXPECT_EQ(kErrFileNotFound, FailureOf([&] { Close(*database); }).code);
         EXPECT_FALSE(std::filesystem::exists(path + ".zdb")) << "nothing made again";
+    }
+}
+
+// How many of this process's descriptors are open on the file at `path`.
+int DescriptorsOf(const std::string& path)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), failed);
+        count += !failed && target == path;
+    }
+    return count;
+}
+
+TEST(OpenDatabaseFilesTest, TheLockAndTheVolumeShareTheDescriptionFilesDescriptorUntilTheClose)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    MakeClosedShop(path);
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    for (const std::string& volume : VolumePaths(path))
+        EXPECT_EQ(1, DescriptorsOf(volume)) << volume;
+    EXPECT_EQ(kErrFileBusy, FailureOf([&] { OpenShopDatabase(path); }).code);
+    ExpectCustomers(SelectCustomers(*database, "ORDER BY id"), Ascending(ModelOfRows(1, 20)));
+    Close(*database);
+    EXPECT_EQ(0, DescriptorsOf(path + ".zdb"));
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> again = OpenShopDatabase(path);
+    Close(*again);
+}
+
+// Every read of a volume file, by descriptor: (position, count).
+class ReadLog : public qmx::DiskIo
+{
+public:
+    uint32_t Read(int descriptor, char* buffer, uint32_t count, uint64_t position) override
+    {
+        reads[descriptor].emplace_back(position, count);
+        return DiskIo::Read(descriptor, buffer, count, position);
+    }
+    std::map<int, std::vector<std::pair<uint64_t, uint32_t>>> reads;
+};
+
+TEST(OpenDatabaseFilesTest, AnOpenAndItsFirstQueryReadNoByteOfAFileTwice)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/shop.db";
+    MakeClosedShop(path);
+    ReadLog log;
+    qmx::DiskIo::Install(&log);
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+    const Rows rows = SelectCustomers(*database, "WHERE id = 7");
+    qmx::DiskIo::Install(nullptr);
+    ExpectCustomers(rows, {ModelOfRows(7, 7).at(7)});
+    Close(*database);
+    ASSERT_FALSE(log.reads.empty());
+    for (auto& file : log.reads)
+    {
+        std::sort(file.second.begin(), file.second.end());
+        for (size_t i = 1; i < file.second.size(); ++i)
+            EXPECT_LE(file.second[i - 1].first + file.second[i - 1].second, file.second[i].first)
+                << "descriptor " << file.first << ": " << file.second[i - 1].second << " bytes at "
+                << file.second[i - 1].first << ", then " << file.second[i].second << " at " << file.second[i].first;
     }
 }
 

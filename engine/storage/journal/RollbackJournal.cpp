@@ -448,13 +448,13 @@ void RollbackJournal::CloseJournal()
     mUnsynced = false;
 }
 
-void RollbackJournal::Recover(bool readOnly)
+bool RollbackJournal::Recover(bool readOnly)
 {
     Descriptor source(open(mPath.c_str(), O_RDONLY));
     if (source.get() == -1)
     {
         if (errno == ENOENT)
-            return;
+            return false;
         ThrowWithPath(static_cast<uint32_t>(errno), mPath);
     }
     char start[journal::kMaxHeaderLength];
@@ -474,7 +474,7 @@ void RollbackJournal::Recover(bool readOnly)
             DiskIo::Get().Remove(mPath);
             SyncFolder();
         }
-        return;
+        return true;
     }
 
     // Every check comes before the first change.
@@ -548,6 +548,7 @@ void RollbackJournal::Recover(bool readOnly)
         SyncFolder();
     DiskIo::Get().Remove(mPath);
     SyncFolder();
+    return true;
 }
 
 } // namespace qmx

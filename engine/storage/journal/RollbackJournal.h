@@ -105,8 +105,9 @@ public:
     // journal is hot and `readOnly` is set, and ERR_OS_FILE_JOURNAL_FOREIGN
     // (0x59512) with the journal's path when the journal names other files than
     // these (another name, a missing file, another segment size) or holds records
-    // that no journal of these files can hold.
-    void Recover(bool readOnly);
+    // that no journal of these files can hold. False when there was no journal:
+    // then no file was touched.
+    bool Recover(bool readOnly);
     // Removes a journal left beside files that are about to be created anew.
     void Discard();
     // Writes the header over the files as they lie now and syncs it and the folder:

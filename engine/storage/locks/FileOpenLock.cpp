@@ -26,13 +26,45 @@ FileOpenLock::~FileOpenLock()
 void FileOpenLock::Take(const std::string& path, bool shared)
 {
     Release();
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_LARGEFILE);
     if (descriptor < 0)
     {
         if (errno == ENOENT)
             return;
         throw xOSFileError(static_cast<uint32_t>(errno));
     }
+    Lock(descriptor, path, shared);
+    mExclusive = !shared;
+}
+
+void FileOpenLock::TakeToOpen(const std::string& path)
+{
+    Release();
+    int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC | O_LARGEFILE);
+    const bool writable = descriptor >= 0;
+    if (!writable)
+    {
+        if (errno == EISDIR)
+        {
+            Take(path, false);
+            return;
+        }
+        if (errno != ENOENT)
+            descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_LARGEFILE);
+        if (descriptor < 0)
+        {
+            if (errno == ENOENT)
+                return;
+            throw xOSFileError(static_cast<uint32_t>(errno));
+        }
+    }
+    Lock(descriptor, path, !writable);
+    mExclusive = writable;
+    mFileDescriptor = mDescriptor;
+}
+
+void FileOpenLock::Lock(int descriptor, const std::string& path, bool shared)
+{
     int result;
     do
         result = flock(descriptor, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
@@ -45,21 +77,21 @@ void FileOpenLock::Take(const std::string& path, bool shared)
             throw xOSFileError(kErrFileBusy, path.c_str());
         throw xOSFileError(static_cast<uint32_t>(code));
     }
-    mDescriptor = descriptor;
+    mDescriptor = ShareDescriptor(descriptor);
 }
 
 void FileOpenLock::Release()
 {
-    // Closing the lock's only descriptor ends the lock.
-    if (mDescriptor != -1)
-        close(mDescriptor);
-    mDescriptor = -1;
+    // The lock ends when its descriptor closes: now, unless a file still holds it.
+    mDescriptor.reset();
+    mFileDescriptor.reset();
+    mExclusive = false;
 }
 
 bool FileOpenLock::get_IsFileRemoved() const
 {
     struct stat64 info;
-    return mDescriptor != -1 && fstat64(mDescriptor, &info) == 0 && info.st_nlink == 0;
+    return mDescriptor && fstat64(*mDescriptor, &info) == 0 && info.st_nlink == 0;
 }
 
 } // namespace qmx

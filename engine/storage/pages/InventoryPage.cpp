@@ -32,8 +32,12 @@ uint32_t InventoryPage::get_EntriesPerPage() const
 
 void InventoryPage::ReadEntries(uint32_t first, uint32_t count, uint32_t* entries)
 {
-    std::memset(entries, 0, size_t(count) * 4);
-    mLogicalFile->Read(reinterpret_cast<char*>(entries), EntryOffset(first), count * 4);
+    // Entries past what the file holds read as 0. Only those are cleared: a block is
+    // 4 KiB, and clearing it all before the read costs as much as the read.
+    const uint32_t bytes = count * 4;
+    char* const into = reinterpret_cast<char*>(entries);
+    const uint32_t got = std::min(mLogicalFile->Read(into, EntryOffset(first), bytes), bytes);
+    std::memset(into + got, 0, bytes - got);
     if (!mLogicalFile->get_NeedByteSwap())
         return;
     for (uint32_t i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "engine/storage/volumes/FilesTableEmb.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/errors/xException.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kErrInternal = 0x99000; // ERR_INTERNAL_ERROR
 constexpr uint64_t kFilesTableName = uint64_t(kEmbFile_FilesTable) << 32;
 // Record 0 of a new volume: the table is segment 2 and holds only that record.
 constexpr uint32_t kNewTableSegment = 2;
+// What Open reads of the table with record 0: its first page, as the cache asks it.
+constexpr uint32_t kOpeningBytes = Cache::kPageSize;
 
 } // namespace
 
@@ -271,10 +274,16 @@ void FilesTableEmb::DoOpen()
     const uint32_t first = header->get_BeginOfFilesTable();
     if (first == 0 || first <= header->get_MapSize() || first > mVolume->get_SegmentCount())
         throw xInternalError(kErrInternal);
-    FileRecord stored;
-    if (mVolume->get_VolumeFile()->Read(reinterpret_cast<char*>(&stored), mVolume->SegmentPosition(first),
-                                        FileRecord::kSize) != FileRecord::kSize)
+    // Past its first segment the table may continue anywhere: only the first
+    // segment's bytes are kept (record 0 is read whole even from a smaller one).
+    const uint32_t segment = mVolume->get_SegmentSize();
+    const uint32_t wanted = std::max<uint32_t>(FileRecord::kSize, std::min(kOpeningBytes, segment));
+    char bytes[std::max<uint32_t>(FileRecord::kSize, kOpeningBytes)];
+    const uint32_t got = mVolume->get_VolumeFile()->Read(bytes, mVolume->SegmentPosition(first), wanted);
+    if (got < FileRecord::kSize)
         throw xInternalError(kErrInternal);
+    FileRecord stored;
+    std::memcpy(&stored, bytes, FileRecord::kSize);
     if (mVolume->get_NeedSwap())
         stored.SwapBytes();
     // Every record is read through the table's own length: one past what the
@@ -282,7 +291,35 @@ void FilesTableEmb::DoOpen()
     mVolume->CheckFileRecord(stored);
     mRecord = stored;
     mLength = mRecord.length;
+    // Most tables are a few hundred bytes: only what they hold is kept.
+    mOpeningBytes.assign(bytes, bytes + std::min<uint64_t>({got, segment, mRecord.length}));
     mOpen = true;
+}
+
+uint32_t FilesTableEmb::DoRead(char* buffer, uint64_t position, uint32_t count)
+{
+    const size_t kept = mOpeningBytes.size();
+    if (position > kept || count > kept - position)
+    {
+        mOpeningBytes = std::vector<char>();
+        return File_Embedded_OnFile::DoRead(buffer, position, count);
+    }
+    std::memcpy(buffer, mOpeningBytes.data() + position, count);
+    // A cached table reads its first page once; from now on the page holds them.
+    mOpeningBytes = std::vector<char>();
+    return count;
+}
+
+uint32_t FilesTableEmb::DoWrite(const char* buffer, uint64_t position, uint32_t count)
+{
+    mOpeningBytes = std::vector<char>();
+    return File_Embedded_OnFile::DoWrite(buffer, position, count);
+}
+
+void FilesTableEmb::DoPutLength(uint64_t length)
+{
+    mOpeningBytes = std::vector<char>();
+    File_Embedded_OnFile::DoPutLength(length);
 }
 
 void FilesTableEmb::Flush()
@@ -296,6 +333,7 @@ void FilesTableEmb::Flush()
 void FilesTableEmb::DoClose()
 {
     mNamesNoted = false;
+    mOpeningBytes = std::vector<char>();
     if (!mCached)
         Flush();
     if (mIterator)

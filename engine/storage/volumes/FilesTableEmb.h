@@ -72,7 +72,9 @@ public:
     // Called by the volume's Create and Open. Open reads record 0 straight from the
     // segment BeginOfFilesTable names; xInternalError ERR_INTERNAL_ERROR (0x99000)
     // when that is 0, inside the map or past the volume's segments, or when the
-    // volume file ends inside the record.
+    // volume file ends inside the record. The same read takes the rest of the
+    // table's first cache page (within the segment and the table), which the first
+    // read of the table's bytes then takes instead of the volume file.
     void DoCreate() override;
     void DoOpen() override;
 
@@ -81,6 +83,9 @@ public:
 
 protected:
     void DoClose() override;
+    void DoPutLength(uint64_t length) override;
+    uint32_t DoRead(char* buffer, uint64_t position, uint32_t count) override;
+    uint32_t DoWrite(const char* buffer, uint64_t position, uint32_t count) override;
 
 private:
     uint32_t get_RecordCount() const;
@@ -98,6 +103,10 @@ private:
     bool mNamesNoted = false;
     std::vector<uint64_t> mNames;
     std::unordered_map<uint64_t, uint32_t> mFirstOfName;
+    // The bytes of the table's first segment as Open read them, until the table's
+    // first read, write, length change or close: until then the volume file holds
+    // these there.
+    std::vector<char> mOpeningBytes;
 };
 
 } // namespace qmx
