@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,15 +32,20 @@ namespace
 // are read once a process. False when the set cannot be read.
 bool AsciiOfTailoredStrings(const UCollator* collator, std::array<bool, 128>& inStrings)
 {
+    // Collators of databases on other threads read and fill it too.
+    static std::mutex guard;
     static std::map<std::u16string, std::array<bool, 128>> known;
     int32_t rulesLength = 0;
     const UChar* rules = ucol_getRules(collator, &rulesLength);
     std::u16string key(rules ? rules : u"", rules ? size_t(std::max(rulesLength, 0)) : 0);
-    const auto found = known.find(key);
-    if (found != known.end())
     {
-        inStrings = found->second;
-        return true;
+        const std::lock_guard<std::mutex> lock(guard);
+        const auto found = known.find(key);
+        if (found != known.end())
+        {
+            inStrings = found->second;
+            return true;
+        }
     }
     UErrorCode code = U_ZERO_ERROR;
     USet* tailored = ucol_getTailoredSet(collator, &code);
@@ -69,6 +75,7 @@ bool AsciiOfTailoredStrings(const UCollator* collator, std::array<bool, 128>& in
     if (U_FAILURE(code))
         return false;
     inStrings = made;
+    const std::lock_guard<std::mutex> lock(guard);
     known.emplace(std::move(key), made);
     return true;
 }

@@ -573,12 +573,16 @@ void Localizable_Imp::put_StorageEncoding(const char* encoding)
 
     const I_SchemaStorable* self = AsSchemaStorable();
     const bool handDown = !self || self->get_IsStatic() || !self->get_DbOpening();
-    // The object keeps its new converter whatever its hook or a child does.
+    // The object keeps its new converter whatever its hook, a child or the schema does.
     try
     {
         OnSetStorageEncoding();
         if (handDown)
             Propagate_Converter_ToChilds(kSlot_Storage, mStorageConverter, nullptr, true);
+        // The bytes written from now on are in the new encoding: a reopened database
+        // must read them so.
+        if (!IsDbOpening())
+            StoreInSchema(AsSchemaStorable(), kSysItem_StorageEncoding, get_StorageEncoding());
     }
     catch (...)
     {

@@ -131,8 +131,10 @@ void ZString::FinishConvert(smart_ptr<I_Table> table, uint32_t type, uint16_t fl
 
 void ZString::ConnectToTable(const smart_ptr<I_Table>& table)
 {
+    // The settings the field owns stay its own: a result column cloned from a field
+    // with its own storage encoding or collation reads and compares as that field.
     if (table && !get_HasOwnLocale())
-        put_Parent(smart_ptr<I_Localizable>(AsLocalizable(table.get())), true);
+        put_Parent(smart_ptr<I_Localizable>(AsLocalizable(table.get())), false);
     Field_Imp::ConnectToTable(table);
 }
 

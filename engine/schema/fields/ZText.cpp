@@ -101,8 +101,10 @@ void ZText::MakeConvertValue()
 
 void ZText::ConnectToTable(const smart_ptr<I_Table>& table)
 {
+    // The settings the field owns stay its own: a result column cloned from a field
+    // with its own storage encoding or collation reads and compares as that field.
     if (table && !get_HasOwnLocale())
-        put_Parent(smart_ptr<I_Localizable>(AsLocalizable(table.get())), true);
+        put_Parent(smart_ptr<I_Localizable>(AsLocalizable(table.get())), false);
     ZBlob::ConnectToTable(table);
 }
 
