@@ -16,6 +16,7 @@
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
 #include "engine/schema/fields/FieldInstanceFactories.h"
+#include "engine/schema/fields/Field_Imp.h"
 
 namespace qmx
 {
@@ -55,6 +56,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     mTextValue = AsCatalogueField(
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
+    mValueCopies = dynamic_cast<const Field_Imp*>(mValue);
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);
     mValueRead = mValue->get_Value()->Clone(false);
@@ -214,6 +216,12 @@ void SysItem::KeepAllItems() const
             items.reserve(counts[parents[i]]);
         items.push_back({ids[i], descriptions[i]});
     }
+    // The texts kept only where the column copies its records as UTF-16 units, as
+    // its reads give them.
+    mValuesKept = !ids.empty() && mValueCopies &&
+                  mValueCopies->ReadRecords(ids.front(), ids.back() - ids.front() + 1, mKeptValues) &&
+                  mKeptValues.unit == sizeof(UChar);
+    mKeptValuesFrom = ids.empty() ? 0 : ids.front();
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;
 }
@@ -222,6 +230,9 @@ void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
 {
     if (!mAllItemsKept)
         return;
+    // A freed RecID taken again within the kept values: its copy is of the old record.
+    if (id >= mKeptValuesFrom && id - mKeptValuesFrom < mKeptValues.records.size())
+        mValuesKept = false;
     // A new record may take a freed RecID below others of the parent.
     SubItems& items = mKeptSubItems[parent];
     const auto place = std::upper_bound(items.begin(), items.end(), id,
@@ -242,17 +253,27 @@ uint32_t SysItem::FoundProperty(uint32_t id, int32_t kind, bool* found) const
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FoundProperty(id, kind, found);
-    return recId != 0 && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    return recId != 0 && ReadValueColumn(recId, units, count) && count != 0
+               ? String(units, static_cast<int32_t>(count))
+               : String();
 }
 
 int32_t SysItem::GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FoundProperty(id, kind, found);
-    if (recId == 0 || !ReadValueColumn(recId))
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    if (recId == 0 || !ReadValueColumn(recId, units, count))
         return 0;
-    // The number's first characters are all that the text's parse reads.
+    // The number's first characters up to a zero unit are all that the text's parse
+    // reads.
     UChar digits[kLongParsedUnits + 1];
-    mValueRead->get_String(digits, kLongParsedUnits);
+    uint32_t n = 0;
+    for (; n < count && n < uint32_t(kLongParsedUnits) && units[n] != 0; ++n)
+        digits[n] = units[n];
+    digits[n] = 0;
     return u_utol(digits);
 }
 
@@ -266,14 +287,30 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
-    return mTable->get_RecordExists(recId) && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    return mTable->get_RecordExists(recId) && ReadValueColumn(recId, units, count) && count != 0
+               ? String(units, static_cast<int32_t>(count))
+               : String();
 }
 
-bool SysItem::ReadValueColumn(uint32_t recId) const
+bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const
 {
-    // Only this column is read; the record's long text is never loaded.
+    if (mValuesKept && recId >= mKeptValuesFrom && recId - mKeptValuesFrom < mKeptValues.records.size())
+    {
+        const RecordCopies::Record& copy = mKeptValues.records[recId - mKeptValuesFrom];
+        units = reinterpret_cast<const UChar*>(mKeptValues.bytes.data() + copy.start);
+        count = copy.length / sizeof(UChar);
+        return !copy.isNull;
+    }
+    // Only this column is read; the record's long text is never loaded. The
+    // column's values hold UTF-16 whatever the byte order of the volume.
     mValue->ReadValue(recId, mValueRead);
-    return !mValueRead->get_IsNull();
+    if (mValueRead->get_IsNull())
+        return false;
+    units = reinterpret_cast<const UChar*>(mValueRead->begin());
+    count = mValueRead->get_Length();
+    return true;
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const
@@ -305,6 +342,7 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
 {
     if (id == 0)
         return 0;
+    mValuesKept = false;
     const uint32_t existing = FindProperty(id, kind);
     uint32_t description = 0;
     if (existing != 0)

@@ -359,6 +359,69 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     database->Close();
 }
 
+// In a keeping span the properties are what reading their column gives, in either
+// byte order: texts, numbers, NULL, empty and the longest text, by item and by
+// record; a property written in the span reads back as written, and so do the
+// others.
+TEST_F(SchemaOnSysTablesTest, KeptPropertiesReadAsTheirColumnAndFollowWritesInTheSpan)
+{
+    const std::u16string longest(503, u'9');
+    const char16_t* const texts[] = {u"42", u"-7x", u"", nullptr, u"t", longest.c_str(), u"2147483648"};
+    for (const bool bigEndian : {false, true})
+    {
+        const smart_ptr<Database> database = NewDatabaseInOrder(bigEndian ? "kept-swapped" : "kept-native", bigEndian);
+        SysItem& items = Catalogue(*database).get_SysItem();
+        std::vector<uint32_t> ids;
+        for (const char16_t* text : texts)
+        {
+            ids.push_back(NewItem(*database)->get_SchemaObjectID());
+            items.SetProperty(ids.back(), -200, text);
+            items.SetProperty(ids.back(), -201, text ? u"5" : nullptr);
+        }
+        struct Read
+        {
+            std::u16string text;
+            int32_t number;
+            bool found;
+            std::u16string byRecord;
+        };
+        const auto readAll = [&]()
+        {
+            std::vector<Read> read;
+            for (const uint32_t id : ids)
+                for (const int32_t kind : {-200, -201, -202})
+                {
+                    Read one{};
+                    one.text = items.GetProperty(id, kind, &one.found).c_str();
+                    one.number = items.GetPropertyAsLong(id, kind, nullptr);
+                    one.byRecord = items.GetProperty(items.FindProperty(id, kind)).c_str();
+                    read.push_back(one);
+                }
+            return read;
+        };
+        const std::vector<Read> expected = readAll();
+        EXPECT_EQ(expected[0].number, 42);
+        EXPECT_EQ(expected[3 * 5].text, longest);
+
+        items.put_KeepsSubItems(true);
+        const std::vector<Read> kept = readAll();
+        ASSERT_EQ(kept.size(), expected.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "read " << i << (bigEndian ? " swapped" : ""));
+            EXPECT_EQ(kept[i].text, expected[i].text);
+            EXPECT_EQ(kept[i].number, expected[i].number);
+            EXPECT_EQ(kept[i].found, expected[i].found);
+            EXPECT_EQ(kept[i].byRecord, expected[i].byRecord);
+        }
+        items.SetProperty(ids[1], -200, u"17");
+        EXPECT_EQ(items.GetPropertyAsLong(ids[1], -200, nullptr), 17);
+        EXPECT_EQ(std::u16string(items.GetProperty(ids[0], -200, nullptr).c_str()), u"42");
+        items.put_KeepsSubItems(false);
+        database->Close();
+    }
+}
+
 // Opening reads the schema with the items kept, and keeps nothing afterwards.
 TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
 {
