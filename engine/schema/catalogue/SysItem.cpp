@@ -150,7 +150,7 @@ uint32_t SysItem::DescriptionOf(int32_t kind) const
 std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
     std::vector<uint32_t> ofKind;
-    const SubItems& underParent = ItemsUnder(parent);
+    const SubItemRange underParent = ItemsUnder(parent);
     if (underParent.empty())
         return ofKind;
     const uint32_t description = DescriptionOf(kind);
@@ -162,7 +162,7 @@ std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 {
-    const SubItems& underParent = ItemsUnder(id);
+    const SubItemRange underParent = ItemsUnder(id);
     if (underParent.empty())
         return 0;
     const uint32_t description = DescriptionOf(kind);
@@ -172,49 +172,70 @@ uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
     return 0;
 }
 
-const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
+SysItem::SubItemRange SysItem::ItemsUnder(uint32_t parent) const
 {
     mFoundSubItems.clear();
     if (mKeepsSubItems)
     {
         if (!mAllItemsKept)
             KeepAllItems();
-        const auto kept = mKeptSubItems.find(parent);
-        return kept != mKeptSubItems.end() ? kept->second : mFoundSubItems;
+        SubItemRange run{mKeptItems.data(), mKeptItems.data()};
+        if (parent < mKeptRunEnds.size())
+            run = {mKeptItems.data() + (parent == 0 ? 0 : mKeptRunEnds[parent - 1]),
+                   mKeptItems.data() + mKeptRunEnds[parent]};
+        const auto other = mOtherItems.empty() ? mOtherItems.end() : mOtherItems.find(parent);
+        if (other == mOtherItems.end())
+            return run;
+        // Both, merged in RecID order.
+        mFoundSubItems.resize(size_t(run.last - run.first) + other->second.size());
+        std::merge(run.first, run.last, other->second.begin(), other->second.end(), mFoundSubItems.begin(),
+                   [](const SubItem& a, const SubItem& b) { return a.id < b.id; });
     }
-    const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
-                                                        smart_ptr<const BitSet>(), kSearchDefault);
-    if (ids)
+    else
     {
-        const smart_ptr<SetIterator> it = ids->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
+                                                            smart_ptr<const BitSet>(), kSearchDefault);
+        if (ids)
         {
-            mItemDescrPtr->ReadValue(id, mDescriptionRead);
-            mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+            const smart_ptr<SetIterator> it = ids->get_Iterator();
+            for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+            {
+                mItemDescrPtr->ReadValue(id, mDescriptionRead);
+                mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+            }
         }
     }
-    return mFoundSubItems;
+    return {mFoundSubItems.data(), mFoundSubItems.data() + mFoundSubItems.size()};
 }
 
 void SysItem::KeepAllItems() const
 {
-    mKeptSubItems.clear();
+    ItemsChanged();
     const std::vector<uint32_t> ids = RecordsOf(*mTable);
     const std::vector<uint32_t> parents = ReadFourByteColumn(*mParentPtr, ids, mParentRead);
     const std::vector<uint32_t> descriptions = ReadFourByteColumn(*mItemDescrPtr, ids, mDescriptionRead);
-    // Each parent's list made at its size: a parent is an item, so one that is
-    // not (a damaged record) is only not counted.
-    std::vector<uint32_t> counts(ids.empty() ? 0 : ids.back() + 1, 0);
+    // The runs laid out by counting: each parent's count, then where its run begins,
+    // then each item at its parent's next place, which leaves where the run ends. A
+    // parent is an item, so one past the last RecID (a damaged record) has no run.
+    const size_t runs = ids.empty() ? 0 : size_t(ids.back()) + 1;
+    mKeptRunEnds.assign(runs, 0);
     for (const uint32_t parent : parents)
-        if (parent < counts.size())
-            ++counts[parent];
-    mKeptSubItems.reserve(ids.size());
+        if (parent < runs)
+            ++mKeptRunEnds[parent];
+    uint32_t at = 0;
+    for (uint32_t& place : mKeptRunEnds)
+    {
+        const uint32_t count = place;
+        place = at;
+        at += count;
+    }
+    mKeptItems.resize(at);
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        SubItems& items = mKeptSubItems[parents[i]];
-        if (items.empty() && parents[i] < counts.size())
-            items.reserve(counts[parents[i]]);
-        items.push_back({ids[i], descriptions[i]});
+        if (parents[i] < runs)
+            mKeptItems[mKeptRunEnds[parents[i]]++] = {ids[i], descriptions[i]};
+        else
+            mOtherItems[parents[i]].push_back({ids[i], descriptions[i]});
     }
     // The texts kept only where the column copies its records as UTF-16 units, as
     // its reads give them.
@@ -234,7 +255,7 @@ void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
     if (id >= mKeptValuesFrom && id - mKeptValuesFrom < mKeptValues.records.size())
         mValuesKept = false;
     // A new record may take a freed RecID below others of the parent.
-    SubItems& items = mKeptSubItems[parent];
+    SubItems& items = mOtherItems[parent];
     const auto place = std::upper_bound(items.begin(), items.end(), id,
                                         [](uint32_t recId, const SubItem& item) { return recId < item.id; });
     items.insert(place, {id, description});

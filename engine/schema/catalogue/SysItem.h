@@ -122,21 +122,31 @@ private:
         uint32_t description; // its "ItemDescrPtr"
     };
     using SubItems = std::vector<SubItem>;
+    struct SubItemRange
+    {
+        const SubItem* first;
+        const SubItem* last; // past the end
+        const SubItem* begin() const { return first; }
+        const SubItem* end() const { return last; }
+        bool empty() const { return first == last; }
+    };
     // The items whose "ParentPtr" is `parent`, in ascending RecID order, each with
     // its kind's record. An object has few (its properties and its children), so a
     // search by parent and a read of each one's kind is cheaper than a search by
     // kind, which gathers the items of that kind of the whole schema. The answer
     // holds until the next call or change.
-    const SubItems& ItemsUnder(uint32_t parent) const;
+    SubItemRange ItemsUnder(uint32_t parent) const;
     // The pass of a keeping span: every record's parent and kind.
     void KeepAllItems() const;
     // Item `id` of kind record `description` was just added under `parent`.
     void ItemAdded(uint32_t parent, uint32_t id, uint32_t description);
-    // Forgets the kept items: items went from the table.
-    void ItemsChanged()
+    // Forgets the kept items: items went from the table, or a pass begins.
+    void ItemsChanged() const
     {
         mAllItemsKept = false;
-        mKeptSubItems.clear();
+        mKeptItems.clear();
+        mKeptRunEnds.clear();
+        mOtherItems.clear();
         mValuesKept = false;
     }
     // The vocabulary's record of the kind. While keeping, the vocabulary notes every
@@ -158,9 +168,15 @@ private:
     smart_ptr<I_Value> mParentRead;
     smart_ptr<I_Value> mValueRead;
     bool mKeepsSubItems = false;
-    // While mKeepsSubItems, once the pass is made: the items by parent.
+    // While mKeepsSubItems, once the pass is made: the items the pass read, those of
+    // each parent together in ascending RecID order; mKeptRunEnds[p] is where the
+    // run of parent p ends and the run of p + 1 begins (parent 0's begins at 0), for
+    // every parent up to the last RecID. Items under any other parent (a damaged
+    // file's) and the items added in the span are in mOtherItems by parent.
     mutable bool mAllItemsKept = false;
-    mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
+    mutable SubItems mKeptItems;
+    mutable std::vector<uint32_t> mKeptRunEnds;
+    mutable std::unordered_map<uint32_t, SubItems> mOtherItems;
     // While mKeepsSubItems, once the pass is made and until a property is written:
     // the "Value" column of records mKeptValuesFrom on, as reading each would give it.
     mutable bool mValuesKept = false;
@@ -168,7 +184,7 @@ private:
     mutable RecordCopies mKeptValues;
     // While mKeepsSubItems: the vocabulary has noted its records in this span.
     mutable bool mDescriptionsNoted = false;
-    // The last answer of ItemsUnder while nothing is kept.
+    // The last answer of ItemsUnder that is not a kept run.
     mutable SubItems mFoundSubItems;
 };
 
