@@ -303,19 +303,24 @@ void policyFileYes_VarChar::ReadRecords(FldStorage& storage, uint32_t first, uin
     copies.unit = room.unit;
     copies.bytes.clear();
     copies.records.assign(count, RecordCopies::Record{0, 0, false});
-    // One record's bytes at a time into a buffer of the room, so the copies take only
-    // the bytes there are.
-    std::vector<char> record(file ? room.bytes : 0);
+    // Room for what the records can hold at most: their rooms, or all the pages' bytes
+    // with a unit of alignment each.
+    if (file)
+        copies.bytes.reserve(static_cast<size_t>(
+            std::min(uint64_t(count) * room.bytes,
+                     uint64_t(file->get_LogicalPageCount()) * VarCharFile::kPageSize + uint64_t(count) * room.unit)));
     for (uint32_t i = 0; i < count; ++i)
     {
         RecordCopies::Record& copy = copies.records[i];
         copy.isNull = nulls[i] != 0;
         copies.bytes.resize((copies.bytes.size() + room.unit - 1) / room.unit * room.unit);
         copy.start = static_cast<uint32_t>(copies.bytes.size());
-        if (copy.isNull || record.empty())
+        if (copy.isNull || !file || room.bytes == 0)
             continue;
-        copy.length = file->ReadRecord(first + i, record.data(), room.bytes);
-        copies.bytes.insert(copies.bytes.end(), record.data(), record.data() + copy.length);
+        uint32_t stored = 0;
+        const char* bytes = file->RecordBytes(first + i, stored);
+        copy.length = std::min(stored, room.bytes);
+        copies.bytes.insert(copies.bytes.end(), bytes, bytes + copy.length);
     }
 }
 
