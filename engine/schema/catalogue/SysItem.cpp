@@ -239,9 +239,19 @@ void SysItem::KeepAllItems() const
     }
     // The texts kept only where the column copies its records as UTF-16 units, as
     // its reads give them.
-    mValuesKept = !ids.empty() && mValueCopies &&
-                  mValueCopies->ReadRecords(ids.front(), ids.back() - ids.front() + 1, mKeptValues) &&
-                  mKeptValues.unit == sizeof(UChar);
+    try
+    {
+        mValuesKept = !ids.empty() && mValueCopies &&
+                      mValueCopies->ReadRecords(ids.front(), ids.back() - ids.front() + 1, mKeptValues) &&
+                      mKeptValues.unit == sizeof(UChar);
+    }
+    catch (const xException&)
+    {
+        // The copy only stands in for the reads of single records: over a damaged
+        // column each property is read from its own record, so that only the reads
+        // that meet the damage fail, and the objects that make them.
+        mValuesKept = false;
+    }
     mKeptValuesFrom = ids.empty() ? 0 : ids.front();
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -19,6 +20,8 @@
 #include "engine/interfaces/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
+#include "engine/schema/fields/ZVarChar.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -420,6 +423,49 @@ TEST_F(SchemaOnSysTablesTest, KeptPropertiesReadAsTheirColumnAndFollowWritesInTh
         items.put_KeepsSubItems(false);
         database->Close();
     }
+}
+
+// A damaged page of the "Value" column fails, in a keeping span as outside one,
+// only the reads of the properties it holds.
+TEST_F(SchemaOnSysTablesTest, ADamagedValuePageFailsOnlyTheReadsOfItsProperties)
+{
+    const smart_ptr<Database> database = NewDatabase("damaged");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t first = NewItem(*database)->get_SchemaObjectID();
+    items.SetProperty(first, -200, u"kept");
+    const std::u16string text(400, u'x');
+    uint32_t last = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        last = NewItem(*database)->get_SchemaObjectID();
+        items.SetProperty(last, -200, text.c_str());
+    }
+    VarCharFile& column = *dynamic_cast<ZVarChar&>(*items.get_Table()->get_FieldEx(String("Value"))).get_VarCharFile();
+    const uint32_t pages = column.get_LogicalPageCount();
+    ASSERT_GT(pages, 1u);
+    ASSERT_TRUE(column.GoToLogicalPage(pages));
+    VarCharPage& page = *column.get_VarCharPage();
+    page.UpgradeLockToWrite();
+    page.put_ItemCount(VarCharPage::kPageSize);
+    page.Flush();
+
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "kept" : "read");
+        items.put_KeepsSubItems(keep);
+        try
+        {
+            items.GetProperty(last, -200, nullptr);
+            ADD_FAILURE() << "the damaged page was read";
+        }
+        catch (const xException& e)
+        {
+            EXPECT_EQ(e.get_ErrorCode(), 0x99503u);
+        }
+        EXPECT_EQ(std::u16string(items.GetProperty(first, -200, nullptr).c_str()), u"kept");
+        items.put_KeepsSubItems(false);
+    }
+    database->Close();
 }
 
 // Opening reads the schema with the items kept, and keeps nothing afterwards.
