@@ -284,11 +284,7 @@ uint32_t SysItem::FoundProperty(uint32_t id, int32_t kind, bool* found) const
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FoundProperty(id, kind, found);
-    const UChar* units = nullptr;
-    uint32_t count = 0;
-    return recId != 0 && ReadValueColumn(recId, units, count) && count != 0
-               ? String(units, static_cast<int32_t>(count))
-               : String();
+    return recId != 0 ? ValueTextOf(recId) : String();
 }
 
 int32_t SysItem::GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const
@@ -318,11 +314,14 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
+    return mTable->get_RecordExists(recId) ? ValueTextOf(recId) : String();
+}
+
+String SysItem::ValueTextOf(uint32_t recId) const
+{
     const UChar* units = nullptr;
     uint32_t count = 0;
-    return mTable->get_RecordExists(recId) && ReadValueColumn(recId, units, count) && count != 0
-               ? String(units, static_cast<int32_t>(count))
-               : String();
+    return ReadValueColumn(recId, units, count) && count != 0 ? String(units, static_cast<int32_t>(count)) : String();
 }
 
 bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const

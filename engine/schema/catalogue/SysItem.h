@@ -113,6 +113,8 @@ private:
     // read) and their count, from the kept copies or else read into mValueRead; false
     // for NULL.
     bool ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const;
+    // The "Value" text of an existing record; empty for NULL.
+    String ValueTextOf(uint32_t recId) const;
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
 
