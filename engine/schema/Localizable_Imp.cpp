@@ -677,20 +677,27 @@ bool Localizable_Imp::IsDbOpening() const
     return self && self->get_DbOpening();
 }
 
-void Localizable_Imp::ReadProperties()
+bool Localizable_Imp::ReadProperties()
 {
     I_SchemaStorable* self = AsSchemaStorable();
     smart_ptr<I_Schema> schema = SchemaOf(self);
     if (!schema)
-        return;
+        return false;
     const smart_ptr<I_SchemaStorable> me(self);
 
-    put_LocaleName(schema->GetProperty(me, kSysItem_LocaleName, nullptr));
+    // A new own locale or collator is made before the one it replaces goes: a
+    // change shows in the pointers.
+    const I_Locale* const locale = mLocale;
+    const I_Collator* const collator = mCollator;
+    const String name = schema->GetProperty(me, kSysItem_LocaleName, nullptr);
+    put_LocaleName(name);
+    bool changed = !name.isEmpty() || mLocale != locale || mCollator != collator;
 
     bool found = false;
     const String encoding = schema->GetProperty(me, kSysItem_StorageEncoding, &found);
     if (found || !mParent)
     {
+        changed = true;
         if (encoding.isEmpty())
             put_StorageEncoding("UTF-16");
         else
@@ -702,8 +709,12 @@ void Localizable_Imp::ReadProperties()
         found = false;
         const int32_t value = schema->GetPropertyAsLong(me, SysItemKind(kind), &found);
         if (found)
+        {
+            changed = true;
             put_CollationAttribute(get_ColAttribute(SysItemKind(kind)), UColAttributeValue(value));
+        }
     }
+    return changed;
 }
 
 void Localizable_Imp::WriteProperties()

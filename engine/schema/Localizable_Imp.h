@@ -169,9 +169,11 @@ protected:
 
     // Read and write the settings through the object's schema; nothing for an object
     // that is not a schema object or has no schema. Reading: kind 39 (absent: none),
-    // kind 40 when present or on a root (empty: "UTF-16"), kinds 42..49 when present.
+    // kind 40 when present or on a root (empty: "UTF-16"), kinds 42..49 when present;
+    // false when the object's locale, collator and encodings are the ones it had (no
+    // setting read, none given up), so that what was made with them still holds.
     // Writing: 39 with own locale, 40 with own storage setting, 42..49 with own collator.
-    void ReadProperties();
+    bool ReadProperties();
     void WriteProperties();
     // A "LocaleName" property of the creation properties sets the locale.
     void ProcessProperties(const smart_ptr<const I_PropertyContainer>& properties);

@@ -16,6 +16,7 @@
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/catalogue/SysItemDescription.h"
 #include "engine/schema/fields/FieldInstanceFactories.h"
+#include "engine/schema/fields/Field_Imp.h"
 
 namespace qmx
 {
@@ -55,6 +56,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     mTextValue = AsCatalogueField(
         CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
+    mValueCopies = dynamic_cast<const Field_Imp*>(mValue);
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);
     mValueRead = mValue->get_Value()->Clone(false);
@@ -148,7 +150,7 @@ uint32_t SysItem::DescriptionOf(int32_t kind) const
 std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 {
     std::vector<uint32_t> ofKind;
-    const SubItems& underParent = ItemsUnder(parent);
+    const SubItemRange underParent = ItemsUnder(parent);
     if (underParent.empty())
         return ofKind;
     const uint32_t description = DescriptionOf(kind);
@@ -160,7 +162,7 @@ std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
 {
-    const SubItems& underParent = ItemsUnder(id);
+    const SubItemRange underParent = ItemsUnder(id);
     if (underParent.empty())
         return 0;
     const uint32_t description = DescriptionOf(kind);
@@ -170,50 +172,87 @@ uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
     return 0;
 }
 
-const SysItem::SubItems& SysItem::ItemsUnder(uint32_t parent) const
+SysItem::SubItemRange SysItem::ItemsUnder(uint32_t parent) const
 {
     mFoundSubItems.clear();
     if (mKeepsSubItems)
     {
         if (!mAllItemsKept)
             KeepAllItems();
-        const auto kept = mKeptSubItems.find(parent);
-        return kept != mKeptSubItems.end() ? kept->second : mFoundSubItems;
+        SubItemRange run{mKeptItems.data(), mKeptItems.data()};
+        if (parent < mKeptRunEnds.size())
+            run = {mKeptItems.data() + (parent == 0 ? 0 : mKeptRunEnds[parent - 1]),
+                   mKeptItems.data() + mKeptRunEnds[parent]};
+        const auto other = mOtherItems.empty() ? mOtherItems.end() : mOtherItems.find(parent);
+        if (other == mOtherItems.end())
+            return run;
+        // Both, merged in RecID order.
+        mFoundSubItems.resize(size_t(run.last - run.first) + other->second.size());
+        std::merge(run.first, run.last, other->second.begin(), other->second.end(), mFoundSubItems.begin(),
+                   [](const SubItem& a, const SubItem& b) { return a.id < b.id; });
     }
-    const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
-                                                        smart_ptr<const BitSet>(), kSearchDefault);
-    if (ids)
+    else
     {
-        const smart_ptr<SetIterator> it = ids->get_Iterator();
-        for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+        const smart_ptr<BitSet> ids = mParentPtr->FindValue(smart_ptr<const I_Value>(RecIDValue(parent)),
+                                                            smart_ptr<const BitSet>(), kSearchDefault);
+        if (ids)
         {
-            mItemDescrPtr->ReadValue(id, mDescriptionRead);
-            mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+            const smart_ptr<SetIterator> it = ids->get_Iterator();
+            for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
+            {
+                mItemDescrPtr->ReadValue(id, mDescriptionRead);
+                mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+            }
         }
     }
-    return mFoundSubItems;
+    return {mFoundSubItems.data(), mFoundSubItems.data() + mFoundSubItems.size()};
 }
 
 void SysItem::KeepAllItems() const
 {
-    mKeptSubItems.clear();
+    ItemsChanged();
     const std::vector<uint32_t> ids = RecordsOf(*mTable);
     const std::vector<uint32_t> parents = ReadFourByteColumn(*mParentPtr, ids, mParentRead);
     const std::vector<uint32_t> descriptions = ReadFourByteColumn(*mItemDescrPtr, ids, mDescriptionRead);
-    // Each parent's list made at its size: a parent is an item, so one that is
-    // not (a damaged record) is only not counted.
-    std::vector<uint32_t> counts(ids.empty() ? 0 : ids.back() + 1, 0);
+    // The runs laid out by counting: each parent's count, then where its run begins,
+    // then each item at its parent's next place, which leaves where the run ends. A
+    // parent is an item, so one past the last RecID (a damaged record) has no run.
+    const size_t runs = ids.empty() ? 0 : size_t(ids.back()) + 1;
+    mKeptRunEnds.assign(runs, 0);
     for (const uint32_t parent : parents)
-        if (parent < counts.size())
-            ++counts[parent];
-    mKeptSubItems.reserve(ids.size());
+        if (parent < runs)
+            ++mKeptRunEnds[parent];
+    uint32_t at = 0;
+    for (uint32_t& place : mKeptRunEnds)
+    {
+        const uint32_t count = place;
+        place = at;
+        at += count;
+    }
+    mKeptItems.resize(at);
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        SubItems& items = mKeptSubItems[parents[i]];
-        if (items.empty() && parents[i] < counts.size())
-            items.reserve(counts[parents[i]]);
-        items.push_back({ids[i], descriptions[i]});
+        if (parents[i] < runs)
+            mKeptItems[mKeptRunEnds[parents[i]]++] = {ids[i], descriptions[i]};
+        else
+            mOtherItems[parents[i]].push_back({ids[i], descriptions[i]});
     }
+    // The texts kept only where the column copies its records as UTF-16 units, as
+    // its reads give them.
+    try
+    {
+        mValuesKept = !ids.empty() && mValueCopies &&
+                      mValueCopies->ReadRecords(ids.front(), ids.back() - ids.front() + 1, mKeptValues) &&
+                      mKeptValues.unit == sizeof(UChar);
+    }
+    catch (const xException&)
+    {
+        // The copy only stands in for the reads of single records: over a damaged
+        // column each property is read from its own record, so that only the reads
+        // that meet the damage fail, and the objects that make them.
+        mValuesKept = false;
+    }
+    mKeptValuesFrom = ids.empty() ? 0 : ids.front();
     // Set only once wholly read: a pass that failed is made again.
     mAllItemsKept = true;
 }
@@ -222,8 +261,11 @@ void SysItem::ItemAdded(uint32_t parent, uint32_t id, uint32_t description)
 {
     if (!mAllItemsKept)
         return;
+    // A freed RecID taken again within the kept values: its copy is of the old record.
+    if (id >= mKeptValuesFrom && id - mKeptValuesFrom < mKeptValues.records.size())
+        mValuesKept = false;
     // A new record may take a freed RecID below others of the parent.
-    SubItems& items = mKeptSubItems[parent];
+    SubItems& items = mOtherItems[parent];
     const auto place = std::upper_bound(items.begin(), items.end(), id,
                                         [](uint32_t recId, const SubItem& item) { return recId < item.id; });
     items.insert(place, {id, description});
@@ -242,17 +284,23 @@ uint32_t SysItem::FoundProperty(uint32_t id, int32_t kind, bool* found) const
 String SysItem::GetProperty(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FoundProperty(id, kind, found);
-    return recId != 0 && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+    return recId != 0 ? ValueTextOf(recId) : String();
 }
 
 int32_t SysItem::GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const
 {
     const uint32_t recId = FoundProperty(id, kind, found);
-    if (recId == 0 || !ReadValueColumn(recId))
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    if (recId == 0 || !ReadValueColumn(recId, units, count))
         return 0;
-    // The number's first characters are all that the text's parse reads.
+    // The number's first characters up to a zero unit are all that the text's parse
+    // reads.
     UChar digits[kLongParsedUnits + 1];
-    mValueRead->get_String(digits, kLongParsedUnits);
+    uint32_t n = 0;
+    for (; n < count && n < uint32_t(kLongParsedUnits) && units[n] != 0; ++n)
+        digits[n] = units[n];
+    digits[n] = 0;
     return u_utol(digits);
 }
 
@@ -266,14 +314,33 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
 
 String SysItem::GetProperty(uint32_t recId) const
 {
-    return mTable->get_RecordExists(recId) && ReadValueColumn(recId) ? mValueRead->get_String(-1) : String();
+    return mTable->get_RecordExists(recId) ? ValueTextOf(recId) : String();
 }
 
-bool SysItem::ReadValueColumn(uint32_t recId) const
+String SysItem::ValueTextOf(uint32_t recId) const
 {
-    // Only this column is read; the record's long text is never loaded.
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    return ReadValueColumn(recId, units, count) && count != 0 ? String(units, static_cast<int32_t>(count)) : String();
+}
+
+bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const
+{
+    if (mValuesKept && recId >= mKeptValuesFrom && recId - mKeptValuesFrom < mKeptValues.records.size())
+    {
+        const RecordCopies::Record& copy = mKeptValues.records[recId - mKeptValuesFrom];
+        units = reinterpret_cast<const UChar*>(mKeptValues.bytes.data() + copy.start);
+        count = copy.length / sizeof(UChar);
+        return !copy.isNull;
+    }
+    // Only this column is read; the record's long text is never loaded. The
+    // column's values hold UTF-16 whatever the byte order of the volume.
     mValue->ReadValue(recId, mValueRead);
-    return !mValueRead->get_IsNull();
+    if (mValueRead->get_IsNull())
+        return false;
+    units = reinterpret_cast<const UChar*>(mValueRead->begin());
+    count = mValueRead->get_Length();
+    return true;
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const
@@ -305,6 +372,7 @@ uint32_t SysItem::WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_
 {
     if (id == 0)
         return 0;
+    mValuesKept = false;
     const uint32_t existing = FindProperty(id, kind);
     uint32_t description = 0;
     if (existing != 0)

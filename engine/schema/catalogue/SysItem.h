@@ -25,12 +25,14 @@
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
 #include "base/text/UChar.h"
+#include "engine/schema/fields/FldStorageMaster.h"
 
 namespace qmx
 {
 
 class I_DatabaseEx;
 class I_Encryptor;
+class Field_Imp;
 class I_FieldEx;
 class I_TableEx;
 class I_Value;
@@ -59,14 +61,16 @@ public:
     uint32_t CreateElement(uint32_t parent, int32_t kind);
     // The item and every item below it; false when `id` is no record.
     bool DeleteElement(uint32_t id);
-    // While on, the first question reads every item's parent and kind in one pass,
-    // and later questions are answered from what it read; an item added through
-    // this object joins it, one deleted (with the items below it) makes the next
-    // question read again. The vocabulary notes where each kind's record is, in one
-    // pass too. Only for a span in which nothing else changes either table: the
-    // database reads its schema back so, asking each object for its properties one
-    // by one, and every item it reads is under one of its objects. Off (the default, and
-    // after Open or Close) every question searches the "ParentPtr" index.
+    // While on, the first question reads every item's parent, kind and "Value" in
+    // one pass, and later questions are answered from what it read; an item added
+    // through this object joins it, one deleted (with the items below it) makes the
+    // next question read again, and a property written makes values be read from the
+    // column again. The vocabulary notes where each kind's record is, in one pass
+    // too. Only for a span in which nothing else changes either table: the database
+    // reads its schema back so, asking each object for its properties one by one,
+    // and every item it reads is under one of its objects. Off (the default, and after
+    // Open or Close) every question searches the "ParentPtr" index and reads the
+    // record's "Value".
     void put_KeepsSubItems(bool keep);
 
     // The items of `kind` directly under `parent`, in ascending order.
@@ -105,8 +109,12 @@ private:
     // FindProperty, telling `found`; 0 as well for a property item whose record is
     // gone.
     uint32_t FoundProperty(uint32_t id, int32_t kind, bool* found) const;
-    // The "Value" column of an existing record into mValueRead; false when NULL.
-    bool ReadValueColumn(uint32_t recId) const;
+    // The "Value" text of an existing record: its UTF-16 units (valid until the next
+    // read) and their count, from the kept copies or else read into mValueRead; false
+    // for NULL.
+    bool ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const;
+    // The "Value" text of an existing record; empty for NULL.
+    String ValueTextOf(uint32_t recId) const;
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
 
@@ -116,21 +124,32 @@ private:
         uint32_t description; // its "ItemDescrPtr"
     };
     using SubItems = std::vector<SubItem>;
+    struct SubItemRange
+    {
+        const SubItem* first;
+        const SubItem* last; // past the end
+        const SubItem* begin() const { return first; }
+        const SubItem* end() const { return last; }
+        bool empty() const { return first == last; }
+    };
     // The items whose "ParentPtr" is `parent`, in ascending RecID order, each with
     // its kind's record. An object has few (its properties and its children), so a
     // search by parent and a read of each one's kind is cheaper than a search by
     // kind, which gathers the items of that kind of the whole schema. The answer
     // holds until the next call or change.
-    const SubItems& ItemsUnder(uint32_t parent) const;
+    SubItemRange ItemsUnder(uint32_t parent) const;
     // The pass of a keeping span: every record's parent and kind.
     void KeepAllItems() const;
     // Item `id` of kind record `description` was just added under `parent`.
     void ItemAdded(uint32_t parent, uint32_t id, uint32_t description);
-    // Forgets the kept items: items went from the table.
-    void ItemsChanged()
+    // Forgets the kept items: items went from the table, or a pass begins.
+    void ItemsChanged() const
     {
         mAllItemsKept = false;
-        mKeptSubItems.clear();
+        mKeptItems.clear();
+        mKeptRunEnds.clear();
+        mOtherItems.clear();
+        mValuesKept = false;
     }
     // The vocabulary's record of the kind. While keeping, the vocabulary notes every
     // record once at the first question and answers from its notes (nothing else
@@ -141,6 +160,8 @@ private:
     I_FieldEx* mValue;
     I_FieldEx* mTextValue;
     I_FieldEx* mParentPtr;
+    // mValue's copying side; null for a field that has none.
+    const Field_Imp* mValueCopies;
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
     // Values of the "ItemDescrPtr", "ParentPtr" and "Value" classes that single
@@ -149,12 +170,23 @@ private:
     smart_ptr<I_Value> mParentRead;
     smart_ptr<I_Value> mValueRead;
     bool mKeepsSubItems = false;
-    // While mKeepsSubItems, once the pass is made: the items by parent.
+    // While mKeepsSubItems, once the pass is made: the items the pass read, those of
+    // each parent together in ascending RecID order; mKeptRunEnds[p] is where the
+    // run of parent p ends and the run of p + 1 begins (parent 0's begins at 0), for
+    // every parent up to the last RecID. Items under any other parent (a damaged
+    // file's) and the items added in the span are in mOtherItems by parent.
     mutable bool mAllItemsKept = false;
-    mutable std::unordered_map<uint32_t, SubItems> mKeptSubItems;
+    mutable SubItems mKeptItems;
+    mutable std::vector<uint32_t> mKeptRunEnds;
+    mutable std::unordered_map<uint32_t, SubItems> mOtherItems;
+    // While mKeepsSubItems, once the pass is made and until a property is written:
+    // the "Value" column of records mKeptValuesFrom on, as reading each would give it.
+    mutable bool mValuesKept = false;
+    mutable uint32_t mKeptValuesFrom = 0;
+    mutable RecordCopies mKeptValues;
     // While mKeepsSubItems: the vocabulary has noted its records in this span.
     mutable bool mDescriptionsNoted = false;
-    // The last answer of ItemsUnder while nothing is kept.
+    // The last answer of ItemsUnder that is not a kept run.
     mutable SubItems mFoundSubItems;
 };
 

@@ -468,6 +468,12 @@ void Field_Imp::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* 
         mStorageMaster->ReadSlots(first, count, slots, nulls, *mValue);
 }
 
+bool Field_Imp::ReadRecords(uint32_t first, uint32_t count, RecordCopies& copies) const
+{
+    return get_ReadsSlotsAsStored() && mStorageMaster && mValue &&
+           mStorageMaster->ReadRecords(first, count, *mValue, copies);
+}
+
 void Field_Imp::ReadValueFromSlot(const char* slot, bool isNull)
 {
     mStorageMaster->ReadFromSlot(slot, isNull, *mValue);

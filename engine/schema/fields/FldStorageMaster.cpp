@@ -41,6 +41,22 @@ const Value_string* TextOf(const I_Value& value)
     return dynamic_cast<const Value_string*>(&value);
 }
 
+// The bytes a VarChar record may put into `value`: a text's allocation short of its
+// terminator (one unit), a binary value's whole allocation.
+struct RecordRoom
+{
+    uint32_t unit;
+    uint32_t bytes;
+};
+
+RecordRoom RoomOf(const I_Value& value)
+{
+    const Value_string* text = TextOf(value);
+    const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
+    const uint32_t allocated = value.get_Allocated();
+    return {std::max(terminator, 1u), allocated > terminator ? allocated - terminator : 0};
+}
+
 // Where the slot of `recId` starts in a column of `w`-byte slots.
 uint64_t SlotStart(uint32_t recId, uint32_t w)
 {
@@ -273,13 +289,39 @@ uint32_t policyFileYes_Bit::Write(FldStorage& storage, uint32_t recId, const I_V
 uint32_t policyFileYes_VarChar::Read(FldStorage& storage, uint32_t recId, I_Value& value)
 {
     VarCharFile* file = storage.get_VarCharFile();
-    const Value_string* text = TextOf(value);
-    const uint32_t terminator = !text ? 0 : text->get_IsSingleByte() ? 1 : 2;
-    const uint32_t allocated = value.get_Allocated();
-    const uint32_t room = allocated > terminator ? allocated - terminator : 0;
+    const uint32_t room = RoomOf(value).bytes;
     const uint32_t bytes = file && room != 0 ? file->ReadRecord(recId, reinterpret_cast<char*>(value.begin()), room) : 0;
     value.put_ByteLength(bytes);
     return bytes;
+}
+
+void policyFileYes_VarChar::ReadRecords(FldStorage& storage, uint32_t first, uint32_t count, const uint8_t* nulls,
+                                        const I_Value& value, RecordCopies& copies)
+{
+    VarCharFile* file = storage.get_VarCharFile();
+    const RecordRoom room = RoomOf(value);
+    copies.unit = room.unit;
+    copies.bytes.clear();
+    copies.records.assign(count, RecordCopies::Record{0, 0, false});
+    // Room for what the records can hold at most: their rooms, or all the pages' bytes
+    // with a unit of alignment each.
+    if (file)
+        copies.bytes.reserve(static_cast<size_t>(
+            std::min(uint64_t(count) * room.bytes,
+                     uint64_t(file->get_LogicalPageCount()) * VarCharFile::kPageSize + uint64_t(count) * room.unit)));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RecordCopies::Record& copy = copies.records[i];
+        copy.isNull = nulls[i] != 0;
+        copies.bytes.resize((copies.bytes.size() + room.unit - 1) / room.unit * room.unit);
+        copy.start = static_cast<uint32_t>(copies.bytes.size());
+        if (copy.isNull || !file || room.bytes == 0)
+            continue;
+        uint32_t stored = 0;
+        const char* bytes = file->RecordBytes(first + i, stored);
+        copy.length = std::min(stored, room.bytes);
+        copies.bytes.insert(copies.bytes.end(), bytes, bytes + copy.length);
+    }
 }
 
 uint32_t policyFileYes_VarChar::Write(FldStorage& storage, uint32_t recId, const I_Value& value)
@@ -432,6 +474,24 @@ void FldStorageMaster_T<F, N, M>::ReadFromSlot(const char* slot, bool isNull, I_
         value.put_IsNull(isNull);
         if (!isNull)
             F::TakeSlot(slot, value);
+    }
+}
+
+template <class F, class N, class M>
+bool FldStorageMaster_T<F, N, M>::ReadRecords(uint32_t first, uint32_t count, const I_Value& value,
+                                              RecordCopies& copies)
+{
+    if constexpr (F::kCopiesRecords && !M::kComputed)
+    {
+        std::vector<uint8_t> nulls(count, 0);
+        if (count != 0)
+            N::ReadNulls(*mStorage, first, count, nulls.data());
+        F::ReadRecords(*mStorage, first, count, nulls.data(), value, copies);
+        return true;
+    }
+    else
+    {
+        return false;
     }
 }
 

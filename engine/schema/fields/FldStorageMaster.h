@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/InterfaceIds.h"
@@ -33,6 +34,23 @@ namespace qmx
 class BitSet;
 class FldStorage;
 class I_Value;
+
+// The values of a run of records copied from a VarChar or VarBinary column, for a
+// reader of many at once (I_FldStorageMaster::ReadRecords).
+struct RecordCopies
+{
+    struct Record
+    {
+        uint32_t start;  // the first of its bytes in `bytes`: a multiple of the text's unit
+        uint32_t length; // bytes; 0 for NULL
+        bool isNull;
+    };
+    // The unit of the value's text: 2 for UTF-16, 1 for 8-bit text and binary values.
+    uint32_t unit = 1;
+    std::vector<char> bytes;
+    // Record first + i at i.
+    std::vector<Record> records;
+};
 
 class I_FldStorageMaster : public I_Unknown
 {
@@ -62,13 +80,21 @@ public:
     virtual void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) = 0;
     // `value` takes a copied slot as ReadValue gives it the record's.
     virtual void ReadFromSlot(const char* slot, bool isNull, I_Value& value) = 0;
+
+    // Record copies, for a reader that takes many values of a VarChar or VarBinary
+    // column at once: the values of records first .. first + count - 1 (first from 1),
+    // read in file order, each as ReadValue would leave it in `value`. True for that
+    // layout; false, copying nothing, for every other layout and for calculated fields.
+    virtual bool ReadRecords(uint32_t first, uint32_t count, const I_Value& value, RecordCopies& copies) = 0;
 };
 
 // File policies: Read and Write of one slot; each returns w. kCopiesSlots: the
-// policy's slots are copied as they are stored (ReadSlots, TakeSlot).
+// policy's slots are copied as they are stored (ReadSlots, TakeSlot). kCopiesRecords:
+// its records are (ReadRecords).
 struct policyFileYes
 {
     static constexpr bool kCopiesSlots = false;
+    static constexpr bool kCopiesRecords = false;
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -77,6 +103,7 @@ struct policyFileYes
 struct policyFileYes_Str
 {
     static constexpr bool kCopiesSlots = true;
+    static constexpr bool kCopiesRecords = false;
     // `count` whole slots from record `first` on, in one read of the column.
     static void ReadSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots, const I_Value& value);
     static void TakeSlot(const char* slot, I_Value& value);
@@ -91,6 +118,7 @@ struct policyFileYes_Str
 struct policyFileYes_Len2
 {
     static constexpr bool kCopiesSlots = false;
+    static constexpr bool kCopiesRecords = false;
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, uint32_t w, I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
@@ -103,6 +131,7 @@ struct policyFileYes_Len2
 struct policyFileYes_Bit
 {
     static constexpr bool kCopiesSlots = false;
+    static constexpr bool kCopiesRecords = false;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -115,8 +144,13 @@ struct policyFileYes_Bit
 struct policyFileYes_VarChar
 {
     static constexpr bool kCopiesSlots = false;
+    static constexpr bool kCopiesRecords = true;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
+    // The `count` records from `first` on, given their NULL marks: what Read would
+    // put into `value` of each that is not NULL.
+    static void ReadRecords(FldStorage& storage, uint32_t first, uint32_t count, const uint8_t* nulls,
+                            const I_Value& value, RecordCopies& copies);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
 
@@ -124,6 +158,7 @@ struct policyFileYes_VarChar
 struct policyFileNo
 {
     static constexpr bool kCopiesSlots = false;
+    static constexpr bool kCopiesRecords = false;
     static void Prefetch(FldStorage&, const uint32_t*, uint32_t, const I_Value&) {}
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
 };
@@ -176,6 +211,7 @@ public:
     uint32_t get_SlotSize(const I_Value& value) const override;
     void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) override;
     void ReadFromSlot(const char* slot, bool isNull, I_Value& value) override;
+    bool ReadRecords(uint32_t first, uint32_t count, const I_Value& value, RecordCopies& copies) override;
 
 private:
     FldStorage* mStorage;

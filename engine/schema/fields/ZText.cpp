@@ -588,9 +588,10 @@ void ZText::ReadProperties()
     const smart_ptr<I_Schema> schema = get_Schema();
     if (!schema)
         return;
-    Localizable_Imp::ReadProperties();
+    // The index made with the field is made again when the settings just read differ.
+    const bool settingsChanged = Localizable_Imp::ReadProperties();
     const smart_ptr<FldStorage>& storage = get_FldStorage();
-    if (storage && storage->get_IndexFile(false))
+    if (settingsChanged && storage && storage->get_IndexFile(false))
         storage->RemakeIndexInstance();
     const int32_t styleId = schema->GetPropertyAsLong(AsStorable(), kSysItem_FieldIndexStyleID, nullptr);
     if (get_Indexed() && styleId != 0)

@@ -1,5 +1,7 @@
 #include "engine/storage/files/VarCharFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -215,11 +217,22 @@ void VarCharFile::AppendPageWithLogicalIndex(uint32_t logical, uint32_t firstRec
 
 uint32_t VarCharFile::ReadRecord(uint32_t recID, char* buffer, uint32_t length)
 {
+    uint32_t stored = 0;
+    const char* bytes = RecordBytes(recID, stored);
+    const uint32_t copied = std::min(length, stored);
+    if (copied != 0)
+        std::memcpy(buffer, bytes, copied);
+    return copied;
+}
+
+const char* VarCharFile::RecordBytes(uint32_t recID, uint32_t& length)
+{
+    length = 0;
     if (recID == 0)
-        return 0;
+        return nullptr;
     EnsureHeader();
     FindAndLoadPage(recID);
-    return mVarCharPage->ReadString(recID, buffer, length);
+    return mVarCharPage->StringOf(recID, length);
 }
 
 uint32_t VarCharFile::WriteRecord(uint32_t recID, const char* data, uint32_t length)

@@ -173,14 +173,12 @@ void VarCharPage_T<TCount, TOffset>::AppendString(const char* data, uint32_t len
 }
 
 template <class TCount, class TOffset>
-uint32_t VarCharPage_T<TCount, TOffset>::ReadString(uint32_t recID, char* buffer, uint32_t length) const
+const char* VarCharPage_T<TCount, TOffset>::StringOf(uint32_t recID, uint32_t& length) const
 {
     const uint32_t k = IndexOf(recID);
     const uint32_t start = Entry(k);
-    const uint32_t copied = std::min(length, Entry(k + 1) - start);
-    if (copied != 0)
-        std::memcpy(buffer, mData + start, copied);
-    return copied;
+    length = Entry(k + 1) - start;
+    return mData + start;
 }
 
 template <class TCount, class TOffset>

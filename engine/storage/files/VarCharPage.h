@@ -69,9 +69,10 @@ public:
     // Appends the string as record last + 1; a page without room throws xInternalError
     // ERR_INTERNAL_ERROR before it changes.
     virtual void AppendString(const char* data, uint32_t length) = 0;
-    // Copies min(length, string length) bytes and returns that count. A record not on
-    // the page throws xInternalError ERR_INTERNAL_VARCHAR_CORRUPTED (0x99503).
-    virtual uint32_t ReadString(uint32_t recID, char* buffer, uint32_t length) const = 0;
+    // The record's string where the page holds it, its length in `length`; valid while
+    // the page stays positioned and unchanged. A record not on the page throws
+    // xInternalError ERR_INTERNAL_VARCHAR_CORRUPTED (0x99503).
+    virtual const char* StringOf(uint32_t recID, uint32_t& length) const = 0;
     virtual bool HasEnoughFreeSpaceToStoreUpdatedString(uint32_t recID, uint32_t length) const = 0;
     // Replaces the record's string, moving the strings after it; freed bytes become
     // zero. A record not on the page throws ERR_INTERNAL_VARCHAR_CORRUPTED, a page
@@ -110,7 +111,7 @@ public:
     bool Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level, I_Table* table, uint16_t maxLength) override;
     bool HasEnoughFreeSpaceForNewString(uint32_t length) const override;
     void AppendString(const char* data, uint32_t length) override;
-    uint32_t ReadString(uint32_t recID, char* buffer, uint32_t length) const override;
+    const char* StringOf(uint32_t recID, uint32_t& length) const override;
     bool HasEnoughFreeSpaceToStoreUpdatedString(uint32_t recID, uint32_t length) const override;
     void UpdateString(uint32_t recID, const char* data, uint32_t length) override;
     uint32_t Split(uint32_t recID, uint32_t length) override;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/xException.h"
 #include "base/object/I_TypedFields.h"
 #include "base/sets/BitSet.h"
 #include "base/sets/SetIterator.h"
@@ -19,6 +20,8 @@
 #include "engine/interfaces/I_FldStorage.h"
 #include "tests/base/io/IoTestSupport.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
+#include "engine/schema/fields/ZVarChar.h"
+#include "engine/storage/files/VarCharFile.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -356,6 +359,112 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     items.put_KeepsSubItems(true);
     EXPECT_EQ(items.FindProperty(table, -200), 0u);
     items.put_KeepsSubItems(false);
+    database->Close();
+}
+
+// In a keeping span the properties are what reading their column gives, in either
+// byte order: texts, numbers, NULL, empty and the longest text, by item and by
+// record; a property written in the span reads back as written, and so do the
+// others.
+TEST_F(SchemaOnSysTablesTest, KeptPropertiesReadAsTheirColumnAndFollowWritesInTheSpan)
+{
+    const std::u16string longest(503, u'9');
+    const char16_t* const texts[] = {u"42", u"-7x", u"", nullptr, u"t", longest.c_str(), u"2147483648"};
+    for (const bool bigEndian : {false, true})
+    {
+        const smart_ptr<Database> database = NewDatabaseInOrder(bigEndian ? "kept-swapped" : "kept-native", bigEndian);
+        SysItem& items = Catalogue(*database).get_SysItem();
+        std::vector<uint32_t> ids;
+        for (const char16_t* text : texts)
+        {
+            ids.push_back(NewItem(*database)->get_SchemaObjectID());
+            items.SetProperty(ids.back(), -200, text);
+            items.SetProperty(ids.back(), -201, text ? u"5" : nullptr);
+        }
+        struct Read
+        {
+            std::u16string text;
+            int32_t number;
+            bool found;
+            std::u16string byRecord;
+        };
+        const auto readAll = [&]()
+        {
+            std::vector<Read> read;
+            for (const uint32_t id : ids)
+                for (const int32_t kind : {-200, -201, -202})
+                {
+                    Read one{};
+                    one.text = items.GetProperty(id, kind, &one.found).c_str();
+                    one.number = items.GetPropertyAsLong(id, kind, nullptr);
+                    one.byRecord = items.GetProperty(items.FindProperty(id, kind)).c_str();
+                    read.push_back(one);
+                }
+            return read;
+        };
+        const std::vector<Read> expected = readAll();
+        EXPECT_EQ(expected[0].number, 42);
+        EXPECT_EQ(expected[3 * 5].text, longest);
+
+        items.put_KeepsSubItems(true);
+        const std::vector<Read> kept = readAll();
+        ASSERT_EQ(kept.size(), expected.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "read " << i << (bigEndian ? " swapped" : ""));
+            EXPECT_EQ(kept[i].text, expected[i].text);
+            EXPECT_EQ(kept[i].number, expected[i].number);
+            EXPECT_EQ(kept[i].found, expected[i].found);
+            EXPECT_EQ(kept[i].byRecord, expected[i].byRecord);
+        }
+        items.SetProperty(ids[1], -200, u"17");
+        EXPECT_EQ(items.GetPropertyAsLong(ids[1], -200, nullptr), 17);
+        EXPECT_EQ(std::u16string(items.GetProperty(ids[0], -200, nullptr).c_str()), u"42");
+        items.put_KeepsSubItems(false);
+        database->Close();
+    }
+}
+
+// A damaged page of the "Value" column fails, in a keeping span as outside one,
+// only the reads of the properties it holds.
+TEST_F(SchemaOnSysTablesTest, ADamagedValuePageFailsOnlyTheReadsOfItsProperties)
+{
+    const smart_ptr<Database> database = NewDatabase("damaged");
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const uint32_t first = NewItem(*database)->get_SchemaObjectID();
+    items.SetProperty(first, -200, u"kept");
+    const std::u16string text(400, u'x');
+    uint32_t last = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        last = NewItem(*database)->get_SchemaObjectID();
+        items.SetProperty(last, -200, text.c_str());
+    }
+    VarCharFile& column = *dynamic_cast<ZVarChar&>(*items.get_Table()->get_FieldEx(String("Value"))).get_VarCharFile();
+    const uint32_t pages = column.get_LogicalPageCount();
+    ASSERT_GT(pages, 1u);
+    ASSERT_TRUE(column.GoToLogicalPage(pages));
+    VarCharPage& page = *column.get_VarCharPage();
+    page.UpgradeLockToWrite();
+    page.put_ItemCount(VarCharPage::kPageSize);
+    page.Flush();
+
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "kept" : "read");
+        items.put_KeepsSubItems(keep);
+        try
+        {
+            items.GetProperty(last, -200, nullptr);
+            ADD_FAILURE() << "the damaged page was read";
+        }
+        catch (const xException& e)
+        {
+            EXPECT_EQ(e.get_ErrorCode(), 0x99503u);
+        }
+        EXPECT_EQ(std::u16string(items.GetProperty(first, -200, nullptr).c_str()), u"kept");
+        items.put_KeepsSubItems(false);
+    }
     database->Close();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/interfaces/I_Schema.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/MakeNewField.h"
+#include "tests/engine/database/FakeSchemaObject.h"
 #include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/fields/FieldStorageFixture.h"
 
@@ -352,6 +353,45 @@ TEST_F(ZStringTest, ALocaleChangeReindexesOnlyOutsideTheOpeningOfTheDatabase)
     const smart_ptr<I_Index> second = Storage(field).get_IndexFile(false);
     ASSERT_TRUE(second);
     EXPECT_FALSE(second == first);
+}
+
+// Read back from the catalogue while the database opens, a field makes its index
+// again when it read settings of its own or gave its own locale up, and keeps the
+// index it has otherwise.
+TEST_F(ZStringTest, ReadingTheCatalogueRemakesTheIndexOnlyWhenTheSettingsChange)
+{
+    // Under a table of the database, whose settings it borrows.
+    const smart_ptr<test::FakeLocalizableObject> owner(new test::FakeLocalizableObject(true, false, nullptr, nullptr));
+    ZString& field = NewField(8);
+    field.put_Parent(smart_ptr<I_Localizable>(owner.get()), true);
+    // A style that the catalogue does not keep: reading back asks the database for none.
+    const smart_ptr<IndexStyle> style(new IndexStyle(nullptr, String("_tmp_1_1"), true, 3));
+    field.put_IndexStyle(smart_ptr<I_IndexStyle>(style.get()));
+    table->put_RecordCount(1);
+    Write(field, 1, u"a");
+    Storage(field).put_Flags(kFldIndexed);
+    ASSERT_TRUE(Storage(field).get_IndexFile(true));
+    // As a declared field: read back without being made again.
+    field.put_IsStatic(true);
+    field.WriteProperties();
+    const smart_ptr<I_SchemaStorable> self(static_cast<I_SchemaStorable*>(&field));
+    const auto remade = [&]()
+    {
+        const smart_ptr<I_Index> before = Storage(field).get_IndexFile(false);
+        table->put_DbOpening(true);
+        field.ReadProperties();
+        table->put_DbOpening(false);
+        return Storage(field).get_IndexFile(false) != before;
+    };
+    EXPECT_FALSE(remade()) << "no setting of its own";
+    table->get_TestSchema().SetProperty(self, kSysItem_LocaleName, String("de"));
+    EXPECT_TRUE(remade()) << "a locale of its own";
+    table->get_TestSchema().SetProperty(self, kSysItem_LocaleName, String());
+    EXPECT_TRUE(remade()) << "its own locale given up";
+    EXPECT_FALSE(remade()) << "the table's locale again";
+    SetItem(field, kSysItem_Strength, kColVal_Primary);
+    EXPECT_TRUE(remade()) << "a collation attribute";
+    field.put_Parent(smart_ptr<I_Localizable>(), true);
 }
 
 TEST_F(ZStringTest, ANewMaximumKeepsTheRecordsInTheFieldsOwnEncoding)

@@ -177,6 +177,60 @@ TEST_F(ZVarCharTest, NullIsABitOfTheNullFileAndRecordsPastItAreNotNull)
     EXPECT_EQ("<NULL>", Read(later, 2));
 }
 
+// The copies of a run of records are what reading each record gives: NULLs, empty
+// texts, texts over several pages, a stored record longer than a value holds or of
+// an odd length, records past the end of the null bits, from a first record past 1.
+// A field whose texts go through a converter copies nothing.
+TEST_F(ZVarCharTest, RecordCopiesAreWhatReadingEachRecordGives)
+{
+    ZVarChar& field = NewField(40);
+    const uint32_t count = 150;
+    table->put_RecordCount(count);
+    for (uint32_t recId = 1; recId <= count; ++recId)
+    {
+        const std::u16string text(recId % 7 == 0 ? 0 : recId % 41, char16_t(u'a' + recId % 26));
+        Write(field, recId, recId % 5 == 0 ? nullptr : text.c_str());
+    }
+    VarCharFile& file = *field.get_VarCharFile();
+    ASSERT_GT(file.get_LogicalPageCount(), 1u);
+    const std::string tooLong(200, 'x');
+    file.WriteRecord(3, tooLong.data(), static_cast<uint32_t>(tooLong.size()));
+    file.WriteRecord(4, "odd", 3);
+    // The null bits end after record 80: the records past them are not NULL.
+    Storage(field).get_NullFile()->Truncate(10);
+
+    RecordCopies copies;
+    ASSERT_TRUE(field.ReadRecords(2, count - 1, copies));
+    EXPECT_EQ(2u, copies.unit);
+    ASSERT_EQ(count - 1, copies.records.size());
+    const smart_ptr<I_Value> one = field.get_Value()->Clone(false);
+    for (uint32_t recId = 2; recId <= count; ++recId)
+    {
+        SCOPED_TRACE(recId);
+        field.ReadValue(recId, one);
+        const RecordCopies::Record& copy = copies.records[recId - 2];
+        EXPECT_EQ(one->get_IsNull(), copy.isNull);
+        EXPECT_EQ(0u, copy.start % 2);
+        ASSERT_LE(size_t(copy.start) + copy.length, copies.bytes.size());
+        if (!copy.isNull)
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(one->begin()), one->get_ByteLength()),
+                      std::string(copies.bytes.data() + copy.start, copy.length));
+        }
+    }
+    EXPECT_EQ(80u, copies.records[1].length) << "cut to the room of a value of 40 characters";
+    EXPECT_EQ(3u, copies.records[2].length);
+    EXPECT_FALSE(copies.records[85 - 2].isNull) << "written NULL past the null bits";
+
+    ASSERT_TRUE(field.ReadRecords(1, 0, copies));
+    EXPECT_TRUE(copies.records.empty());
+
+    ZVarChar& converted = NewField(10, kFldNullable, "converted");
+    converted.put_StorageEncoding("UTF-8");
+    Write(converted, 1, u"abc");
+    EXPECT_FALSE(converted.ReadRecords(1, 1, copies));
+}
+
 TEST_F(ZVarCharTest, UndoingAnInsertionShortensTheStorageOrWritesNull)
 {
     ZVarChar& field = NewField(10);
