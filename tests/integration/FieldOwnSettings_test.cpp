@@ -1,6 +1,7 @@
-// A field's own storage encoding and collation, set through its I_Localizable after
-// it was made: every column of a result reads and orders as that field, also after
-// the database is opened again.
+// A field's own settings: the storage encoding and collation set through its
+// I_Localizable after it was made, and its default value. Every column of a result
+// reads and orders as that field, and a record inserted without the field takes the
+// same default, also after the database is opened again.
 #include <string>
 
 #include "base/object/I_Field.h"
@@ -92,6 +93,29 @@ TEST_F(FieldOwnSettingsTest, AColumnWithItsOwnCollationSortsAndComparesByIt)
     {
         EXPECT_EQ("a9 a10 a100", Column("SELECT s FROM t ORDER BY s"));
         EXPECT_EQ("a100", Column("SELECT s FROM t WHERE s > 'a20'"));
+        Reopen();
+    }
+}
+
+TEST_F(FieldOwnSettingsTest, DefaultsReadBackExactlyAfterReopening)
+{
+    // Shortest round-trip texts of numbers the display form (six digits) cannot hold,
+    // NULL defaults of types whose stored default is a number, and a text longer than
+    // the catalogue's short value column.
+    const std::string longText(600, 'x');
+    Execute(*mDatabase, "CREATE TABLE t (k INTEGER, d DOUBLE DEFAULT -1.1276155308267944e+251, "
+                        "f FLOAT DEFAULT 0.1, n DOUBLE DEFAULT NULL, dt DATETIME DEFAULT NULL, "
+                        "da DATE DEFAULT NULL, s VARCHAR(900) DEFAULT '" + longText + "y')");
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Execute(*mDatabase, "INSERT INTO t (k) VALUES (" + std::to_string(round) + ")");
+        const std::string where = " FROM t WHERE k = " + std::to_string(round);
+        EXPECT_EQ("1", Column("SELECT COUNT(*)" + where + " AND d = -1.1276155308267944e+251"));
+        EXPECT_EQ("1", Column("SELECT COUNT(*)" + where + " AND f = CAST(0.1 AS FLOAT)"));
+        EXPECT_EQ("1", Column("SELECT COUNT(*)" + where +
+                              " AND n IS NULL AND dt IS NULL AND da IS NULL"));
+        EXPECT_EQ("1", Column("SELECT COUNT(*)" + where + " AND s = '" + longText + "y'"));
         Reopen();
     }
 }

@@ -135,13 +135,16 @@ std::string ExactField(qmx::I_Field& field)
     return Exact(field.get_Type(), *field.get_Value());
 }
 
-// The locale and collation attributes the table or field holds on its own.
+// The locale, collation attributes and storage encoding the table or field holds on
+// its own.
 std::string OwnSettings(const qmx::I_Unknown& object)
 {
     const auto* settings = static_cast<const qmx::I_Localizable*>(object.QueryInterface(qmx::IID_I_Localizable));
     std::string text;
     if (settings && settings->get_HasOwnLocale())
         text += std::string(" locale ") + settings->get_LocaleName();
+    if (settings && settings->get_HasOwnStorageConverter())
+        text += " storage " + zk_host::Utf8(settings->get_StorageEncoding());
     for (int32_t a = 0; settings && a < qmx::kColAttr_Count; ++a)
         if (settings->get_HasOwnCollationAttribute(qmx::UColAttribute(a)))
             text += " attribute" + std::to_string(a) + "=" +
@@ -368,6 +371,79 @@ std::string Quoted(const std::string& name)
     return out + "\"";
 }
 
+// Where a SELECT of every column of the table, read through a cursor (the columns of
+// a result, cloned from the table's fields), reads other values than the table's
+// fields: the first place, or empty. SELECT * leaves the calculated columns out;
+// BLOB and object pointer columns are not compared.
+std::string CursorDifference(qmx::zsql::I_SqlDatabase& database, qmx::I_Table& table)
+{
+    const std::string name = zk_host::Utf8(table.get_Name());
+    const qmx::smart_ptr<qmx::zsql::I_Cursor> cursor =
+        database.SqlSelect(zk_host::Text("SELECT * FROM " + Quoted(name)), qmx::zsql::kCursorLocation_Server,
+                           qmx::zsql::kLockType_None, qmx::zsql::kCursorDirection_Forward, nullptr);
+    std::vector<qmx::smart_ptr<qmx::I_Field>> fields;
+    for (uint16_t c = 1; c <= cursor->get_FieldCount(); ++c)
+    {
+        const qmx::smart_ptr<qmx::I_Field> field = table.get_Field(cursor->get_Field(c)->get_Name());
+        if (!field)
+            return name + ": the cursor's column " + zk_host::Utf8(cursor->get_Field(c)->get_Name()) +
+                   " is not the table's";
+        fields.push_back(field);
+    }
+    for (uint16_t f = 1; f <= table.get_FieldCount(); ++f)
+        if (!table.get_Field(f)->get_IsMethod() &&
+            std::none_of(fields.begin(), fields.end(), [&](const qmx::smart_ptr<qmx::I_Field>& kept)
+                         { return kept.get() == table.get_Field(f).get(); }))
+            return name + ": the cursor has no column " + zk_host::Utf8(table.get_Field(f)->get_Name());
+    uint32_t record = 0;
+    bool inCursor = cursor->FirstRecord();
+    for (bool inTable = table.FirstRecord(); inTable || inCursor;
+         inTable = table.NextRecord(), inCursor = cursor->NextRecord())
+    {
+        ++record;
+        if (inTable != inCursor)
+            return name + " #" + std::to_string(record) + ": the " + (inTable ? "cursor" : "table") + " has ended";
+        for (size_t c = 0; c < fields.size(); ++c)
+        {
+            qmx::I_Field& field = *fields[c];
+            const uint32_t type = field.get_Type();
+            if (type == qmx::kTypeBLOB || type == qmx::kTypeObjectPtr)
+                continue;
+            const std::string read = Exact(type, *cursor->get_Field(uint16_t(c + 1))->get_Value());
+            const std::string held = ExactField(field);
+            if (read != held)
+                return name + " #" + std::to_string(record) + " " + zk_host::Utf8(field.get_Name()) + ": " + read +
+                       " through the cursor, " + held + " in the table";
+        }
+    }
+    return std::string();
+}
+
+// The facts as the catalogue keeps them: its empty "DefaultValue" item stands for no
+// default, so a NULL default and an empty text default read back as none; and it
+// keeps a default as text, which the bytes of a binary default do not survive, so
+// those are left out.
+std::vector<std::string> AsCatalogued(std::vector<std::string> facts)
+{
+    for (std::string& fact : facts)
+    {
+        const size_t binary = fact.find(" default x");
+        if (binary != std::string::npos &&
+            (fact.find(" type 21 ") != std::string::npos || fact.find(" type 22 ") != std::string::npos))
+        {
+            const size_t end = fact.find(' ', binary + 1 + std::strlen("default x"));
+            fact.replace(binary, (end == std::string::npos ? fact.size() : end) - binary, " default none");
+        }
+        for (const char* gone : {" default NULL", " default ''"})
+        {
+            const size_t at = fact.find(gone);
+            if (at != std::string::npos && (at + std::strlen(gone) == fact.size() || fact[at + std::strlen(gone)] == ' '))
+                fact.replace(at, std::strlen(gone), " default none");
+        }
+    }
+    return facts;
+}
+
 std::vector<uint32_t> RecordIds(qmx::I_Table& table)
 {
     std::vector<uint32_t> ids;
@@ -424,6 +500,7 @@ void DumpRoundTrip::RunOne(RoundTripReport& report)
     ++report.databases;
     const std::string which = "seed " + std::to_string(mSeed) + " database " + std::to_string(mNumber);
     qmx::smart_ptr<qmx::zsql::I_SqlDatabase> original = NewDatabase();
+    const std::string folder = mFolders.back();
     try
     {
         Fill(*original);
@@ -440,6 +517,18 @@ void DumpRoundTrip::RunOne(RoundTripReport& report)
     const std::vector<std::string> withoutDefaults = ImageOf(source, false);
     for (const std::string& fact : withoutDefaults)
         report.values += fact.find(" #") != std::string::npos;
+    for (uint32_t t = 1; t <= source.get_TableCount(); ++t)
+        if (!source.get_Table(t)->get_IsSystem())
+            try
+            {
+                const std::string difference = CursorDifference(*original, *source.get_Table(t));
+                if (!difference.empty())
+                    report.failures.push_back(which + ", read through a cursor: " + difference);
+            }
+            catch (const qmx::xException& e)
+            {
+                report.failures.push_back(which + ", read through a cursor: " + Message(e));
+            }
 
     for (const DumpWay& way : DumpWays())
     {
@@ -489,7 +578,25 @@ void DumpRoundTrip::RunOne(RoundTripReport& report)
             report.failures.push_back(which + ", " + way.Name() + ": closing the loaded database: " + Message(e));
         }
     }
-    Close(original);
+    // Closed and opened again, the database holds what it held.
+    try
+    {
+        Close(original);
+        original = qmx::zsql::CreateSqlDatabase(qmx::kStorage_Disk);
+        original->get_BaseDatabase()->put_Location(zk_host::DiskLocation(folder));
+        original->get_BaseDatabase()->Open();
+        const std::vector<std::string> expected = AsCatalogued(withDefaults);
+        const std::vector<std::string> reopened = AsCatalogued(ImageOf(*original->get_BaseDatabase(), true));
+        if (reopened != expected)
+            report.failures.push_back(which + ", opened again: the database differs\n" +
+                                      Difference(expected, reopened));
+        Close(original);
+    }
+    catch (const qmx::xException& e)
+    {
+        report.failures.push_back(which + ", opened again: " + Message(e));
+        original = nullptr;
+    }
     RemoveFolders();
 }
 
@@ -646,6 +753,15 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
     zk_host::Execute(database, create + ")");
 
     const qmx::smart_ptr<qmx::I_Table> table = database.get_BaseDatabase()->get_Table(zk_host::Text(name));
+    // Text columns stored in an encoding of their own, set before any record.
+    for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
+    {
+        qmx::I_Field& field = *table->get_Field(f);
+        const uint32_t type = field.get_Type();
+        if ((type == qmx::kTypeString || type == qmx::kTypeVarChar || type == qmx::kTypeText) && Chance(0.25))
+            static_cast<qmx::I_Localizable*>(field.QueryInterface(qmx::IID_I_Localizable))
+                ->put_StorageEncoding(Chance(0.5) ? "UTF-8" : "UTF-16BE");
+    }
     // Defaults of any value the type holds (NULL too), set through the field.
     table->SetBlank(qmx::kValueAccess_Completion);
     for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)

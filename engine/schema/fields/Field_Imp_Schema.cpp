@@ -118,12 +118,13 @@ void Field_Imp::WriteProperties_Flags()
 
 void Field_Imp::WriteDefaultValueProperty()
 {
-    WriteItem(kSysItem_DefaultValue, mDefaultValue ? mDefaultValue->get_String(-1) : String());
+    // A text default can be longer than the catalogue's short value column holds.
+    WriteLongText(kSysItem_DefaultValue, mDefaultValue ? mDefaultValue->get_String(-1) : String());
 }
 
 void Field_Imp::ReadDefaultValueProperty()
 {
-    const String text = get_Schema()->GetProperty(AsStorable(), kSysItem_DefaultValue, nullptr);
+    const String text = ReadLongText(kSysItem_DefaultValue);
     if (text.isEmpty())
         return;
     smart_ptr<I_Value> value = mValue->Clone(false);

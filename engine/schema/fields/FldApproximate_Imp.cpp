@@ -2,6 +2,7 @@
 
 #include "base/io/I_Property.h"
 #include "base/io/NamedProperties.h"
+#include "base/values/ExchangeText.h"
 #include "base/values/I_ValueApproximate.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
@@ -105,6 +106,12 @@ void FldApproximate_Imp::WriteUnlessDefault(SysItemKind kind, uint16_t number, u
     int32_t stored = 0;
     if (number != defaultNumber || ReadStoredItem(kind, stored))
         WriteItem(kind, number);
+}
+
+void FldApproximate_Imp::WriteDefaultValueProperty()
+{
+    const smart_ptr<I_Value> fallback = get_DefaultValue();
+    WriteItem(kSysItem_DefaultValue, fallback && !fallback->get_IsNull() ? ExchangeText(*fallback) : String());
 }
 
 void FldApproximate_Imp::WriteProperties_Flags()

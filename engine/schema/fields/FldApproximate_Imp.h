@@ -53,6 +53,10 @@ public:
     // The base class's flag items, then "Precision" and "Scale" under the rule of
     // put_Precision.
     void WriteProperties_Flags() override;
+    // The default value in the shortest text that reads back to the same number: the
+    // display text keeps six significant digits, and a reopened database would read
+    // another default.
+    void WriteDefaultValueProperty() override;
     // The base class's properties, then a Prop_Precision and a Prop_Scale for each
     // number stored, with which MakeValue makes the value.
     void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties) override;

@@ -34,7 +34,9 @@ void FldDateTime_Imp::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const 
 void FldDateTime_Imp::WriteDefaultValueProperty()
 {
     const smart_ptr<I_Value> defaultValue = get_DefaultValue();
-    WriteItem(kSysItem_DefaultValue, defaultValue ? EncodedText(*defaultValue) : String());
+    // A NULL default has no number: its encoded integer would read back as a date.
+    WriteItem(kSysItem_DefaultValue,
+              defaultValue && !defaultValue->get_IsNull() ? EncodedText(*defaultValue) : String());
 }
 
 void FldDateTime_Imp::ReadDefaultValueProperty()
