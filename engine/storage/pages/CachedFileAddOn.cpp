@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
@@ -195,7 +196,12 @@ void File_Aspect_Cached::OnFinalize_UnregisterPagesAfterLength(uint64_t length, 
 smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file)
 {
     const smart_ptr<I_Aspect> aspect = AspectInSlot(file, File_Aspect_Cached::kAspectID);
-    return smart_ptr<File_Aspect_Cached>(dynamic_cast<File_Aspect_Cached*>(aspect.get()));
+    // File_Aspect_Cached is final: its exact type answers what a dynamic_cast would,
+    // for a fraction of the cost on every iterator made.
+    I_Aspect* const found = aspect.get();
+    return smart_ptr<File_Aspect_Cached>(found && typeid(*found) == typeid(File_Aspect_Cached)
+                                             ? static_cast<File_Aspect_Cached*>(found)
+                                             : nullptr);
 }
 
 smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file)

@@ -31,7 +31,7 @@ class I_File_Embedded;
 
 using PageIndex = RBTree<uint64_t, PageHeader*>;
 
-class File_Aspect_Cached : public I_Aspect
+class File_Aspect_Cached final : public I_Aspect
 {
     QMX_IMPLEMENT_UNKNOWN
 

@@ -46,6 +46,30 @@ TEST_F(FileAspectCachedTest, IsTheFilesSlotZeroAspect)
     EXPECT_EQ(aspect, Get_Aspect_Cached(file.get()).get());
 }
 
+// Another kind of aspect in slot 0: the file takes part in no cache.
+class ForeignSlotZeroAspect : public I_Aspect
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Aspect, OffsetOf<I_Aspect>(this)}, {0, 0}};
+        return table;
+    }
+    uint16_t get_ID() const override { return File_Aspect_Cached::kAspectID; }
+    smart_ptr<I_AspectHost> get_Host() const override { return nullptr; }
+    int32_t OnMessage(int32_t, void*) override { return 0; }
+};
+
+TEST(FileAspectCachedSlot, AnotherAspectInSlotZeroIsNoCachedAspect)
+{
+    const smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    file->AddAspect(smart_ptr<I_Aspect>(new ForeignSlotZeroAspect));
+    ASSERT_TRUE(file->get_Aspect(File_Aspect_Cached::kAspectID));
+    EXPECT_EQ(nullptr, Get_Aspect_Cached(file.get()).get());
+}
+
 TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
 {
     PageHeader* page = Take(8192);
