@@ -83,7 +83,11 @@ void File_Aspect_Cached::RegisterPage(PageHeader* page)
 {
     mIndex.Insert(page->offset, page);
     const uint64_t number = page->offset / Cache::kPageSize;
-    if (number < kDirectPages)
+    if (number < kFirstPages)
+    {
+        mFirstPages[number] = page;
+    }
+    else if (number < kDirectPages)
     {
         const size_t chunk = static_cast<size_t>(number / kTableChunk);
         if (chunk >= mByNumber.size())
@@ -109,7 +113,9 @@ void File_Aspect_Cached::ForgetPage(uint64_t key)
 {
     const uint64_t number = key / Cache::kPageSize;
     const uint64_t chunk = number / kTableChunk;
-    if (chunk < mByNumber.size() && mByNumber[static_cast<size_t>(chunk)])
+    if (number < kFirstPages)
+        mFirstPages[number] = nullptr;
+    else if (chunk < mByNumber.size() && mByNumber[static_cast<size_t>(chunk)])
         mByNumber[static_cast<size_t>(chunk)][number % kTableChunk] = nullptr;
     if (mIndex.Remove(key))
         --mNodeCount;
@@ -154,6 +160,7 @@ void File_Aspect_Cached::OnSetPageDirty(PageHeader*, bool dirty)
 void File_Aspect_Cached::OnFinalize_UnregisterAllCachedPages()
 {
     mIndex.RemoveAll();
+    std::fill(std::begin(mFirstPages), std::end(mFirstPages), nullptr);
     std::vector<std::unique_ptr<PageHeader*[]>>().swap(mByNumber);
     mNodeCount = 0;
     mRegisteredCount = 0;

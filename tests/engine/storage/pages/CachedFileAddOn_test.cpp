@@ -82,8 +82,10 @@ TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
 TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
 {
     const uint64_t high = File_Aspect_Cached::kDirectPages * kPage;
-    const std::vector<uint64_t> probes = {0,           kPage,           5 * kPage,         9 * kPage, 40 * kPage,
-                                          high - kPage, high,           high + 3 * kPage, high + 4 * kPage};
+    const uint64_t first = File_Aspect_Cached::kFirstPages * kPage;
+    const std::vector<uint64_t> probes = {0,           kPage,       5 * kPage,        first - kPage,   first,
+                                          9 * kPage,   40 * kPage,  high - kPage,     high,            high + 3 * kPage,
+                                          high + 4 * kPage};
     const auto agrees = [&](const char* when)
     {
         for (const uint64_t offset : probes)
@@ -92,12 +94,13 @@ TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
             EXPECT_EQ(node ? node->value : nullptr, aspect->GetCachedPage(offset + 17)) << when << " " << offset;
         }
     };
-    // Past the table's pages, on both sides of its end, then more pages than the
-    // cache holds: the oldest go.
-    for (const uint64_t offset : std::vector<uint64_t>{high + 3 * kPage, 5 * kPage, high - kPage, 0, high})
+    // Past the table's pages, on both sides of its end and of the pages the aspect
+    // holds itself, then more pages than the cache holds: the oldest go.
+    for (const uint64_t offset :
+         std::vector<uint64_t>{high + 3 * kPage, 5 * kPage, high - kPage, first - kPage, 0, first, high})
         Take(offset);
     agrees("taken");
-    EXPECT_EQ(5u, aspect->get_RegisteredPageCount());
+    EXPECT_EQ(7u, aspect->get_RegisteredPageCount());
     for (uint64_t n = 30; n < 36; ++n)
         Take(n * kPage);
     agrees("evicted");
