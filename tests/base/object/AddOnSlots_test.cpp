@@ -104,6 +104,8 @@ TEST(AspectHostTest, SlotIdsBelowTheCountAreAcceptedOthersRejected)
         uint32_t error;
     } cases[] = {
         {0, 0, kBadId}, {3, 0, 0}, {3, 2, 0}, {3, 3, kBadId}, {3, 0xFFFF, kBadId},
+        // More slots than a host holds in itself.
+        {5, 0, 0},      {5, 4, 0}, {5, 5, kBadId},
     };
     for (const auto& c : cases)
     {
