@@ -206,9 +206,8 @@ smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file)
     // File_Aspect_Cached is final: its exact type answers what a dynamic_cast would,
     // for a fraction of the cost on every iterator made.
     I_Aspect* const found = aspect.get();
-    return smart_ptr<File_Aspect_Cached>(found && typeid(*found) == typeid(File_Aspect_Cached)
-                                             ? static_cast<File_Aspect_Cached*>(found)
-                                             : nullptr);
+    return smart_ptr<File_Aspect_Cached>(
+        found && typeid(*found) == typeid(File_Aspect_Cached) ? static_cast<File_Aspect_Cached*>(found) : nullptr);
 }
 
 smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file)

@@ -174,7 +174,8 @@ void FilesTableEmb::NoteNames()
             mFirstOfName.push_back({mNames[i], i});
     }
     // By name, the lowest record first; then only that one of each name stays.
-    std::sort(mFirstOfName.begin(), mFirstOfName.end(), [](const FirstOfName& a, const FirstOfName& b)
+    std::sort(mFirstOfName.begin(), mFirstOfName.end(),
+              [](const FirstOfName& a, const FirstOfName& b)
               { return a.name < b.name || (a.name == b.name && a.index < b.index); });
     mFirstOfName.erase(std::unique(mFirstOfName.begin(), mFirstOfName.end(),
                                    [](const FirstOfName& a, const FirstOfName& b) { return a.name == b.name; }),

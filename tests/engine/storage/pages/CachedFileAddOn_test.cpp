@@ -83,9 +83,9 @@ TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
 {
     const uint64_t high = File_Aspect_Cached::kDirectPages * kPage;
     const uint64_t first = File_Aspect_Cached::kFirstPages * kPage;
-    const std::vector<uint64_t> probes = {0,           kPage,       5 * kPage,        first - kPage,   first,
-                                          9 * kPage,   40 * kPage,  high - kPage,     high,            high + 3 * kPage,
-                                          high + 4 * kPage};
+    const std::vector<uint64_t> probes = {
+        0,          kPage,        5 * kPage, first - kPage,    first,           9 * kPage,
+        40 * kPage, high - kPage, high,      high + 3 * kPage, high + 4 * kPage};
     const auto agrees = [&](const char* when)
     {
         for (const uint64_t offset : probes)
