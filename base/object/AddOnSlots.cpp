@@ -11,7 +11,9 @@ constexpr uint32_t kErrAspectBadId = 0x98501;
 constexpr uint32_t kErrAspectAlreadyExist = 0x98502;
 } // namespace
 
-AspectHost_imp::AspectHost_imp(uint16_t slotCount) : mSlots(new smart_ptr<I_Aspect>[slotCount]), mSlotCount(slotCount)
+AspectHost_imp::AspectHost_imp(uint16_t slotCount)
+    : mHeapSlots(slotCount > kInlineSlots ? new smart_ptr<I_Aspect>[slotCount] : nullptr),
+      mSlots(mHeapSlots ? mHeapSlots.get() : mInlineSlots), mSlotCount(slotCount)
 {
 }
 

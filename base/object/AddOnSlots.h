@@ -74,7 +74,14 @@ public:
 private:
     void CheckId(uint16_t id) const;
 
-    std::unique_ptr<smart_ptr<I_Aspect>[]> mSlots;
+    // Slots a host holds in itself; a host of more takes its table from the heap. A
+    // file has three, and dozens of files are made on a database's open.
+    static constexpr uint16_t kInlineSlots = 3;
+
+    smart_ptr<I_Aspect> mInlineSlots[kInlineSlots];
+    std::unique_ptr<smart_ptr<I_Aspect>[]> mHeapSlots;
+    // mInlineSlots, or mHeapSlots when the host has more than kInlineSlots.
+    smart_ptr<I_Aspect>* mSlots;
     uint16_t mSlotCount;
 };
 

@@ -166,8 +166,10 @@ private:
 
     bool mMade = false;
     uint32_t mCatalogPages = 0;
-    // Pages per chunk of the two arrays below.
-    static constexpr size_t kChunk = 256;
+    // Pages per chunk of the two arrays below: a search reads a page or two a level,
+    // far apart, and a chunk of entries of 2 KiB (256 pages) was a large request to
+    // the allocator on each index's first search, for one entry used in it.
+    static constexpr size_t kChunk = 64;
     // Each entry on its own, so that a page made or deleted in the middle of many
     // moves pointers only; an empty place is an unknown entry without copies.
     ChunkedArray<std::unique_ptr<Entry>, kChunk> mEntries;

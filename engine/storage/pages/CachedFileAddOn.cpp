@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
@@ -82,7 +83,11 @@ void File_Aspect_Cached::RegisterPage(PageHeader* page)
 {
     mIndex.Insert(page->offset, page);
     const uint64_t number = page->offset / Cache::kPageSize;
-    if (number < kDirectPages)
+    if (number < kFirstPages)
+    {
+        mFirstPages[number] = page;
+    }
+    else if (number < kDirectPages)
     {
         const size_t chunk = static_cast<size_t>(number / kTableChunk);
         if (chunk >= mByNumber.size())
@@ -108,7 +113,9 @@ void File_Aspect_Cached::ForgetPage(uint64_t key)
 {
     const uint64_t number = key / Cache::kPageSize;
     const uint64_t chunk = number / kTableChunk;
-    if (chunk < mByNumber.size() && mByNumber[static_cast<size_t>(chunk)])
+    if (number < kFirstPages)
+        mFirstPages[number] = nullptr;
+    else if (chunk < mByNumber.size() && mByNumber[static_cast<size_t>(chunk)])
         mByNumber[static_cast<size_t>(chunk)][number % kTableChunk] = nullptr;
     if (mIndex.Remove(key))
         --mNodeCount;
@@ -153,6 +160,7 @@ void File_Aspect_Cached::OnSetPageDirty(PageHeader*, bool dirty)
 void File_Aspect_Cached::OnFinalize_UnregisterAllCachedPages()
 {
     mIndex.RemoveAll();
+    std::fill(std::begin(mFirstPages), std::end(mFirstPages), nullptr);
     std::vector<std::unique_ptr<PageHeader*[]>>().swap(mByNumber);
     mNodeCount = 0;
     mRegisteredCount = 0;
@@ -195,7 +203,11 @@ void File_Aspect_Cached::OnFinalize_UnregisterPagesAfterLength(uint64_t length, 
 smart_ptr<File_Aspect_Cached> Get_Aspect_Cached(I_File* file)
 {
     const smart_ptr<I_Aspect> aspect = AspectInSlot(file, File_Aspect_Cached::kAspectID);
-    return smart_ptr<File_Aspect_Cached>(dynamic_cast<File_Aspect_Cached*>(aspect.get()));
+    // File_Aspect_Cached is final: its exact type answers what a dynamic_cast would,
+    // for a fraction of the cost on every iterator made.
+    I_Aspect* const found = aspect.get();
+    return smart_ptr<File_Aspect_Cached>(
+        found && typeid(*found) == typeid(File_Aspect_Cached) ? static_cast<File_Aspect_Cached*>(found) : nullptr);
 }
 
 smart_ptr<File_Aspect_ByteSwapped> Get_Aspect_ByteSwapped(I_File* file)

@@ -5,13 +5,16 @@
 // Beside the ordered index, a table by page number (offset / 4096) answers the
 // look-up of one page in one step for the first kDirectPages pages of the file: a
 // walk down the tree costs a cache miss a level, and its depth grows with the file.
-// The table is made of chunks of kTableChunk numbers, each made when a page in it is
-// first registered: a file whose few pages lie far apart (a search through a large
-// index) costs a chunk for each, not a table as long as the file.
+// The table's first kFirstPages numbers are held in the aspect itself, and the rest
+// in chunks of kTableChunk numbers, each made when a page in it is first registered:
+// a file of a few pages (most of them) costs no block beside the aspect, and a file
+// whose few pages lie far apart (a search through a large index) costs a chunk for
+// each, not a table as long as the file.
 //
 // Invariants: the index holds exactly the registered pages, every one naming this
 // aspect; the table holds exactly those of them below kDirectPages, at their
-// numbers; the last page is the page of the rightmost node.
+// numbers (those below kFirstPages in mFirstPages only); the last page is the page
+// of the rightmost node.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,7 @@ class I_File_Embedded;
 
 using PageIndex = RBTree<uint64_t, PageHeader*>;
 
-class File_Aspect_Cached : public I_Aspect
+class File_Aspect_Cached final : public I_Aspect
 {
     QMX_IMPLEMENT_UNKNOWN
 
@@ -39,9 +42,10 @@ public:
     static constexpr uint16_t kAspectID = 0;
     // Pages numbered from 0 below this (8 GiB of file) are also in the table.
     static constexpr uint64_t kDirectPages = uint64_t(1) << 21;
-    // Page numbers in one chunk of the table (256 KiB of file): most files are a
-    // few pages long.
+    // Page numbers in one chunk of the table (256 KiB of file).
     static constexpr uint64_t kTableChunk = 64;
+    // Page numbers held in the aspect (32 KiB of file).
+    static constexpr uint64_t kFirstPages = 8;
 
     // Attaches itself to the file's aspect host, which then holds the aspect. Throws
     // xAspectError ERR_ASPECT_ALREADY_EXIST (0x98502) when the file already has a
@@ -79,6 +83,8 @@ public:
         if (mLastPage && mLastPage->offset == offset)
             return mLastPage;
         const uint64_t number = offset / Cache::kPageSize;
+        if (number < kFirstPages)
+            return mFirstPages[number];
         if (number < kDirectPages)
         {
             const size_t chunk = static_cast<size_t>(number / kTableChunk);
@@ -117,8 +123,9 @@ private:
     uint64_t mPagesWritten = 0;
     uint64_t mDirtyCount = 0;
     PageIndex mIndex;
-    // Chunk k holds the pages numbered k·kTableChunk on; null while none was
-    // registered there.
+    PageHeader* mFirstPages[kFirstPages] = {};
+    // Chunk k holds the pages numbered k·kTableChunk on, from kFirstPages on; null
+    // while none was registered there.
     std::vector<std::unique_ptr<PageHeader*[]>> mByNumber;
     uint32_t mNodeCount = 0;
     PageHeader* mLastPage = nullptr;

@@ -102,10 +102,10 @@ uint32_t InventoryPage::ReadStoredEntry(uint32_t logical)
         return 0;
     if (MakeCopy() && logical <= mEntries.size())
     {
-        // The block is a chunk of the copy; its entries read already are as stored:
-        // reading them again changes none of them.
-        const uint32_t first = (logical - 1) / kBlock * kBlock + 1;
-        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(kBlock, mEntries.size() - (first - 1)));
+        // The chunk's entries read already are as stored: reading them again changes
+        // none of them.
+        const uint32_t first = (logical - 1) / kCopyChunk * kCopyChunk + 1;
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(kCopyChunk, mEntries.size() - (first - 1)));
         ReadEntries(first, count, &mEntries.At(first - 1));
         return *mEntries.Find(logical - 1);
     }
@@ -171,7 +171,7 @@ void InventoryPage::Insert(uint32_t logical, uint32_t physical)
         mFile->WriteHeader();
     }
     // The copy of entries 1..K-1, taken aside while the entries move.
-    ChunkedArray<uint32_t, kBlock> entries;
+    ChunkedArray<uint32_t, kCopyChunk> entries;
     const bool copied = mCopied && mEntries.size() + 1 == count;
     std::swap(entries, mEntries);
     Forget();
@@ -195,7 +195,7 @@ void InventoryPage::Delete(uint32_t logical)
     OnDelete(logical);
     // The copy of entries 1..K+1 (with the flags OnDelete changed), taken aside while
     // the entries move.
-    ChunkedArray<uint32_t, kBlock> entries;
+    ChunkedArray<uint32_t, kCopyChunk> entries;
     const bool copied = mCopied && mEntries.size() == uint64_t(count) + 1;
     std::swap(entries, mEntries);
     Forget();

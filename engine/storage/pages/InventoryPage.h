@@ -11,9 +11,9 @@
 // Entries 1..K are also kept in memory, as stored (flags included), in machine order,
 // once the first look-up asked for one: a page search asks for several a step, and
 // each read through the logical file costs a hundred instructions. The copy is read
-// a block of entries at a time, into a chunk of memory made for it, as look-ups
-// reach the block, so that the first search after an open reads and keeps the few
-// blocks it needs and not the whole inventory (which grows with the file); a 0 in
+// a chunk of entries at a time, into memory made for that chunk, as look-ups reach
+// the chunk, so that the first search after an open reads and keeps the few
+// chunks it needs and not the whole inventory (which grows with the file); a 0 in
 // the copy is an entry not read yet (no page has physical number 0, and a stored 0
 // is only read again). The copy follows
 // every write made here (Update, Insert, Delete; moving a page updates its entry
@@ -74,8 +74,13 @@ protected:
         const uint32_t* entry = mCopied && logical - 1 < mEntries.size() ? mEntries.Find(logical - 1) : nullptr;
         return entry && *entry != 0 ? *entry : ReadStoredEntry(logical);
     }
-    // Entries read or moved at a time; also the entries of a chunk of the copy.
+    // Entries read or moved at a time by the scans and moves.
     static constexpr uint32_t kBlock = 1024;
+    // Entries of a chunk of the copy, read together. 512 bytes: a search reads one
+    // entry a level, far apart, and a block of 1 KiB or more is a large request to
+    // the allocator, which first gathers the small blocks freed before it (thousands
+    // of instructions on the first search after an open).
+    static constexpr uint32_t kCopyChunk = 128;
     static uint64_t EntryOffset(uint32_t logical) { return I_PageFile::kHeaderSize + (uint64_t(logical) - 1) * 4; }
     // Reads `count` entries from entry `first` on, in machine order.
     void ReadEntries(uint32_t first, uint32_t count, uint32_t* entries);
@@ -94,7 +99,7 @@ private:
     uint32_t ReadStoredEntry(uint32_t logical);
 
     // Entry L at index L - 1 (0: not read yet); meaningful only while mCopied.
-    ChunkedArray<uint32_t, kBlock> mEntries;
+    ChunkedArray<uint32_t, kCopyChunk> mEntries;
     bool mCopied = false;
 };
 

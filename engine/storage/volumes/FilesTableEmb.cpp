@@ -139,18 +139,24 @@ FileRecord FilesTableEmb::GetFileByName(uint64_t name, uint32_t* index)
 {
     if (!mNamesNoted)
         NoteNames();
-    const auto first = name != 0 ? mFirstOfName.find(name) : mFirstOfName.end();
-    if (first == mFirstOfName.end())
+    const auto first = PlaceOfName(name);
+    if (name == 0 || first == mFirstOfName.end() || first->name != name)
     {
         if (index)
             *index = kNoRecord;
         return FileRecord{};
     }
     FileRecord record;
-    GetFileRecord(first->second, record);
+    GetFileRecord(first->index, record);
     if (index)
-        *index = first->second;
+        *index = first->index;
     return record;
+}
+
+std::vector<FilesTableEmb::FirstOfName>::iterator FilesTableEmb::PlaceOfName(uint64_t name)
+{
+    return std::lower_bound(mFirstOfName.begin(), mFirstOfName.end(), name,
+                            [](const FirstOfName& entry, uint64_t wanted) { return entry.name < wanted; });
 }
 
 void FilesTableEmb::NoteNames()
@@ -158,14 +164,22 @@ void FilesTableEmb::NoteNames()
     const uint32_t count = get_RecordCount();
     mNames.assign(count, 0);
     mFirstOfName.clear();
+    mFirstOfName.reserve(count);
     FileRecord record;
     for (uint32_t i = 0; i < count; ++i)
     {
         GetFileRecord(i, record);
         mNames[i] = record.get_Name();
         if (!record.get_IsFree())
-            mFirstOfName.emplace(mNames[i], i);
+            mFirstOfName.push_back({mNames[i], i});
     }
+    // By name, the lowest record first; then only that one of each name stays.
+    std::sort(mFirstOfName.begin(), mFirstOfName.end(),
+              [](const FirstOfName& a, const FirstOfName& b)
+              { return a.name < b.name || (a.name == b.name && a.index < b.index); });
+    mFirstOfName.erase(std::unique(mFirstOfName.begin(), mFirstOfName.end(),
+                                   [](const FirstOfName& a, const FirstOfName& b) { return a.name == b.name; }),
+                       mFirstOfName.end());
     mNamesNoted = true;
 }
 
@@ -181,8 +195,8 @@ void FilesTableEmb::NoteWrite(uint32_t index, uint64_t name)
         return;
     if (old != 0)
     {
-        const auto first = mFirstOfName.find(old);
-        if (first != mFirstOfName.end() && first->second == index)
+        const auto first = PlaceOfName(old);
+        if (first != mFirstOfName.end() && first->name == old && first->index == index)
         {
             // The name may occur again further on: the next search looks afresh.
             mNamesNoted = false;
@@ -191,11 +205,11 @@ void FilesTableEmb::NoteWrite(uint32_t index, uint64_t name)
     }
     if (name == 0)
         return;
-    const auto first = mFirstOfName.find(name);
-    if (first == mFirstOfName.end())
-        mFirstOfName.emplace(name, index);
-    else if (index < first->second)
-        first->second = index;
+    const auto first = PlaceOfName(name);
+    if (first == mFirstOfName.end() || first->name != name)
+        mFirstOfName.insert(first, {name, index});
+    else if (index < first->index)
+        first->index = index;
 }
 
 bool FilesTableEmb::MoveSegment(uint32_t from, uint32_t to)

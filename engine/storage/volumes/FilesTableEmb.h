@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/storage/files/File_Embedded_OnFile.h"
@@ -91,6 +90,13 @@ private:
     uint32_t get_RecordCount() const;
     // One pass over the records into mNames and mFirstOfName.
     void NoteNames();
+    // The entry of mFirstOfName for `name`, or where it would go.
+    struct FirstOfName
+    {
+        uint64_t name;
+        uint32_t index;
+    };
+    std::vector<FirstOfName>::iterator PlaceOfName(uint64_t name);
     // Keeps the notes true after record `index` now holds `name` (0: free).
     void NoteWrite(uint32_t index, uint64_t name);
 
@@ -98,11 +104,14 @@ private:
     bool mCached = false;
     bool mFlushing = false;
     // While mNamesNoted: the name of each record (0 for a free one), and the lowest
-    // record of each name. Every record is written through this object, which
-    // keeps both; opening, creating or closing the table drops them.
+    // record of each name, one entry a name in the order of the names. Every record
+    // is written through this object, which keeps both; opening, creating or closing
+    // the table drops them. A sorted array and not a hash map: it is made whole on
+    // the first search after each open, from a few dozen records, and changed only
+    // when a file is made or thrown out.
     bool mNamesNoted = false;
     std::vector<uint64_t> mNames;
-    std::unordered_map<uint64_t, uint32_t> mFirstOfName;
+    std::vector<FirstOfName> mFirstOfName;
     // The bytes of the table's first segment as Open read them, until the table's
     // first read, write, length change or close: until then the volume file holds
     // these there.

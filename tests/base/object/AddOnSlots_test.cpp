@@ -103,7 +103,8 @@ TEST(AspectHostTest, SlotIdsBelowTheCountAreAcceptedOthersRejected)
         uint16_t id;
         uint32_t error;
     } cases[] = {
-        {0, 0, kBadId}, {3, 0, 0}, {3, 2, 0}, {3, 3, kBadId}, {3, 0xFFFF, kBadId},
+        // Five slots: more than a host holds in itself.
+        {0, 0, kBadId}, {3, 0, 0}, {3, 2, 0}, {3, 3, kBadId}, {3, 0xFFFF, kBadId}, {5, 0, 0}, {5, 4, 0}, {5, 5, kBadId},
     };
     for (const auto& c : cases)
     {

@@ -46,6 +46,30 @@ TEST_F(FileAspectCachedTest, IsTheFilesSlotZeroAspect)
     EXPECT_EQ(aspect, Get_Aspect_Cached(file.get()).get());
 }
 
+// Another kind of aspect in slot 0: the file takes part in no cache.
+class ForeignSlotZeroAspect : public I_Aspect
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_Aspect, OffsetOf<I_Aspect>(this)}, {0, 0}};
+        return table;
+    }
+    uint16_t get_ID() const override { return File_Aspect_Cached::kAspectID; }
+    smart_ptr<I_AspectHost> get_Host() const override { return nullptr; }
+    int32_t OnMessage(int32_t, void*) override { return 0; }
+};
+
+TEST(FileAspectCachedSlot, AnotherAspectInSlotZeroIsNoCachedAspect)
+{
+    const smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    file->AddAspect(smart_ptr<I_Aspect>(new ForeignSlotZeroAspect));
+    ASSERT_TRUE(file->get_Aspect(File_Aspect_Cached::kAspectID));
+    EXPECT_EQ(nullptr, Get_Aspect_Cached(file.get()).get());
+}
+
 TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
 {
     PageHeader* page = Take(8192);
@@ -58,8 +82,10 @@ TEST_F(FileAspectCachedTest, FindsPagesByAnyOffsetInside)
 TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
 {
     const uint64_t high = File_Aspect_Cached::kDirectPages * kPage;
-    const std::vector<uint64_t> probes = {0,           kPage,           5 * kPage,         9 * kPage, 40 * kPage,
-                                          high - kPage, high,           high + 3 * kPage, high + 4 * kPage};
+    const uint64_t first = File_Aspect_Cached::kFirstPages * kPage;
+    const std::vector<uint64_t> probes = {
+        0,          kPage,        5 * kPage, first - kPage,    first,           9 * kPage,
+        40 * kPage, high - kPage, high,      high + 3 * kPage, high + 4 * kPage};
     const auto agrees = [&](const char* when)
     {
         for (const uint64_t offset : probes)
@@ -68,12 +94,13 @@ TEST_F(FileAspectCachedTest, FindsEachPageByItsNumberAsTheOrderedIndexHoldsIt)
             EXPECT_EQ(node ? node->value : nullptr, aspect->GetCachedPage(offset + 17)) << when << " " << offset;
         }
     };
-    // Past the table's pages, on both sides of its end, then more pages than the
-    // cache holds: the oldest go.
-    for (const uint64_t offset : std::vector<uint64_t>{high + 3 * kPage, 5 * kPage, high - kPage, 0, high})
+    // Past the table's pages, on both sides of its end and of the pages the aspect
+    // holds itself, then more pages than the cache holds: the oldest go.
+    for (const uint64_t offset :
+         std::vector<uint64_t>{high + 3 * kPage, 5 * kPage, high - kPage, first - kPage, 0, first, high})
         Take(offset);
     agrees("taken");
-    EXPECT_EQ(5u, aspect->get_RegisteredPageCount());
+    EXPECT_EQ(7u, aspect->get_RegisteredPageCount());
     for (uint64_t n = 30; n < 36; ++n)
         Take(n * kPage);
     agrees("evicted");

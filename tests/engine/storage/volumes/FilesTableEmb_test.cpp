@@ -135,6 +135,14 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
     table->WriteFileRecord(first, 1, false);
     table->WriteFileRecord(other, 4, false);
     check("both written lower again");
+    // Freeing the first record of a name drops the notes; made again while another
+    // name is held twice, they give the lower of its two records.
+    table->WriteFileRecord(FileRecord{}, 4, false);
+    FileRecord higher{};
+    table->GetFileRecord(5, higher);
+    ASSERT_EQ(EmbName(3, 1), higher.get_Name());
+    ASSERT_EQ(1u, scan(EmbName(3, 1)));
+    check("notes made again over a name held twice");
     table->DeleteFile(6);
     table->DeleteFile(5);
     table->WriteFileRecord(FileRecord{}, 4, true);
