@@ -78,6 +78,8 @@ const INTERFACE_ITEM* FldStorage::GetInterfaceTable() const
 
 uint64_t FldStorage::get_Size() const
 {
+    // A closed file knows no size.
+    OpenPendingIndex();
     uint64_t size = 0;
     ForEachFileDo([&size](const I_Storage& file) { size += file.get_Size(); });
     return size;
@@ -85,6 +87,7 @@ uint64_t FldStorage::get_Size() const
 
 void FldStorage::Create()
 {
+    mIndexOpenPending = false;
     mField->MakeNewFiles(true);
     ForEachFileDo(&I_Storage::Create);
     const uint32_t count = mTableStorage ? mTableStorage->get_PhysicalRecordCount() : 0;
@@ -119,24 +122,34 @@ void FldStorage::Open()
         Reindex();
         return;
     }
+    // Many indexes are never read in a session (the catalogue's own, those of fields
+    // never searched): the file is opened when the index is first asked for.
+    mIndexOpenPending = !mIndex->get_IsOpen();
+}
+
+void FldStorage::OpenPendingIndex() const
+{
+    if (!mIndexOpenPending)
+        return;
+    mIndexOpenPending = false;
+    if (!mIndex || mIndex->get_IsOpen())
+        return;
     try
     {
-        if (!mIndex->get_IsOpen())
-        {
-            mIndex->Open();
-            mIndex->OpenIndex2(mField);
-        }
+        mIndex->Open();
+        mIndex->OpenIndex2(mField);
     }
     catch (...)
     {
         // The field goes on without an index; the next request that may build one
         // builds it from the records.
-        ThrowOutIndexFile();
+        const_cast<FldStorage*>(this)->ThrowOutIndexFile();
     }
 }
 
 void FldStorage::Close()
 {
+    mIndexOpenPending = false;
     ForEachFileDo(&CloseWhenOpen);
     put_File(smart_ptr<I_LogicalFile>());
     mFile2 = nullptr;
@@ -355,6 +368,7 @@ void FldStorage::DropNullable()
 
 smart_ptr<I_Index> FldStorage::get_IndexFile(bool build) const
 {
+    OpenPendingIndex();
     if (!mIndex && build && Has(kFldIndexed))
     {
         const smart_ptr<I_Table> table = mField->get_Table();
@@ -420,6 +434,7 @@ void FldStorage::DeleteIndexFile()
 void FldStorage::DropTmpIndexed()
 {
     ClearFlags(kFldIndexed);
+    mIndexOpenPending = false;
     if (!mIndex)
         return;
     DeleteIndexFile();
@@ -434,6 +449,7 @@ void FldStorage::DropIndexed()
 
 void FldStorage::ThrowOutIndexFile()
 {
+    mIndexOpenPending = false;
     if (!mIndex)
         return;
     DeleteIndexFile();
@@ -547,6 +563,7 @@ void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
     mFile2 = source.get_File2();
     NoteChange();
     mNullFile = source.get_NullFile();
+    mIndexOpenPending = false;
     mIndex = source.get_IndexFile(true);
     RenameFile();
     RenameNullFile();
