@@ -59,6 +59,25 @@ void CheckHasMaster(const I_FieldEx& field, uint16_t flags)
     throw xFieldError(kErrFieldWrongType, field.get_Name().c_str(), code.c_str());
 }
 
+// The prefix (at most 10 characters) and the field ID in decimal, made in one piece.
+String IndexName(const UChar* prefix, uint16_t fieldId)
+{
+    UChar name[16];
+    int32_t length = 0;
+    for (; prefix[length] != 0; ++length)
+        name[length] = prefix[length];
+    UChar digits[5];
+    int32_t count = 0;
+    do
+    {
+        digits[count++] = static_cast<UChar>(u'0' + fieldId % 10);
+        fieldId = static_cast<uint16_t>(fieldId / 10);
+    } while (fieldId != 0);
+    while (count > 0)
+        name[length++] = digits[--count];
+    return String(name, length);
+}
+
 // The first change stamp of a new storage: its number above the 32 bits of changes.
 uint64_t FirstStamp()
 {
@@ -285,13 +304,12 @@ void FldStorage::MakeNewNullFile()
     mNullFile = smart_ptr<FileOfBits>(new FileOfBits(file, kReadWriteIterator, 0));
 }
 
-smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
                                         const smart_ptr<I_IndexStyle>& style) const
 {
     const I_Localizable* localizable = static_cast<const I_Localizable*>(mField->QueryInterface(IID_I_Localizable));
     I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
-    String name(prefix);
-    name.addUInt(mField->get_ID());
+    const String name = IndexName(prefix, mField->get_ID());
     const smart_ptr<I_Value> keys = mOwner ? mOwner->get_IndexValue() : mField->get_Value();
     return CreateIndex(mField->DefineIndexType(), keys, file, name, style, converter);
 }
@@ -306,7 +324,7 @@ void FldStorage::MakeNewIndexFile(bool creating)
         return;
     if (mOwner)
         mOwner->OnAfterMakeNewFileStorage(file);
-    mIndex = NewIndex(file, "index_", style);
+    mIndex = NewIndex(file, u"index_", style);
     RegisterIndex(mIndex, true);
 }
 
@@ -316,7 +334,7 @@ void FldStorage::MakeNewIndexFileLight()
         return;
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, true, true);
     if (file)
-        mIndex = NewIndex(file, "tmp_index_", smart_ptr<I_IndexStyle>());
+        mIndex = NewIndex(file, u"tmp_index_", smart_ptr<I_IndexStyle>());
 }
 
 void FldStorage::RegisterIndex(const smart_ptr<I_Index>& index, bool created) const

@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "base/object/noncopyable.h"
+#include "base/text/UChar.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
@@ -186,7 +187,7 @@ protected:
 
 private:
     // A new index of the field's kind over `file`.
-    smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+    smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
                                 const smart_ptr<I_IndexStyle>& style) const;
     // MakeIndexed, or MakeTmpIndexed when `temporary`: the flag, the index object
     // and a full build; a failed build drops the index again and rethrows.
