@@ -260,7 +260,7 @@ void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table)
 
 SysItemDescription* SysItemDescription::CreateInstance(I_DatabaseObjects& owner)
 {
-    return new SysItemDescription(CreateCatalogueTable(owner, "sysItemDescription"));
+    return new SysItemDescription(CreateCatalogueTable(owner, u"sysItemDescription"));
 }
 
 SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTable(table), mRecIDs(kRowCount, 0)
@@ -268,10 +268,10 @@ SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTab
     if (I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable)))
         settings->put_StorageEncoding("UTF-16");
     const smart_ptr<I_Table> plain(table);
-    mKind = AsCatalogueField(CreateNumericFieldInstance(plain, String("Kind"), kLong, 6, nullptr));
-    mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String("ColumnName"), 504, 2, nullptr));
-    mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String("ColumnType"), kByte, 0, nullptr));
-    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Restrict));
+    mKind = AsCatalogueField(CreateNumericFieldInstance(plain, String(u"Kind"), kLong, 6, nullptr));
+    mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String(u"ColumnName"), 504, 2, nullptr));
+    mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String(u"ColumnType"), kByte, 0, nullptr));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Restrict));
     mKindRead = mKind->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);
 }
