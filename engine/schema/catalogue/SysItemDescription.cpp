@@ -19,8 +19,8 @@
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
-#include "engine/schema/fields/FldStorage.h"
 #include "engine/schema/fields/FieldInstanceFactories.h"
+#include "engine/schema/fields/FldStorage.h"
 #include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
