@@ -14,6 +14,7 @@ namespace qmx
 {
 
 class I_DatabaseEx;
+class Field_Imp;
 class I_FieldEx;
 class I_Link;
 class I_Record;
@@ -81,7 +82,7 @@ public:
     virtual smart_ptr<I_FieldEx> CreateFieldEx(const String& name, uint32_t type, uint16_t flags,
                                                smart_ptr<const I_PropertyContainer> properties) = 0;
     // A new field takes the table's pair of ciphers.
-    virtual void CopyEncryptorsTo(I_Field* field) = 0;
+    virtual void CopyEncryptorsTo(Field_Imp& field) = 0;
     // put_RecID reading only `fields` (all for null).
     virtual bool put_RecID_ex(uint32_t recId, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>> fields) = 0;
 

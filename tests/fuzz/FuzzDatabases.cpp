@@ -15,8 +15,10 @@
 #include "base/object/I_IndexStyle.h"
 #include "base/object/I_Table.h"
 #include "base/object/I_TypedFields.h"
+#include "base/sets/BitSet.h"
 #include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
+#include "engine/interfaces/I_TableEx.h"
 #include "engine/sql/CreateSqlDatabase.h"
 #include "tests/fuzz/FuzzStorage.h"
 
@@ -146,6 +148,35 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     }
 }
 
+namespace
+{
+
+// Looks the first record's value of every indexed field up through its index, in
+// the catalogue's tables too: an index file is opened at its first use, not when
+// the database opens.
+void SearchEveryIndex(zsql::SqlDatabase& database)
+{
+    const smart_ptr<TableExArray> tables = database.get_Tables();
+    if (!tables)
+        return;
+    for (uint32_t t = 1; t <= tables->get_Count(); ++t)
+    {
+        const smart_ptr<I_TableEx> table = tables->get_ItemAt(t);
+        if (!table || !table->FirstRecord())
+            continue;
+        for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
+        {
+            const smart_ptr<I_Field> field = table->get_Field(f);
+            if (!field || !field->get_Indexed() || field->QueryInterface(IID_I_FldBlob))
+                continue;
+            const smart_ptr<I_Value> value = field->get_Value();
+            (void)field->FindValue(smart_ptr<const I_Value>(value.get()), smart_ptr<const BitSet>(), kSearch_Indexed);
+        }
+    }
+}
+
+} // namespace
+
 void ReadEveryRecord(zsql::SqlDatabase& database)
 {
     std::vector<char> bytes(kBlobReadLimit);
@@ -173,6 +204,7 @@ void ReadEveryRecord(zsql::SqlDatabase& database)
             }
         }
     }
+    SearchEveryIndex(database);
 }
 
 void CloseQuietly(zsql::SqlDatabase* database)

@@ -49,7 +49,9 @@ Bytes SampleDatabaseImage(bool bigEndian, const char* dataKey = nullptr, const c
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 
 // Reads every record of every table of an open database, each field's value as
-// text and each BLOB's bytes, so that what was read at opening is also used.
+// text and each BLOB's bytes, so that what was read at opening is also used; then
+// searches every indexed field of every table, the catalogue's included, through
+// its index, whose file is opened only then.
 void ReadEveryRecord(zsql::SqlDatabase& database);
 
 // Closes the database when it is open; a failure of the close is one the harness

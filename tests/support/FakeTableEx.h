@@ -148,7 +148,7 @@ public:
     {
         UnexpectedCall("FakeTableEx::CreateFieldEx");
     }
-    void CopyEncryptorsTo(I_Field*) override { UnexpectedCall("FakeTableEx::CopyEncryptorsTo"); }
+    void CopyEncryptorsTo(Field_Imp&) override { UnexpectedCall("FakeTableEx::CopyEncryptorsTo"); }
     bool put_RecID_ex(uint32_t, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
     {
         UnexpectedCall("FakeTableEx::put_RecID_ex");

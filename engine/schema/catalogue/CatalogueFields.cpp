@@ -38,7 +38,7 @@ I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database)
     return *owner;
 }
 
-smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const char* name)
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const UChar* name)
 {
     return owner.CreateTableInstance(String(name), kTblSystem, kStorage_Default, 1);
 }

@@ -10,6 +10,7 @@
 #include "base/object/I_Field.h"
 #include "base/object/InterfaceTypes.h"
 #include "base/object/smart_ptr.h"
+#include "base/text/UChar.h"
 
 namespace qmx
 {
@@ -35,7 +36,7 @@ I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database);
 
 // A system table of the database (table kind 2, default storage, storage kind 1)
 // made among its tables.
-smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const char* name);
+smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const UChar* name);
 
 // The engine side of a field made for a catalogue table; the table owns it.
 I_FieldEx* AsCatalogueField(const smart_ptr<I_Field>& field);

@@ -41,7 +41,7 @@ SysItem* SysItem::CreateInstance(I_DatabaseEx* database)
 {
     I_DatabaseObjects& owner = CatalogueOwner(database);
     const smart_ptr<SysItemDescription> description(SysItemDescription::CreateInstance(owner));
-    return new SysItem(CreateCatalogueTable(owner, "sysItem"), description.get());
+    return new SysItem(CreateCatalogueTable(owner, u"sysItem"), description.get());
 }
 
 SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* description)
@@ -51,11 +51,11 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         settings->put_StorageEncoding("UTF-16");
     const smart_ptr<I_Table> plain(table);
     mItemDescrPtr = AsCatalogueField(CreateRecordPointerField(
-        plain, String("ItemDescrPtr"), smart_ptr<I_Table>(description->get_Table().get()), kOnDelete_Cascade));
-    mValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String("Value"), kValueLength, 1, nullptr));
+        plain, String(u"ItemDescrPtr"), smart_ptr<I_Table>(description->get_Table().get()), kOnDelete_Cascade));
+    mValue = AsCatalogueField(CreateVarCharFieldInstance(plain, String(u"Value"), kValueLength, 1, nullptr));
     mTextValue = AsCatalogueField(
-        CreateTextFieldInstance(plain, String("TextValue"), kTextValueSegmentSize, 1, nullptr));
-    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Cascade));
+        CreateTextFieldInstance(plain, String(u"TextValue"), kTextValueSegmentSize, 1, nullptr));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Cascade));
     mValueCopies = dynamic_cast<const Field_Imp*>(mValue);
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);

@@ -14,11 +14,13 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/catalogue/CatalogueFields.h"
 #include "engine/schema/fields/FieldInstanceFactories.h"
+#include "engine/schema/fields/FldStorage.h"
 #include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
@@ -260,7 +262,7 @@ void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table)
 
 SysItemDescription* SysItemDescription::CreateInstance(I_DatabaseObjects& owner)
 {
-    return new SysItemDescription(CreateCatalogueTable(owner, "sysItemDescription"));
+    return new SysItemDescription(CreateCatalogueTable(owner, u"sysItemDescription"));
 }
 
 SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTable(table), mRecIDs(kRowCount, 0)
@@ -268,10 +270,10 @@ SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTab
     if (I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable)))
         settings->put_StorageEncoding("UTF-16");
     const smart_ptr<I_Table> plain(table);
-    mKind = AsCatalogueField(CreateNumericFieldInstance(plain, String("Kind"), kLong, 6, nullptr));
-    mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String("ColumnName"), 504, 2, nullptr));
-    mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String("ColumnType"), kByte, 0, nullptr));
-    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String("ParentPtr"), plain, kOnDelete_Restrict));
+    mKind = AsCatalogueField(CreateNumericFieldInstance(plain, String(u"Kind"), kLong, 6, nullptr));
+    mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String(u"ColumnName"), 504, 2, nullptr));
+    mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String(u"ColumnType"), kByte, 0, nullptr));
+    mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Restrict));
     mKindRead = mKind->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);
 }
@@ -309,6 +311,7 @@ void SysItemDescription::Open()
 
 void SysItemDescription::Close()
 {
+    mNotesExact = false;
     std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
     mTable->get_Storage()->Close();
 }
@@ -320,6 +323,7 @@ void SysItemDescription::Flush()
 
 void SysItemDescription::CreateDescription(int32_t kind, uint32_t owner, const String& name, uint8_t valueType)
 {
+    const bool exact = NotesExact();
     mTable->SetBlank(kCatalogueWrite);
     mKind->get_Value(kCatalogueWrite)->put_Long(kind);
     mParentPtr->get_Value(kCatalogueWrite)->put_ULong(owner);
@@ -328,6 +332,10 @@ void SysItemDescription::CreateDescription(int32_t kind, uint32_t owner, const S
     const uint32_t recId = mTable->AddRecord();
     if (uint32_t* noted = NoteOf(kind))
         *noted = recId;
+    // The record just added is noted: exact notes stay exact.
+    mNotesExact = exact;
+    if (exact)
+        mNotedState = CurrentState();
 }
 
 void SysItemDescription::AddAllSystemItems()
@@ -414,6 +422,19 @@ uint32_t SysItemDescription::NotedDescription(int32_t kind) const
     return noted ? *noted : FindDescription(kind);
 }
 
+void SysItemDescription::NoteAllRecords() const
+{
+    if (!NotesExact())
+        NoteRecords(nullptr);
+}
+
+SysItemDescription::TableState SysItemDescription::CurrentState() const
+{
+    // The catalogue's own engine field: its storage is the engine's.
+    const smart_ptr<I_FldStorage> storage = mKind->get_Storage();
+    return {storage ? static_cast<const FldStorage&>(*storage).get_Changes() : 0, mTable->get_RecordCount()};
+}
+
 uint32_t* SysItemDescription::NoteOf(int32_t kind) const
 {
     const int32_t row = RowOfKind(kind);
@@ -422,6 +443,8 @@ uint32_t* SysItemDescription::NoteOf(int32_t kind) const
 
 void SysItemDescription::NoteRecords(std::vector<uint32_t>* parents) const
 {
+    // Exact again only once the whole column is read.
+    mNotesExact = false;
     std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
     if (parents)
         parents->assign(kRowCount, 0);
@@ -438,6 +461,8 @@ void SysItemDescription::NoteRecords(std::vector<uint32_t>* parents) const
         if (parents)
             (*parents)[static_cast<size_t>(row)] = owners[i];
     }
+    mNotedState = CurrentState();
+    mNotesExact = true;
 }
 
 bool SysItemDescription::HoldsKind(uint32_t recId, int32_t kind) const

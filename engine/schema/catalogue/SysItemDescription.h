@@ -75,10 +75,12 @@ public:
     void AddNewItems();
     // The RecID of the record of that kind code; 0 when there is none.
     uint32_t FindDescription(int32_t kind) const;
-    // Notes again, in one read of the "Kind" column, which record holds each kind of
-    // the vocabulary. Until the table changes otherwise than through
+    // Notes which record holds each kind of the vocabulary: one read of the "Kind"
+    // column, unless the notes of the last such read are still exact (the column and
+    // the record count as they were then, or changed by CreateDescription only, which
+    // notes what it adds). Until the table changes otherwise than through
     // CreateDescription, NotedDescription may then answer without reading a record.
-    void NoteAllRecords() const { NoteRecords(nullptr); }
+    void NoteAllRecords() const;
     // FindDescription answered from the notes for a kind of the vocabulary (0: no
     // record holds it); searched for any other code. Only right while nothing but
     // CreateDescription has changed the table since NoteAllRecords.
@@ -101,6 +103,22 @@ private:
     // Whether record `recId` exists and holds `kind`.
     bool HoldsKind(uint32_t recId, int32_t kind) const;
 
+    // What a change of the table that can move a kind to another record changes: the
+    // "Kind" column's change stamp (every write of a value moves it) and the record
+    // count (a deletion writes no value).
+    struct TableState
+    {
+        uint64_t kindChanges;
+        uint32_t records;
+        bool operator==(const TableState& other) const
+        {
+            return kindChanges == other.kindChanges && records == other.records;
+        }
+    };
+    TableState CurrentState() const;
+    // The notes were taken by NoteRecords and the table is in the state noted then.
+    bool NotesExact() const { return mNotesExact && CurrentState() == mNotedState; }
+
     smart_ptr<I_TableEx> mTable;
     I_FieldEx* mKind;
     I_FieldEx* mParentPtr;
@@ -114,6 +132,10 @@ private:
     // deleted by any other way is searched again. "Kind" is unique, so a record that
     // holds the kind is the one the index names.
     mutable std::vector<uint32_t> mRecIDs;
+    // Set by NoteRecords with the state of the table it read; mRecIDs is exact while
+    // the table stays in that state.
+    mutable bool mNotesExact = false;
+    mutable TableState mNotedState{0, 0};
     // Values of the "Kind" and "ParentPtr" classes that single columns are read into.
     smart_ptr<I_Value> mKindRead;
     smart_ptr<I_Value> mParentRead;

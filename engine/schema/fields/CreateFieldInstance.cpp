@@ -38,7 +38,7 @@ smart_ptr<I_Field> FinishNewField(const smart_ptr<I_Table>& table, Field_Imp& fi
                                   const smart_ptr<const I_PropertyContainer>& properties)
 {
     if (I_TableEx* tableEx = table ? static_cast<I_TableEx*>(table->QueryInterface(IID_I_TableEx)) : nullptr)
-        tableEx->CopyEncryptorsTo(&field);
+        tableEx->CopyEncryptorsTo(field);
     field.FinishCreate(table, type, flags, properties);
     return smart_ptr<I_Field>(static_cast<I_FieldEx*>(&field));
 }

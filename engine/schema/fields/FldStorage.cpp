@@ -59,6 +59,25 @@ void CheckHasMaster(const I_FieldEx& field, uint16_t flags)
     throw xFieldError(kErrFieldWrongType, field.get_Name().c_str(), code.c_str());
 }
 
+// The prefix (at most 10 characters) and the field ID in decimal, made in one piece.
+String IndexName(const UChar* prefix, uint16_t fieldId)
+{
+    UChar name[16];
+    int32_t length = 0;
+    for (; prefix[length] != 0; ++length)
+        name[length] = prefix[length];
+    UChar digits[5];
+    int32_t count = 0;
+    do
+    {
+        digits[count++] = static_cast<UChar>(u'0' + fieldId % 10);
+        fieldId = static_cast<uint16_t>(fieldId / 10);
+    } while (fieldId != 0);
+    while (count > 0)
+        name[length++] = digits[--count];
+    return String(name, length);
+}
+
 // The first change stamp of a new storage: its number above the 32 bits of changes.
 uint64_t FirstStamp()
 {
@@ -78,6 +97,8 @@ const INTERFACE_ITEM* FldStorage::GetInterfaceTable() const
 
 uint64_t FldStorage::get_Size() const
 {
+    // A closed file knows no size.
+    OpenPendingIndex();
     uint64_t size = 0;
     ForEachFileDo([&size](const I_Storage& file) { size += file.get_Size(); });
     return size;
@@ -85,6 +106,7 @@ uint64_t FldStorage::get_Size() const
 
 void FldStorage::Create()
 {
+    mIndexOpenPending = false;
     mField->MakeNewFiles(true);
     ForEachFileDo(&I_Storage::Create);
     const uint32_t count = mTableStorage ? mTableStorage->get_PhysicalRecordCount() : 0;
@@ -119,24 +141,34 @@ void FldStorage::Open()
         Reindex();
         return;
     }
+    // Many indexes are never read in a session (the catalogue's own, those of fields
+    // never searched): the file is opened when the index is first asked for.
+    mIndexOpenPending = !mIndex->get_IsOpen();
+}
+
+void FldStorage::OpenPendingIndex() const
+{
+    if (!mIndexOpenPending)
+        return;
+    mIndexOpenPending = false;
+    if (!mIndex || mIndex->get_IsOpen())
+        return;
     try
     {
-        if (!mIndex->get_IsOpen())
-        {
-            mIndex->Open();
-            mIndex->OpenIndex2(mField);
-        }
+        mIndex->Open();
+        mIndex->OpenIndex2(mField);
     }
     catch (...)
     {
         // The field goes on without an index; the next request that may build one
         // builds it from the records.
-        ThrowOutIndexFile();
+        const_cast<FldStorage*>(this)->ThrowOutIndexFile();
     }
 }
 
 void FldStorage::Close()
 {
+    mIndexOpenPending = false;
     ForEachFileDo(&CloseWhenOpen);
     put_File(smart_ptr<I_LogicalFile>());
     mFile2 = nullptr;
@@ -272,13 +304,12 @@ void FldStorage::MakeNewNullFile()
     mNullFile = smart_ptr<FileOfBits>(new FileOfBits(file, kReadWriteIterator, 0));
 }
 
-smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
                                         const smart_ptr<I_IndexStyle>& style) const
 {
     const I_Localizable* localizable = static_cast<const I_Localizable*>(mField->QueryInterface(IID_I_Localizable));
     I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
-    String name(prefix);
-    name.addUInt(mField->get_ID());
+    const String name = IndexName(prefix, mField->get_ID());
     const smart_ptr<I_Value> keys = mOwner ? mOwner->get_IndexValue() : mField->get_Value();
     return CreateIndex(mField->DefineIndexType(), keys, file, name, style, converter);
 }
@@ -293,7 +324,7 @@ void FldStorage::MakeNewIndexFile(bool creating)
         return;
     if (mOwner)
         mOwner->OnAfterMakeNewFileStorage(file);
-    mIndex = NewIndex(file, "index_", style);
+    mIndex = NewIndex(file, u"index_", style);
     RegisterIndex(mIndex, true);
 }
 
@@ -303,7 +334,7 @@ void FldStorage::MakeNewIndexFileLight()
         return;
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, true, true);
     if (file)
-        mIndex = NewIndex(file, "tmp_index_", smart_ptr<I_IndexStyle>());
+        mIndex = NewIndex(file, u"tmp_index_", smart_ptr<I_IndexStyle>());
 }
 
 void FldStorage::RegisterIndex(const smart_ptr<I_Index>& index, bool created) const
@@ -355,6 +386,7 @@ void FldStorage::DropNullable()
 
 smart_ptr<I_Index> FldStorage::get_IndexFile(bool build) const
 {
+    OpenPendingIndex();
     if (!mIndex && build && Has(kFldIndexed))
     {
         const smart_ptr<I_Table> table = mField->get_Table();
@@ -420,6 +452,7 @@ void FldStorage::DeleteIndexFile()
 void FldStorage::DropTmpIndexed()
 {
     ClearFlags(kFldIndexed);
+    mIndexOpenPending = false;
     if (!mIndex)
         return;
     DeleteIndexFile();
@@ -434,6 +467,7 @@ void FldStorage::DropIndexed()
 
 void FldStorage::ThrowOutIndexFile()
 {
+    mIndexOpenPending = false;
     if (!mIndex)
         return;
     DeleteIndexFile();
@@ -547,6 +581,7 @@ void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
     mFile2 = source.get_File2();
     NoteChange();
     mNullFile = source.get_NullFile();
+    mIndexOpenPending = false;
     mIndex = source.get_IndexFile(true);
     RenameFile();
     RenameNullFile();

@@ -16,7 +16,7 @@
 //
 // The field makes the file objects (MakeNewFiles: column, null bits, index, each only
 // when the flags call for it); Create or Open then makes or opens the files
-// themselves. The index is made lazily: a missing index of an indexed field is built
+// themselves, Open the index's only at its first use. The index is made lazily: a missing index of an indexed field is built
 // when it is asked for with building allowed. Errors of the volumes, the cache and
 // the index pass through, except where an operation says otherwise.
 #pragma once
@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "base/object/noncopyable.h"
+#include "base/text/UChar.h"
 #include "engine/index/I_Index.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/fields/I_Method.h"
@@ -64,9 +65,10 @@ public:
     // them for its record slots and fills a new index (one read, one pair per record
     // for a stored field; the method per record for a calculated one).
     void Create() override;
-    // Makes the file objects and opens the files. An index that fails to open is
-    // thrown out (and built again when next asked for); an index whose file is gone
-    // is built anew at once.
+    // Makes the file objects and opens the files, the index's file only when the
+    // index is first asked for (get_IndexFile, get_Size): an index that fails to open
+    // then is thrown out (and built again when asked for with building allowed). An
+    // index whose file is gone is built anew at once.
     void Open() override;
     // Closes and releases every file object.
     void Close() override;
@@ -185,7 +187,7 @@ protected:
 
 private:
     // A new index of the field's kind over `file`.
-    smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const char* prefix,
+    smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
                                 const smart_ptr<I_IndexStyle>& style) const;
     // MakeIndexed, or MakeTmpIndexed when `temporary`: the flag, the index object
     // and a full build; a failed build drops the index again and rethrows.
@@ -197,6 +199,8 @@ private:
     void RegisterIndex(const smart_ptr<I_Index>& index, bool created) const;
     // Closes the index when open and deletes its file.
     void DeleteIndexFile();
+    // Opens the index whose opening Open left for its first use.
+    void OpenPendingIndex() const;
 
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
@@ -210,6 +214,8 @@ private:
     smart_ptr<I_LogicalFile> mFile2;
     smart_ptr<FileOfBits> mNullFile;
     smart_ptr<I_Index> mIndex;
+    // Open found mIndex's file and left it closed for OpenPendingIndex.
+    mutable bool mIndexOpenPending = false;
     smart_ptr<I_Method> mMethod;
     uint16_t mFlags;
     // The storage's number in the high 32 bits, so that no two storages share a stamp.

@@ -443,14 +443,11 @@ smart_ptr<I_FieldEx> Table::CreateFieldEx(const String& name, uint32_t type, uin
     return AsFieldEx(CreateField(name, type, flags, properties));
 }
 
-void Table::CopyEncryptorsTo(I_Field* field)
+void Table::CopyEncryptorsTo(Field_Imp& field)
 {
-    Field_Imp* target = dynamic_cast<Field_Imp*>(field);
-    if (!target)
-        return;
     // Also a table without a pair lists its fields: encrypting it later rewrites them.
-    target->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
-    RegisterChildObject(target);
+    field.KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
+    RegisterChildObject(&field);
 }
 
 bool Table::get_HasDependedMethods(const smart_ptr<I_FieldEx>& field) const

@@ -234,7 +234,7 @@ public:
                                        smart_ptr<const I_PropertyContainer> properties) override;
     // A table with a pair of ciphers gives it to the new field, which becomes one of
     // its encryption children.
-    void CopyEncryptorsTo(I_Field* field) override;
+    void CopyEncryptorsTo(Field_Imp& field) override;
     bool put_RecID_ex(uint32_t recId, smart_ptr<FieldExArray> fields) override { return _put_RecID(recId, fields); }
     void CheckTrigger(smart_ptr<I_Trigger> trigger) override;
     void RegisterTrigger(smart_ptr<I_Trigger> trigger) override;

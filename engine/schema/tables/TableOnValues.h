@@ -160,7 +160,7 @@ public:
     smart_ptr<I_FieldEx> GetFieldByID(uint16_t) const override;
     smart_ptr<I_FieldEx> CreateFieldEx(const String&, uint32_t, uint16_t,
                                        smart_ptr<const I_PropertyContainer>) override;
-    void CopyEncryptorsTo(I_Field*) override {}
+    void CopyEncryptorsTo(Field_Imp&) override {}
     // The field array is not needed: every field is loaded.
     bool put_RecID_ex(uint32_t recId, smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_FieldEx>>>) override
     {

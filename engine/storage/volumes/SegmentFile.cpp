@@ -97,7 +97,11 @@ void SegmentFile::Open()
     LogicalFile_Imp::Open();
     ReadHeader();
     if (!IsUsableSegmentSize(mSegmentSize))
+    {
+        // A caller may go on after the refusal (a table whose other files opened).
+        LogicalFile_Imp::Close();
         throw xInternalError(kErrInternal);
+    }
 }
 
 void SegmentFile::ReadHeader()
@@ -119,8 +123,9 @@ void SegmentFile::WriteHeader()
 
 uint32_t SegmentFile::get_LastSegment() const
 {
+    // A header refused at Open holds no segment (its size may be 0).
     const uint64_t length = get_Length();
-    if (length <= kFileHeaderSize)
+    if (length <= kFileHeaderSize || !IsUsableSegmentSize(mSegmentSize))
         return 0;
     return static_cast<uint32_t>(std::min<uint64_t>((length - kFileHeaderSize) / mSegmentSize, UINT32_MAX));
 }

@@ -490,6 +490,37 @@ TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
     database->Close();
 }
 
+// Opening notes where each kind's record is; a span of kept items may use those notes
+// only while the vocabulary is as it was then.
+TEST_F(SchemaOnSysTablesTest, AVocabularyChangedThroughItsTableAfterOpeningIsReadAgainBySpans)
+{
+    uint32_t table = 0;
+    {
+        const smart_ptr<Database> database = NewDatabase("renoted");
+        SysItem& items = Catalogue(*database).get_SysItem();
+        table = items.CreateElement(0, -2);
+        items.SetProperty(table, -200, u"t");
+        items.SetProperty(table, -201, 7);
+        database->Close();
+    }
+    const smart_ptr<Database> database = MakeDatabase("renoted");
+    database->Open();
+    SysItem& items = Catalogue(*database).get_SysItem();
+    const smart_ptr<I_TableEx> vocabulary = items.get_Description().get_Table();
+    items.put_KeepsSubItems(true);
+    EXPECT_NE(items.FindProperty(table, -200), 0u);
+    items.put_KeepsSubItems(false);
+
+    ASSERT_TRUE(vocabulary->put_RecID(items.get_Description().FindDescription(-200)));
+    vocabulary->get_Field(String("Kind"))->get_Value(EValueAccess(2))->put_Long(-999);
+    vocabulary->UpdateRecord(0);
+    items.put_KeepsSubItems(true);
+    EXPECT_EQ(items.FindProperty(table, -200), 0u) << "the kind's record holds another kind now";
+    EXPECT_EQ(items.GetPropertyAsLong(table, -201, nullptr), 7);
+    items.put_KeepsSubItems(false);
+    database->Close();
+}
+
 TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterReopening)
 {
     const std::u16string long600(600, u'x');

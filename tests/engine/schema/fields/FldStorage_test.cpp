@@ -556,6 +556,45 @@ TEST_F(FldStorageTest, OpenRebuildsAVanishedIndexAndThrowsOutOneThatFailsToOpen)
     }
 }
 
+TEST_F(FldStorageTest, OpenLeavesTheIndexFileClosedUntilTheIndexIsFirstAskedFor)
+{
+    const struct
+    {
+        const char* use;
+        void (*firstUse)(const FldStorage&);
+    } cases[] = {{"get_IndexFile", [](const FldStorage& s) { s.get_IndexFile(false); }},
+                 {"get_Size", [](const FldStorage& s) { s.get_Size(); }}};
+    std::vector<uint64_t> sizes;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.use);
+        Restart();
+        const smart_ptr<FailingOpenFile> file(new FailingOpenFile);
+        table->get_TestStorage().put_File(kIndexKind, 1, smart_ptr<I_File>(file.get()));
+        Field_Imp& field = NewField(kLong, kFldIndexed);
+        Fill(field, 4, Distinct);
+        Rebuild(field);
+        FldStorage& storage = Storage(field);
+        storage.Close();
+
+        storage.Open();
+        EXPECT_FALSE(file->get_IsOpen());
+        const smart_ptr<I_Index> registered = Registered().back();
+        EXPECT_FALSE(registered->get_IsOpen()) << "the index object is made and registered all the same";
+        file->writes.clear();
+        storage.Flush();
+        EXPECT_FALSE(file->get_IsOpen());
+        EXPECT_TRUE(file->writes.empty());
+
+        c.firstUse(storage);
+        EXPECT_TRUE(file->get_IsOpen());
+        EXPECT_EQ(registered.get(), storage.get_IndexFile(false).get());
+        sizes.push_back(storage.get_Size());
+        EXPECT_EQ(std::vector<uint32_t>{3}, Found(field, 30));
+    }
+    EXPECT_EQ(sizes.front(), sizes.back()) << "the size counts the index file it opens";
+}
+
 TEST_F(FldStorageTest, RemakeIndexInstanceKeepsTheIndexContents)
 {
     Field_Imp& field = NewField(kLong, kFldIndexed);

@@ -395,6 +395,7 @@ TEST_F(SegmentFileTest, NumbersFollowTheVolumesByteOrder)
 // 0x40004000, found in a damaged file).
 TEST(SegmentFileHeader, AnUnusableSegmentSizeIsRefused)
 {
+    test::InstallTestServices();
     for (uint32_t size : {0u, 36u, 0x1000001u, 0x40004000u, UINT32_MAX})
     {
         SCOPED_TRACE(size);
@@ -407,6 +408,9 @@ TEST(SegmentFileHeader, AnUnusableSegmentSizeIsRefused)
         file->Close();
         smart_ptr<SegmentFile> opened(new SegmentFile(smart_ptr<I_File>(file.get()), kS));
         EXPECT_EQ(kErrInternal, test::ErrorCodeOf([&] { opened->Open(); }));
+        EXPECT_FALSE(file->get_IsOpen());
+        // Read on regardless, as by a table whose other files opened.
+        EXPECT_EQ(kErrWrongSegment, test::ErrorCodeOf([&] { opened->get_RecordSize(1); }));
     }
 }
 
