@@ -471,6 +471,7 @@ void Field_Imp::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* 
 void Field_Imp::ReadValueFromSlot(const char* slot, bool isNull)
 {
     mStorageMaster->ReadFromSlot(slot, isNull, *mValue);
+    mDirty = false;
     mValueMode = 0;
     mStatistics.Increment(Field_Statistics::kReadValue);
 }

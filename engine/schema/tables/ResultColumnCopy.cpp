@@ -144,14 +144,15 @@ void ResultColumnCopy::ReadRecord(const FieldExArray& fields, uint32_t recId) co
         if (c < 0)
         {
             field.ReadValue(recId);
+            field.put_IsDirty(false);
         }
         else
         {
+            // Leaves the field clean.
             const Column& column = mColumns[size_t(c)];
             field.ReadValueFromSlot(column.slots.get() + slot * column.slotSize,
                                     column.nulls && column.nulls[slot] != 0);
         }
-        field.put_IsDirty(false);
     }
 }
 

@@ -163,6 +163,18 @@ uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t c
     return copied;
 }
 
+const uint32_t* TableStorage_ArraySet::OriginalRecIDsFrom(uint32_t position, uint32_t& count) const
+{
+    const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
+    if (position == 0 || position > entries)
+    {
+        count = 0;
+        return nullptr;
+    }
+    count = std::min(count, entries - position + 1);
+    return mSelection->get_Begin() + (position - 1);
+}
+
 uint32_t TableStorage_ArraySet::First()
 {
     mPosition = get_RecordCount() == 0 ? 0 : 1;

@@ -160,6 +160,10 @@ public:
     uint32_t GetOriginalRecID(uint32_t position) override;
     uint32_t GetPosition() const override { return mPosition; }
     uint32_t CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const override;
+    // The original RecIDs from `position` on where the array keeps them, `count`
+    // lowered to those there; null (count 0) where the position names none. Valid
+    // until the selection changes.
+    const uint32_t* OriginalRecIDsFrom(uint32_t position, uint32_t& count) const;
     smart_ptr<Set> GetSelection() const override;
     smart_ptr<ArraySet> GetSelectionAsArraySet() const override;
     // A new ArraySet of the set's RecIDs in ascending order (empty for null); First.

@@ -771,9 +771,10 @@ void Table_Indirect::CopyColumnsAhead()
     // The copy only saves time: without the memory for it the walk reads the columns.
     try
     {
-        std::vector<uint32_t> recIds(count - position + 1);
-        const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
-        mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
+        uint32_t ahead = count - position + 1;
+        const uint32_t* recIds =
+            static_cast<const TableStorage_ArraySet&>(selection).OriginalRecIDsFrom(position, ahead);
+        mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds, ahead);
     }
     catch (const std::bad_alloc&)
     {
@@ -812,6 +813,16 @@ void Table_Indirect::PrefetchNext()
 
 void Table_Indirect::PrefetchRecords(uint32_t position, uint32_t count)
 {
+    // A copy that reads every field takes the RecIDs where the selection keeps them;
+    // a copy is only made over TableStorage_ArraySet (CopyColumnsAhead).
+    if (mColumnCopy && mColumnCopy->CopiesAll() && mSelection)
+    {
+        uint32_t ahead = count;
+        if (const uint32_t* recIds =
+                static_cast<const TableStorage_ArraySet&>(*mSelection).OriginalRecIDsFrom(position, ahead))
+            mColumnCopy->Prefetch(recIds, ahead);
+        return;
+    }
     uint32_t recIds[2 * kPrefetchBatch];
     const uint32_t copied = mSelection ? mSelection->CopyOriginalRecIDs(position, count, recIds) : 0;
     I_Record* record = copied != 0 ? get_Record() : nullptr;
