@@ -65,6 +65,7 @@ public:
 private:
     struct FreeSlots
     {
+        size_t bytes; // the room's size
         void operator()(char* slots) const;
     };
     // Throws std::bad_alloc when the memory is not there.
