@@ -146,13 +146,6 @@ uint32_t TableStorage_ArraySet::OnDeleteRecord(uint32_t position)
     return mPosition;
 }
 
-uint32_t TableStorage_ArraySet::GetOriginalRecID(uint32_t position)
-{
-    if (!mSelection || position == 0 || position > mSelection->get_Count())
-        return 0;
-    return mSelection->get_Begin()[position - 1];
-}
-
 uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const
 {
     const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
@@ -185,13 +178,6 @@ uint32_t TableStorage_ArraySet::Last()
 {
     mPosition = get_RecordCount();
     return GetOriginalRecID(mPosition);
-}
-
-uint32_t TableStorage_ArraySet::Next()
-{
-    if (!mSelection || mPosition >= mSelection->get_Count())
-        return 0;
-    return GetOriginalRecID(++mPosition);
 }
 
 uint32_t TableStorage_ArraySet::Prev()

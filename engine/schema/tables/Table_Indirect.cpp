@@ -725,30 +725,38 @@ bool Table_Indirect::NextRecord()
     }
     if (mSelection)
     {
-        // The selection is the table's storage: the step takes no reference of it.
-        TableStorage_Indirect& selection = *mSelection;
-        const uint32_t current = selection.GetOriginalRecID(selection.GetPosition());
-        if (current == 0 || current > get_PhysicalRecordCount())
-            return false;
-        const uint32_t next = selection.Next();
-        if (next == 0)
-            return false;
-        if (mCopyCountdown != 0 && --mCopyCountdown == 0)
-            CopyColumnsAhead();
-        PrefetchNext();
+        // The selection is the table's storage: the step takes no reference of it. A
+        // copy is only made over TableStorage_ArraySet (CopyColumnsAhead), whose steps
+        // are then plain calls.
         if (mColumnCopy)
-        {
-            if (ReadCurrentFromCopy(next))
-                return true;
-            mColumnCopy.reset();
-        }
-        return TakeRecord(next);
+            return NextInSelection(static_cast<TableStorage_ArraySet&>(*mSelection));
+        return NextInSelection(*mSelection);
     }
     const smart_ptr<I_TableStorage> storage = get_Storage();
     if (!storage || Table::get_RecID() == 0)
         return false;
     const uint32_t next = storage->Next();
     return next != 0 && TakeRecord(next);
+}
+
+template <class Selection> bool Table_Indirect::NextInSelection(Selection& selection)
+{
+    const uint32_t current = selection.GetOriginalRecID(selection.GetPosition());
+    if (current == 0 || current > get_PhysicalRecordCount())
+        return false;
+    const uint32_t next = selection.Next();
+    if (next == 0)
+        return false;
+    if (mCopyCountdown != 0 && --mCopyCountdown == 0)
+        CopyColumnsAhead();
+    PrefetchNext();
+    if (mColumnCopy)
+    {
+        if (ReadCurrentFromCopy(next))
+            return true;
+        mColumnCopy.reset();
+    }
+    return TakeRecord(next);
 }
 
 void Table_Indirect::CopyColumnsAhead()
