@@ -639,10 +639,24 @@ String Value_string::get_String(int32_t maxChars) const
 String Value_string::HandOut(const UChar* units, int32_t count) const
 {
     I_String* const kept = mHandedOut;
-    if (kept && count <= kKeptUnits && ReferenceCountOf(*kept) == 1)
+    if (kept && count <= kKeptUnits)
     {
-        kept->SetTo(units, count);
-        return String(kept, String::ShareTag());
+        // The string's own reference, taken first: 2 references in all mean that no
+        // other string holds the implementation.
+        if (kept->AddRef() == 2)
+        {
+            try
+            {
+                kept->SetTo(units, count);
+            }
+            catch (...)
+            {
+                kept->Release();
+                throw;
+            }
+            return String(smart_ptr<I_String>(kept, false), String::AdoptTag());
+        }
+        kept->Release();
     }
     return HandOutAnew(units, count);
 }

@@ -84,8 +84,9 @@ public:
     // The slots and NULL marks of records first .. first + count - 1, read in file
     // order (I_FldStorageMaster::ReadSlots).
     virtual void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const = 0;
-    // The current value takes a copied slot as ReadValue takes a record's stored value;
-    // only for a field whose slot size is not 0.
+    // The current value takes a copied slot as ReadValue takes a record's stored value,
+    // and the field is left clean (put_IsDirty(false)); only for a field whose slot
+    // size is not 0.
     virtual void ReadValueFromSlot(const char* slot, bool isNull) = 0;
     // Moves on whenever a stored value of the field's column may have changed; the
     // stamps of two storages never meet. Slots copied under one stamp are the stored

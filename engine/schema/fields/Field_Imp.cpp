@@ -477,6 +477,7 @@ bool Field_Imp::ReadRecords(uint32_t first, uint32_t count, RecordCopies& copies
 void Field_Imp::ReadValueFromSlot(const char* slot, bool isNull)
 {
     mStorageMaster->ReadFromSlot(slot, isNull, *mValue);
+    mDirty = false;
     mValueMode = 0;
     mStatistics.Increment(Field_Statistics::kReadValue);
 }

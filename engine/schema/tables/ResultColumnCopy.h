@@ -56,6 +56,8 @@ public:
     void ReadRecord(const FieldExArray& fields, uint32_t recId) const;
     // Whether the field (the list's item at `index`, from 1) is read from the copy.
     bool Copies(uint32_t index) const;
+    // Whether every field of the list the copy was made over is read from the copy.
+    bool CopiesAll() const { return mColumns.size() == mFields.size(); }
     // The copied slots of the records are brought toward the processor's cache;
     // RecIDs outside the copy are passed over.
     void Prefetch(const uint32_t* recIds, uint32_t count) const;
@@ -63,6 +65,7 @@ public:
 private:
     struct FreeSlots
     {
+        size_t bytes; // the room's size
         void operator()(char* slots) const;
     };
     // Throws std::bad_alloc when the memory is not there.

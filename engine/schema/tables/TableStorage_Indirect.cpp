@@ -146,13 +146,6 @@ uint32_t TableStorage_ArraySet::OnDeleteRecord(uint32_t position)
     return mPosition;
 }
 
-uint32_t TableStorage_ArraySet::GetOriginalRecID(uint32_t position)
-{
-    if (!mSelection || position == 0 || position > mSelection->get_Count())
-        return 0;
-    return mSelection->get_Begin()[position - 1];
-}
-
 uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const
 {
     const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
@@ -161,6 +154,18 @@ uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t c
     const uint32_t copied = std::min(count, entries - position + 1);
     std::copy_n(mSelection->get_Begin() + (position - 1), copied, to);
     return copied;
+}
+
+const uint32_t* TableStorage_ArraySet::OriginalRecIDsFrom(uint32_t position, uint32_t& count) const
+{
+    const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
+    if (position == 0 || position > entries)
+    {
+        count = 0;
+        return nullptr;
+    }
+    count = std::min(count, entries - position + 1);
+    return mSelection->get_Begin() + (position - 1);
 }
 
 uint32_t TableStorage_ArraySet::First()
@@ -173,13 +178,6 @@ uint32_t TableStorage_ArraySet::Last()
 {
     mPosition = get_RecordCount();
     return GetOriginalRecID(mPosition);
-}
-
-uint32_t TableStorage_ArraySet::Next()
-{
-    if (!mSelection || mPosition >= mSelection->get_Count())
-        return 0;
-    return GetOriginalRecID(++mPosition);
 }
 
 uint32_t TableStorage_ArraySet::Prev()

@@ -17,12 +17,12 @@
 
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
+#include "base/sets/ArraySet.h"
 #include "engine/interfaces/I_TableStorage.h"
 
 namespace qmx
 {
 
-class ArraySet;
 class BitSet;
 class Set;
 
@@ -142,7 +142,12 @@ public:
     // Prev at the first entry leave the position; GoTo past the end leaves it.
     uint32_t First() override;
     uint32_t Last() override;
-    uint32_t Next() override;
+    uint32_t Next() override
+    {
+        if (!mSelection || mPosition >= mSelection->get_Count())
+            return 0;
+        return GetOriginalRecID(++mPosition);
+    }
     uint32_t Prev() override;
     uint32_t GoTo(uint32_t position) override;
     // Whether the array holds the RecID (a value test, not a position test).
@@ -157,9 +162,19 @@ public:
     // selection, all kept changes nothing. The position stays.
     void RemoveNotDistinctRecords(smart_ptr<BitSet> positions) override;
 
-    uint32_t GetOriginalRecID(uint32_t position) override;
+    // Inline, as Next: a walk over a column copy steps through the array with them.
+    uint32_t GetOriginalRecID(uint32_t position) override
+    {
+        if (!mSelection || position == 0 || position > mSelection->get_Count())
+            return 0;
+        return mSelection->get_Begin()[position - 1];
+    }
     uint32_t GetPosition() const override { return mPosition; }
     uint32_t CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const override;
+    // The original RecIDs from `position` on where the array keeps them, `count`
+    // lowered to those there; null (count 0) where the position names none. Valid
+    // until the selection changes.
+    const uint32_t* OriginalRecIDsFrom(uint32_t position, uint32_t& count) const;
     smart_ptr<Set> GetSelection() const override;
     smart_ptr<ArraySet> GetSelectionAsArraySet() const override;
     // A new ArraySet of the set's RecIDs in ascending order (empty for null); First.

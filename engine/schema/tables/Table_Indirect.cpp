@@ -725,30 +725,38 @@ bool Table_Indirect::NextRecord()
     }
     if (mSelection)
     {
-        // The selection is the table's storage: the step takes no reference of it.
-        TableStorage_Indirect& selection = *mSelection;
-        const uint32_t current = selection.GetOriginalRecID(selection.GetPosition());
-        if (current == 0 || current > get_PhysicalRecordCount())
-            return false;
-        const uint32_t next = selection.Next();
-        if (next == 0)
-            return false;
-        if (mCopyCountdown != 0 && --mCopyCountdown == 0)
-            CopyColumnsAhead();
-        PrefetchNext();
+        // The selection is the table's storage: the step takes no reference of it. A
+        // copy is only made over TableStorage_ArraySet (CopyColumnsAhead), whose steps
+        // are then plain calls.
         if (mColumnCopy)
-        {
-            if (ReadCurrentFromCopy(next))
-                return true;
-            mColumnCopy.reset();
-        }
-        return TakeRecord(next);
+            return NextInSelection(static_cast<TableStorage_ArraySet&>(*mSelection));
+        return NextInSelection(*mSelection);
     }
     const smart_ptr<I_TableStorage> storage = get_Storage();
     if (!storage || Table::get_RecID() == 0)
         return false;
     const uint32_t next = storage->Next();
     return next != 0 && TakeRecord(next);
+}
+
+template <class Selection> bool Table_Indirect::NextInSelection(Selection& selection)
+{
+    const uint32_t current = selection.GetOriginalRecID(selection.GetPosition());
+    if (current == 0 || current > get_PhysicalRecordCount())
+        return false;
+    const uint32_t next = selection.Next();
+    if (next == 0)
+        return false;
+    if (mCopyCountdown != 0 && --mCopyCountdown == 0)
+        CopyColumnsAhead();
+    PrefetchNext();
+    if (mColumnCopy)
+    {
+        if (ReadCurrentFromCopy(next))
+            return true;
+        mColumnCopy.reset();
+    }
+    return TakeRecord(next);
 }
 
 void Table_Indirect::CopyColumnsAhead()
@@ -771,9 +779,10 @@ void Table_Indirect::CopyColumnsAhead()
     // The copy only saves time: without the memory for it the walk reads the columns.
     try
     {
-        std::vector<uint32_t> recIds(count - position + 1);
-        const uint32_t copied = selection.CopyOriginalRecIDs(position, count - position + 1, recIds.data());
-        mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds.data(), copied);
+        uint32_t ahead = count - position + 1;
+        const uint32_t* recIds =
+            static_cast<const TableStorage_ArraySet&>(selection).OriginalRecIDsFrom(position, ahead);
+        mColumnCopy = ResultColumnCopy::Make(get_Record()->get_Fields(), recIds, ahead);
     }
     catch (const std::bad_alloc&)
     {
@@ -812,6 +821,16 @@ void Table_Indirect::PrefetchNext()
 
 void Table_Indirect::PrefetchRecords(uint32_t position, uint32_t count)
 {
+    // A copy that reads every field takes the RecIDs where the selection keeps them;
+    // a copy is only made over TableStorage_ArraySet (CopyColumnsAhead).
+    if (mColumnCopy && mColumnCopy->CopiesAll() && mSelection)
+    {
+        uint32_t ahead = count;
+        if (const uint32_t* recIds =
+                static_cast<const TableStorage_ArraySet&>(*mSelection).OriginalRecIDsFrom(position, ahead))
+            mColumnCopy->Prefetch(recIds, ahead);
+        return;
+    }
     uint32_t recIds[2 * kPrefetchBatch];
     const uint32_t copied = mSelection ? mSelection->CopyOriginalRecIDs(position, count, recIds) : 0;
     I_Record* record = copied != 0 ? get_Record() : nullptr;

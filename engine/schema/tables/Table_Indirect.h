@@ -220,6 +220,8 @@ private:
     bool ReadCurrentFromCopy(uint32_t recId);
     static constexpr uint32_t kRowsBeforeCopy = 256;
     static constexpr uint32_t kMinCopiedRows = 4096;
+    // NextRecord over the selection, of its own class or of the class it is known to be.
+    template <class Selection> bool NextInSelection(Selection& selection);
     // The original RecID (or row) of a position; 0 when there is none.
     uint32_t RecordAt(uint32_t position) const;
     // The RecID (or row) of a position for a record change (0: the current record);

@@ -104,6 +104,7 @@ TEST_F(ResultColumnCopyTest, ACopiedRecordReadsItsStoredValuesAndNullMarks)
     for (const uint32_t id : ids)
     {
         ASSERT_TRUE(copy->Holds(Fields(), id)) << id;
+        s->put_IsDirty(true);
         copy->ReadRecord(Fields(), id);
         EXPECT_EQ(ValueOf(*a), int64_t(10 * id)) << id;
         EXPECT_FALSE(s->get_IsDirty()) << id;
