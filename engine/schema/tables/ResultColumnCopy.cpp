@@ -25,30 +25,11 @@ constexpr uint32_t kMaxSlotSize = 1u << 12;
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kLargePagesFrom = 4 * kLargePage;
 
-// The room of the last large copy freed on this thread, kept for the next copy that
-// it fits: fresh room of tens of MiB costs the system's zeroing of every page at its
-// first touch, as much as a tenth of a walk of a million records. At most one room is
-// kept a thread, no larger than a copy may be (kMaxBytes); it goes with the thread.
-struct SpareSlots
-{
-    char* slots = nullptr;
-    size_t bytes = 0;
-    ~SpareSlots() { std::free(slots); }
-};
-thread_local SpareSlots tSpare;
-
 } // namespace
 
 void ResultColumnCopy::FreeSlots::operator()(char* slots) const
 {
-    if (!slots || bytes < kLargePagesFrom)
-    {
-        std::free(slots);
-        return;
-    }
-    std::free(tSpare.slots);
-    tSpare.slots = slots;
-    tSpare.bytes = bytes;
+    std::free(slots);
 }
 
 std::unique_ptr<char[], ResultColumnCopy::FreeSlots> ResultColumnCopy::AllocateSlots(size_t bytes)
@@ -56,15 +37,6 @@ std::unique_ptr<char[], ResultColumnCopy::FreeSlots> ResultColumnCopy::AllocateS
     // A copy that the processor's translations of small pages cover does without.
     const bool large = bytes >= kLargePagesFrom;
     const size_t rounded = large ? (bytes + kLargePage - 1) / kLargePage * kLargePage : bytes;
-    // A spare room twice the size or more is not taken: it would hold memory that the
-    // copy does not use.
-    if (large && tSpare.slots && tSpare.bytes >= rounded && tSpare.bytes / 2 < rounded)
-    {
-        std::unique_ptr<char[], FreeSlots> spare(tSpare.slots, FreeSlots{tSpare.bytes});
-        tSpare.slots = nullptr;
-        tSpare.bytes = 0;
-        return spare;
-    }
     char* slots = static_cast<char*>(large ? std::aligned_alloc(kLargePage, rounded) : std::malloc(rounded));
     if (!slots)
         throw std::bad_alloc();
@@ -73,7 +45,7 @@ std::unique_ptr<char[], ResultColumnCopy::FreeSlots> ResultColumnCopy::AllocateS
     if (large)
         madvise(slots, rounded, MADV_HUGEPAGE);
 #endif
-    return std::unique_ptr<char[], FreeSlots>(slots, FreeSlots{large ? rounded : bytes});
+    return std::unique_ptr<char[], FreeSlots>(slots);
 }
 
 std::unique_ptr<ResultColumnCopy> ResultColumnCopy::Make(const FieldExArray& fields, const uint32_t* recIds,

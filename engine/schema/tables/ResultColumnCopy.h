@@ -65,7 +65,6 @@ public:
 private:
     struct FreeSlots
     {
-        size_t bytes; // the room's size
         void operator()(char* slots) const;
     };
     // Throws std::bad_alloc when the memory is not there.
