@@ -16,9 +16,10 @@
 //
 // The field makes the file objects (MakeNewFiles: column, null bits, index, each only
 // when the flags call for it); Create or Open then makes or opens the files
-// themselves, Open the index's only at its first use. The index is made lazily: a missing index of an indexed field is built
-// when it is asked for with building allowed. Errors of the volumes, the cache and
-// the index pass through, except where an operation says otherwise.
+// themselves, Open the index's only at its first use. The index is made lazily: a
+// missing index of an indexed field is built when it is asked for with building
+// allowed. Errors of the volumes, the cache and the index pass through, except where
+// an operation says otherwise.
 #pragma once
 
 #include <cstdint>
