@@ -23,6 +23,7 @@
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/Log10.h"
 #include "engine/expr/Variables.h"
+#include "engine/index/text/Converter_ICU.h"
 #include "engine/startup/ErrorResource.h"
 #include "engine/storage/pages/Cache.h"
 
@@ -107,6 +108,7 @@ void ZelkovaShutDown()
     CloseEngineLogs();
     I_Disk_Location::SetAppLocation(smart_ptr<I_Location>());
     ReleaseSharedErrorStrings();
+    Converter_ICU::ReleaseSharedEncoding();
     String::Cleanup();
     String::sFactory = nullptr;
 }

@@ -14,13 +14,24 @@ namespace
 
 constexpr int32_t kEncodingNameUnits = 64;
 
+// Made on first use and deleted by ReleaseSharedEncoding: a function-local static
+// would outlive the string factory, which then never frees its text.
+String* sSharedEncoding = nullptr;
+
 String& SharedEncoding()
 {
-    static String encoding(u"UTF-16");
-    return encoding;
+    if (!sSharedEncoding)
+        sSharedEncoding = new String(u"UTF-16");
+    return *sSharedEncoding;
 }
 
 } // namespace
+
+void Converter_ICU::ReleaseSharedEncoding()
+{
+    delete sSharedEncoding;
+    sSharedEncoding = nullptr;
+}
 
 Converter_ICU::Converter_ICU()
 {

@@ -29,6 +29,9 @@ public:
     // shared by all converters: it starts as "UTF-16", every call overwrites it,
     // and it is emptied when ICU gives no name.
     const String& get_Encoding() const override;
+    // Deletes the shared name string; the engine's shut-down calls it while the
+    // string factory still stands. A later get_Encoding makes it again.
+    static void ReleaseSharedEncoding();
     // False exactly for the three UTF-16 converter types.
     bool get_IsSingleByte() const override { return mIsSingleByte; }
     // ICU's converter type, or -1 without a handle.
