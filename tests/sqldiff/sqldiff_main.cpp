@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/errors/xException.h"
+#include "examples/host/HostSql.h"
 #include "tests/sqldiff/DiffRunner.h"
 #include "tests/sqldiff/QueryGenerator.h"
 
@@ -48,12 +51,40 @@ int Usage()
     return 2;
 }
 
+// An exception that ends the run (one no case caught, or one a destructor threw) is
+// named with the engine's code and message before the abort keeps the core.
+[[noreturn]] void SayWhatEndedTheRun()
+{
+    if (const std::exception_ptr ended = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(ended);
+        }
+        catch (const qmx::xException& e)
+        {
+            std::fprintf(stderr, "sqldiff: ended by error 0x%x: %s\n", unsigned(e.get_ErrorCode()),
+                         zk_host::Utf8(e.get_ErrorString()).c_str());
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "sqldiff: ended by %s\n", e.what());
+        }
+        catch (...)
+        {
+            std::fprintf(stderr, "sqldiff: ended by an unknown exception\n");
+        }
+    }
+    std::abort();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Whatever was printed survives a crash of the engine.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::set_terminate(SayWhatEndedTheRun);
     RunOptions options;
     std::vector<std::string> replays;
     for (int i = 1; i < argc; ++i)
