@@ -145,7 +145,12 @@ std::string Milliseconds(Summary summary, uint32_t statements)
         std::snprintf(text, sizeof text, "%.2f / %.2f µs a statement", summary.min * 1e6 / statements,
                       summary.median * 1e6 / statements);
     else
-        std::snprintf(text, sizeof text, "%.1f / %.1f", summary.min * 1e3, summary.median * 1e3);
+    {
+        // Three significant figures below 10 ms: a work of a few hundred µs shown as
+        // "0.2" hides the ratio beside it.
+        const int decimals = summary.median < 1e-3 ? 3 : summary.median < 1e-2 ? 2 : 1;
+        std::snprintf(text, sizeof text, "%.*f / %.*f", decimals, summary.min * 1e3, decimals, summary.median * 1e3);
+    }
     return text;
 }
 
