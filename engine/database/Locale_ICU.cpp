@@ -1,5 +1,8 @@
 #include "engine/database/Locale_ICU.h"
 
+#include <map>
+#include <mutex>
+
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -9,18 +12,64 @@
 namespace qmx
 {
 
-Locale_ICU::Locale_ICU(const char* name) : mName(name ? name : uloc_getDefault()) {}
-
-I_Collator* Locale_ICU::CreateCollator() const
+namespace
 {
+
+// At most this many locale names keep a prototype; the collators of any other are
+// opened each time.
+constexpr size_t kPrototypeLimit = 16;
+
+// A new collator of the locale, as ucol_open makes it; null when ICU cannot make one.
+// Opening one looks the locale's tailoring up in ICU's cache and builds its settings
+// each time, and every database, table and field that reads its settings back makes
+// one; a clone of a collator of the same name shares both. So the first collator of
+// each name is kept for the life of the process as the prototype of the later ones:
+// it is never changed (attributes are set on the clones), and ICU clones a const
+// collator safely from any thread.
+UCollator* OpenCollator(const std::string& name)
+{
+    static std::mutex guard;
+    static std::map<std::string, const UCollator*> prototypes;
+    const std::lock_guard<std::mutex> lock(guard);
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(mName.c_str(), &status);
+    const auto known = prototypes.find(name);
+    if (known != prototypes.end())
+    {
+        UCollator* clone = ucol_clone(known->second, &status);
+        if (U_FAILURE(status) && clone)
+        {
+            ucol_close(clone);
+            clone = nullptr;
+        }
+        return clone;
+    }
+    UCollator* collator = ucol_open(name.c_str(), &status);
     if (U_FAILURE(status) && collator)
     {
         ucol_close(collator);
         collator = nullptr;
     }
-    return new Collator_ICU(collator);
+    if (!collator || prototypes.size() >= kPrototypeLimit)
+        return collator;
+    status = U_ZERO_ERROR;
+    UCollator* clone = ucol_clone(collator, &status);
+    if (U_FAILURE(status) || !clone)
+    {
+        if (clone)
+            ucol_close(clone);
+        return collator;
+    }
+    prototypes.emplace(name, collator);
+    return clone;
+}
+
+} // namespace
+
+Locale_ICU::Locale_ICU(const char* name) : mName(name ? name : uloc_getDefault()) {}
+
+I_Collator* Locale_ICU::CreateCollator() const
+{
+    return new Collator_ICU(OpenCollator(mName));
 }
 
 int32_t Locale_ICU::strToLower(UChar* destination, int32_t capacity, const UChar* source, int32_t length,

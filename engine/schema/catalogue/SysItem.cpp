@@ -60,6 +60,7 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
     mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
     mParentRead = mParentPtr->get_Value()->Clone(false);
     mValueRead = mValue->get_Value()->Clone(false);
+    mTextReferenceRead = CreateValueULong(true);
 }
 
 SysItem::~SysItem() = default;
@@ -312,6 +313,12 @@ String SysItem::GetPropertyText(uint32_t id, int32_t kind, bool* found) const
     return recId != 0 ? GetPropertyText(recId) : String();
 }
 
+bool SysItem::HasTextValue(uint32_t recId) const
+{
+    mTextValue->ReadValue(recId, mTextReferenceRead);
+    return !mTextReferenceRead->get_IsNull();
+}
+
 String SysItem::GetProperty(uint32_t recId) const
 {
     return mTable->get_RecordExists(recId) ? ValueTextOf(recId) : String();
@@ -345,6 +352,10 @@ bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& cou
 
 String SysItem::GetPropertyText(uint32_t recId) const
 {
+    // Most properties have no long text (a long one leaves "Value" empty, so do an
+    // empty default and the like): the reference tells so without loading the record.
+    if (!mTable->get_RecordExists(recId) || !HasTextValue(recId))
+        return String();
     // The Text column's value reads its segments only as the current record's.
     if (!mTable->put_RecID(recId))
         return String();

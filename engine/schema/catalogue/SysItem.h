@@ -113,6 +113,9 @@ private:
     // read) and their count, from the kept copies or else read into mValueRead; false
     // for NULL.
     bool ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const;
+    // Whether the "TextValue" of an existing record is not NULL: its column holds the
+    // text's first segment, 0 for NULL, and is read alone.
+    bool HasTextValue(uint32_t recId) const;
     // The "Value" text of an existing record; empty for NULL.
     String ValueTextOf(uint32_t recId) const;
     // The text into `column` of the property, the other text column NULL.
@@ -169,6 +172,8 @@ private:
     smart_ptr<I_Value> mDescriptionRead;
     smart_ptr<I_Value> mParentRead;
     smart_ptr<I_Value> mValueRead;
+    // The "TextValue" column's reference (a segment number) is read into it.
+    smart_ptr<I_Value> mTextReferenceRead;
     bool mKeepsSubItems = false;
     // While mKeepsSubItems, once the pass is made: the items the pass read, those of
     // each parent together in ascending RecID order; mKeptRunEnds[p] is where the

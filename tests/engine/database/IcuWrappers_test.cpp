@@ -2,6 +2,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,52 @@ TEST_F(IcuWrappersTest, CollatorCompareAttributesAndEquality)
     EXPECT_LT(none.compare(u"a", 1, u"b", 1, status), 0) << "code-point order without a handle";
     EXPECT_FALSE(none.get_IsEqual(collator.get()));
     EXPECT_EQ(nullptr, none.strstr(u"abc", 3, u"b", 1, status));
+}
+
+// Every collator of a locale is a collator of its own, as ICU opens it, whatever was
+// done to those made before it, on this thread or others at the same time.
+TEST_F(IcuWrappersTest, CollatorsOfOneLocaleAreIndependent)
+{
+    for (const char* name : {"en_US", "sv_SE", "de__PHONEBOOK"})
+    {
+        SCOPED_TRACE(name);
+        UErrorCode code = U_ZERO_ERROR;
+        Collator_ICU opened(ucol_open(name, &code));
+        ASSERT_TRUE(U_SUCCESS(code));
+        const Locale_ICU locale(name);
+        std::unique_ptr<I_Collator> first(locale.CreateCollator());
+        int32_t status = 0;
+        first->setAttribute(kColAttr_Strength, kColVal_Primary, status);
+        first->setAttribute(kColAttr_NumericCollation, kColVal_On, status);
+        ASSERT_EQ(0, first->compare(u"a", -1, u"A", -1, status));
+
+        std::unique_ptr<I_Collator> second(locale.CreateCollator());
+        EXPECT_TRUE(second->get_IsEqual(&opened));
+        EXPECT_EQ(opened.getAttribute(kColAttr_Strength, status), second->getAttribute(kColAttr_Strength, status));
+        EXPECT_NE(0, second->compare(u"a", -1, u"A", -1, status));
+        EXPECT_GT(second->compare(u"9", -1, u"10", -1, status), 0) << "digits compared one by one";
+        EXPECT_EQ(0, first->compare(u"a", -1, u"A", -1, status)) << "the first keeps its own attributes";
+    }
+
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&wrong, t] {
+            const Locale_ICU locale(t % 2 ? "fr_CA" : "en_US");
+            for (int i = 0; i < 50; ++i)
+            {
+                std::unique_ptr<I_Collator> collator(locale.CreateCollator());
+                int32_t status = 0;
+                if (collator->compare(u"a", -1, u"A", -1, status) == 0)
+                    ++wrong[t];
+                collator->setAttribute(kColAttr_Strength, kColVal_Primary, status);
+                if (collator->compare(u"a", -1, u"A", -1, status) != 0)
+                    ++wrong[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<int>(wrong.size(), 0), wrong);
 }
 
 // Padded sort-key prefixes that differ order two texts as the collator does; equal

@@ -530,6 +530,7 @@ TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterR
         const smart_ptr<I_SchemaStorable> self(NewItem(*database).get());
         schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"ten chars!"));
         schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(long600.c_str()));
+        schema.SetProperty(self, static_cast<SysItemKind>(57), String(u"short"));
         database->Close();
     }
     const smart_ptr<Database> database = MakeDatabase("texts");
@@ -543,6 +544,14 @@ TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterR
     EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr).isEmpty())
         << "the short text does not shadow the long one";
     EXPECT_EQ(std::u16string(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).c_str()), long600);
+    schema.BeginSchemaRead();
+    EXPECT_EQ(std::u16string(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).c_str()), long600)
+        << "as the schema is read back";
+    bool found = false;
+    EXPECT_TRUE(schema.GetPropertyText(self, static_cast<SysItemKind>(57), &found).isEmpty());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::u16string(schema.GetProperty(self, static_cast<SysItemKind>(57), nullptr).c_str()), u"short");
+    schema.EndSchemaRead();
 
     schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"short again"));
     EXPECT_TRUE(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).isEmpty());
