@@ -118,6 +118,10 @@ smart_ptr<I_ENode::FieldExArray> ResolveColumnList(const smart_ptr<ENodeArray>& 
 
 String toString(const std::string& text)
 {
+    // An empty text (no qualifier, no correlation name: most of them) is the empty
+    // string the conversion would give, without running the converter.
+    if (text.empty())
+        return String(u"", 0);
     return String(text.c_str(), static_cast<int32_t>(text.size()), GetConverter_UTF8());
 }
 
