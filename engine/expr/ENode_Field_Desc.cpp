@@ -118,6 +118,10 @@ smart_ptr<I_ENode::FieldExArray> ResolveColumnList(const smart_ptr<ENodeArray>& 
 
 String toString(const std::string& text)
 {
+    // An empty text (no qualifier, no correlation name: most of them) is the empty
+    // string the conversion would give, without running the converter.
+    if (text.empty())
+        return String(u"", 0);
     return String(text.c_str(), static_cast<int32_t>(text.size()), GetConverter_UTF8());
 }
 
@@ -189,11 +193,11 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environ
     }
     else
     {
-        field = SearchForField(environment, position);
-        link = SearchForLink(environment);
+        field = SearchForField(environment, name, position);
+        link = SearchForLink(environment, name);
         if (field && link)
         {
-            throw xMethodError(kErrAmbiguousIdentifier, toString(mFieldName).c_str(), TableNameOf(*field).c_str(),
+            throw xMethodError(kErrAmbiguousIdentifier, name.c_str(), TableNameOf(*field).c_str(),
                                link->get_LinkName().c_str());
         }
     }
@@ -204,11 +208,11 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environ
     throw xDBError(kErrIdentifierNotFound, name.c_str());
 }
 
-smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, uint32_t& position)
+smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, const String& name,
+                                                      uint32_t& position)
 {
     if (!environment)
         return nullptr;
-    const String name = SearchName();
     const ETriggerReferencing referencing = get_Referencing();
     if (referencing == kTriggerRef_None)
     {
@@ -250,11 +254,10 @@ smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, 
     return table ? table->get_FieldEx(name) : nullptr;
 }
 
-smart_ptr<I_Link> ENode_Field_Desc::SearchForLink(Environment* environment)
+smart_ptr<I_Link> ENode_Field_Desc::SearchForLink(Environment* environment, const String& name)
 {
     const smart_ptr<Environment::TableList> entries = environment ? environment->mTables : nullptr;
     const uint32_t count = entries ? entries->get_Count() : 0;
-    const String name = SearchName();
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<TableOrAlias>& entry = entries->get_ItemAt(i);

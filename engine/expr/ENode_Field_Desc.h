@@ -87,8 +87,9 @@ private:
     // the 1-based position of the field's table in scope (0 when not known).
     smart_ptr<I_ENode> Preprocess_CollectInfo(Environment* environment, smart_ptr<I_FieldEx>& field,
                                               smart_ptr<I_Link>& link, uint32_t& position);
-    smart_ptr<I_FieldEx> SearchForField(Environment* environment, uint32_t& position);
-    smart_ptr<I_Link> SearchForLink(Environment* environment);
+    // The searches take the name as SearchName gives it, made once per resolution.
+    smart_ptr<I_FieldEx> SearchForField(Environment* environment, const String& name, uint32_t& position);
+    smart_ptr<I_Link> SearchForLink(Environment* environment, const String& name);
     smart_ptr<I_ENode> Preprocess_Field(const smart_ptr<I_FieldEx>& field, uint32_t position);
     smart_ptr<I_ENode> Preprocess_Link(const smart_ptr<I_Link>& link);
     smart_ptr<ENode_Pointed_Field> PreprocessPointedFld(const smart_ptr<I_FieldEx>& field, const String& target);

@@ -24,6 +24,7 @@
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_TableQuery.h"
 #include "engine/interfaces/I_TableStorage_Join.h"
+#include "engine/schema/Encryptable_Imp.h"
 #include "engine/schema/TableQueries.h"
 #include "engine/schema/catalogue/TreeProperties.h"
 #include "engine/schema/fields/CreateFieldInstance.h"
@@ -34,6 +35,7 @@
 #include "engine/schema/tables/ResultColumnCopy.h"
 #include "engine/schema/tables/TableStorage_Indirect.h"
 #include "engine/schema/tables/TableStorage_Join_Array.h"
+#include "engine/storage/crypto/I_EncryptableEx.h"
 
 namespace qmx
 {
@@ -102,7 +104,10 @@ Table_Indirect::Table_Indirect(smart_ptr<I_TableEx> original, const UChar* name,
 {
     if (!mOriginal)
         return;
-    mEncryptionView = dynamic_cast<const Encryptable_Imp*>(mOriginal.get());
+    // Encryptable_Imp is the one class that implements I_EncryptableEx: the interface
+    // table finds it at a fraction of a cross-cast through the table's many bases.
+    mEncryptionView = static_cast<const Encryptable_Imp*>(
+        static_cast<const I_EncryptableEx*>(mOriginal->QueryInterface(IID_I_EncryptableEx)));
     mOriginal->put_InUse(true);
     // The result's records are locked in the original table.
     get_Locker()->put_Table(mOriginal.get());

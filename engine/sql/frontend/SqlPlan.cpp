@@ -27,7 +27,9 @@ SqlPlan::SqlPlan(const smart_ptr<SqlEnvironmentArray>& environments, const Strin
                 continue;
             TableFields noted;
             noted.table = smart_ptr<I_TableEx>(table);
-            for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
+            const uint16_t fieldCount = table->get_FieldCount();
+            noted.fields.reserve(fieldCount);
+            for (uint16_t f = 1; f <= fieldCount; ++f)
                 noted.fields.push_back(table->get_FieldEx(f));
             noted.NoteVersion();
             mTables.push_back(std::move(noted));

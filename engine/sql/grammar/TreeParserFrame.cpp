@@ -30,10 +30,17 @@ ENodePtr ZSQL_TreeParser::TruthAsInteger(I_ENode& truth)
     return ENodePtr(new ENode_Int(value));
 }
 
+void ZSQL_TreeParser::AddPathName(smart_ptr<PathNames>& path, const std::string& name)
+{
+    if (!path)
+        path = smart_ptr<PathNames>(new PathNames(10, true));
+    path->AddItem(name);
+}
+
 ENodePtr ZSQL_TreeParser::QualifiedColumn(const std::string& qualifier, const std::string& column,
                                           const smart_ptr<PathNames>& path) const
 {
-    if (path->get_Count() > 0)
+    if (path && path->get_Count() > 0)
         return ENodePtr(make_field(qualifier, column, path));
     if (mInTrigger)
     {

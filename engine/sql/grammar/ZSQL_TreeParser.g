@@ -273,8 +273,12 @@ private:
     // record 0, so TRUE is 1 and FALSE and UNKNOWN are a non-null 0.
     static ENodePtr TruthAsInteger(qmx::I_ENode& truth);
 
+    // A name of a column reference's pointer path, after those before it; the list
+    // is made with the first, as most references have no path.
+    static void AddPathName(smart_ptr<PathNames>& path, const std::string& name);
     // t.c, t.c->path, or inside a trigger the NEW or OLD form when t is one of its
-    // aliases (a qualified reference with a path is never a trigger row).
+    // aliases (a qualified reference with a path is never a trigger row). `path` may
+    // be none: no path.
     ENodePtr QualifiedColumn(const std::string& qualifier, const std::string& column,
                              const smart_ptr<PathNames>& path) const;
 

@@ -310,6 +310,21 @@ TEST_F(FieldDescTest, ANameOutsideAsciiIsSearchedAsTheUtf8TheParserGave)
     }
 }
 
+// The names the nodes keep as written become Strings as the UTF-8 conversion makes
+// them; the empty one (no qualifier, no correlation name) is an empty text, not a
+// string without one.
+TEST_F(FieldDescTest, NamesBecomeTheStringsTheUtf8ConversionMakes)
+{
+    for (const std::string& text : {std::string(), std::string("k"), std::string("\xE5\x90\x8D")})
+    {
+        const String made = toString(text);
+        const String converted(text.c_str(), static_cast<int32_t>(text.size()), "UTF-8");
+        EXPECT_TRUE(made.sameUnits(converted)) << text;
+        ASSERT_NE(nullptr, made.c_str()) << text;
+        EXPECT_EQ(u'\0', made.c_str()[made.length()]) << text;
+    }
+}
+
 TEST_F(FieldDescTest, NamesThatAreNotOneColumnAreRefused)
 {
     const std::string a = "a", t1 = "t1", t2 = "t2", owner = "owner", zz = "zz";

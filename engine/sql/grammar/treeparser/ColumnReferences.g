@@ -6,15 +6,15 @@
 // trigger's NEW (tried first) or OLD alias, in any ASCII case, makes the NEW or OLD
 // form.
 column_reference returns [ ENodePtr node ]
-    { const smart_ptr<PathNames> path(new PathNames(10, true)); }
+    { smart_ptr<PathNames> path; }
     : #( COLUMN_REFERENCE
          ( "new" nc:IDENTIFIER { node = ENodePtr(make_field(nc->getText(), true)); }
          | "old" oc:IDENTIFIER { node = ENodePtr(make_field(oc->getText(), false)); }
          | n:IDENTIFIER
            ( /* the name alone */ { node = ENodePtr(make_field(n->getText())); }
-           | ( ARROW p:IDENTIFIER { path->AddItem(p->getText()); } )+
+           | ( ARROW p:IDENTIFIER { AddPathName(path, p->getText()); } )+
              { node = ENodePtr(make_field(n->getText(), path, true)); }
-           | c:IDENTIFIER ( q:IDENTIFIER { path->AddItem(q->getText()); } )*
+           | c:IDENTIFIER ( q:IDENTIFIER { AddPathName(path, q->getText()); } )*
              { node = QualifiedColumn(n->getText(), c->getText(), path); }
            )
          )
