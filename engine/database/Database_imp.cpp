@@ -197,7 +197,7 @@ void Database_imp::MakeNewSchema()
     mNextTriggerID = 1;
     mNextProcedureID = 1;
     mNextIndStyleID = 1;
-    put_Schema(smart_ptr<I_Schema>(CreateSchema(static_cast<I_DatabaseEx*>(this))));
+    put_Schema(smart_ptr<I_Schema>(CreateSchema(static_cast<I_DatabaseObjects&>(*this))));
 }
 
 smart_ptr<I_SchemaStorable> Database_imp::AsSchemaStorable()

@@ -4,12 +4,10 @@
 #include <limits>
 #include <numeric>
 
-#include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
@@ -25,18 +23,9 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
 constexpr uint16_t kFlagIndexed = 2;
 
 } // namespace
-
-I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database)
-{
-    I_DatabaseObjects* owner = dynamic_cast<I_DatabaseObjects*>(database);
-    if (!owner)
-        throw xInternalError(kErrInternalError, "CreateSchema: the database cannot hold system tables");
-    return *owner;
-}
 
 smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const UChar* name)
 {

@@ -19,7 +19,7 @@ uint32_t IdOf(const smart_ptr<I_SchemaStorable>& object)
 
 } // namespace
 
-Schema_OnSysTables::Schema_OnSysTables(I_DatabaseEx* database) : mSysItem(SysItem::CreateInstance(database)) {}
+Schema_OnSysTables::Schema_OnSysTables(I_DatabaseObjects& owner) : mSysItem(SysItem::CreateInstance(owner)) {}
 
 Schema_OnSysTables::~Schema_OnSysTables() = default;
 
