@@ -2,7 +2,7 @@
 
 #include "engine/schema/catalogue/Schema_OnSysTables.h"
 
-extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseEx* database)
+extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseObjects& owner)
 {
-    return new qmx::Schema_OnSysTables(database);
+    return new qmx::Schema_OnSysTables(owner);
 }

@@ -3,11 +3,11 @@
 
 namespace qmx
 {
-class I_DatabaseEx;
+class I_DatabaseObjects;
 class I_Schema;
 } // namespace qmx
 
 // A new catalogue over the database's system tables (reference count 0), which it
-// makes among the database's tables at once; their files come with the catalogue's
-// Create or Open.
-extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseEx* database);
+// makes among the tables of the database `owner` is the side of at once; their files
+// come with the catalogue's Create or Open.
+extern "C" qmx::I_Schema* CreateSchema(qmx::I_DatabaseObjects& owner);

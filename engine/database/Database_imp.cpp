@@ -197,7 +197,7 @@ void Database_imp::MakeNewSchema()
     mNextTriggerID = 1;
     mNextProcedureID = 1;
     mNextIndStyleID = 1;
-    put_Schema(smart_ptr<I_Schema>(CreateSchema(static_cast<I_DatabaseEx*>(this))));
+    put_Schema(smart_ptr<I_Schema>(CreateSchema(static_cast<I_DatabaseObjects&>(*this))));
 }
 
 smart_ptr<I_SchemaStorable> Database_imp::AsSchemaStorable()
@@ -819,19 +819,17 @@ int32_t Database_imp::get_MaxTriggerID() const { return MaxID(mTriggers, mNextTr
 int32_t Database_imp::get_MaxStoredProcedureID() const { return MaxID(mProcedures, mNextProcedureID); }
 int32_t Database_imp::get_MaxIndStyleID() const { return MaxID(mIndexStyles, mNextIndStyleID); }
 
-void Database_imp::AdoptTable(I_TableEx& table)
+void Database_imp::AdoptTable(Encryptable_Imp& table)
 {
-    if (Encryptable_Imp* ciphers = dynamic_cast<Encryptable_Imp*>(&table))
-    {
-        ciphers->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
-        RegisterChildObject(ciphers);
-    }
+    table.KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
+    RegisterChildObject(&table);
 }
 
 smart_ptr<I_TableEx> Database_imp::CreateTableInstance()
 {
-    const smart_ptr<I_TableEx> table(new Table(this));
-    AdoptTable(*table);
+    Table* const made = new Table(this);
+    const smart_ptr<I_TableEx> table(made);
+    AdoptTable(*made);
     mTables->AddItem(table);
     return table;
 }
@@ -849,11 +847,12 @@ smart_ptr<I_TableEx> Database_imp::MakeTableInstance(const String& name, ETableK
     const bool temporary = kind == kKindTemporary || kind == kTblResultTable || corrected == kStorage_RAM;
     const int32_t id = GetNextTableID(temporary);
     // Storage kinds 5 and 6 are join tables, whose join storage the join builder attaches.
-    const smart_ptr<I_TableEx> table(storageKind == 5 || storageKind == 6
-                                         ? static_cast<Table*>(new Table_Join(this, name, id, storageKind))
-                                         : new Table(this, name, id, kind, corrected, storageKind));
+    Table* const made = storageKind == 5 || storageKind == 6
+                            ? static_cast<Table*>(new Table_Join(this, name, id, storageKind))
+                            : new Table(this, name, id, kind, corrected, storageKind);
+    const smart_ptr<I_TableEx> table(made);
     if (kind != kTblSystem)
-        AdoptTable(*table);
+        AdoptTable(*made);
     mTables->AddItem(table);
     // The map keeps a pointer to the name: it must be the table's own.
     mTableNames.Add(table->get_Name(), table.get(), nameCounts);
@@ -1101,7 +1100,8 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
         {
             if (Localizable_Imp* settings = dynamic_cast<Localizable_Imp*>(table.get()))
                 settings->put_Parent(smart_ptr<I_Localizable>(static_cast<I_Localizable*>(this)), false);
-            AdoptTable(*table);
+            if (Encryptable_Imp* ciphers = dynamic_cast<Encryptable_Imp*>(table.get()))
+                AdoptTable(*ciphers);
         }
         else
         {

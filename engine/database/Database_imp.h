@@ -505,7 +505,7 @@ private:
                                         const smart_ptr<I_View>& view, bool forEachRow, const String& text,
                                         bool enabled, uint32_t time, uint16_t events);
     // Gives a table the database's ciphers and makes it an encryption child.
-    void AdoptTable(I_TableEx& table);
+    void AdoptTable(Encryptable_Imp& table);
     // Both catalogue tables rewritten, read with the current structure decryptor and
     // written with `encryptor`; the structure pair becomes the given one.
     void RewriteStructure(const smart_ptr<I_Encryptor>& encryptor, const smart_ptr<I_Encryptor>& decryptor);

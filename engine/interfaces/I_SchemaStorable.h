@@ -11,6 +11,8 @@
 namespace qmx
 {
 
+class I_SchemaStorable_Impl;
+
 class I_SchemaStorable : public I_Unknown
 {
 public:
@@ -25,6 +27,10 @@ public:
     virtual bool get_IsStatic() const = 0;
     // The object's item in the catalogue; 0 while it has none.
     virtual uint32_t get_SchemaObjectID() const = 0;
+    // The object as the engine's schema object, which keeps its catalogue item and
+    // reads and writes it; null for an object of another kind. Asked where a cast
+    // would search the object's whole class tree.
+    virtual I_SchemaStorable_Impl* get_StorablePart() { return nullptr; }
 };
 
 } // namespace qmx

@@ -63,8 +63,8 @@ void I_SchemaStorable_Impl::WriteElements_CustomProperties()
     for (uint32_t i = 1; i <= count; ++i)
     {
         const smart_ptr<I_Property> property = mCustomProperties->get_Property(i);
-        I_SchemaStorable_Impl* stored = dynamic_cast<I_SchemaStorable_Impl*>(
-            static_cast<I_SchemaStorable*>(property->QueryInterface(IID_I_SchemaStorable)));
+        I_SchemaStorable_Impl* stored =
+            PartOf(static_cast<I_SchemaStorable*>(property->QueryInterface(IID_I_SchemaStorable)));
         if (!stored)
             continue;
         if (!stored->get_ParentObject())
@@ -83,7 +83,7 @@ void I_SchemaStorable_Impl::put_ParentObject(I_SchemaStorable* parent)
 
 void I_SchemaStorable_Impl::put_DbOpening(bool opening)
 {
-    if (I_SchemaStorable_Impl* parent = dynamic_cast<I_SchemaStorable_Impl*>(mParent))
+    if (I_SchemaStorable_Impl* parent = PartOf(mParent))
         parent->put_DbOpening(opening);
     else
         mDbOpening = opening;
@@ -95,7 +95,7 @@ void I_SchemaStorable_Impl::WriteToSchema(bool flush)
         return;
     if (mSchemaObjectID == 0)
     {
-        const I_SchemaStorable_Impl* parent = dynamic_cast<const I_SchemaStorable_Impl*>(mParent);
+        const I_SchemaStorable_Impl* parent = PartOf(mParent);
         mSchemaObjectID =
             mSchema->CreateElement(smart_ptr<I_SchemaStorable>(this), parent ? parent->mSchemaObjectID : 0, mKind);
     }
@@ -137,7 +137,7 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
             const smart_ptr<I_SchemaStorable> child = kind == kSysItem_Property
                                                           ? CreateElementInstance_CustomProperties(items->get_ItemAt(i))
                                                           : CreateElementInstance(kind, items->get_ItemAt(i));
-            I_SchemaStorable_Impl* part = dynamic_cast<I_SchemaStorable_Impl*>(child.get());
+            I_SchemaStorable_Impl* part = PartOf(child.get());
             if (!part)
                 continue;
             part->put_ParentObject(this);

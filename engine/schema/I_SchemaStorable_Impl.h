@@ -22,6 +22,13 @@ public:
     I_SchemaStorable_Impl(I_SchemaStorable* parent, SysItemKind kind);
     ~I_SchemaStorable_Impl() override;
 
+    I_SchemaStorable_Impl* get_StorablePart() final { return this; }
+    // The engine's schema object `object` is, or null (also for null).
+    static I_SchemaStorable_Impl* PartOf(I_SchemaStorable* object)
+    {
+        return object ? object->get_StorablePart() : nullptr;
+    }
+
     SysItemKind get_Object_Kind() const { return mKind; }
     uint32_t get_SchemaObjectID() const override { return mSchemaObjectID; }
     void put_SchemaObjectID(uint32_t id) { mSchemaObjectID = id; }

@@ -4,12 +4,10 @@
 #include <limits>
 #include <numeric>
 
-#include "base/errors/xException.h"
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
-#include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
@@ -25,18 +23,9 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrInternalError = 0x99000; // ERR_INTERNAL_ERROR
 constexpr uint16_t kFlagIndexed = 2;
 
 } // namespace
-
-I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database)
-{
-    I_DatabaseObjects* owner = dynamic_cast<I_DatabaseObjects*>(database);
-    if (!owner)
-        throw xInternalError(kErrInternalError, "CreateSchema: the database cannot hold system tables");
-    return *owner;
-}
 
 smart_ptr<I_TableEx> CreateCatalogueTable(I_DatabaseObjects& owner, const UChar* name)
 {
@@ -81,9 +70,8 @@ std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uin
                                          const smart_ptr<I_Value>& slot)
 {
     constexpr uint32_t kWidth = 4;
-    std::vector<uint32_t> values(ids.size(), 0);
     if (ids.empty())
-        return values;
+        return {};
     const smart_ptr<I_FldStorage> storage = field.get_Storage();
     const smart_ptr<I_LogicalFile> column = storage ? storage->get_File() : smart_ptr<I_LogicalFile>();
     const uint32_t first = ids.front();
@@ -96,6 +84,16 @@ std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uin
             span * kWidth)
         {
             const bool swap = column->get_NeedByteSwap();
+            // Ascending ids with none left out (a catalogue without deleted
+            // records): the slots read are the values.
+            if (span == ids.size())
+            {
+                if (swap)
+                    for (uint32_t& bytes : slots)
+                        bytes = __builtin_bswap32(bytes);
+                return slots;
+            }
+            std::vector<uint32_t> values(ids.size());
             for (size_t i = 0; i < ids.size(); ++i)
             {
                 const uint32_t bytes = slots[ids[i] - first];
@@ -104,6 +102,7 @@ std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uin
             return values;
         }
     }
+    std::vector<uint32_t> values(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
     {
         field.ReadValue(ids[i], slot);

@@ -15,7 +15,6 @@
 namespace qmx
 {
 
-class I_DatabaseEx;
 class I_DatabaseObjects;
 class I_FieldEx;
 class I_Table;
@@ -28,11 +27,6 @@ class String;
 constexpr EValueAccess kCatalogueWrite = static_cast<EValueAccess>(2);
 // Searches through the field's index.
 constexpr ESearch kSearchDefault = static_cast<ESearch>(0);
-
-// The side of the database that makes its tables, found once for both system
-// tables. xInternalError ERR_INTERNAL_ERROR for a database object that cannot make
-// tables.
-I_DatabaseObjects& CatalogueOwner(I_DatabaseEx* database);
 
 // A system table of the database (table kind 2, default storage, storage kind 1)
 // made among its tables.

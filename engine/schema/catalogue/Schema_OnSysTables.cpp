@@ -19,7 +19,7 @@ uint32_t IdOf(const smart_ptr<I_SchemaStorable>& object)
 
 } // namespace
 
-Schema_OnSysTables::Schema_OnSysTables(I_DatabaseEx* database) : mSysItem(SysItem::CreateInstance(database)) {}
+Schema_OnSysTables::Schema_OnSysTables(I_DatabaseObjects& owner) : mSysItem(SysItem::CreateInstance(owner)) {}
 
 Schema_OnSysTables::~Schema_OnSysTables() = default;
 
@@ -83,7 +83,7 @@ void Schema_OnSysTables::DropElement(smart_ptr<I_SchemaStorable> object)
     if (id == 0)
         return;
     mSysItem->DeleteElement(id);
-    if (I_SchemaStorable_Impl* part = dynamic_cast<I_SchemaStorable_Impl*>(object.get()))
+    if (I_SchemaStorable_Impl* part = I_SchemaStorable_Impl::PartOf(object.get()))
         part->put_SchemaObjectID(0);
 }
 

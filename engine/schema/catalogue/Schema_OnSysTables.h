@@ -16,7 +16,7 @@
 namespace qmx
 {
 
-class I_DatabaseEx;
+class I_DatabaseObjects;
 class SysItem;
 
 class Schema_OnSysTables : public I_Schema
@@ -25,7 +25,7 @@ class Schema_OnSysTables : public I_Schema
 
 public:
     // Makes the two system tables and their fields (no files yet).
-    explicit Schema_OnSysTables(I_DatabaseEx* database);
+    explicit Schema_OnSysTables(I_DatabaseObjects& owner);
     ~Schema_OnSysTables() override;
 
     const INTERFACE_ITEM* GetInterfaceTable() const;

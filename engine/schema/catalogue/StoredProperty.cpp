@@ -61,7 +61,7 @@ namespace
 
 I_SchemaStorable_Impl* StoredPart(const smart_ptr<I_Property>& property)
 {
-    return dynamic_cast<I_SchemaStorable_Impl*>(
+    return I_SchemaStorable_Impl::PartOf(
         static_cast<I_SchemaStorable*>(property->QueryInterface(IID_I_SchemaStorable)));
 }
 
@@ -90,7 +90,7 @@ void DropCustomProperty(I_SchemaStorable_Impl& owner, const String& name)
     if (!property)
         return;
     I_SchemaStorable_Impl* stored = StoredPart(property);
-    I_SchemaStorable_Impl* parent = stored ? dynamic_cast<I_SchemaStorable_Impl*>(stored->get_ParentObject()) : nullptr;
+    I_SchemaStorable_Impl* parent = stored ? I_SchemaStorable_Impl::PartOf(stored->get_ParentObject()) : nullptr;
     if (!parent)
         parent = &owner;
     parent->GetProperties()->Remove(property);

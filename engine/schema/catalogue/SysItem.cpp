@@ -37,9 +37,8 @@ smart_ptr<I_Value> RecIDValue(uint32_t recId)
 
 } // namespace
 
-SysItem* SysItem::CreateInstance(I_DatabaseEx* database)
+SysItem* SysItem::CreateInstance(I_DatabaseObjects& owner)
 {
-    I_DatabaseObjects& owner = CatalogueOwner(database);
     const smart_ptr<SysItemDescription> description(SysItemDescription::CreateInstance(owner));
     return new SysItem(CreateCatalogueTable(owner, u"sysItem"), description.get());
 }

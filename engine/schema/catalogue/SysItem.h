@@ -30,7 +30,7 @@
 namespace qmx
 {
 
-class I_DatabaseEx;
+class I_DatabaseObjects;
 class I_Encryptor;
 class Field_Imp;
 class I_FieldEx;
@@ -45,7 +45,7 @@ class SysItem : public I_Unknown
 public:
     // The description first, then the table "sysItem" (system, default storage,
     // storage kind 1) among the database's tables, and the wrapper over both.
-    static SysItem* CreateInstance(I_DatabaseEx* database);
+    static SysItem* CreateInstance(I_DatabaseObjects& owner);
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 

@@ -239,8 +239,8 @@ int32_t RowOfKind(int32_t kind)
 void UA_AssignStorageEncoding(const smart_ptr<I_TableEx>& table)
 {
     I_Localizable* settings = static_cast<I_Localizable*>(table->QueryInterface(IID_I_Localizable));
-    I_SchemaStorable_Impl* storable = dynamic_cast<I_SchemaStorable_Impl*>(
-        static_cast<I_SchemaStorable*>(table->QueryInterface(IID_I_SchemaStorable)));
+    I_SchemaStorable_Impl* storable =
+        I_SchemaStorable_Impl::PartOf(static_cast<I_SchemaStorable*>(table->QueryInterface(IID_I_SchemaStorable)));
     if (!settings || !storable)
         return;
     // Marked as opening, the setter takes the change as the system's, not a user's.

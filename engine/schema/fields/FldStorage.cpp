@@ -289,8 +289,13 @@ void FldStorage::MakeNewFile()
         return;
     if (mOwner)
         mOwner->OnAfterMakeNewFileStorage(file);
+    TakeNewColumn(file);
+}
+
+void FldStorage::TakeNewColumn(const smart_ptr<I_File>& column)
+{
     // A plain logical file: neither a VarChar nor a bit file.
-    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(file.get(), kReadWriteIterator)), nullptr, nullptr);
+    put_File(smart_ptr<I_LogicalFile>(CreateLogicalFile(column.get(), kReadWriteIterator)), nullptr, nullptr);
 }
 
 void FldStorage::MakeNewNullFile()

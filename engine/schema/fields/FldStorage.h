@@ -174,6 +174,10 @@ protected:
     // classes, or null when it is not one.
     void put_File(const smart_ptr<I_LogicalFile>& file, VarCharFile* varChar, FileOfBits* bits);
     void put_File2(const smart_ptr<I_LogicalFile>& file) { mFile2 = file; }
+    // Makes `column`, the new embedded column file, the held column file: here a
+    // plain logical file; a storage whose column is of its own kind makes that kind
+    // at once.
+    virtual void TakeNewColumn(const smart_ptr<I_File>& column);
     // The table storage's embedded file of that kind for this field, or null.
     smart_ptr<I_File> MakeFieldFile(int16_t kind, bool inTemporaryVolume, bool forceTemporary) const;
     // Gives the embedded file under `file` the numeric name of `kind` for the current

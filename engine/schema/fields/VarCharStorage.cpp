@@ -118,7 +118,12 @@ void VarCharStorage::MakeNewFile()
     FldStorage::MakeNewFile();
     if (Has(kFldMethod) || !get_File() || get_VarCharFile())
         return;
-    const smart_ptr<VarCharFile> file = MakeVarCharFile(get_File()->get_FileStorage(), get_MaxBytes());
+    TakeNewColumn(get_File()->get_FileStorage());
+}
+
+void VarCharStorage::TakeNewColumn(const smart_ptr<I_File>& column)
+{
+    const smart_ptr<VarCharFile> file = MakeVarCharFile(column, get_MaxBytes());
     put_File(smart_ptr<I_LogicalFile>(file.get()), file.get(), nullptr);
     const smart_ptr<I_File> references = MakeFieldFile(kEmbFile_VarChar, false, Has(kFldTemporary));
     if (!references)

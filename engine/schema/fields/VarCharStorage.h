@@ -31,7 +31,8 @@ public:
     bool get_Exists() const override { return get_ColumnAndSecondFileExist(); }
 
     // The base's column file, then, unless the field is calculated, that file seen
-    // as a VarChar file with its aspect and page-reference file.
+    // as a VarChar file with its aspect and page-reference file (a column taken over
+    // from a storage of another kind is seen so here as well).
     void MakeNewFile() override;
     // The base, then the page-reference file.
     void RenameFile() override;
@@ -59,6 +60,10 @@ public:
     static smart_ptr<VarCharFile> MakeVarCharFile(const smart_ptr<I_File>& column, uint32_t maxBytes);
     // The maximum bytes a value of the field takes.
     uint32_t get_MaxBytes() const;
+
+protected:
+    // The new column seen at once as a VarChar file, with its page-reference file.
+    void TakeNewColumn(const smart_ptr<I_File>& column) override;
 
 private:
     // Takes the byte-swapping aspect off a column, when it has one.

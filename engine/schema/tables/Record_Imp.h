@@ -22,7 +22,9 @@ class Record_Imp : public I_Record, public noncopyable
 
 public:
     // `table` is not counted: the table owns its record.
-    explicit Record_Imp(I_TableEx* table) : mTable(table) {}
+    // Room for as many interfaces as the field list first holds: a table's fields
+    // come one by one while it is built.
+    explicit Record_Imp(I_TableEx* table) : mTable(table) { mInterfaces.reserve(kFirstCapacity); }
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
@@ -64,8 +66,10 @@ private:
     // again from `position` (1-based) on.
     void FieldsChangedFrom(uint32_t position);
 
+    static constexpr uint32_t kFirstCapacity = 10;
+
     I_TableEx* mTable;
-    ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{10, true};
+    ArrayOfSmartPtrs<smart_ptr<I_FieldEx>> mFields{kFirstCapacity, true};
     // mInterfaces[i - 1] is the I_Field of mFields' item i, not counted: the list
     // holds the field.
     std::vector<I_Field*> mInterfaces;

@@ -31,7 +31,7 @@ constexpr uint32_t kStorageKindDisk = 1;
 
 I_SchemaStorable_Impl* SchemaPartOf(I_Unknown* object)
 {
-    return object ? dynamic_cast<I_SchemaStorable_Impl*>(
+    return object ? I_SchemaStorable_Impl::PartOf(
                         static_cast<I_SchemaStorable*>(object->QueryInterface(IID_I_SchemaStorable)))
                   : nullptr;
 }

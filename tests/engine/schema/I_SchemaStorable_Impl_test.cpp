@@ -91,6 +91,46 @@ TEST_F(SchemaStorableTest, ObjectsBelowTheOneBeingReadSeeTheOpeningFlagUntilItEn
     }
 }
 
+// A schema object that is not the engine's: it keeps no catalogue item of its own.
+class ForeignStorable : public I_SchemaStorable
+{
+    QMX_IMPLEMENT_UNKNOWN
+
+public:
+    const INTERFACE_ITEM* GetInterfaceTable() const
+    {
+        static const INTERFACE_ITEM table[] = {{IID_I_SchemaStorable, OffsetOf<I_SchemaStorable>(this)}, {0, 0}};
+        return table;
+    }
+    smart_ptr<I_Schema> get_Schema() const override { return nullptr; }
+    bool get_DbOpening() const override { return false; }
+    bool get_IsStatic() const override { return false; }
+    uint32_t get_SchemaObjectID() const override { return 0; }
+};
+
+// The engine object behind the interface is the object itself, and none for another
+// kind or null; the opening flag set on a child reaches its engine root, and below a
+// parent of another kind stays with the child.
+TEST_F(SchemaStorableTest, TheOpeningFlagReachesTheEngineRootAndStopsBelowAParentOfAnotherKind)
+{
+    const smart_ptr<StorableObject> root(new StorableObject(nullptr, kSysItem_Database));
+    const smart_ptr<StorableObject> child(new StorableObject(root.get(), kSysItem_Table));
+    const smart_ptr<ForeignStorable> foreign(new ForeignStorable());
+    const smart_ptr<StorableObject> belowForeign(new StorableObject(foreign.get(), kSysItem_Field));
+    EXPECT_EQ(I_SchemaStorable_Impl::PartOf(static_cast<I_SchemaStorable*>(child.get())), child.get());
+    EXPECT_EQ(I_SchemaStorable_Impl::PartOf(foreign.get()), nullptr);
+    EXPECT_EQ(I_SchemaStorable_Impl::PartOf(nullptr), nullptr);
+
+    child->put_DbOpening(true);
+    EXPECT_TRUE(root->get_DbOpening());
+    child->put_DbOpening(false);
+    EXPECT_FALSE(root->get_DbOpening());
+
+    belowForeign->put_DbOpening(true);
+    EXPECT_FALSE(foreign->get_DbOpening());
+    EXPECT_FALSE(belowForeign->get_DbOpening()) << "asked of the parent";
+}
+
 TEST_F(SchemaStorableTest, AChildWhoseReadingThrowsIsLoggedAndItsSiblingsAreStillMade)
 {
     const smart_ptr<StorableObject> owner(new StorableObject(Root(), kSysItem_Table));

@@ -704,8 +704,9 @@ TEST_F(SchemaOnSysTablesTest, BothTablesStoreTextsInTheDescriptionVolumesByteOrd
 }
 
 // The one-piece read of a pointer or kind column gives what reading each record
-// gives: over gaps of deleted records, from a first record past 1, in both byte
-// orders, and record by record for a column that keeps NULLs.
+// gives: over every record with none deleted, over gaps of deleted records, from a
+// first record past 1, in both byte orders, and record by record for a column that
+// keeps NULLs.
 TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
 {
     for (const bool bigEndian : {false, true})
@@ -744,6 +745,8 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             return ids;
         };
         EXPECT_EQ(RecordsOf(*vocabulary), iterated(*vocabulary)) << "every record, none deleted";
+        check(vocabulary, "Kind");
+        check(vocabulary, "ParentPtr");
 
         std::vector<smart_ptr<StorableObject>> objects;
         for (int i = 0; i < 6; ++i)
