@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
@@ -15,11 +17,48 @@ namespace
 constexpr uint32_t kErrFileOpen = 0x59504;     // ERR_OS_FILE_OPEN
 constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 
+// Every kept head lives in a buffer of File::kMaxKeptHead bytes, and the last one
+// given back waits for the next head, of any file on any thread: a block of that
+// size taken from the heap makes the allocator first sort out all its small free
+// blocks, which costs more than the reads the head spares. One buffer at most waits;
+// it is still reachable at exit, where the system takes it back.
+std::mutex gSpareHeadLock;
+char* gSpareHead = nullptr;
+
+char* TakeHeadBuffer()
+{
+    {
+        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
+        if (char* spare = gSpareHead)
+        {
+            gSpareHead = nullptr;
+            return spare;
+        }
+    }
+    return new char[File::kMaxKeptHead];
+}
+
+void GiveHeadBuffer(char* buffer)
+{
+    {
+        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
+        if (!gSpareHead)
+        {
+            gSpareHead = buffer;
+            return;
+        }
+    }
+    delete[] buffer;
+}
+
 } // namespace
 
 File::File() : AspectHost_imp(kAspectSlots) {}
 
-File::~File() = default;
+File::~File()
+{
+    DropHead();
+}
 
 bool File::get_Exists() const
 {
@@ -66,14 +105,45 @@ void File::Open()
 {
     if (get_IsOpen())
         ThrowWithPath(kErrFileOpen);
+    DropHead();
     DoOpen();
     mLength = DoGetLengthOfOpened();
 }
 
 void File::Close()
 {
+    DropHead();
     if (get_IsOpen())
         DoClose();
+}
+
+void File::KeepHead(uint32_t count)
+{
+    DropHead();
+    count = std::min(count, kMaxKeptHead);
+    if (count == 0)
+        return;
+    char* head = TakeHeadBuffer();
+    try
+    {
+        mHeadLength = DoRead(head, 0, count);
+    }
+    catch (...)
+    {
+        GiveHeadBuffer(head);
+        throw;
+    }
+    mHead = head;
+    mHeadIsWhole = mHeadLength < count || mHeadLength >= mLength;
+}
+
+void File::DropHead()
+{
+    if (mHead)
+        GiveHeadBuffer(mHead);
+    mHead = nullptr;
+    mHeadLength = 0;
+    mHeadIsWhole = false;
 }
 
 void File::ThrowOut()
@@ -110,6 +180,7 @@ uint64_t File::get_Length() const
 
 void File::put_Length(uint64_t length, bool physical)
 {
+    DropHead();
     if (physical)
         DoPutLength(length);
     mLength = length;
@@ -133,13 +204,23 @@ uint32_t File::Read(char* buffer, uint32_t count)
 
 uint32_t File::Read(char* buffer, uint64_t position, uint32_t count)
 {
-    const uint32_t n = DoRead(buffer, position, count);
+    uint32_t n;
+    if (mHead && position <= mHeadLength && (mHeadIsWhole || count <= mHeadLength - position))
+    {
+        n = std::min<uint32_t>(count, mHeadLength - static_cast<uint32_t>(position));
+        std::memcpy(buffer, mHead + position, n);
+    }
+    else
+    {
+        n = DoRead(buffer, position, count);
+    }
     mPos = position + n;
     return n;
 }
 
 uint32_t File::Write(const char* buffer, uint64_t position, uint32_t count)
 {
+    DropHead();
     if ((mLength == kUnknownLength || mLength < position) && position != 0)
         put_Length(position, true);
     const uint32_t n = DoWrite(buffer, position, count);
@@ -183,6 +264,7 @@ void File::ThrowWithPath(uint32_t code) const
 
 void File::ResetState()
 {
+    DropHead();
     mReadOnly = false;
     mLength = kUnknownLength;
     mPos = 0;

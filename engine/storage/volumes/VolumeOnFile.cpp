@@ -131,6 +131,7 @@ void VolumeOnFile::Open()
     mFile->Open();
     try
     {
+        mFile->KeepHead(HeadToKeep());
         mHeader->Read();
         if (!IsUsableSegmentSize(mHeader->get_SegmentSize()))
             ThrowWithPath(kErrNotADatabase);
@@ -145,6 +146,15 @@ void VolumeOnFile::Open()
         mFile->Close();
         throw;
     }
+}
+
+uint32_t VolumeOnFile::HeadToKeep() const
+{
+    // A volume in memory reads nothing from a disk.
+    if (!mCache || mKind != kDescriptionVolumeKind)
+        return 0;
+    const uint64_t length = mFile->get_Length();
+    return length <= File::kMaxKeptHead ? static_cast<uint32_t>(length) : 0;
 }
 
 void VolumeOnFile::CheckShape() const
