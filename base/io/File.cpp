@@ -17,36 +17,59 @@ namespace
 constexpr uint32_t kErrFileOpen = 0x59504;     // ERR_OS_FILE_OPEN
 constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 
-// Every kept head lives in a buffer of File::kMaxKeptHead bytes, and the last one
-// given back waits for the next head, of any file on any thread: a block of that
-// size taken from the heap makes the allocator first sort out all its small free
-// blocks, which costs more than the reads the head spares. One buffer at most waits;
-// it is still reachable at exit, where the system takes it back.
+// Kept heads live in buffers of two sizes, File::kSmallKeptHead and
+// File::kMaxKeptHead bytes, and the buffers given back wait for the next heads, of
+// any file on any thread: a block of either size taken from the heap makes the
+// allocator first sort out all its small free blocks, which costs more than the
+// reads a head spares. At most one large buffer waits, and as many small ones as a
+// database has volumes besides its description; they are still reachable at exit,
+// where the system takes them back.
+constexpr int kSpareSmallHeads = 3;
 std::mutex gSpareHeadLock;
-char* gSpareHead = nullptr;
+char* gSpareLargeHead = nullptr;
+char* gSpareSmallHeads[kSpareSmallHeads] = {};
 
-char* TakeHeadBuffer()
+uint32_t HeadCapacity(uint32_t count)
 {
-    {
-        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
-        if (char* spare = gSpareHead)
-        {
-            gSpareHead = nullptr;
-            return spare;
-        }
-    }
-    return new char[File::kMaxKeptHead];
+    return count <= File::kSmallKeptHead ? File::kSmallKeptHead : File::kMaxKeptHead;
 }
 
-void GiveHeadBuffer(char* buffer)
+// The waiting buffers of that capacity, and how many may wait.
+char** SpareHeads(uint32_t capacity, int* count)
+{
+    const bool small = capacity == File::kSmallKeptHead;
+    *count = small ? kSpareSmallHeads : 1;
+    return small ? gSpareSmallHeads : &gSpareLargeHead;
+}
+
+char* TakeHeadBuffer(uint32_t capacity)
 {
     {
         const std::lock_guard<std::mutex> hold(gSpareHeadLock);
-        if (!gSpareHead)
-        {
-            gSpareHead = buffer;
-            return;
-        }
+        int count = 0;
+        char** spares = SpareHeads(capacity, &count);
+        for (int i = 0; i < count; ++i)
+            if (char* spare = spares[i])
+            {
+                spares[i] = nullptr;
+                return spare;
+            }
+    }
+    return new char[capacity];
+}
+
+void GiveHeadBuffer(char* buffer, uint32_t capacity)
+{
+    {
+        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
+        int count = 0;
+        char** spares = SpareHeads(capacity, &count);
+        for (int i = 0; i < count; ++i)
+            if (!spares[i])
+            {
+                spares[i] = buffer;
+                return;
+            }
     }
     delete[] buffer;
 }
@@ -123,24 +146,26 @@ void File::KeepHead(uint32_t count)
     count = std::min(count, kMaxKeptHead);
     if (count == 0)
         return;
-    char* head = TakeHeadBuffer();
+    const uint32_t capacity = HeadCapacity(count);
+    char* head = TakeHeadBuffer(capacity);
     try
     {
         mHeadLength = DoRead(head, 0, count);
     }
     catch (...)
     {
-        GiveHeadBuffer(head);
+        GiveHeadBuffer(head, capacity);
         throw;
     }
     mHead = head;
+    mHeadCapacity = capacity;
     mHeadIsWhole = mHeadLength < count || mHeadLength >= mLength;
 }
 
 void File::DropHead()
 {
     if (mHead)
-        GiveHeadBuffer(mHead);
+        GiveHeadBuffer(mHead, mHeadCapacity);
     mHead = nullptr;
     mHeadLength = 0;
     mHeadIsWhole = false;

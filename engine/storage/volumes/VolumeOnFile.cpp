@@ -151,10 +151,14 @@ void VolumeOnFile::Open()
 uint32_t VolumeOnFile::HeadToKeep() const
 {
     // A volume in memory reads nothing from a disk.
-    if (!mCache || mKind != kDescriptionVolumeKind)
+    if (!mCache)
         return 0;
     const uint64_t length = mFile->get_Length();
-    return length <= File::kMaxKeptHead ? static_cast<uint32_t>(length) : 0;
+    if (mKind == kDescriptionVolumeKind && length <= File::kMaxKeptHead)
+        return static_cast<uint32_t>(length);
+    // The header is read next, and the map's first page as soon as an embedded file
+    // reaches past its first segment.
+    return static_cast<uint32_t>(std::min<uint64_t>(length, kFirstSegmentOffset + Cache::kPageSize));
 }
 
 void VolumeOnFile::CheckShape() const

@@ -68,9 +68,10 @@ public:
     // A segment size below 16 or not a multiple of 8 leaves no room for the map to
     // grow: xInternalError ERR_INTERNAL_INVALID_PARAMETER, before anything is made.
     void Create() override;
-    // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. A
-    // small description file on disk is read whole at once and kept until the
-    // volume's first write (I_File::KeepHead). A
+    // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. On
+    // disk the file's head (the header area and the segment map's first page, or a
+    // small description file whole) is read at once and kept until the volume's
+    // first write (I_File::KeepHead). A
     // header that does not describe a volume (Read's errors, a segment size Create
     // would refuse) leaves the volume closed; so does a file whose bytes the header
     // does not describe (ThrowDamaged): one that ends inside a segment, or whose map or

@@ -545,6 +545,31 @@ TEST_F(VolumeTest, ASmallDescriptionVolumeIsReadWholeAtItsOpen)
     journal.Finish();
 }
 
+TEST_F(VolumeTest, AVolumeKeepsTheFirstPageOfItsMapFromItsOpen)
+{
+    // The map is first read when a file reaches past its first segment: by then the
+    // disk's copy may be anything, the open read it already.
+    const std::string path = PathOf("map.dat");
+    const std::string stored = Pattern(10000, 3);
+    {
+        smart_ptr<I_Volume> volume = NewVolume(path, 4096);
+        NewFile(volume, EmbName(3, 1), stored)->Close();
+        volume->Close();
+    }
+    // Journaled, so that the open writes nothing.
+    const std::string paths[4] = {PathOf("map.zdb"), path, PathOf("map.blb"), PathOf("map.ind")};
+    RollbackJournal journal;
+    journal.put_Paths(paths);
+    journal.StartAtFirstChange();
+    smart_ptr<I_Volume> volume(Create_VolumeOnFile(1, &journal));
+    volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(path.c_str())));
+    volume->Open();
+    PatchDisk(path, VolumeOnFile::kFirstSegmentOffset, std::string(4096, '\0'));
+    EXPECT_EQ(stored, ReadStored(volume, EmbName(3, 1)));
+    volume->Close();
+    journal.Finish();
+}
+
 TEST_F(VolumeTest, AVolumeFileThatEndsInsideASegmentIsDamaged)
 {
     const std::string path = PathOf("short.dat");
