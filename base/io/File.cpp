@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
@@ -15,11 +17,71 @@ namespace
 constexpr uint32_t kErrFileOpen = 0x59504;     // ERR_OS_FILE_OPEN
 constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 
+// Kept heads live in buffers of two sizes, File::kSmallKeptHead and
+// File::kMaxKeptHead bytes, and the buffers given back wait for the next heads, of
+// any file on any thread: a block of either size taken from the heap makes the
+// allocator first sort out all its small free blocks, which costs more than the
+// reads a head spares. At most one large buffer waits, and as many small ones as a
+// database has volumes besides its description; they are still reachable at exit,
+// where the system takes them back.
+constexpr int kSpareSmallHeads = 3;
+std::mutex gSpareHeadLock;
+char* gSpareLargeHead = nullptr;
+char* gSpareSmallHeads[kSpareSmallHeads] = {};
+
+uint32_t HeadCapacity(uint32_t count)
+{
+    return count <= File::kSmallKeptHead ? File::kSmallKeptHead : File::kMaxKeptHead;
+}
+
+// The waiting buffers of that capacity, and how many may wait.
+char** SpareHeads(uint32_t capacity, int* count)
+{
+    const bool small = capacity == File::kSmallKeptHead;
+    *count = small ? kSpareSmallHeads : 1;
+    return small ? gSpareSmallHeads : &gSpareLargeHead;
+}
+
+char* TakeHeadBuffer(uint32_t capacity)
+{
+    {
+        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
+        int count = 0;
+        char** spares = SpareHeads(capacity, &count);
+        for (int i = 0; i < count; ++i)
+            if (char* spare = spares[i])
+            {
+                spares[i] = nullptr;
+                return spare;
+            }
+    }
+    return new char[capacity];
+}
+
+void GiveHeadBuffer(char* buffer, uint32_t capacity)
+{
+    {
+        const std::lock_guard<std::mutex> hold(gSpareHeadLock);
+        int count = 0;
+        char** spares = SpareHeads(capacity, &count);
+        for (int i = 0; i < count; ++i)
+            if (!spares[i])
+            {
+                spares[i] = buffer;
+                return;
+            }
+    }
+    delete[] buffer;
+}
+
 } // namespace
 
 File::File() : AspectHost_imp(kAspectSlots) {}
 
-File::~File() = default;
+File::~File()
+{
+    DropHead();
+}
 
 bool File::get_Exists() const
 {
@@ -66,14 +128,47 @@ void File::Open()
 {
     if (get_IsOpen())
         ThrowWithPath(kErrFileOpen);
+    DropHead();
     DoOpen();
     mLength = DoGetLengthOfOpened();
 }
 
 void File::Close()
 {
+    DropHead();
     if (get_IsOpen())
         DoClose();
+}
+
+void File::KeepHead(uint32_t count)
+{
+    DropHead();
+    count = std::min(count, kMaxKeptHead);
+    if (count == 0)
+        return;
+    const uint32_t capacity = HeadCapacity(count);
+    char* head = TakeHeadBuffer(capacity);
+    try
+    {
+        mHeadLength = DoRead(head, 0, count);
+    }
+    catch (...)
+    {
+        GiveHeadBuffer(head, capacity);
+        throw;
+    }
+    mHead = head;
+    mHeadCapacity = capacity;
+    mHeadIsWhole = mHeadLength < count || mHeadLength >= mLength;
+}
+
+void File::DropHead()
+{
+    if (mHead)
+        GiveHeadBuffer(mHead, mHeadCapacity);
+    mHead = nullptr;
+    mHeadLength = 0;
+    mHeadIsWhole = false;
 }
 
 void File::ThrowOut()
@@ -110,6 +205,7 @@ uint64_t File::get_Length() const
 
 void File::put_Length(uint64_t length, bool physical)
 {
+    DropHead();
     if (physical)
         DoPutLength(length);
     mLength = length;
@@ -133,13 +229,23 @@ uint32_t File::Read(char* buffer, uint32_t count)
 
 uint32_t File::Read(char* buffer, uint64_t position, uint32_t count)
 {
-    const uint32_t n = DoRead(buffer, position, count);
+    uint32_t n;
+    if (mHead && position <= mHeadLength && (mHeadIsWhole || count <= mHeadLength - position))
+    {
+        n = std::min<uint32_t>(count, mHeadLength - static_cast<uint32_t>(position));
+        std::memcpy(buffer, mHead + position, n);
+    }
+    else
+    {
+        n = DoRead(buffer, position, count);
+    }
     mPos = position + n;
     return n;
 }
 
 uint32_t File::Write(const char* buffer, uint64_t position, uint32_t count)
 {
+    DropHead();
     if ((mLength == kUnknownLength || mLength < position) && position != 0)
         put_Length(position, true);
     const uint32_t n = DoWrite(buffer, position, count);
@@ -183,6 +289,7 @@ void File::ThrowWithPath(uint32_t code) const
 
 void File::ResetState()
 {
+    DropHead();
     mReadOnly = false;
     mLength = kUnknownLength;
     mPos = 0;

@@ -28,6 +28,10 @@ class File : public I_File, public AspectHost_imp, public noncopyable
 public:
     static constexpr uint64_t kUnknownLength = UINT64_MAX;
     static constexpr uint16_t kAspectSlots = 3;
+    // KeepHead keeps at most kMaxKeptHead bytes, in a buffer of kSmallKeptHead bytes
+    // when they fit.
+    static constexpr uint32_t kMaxKeptHead = 128 * 1024;
+    static constexpr uint32_t kSmallKeptHead = 8192;
 
     ~File() override;
 
@@ -44,6 +48,7 @@ public:
     void Open() override;
     // Closes an open file; the cached length, position and read-only flag survive.
     void Close() override;
+    void KeepHead(uint32_t count) override;
     // Nothing for a file that does not exist.
     void ThrowOut() override;
 
@@ -87,13 +92,22 @@ protected:
 
     // Throws xOSFileError `code` with the path as its parameter (none without a location).
     [[noreturn]] void ThrowWithPath(uint32_t code) const;
-    // Forgets the read-only flag, the cached length and the position.
+    // Forgets the read-only flag, the cached length, the position and the kept head.
     void ResetState();
+    void DropHead();
 
     smart_ptr<I_Disk_Location> mLocation;
     bool mReadOnly = false;
     uint64_t mLength = kUnknownLength;
     uint64_t mPos = 0;
+
+private:
+    // What KeepHead read: the bytes from position 0 (null when none are kept), and
+    // whether they end where the file ended.
+    char* mHead = nullptr;
+    uint32_t mHeadCapacity = 0;
+    uint32_t mHeadLength = 0;
+    bool mHeadIsWhole = false;
 };
 
 } // namespace qmx

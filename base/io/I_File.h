@@ -36,6 +36,12 @@ public:
     virtual uint32_t Write(const char* buffer, uint32_t count) = 0;
     // put_Length when the length is not known or is below `length`.
     virtual void EnsureLength(uint64_t length, bool physical) = 0;
+    // Reads the first `count` bytes of the open file (fewer at its end) in one read
+    // and keeps them: a read that they hold, or one that starts in them when they are
+    // the whole file, comes from memory until the file is written, its length is set,
+    // or it closes or opens again. A file that is read in many small pieces soon
+    // after its open is read once. Nothing for a count of 0.
+    virtual void KeepHead(uint32_t count) = 0;
 };
 
 } // namespace qmx

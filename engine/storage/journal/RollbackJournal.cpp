@@ -450,6 +450,11 @@ void RollbackJournal::CloseJournal()
 
 bool RollbackJournal::Recover(bool readOnly)
 {
+    // Most opens find no journal: a look-up of the name tells that for less than a
+    // failed open. Whatever else it answers, the open below decides.
+    struct stat info;
+    if (stat(mPath.c_str(), &info) != 0 && errno == ENOENT)
+        return false;
     Descriptor source(open(mPath.c_str(), O_RDONLY));
     if (source.get() == -1)
     {

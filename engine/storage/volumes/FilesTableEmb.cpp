@@ -22,6 +22,8 @@ constexpr uint64_t kFilesTableName = uint64_t(kEmbFile_FilesTable) << 32;
 constexpr uint32_t kNewTableSegment = 2;
 // What Open reads of the table with record 0: its first page, as the cache asks it.
 constexpr uint32_t kOpeningBytes = Cache::kPageSize;
+// Records NoteNames reads at once.
+constexpr uint32_t kNoteBatch = 32;
 
 } // namespace
 
@@ -165,13 +167,26 @@ void FilesTableEmb::NoteNames()
     mNames.assign(count, 0);
     mFirstOfName.clear();
     mFirstOfName.reserve(count);
-    FileRecord record;
-    for (uint32_t i = 0; i < count; ++i)
+    // The records come in batches, one read of the iterator each.
+    FileRecord batch[kNoteBatch];
+    const bool swap = mVolume->get_NeedSwap();
+    mIterator->put_Pos(0);
+    for (uint32_t first = 0; first < count; first += kNoteBatch)
     {
-        GetFileRecord(i, record);
-        mNames[i] = record.get_Name();
-        if (!record.get_IsFree())
-            mFirstOfName.push_back({mNames[i], i});
+        const uint32_t n = std::min(kNoteBatch, count - first);
+        const uint32_t wanted = n * FileRecord::kSize;
+        const uint32_t got = mIterator->Read(reinterpret_cast<char*>(batch), wanted);
+        // What the table could not give reads as free records.
+        std::memset(reinterpret_cast<char*>(batch) + std::min(got, wanted), 0, wanted - std::min(got, wanted));
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            if (swap)
+                batch[j].SwapBytes();
+            const uint32_t i = first + j;
+            mNames[i] = batch[j].get_Name();
+            if (!batch[j].get_IsFree())
+                mFirstOfName.push_back({mNames[i], i});
+        }
     }
     // By name, the lowest record first; then only that one of each name stays.
     std::sort(mFirstOfName.begin(), mFirstOfName.end(),

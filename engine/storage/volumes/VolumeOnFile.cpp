@@ -131,6 +131,7 @@ void VolumeOnFile::Open()
     mFile->Open();
     try
     {
+        mFile->KeepHead(HeadToKeep());
         mHeader->Read();
         if (!IsUsableSegmentSize(mHeader->get_SegmentSize()))
             ThrowWithPath(kErrNotADatabase);
@@ -145,6 +146,19 @@ void VolumeOnFile::Open()
         mFile->Close();
         throw;
     }
+}
+
+uint32_t VolumeOnFile::HeadToKeep() const
+{
+    // A volume in memory reads nothing from a disk.
+    if (!mCache)
+        return 0;
+    const uint64_t length = mFile->get_Length();
+    if (mKind == kDescriptionVolumeKind && length <= File::kMaxKeptHead)
+        return static_cast<uint32_t>(length);
+    // The header is read next, and the map's first page as soon as an embedded file
+    // reaches past its first segment.
+    return static_cast<uint32_t>(std::min<uint64_t>(length, kFirstSegmentOffset + Cache::kPageSize));
 }
 
 void VolumeOnFile::CheckShape() const

@@ -160,6 +160,33 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
 // The volume writes a file's record at every write to the file, most often as the
 // table holds it already: such a write changes nothing, but its flush still writes
 // what waits in the table.
+TEST_F(FilesTableTest, AReopenedTableOfManyRecordsIsSearchedWholeInEitherByteOrder)
+{
+    // More records than the search reads at once, with a free one among them.
+    constexpr uint32_t kFiles = 70;
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        const std::string path = PathOf(bigEndian ? "many-big.dat" : "many-little.dat");
+        {
+            smart_ptr<I_Volume> volume = NewVolume(path, 256, bigEndian);
+            for (uint32_t i = 1; i <= kFiles; ++i)
+                NewFile(volume, EmbName(3, i))->Close();
+            volume->MakeEmbeddedFile(EmbName(3, 40))->ThrowOut();
+            volume->Close();
+        }
+        smart_ptr<I_Volume> volume = OpenVolume(path);
+        FilesTableEmb* table = Imp(volume)->get_FilesTable();
+        for (uint32_t i = 1; i <= kFiles; ++i)
+        {
+            uint32_t index = 0;
+            const FileRecord found = table->GetFileByName(EmbName(3, i), &index);
+            EXPECT_EQ(i == 40 ? File_Embedded_OnFile::kNoRecord : i, index) << i;
+            EXPECT_EQ(i == 40 ? 0 : EmbName(3, i), found.get_Name()) << i;
+        }
+    }
+}
+
 TEST_F(FilesTableTest, ARecordWrittenAsTheTableHoldsItStillFlushesTheRecordsThatWait)
 {
     const std::string path = PathOf("flush.dat");

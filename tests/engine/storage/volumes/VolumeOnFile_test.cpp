@@ -516,6 +516,60 @@ TEST_F(VolumeTest, TheTemporaryVolumeDropsDirtyPagesWhenAFileCloses)
     }
 }
 
+TEST_F(VolumeTest, ASmallDescriptionVolumeIsReadWholeAtItsOpen)
+{
+    // A description volume (kind 0) reads its file once, at the open, and keeps the
+    // bytes until its first write; a data volume reads what it is asked for when it
+    // is asked. Journaled, an open that changes nothing writes nothing.
+    const std::string paths[4] = {PathOf("w.zdb"), PathOf("w.dat"), PathOf("w.blb"), PathOf("w.ind")};
+    RollbackJournal journal;
+    journal.put_Paths(paths);
+    journal.StartAtFirstChange();
+    for (uint16_t kind : {VolumeOnFile::kDescriptionVolumeKind, uint16_t(1)})
+    {
+        uint64_t stored = 0;
+        {
+            smart_ptr<I_Volume> volume = NewVolume(paths[kind], 4096, false, kind);
+            smart_ptr<I_File> file = NewFile(volume, EmbName(3, 1), "stored bytes");
+            stored = Imp(volume)->SegmentPosition(Embedded(file)->get_FileRecord()->headNode);
+            file->Close();
+            volume->Close();
+        }
+        smart_ptr<I_Volume> volume(Create_VolumeOnFile(kind, &journal));
+        volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(paths[kind].c_str())));
+        volume->Open();
+        PatchDisk(paths[kind], stored, "other  bytes");
+        EXPECT_EQ(kind == 0 ? "stored bytes" : "other  bytes", ReadStored(volume, EmbName(3, 1))) << kind;
+        volume->Close();
+    }
+    journal.Finish();
+}
+
+TEST_F(VolumeTest, AVolumeKeepsTheFirstPageOfItsMapFromItsOpen)
+{
+    // The map is first read when a file reaches past its first segment: by then the
+    // disk's copy may be anything, the open read it already.
+    const std::string path = PathOf("map.dat");
+    const std::string stored = Pattern(10000, 3);
+    {
+        smart_ptr<I_Volume> volume = NewVolume(path, 4096);
+        NewFile(volume, EmbName(3, 1), stored)->Close();
+        volume->Close();
+    }
+    // Journaled, so that the open writes nothing.
+    const std::string paths[4] = {PathOf("map.zdb"), path, PathOf("map.blb"), PathOf("map.ind")};
+    RollbackJournal journal;
+    journal.put_Paths(paths);
+    journal.StartAtFirstChange();
+    smart_ptr<I_Volume> volume(Create_VolumeOnFile(1, &journal));
+    volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(path.c_str())));
+    volume->Open();
+    PatchDisk(path, VolumeOnFile::kFirstSegmentOffset, std::string(4096, '\0'));
+    EXPECT_EQ(stored, ReadStored(volume, EmbName(3, 1)));
+    volume->Close();
+    journal.Finish();
+}
+
 TEST_F(VolumeTest, AVolumeFileThatEndsInsideASegmentIsDamaged)
 {
     const std::string path = PathOf("short.dat");
