@@ -303,25 +303,43 @@ void policyFileYes_VarChar::ReadRecords(FldStorage& storage, uint32_t first, uin
     copies.unit = room.unit;
     copies.bytes.clear();
     copies.records.assign(count, RecordCopies::Record{0, 0, false});
+    for (uint32_t i = 0; i < count; ++i)
+        copies.records[i].isNull = nulls[i] != 0;
+    if (!file || room.bytes == 0)
+        return;
     // Room for what the records can hold at most: their rooms, or all the pages' bytes
     // with a unit of alignment each.
-    if (file)
-        copies.bytes.reserve(static_cast<size_t>(
-            std::min(uint64_t(count) * room.bytes,
-                     uint64_t(file->get_LogicalPageCount()) * VarCharFile::kPageSize + uint64_t(count) * room.unit)));
-    for (uint32_t i = 0; i < count; ++i)
+    copies.bytes.reserve(static_cast<size_t>(
+        std::min(uint64_t(count) * room.bytes,
+                 uint64_t(file->get_LogicalPageCount()) * VarCharFile::kPageSize + uint64_t(count) * room.unit)));
+    // Each record's bytes from the next multiple of the unit after the last record's
+    // end; the bytes between stay zero.
+    size_t end = 0;
+    std::vector<uint32_t> ends;
+    for (uint32_t i = 0; i < count;)
     {
-        RecordCopies::Record& copy = copies.records[i];
-        copy.isNull = nulls[i] != 0;
-        copies.bytes.resize((copies.bytes.size() + room.unit - 1) / room.unit * room.unit);
-        copy.start = static_cast<uint32_t>(copies.bytes.size());
-        if (copy.isNull || !file || room.bytes == 0)
-            continue;
-        uint32_t stored = 0;
-        const char* bytes = file->RecordBytes(first + i, stored);
-        copy.length = std::min(stored, room.bytes);
-        copies.bytes.insert(copies.bytes.end(), bytes, bytes + copy.length);
+        // A NULL record reads nothing: a page that holds only such records is not loaded.
+        const char* strings = nullptr;
+        if (copies.records[i].isNull)
+            ends.assign(1, 0);
+        else
+            strings = file->RecordsFrom(first + i, count - i, ends);
+        // Room for the page's records, each with its alignment.
+        copies.bytes.resize(end + ends.back() + ends.size() * room.unit);
+        uint32_t from = 0;
+        for (const uint32_t to : ends)
+        {
+            RecordCopies::Record& copy = copies.records[i++];
+            copy.start = static_cast<uint32_t>((end + room.unit - 1) / room.unit * room.unit);
+            if (!copy.isNull)
+                copy.length = std::min(to - from, room.bytes);
+            if (copy.length != 0)
+                std::memcpy(copies.bytes.data() + copy.start, strings + from, copy.length);
+            end = copy.start + copy.length;
+            from = to;
+        }
     }
+    copies.bytes.resize(end);
 }
 
 uint32_t policyFileYes_VarChar::Write(FldStorage& storage, uint32_t recId, const I_Value& value)

@@ -217,22 +217,28 @@ void VarCharFile::AppendPageWithLogicalIndex(uint32_t logical, uint32_t firstRec
 
 uint32_t VarCharFile::ReadRecord(uint32_t recID, char* buffer, uint32_t length)
 {
+    if (recID == 0)
+        return 0;
+    EnsureHeader();
+    FindAndLoadPage(recID);
     uint32_t stored = 0;
-    const char* bytes = RecordBytes(recID, stored);
+    const char* bytes = mVarCharPage->StringOf(recID, stored);
     const uint32_t copied = std::min(length, stored);
     if (copied != 0)
         std::memcpy(buffer, bytes, copied);
     return copied;
 }
 
-const char* VarCharFile::RecordBytes(uint32_t recID, uint32_t& length)
+const char* VarCharFile::RecordsFrom(uint32_t recID, uint32_t most, std::vector<uint32_t>& ends)
 {
-    length = 0;
     if (recID == 0)
+    {
+        ends.assign(1, 0);
         return nullptr;
+    }
     EnsureHeader();
     FindAndLoadPage(recID);
-    return mVarCharPage->StringOf(recID, length);
+    return mVarCharPage->StringsFrom(recID, most, ends);
 }
 
 uint32_t VarCharFile::WriteRecord(uint32_t recID, const char* data, uint32_t length)

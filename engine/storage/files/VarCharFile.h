@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/Enumerations.h"
 #include "engine/storage/files/I_LogicalFile.h"
@@ -54,10 +55,11 @@ public:
     // Copies min(length, value length) bytes of the record's value; the count. Record
     // id 0 reads nothing.
     uint32_t ReadRecord(uint32_t recID, char* buffer, uint32_t length);
-    // The record's value where its page holds it, its length in `length`, for a reader
-    // of many records in a row; valid until the next call on the file. Record id 0
-    // gives no bytes.
-    const char* RecordBytes(uint32_t recID, uint32_t& length);
+    // The values of the records from recID on where their page holds them, as many as
+    // that page has up to `most` (at least 1), for a reader of many records in a row:
+    // laid out as VarCharPage::StringsFrom gives them, valid until the next call on the
+    // file. Record id 0 gives one empty value.
+    const char* RecordsFrom(uint32_t recID, uint32_t most, std::vector<uint32_t>& ends);
     // Replaces the value of a record the file holds, or appends the value of the
     // record after the last one; `length`. Record id 0 writes nothing. A value longer
     // than VarCharPage::kMaxValueLength throws xInternalError

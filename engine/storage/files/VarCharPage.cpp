@@ -182,6 +182,18 @@ const char* VarCharPage_T<TCount, TOffset>::StringOf(uint32_t recID, uint32_t& l
 }
 
 template <class TCount, class TOffset>
+const char* VarCharPage_T<TCount, TOffset>::StringsFrom(uint32_t recID, uint32_t most,
+                                                        std::vector<uint32_t>& ends) const
+{
+    const uint32_t k = IndexOf(recID);
+    const uint32_t start = Entry(k);
+    ends.resize(std::min(most, get_ItemCount() - k));
+    for (uint32_t i = 0; i < ends.size(); ++i)
+        ends[i] = Entry(k + i + 1) - start;
+    return mData + start;
+}
+
+template <class TCount, class TOffset>
 bool VarCharPage_T<TCount, TOffset>::HasEnoughFreeSpaceToStoreUpdatedString(uint32_t recID, uint32_t length) const
 {
     const uint32_t k = IndexOf(recID);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/Enumerations.h"
 #include "base/object/smart_ptr.h"
@@ -73,6 +74,11 @@ public:
     // the page stays positioned and unchanged. A record not on the page throws
     // xInternalError ERR_INTERNAL_VARCHAR_CORRUPTED (0x99503).
     virtual const char* StringOf(uint32_t recID, uint32_t& length) const = 0;
+    // The strings of the records from recID on, as many as the page holds up to
+    // `most` (at least 1), back to back from the returned pointer: string i ends
+    // ends[i] bytes past it and starts where string i - 1 ends (string 0 at 0). Valid
+    // and thrown as StringOf.
+    virtual const char* StringsFrom(uint32_t recID, uint32_t most, std::vector<uint32_t>& ends) const = 0;
     virtual bool HasEnoughFreeSpaceToStoreUpdatedString(uint32_t recID, uint32_t length) const = 0;
     // Replaces the record's string, moving the strings after it; freed bytes become
     // zero. A record not on the page throws ERR_INTERNAL_VARCHAR_CORRUPTED, a page
@@ -112,6 +118,7 @@ public:
     bool HasEnoughFreeSpaceForNewString(uint32_t length) const override;
     void AppendString(const char* data, uint32_t length) override;
     const char* StringOf(uint32_t recID, uint32_t& length) const override;
+    const char* StringsFrom(uint32_t recID, uint32_t most, std::vector<uint32_t>& ends) const override;
     bool HasEnoughFreeSpaceToStoreUpdatedString(uint32_t recID, uint32_t length) const override;
     void UpdateString(uint32_t recID, const char* data, uint32_t length) override;
     uint32_t Split(uint32_t recID, uint32_t length) override;

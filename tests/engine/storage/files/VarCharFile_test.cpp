@@ -222,6 +222,39 @@ TEST_F(VarCharFileTest, RefusedValuesChangeNothing)
     EXPECT_EQ("only", Read(1));
 }
 
+// A run of records is read from one page: from the record asked for to the page's last,
+// or fewer when asked for fewer, each value as reading it alone gives it.
+TEST_F(VarCharFileTest, ARunOfRecordsEndsWithItsPage)
+{
+    FillFirstPage();
+    Write(98, Forty(98));
+    Write(99, "xyz");
+    ASSERT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{1, 97}, {98, 2}}), Pages());
+    struct Row
+    {
+        uint32_t recID;
+        uint32_t most;
+        uint32_t expected;
+    };
+    const Row rows[] = {{95, 10, 3}, {1, 2, 2}, {97, 1, 1}, {98, 5, 2}, {99, 1, 1}};
+    std::vector<uint32_t> ends;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.recID);
+        const char* bytes = varchar->RecordsFrom(row.recID, row.most, ends);
+        ASSERT_EQ(row.expected, ends.size());
+        uint32_t from = 0;
+        for (uint32_t i = 0; i < ends.size(); ++i)
+        {
+            EXPECT_EQ(Read(row.recID + i), std::string(bytes + from, ends[i] - from)) << i;
+            from = ends[i];
+        }
+    }
+    varchar->RecordsFrom(0, 3, ends);
+    EXPECT_EQ(std::vector<uint32_t>{0}, ends) << "record 0 is one empty value";
+    EXPECT_EQ(kErrCorrupted, test::ErrorCodeOf([&] { varchar->RecordsFrom(100, 1, ends); }));
+}
+
 TEST_F(VarCharFileTest, RecordIdsTheFileDoesNotHoldAreRefused)
 {
     Write(1, "a");
@@ -301,6 +334,8 @@ TEST_F(VarCharFileTest, ABrokenPageLayoutIsCorruption)
         const std::string saved = file->Bytes(row.position, 2);
         file->File::Write(row.bytes.data(), row.position, 2);
         EXPECT_EQ(kErrCorrupted, test::ErrorCodeOf([&] { Read(1); })) << row.what;
+        std::vector<uint32_t> ends;
+        EXPECT_EQ(kErrCorrupted, test::ErrorCodeOf([&] { varchar->RecordsFrom(1, 3, ends); })) << row.what;
         EXPECT_EQ(kErrCorrupted, test::ErrorCodeOf([&] { Write(2, "zz"); })) << row.what;
         EXPECT_EQ(!row.diagnosed, varchar->Diagnose(nullptr, kVerbose_High, nullptr, 100)) << row.what;
         file->File::Write(saved.data(), row.position, 2);
