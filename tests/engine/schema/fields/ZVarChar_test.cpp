@@ -231,6 +231,49 @@ TEST_F(ZVarCharTest, RecordCopiesAreWhatReadingEachRecordGives)
     EXPECT_FALSE(converted.ReadRecords(1, 1, copies));
 }
 
+// The copies read only the pages of records that are not NULL: a damaged page whose
+// records are all NULL is never read, one that holds a value fails the copy.
+TEST_F(ZVarCharTest, RecordCopiesReadOnlyThePagesOfValues)
+{
+    ZVarChar& field = NewField(40);
+    const uint32_t count = 150;
+    table->put_RecordCount(count);
+    const std::u16string text(30, u'v');
+    for (uint32_t recId = 1; recId <= count; ++recId)
+        Write(field, recId, text.c_str());
+    VarCharFile& file = *field.get_VarCharFile();
+    const uint32_t pages = file.get_LogicalPageCount();
+    ASSERT_GT(pages, 1u);
+    ASSERT_TRUE(file.GoToLogicalPage(pages));
+    const uint32_t lastPageFirst = file.get_VarCharPage()->get_FirstRecID();
+    file.Flush();
+    for (uint32_t recId = lastPageFirst; recId <= count; ++recId)
+        Write(field, recId, nullptr);
+    ASSERT_TRUE(file.GoToLogicalPage(pages));
+    VarCharPage& page = *file.get_VarCharPage();
+    page.UpgradeLockToWrite();
+    page.put_ItemCount(VarCharPage::kPageSize);
+    page.Flush();
+
+    RecordCopies copies;
+    ASSERT_TRUE(field.ReadRecords(1, count, copies));
+    ASSERT_EQ(count, copies.records.size());
+    EXPECT_EQ(60u, copies.records[lastPageFirst - 2].length);
+    for (uint32_t recId = lastPageFirst; recId <= count; ++recId)
+        EXPECT_TRUE(copies.records[recId - 1].isNull) << recId;
+
+    Storage(field).get_NullFile()->Set(count, false);
+    try
+    {
+        field.ReadRecords(1, count, copies);
+        ADD_FAILURE() << "the damaged page was read";
+    }
+    catch (const xException& e)
+    {
+        EXPECT_EQ(0x99503u, e.get_ErrorCode());
+    }
+}
+
 TEST_F(ZVarCharTest, UndoingAnInsertionShortensTheStorageOrWritesNull)
 {
     ZVarChar& field = NewField(10);
