@@ -1,5 +1,7 @@
 #include "engine/index/Index_Imp.h"
 
+#include <utility>
+
 #include "base/object/AddOnSlots.h"
 #include "engine/index/pages/IndexByteSwapAddOn.h"
 #include "engine/index/sorting/I_SM.h"
@@ -10,7 +12,18 @@ namespace qmx
 
 Index_Imp::Index_Imp(const smart_ptr<const I_Value>& value, const smart_ptr<I_File>& file, const String& name,
                      I_Converter* converter)
-    : PageFile(file, kPageSize), mName(name), mBaseValue(value ? value->Clone(true) : nullptr), mConverter(converter)
+    : Index_Imp(CopyOf(value), file, name, converter)
+{
+}
+
+smart_ptr<I_Value> Index_Imp::CopyOf(const smart_ptr<const I_Value>& value)
+{
+    return value ? value->Clone(true) : smart_ptr<I_Value>();
+}
+
+Index_Imp::Index_Imp(smart_ptr<I_Value> ownBaseValue, const smart_ptr<I_File>& file, const String& name,
+                     I_Converter* converter)
+    : PageFile(file, kPageSize), mName(name), mBaseValue(std::move(ownBaseValue)), mConverter(converter)
 {
     if (!mBaseValue)
         throw xIndexError(kErrIndex);

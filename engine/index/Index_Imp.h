@@ -250,6 +250,12 @@ protected:
     // the name and the converter (not owned).
     Index_Imp(const smart_ptr<const I_Value>& value, const smart_ptr<I_File>& file, const String& name,
               I_Converter* converter);
+    // The same over a base value the index owns already: a subclass that fits the
+    // value to its pages hands over its fitted copy instead of having it copied again.
+    Index_Imp(smart_ptr<I_Value> ownBaseValue, const smart_ptr<I_File>& file, const String& name,
+              I_Converter* converter);
+    // A copy of `value` with its content; null for null.
+    static smart_ptr<I_Value> CopyOf(const smart_ptr<const I_Value>& value);
 
     void put_CatalogPageCount(uint32_t count) { mCatalogCount = count; }
     void put_PageByteSwapper(const smart_ptr<I_Page_ByteSwapper>& swapper) { mSwapper = swapper; }

@@ -1,6 +1,7 @@
 #include "engine/index/Index_NotUnique.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/index/iterators/Index_NotUnique_Iterator.h"
 #include "engine/index/pages/Index_NotUnique_Page.h"
@@ -13,7 +14,13 @@ namespace qmx
 
 Index_NotUnique::Index_NotUnique(const smart_ptr<const I_Value>& value, const smart_ptr<I_File>& file,
                                  const String& name, I_Converter* converter)
-    : Index_Imp(value, file, name, converter)
+    : Index_NotUnique(CopyOf(value), file, name, converter)
+{
+}
+
+Index_NotUnique::Index_NotUnique(smart_ptr<I_Value> ownBaseValue, const smart_ptr<I_File>& file,
+                                 const String& name, I_Converter* converter)
+    : Index_Imp(std::move(ownBaseValue), file, name, converter)
 {
     // An entry and one RecID must fit an empty page.
     if (uint64_t(get_BaseValue()->get_Allocated()) + 8 + Index_NotUnique_Page::kHeaderSize > kPageSize)

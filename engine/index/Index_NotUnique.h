@@ -50,6 +50,9 @@ public:
     Index_NotUnique_Page* get_NotUniquePage() const;
 
 protected:
+    // The same over a base value the index owns already (see Index_Imp).
+    Index_NotUnique(smart_ptr<I_Value> ownBaseValue, const smart_ptr<I_File>& file, const String& name,
+                    I_Converter* converter);
     // On the low page of an addition: a value before (-1 / -4) or after (1 / 4) the
     // page that cannot share it gets a new empty page before or after it.
     virtual void PossibleMakeNewPageOnAdd(TIndexContext& context);

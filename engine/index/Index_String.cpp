@@ -30,11 +30,11 @@ constexpr uint32_t kUnlimited = 0xFFFFFFFF;
 // wide for a Text value and at most that for a String value. The entries never
 // hold more than 255 bytes of text, so the width only feeds the frame's range
 // estimate.
-smart_ptr<const I_Value> FitBaseValue(const smart_ptr<const I_Value>& value)
+smart_ptr<I_Value> FitBaseValue(const smart_ptr<const I_Value>& value)
 {
     if (!value || !dynamic_cast<const Value_string*>(value.get()))
         throw xIndexError(kErrIndex);
-    const smart_ptr<I_Value> fitted = value->Clone(false);
+    smart_ptr<I_Value> fitted = value->Clone(false);
     if (Value_text_null* text = dynamic_cast<Value_text_null*>(fitted.get()))
         text->Resize(kHalfPage);
     else if (fitted->get_Allocated() > kHalfPage)

@@ -35,6 +35,11 @@ smart_ptr<I_File> FileUnder(const I_Unknown* object)
     return logical ? logical->get_FileStorage() : smart_ptr<I_File>();
 }
 
+I_File_Embedded* EmbeddedOf(const smart_ptr<I_File>& file)
+{
+    return file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr;
+}
+
 } // namespace
 
 // ---- Ciphers ----
@@ -60,8 +65,7 @@ void Field_Imp::ProcessEncryptedProperty()
 
 void Field_Imp::AssignEncryptionAttributes(const smart_ptr<I_File>& file, bool applied)
 {
-    I_File_Embedded* embedded =
-        file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr;
+    I_File_Embedded* embedded = EmbeddedOf(file);
     if (!embedded)
         return;
     embedded->SetEncryptor(get_Encryptor(), I_Encryptor::kEncrypt);
@@ -72,7 +76,15 @@ void Field_Imp::AssignEncryptionAttributes(const smart_ptr<I_File>& file, bool a
 
 void Field_Imp::OnAfterMakeNewFileStorage(const smart_ptr<I_File>& file)
 {
-    AssignEncryptionAttributes(file, true);
+    if (get_Encryptor() || get_Decryptor())
+    {
+        AssignEncryptionAttributes(file, true);
+        return;
+    }
+    // A file made just now holds no cipher yet: a field without any (most are) only
+    // marks it as having its attributes.
+    if (I_File_Embedded* embedded = EmbeddedOf(file))
+        embedded->put_EncryptionAttributesApplied(true);
 }
 
 void Field_Imp::PropagateEncryptionAttributes()
@@ -92,8 +104,7 @@ void Field_Imp::ApplyEncryptionAttributes()
     for (const smart_ptr<I_File>& file : {column, FileUnder(index.get())})
     {
         AssignEncryptionAttributes(file, false);
-        if (I_File_Embedded* embedded =
-                file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr)
+        if (I_File_Embedded* embedded = EmbeddedOf(file))
             embedded->ApplyEncryptionAttributes();
     }
 }

@@ -19,6 +19,7 @@
 #include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
+#include "engine/schema/fields/DecimalDigits.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/FldStorageMaster.h"
@@ -63,19 +64,11 @@ void CheckHasMaster(const I_FieldEx& field, uint16_t flags)
 String IndexName(const UChar* prefix, uint16_t fieldId)
 {
     UChar name[16];
-    int32_t length = 0;
-    for (; prefix[length] != 0; ++length)
-        name[length] = prefix[length];
-    UChar digits[5];
-    int32_t count = 0;
-    do
-    {
-        digits[count++] = static_cast<UChar>(u'0' + fieldId % 10);
-        fieldId = static_cast<uint16_t>(fieldId / 10);
-    } while (fieldId != 0);
-    while (count > 0)
-        name[length++] = digits[--count];
-    return String(name, length);
+    UChar* end = name;
+    for (; *prefix != 0; ++prefix)
+        *end++ = *prefix;
+    end = WriteDecimal(end, fieldId);
+    return String(name, static_cast<int32_t>(end - name));
 }
 
 // The first change stamp of a new storage: its number above the 32 bits of changes.

@@ -1,5 +1,6 @@
 #include "engine/schema/fields/FldString_Imp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/errors/xException.h"
@@ -17,6 +18,7 @@
 #include "engine/interfaces/I_SchemaStorable.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/diagnostics/Statistics.h"
+#include "engine/schema/fields/DecimalDigits.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/index/predicates/Predicate_Field_Text.h"
@@ -33,6 +35,21 @@ namespace
 
 constexpr ESearch kSearchIndexed = static_cast<ESearch>(0);
 constexpr uint32_t kTypeText = 24;
+
+// "_tmp_<table ID>_<field ID>", the name of a field's own temporary index style, made
+// in one piece: every indexed text field of every table opened makes one.
+String TemporaryStyleName(int32_t tableId, uint32_t fieldId)
+{
+    static constexpr UChar kPrefix[] = u"_tmp_";
+    UChar name[32];
+    UChar* end = std::copy(kPrefix, kPrefix + 5, name);
+    if (tableId < 0)
+        *end++ = u'-';
+    end = WriteDecimal(end, tableId < 0 ? 0u - static_cast<uint32_t>(tableId) : static_cast<uint32_t>(tableId));
+    *end++ = u'_';
+    end = WriteDecimal(end, fieldId);
+    return String(name, static_cast<int32_t>(end - name));
+}
 
 // The bytes the first `units` units of the text take in the converter's encoding.
 int32_t ConvertedSize(I_Converter& converter, const UChar* text, int32_t units)
@@ -100,11 +117,7 @@ void FldString_Imp::PrepareIndexStyle(bool byWords)
         const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
         if (!database)
             return;
-        String name(u"_tmp_");
-        name.addInt(table->get_ID());
-        name += u"_";
-        name.addUInt(field->get_ID());
-        mIndexStyle = database->CreateIndexStyle(name, true);
+        mIndexStyle = database->CreateIndexStyle(TemporaryStyleName(table->get_ID(), field->get_ID()), true);
         if (!mIndexStyle)
             return;
     }

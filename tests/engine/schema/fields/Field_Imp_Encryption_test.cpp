@@ -204,6 +204,31 @@ TEST_F(FieldEncryptionTest, PropagatingBuildsNoIndexWhileApplyingBuildsAndEnciph
     EXPECT_TRUE(column->get_EncryptionAttributesApplied());
 }
 
+// A field without ciphers gives its new files none; one with a pair gives it to each
+// new file (here its index, made after the pair was kept). Either way the file counts
+// as already under its attributes: a new file has nothing to re-encipher.
+TEST_F(FieldEncryptionTest, AFileMadeForTheFieldCarriesItsPairOrNoneAndCountsAsApplied)
+{
+    UseVolumes();
+    NewField(0, 1);
+    const smart_ptr<I_File_Embedded> column = EmbeddedOf(table->get_TestStorage().get_FileOf(kColumnKind, 1));
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->GetEncryptor(I_Encryptor::kEncrypt));
+    EXPECT_FALSE(column->GetEncryptor(I_Encryptor::kDecrypt));
+    EXPECT_TRUE(column->get_EncryptionAttributesApplied());
+
+    Field_Imp& ciphered = NewField(0, 2);
+    const smart_ptr<EncryptionKey> key = Key("k");
+    ciphered.KeepEncryptionAttributes(CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kEncrypt),
+                                      CreateEncryptor(kEncryptorBlowfish, key, I_Encryptor::kDecrypt));
+    Storage(ciphered).MakeIndexed();
+    const smart_ptr<I_File_Embedded> index = EmbeddedOf(table->get_TestStorage().get_FileOf(kIndexKind, 2));
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->GetEncryptor(I_Encryptor::kEncrypt).get() == ciphered.get_Encryptor().get());
+    EXPECT_TRUE(index->GetEncryptor(I_Encryptor::kDecrypt).get() == ciphered.get_Decryptor().get());
+    EXPECT_TRUE(index->get_EncryptionAttributesApplied());
+}
+
 TEST_F(FieldEncryptionTest, ARamTablesFilesKeepTheirBytesUnderAPair)
 {
     Field_Imp& field = NewField(kFldIndexed);
