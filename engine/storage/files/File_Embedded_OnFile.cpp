@@ -81,9 +81,7 @@ bool File_Embedded_OnFile::put_NumericName(uint64_t name)
     if (name == 0 || !mVolume || !get_Exists())
         return false;
     FilesTableEmb* table = mVolume->get_FilesTable();
-    uint32_t taken = kNoRecord;
-    table->GetFileByName(name, &taken);
-    if (taken != kNoRecord)
+    if (table->FindFileByName(name) != kNoRecord)
         return false;
     Open();
     if (get_IsOpen())
@@ -186,9 +184,7 @@ bool File_Embedded_OnFile::get_Exists() const
         return true;
     if (!mVolume || !mVolume->get_IsOpen())
         return false;
-    uint32_t index = kNoRecord;
-    mVolume->get_FilesTable()->GetFileByName(mName, &index);
-    return index != kNoRecord;
+    return mVolume->get_FilesTable()->FindFileByName(mName) != kNoRecord;
 }
 
 bool File_Embedded_OnFile::get_IsReadOnly() const

@@ -137,21 +137,23 @@ uint32_t FilesTableEmb::GetFreeFileRef()
     return count;
 }
 
-FileRecord FilesTableEmb::GetFileByName(uint64_t name, uint32_t* index)
+uint32_t FilesTableEmb::FindFileByName(uint64_t name)
 {
     if (!mNamesNoted)
         NoteNames();
     const auto first = PlaceOfName(name);
     if (name == 0 || first == mFirstOfName.end() || first->name != name)
-    {
-        if (index)
-            *index = kNoRecord;
-        return FileRecord{};
-    }
-    FileRecord record;
-    GetFileRecord(first->index, record);
+        return kNoRecord;
+    return first->index;
+}
+
+FileRecord FilesTableEmb::GetFileByName(uint64_t name, uint32_t* index)
+{
+    const uint32_t found = FindFileByName(name);
     if (index)
-        *index = first->index;
+        *index = found;
+    FileRecord record{};
+    GetFileRecord(found, record);
     return record;
 }
 

@@ -56,9 +56,12 @@ public:
     void DeleteFile(uint32_t index);
     // The lowest free record above 0, else the index after the last.
     uint32_t GetFreeFileRef();
+    // The index of the first record holding `name`, kNoRecord when there is none.
+    // The first search reads every record once and notes where each name first
+    // occurs; later searches read no record.
+    uint32_t FindFileByName(uint64_t name);
     // The first record holding `name` and its index; an all-zero record and
-    // kNoRecord when there is none. The first search reads every record once and
-    // notes where each name first occurs; later searches read only the record found.
+    // kNoRecord when there is none. Reads only the record found.
     FileRecord GetFileByName(uint64_t name, uint32_t* index);
     // After segment `from` moved to `to`: updates BeginOfFilesTable (in the header
     // object) and the one used record whose head node was `from`; false when no

@@ -12,8 +12,7 @@ namespace qmx
 {
 
 SegmentMapFile::SegmentMapFile(VolumeOnFile* volume)
-    : mVolume(volume), mSegmentSize(volume->get_SegmentSize()), mCached(volume->get_Cache() != nullptr),
-      mName("SegmentMapFile")
+    : mVolume(volume), mSegmentSize(volume->get_SegmentSize()), mCached(volume->get_Cache() != nullptr)
 {
     if (mCached)
         new File_Aspect_Cached(this, gCache3);
@@ -30,6 +29,13 @@ SegmentMapFile::SegmentMapFile(VolumeOnFile* volume)
         throw;
     }
     --mRefCount;
+}
+
+const String& SegmentMapFile::get_Name() const
+{
+    if (!mName)
+        mName.emplace("SegmentMapFile");
+    return *mName;
 }
 
 SegmentMapFile::~SegmentMapFile()

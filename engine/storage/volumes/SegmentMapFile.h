@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/io/File.h"
 #include "base/text/String.h"
@@ -60,8 +61,10 @@ public:
     // Writes the dirty map pages (cached) or the iterator's window and the volume
     // file (in memory).
     void Flush() override;
-    const String& get_Name() const override { return mName; }
-    const String& get_Path() const override { return mName; }
+    // Both are "SegmentMapFile", made on the first ask: most volumes are opened and
+    // closed without it being asked for.
+    const String& get_Name() const override;
+    const String& get_Path() const override { return get_Name(); }
 
     // Called by the map when its volume is created and opened: the length becomes 0
     // or the map's current size.
@@ -89,7 +92,7 @@ private:
     uint32_t mSegmentSize;
     bool mCached;
     bool mFlushing = false;
-    String mName;
+    mutable std::optional<String> mName;
     smart_ptr<I_FileIterator> mIterator;
 };
 

@@ -54,6 +54,12 @@ VolumeOnFile::VolumeOnFile(uint16_t kind, const smart_ptr<I_File>& file, Cache* 
       mHeader(new VolumeOnFileHeader(file.get()))
 {
     mFilesTable = new FilesTableEmb(this);
+}
+
+void VolumeOnFile::AttachMapAndFilesTable()
+{
+    if (mMap)
+        return;
     mMap = new SegmentMap_RBTree(this);
     mFilesTable->AttachToCache();
 }
@@ -116,6 +122,7 @@ void VolumeOnFile::Create()
     const uint32_t size = mHeader->get_SegmentSize();
     if (!IsUsableSegmentSize(size))
         throw xInternalError(kErrInvalidParameter);
+    AttachMapAndFilesTable();
     mFile->Create();
     mHeader->OnCreate(size, mHeader->get_BigEndian());
     mFile->put_Length(kFirstSegmentOffset + 2 * uint64_t(size), true);
@@ -128,6 +135,7 @@ void VolumeOnFile::Open()
 {
     if (mFile->get_IsOpen())
         ThrowWithPath(kErrFileOpen);
+    AttachMapAndFilesTable();
     mFile->Open();
     try
     {
@@ -216,7 +224,8 @@ void VolumeOnFile::Close()
     // that no map page is dirtied once its pages have been written.
     if (mFile->get_IsOpen())
         mFilesTable->Flush();
-    mMap->OnVolumeClose();
+    if (mMap)
+        mMap->OnVolumeClose();
     if (!mFile->get_IsOpen())
         ThrowWithPath(kErrFileNotOpen);
     mHeader->put_IsOpenFlag(false);
@@ -333,7 +342,8 @@ bool VolumeOnFile::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel le
     title += get_PathText();
     DiagnoseReporter reporter(stream, level, kObjectLevel_Storage, title);
     bool ok = true;
-    for (uint32_t i = 1; i <= mFiles.get_Count(); ++i)
+    // Without a map the volume was never opened: no file has a segment to check.
+    for (uint32_t i = 1; mMap && i <= mFiles.get_Count(); ++i)
     {
         if (!mMap->Diagnose(mFiles.get_ItemAt(i), stream, level))
         {

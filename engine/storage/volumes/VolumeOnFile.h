@@ -94,6 +94,7 @@ public:
     // byte order is not the machine's. Valid after Create or Open.
     bool get_NeedSwap() const override;
     uint32_t get_SegmentCount() const override;
+    // Null until the first Create or Open.
     smart_ptr<I_SegmentMap> get_SegmentMap() const override;
     bool get_ZeroAllocated() const override { return mZeroAllocated; }
     void put_ZeroAllocated(bool zero) override { mZeroAllocated = zero; }
@@ -190,6 +191,10 @@ public:
     [[noreturn]] void ThrowDamaged(const String& what) const;
 
 private:
+    // The segment map and the files table's iterator, made at the first Create or
+    // Open: a volume that is never opened (a database's temporary one, most often)
+    // goes without them.
+    void AttachMapAndFilesTable();
     // The bytes Open keeps of the volume file's head (I_File::KeepHead).
     uint32_t HeadToKeep() const;
     // Sets the header's open flag and writes it, for a journaled file only once the

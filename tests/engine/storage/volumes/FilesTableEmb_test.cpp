@@ -105,6 +105,7 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
             uint32_t index = 0;
             const FileRecord found = table->GetFileByName(name, &index);
             EXPECT_EQ(scan(name), index) << step << " " << std::hex << name;
+            EXPECT_EQ(index, table->FindFileByName(name)) << step << " " << std::hex << name;
             if (index != File_Embedded_OnFile::kNoRecord)
             {
                 EXPECT_EQ(name, found.get_Name()) << step;

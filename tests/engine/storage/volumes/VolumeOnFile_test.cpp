@@ -199,6 +199,32 @@ TEST_F(VolumeTest, OpenOfAnOpenVolumeAndCloseOfAClosedOneFail)
     EXPECT_FALSE(reopened->get_Exists());
 }
 
+// A volume a database keeps without opening it (its temporary one) has no map until
+// its first Create or Open; everything that may reach it before then still answers.
+TEST_F(VolumeTest, AVolumeNeverOpenedClosesDiagnosesAndOpensLater)
+{
+    const std::string path = PathOf("later.dat");
+    {
+        smart_ptr<I_Volume> volume = MakeVolume(path);
+        smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 1));
+        EXPECT_FALSE(file->get_Exists());
+        String report;
+        EXPECT_TRUE(volume->Diagnose(smart_ptr<I_OStream>(new String_Stream(&report)), kVerbose_VeryHigh));
+        volume->Flush();
+        EXPECT_EQ(kErrFileNotOpen, ErrorOf([&] { volume->Close(); }).code);
+        // An Open that fails on a missing file leaves the volume able to be made.
+        EXPECT_NE(0u, ErrorOf([&] { volume->Open(); }).code);
+        EXPECT_EQ(kErrFileNotOpen, ErrorOf([&] { volume->Close(); }).code);
+        volume->Create();
+        NewFile(volume, EmbName(3, 1), test::Pattern(5000))->Close();
+        volume->Close();
+    }
+    smart_ptr<I_Volume> reopened = OpenVolume(path);
+    EXPECT_EQ(test::Pattern(5000), ReadStored(reopened, EmbName(3, 1)));
+    EXPECT_TRUE(reopened->Diagnose(nullptr, kVerbose_VeryHigh));
+    reopened->Close();
+}
+
 TEST_F(VolumeTest, AVolumeInMemoryKeepsItsFilesAcrossCloseAndOpen)
 {
     smart_ptr<I_Volume> volume(Create_VolumeOnRAM(1));
