@@ -19,18 +19,25 @@ namespace
 // opened each time.
 constexpr size_t kPrototypeLimit = 16;
 
+// The prototypes by locale name, made on first use and closed by
+// ReleaseCollatorPrototypes at the engine's shut-down: a function-local static map
+// would be destroyed at exit with its collators still open.
+std::mutex gPrototypeGuard;
+std::map<std::string, UCollator*>* gPrototypes = nullptr;
+
 // A new collator of the locale, as ucol_open makes it; null when ICU cannot make one.
 // Opening one looks the locale's tailoring up in ICU's cache and builds its settings
 // each time, and every database, table and field that reads its settings back makes
 // one; a clone of a collator of the same name shares both. So the first collator of
-// each name is kept for the life of the process as the prototype of the later ones:
+// each name is kept until the engine shuts down as the prototype of the later ones:
 // it is never changed (attributes are set on the clones), and ICU clones a const
 // collator safely from any thread.
 UCollator* OpenCollator(const std::string& name)
 {
-    static std::mutex guard;
-    static std::map<std::string, const UCollator*> prototypes;
-    const std::lock_guard<std::mutex> lock(guard);
+    const std::lock_guard<std::mutex> lock(gPrototypeGuard);
+    if (!gPrototypes)
+        gPrototypes = new std::map<std::string, UCollator*>();
+    std::map<std::string, UCollator*>& prototypes = *gPrototypes;
     UErrorCode status = U_ZERO_ERROR;
     const auto known = prototypes.find(name);
     if (known != prototypes.end())
@@ -66,6 +73,17 @@ UCollator* OpenCollator(const std::string& name)
 } // namespace
 
 Locale_ICU::Locale_ICU(const char* name) : mName(name ? name : uloc_getDefault()) {}
+
+void Locale_ICU::ReleaseCollatorPrototypes()
+{
+    const std::lock_guard<std::mutex> lock(gPrototypeGuard);
+    if (!gPrototypes)
+        return;
+    for (const auto& prototype : *gPrototypes)
+        ucol_close(prototype.second);
+    delete gPrototypes;
+    gPrototypes = nullptr;
+}
 
 I_Collator* Locale_ICU::CreateCollator() const
 {

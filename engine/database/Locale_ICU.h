@@ -14,6 +14,10 @@ class Locale_ICU final : public I_Locale
 public:
     // Keeps a copy of the name; null takes ICU's default locale id at this moment.
     explicit Locale_ICU(const char* name);
+    // Closes the collators kept as the prototypes of each locale's later ones; a
+    // collator made after it opens its locale's prototype again. The engine's shut-down
+    // calls it.
+    static void ReleaseCollatorPrototypes();
 
     const char* getName() const override { return mName.c_str(); }
     // A new collator for the locale; when ICU cannot make one its handle is null.

@@ -16,6 +16,7 @@
 #include "base/text/TextRoutines.h"
 #include "base/values/ValueFactory.h"
 #include "engine/database/EngineBinding.h"
+#include "engine/database/Locale_ICU.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/exchange/ExchangeRegistry.h"
 #include "engine/expr/ClientID.h"
@@ -109,6 +110,7 @@ void ZelkovaShutDown()
     I_Disk_Location::SetAppLocation(smart_ptr<I_Location>());
     ReleaseSharedErrorStrings();
     Converter_ICU::ReleaseSharedEncoding();
+    Locale_ICU::ReleaseCollatorPrototypes();
     String::Cleanup();
     String::sFactory = nullptr;
 }
