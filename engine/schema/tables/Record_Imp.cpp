@@ -4,6 +4,7 @@
 
 #include "base/errors/xException.h"
 #include "base/text/String.h"
+#include "base/text/UChar.h"
 #include "engine/interfaces/I_TableEx.h"
 
 namespace qmx
@@ -13,6 +14,24 @@ namespace
 {
 
 constexpr uint32_t kErrDataCorrupted = 0x99501; // ERR_INTERNAL_DATA_CORRUPTED
+
+UChar AsciiLower(UChar unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<UChar>(unit + 0x20) : unit;
+}
+
+// True when the first units alone prove that the names differ ignoring case: an ASCII
+// unit folds to one ASCII unit, so two ASCII first letters that fold apart start two
+// different foldings. Any other pair is left to the full comparison. Most fields of a
+// table differ at their first letter, and the full comparison costs far more.
+bool FirstLettersDiffer(const String& a, const String& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const UChar first = a.getBuffer()[0];
+    const UChar other = b.getBuffer()[0];
+    return first < 0x80 && other < 0x80 && AsciiLower(first) != AsciiLower(other);
+}
 
 } // namespace
 
@@ -44,7 +63,8 @@ smart_ptr<I_FieldEx> Record_Imp::get_Field(const String& name) const
     for (uint32_t i = 1; i <= mFields.get_Count(); ++i)
     {
         const smart_ptr<I_FieldEx>& field = mFields.get_ItemAt(i);
-        if (field->get_Name().caseCompare(name) == 0)
+        const String& fieldName = field->get_Name();
+        if (!FirstLettersDiffer(fieldName, name) && fieldName.caseCompare(name) == 0)
             return field;
     }
     return smart_ptr<I_FieldEx>();

@@ -7,6 +7,7 @@
 
 #include "base/errors/xException.h"
 #include "base/values/ValueFactory.h"
+#include "tests/engine/database/IcuTestBinding.h"
 #include "tests/engine/schema/tables/TableTestKit.h"
 #include "tests/support/FakeTableEx.h"
 #include "tests/support/JoinStorageStubs.h"
@@ -122,6 +123,45 @@ TEST_F(RecordTest, RemovingAFieldMovesTheLaterOnesUp)
     EXPECT_EQ(0u, record->RemoveField(smart_ptr<I_FieldEx>(fields[1].get()))) << "no longer there";
     EXPECT_EQ(4u, record->RemoveField(uint32_t(4)));
     EXPECT_EQ("f1:1 f3:2 f4:3 ", Order(*record));
+}
+
+// Names compared with the engine's ICU strings, as a database compares them.
+class RecordNamesTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        InstallIcuServices();
+    }
+    void TearDown() override { InstallTestServices(); }
+};
+
+TEST_F(RecordNamesTest, AFieldIsFoundByItsNameInAnyLetterCaseAndOnlyByIt)
+{
+    smart_ptr<RecordTable> table(new RecordTable(0));
+    smart_ptr<Record_Separate> record(new Record_Separate(table.get()));
+    for (const char* name : {"ColumnName", "ColumnType", "kelvin", "Kind", "s"})
+    {
+        smart_ptr<StubField> field(new StubField(name, 8, mLog));
+        fields.push_back(field);
+        record->AddField(field);
+    }
+    const struct
+    {
+        const UChar* name;
+        int found; // 1-based position of the field found, 0 for none
+    } cases[] = {
+        {u"COLUMNTYPE", 2}, {u"columnname", 1}, {u"Column", 0}, {u"ColumnNames", 0}, {u"KIND", 4},
+        {u"S", 5},          {u"t", 0},          {u"", 0},
+        // The Kelvin sign folds to an ASCII 'k': a non-ASCII first letter is not a difference.
+        {u"\u212AELVIN", 3}, {u"\u212Aind", 4}, {u"\u212A", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const smart_ptr<I_FieldEx> found = record->get_Field(String(c.name));
+        EXPECT_EQ(c.found == 0 ? nullptr : fields[c.found - 1].get(), found.get()) << String(c.name).length();
+    }
 }
 
 TEST_F(RecordTest, WritesAndBlanksLeaveTheBuiltInFieldsAloneWhileReadsReachThem)
