@@ -15,22 +15,18 @@ namespace
 
 constexpr uint32_t kErrDataCorrupted = 0x99501; // ERR_INTERNAL_DATA_CORRUPTED
 
-UChar AsciiLower(UChar unit)
+// The first unit of the name in ASCII lower case, or 0 when the name is empty or starts
+// with any other unit. An ASCII unit folds to one ASCII unit, so two names whose first
+// letters give two different nonzero answers here cannot be equal ignoring case; any
+// other pair is left to the full comparison.
+UChar AsciiFirstLetter(const String& name)
 {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<UChar>(unit + 0x20) : unit;
-}
-
-// True when the first units alone prove that the names differ ignoring case: an ASCII
-// unit folds to one ASCII unit, so two ASCII first letters that fold apart start two
-// different foldings. Any other pair is left to the full comparison. Most fields of a
-// table differ at their first letter, and the full comparison costs far more.
-bool FirstLettersDiffer(const String& a, const String& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const UChar first = a.getBuffer()[0];
-    const UChar other = b.getBuffer()[0];
-    return first < 0x80 && other < 0x80 && AsciiLower(first) != AsciiLower(other);
+    if (name.isEmpty())
+        return 0;
+    const UChar first = name.getBuffer()[0];
+    if (first >= 0x80)
+        return 0;
+    return first >= u'A' && first <= u'Z' ? static_cast<UChar>(first + 0x20) : first;
 }
 
 } // namespace
@@ -60,11 +56,20 @@ smart_ptr<I_Field> Record_Imp::get_FieldInterface(uint16_t position) const
 
 smart_ptr<I_FieldEx> Record_Imp::get_Field(const String& name) const
 {
+    // Most fields of a table differ from the name at their first letter, and the full
+    // comparison costs far more than that test.
+    const UChar wanted = AsciiFirstLetter(name);
     for (uint32_t i = 1; i <= mFields.get_Count(); ++i)
     {
         const smart_ptr<I_FieldEx>& field = mFields.get_ItemAt(i);
         const String& fieldName = field->get_Name();
-        if (!FirstLettersDiffer(fieldName, name) && fieldName.caseCompare(name) == 0)
+        if (wanted != 0)
+        {
+            const UChar first = AsciiFirstLetter(fieldName);
+            if (first != 0 && first != wanted)
+                continue;
+        }
+        if (fieldName.caseCompare(name) == 0)
             return field;
     }
     return smart_ptr<I_FieldEx>();
