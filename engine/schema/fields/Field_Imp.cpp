@@ -184,13 +184,13 @@ void Field_Imp::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I
             static_cast<const I_Localizable*>(static_cast<const I_FieldEx*>(this)->QueryInterface(IID_I_Localizable));
         mValue = smart_ptr<I_Value>(
             internal::CreateValue(type, flags, maxLen ? &maxChars : nullptr, localizable));
-        mPrevValue = mValue->Clone(true);
+        mPrevValue = nullptr;
         return;
     }
     mValue = smart_ptr<I_Value>(internal::CreateValue(type, flags, first));
     if (!mValue)
         NotYet("Field_Imp::MakeValue");
-    mPrevValue = mValue->Clone(true);
+    mPrevValue = nullptr;
 }
 
 void Field_Imp::MakeNewStorage(uint16_t flags)
@@ -399,7 +399,7 @@ void Field_Imp::MarkForChange(EValueAccess access)
     if (access == kAccessKeepPrevious)
     {
         if (!mDirty)
-            mPrevValue->Assign(*mValue);
+            get_PrevValue()->Assign(*mValue);
         mValueMode = 2;
     }
     else
@@ -534,7 +534,7 @@ void Field_Imp::AssignDefault()
 
 bool Field_Imp::CheckIfNewValueDiffer() const
 {
-    return mValue->Compare(*mPrevValue, kCompareBinary) != 0;
+    return mValue->Compare(*get_PrevValue(), kCompareBinary) != 0;
 }
 
 void Field_Imp::OnDeleteRecord(uint32_t)
@@ -544,23 +544,23 @@ void Field_Imp::OnDeleteRecord(uint32_t)
 
 void Field_Imp::ReadPrevValue(uint32_t recId)
 {
-    ReadValue(recId, mPrevValue);
+    ReadValue(recId, get_PrevValue());
     mStatistics.Increment(Field_Statistics::kReadValue);
 }
 
 smart_ptr<I_Value> Field_Imp::LoadOldValue(uint32_t recId)
 {
     if (mDirty || recId == 0)
-        return mPrevValue;
+        return get_PrevValue();
     const smart_ptr<I_Table> table = get_Table();
     if (!table || !table->get_RecordExists(recId))
-        return mPrevValue;
+        return get_PrevValue();
     if (const smart_ptr<I_Method> method = get_Method())
     {
         method->UsePrevValues(true);
         try
         {
-            method->Evaluate(recId, mPrevValue);
+            method->Evaluate(recId, get_PrevValue());
         }
         catch (...)
         {
@@ -570,9 +570,9 @@ smart_ptr<I_Value> Field_Imp::LoadOldValue(uint32_t recId)
     }
     else
     {
-        ReadValue(recId, mPrevValue);
+        ReadValue(recId, get_PrevValue());
     }
-    return mPrevValue;
+    return get_PrevValue();
 }
 
 void Field_Imp::AdoptValue()
@@ -608,7 +608,7 @@ void Field_Imp::UndoInsert(uint32_t)
 
 void Field_Imp::UndoUpdate(uint32_t recId)
 {
-    WriteValue(recId, mPrevValue);
+    WriteValue(recId, get_PrevValue());
     mValueMode = 2;
 }
 
@@ -627,7 +627,7 @@ void Field_Imp::AddToIndex(uint32_t recId)
 void Field_Imp::DeleteFromIndex(uint32_t recId, bool usePrevious)
 {
     const smart_ptr<I_Index> index = mStorage->get_IndexFile(true);
-    const smart_ptr<I_Value>& value = usePrevious ? mPrevValue : mValue;
+    const smart_ptr<I_Value>& value = usePrevious ? get_PrevValue() : mValue;
     if (const smart_ptr<I_Method> method = get_Method())
     {
         if (usePrevious)
@@ -804,7 +804,7 @@ bool Field_Imp::put_MaxLength(uint32_t length)
 {
     ConvertStorage(length);
     const bool result = mValue->put_Allocated(length);
-    mPrevValue = mValue->Clone(false);
+    ResetPrevValue();
     Reindex();
     WriteItem(kSysItem_MaxLength, static_cast<int32_t>(length));
     return result;

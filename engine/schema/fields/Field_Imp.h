@@ -352,17 +352,27 @@ protected:
     // Whether ReadValue is the master's read into the own value and nothing more, so
     // that a copied slot stands for it (get_SlotSize); a class opts in.
     virtual bool get_ReadsSlotsAsStored() const { return false; }
-    // A typed field's own value and previous value, made by its MakeValue.
-    void put_Values(const smart_ptr<I_Value>& value, const smart_ptr<I_Value>& previous)
+    // A typed field's own value, made by its MakeValue; the previous value is made
+    // from it at its first use.
+    void put_OwnValue(const smart_ptr<I_Value>& value)
     {
         mValue = value;
-        mPrevValue = previous;
+        mPrevValue = nullptr;
     }
     // The field's own value without a reference taken: a typed field's read of every
     // record fills it in place.
     const smart_ptr<I_Value>& get_OwnValue() const { return mValue; }
-    void put_PrevValue(const smart_ptr<I_Value>& previous) { mPrevValue = previous; }
-    const smart_ptr<I_Value>& get_PrevValue() const { return mPrevValue; }
+    // After a change of the value's allocation or format the previous value is made
+    // again, empty, from the value at its next use.
+    void ResetPrevValue() { mPrevValue = nullptr; }
+    // The value a record had before its change: an empty copy of the value's kind,
+    // made at its first use (most fields of an opened database are only read).
+    const smart_ptr<I_Value>& get_PrevValue() const
+    {
+        if (!mPrevValue && mValue)
+            mPrevValue = mValue->Clone(false);
+        return mPrevValue;
+    }
     // The default value itself, not a copy, and no catalogue item written.
     void KeepDefaultValue(const smart_ptr<I_Value>& value) { mDefaultValue = value; }
     void put_ValueMode(uint32_t mode) { mValueMode = mode; }
@@ -395,7 +405,8 @@ private:
     smart_ptr<FldStorage> mStorage;
     smart_ptr<I_FldStorageMaster> mStorageMaster;
     smart_ptr<I_Value> mValue;
-    smart_ptr<I_Value> mPrevValue;
+    // Made by get_PrevValue, the only reader.
+    mutable smart_ptr<I_Value> mPrevValue;
     smart_ptr<I_Value> mDefaultValue;
     uint32_t mValueMode = 0;
     bool mDirty = false;

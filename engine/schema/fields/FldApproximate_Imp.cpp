@@ -48,7 +48,7 @@ void FldApproximate_Imp::MakeValue(uint32_t, uint16_t flags, const smart_ptr<con
     const uint16_t precision = NumberOr(properties, "Precision", get_DefaultPrecision());
     const uint16_t scale = NumberOr(properties, "Scale", get_DefaultScale());
     const smart_ptr<I_Value> value(internal::CreateValue(get_TypeCode(), flags, &precision, &scale));
-    put_Values(value, value->Clone(false));
+    put_OwnValue(value);
     mApproximate = ApproximateOf(value);
 }
 
@@ -67,7 +67,7 @@ void FldApproximate_Imp::put_Precision(uint16_t precision)
     if (!mApproximate || mApproximate->get_Precision() == precision)
         return;
     mApproximate->put_Precision(precision);
-    put_PrevValue(get_Value()->Clone(false));
+    ResetPrevValue();
     WriteUnlessDefault(kSysItem_Precision, precision, get_DefaultPrecision());
 }
 
@@ -76,7 +76,7 @@ void FldApproximate_Imp::put_Scale(uint16_t scale)
     if (!mApproximate || mApproximate->get_Scale() == scale)
         return;
     mApproximate->put_Scale(scale);
-    put_PrevValue(get_Value()->Clone(false));
+    ResetPrevValue();
     WriteUnlessDefault(kSysItem_Scale, scale, get_DefaultScale());
 }
 

@@ -28,7 +28,7 @@ void FldDateTime_Imp::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const 
     const smart_ptr<I_Database> database = table ? table->get_Database() : smart_ptr<I_Database>();
     const DTFormat* format = database ? database->get_DTFormat() : nullptr;
     const smart_ptr<I_Value> value(internal::CreateValue(get_TypeCode(), flags, format));
-    put_Values(value, value->Clone(false));
+    put_OwnValue(value);
 }
 
 void FldDateTime_Imp::WriteDefaultValueProperty()

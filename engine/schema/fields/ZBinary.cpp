@@ -54,7 +54,7 @@ void ZBinary::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const I_Proper
     if (length > get_LongestMaxLength())
         length = get_LongestMaxLength();
     const smart_ptr<I_Value> value(internal::CreateValue(get_ValueType(), flags, &length));
-    put_Values(value, value->Clone(false));
+    put_OwnValue(value);
     mMaxLength = length;
 }
 

@@ -143,7 +143,7 @@ void ZBlob::InitCloned(smart_ptr<const I_Field> source, smart_ptr<I_Table> table
 void ZBlob::InitClonedValues(const Field_Imp&)
 {
     const smart_ptr<I_Value> value(internal::CreateValue(kTypeBLOB, kFldNullable));
-    put_Values(value, value->Clone(false));
+    put_OwnValue(value);
 }
 
 void ZBlob::OnDatabaseDestroy()

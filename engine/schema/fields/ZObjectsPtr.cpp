@@ -14,7 +14,7 @@ ZObjectsPtr::~ZObjectsPtr() = default;
 void ZObjectsPtr::MakeValue(uint32_t, uint16_t flags, const smart_ptr<const I_PropertyContainer>&)
 {
     const smart_ptr<I_Value> value(internal::CreateValue(kTypeObjectsPtr, flags));
-    put_Values(value, value ? value->Clone(false) : smart_ptr<I_Value>());
+    put_OwnValue(value);
 }
 
 } // namespace qmx

@@ -101,7 +101,7 @@ void ZString::MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_P
     const int32_t maxChars = static_cast<int32_t>(mMaxLength);
     const smart_ptr<I_Value> value(
         internal::CreateValue(kTypeString, flags, &maxChars, static_cast<const I_Localizable*>(this)));
-    put_Values(value, value->Clone(false));
+    put_OwnValue(value);
     mStringView = dynamic_cast<Value_string*>(value.get());
     RemakeConvertValue();
 }
@@ -169,7 +169,7 @@ bool ZString::put_MaxLength(uint32_t length)
     const bool result = value->put_Allocated(AllocationFor(length, mStringView && mStringView->get_IsSingleByte()));
     if (const smart_ptr<Value_string>& converted = get_ConvertValue())
         converted->put_Allocated(AllocationFor(length, converted->get_IsSingleByte()));
-    put_PrevValue(value->Clone(false));
+    ResetPrevValue();
     mMaxLength = length;
     Reindex();
     WriteItem(kSysItem_MaxLength, static_cast<int32_t>(get_MaxLength()));

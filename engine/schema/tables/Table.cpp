@@ -430,7 +430,7 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
         WriteFieldToSchema(*fieldEx);
         mStatistics.Increment(Table_Statistics::kCreateField);
     }
-    RefreshConstraintMapsOnCreateField();
+    ResetConstraintMaps();
     // Only an indexed or unique field has constraints to make.
     if (field->get_Indexed() || field->get_Unique())
         fieldEx->OnCreate_AddConstraints(smart_ptr<I_Table>(this));
@@ -602,10 +602,8 @@ void Table::DropField(smart_ptr<I_Field> field)
             database->DropLink(smart_ptr<I_Link>(link));
     if (I_Encryptable* ciphers = static_cast<I_Encryptable*>(field->QueryInterface(IID_I_Encryptable)))
         UnRegisterChildObject(ciphers);
-    const uint16_t position = fieldEx->get_ColumnIndex();
     record.RemoveField(fieldEx);
-    RefreshConstraintMapsOnDropField(position);
-    RefreshConstraintDependencies();
+    ResetConstraintMaps();
     if (IsCustomerMethod(field.get()))
         mMethodFields->RemoveItemAt(mMethodFields->FindIndex(fieldEx));
     if (get_FieldCount() == 0 && mStorage)

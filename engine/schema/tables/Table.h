@@ -543,18 +543,14 @@ public:
     // ---- Constraint maps ----
     // The field map has one entry per user field position: the constraints that depend
     // on it; the constraint map one per constraint position: the fields it depends on.
-    // Every change of the fields or the constraints recomputes their bits.
+    // They are built at their first use (a table only read never needs them) and
+    // dropped at every change of the fields or the constraints, to be built again.
     void AllocateConstrMaps();
     void DeallocateConstrMaps();
-    void RefreshConstraintMapsOnOpen();
-    void RefreshConstraintMapsOnCreateField();
-    // `position` is the dropped field's place in the record's field list.
-    void RefreshConstraintMapsOnDropField(uint32_t position);
-    void RefreshConstraintMapsOnCreateConstr();
-    void RefreshConstraintMapsOnDropConstr(uint32_t index);
-    // Sets the bits of every pair (field, constraint) where the constraint depends on
-    // the field.
-    void RefreshConstraintDependencies();
+    void ResetConstraintMaps();
+    // Builds both maps from the fields and constraints unless they are built: the bits
+    // of every pair (field, constraint) where the constraint depends on the field.
+    void BuildConstraintMaps() const;
 
 protected:
     bool _put_RecID(uint32_t recId, const smart_ptr<FieldExArray>& fields);
@@ -605,12 +601,11 @@ private:
     // virtual call; null with mRecord.
     Record_Imp* mRecordImp = nullptr;
     using BitSetMap = ArrayOfSmartPtrs<smart_ptr<BitSet>>;
-    // Clears every bit of both maps: positions have moved.
-    void ClearConstraintMaps();
 
     smart_ptr<ConstraintArray> mConstraints;
-    smart_ptr<BitSetMap> mFieldMap;
-    smart_ptr<BitSetMap> mConstraintMap;
+    // Made by BuildConstraintMaps; null until their first use after a change.
+    mutable smart_ptr<BitSetMap> mFieldMap;
+    mutable smart_ptr<BitSetMap> mConstraintMap;
     bool mConstraintsUsable = true;
     I_DatabaseEx* mDatabase;
     uint16_t mInternalFieldCount = 0;

@@ -93,6 +93,7 @@ smart_ptr<BitSet> Table::Check_OnUpdateRecords(const BitSet& records, const BitS
 
 smart_ptr<BitSet> Table::get_DependentConstraints(const BitSet& fields) const
 {
+    BuildConstraintMaps();
     smart_ptr<BitSet> dependent(new BitSet(mConstraints->get_Count()));
     ForEachMember(fields,
                   [&](uint32_t position)
@@ -107,6 +108,7 @@ smart_ptr<BitSet> Table::get_FieldsInConstraints(const BitSet& constraints) cons
 {
     if (constraints.get_IsEmpty())
         return smart_ptr<BitSet>();
+    BuildConstraintMaps();
     smart_ptr<BitSet> fields(new BitSet(get_FieldCount()));
     ForEachMember(constraints,
                   [&](uint32_t position)

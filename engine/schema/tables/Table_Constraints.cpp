@@ -137,10 +137,7 @@ void Table::AppendConstraint(smart_ptr<I_Constraint> constraint)
         return;
     AddConstraintSorted(*mConstraints, constraint);
     if (!get_DbOpening())
-    {
-        RefreshConstraintMapsOnCreateConstr();
-        RefreshConstraintDependencies();
-    }
+        ResetConstraintMaps();
     constraint->FinishInitSelf();
 }
 
@@ -184,8 +181,7 @@ void Table::AddConstraint(smart_ptr<I_Constraint> constraint)
             if (position != 0)
             {
                 mConstraints->RemoveItemAt(position);
-                RefreshConstraintMapsOnDropConstr(position);
-                RefreshConstraintDependencies();
+                ResetConstraintMaps();
             }
             throw;
         }
@@ -245,8 +241,7 @@ void Table::DropConstraint_Light(uint16_t position, const smart_ptr<I_Constraint
     // A key that foreign keys refer to refuses here and stays.
     constraint->OnDropFromOwner();
     mConstraints->RemoveItemAt(position);
-    RefreshConstraintMapsOnDropConstr(position);
-    RefreshConstraintDependencies();
+    ResetConstraintMaps();
     I_SchemaStorable_Impl* schemaPart = SchemaPartOf(*constraint);
     const smart_ptr<I_Schema> schema = get_Schema();
     if (schemaPart && schema && schemaPart->get_SchemaObjectID() != 0 && !constraint->get_IsTemporary() &&
@@ -256,8 +251,7 @@ void Table::DropConstraint_Light(uint16_t position, const smart_ptr<I_Constraint
 
 void Table::Refresh()
 {
-    RefreshConstraintMapsOnCreateConstr();
-    RefreshConstraintDependencies();
+    ResetConstraintMaps();
 }
 
 // ---- The maps ----
@@ -265,86 +259,33 @@ void Table::Refresh()
 void Table::AllocateConstrMaps()
 {
     mConstraints = new ConstraintArray(kConstraintCapacity, true);
-    const uint16_t fields = mRecord ? get_FieldCount() : 0;
-    mFieldMap = new BitSetMap(fields != 0 ? fields : kConstraintCapacity, true);
-    mConstraintMap = new BitSetMap(kConstraintCapacity, true);
 }
 
 void Table::DeallocateConstrMaps()
 {
-    mFieldMap = nullptr;
-    mConstraintMap = nullptr;
+    ResetConstraintMaps();
     if (mConstraints)
         mConstraints->SetItemsCount(0);
 }
 
-void Table::RefreshConstraintMapsOnOpen()
+void Table::ResetConstraintMaps()
 {
+    mFieldMap = nullptr;
+    mConstraintMap = nullptr;
+}
+
+void Table::BuildConstraintMaps() const
+{
+    if (mFieldMap)
+        return;
     const uint32_t constraints = mConstraints->get_Count();
-    const uint32_t fields = get_FieldCount();
-    mFieldMap->SetItemsCount(0);
+    const uint32_t fields = mRecord ? get_FieldCount() : 0;
+    mFieldMap = new BitSetMap(fields != 0 ? fields : kConstraintCapacity, true);
+    mConstraintMap = new BitSetMap(constraints != 0 ? constraints : kConstraintCapacity, true);
     for (uint32_t i = 1; i <= fields; ++i)
         mFieldMap->AddItem(smart_ptr<BitSet>(new BitSet(constraints + kMapSpare)));
-    mConstraintMap->SetItemsCount(0);
     for (uint32_t j = 1; j <= constraints; ++j)
         mConstraintMap->AddItem(smart_ptr<BitSet>(new BitSet(fields + kMapSpare)));
-    RefreshConstraintDependencies();
-}
-
-void Table::RefreshConstraintMapsOnCreateField()
-{
-    const uint32_t fields = get_FieldCount();
-    if (fields == 0)
-        return;
-    mFieldMap->AddItem(smart_ptr<BitSet>(new BitSet(mConstraints->get_Count())));
-    for (uint32_t j = 1; j <= mConstraintMap->get_Count(); ++j)
-        if (mConstraintMap->get_ItemAt(j)->get_MaxValue() < fields)
-        {
-            mConstraintMap->RemoveItemAt(j);
-            mConstraintMap->InsertAfterAt(smart_ptr<BitSet>(new BitSet(fields + kMapSpare)), j - 1);
-        }
-    RefreshConstraintDependencies();
-}
-
-void Table::RefreshConstraintMapsOnDropField(uint32_t position)
-{
-    if (position > get_InternalFieldCount())
-        mFieldMap->RemoveItemAt(position - get_InternalFieldCount());
-    ClearConstraintMaps();
-}
-
-void Table::RefreshConstraintMapsOnCreateConstr()
-{
-    const uint32_t constraints = mConstraints->get_Count();
-    mConstraintMap->AddItem(smart_ptr<BitSet>(new BitSet(get_FieldCount())));
-    for (uint32_t i = 1; i <= mFieldMap->get_Count(); ++i)
-        if (mFieldMap->get_ItemAt(i)->get_MaxValue() < constraints)
-        {
-            mFieldMap->RemoveItemAt(i);
-            mFieldMap->InsertAfterAt(smart_ptr<BitSet>(new BitSet(constraints + kMapSpare)), i - 1);
-        }
-    // The new constraint may stand before others: their positions moved.
-    ClearConstraintMaps();
-}
-
-void Table::RefreshConstraintMapsOnDropConstr(uint32_t index)
-{
-    mConstraintMap->RemoveItemAt(index);
-    ClearConstraintMaps();
-}
-
-void Table::ClearConstraintMaps()
-{
-    for (uint32_t i = 1; i <= mFieldMap->get_Count(); ++i)
-        mFieldMap->get_ItemAt(i)->ClearAll();
-    for (uint32_t j = 1; j <= mConstraintMap->get_Count(); ++j)
-        mConstraintMap->get_ItemAt(j)->ClearAll();
-}
-
-void Table::RefreshConstraintDependencies()
-{
-    const uint32_t fields = std::min<uint32_t>(get_FieldCount(), mFieldMap->get_Count());
-    const uint32_t constraints = std::min(mConstraints->get_Count(), mConstraintMap->get_Count());
     for (uint32_t i = 1; i <= fields; ++i)
     {
         const smart_ptr<I_FieldEx> field = UserField(static_cast<uint16_t>(i));

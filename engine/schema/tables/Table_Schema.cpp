@@ -237,8 +237,7 @@ void Table::FinishReadFromSchema()
     }
     if (mRecord)
         mRecord->SortFields();
-    RefreshConstraintMapsOnOpen();
-    RefreshConstraintDependencies();
+    ResetConstraintMaps();
 }
 
 // ---- Encryption ----

@@ -596,6 +596,17 @@ TEST_F(TableConstraintsTest, TheMapsTellWhichConstraintsAFieldConcernsAcrossChan
     ASSERT_TRUE(read);
     EXPECT_EQ(1u, read->get_Count());
     EXPECT_TRUE(read->Include(1)) << "b is the first field now";
+
+    // A field added after the maps were read, then a constraint over it.
+    const smart_ptr<I_FieldEx> d = AddLong(*table, u"d");
+    EXPECT_FALSE(table->get_DependentConstraints(*Members(3, {3}))) << "no constraint reads d yet";
+    Make(*table, u"I_d", kConstraint_Index, d);
+    dependent = table->get_DependentConstraints(*Members(3, {3}));
+    ASSERT_TRUE(dependent);
+    EXPECT_EQ(1u, dependent->get_Count());
+    const smart_ptr<BitSet> both = table->get_DependentConstraints(*Members(3, {1, 3}));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(2u, both->get_Count()) << "b and d each have their own index";
 }
 
 TEST_F(TableConstraintsTest, AConstraintThatCannotTakeEffectLeavesTheArrayWithItsOwnError)
