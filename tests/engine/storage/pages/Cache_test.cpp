@@ -127,7 +127,9 @@ TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
     // are used: 65,537 headers alone would be some 5 MiB.
     EXPECT_LT(cacheResident(), kSlack);
     if (kProcessMemoryIsTheEngines)
+    {
         EXPECT_LT(ResidentBytes() - before, kSlack);
+    }
     EXPECT_EQ(65537u, cache.get_FreeCount());
     // The lowest pages used, as the cache takes them: their bytes and their headers.
     for (uint32_t n = 1; n <= kUsed; ++n)
@@ -137,7 +139,9 @@ TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
     EXPECT_GE(cacheResident(), uint64_t(kUsed) * kPage);
     EXPECT_LT(cacheResident(), bound);
     if (kProcessMemoryIsTheEngines)
+    {
         EXPECT_LT(ResidentBytes() - before, bound);
+    }
 }
 
 class CacheTest : public ::testing::Test
