@@ -47,8 +47,7 @@ I_Disk_Location* CreateDiskLocation(const char* path)
 {
     if (!path)
         return new Location();
-    const StToUTF16 wide(path, -1, static_cast<const char*>(nullptr));
-    return new Location(wide.u_str());
+    return new Location(std::make_unique<String>(path));
 }
 
 I_Disk_Location* CreateDiskLocation(const UChar* path)
@@ -103,6 +102,12 @@ Location::Location(const UChar* path)
         put_Path(path);
 }
 
+Location::Location(std::unique_ptr<String> path)
+{
+    if (path)
+        KeepPath(std::move(path));
+}
+
 Location::Location(const Location& other)
     : I_Disk_Location(), noncopyable(), mPath(other.mPath ? new String(*other.mPath) : nullptr)
 {
@@ -137,14 +142,18 @@ smart_ptr<I_Location> Location::Clone() const
 
 void Location::put_Path(const UChar* path)
 {
-    put_Path(String(path));
+    KeepPath(std::make_unique<String>(path));
 }
 
 void Location::put_Path(const String& path)
 {
-    String* copy = new String(path);
+    KeepPath(std::make_unique<String>(path));
+}
+
+void Location::KeepPath(std::unique_ptr<String> path)
+{
     delete mPath;
-    mPath = copy;
+    mPath = path.release();
 
     if (mPath->isEmpty())
         return;
@@ -164,10 +173,10 @@ smart_ptr<I_Location> Location::get_ChildLocation(const UChar* name) const
 {
     if (!mPath)
         return smart_ptr<I_Location>();
-    String childPath(*mPath);
+    auto childPath = std::make_unique<String>(*mPath);
     if (name)
-        childPath += name;
-    return smart_ptr<I_Location>(new Location(&childPath));
+        *childPath += name;
+    return smart_ptr<I_Location>(new Location(std::move(childPath)));
 }
 
 smart_ptr<I_Location> Location::get_ChildLocation(const String& name) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/I_Location.h"
 #include "base/object/noncopyable.h"
@@ -18,6 +19,8 @@ public:
     // Undefined for a null path.
     explicit Location(const String* path = nullptr);
     explicit Location(const UChar* path);
+    // Takes the path made for it (null: undefined), as put_Path would keep it.
+    explicit Location(std::unique_ptr<String> path);
     // A copy of the path; the kind is not copied (it is tested again on disk).
     Location(const Location& other);
     ~Location() override;
@@ -63,6 +66,8 @@ private:
 
     // The path in 8-bit text (default converter); null while undefined.
     const char* PathA() const;
+    // The put_Path of a path made for this location.
+    void KeepPath(std::unique_ptr<String> path);
 
     String* mPath = nullptr;
     int32_t mKind = kUnknown;
