@@ -153,14 +153,14 @@ I_Converter* DefaultConverter()
     return system ? system->get_IOConverter() : nullptr;
 }
 
-// The length of a non-empty text of ASCII bytes (length -1: up to its zero); -1 for
-// any other text.
+// The length of a text of ASCII bytes (length -1: up to its zero), which may be
+// empty: the converter too makes an empty text of it; -1 for any other text.
 int32_t AsciiLength(const char* text, int32_t length)
 {
     if (!text || length < -1)
         return -1;
     const size_t count = length == -1 ? std::strlen(text) : size_t(length);
-    if (count == 0 || count >= size_t(INT32_MAX))
+    if (count >= size_t(INT32_MAX))
         return -1;
     for (size_t i = 0; i < count; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)

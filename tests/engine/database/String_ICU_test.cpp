@@ -584,6 +584,12 @@ TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
         {&latin1, "caf\xE9", -1, u"caf\u00E9"},
         {&utf16le, "abcd", -1, u"\u6261\u6463"},
         {&ebcdic, "Key", -1, u".\u00C1`"},
+        // An empty text, widened or converted, is an empty text of its own.
+        {nullptr, "", -1, u""},
+        {nullptr, "abc", 0, u""},
+        {&utf8, "", -1, u""},
+        {&latin1, "xyz", 0, u""},
+        {&utf16le, "", -1, u""},
     };
     for (const auto& c : cases)
     {
@@ -592,6 +598,7 @@ TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
                                                    : new String_ICU(c.bytes, c.length, static_cast<const char*>(nullptr)));
         EXPECT_EQ(c.text, TextOf(*made)) << c.bytes;
         EXPECT_EQ(int32_t(c.text.size()) + 1, made->get_Capacity()) << c.bytes;
+        EXPECT_NE(nullptr, made->GetBufferU()) << c.bytes;
     }
 }
 
