@@ -16,7 +16,6 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_Table.h"
-#include "base/text/Converters.h"
 #include "base/text/DbFileNames.h"
 #include "base/text/String.h"
 #include "engine/database/CreateVolume.h"
@@ -106,8 +105,8 @@ std::string NativePath(const String* path)
 {
     if (!path)
         return std::string();
-    StFromUTF16 bytes(*path, static_cast<const char*>(nullptr));
-    return bytes.c_str() ? std::string(bytes.c_str()) : std::string();
+    const char* bytes = path->getBufferA(static_cast<const char*>(nullptr));
+    return bytes ? std::string(bytes) : std::string();
 }
 
 std::string NativePathOf(const I_Volume* volume)
