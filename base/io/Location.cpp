@@ -55,6 +55,14 @@ I_Disk_Location* CreateDiskLocation(const UChar* path)
     return path ? new Location(path) : new Location();
 }
 
+I_Disk_Location* CreateFileLocation(std::unique_ptr<String> path)
+{
+    auto* file = new Location();
+    file->put_IsDirectory(false);
+    file->TakePath(std::move(path));
+    return file;
+}
+
 smart_ptr<I_Disk_Location> I_Disk_Location::GetAppLocation()
 {
     if (!spAppLocation)
@@ -105,7 +113,7 @@ Location::Location(const UChar* path)
 Location::Location(std::unique_ptr<String> path)
 {
     if (path)
-        KeepPath(std::move(path));
+        TakePath(std::move(path));
 }
 
 Location::Location(const Location& other)
@@ -142,15 +150,15 @@ smart_ptr<I_Location> Location::Clone() const
 
 void Location::put_Path(const UChar* path)
 {
-    KeepPath(std::make_unique<String>(path));
+    TakePath(std::make_unique<String>(path));
 }
 
 void Location::put_Path(const String& path)
 {
-    KeepPath(std::make_unique<String>(path));
+    TakePath(std::make_unique<String>(path));
 }
 
-void Location::KeepPath(std::unique_ptr<String> path)
+void Location::TakePath(std::unique_ptr<String> path)
 {
     delete mPath;
     mPath = path.release();

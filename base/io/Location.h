@@ -35,6 +35,8 @@ public:
     // else as the disk says now) and the path ends in neither '/' nor '\\', a '/'
     // is appended. An empty path stays empty.
     void put_Path(const String& path) override;
+    // The put_Path of a path made for this location.
+    void TakePath(std::unique_ptr<String> path);
     bool get_IsUndefined() const override { return mPath == nullptr; }
     smart_ptr<I_Location> get_ChildLocation(const char* name) const override;
     smart_ptr<I_Location> get_ChildLocation(const UChar* name) const override;
@@ -66,8 +68,6 @@ private:
 
     // The path in 8-bit text (default converter); null while undefined.
     const char* PathA() const;
-    // The put_Path of a path made for this location.
-    void KeepPath(std::unique_ptr<String> path);
 
     String* mPath = nullptr;
     int32_t mKind = kUnknown;

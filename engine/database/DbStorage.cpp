@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "base/errors/ErrorCodes.h"
@@ -123,12 +124,9 @@ smart_ptr<I_Location> DatabaseFileIn(const I_Location& folder, const String& nam
     const String* path = folder.get_Path();
     if (!path)
         return smart_ptr<I_Location>();
-    const smart_ptr<I_Disk_Location> file(CreateDiskLocation(static_cast<const UChar*>(nullptr)));
-    file->put_IsDirectory(false);
-    String filePath(*path);
-    filePath += name;
-    file->put_Path(filePath);
-    return smart_ptr<I_Location>(file.get());
+    auto filePath = std::make_unique<String>(*path);
+    *filePath += name;
+    return smart_ptr<I_Location>(CreateFileLocation(std::move(filePath)));
 }
 
 // Claims a path with an exclusive create; false when something, even a dangling
