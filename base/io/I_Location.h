@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
@@ -75,5 +76,8 @@ public:
 // The 8-bit path is widened with the default converter.
 I_Disk_Location* CreateDiskLocation(const char* path);
 I_Disk_Location* CreateDiskLocation(const UChar* path);
+// A new location of a file (its kind fixed, so that no look at the disk is taken)
+// that takes the path made for it, with no reference taken yet.
+I_Disk_Location* CreateFileLocation(std::unique_ptr<String> path);
 
 } // namespace qmx

@@ -47,13 +47,20 @@ I_Disk_Location* CreateDiskLocation(const char* path)
 {
     if (!path)
         return new Location();
-    const StToUTF16 wide(path, -1, static_cast<const char*>(nullptr));
-    return new Location(wide.u_str());
+    return new Location(std::make_unique<String>(path));
 }
 
 I_Disk_Location* CreateDiskLocation(const UChar* path)
 {
     return path ? new Location(path) : new Location();
+}
+
+I_Disk_Location* CreateFileLocation(std::unique_ptr<String> path)
+{
+    auto* file = new Location();
+    file->put_IsDirectory(false);
+    file->TakePath(std::move(path));
+    return file;
 }
 
 smart_ptr<I_Disk_Location> I_Disk_Location::GetAppLocation()
@@ -103,6 +110,12 @@ Location::Location(const UChar* path)
         put_Path(path);
 }
 
+Location::Location(std::unique_ptr<String> path)
+{
+    if (path)
+        TakePath(std::move(path));
+}
+
 Location::Location(const Location& other)
     : I_Disk_Location(), noncopyable(), mPath(other.mPath ? new String(*other.mPath) : nullptr)
 {
@@ -137,14 +150,18 @@ smart_ptr<I_Location> Location::Clone() const
 
 void Location::put_Path(const UChar* path)
 {
-    put_Path(String(path));
+    TakePath(std::make_unique<String>(path));
 }
 
 void Location::put_Path(const String& path)
 {
-    String* copy = new String(path);
+    TakePath(std::make_unique<String>(path));
+}
+
+void Location::TakePath(std::unique_ptr<String> path)
+{
     delete mPath;
-    mPath = copy;
+    mPath = path.release();
 
     if (mPath->isEmpty())
         return;
@@ -164,10 +181,10 @@ smart_ptr<I_Location> Location::get_ChildLocation(const UChar* name) const
 {
     if (!mPath)
         return smart_ptr<I_Location>();
-    String childPath(*mPath);
+    auto childPath = std::make_unique<String>(*mPath);
     if (name)
-        childPath += name;
-    return smart_ptr<I_Location>(new Location(&childPath));
+        *childPath += name;
+    return smart_ptr<I_Location>(new Location(std::move(childPath)));
 }
 
 smart_ptr<I_Location> Location::get_ChildLocation(const String& name) const

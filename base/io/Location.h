@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/I_Location.h"
 #include "base/object/noncopyable.h"
@@ -18,6 +19,8 @@ public:
     // Undefined for a null path.
     explicit Location(const String* path = nullptr);
     explicit Location(const UChar* path);
+    // Takes the path made for it (null: undefined), as put_Path would keep it.
+    explicit Location(std::unique_ptr<String> path);
     // A copy of the path; the kind is not copied (it is tested again on disk).
     Location(const Location& other);
     ~Location() override;
@@ -32,6 +35,8 @@ public:
     // else as the disk says now) and the path ends in neither '/' nor '\\', a '/'
     // is appended. An empty path stays empty.
     void put_Path(const String& path) override;
+    // The put_Path of a path made for this location.
+    void TakePath(std::unique_ptr<String> path);
     bool get_IsUndefined() const override { return mPath == nullptr; }
     smart_ptr<I_Location> get_ChildLocation(const char* name) const override;
     smart_ptr<I_Location> get_ChildLocation(const UChar* name) const override;

@@ -1,5 +1,7 @@
 #include "base/io/PropertyContainer.h"
 
+#include <string>
+
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
 
@@ -14,11 +16,11 @@ const INTERFACE_ITEM* PropertyContainer::GetInterfaceTable() const
     return table;
 }
 
-uint32_t PropertyContainer::FindName(const String& name) const
+uint32_t PropertyContainer::FindName(const UChar* name, int32_t length) const
 {
     for (uint32_t i = mItems->get_Count(); i > 0; --i)
     {
-        if (mItems->get_ItemAt(i)->get_Name().caseCompare(name, 0) == 0)
+        if (mItems->get_ItemAt(i)->get_Name().caseCompare(name, length, 0) == 0)
             return i;
     }
     return 0;
@@ -35,12 +37,13 @@ smart_ptr<I_Property> PropertyContainer::get_Property(const UChar* name) const
 {
     if (!name)
         return nullptr;
-    return get_Property(String(name));
+    const uint32_t position = FindName(name, static_cast<int32_t>(std::char_traits<UChar>::length(name)));
+    return position ? mItems->get_ItemAt(position) : nullptr;
 }
 
 smart_ptr<I_Property> PropertyContainer::get_Property(const String& name) const
 {
-    const uint32_t position = FindName(name);
+    const uint32_t position = FindName(name.getBuffer(), name.length());
     return position ? mItems->get_ItemAt(position) : nullptr;
 }
 
@@ -48,7 +51,7 @@ void PropertyContainer::Add(smart_ptr<I_Property> property)
 {
     if (!property)
         return;
-    const uint32_t position = FindName(property->get_Name());
+    const uint32_t position = FindName(property->get_Name().getBuffer(), property->get_Name().length());
     if (position)
     {
         // The count drops by one first, so the insertion never needs more room.

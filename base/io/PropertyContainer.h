@@ -39,8 +39,8 @@ public:
     void Clear() override { mItems->Resize(0); }
 
 private:
-    // 1-based position of the last property named `name` ignoring case, or 0.
-    uint32_t FindName(const String& name) const;
+    // 1-based position of the last property named by the `length` units of `name` ignoring case, or 0.
+    uint32_t FindName(const UChar* name, int32_t length) const;
 
     smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Property>>> mItems;
 };

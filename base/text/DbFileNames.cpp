@@ -4,6 +4,7 @@
 
 #include "base/text/Converters.h"
 #include "base/text/String.h"
+#include "base/text/TextRoutines.h"
 
 namespace qmx
 {
@@ -48,11 +49,12 @@ void Set(ExtSetting& setting, const char* ext)
     Set(setting, wide.u_str());
 }
 
-void MakeName(const String& base, const UChar* ext, String* name)
+// The first `baseLength` units of `path` followed by the extension.
+void MakeName(const String& path, int32_t baseLength, const UChar* ext, String* name)
 {
     if (!name)
         return;
-    *name = base;
+    name->setTo(path.getBuffer(), baseLength);
     *name += ext;
 }
 
@@ -131,16 +133,16 @@ void SetDefaultExtentions()
 void MakeDbFileNames(const String& path, String* description, String* data, String* blobs, String* index,
                      String* temporary)
 {
-    String base(path);
+    int32_t baseLength = path.length();
     const int32_t dot = path.reverseFind(u'.');
-    if (dot >= 0 && String(path.getBuffer() + dot).caseCompare(sDescriptionExt.text) == 0)
-        base = path.left(dot);
+    if (dot >= 0 && pzu_stricmp_uu(path.getBuffer() + dot, sDescriptionExt.text) == 0)
+        baseLength = dot;
 
-    MakeName(base, sDescriptionExt.text, description);
-    MakeName(base, sDataExt.text, data);
-    MakeName(base, sBlobsExt.text, blobs);
-    MakeName(base, sIndexExt.text, index);
-    MakeName(base, sTemporaryExt, temporary);
+    MakeName(path, baseLength, sDescriptionExt.text, description);
+    MakeName(path, baseLength, sDataExt.text, data);
+    MakeName(path, baseLength, sBlobsExt.text, blobs);
+    MakeName(path, baseLength, sIndexExt.text, index);
+    MakeName(path, baseLength, sTemporaryExt, temporary);
 }
 
 } // namespace qmx

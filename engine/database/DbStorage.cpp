@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "base/errors/ErrorCodes.h"
@@ -16,7 +17,6 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Link.h"
 #include "base/object/I_Table.h"
-#include "base/text/Converters.h"
 #include "base/text/DbFileNames.h"
 #include "base/text/String.h"
 #include "engine/database/CreateVolume.h"
@@ -106,8 +106,8 @@ std::string NativePath(const String* path)
 {
     if (!path)
         return std::string();
-    StFromUTF16 bytes(*path, static_cast<const char*>(nullptr));
-    return bytes.c_str() ? std::string(bytes.c_str()) : std::string();
+    const char* bytes = path->getBufferA(static_cast<const char*>(nullptr));
+    return bytes ? std::string(bytes) : std::string();
 }
 
 std::string NativePathOf(const I_Volume* volume)
@@ -124,12 +124,9 @@ smart_ptr<I_Location> DatabaseFileIn(const I_Location& folder, const String& nam
     const String* path = folder.get_Path();
     if (!path)
         return smart_ptr<I_Location>();
-    const smart_ptr<I_Disk_Location> file(CreateDiskLocation(static_cast<const UChar*>(nullptr)));
-    file->put_IsDirectory(false);
-    String filePath(*path);
-    filePath += name;
-    file->put_Path(filePath);
-    return smart_ptr<I_Location>(file.get());
+    auto filePath = std::make_unique<String>(*path);
+    *filePath += name;
+    return smart_ptr<I_Location>(CreateFileLocation(std::move(filePath)));
 }
 
 // Claims a path with an exclusive create; false when something, even a dangling

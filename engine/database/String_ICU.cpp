@@ -153,14 +153,14 @@ I_Converter* DefaultConverter()
     return system ? system->get_IOConverter() : nullptr;
 }
 
-// The length of a non-empty text of ASCII bytes (length -1: up to its zero); -1 for
-// any other text.
+// The length of a text of ASCII bytes (length -1: up to its zero), which may be
+// empty: the converter too makes an empty text of it; -1 for any other text.
 int32_t AsciiLength(const char* text, int32_t length)
 {
     if (!text || length < -1)
         return -1;
     const size_t count = length == -1 ? std::strlen(text) : size_t(length);
-    if (count == 0 || count >= size_t(INT32_MAX))
+    if (count >= size_t(INT32_MAX))
         return -1;
     for (size_t i = 0; i < count; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
@@ -509,6 +509,9 @@ const char* String_ICU::GetBufferA(const char* encoding) const
     mBufferASize = 0;
     if (mLength < 1)
         return nullptr;
+    // Paths and names are mostly ASCII: they are narrowed without a conversion.
+    if (!encoding && NarrowAsciiIntoBufferA())
+        return mBufferA;
     StFromUTF16 converted(mBuffer, mLength, encoding);
     const int32_t length = converted.length();
     mBufferA = new char[size_t(length) + 1];
@@ -516,6 +519,24 @@ const char* String_ICU::GetBufferA(const char* encoding) const
     mBufferA[length] = 0;
     mBufferASize = length + 1;
     return mBufferA;
+}
+
+bool String_ICU::NarrowAsciiIntoBufferA() const
+{
+    const UChar* units = mBuffer;
+    const int32_t length = mLength;
+    UChar bits = 0;
+    for (int32_t i = 0; i < length; ++i)
+        bits |= units[i];
+    if (bits >= 0x80 || !KeepsAscii(DefaultConverter()))
+        return false;
+    char* bytes = new char[size_t(length) + 1];
+    for (int32_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(units[i]);
+    bytes[length] = 0;
+    mBufferA = bytes;
+    mBufferASize = length + 1;
+    return true;
 }
 
 void String_ICU::ReleaseBufferA(int32_t length)

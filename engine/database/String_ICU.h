@@ -169,10 +169,14 @@ private:
     void AdoptCopy(const UChar* text, int32_t length);
     // Takes over a new[] buffer holding `length` units and a zero in `capacity` units.
     void Adopt(UChar* buffer, int32_t capacity, int32_t length);
-    // A non-empty text of ASCII bytes (length -1: up to its zero) that `converter`
+    // A text of ASCII bytes (length -1: up to its zero) that `converter`
     // would turn into the units of the same values, widened into the buffer as
     // AdoptCopy would hold its conversion; false, changing nothing, for any other.
     bool AdoptAscii(const char* text, int32_t length, const I_Converter* converter);
+    // The 8-bit form of a text of ASCII units in the default encoding when that
+    // encoding keeps ASCII as it is, narrowed into mBufferA as GetBufferA would hold
+    // its conversion; false, changing nothing, for any other text.
+    bool NarrowAsciiIntoBufferA() const;
 
     static constexpr int32_t kInlineUnits = 24;
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ TEST_F(LocationTest, FolderPathsEndInSlash)
         {"fixed file over a folder", MakeLocation(u"/tmp", 0), u"/tmp"},
         {"backslash ends a folder", MakeLocation(u"x\\", 1), u"x\\"},
         {"empty folder path stays empty", MakeLocation(u"", 1), u""},
+        {"file location over a folder",
+         smart_ptr<I_Disk_Location>(CreateFileLocation(std::make_unique<String>(u"/tmp"))), u"/tmp"},
+        {"8-bit folder past the room of a short text",
+         smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "sub").c_str())), Widen(mTemp / "sub/")},
     };
     for (const Case& c : cases)
     {

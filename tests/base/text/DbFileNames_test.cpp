@@ -71,6 +71,13 @@ TEST_F(DbFileNamesTest, EveryNameComesFromTheBaseAndTheStoredExtension)
         // The description extension in other letter case is recognised and respelled.
         {u"/data/shop.ZDB",
          {u"/data/shop.zdb", u"/data/shop.dat", u"/data/shop.blb", u"/data/shop.ind", u"/data/shop.tmp"}},
+        // A tail that only starts as the extension is part of the base; a bare
+        // extension or no path at all leaves an empty base.
+        {u"/data/shop.zdbx",
+         {u"/data/shop.zdbx.zdb", u"/data/shop.zdbx.dat", u"/data/shop.zdbx.blb", u"/data/shop.zdbx.ind",
+          u"/data/shop.zdbx.tmp"}},
+        {u".zdb", {u".zdb", u".dat", u".blb", u".ind", u".tmp"}},
+        {u"", {u".zdb", u".dat", u".blb", u".ind", u".tmp"}},
     };
     for (const Case& c : cases)
     {
@@ -89,6 +96,9 @@ TEST_F(DbFileNamesTest, NullOutputsAreSkipped)
     String blobs(u"old");
     MakeDbFileNames(String(u"/data/shop"), nullptr, nullptr, &blobs, nullptr, nullptr);
     EXPECT_EQ(Text(blobs), u"/data/shop.blb");
+    // An output that held a text holds only the extension of an empty path.
+    MakeDbFileNames(String(), nullptr, nullptr, &blobs, nullptr, nullptr);
+    EXPECT_EQ(Text(blobs), u".blb");
 }
 
 TEST_F(DbFileNamesTest, SettingAnExtensionStoresItWithOneLeadingPoint)

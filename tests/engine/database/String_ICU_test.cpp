@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/text/Converters.h"
 #include "engine/index/text/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
@@ -480,6 +481,27 @@ TEST_F(StringICUTest, BuffersU)
     EXPECT_EQ(u"q", TextOf(*s));
 }
 
+// The 8-bit form in the default encoding is the converter's, whether the text is
+// ASCII (narrowed as it is) or not, short or past the object's own room.
+TEST_F(StringICUTest, BufferAInTheDefaultEncodingIsTheConvertersBytes)
+{
+    const std::u16string longAscii = u"/a/folder/of/some/length/database_file.dat";
+    const std::u16string texts[] = {u"k", u"index_12", longAscii, longAscii + u"\u00E9",
+                                    u"\u00E9" + longAscii, u"a\u20ACb", std::u16string(u"a\0b", 3)};
+    for (const std::u16string& text : texts)
+    {
+        Str s = Make(text);
+        const StFromUTF16 expected(text.data(), int32_t(text.size()), static_cast<const char*>(nullptr));
+        const char* bytes = s->GetBufferA(static_cast<const char*>(nullptr));
+        ASSERT_NE(nullptr, bytes);
+        EXPECT_EQ(std::string(expected.c_str(), size_t(expected.length())),
+                  std::string(bytes, size_t(expected.length())));
+        EXPECT_EQ(0, bytes[expected.length()]);
+        // Asked again, the form is made anew from the same units.
+        EXPECT_STREQ(expected.c_str(), s->GetBufferA(static_cast<const char*>(nullptr)));
+    }
+}
+
 TEST_F(StringICUTest, BuffersA)
 {
     Str s = Make(u"caf\u00E9");
@@ -584,6 +606,12 @@ TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
         {&latin1, "caf\xE9", -1, u"caf\u00E9"},
         {&utf16le, "abcd", -1, u"\u6261\u6463"},
         {&ebcdic, "Key", -1, u".\u00C1`"},
+        // An empty text, widened or converted, is an empty text of its own.
+        {nullptr, "", -1, u""},
+        {nullptr, "abc", 0, u""},
+        {&utf8, "", -1, u""},
+        {&latin1, "xyz", 0, u""},
+        {&utf16le, "", -1, u""},
     };
     for (const auto& c : cases)
     {
@@ -592,6 +620,7 @@ TEST_F(StringICUTest, BytesBecomeTheConvertersCharactersAsciiOrNot)
                                                    : new String_ICU(c.bytes, c.length, static_cast<const char*>(nullptr)));
         EXPECT_EQ(c.text, TextOf(*made)) << c.bytes;
         EXPECT_EQ(int32_t(c.text.size()) + 1, made->get_Capacity()) << c.bytes;
+        EXPECT_NE(nullptr, made->GetBufferU()) << c.bytes;
     }
 }
 
