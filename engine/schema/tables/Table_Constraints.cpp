@@ -136,8 +136,7 @@ void Table::AppendConstraint(smart_ptr<I_Constraint> constraint)
     if (!mConstraintsUsable)
         return;
     AddConstraintSorted(*mConstraints, constraint);
-    if (!get_DbOpening())
-        ResetConstraintMaps();
+    ResetConstraintMaps();
     constraint->FinishInitSelf();
 }
 
