@@ -19,6 +19,11 @@ constexpr uint32_t kHighLeftMask = 0x3FF;
 
 } // namespace
 
+void RBTree_Node::ThrowZeroNode()
+{
+    throw xInternalError(kErrMapCorrupted, kZeroNodeText);
+}
+
 RBTree_Node::RBTree_Node(I_FileIterator* iterator, bool needSwap, uint32_t number)
     : mIterator(iterator), mNeedSwap(needSwap), mNumber(number)
 {
@@ -89,11 +94,11 @@ RBTree_Node*& RBTree_Node::get_Child(int side, bool mark)
         if (link != kNoLink)
         {
             if (link == 0)
-                throw xInternalError(kErrMapCorrupted, kZeroNodeText);
+                ThrowZeroNode();
             std::unique_ptr<RBTree_Node> loaded(new RBTree_Node(mIterator, mNeedSwap, link));
             loaded->ReadNode();
             if (loaded->get_IsFree())
-                throw xInternalError(kErrMapCorrupted, kZeroNodeText);
+                ThrowZeroNode();
             child = loaded.release();
         }
         mKnown[side] = true;

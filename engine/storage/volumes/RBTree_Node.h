@@ -46,6 +46,11 @@ public:
     // A new red node of `key` without children, not written yet.
     static RBTree_Node* MakeNew(I_FileIterator* iterator, bool needSwap, uint32_t number, uint32_t key);
 
+    // xInternalError ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) with the text
+    // "Embedded file's tree corrupted: 0 node found": a link names node 0, or a
+    // linked node reads as free.
+    [[noreturn]] static void ThrowZeroNode();
+
     // The words of the 8 stored bytes, word 0 in the low half.
     static uint64_t Unpack(const char* bytes, bool needSwap);
     static uint32_t KeyOf(uint64_t words) { return static_cast<uint32_t>(words >> 42) & kNoLink; }
@@ -68,8 +73,7 @@ public:
 
     // The child pointer of `side`, loading the child on first use; `mark` flags the
     // side changed. A link to node 0, or a child that reads as a free node, throws
-    // xInternalError ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) with the text
-    // "Embedded file's tree corrupted: 0 node found".
+    // as ThrowZeroNode.
     RBTree_Node*& get_Child(int side, bool mark);
     RBTree_Node*& get_Left(bool mark) { return get_Child(kLeft, mark); }
     RBTree_Node*& get_Right(bool mark) { return get_Child(kRight, mark); }

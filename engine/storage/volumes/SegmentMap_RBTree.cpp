@@ -117,9 +117,8 @@ void SegmentMap_RBTree::ReadWords(uint32_t first, uint32_t count, uint64_t* word
 
 uint64_t SegmentMap_RBTree::ReadWords(uint32_t number)
 {
-    uint64_t words;
-    ReadWords(number, 1, &words);
-    return words;
+    const uint64_t stored = ReadStored(number);
+    return RBTree_Node::Unpack(reinterpret_cast<const char*>(&stored), get_NeedSwap());
 }
 
 uint64_t SegmentMap_RBTree::ReadStored(uint32_t number)
@@ -167,17 +166,29 @@ uint32_t SegmentMap_RBTree::Search(I_File_Embedded* file, uint32_t fileSegment)
     if (lastFileSegment != 0 && lastFileSegment == fileSegment)
         return lastVolumeSegment;
 
-    RBTree_Node* node = AttachRoot(file);
-    for (uint32_t depth = 0; node && node->get_Key() != fileSegment; ++depth)
+    // The stored nodes, not the file's loaded tree: every change reaches the map at
+    // once, a moved segment is renumbered only there, and a read then makes no node.
+    uint32_t number = record->headNode;
+    if (number == 0)
+        ThrowCorrupted();
+    uint64_t words = ReadWords(number);
+    for (uint32_t depth = 0; RBTree_Node::KeyOf(words) != fileSegment; ++depth)
     {
         if (depth == kMaxDepth)
             ThrowCorrupted();
-        node = node->get_Child(node->get_Key() < fileSegment ? kRight : kLeft, false);
+        const uint32_t link = RBTree_Node::KeyOf(words) < fileSegment ? RBTree_Node::RightLinkOf(words)
+                                                                       : RBTree_Node::LeftLinkOf(words);
+        if (link == RBTree_Node::kNoLink)
+            ThrowCorrupted();
+        if (link == 0)
+            RBTree_Node::ThrowZeroNode();
+        words = ReadWords(link);
+        if (words == 0)
+            RBTree_Node::ThrowZeroNode();
+        number = link;
     }
-    if (!node)
-        ThrowCorrupted();
-    file->SetLastUsedSegment(fileSegment, node->get_Number());
-    return node->get_Number();
+    file->SetLastUsedSegment(fileSegment, number);
+    return number;
 }
 
 void SegmentMap_RBTree::AllocateSegment(I_File_Embedded* file, uint32_t volumeSegment)

@@ -64,10 +64,11 @@ public:
     // The number of free nodes at the end of the volume, which are never the map's
     // own; the next free search starts over.
     uint32_t TruncateSegments() override;
-    // The volume segment of file segment `fileSegment`. A missing tree, a key not
-    // in it or a tree deeper than a sound one can be throws xInternalError
-    // ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) without parameters (a child that
-    // reads as a free node: with the text of RBTree_Node::get_Child).
+    // The volume segment of file segment `fileSegment`, found through the stored
+    // nodes (the file's loaded tree is neither used nor made). A missing tree, a key
+    // not in it or a tree deeper than a sound one can be throws xInternalError
+    // ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) without parameters (a link to node
+    // 0 or to a node that reads as free: as RBTree_Node::ThrowZeroNode).
     uint32_t Search(I_File_Embedded* file, uint32_t fileSegment) override;
     // Checks the file's tree; writes what is wrong when a stream is given and
     // the reporter lets it. Never throws.

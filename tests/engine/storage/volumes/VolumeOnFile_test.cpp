@@ -410,6 +410,29 @@ TEST_F(VolumeTest, MapGrowthMovesTheSegmentAfterTheMap)
         EXPECT_EQ(bytes, ReadStored(volume, name)) << name;
 }
 
+TEST_F(VolumeTest, AnOpenFileReadsItsMovedSegmentWhereItWentAfterTheMapGrew)
+{
+    const uint32_t size = 64;
+    smart_ptr<I_Volume> volume = NewVolume(PathOf("moved.dat"), size);
+    VolumeOnFile* imp = Imp(volume);
+    // Three segments right after the files table: 2 over 1 and 3 in the tree.
+    const std::string bytes = Pattern(3 * size);
+    smart_ptr<I_File> file = NewFile(volume, EmbName(3, 1), bytes);
+    const uint32_t first = volume->get_SegmentMap()->Search(Embedded(file).get(), 1);
+    ASSERT_EQ(bytes, ReadAll(file));
+    // The map grows until it takes the segment of file segment 1, a leaf of the
+    // tree that the reads above walked.
+    for (uint32_t i = 2; imp->get_HeaderObject()->get_MapSize() < first; ++i)
+    {
+        ASSERT_LT(i, 200u);
+        NewFile(volume, EmbName(3, i), Pattern(size, i))->Close();
+    }
+    Embedded(file)->SetLastUsedSegment(0, 0);
+    EXPECT_NE(first, volume->get_SegmentMap()->Search(Embedded(file).get(), 1));
+    EXPECT_EQ(bytes, ReadAll(file));
+    EXPECT_TRUE(volume->Diagnose(nullptr, kVerbose_None));
+}
+
 TEST_F(VolumeTest, ThrowOutFreesTheSegmentsAndCutsTheEnd)
 {
     const uint32_t size = 64;
