@@ -134,6 +134,7 @@ void Cache::MarkDirty(uint32_t n)
 {
     PageHeader* page = get_PageHeader(n);
     page->dirty = 1;
+    page->zeroFrom = kPageSize;
     ++mDirtyCount;
     gKernelStatistics.Set(Kernel_Statistics::kCacheDirtyPages, static_cast<int64_t>(mDirtyCount));
     if (page->aspect)
@@ -374,15 +375,20 @@ bool Cache::LoadPage(PageHeader* page)
         {
             // Zeros read alike in both orders, and whatever is written into the page
             // from here on is in the machine's: it must be converted on its way out.
-            std::memset(data, 0, kPageSize);
+            std::memset(data, 0, page->zeroFrom);
+            page->zeroFrom = 0;
             page->validLength = 0;
             page->native = page->needSwap;
             return false;
         }
         page->validLength = static_cast<uint32_t>(std::min<uint64_t>(kPageSize, length - page->offset));
+        // Raised first: a read that fails part way may have written anywhere before it.
+        const uint32_t zeroFrom = page->zeroFrom;
+        page->zeroFrom = kPageSize;
         page->validLength = std::min(file->Read(data, page->offset, page->validLength), page->validLength);
-        if (page->validLength < kPageSize)
-            std::memset(data + page->validLength, 0, kPageSize - page->validLength);
+        if (page->validLength < zeroFrom)
+            std::memset(data + page->validLength, 0, zeroFrom - page->validLength);
+        page->zeroFrom = page->validLength;
     }
     catch (...)
     {
@@ -435,6 +441,8 @@ void Cache::SwapBytesToNative(PageHeader* page)
     const smart_ptr<File_Aspect_ByteSwapped> swapper = Get_Aspect_ByteSwapped(page->aspect->get_HostFile());
     if (!swapper)
         return;
+    // The conversion is the swapper's: what it leaves past the valid bytes is not known.
+    page->zeroFrom = kPageSize;
     swapper->SwapToNative(CachePtr<char>(get_PageData(page), kPageSize, page));
     page->native = 1;
 }
@@ -453,6 +461,7 @@ void Cache::SwapBytesFromNativeAndWriteDownData(PageHeader* page, bool inPlace)
                 SwapBytesFromNativeInTemporaryBufferAndWriteDownData(page, swapper.get());
                 return;
             }
+            page->zeroFrom = kPageSize;
             swapper->SwapFromNative(CachePtr<char>(get_PageData(page), kPageSize, page));
             page->native = 0;
         }

@@ -41,10 +41,10 @@ struct PageIteratorLink
     PageIteratorLink* next = nullptr;
 };
 
-// One per page. Everything is cleared when the page is freed (its iterators leave it).
-// All zeros is a free page that no iterator ever stood on: the headers come zeroed
-// from the system, so the memory of a header becomes resident only when its page is
-// first used.
+// One per page. Everything but zeroFrom is cleared when the page is freed (its
+// iterators leave it). All zeros is a free page that no iterator ever stood on, all
+// of its bytes zero: the headers and the pages come zeroed from the system, so the
+// memory of a header becomes resident only when its page is first used.
 struct PageHeader
 {
     // Raw: the aspect outlives its registered pages. Null while the page is free,
@@ -52,6 +52,11 @@ struct PageHeader
     File_Aspect_Cached* aspect;
     uint64_t offset;      // file offset of the first byte, a multiple of 4096
     uint32_t validLength; // bytes from the start that hold file data; zeros follow when loaded
+    // The page's bytes from here to its end are zero, whoever had the page before:
+    // a load clears only the bytes between its valid length and this mark. Raised to
+    // the page size when the page turns dirty (it may then be written anywhere) or
+    // is converted, lowered only by a load.
+    uint32_t zeroFrom;
     PageHeader* older;    // towards the history tail
     PageHeader* newer;    // towards the history head
     uint32_t useCount;    // 1 when taken, plus one per hit

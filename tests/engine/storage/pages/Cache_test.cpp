@@ -184,6 +184,39 @@ TEST_F(CacheTest, LoadsTheValidBytesAndZerosAfterThem)
     EXPECT_EQ(1u, cache->get_PagesRead());
 }
 
+// The cache's one page goes from file page to file page: whatever it held before,
+// the bytes past the valid ones read as zeros.
+TEST_F(CacheTest, AReusedPageReadsZerosPastTheValidBytes)
+{
+    const std::string bytes = test::Pattern(2 * kPage + 100);
+    Attach(1, static_cast<uint32_t>(bytes.size()));
+    // The offset of the first byte that is not zero from `from` on, kPage for none.
+    const auto firstNonZero = [&](const PageHeader* page, uint32_t from)
+    {
+        const char* data = cache->get_PageData(page);
+        while (from < kPage && data[from] == 0)
+            ++from;
+        return from;
+    };
+    // A full page, then the short last one in its place.
+    cache->GetPage(aspect, 0, true);
+    PageHeader* page = cache->GetPage(aspect, 2 * kPage, true);
+    ASSERT_EQ(100u, page->validLength);
+    EXPECT_EQ(bytes.substr(2 * kPage), PageBytes(*cache, page, 0, 100));
+    EXPECT_EQ(kPage, firstNonZero(page, 100));
+    // Taken for writing, a page may be written past its valid bytes, as a page locked
+    // for writing is; a page past the end of the file in its place is all zeros.
+    page = cache->GetPage(aspect, 2 * kPage, false);
+    std::memset(cache->get_PageData(page) + 200, 7, 100);
+    page = cache->GetPage(aspect, 3 * kPage, true);
+    EXPECT_EQ(0u, page->validLength);
+    EXPECT_EQ(kPage, firstNonZero(page, 0));
+    // And the short page again in place of the empty one.
+    page = cache->GetPage(aspect, 2 * kPage, true);
+    EXPECT_EQ(bytes.substr(2 * kPage), PageBytes(*cache, page, 0, 100));
+    EXPECT_EQ(kPage, firstNonZero(page, 100));
+}
+
 TEST_F(CacheTest, APageTakenForWritingIsFlushedUnchangedAndAnEmptyOneWithoutWrite)
 {
     Attach(4, 5000);
