@@ -481,8 +481,11 @@ void Cache::SwapBytesFromNativeInTemporaryBufferAndWriteDownData(PageHeader* pag
 
 void Cache::Decrypt(PageHeader* page)
 {
-    if (page->decryptor)
-        page->decryptor->ProcessBlock(reinterpret_cast<uint8_t*>(get_PageData(page)), page->validLength);
+    if (!page->decryptor)
+        return;
+    // What a cipher leaves past the valid bytes is the cipher's.
+    page->zeroFrom = kPageSize;
+    page->decryptor->ProcessBlock(reinterpret_cast<uint8_t*>(get_PageData(page)), page->validLength);
 }
 
 void Cache::LinkToHistory(PageHeader* page)

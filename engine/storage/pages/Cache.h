@@ -54,8 +54,8 @@ struct PageHeader
     uint32_t validLength; // bytes from the start that hold file data; zeros follow when loaded
     // The page's bytes from here to its end are zero, whoever had the page before:
     // a load clears only the bytes between its valid length and this mark. Raised to
-    // the page size when the page turns dirty (it may then be written anywhere) or
-    // is converted, lowered only by a load.
+    // the page size when the page turns dirty (it may then be written anywhere), is
+    // converted or deciphered; lowered only by a load.
     uint32_t zeroFrom;
     PageHeader* older;    // towards the history tail
     PageHeader* newer;    // towards the history head
