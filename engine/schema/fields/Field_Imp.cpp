@@ -95,6 +95,7 @@ Field_Imp::~Field_Imp()
     mPrevValue = nullptr;
     mValue = nullptr;
     mStorageMaster = nullptr;
+    mMasterDue = false;
     mStorage = nullptr;
 }
 
@@ -208,8 +209,18 @@ smart_ptr<I_TableStorage> Field_Imp::get_OwnerTableStorage() const
 
 void Field_Imp::MakeNewStorageMaster()
 {
+    mMasterType = get_Type();
+    mMasterNullable = get_Nullable();
+    mMasterMethod = get_IsMethod();
+    mStorageMaster = nullptr;
+    mMasterDue = true;
+}
+
+void Field_Imp::MakeDueStorageMaster() const
+{
     mStorageMaster = smart_ptr<I_FldStorageMaster>(
-        CreateStorageMaster(get_Type(), get_Nullable(), get_IsMethod(), mStorage));
+        CreateStorageMaster(mMasterType, mMasterNullable, mMasterMethod, mStorage));
+    mMasterDue = false;
 }
 
 void Field_Imp::MakeNewFiles(bool creating)
@@ -446,37 +457,42 @@ void Field_Imp::SetBlank(EValueAccess access)
 
 void Field_Imp::ReadValue(uint32_t recId)
 {
-    mStorageMaster->ReadValue(recId, mValue);
+    get_StorageMaster()->ReadValue(recId, mValue);
     mValueMode = 0;
     mStatistics.Increment(Field_Statistics::kReadValue);
 }
 
 void Field_Imp::PrefetchValues(const uint32_t* recIds, uint32_t count) const
 {
-    if (mStorageMaster && mValue)
-        mStorageMaster->PrefetchValues(recIds, count, *mValue);
+    if (const smart_ptr<I_FldStorageMaster>& master = get_StorageMaster(); master && mValue)
+        master->PrefetchValues(recIds, count, *mValue);
 }
 
 uint32_t Field_Imp::get_SlotSize() const
 {
-    return get_ReadsSlotsAsStored() && mStorageMaster && mValue ? mStorageMaster->get_SlotSize(*mValue) : 0;
+    if (!get_ReadsSlotsAsStored() || !mValue)
+        return 0;
+    const smart_ptr<I_FldStorageMaster>& master = get_StorageMaster();
+    return master ? master->get_SlotSize(*mValue) : 0;
 }
 
 void Field_Imp::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const
 {
     if (get_SlotSize() != 0)
-        mStorageMaster->ReadSlots(first, count, slots, nulls, *mValue);
+        get_StorageMaster()->ReadSlots(first, count, slots, nulls, *mValue);
 }
 
 bool Field_Imp::ReadRecords(uint32_t first, uint32_t count, RecordCopies& copies) const
 {
-    return get_ReadsSlotsAsStored() && mStorageMaster && mValue &&
-           mStorageMaster->ReadRecords(first, count, *mValue, copies);
+    if (!get_ReadsSlotsAsStored() || !mValue)
+        return false;
+    const smart_ptr<I_FldStorageMaster>& master = get_StorageMaster();
+    return master && master->ReadRecords(first, count, *mValue, copies);
 }
 
 void Field_Imp::ReadValueFromSlot(const char* slot, bool isNull)
 {
-    mStorageMaster->ReadFromSlot(slot, isNull, *mValue);
+    get_StorageMaster()->ReadFromSlot(slot, isNull, *mValue);
     mDirty = false;
     mValueMode = 0;
     mStatistics.Increment(Field_Statistics::kReadValue);
@@ -490,13 +506,13 @@ uint64_t Field_Imp::get_ColumnStamp() const
 void Field_Imp::ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const
 {
     const_cast<Field_Statistics&>(mStatistics).Increment(Field_Statistics::kReadValue);
-    mStorageMaster->ReadValue(recId, value);
+    get_StorageMaster()->ReadValue(recId, value);
 }
 
 void Field_Imp::WriteValue(uint32_t recId)
 {
     CheckEncryptionKey_();
-    mStorageMaster->WriteValue(recId, mValue);
+    get_StorageMaster()->WriteValue(recId, mValue);
     mValueMode = 0;
     mStatistics.Increment(Field_Statistics::kWriteValue);
 }
@@ -504,7 +520,7 @@ void Field_Imp::WriteValue(uint32_t recId)
 void Field_Imp::WriteValue(uint32_t recId, const smart_ptr<I_Value>& value)
 {
     CheckEncryptionKey_();
-    mStorageMaster->WriteValue(recId, value);
+    get_StorageMaster()->WriteValue(recId, value);
     mStatistics.Increment(Field_Statistics::kWriteValue);
 }
 

@@ -306,7 +306,8 @@ public:
     virtual void MakeValue(uint32_t type, uint16_t flags, const smart_ptr<const I_PropertyContainer>& properties);
     // A storage over the table's storage with those flags, unless the field has one.
     virtual void MakeNewStorage(uint16_t flags);
-    // Replaces the master by one for the current type, nullable and method flags.
+    // Replaces the master by one for the current type, nullable and method flags,
+    // made at its first use (get_StorageMaster) over the storage the field has then.
     virtual void MakeNewStorageMaster();
     // "JOIN_COLUMN_INDEX" sets the join column index; "METHOD_TREE" (a tree) or else
     // "METHOD_TEXT" (an SQL text) becomes the storage's method, replacing any other.
@@ -348,7 +349,12 @@ protected:
     void put_Storage(const smart_ptr<FldStorage>& storage) { mStorage = storage; }
     // The storage of the table whose record holds the field; null outside a table.
     smart_ptr<I_TableStorage> get_OwnerTableStorage() const;
-    const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const { return mStorageMaster; }
+    const smart_ptr<I_FldStorageMaster>& get_StorageMaster() const
+    {
+        if (mMasterDue)
+            MakeDueStorageMaster();
+        return mStorageMaster;
+    }
     // Whether ReadValue is the master's read into the own value and nothing more, so
     // that a copied slot stands for it (get_SlotSize); a class opts in.
     virtual bool get_ReadsSlotsAsStored() const { return false; }
@@ -400,10 +406,21 @@ private:
     String ReadLongText(SysItemKind kind) const;
     // Makes the field's own constraint of that kind over itself and adds it.
     void AddOwnConstraint(uint32_t kind, bool temporary);
+    // The master of the shape MakeNewStorageMaster noted.
+    void MakeDueStorageMaster() const;
 
     I_Record* mRecord = nullptr;
     smart_ptr<FldStorage> mStorage;
-    smart_ptr<I_FldStorageMaster> mStorageMaster;
+    // Many fields of an opened database are never read or written in a session (most
+    // of the catalogue's, the built-in RecID and OID): MakeNewStorageMaster notes the
+    // shape (type, nullable, method) and the master is made at its first use. A flag
+    // changed later without a new master (a primary key drops nullable) leaves the
+    // noted shape as it is.
+    mutable smart_ptr<I_FldStorageMaster> mStorageMaster;
+    uint32_t mMasterType = 0;
+    bool mMasterNullable = false;
+    bool mMasterMethod = false;
+    mutable bool mMasterDue = false;
     smart_ptr<I_Value> mValue;
     // Made by get_PrevValue, the only reader.
     mutable smart_ptr<I_Value> mPrevValue;

@@ -557,7 +557,7 @@ smart_ptr<BitSet> Field_Imp::FindNulls_WithExplain(smart_ptr<const BitSet> selec
     else
     {
         ExplainStep step(explain, *this, u"Field");
-        found = mStorageMaster->FindNulls();
+        found = get_StorageMaster()->FindNulls();
         if (found)
             found->Intersection(*Visited(*this, selection));
         found = NullIfEmpty(found);

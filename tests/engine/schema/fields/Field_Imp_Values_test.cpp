@@ -249,6 +249,32 @@ TEST_F(FieldValuesTest, ReadingCountsEveryRead)
     EXPECT_EQ(field->Reads(), before + 3);
 }
 
+// The master is made at the field's first read or write, of the shape the field had
+// when it was made: a key constraint that clears the storage's nullable flag before
+// then (as one read from the catalogue does) leaves the NULL bits read as before.
+TEST_F(FieldValuesTest, TheMasterMadeAtFirstUseKeepsTheShapeOfItsField)
+{
+    for (const bool nullable : {false, true})
+    {
+        SCOPED_TRACE(nullable ? "nullable" : "not nullable");
+        const smart_ptr<TestField> field = Create(nullable ? kFldNullable : 0);
+        table->put_RecordCount(2);
+        field->Storage().SetRecordCount(2);
+        field->Storage().ClearFlags(kFldNullable);
+
+        field->get_Value(kAccessPlain)->put_Long(7);
+        field->WriteValue(1);
+        field->put_IsNull(true, kAccessPlain);
+        field->WriteValue(2);
+        field->ReadValue(1);
+        EXPECT_EQ(field->get_Value()->get_Long(), 7);
+        field->ReadValue(2);
+        EXPECT_EQ(field->get_IsNull(), nullable);
+        const smart_ptr<BitSet> nulls = field->FindNulls(smart_ptr<const BitSet>(), static_cast<ESearch>(0));
+        EXPECT_EQ(nulls && nulls->Include(2), nullable);
+    }
+}
+
 TEST_F(FieldValuesTest, UndoCutsTheFilesOrWritesThePreviousValueBack)
 {
     const smart_ptr<TestField> field = Create(kFldNullable);
