@@ -513,10 +513,12 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (reference->get_Query())
         return Execute_Select_From1_Derived(smart_ptr<Node_Table_NonJoin>(reference), environment, explain);
 
-    const String name = toString(reference->mTableName);
-    smart_ptr<I_TableEx> table;
-    smart_ptr<Node_QueryExpr> viewQuery;
-    GetTableOrView(environment, name, table, viewQuery);
+    smart_ptr<I_TableEx> table = reference->get_TableStillBound(environment);
+    if (!table)
+    {
+        smart_ptr<Node_QueryExpr> viewQuery;
+        GetTableOrView(environment, toString(reference->mTableName), table, viewQuery);
+    }
     if (!table)
         throw xTableError(kErrTableNotFound, reference->mTableName.c_str());
     return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);
