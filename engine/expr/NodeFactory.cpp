@@ -186,9 +186,9 @@ I_ENode* make_enode_const(const smart_ptr<const I_Value>& value)
     return make_enode_const_helper(value->get_Type(), value, nullptr);
 }
 
-smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand)
+smart_ptr<ENode_Pred> make_enode_pred_expr(const smart_ptr<I_ENode>& operand)
 {
-    return smart_ptr<I_ENode>(new ENode_Pred_Expr(operand));
+    return smart_ptr<ENode_Pred>(new ENode_Pred_Expr(operand));
 }
 
 namespace

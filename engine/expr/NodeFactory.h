@@ -64,7 +64,7 @@ I_ENode* make_enode_const(const smart_ptr<ENode_TypeDef>& declaredType);
 I_ENode* make_enode_const(const smart_ptr<const I_Value>& value);
 
 // A value expression used as a condition (ENode_Pred_Expr), held.
-smart_ptr<I_ENode> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
+smart_ptr<ENode_Pred> make_enode_pred_expr(const smart_ptr<I_ENode>& operand);
 
 // Column references (the texts in UTF-8, as written), each new and held. A
 // pointer path keeps only its first name (the caller gives at least one); the

@@ -90,7 +90,8 @@ public:
     }
     void AddView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::AddView"); }
     void DropView(smart_ptr<I_View>) override { UnexpectedCall("FakeDatabaseEx::DropView"); }
-    HashMap* get_HashOfViews() override { UnexpectedCall("FakeDatabaseEx::get_HashOfViews"); }
+    // Empty, and never changing, as the double's views are never made or dropped.
+    HashMap* get_HashOfViews() override { return &mViewNames; }
     // Triggers are only found too.
     smart_ptr<I_Trigger> CreateTrigger(const String&, smart_ptr<I_TableEx>, bool, const String&, bool, uint32_t,
                                        uint16_t) override
@@ -145,6 +146,7 @@ private:
     uint32_t mDestroyedDomains = 0;
     smart_ptr<I_DatabaseStorage> mStorage;
     HashMap mTableNames;
+    HashMap mViewNames;
     uint32_t mLastInserted = 0;
     std::vector<std::string> mDumpCalls;
 };

@@ -19,7 +19,7 @@ constexpr uint32_t kErrRightOperandMissing = 0x90503; // ERR_METHOD_RIGHT_OPERAN
 
 } // namespace
 
-I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot)
+ENode_Pred* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot)
 {
     if (!operand)
         throw xMethodError(kErrLeftOperandMissing, "In");
@@ -28,18 +28,18 @@ I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<E
     return new ENode_Pred_In(operand, values, isNot);
 }
 
-I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right)
+ENode_Pred* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right)
 {
     return ENode_Pred_CmpOp::New_Pred_CmpOp(left, right, type);
 }
 
-I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot)
+ENode_Pred* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot)
 {
     return new ENode_Pred_IsNull(operand, isNot);
 }
 
-I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
-                                 const smart_ptr<I_ENode>& high, bool isNot)
+ENode_Pred* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
+                                    const smart_ptr<I_ENode>& high, bool isNot)
 {
     return new ENode_Pred_Between(operand, low, high, isNot);
 }

@@ -16,13 +16,13 @@ class I_ENode;
 // new. Throws xMethodError
 // ERR_METHOD_LEFT_OPERAND_MISSING (0x90502) without an operand and
 // ERR_METHOD_RIGHT_OPERAND_MISSING (0x90503) without a list, both with "In".
-I_ENode* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot);
+ENode_Pred* make_enode_pred_in(const smart_ptr<I_ENode>& operand, const smart_ptr<ENodeArray>& values, bool isNot);
 // The comparison that ENode_Pred_CmpOp::New_Pred_CmpOp makes for (left, right, type).
-I_ENode* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
+ENode_Pred* make_enode_pred_cmp(const smart_ptr<I_ENode>& left, EPredType type, const smart_ptr<I_ENode>& right);
 // IS NULL, or IS NOT NULL with isNot, over the operand (ENode_Pred_IsNull), new.
-I_ENode* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
+ENode_Pred* make_enode_pred_isnull(const smart_ptr<I_ENode>& operand, bool isNot);
 // BETWEEN, or NOT BETWEEN with isNot (ENode_Pred_Between), new.
-I_ENode* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
-                                 const smart_ptr<I_ENode>& high, bool isNot);
+ENode_Pred* make_enode_pred_between(const smart_ptr<I_ENode>& operand, const smart_ptr<I_ENode>& low,
+                                    const smart_ptr<I_ENode>& high, bool isNot);
 
 } // namespace qmx

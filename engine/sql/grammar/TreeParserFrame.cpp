@@ -71,14 +71,14 @@ ENodePtr ZSQL_TreeParser::MakeOperator(int32_t code, const ENodePtr& left, const
     return ENodePtr(make_enode(code, left, right));
 }
 
-PredPtr ZSQL_TreeParser::Predicate(I_ENode* node)
+void ZSQL_TreeParser::ChainOperand(smart_ptr<ENodeArray>& operands, const PredPtr& first, const PredPtr& operand)
 {
-    return Predicate(ENodePtr(node));
-}
-
-PredPtr ZSQL_TreeParser::Predicate(const ENodePtr& node)
-{
-    return PredPtr(dynamic_cast<ENode_Pred*>(node.get()));
+    if (!operands)
+    {
+        operands = new ENodeArray(10, true);
+        operands->AddItem(ENodePtr(first));
+    }
+    operands->AddItem(ENodePtr(operand));
 }
 
 void ZSQL_TreeParser::CheckSameLength(const ENodeArray& left, const ENodeArray& right)

@@ -285,10 +285,10 @@ private:
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& operand);
     static ENodePtr MakeOperator(int32_t code, const ENodePtr& left, const ENodePtr& right);
 
-    // The predicate that a factory made, held; an empty pointer when the node is
-    // no predicate (no factory makes one).
-    static PredPtr Predicate(I_ENode* node);
-    static PredPtr Predicate(const ENodePtr& node);
+    // One more operand of an AND or OR chain whose first operand is `first`: the
+    // list of the operands in written order is made when the second comes, so that
+    // a chain of one makes none.
+    static void ChainOperand(smart_ptr<ENodeArray>& operands, const PredPtr& first, const PredPtr& operand);
     // The rows compared, or tested and bounded, pair their elements by position:
     // rows of different lengths throw xCardinalitySQLError ERR_CARDINALITY_VIOLATION
     // (0x21000) without parameters.

@@ -22,6 +22,7 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp_Desc.h"
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/Cursor.h"
@@ -73,6 +74,10 @@ smart_ptr<ENode_Pred> AsPredicate(const smart_ptr<I_ENode>& prepared)
 // The condition prepared in the environment; an empty preparation keeps it.
 smart_ptr<ENode_Pred> PrepareCondition(const smart_ptr<ENode_Pred>& condition, Environment& environment)
 {
+    // A comparison as written, the usual condition, is known by its exact class to
+    // prepare into a predicate: no cast through the predicate classes finds it again.
+    if (typeid(*condition) == typeid(ENode_Pred_CmpOp_Desc))
+        return static_cast<ENode_Pred_CmpOp_Desc&>(*condition).PreprocessComparison(&environment);
     const smart_ptr<I_ENode> prepared = condition->Preprocess(&environment);
     return prepared ? AsPredicate(prepared) : condition;
 }
@@ -513,10 +518,12 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     if (reference->get_Query())
         return Execute_Select_From1_Derived(smart_ptr<Node_Table_NonJoin>(reference), environment, explain);
 
-    const String name = toString(reference->mTableName);
-    smart_ptr<I_TableEx> table;
-    smart_ptr<Node_QueryExpr> viewQuery;
-    GetTableOrView(environment, name, table, viewQuery);
+    smart_ptr<I_TableEx> table = reference->get_TableStillBound(environment);
+    if (!table)
+    {
+        smart_ptr<Node_QueryExpr> viewQuery;
+        GetTableOrView(environment, toString(reference->mTableName), table, viewQuery);
+    }
     if (!table)
         throw xTableError(kErrTableNotFound, reference->mTableName.c_str());
     return CreateResultTable_WithWhere(environment, table, kStorageOverTable, explain);

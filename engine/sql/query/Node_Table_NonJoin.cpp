@@ -94,6 +94,7 @@ void Node_Table_NonJoin::ExecuteSql_Query(SqlEnvironment& environment, const sma
 
 void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
 {
+    mNamesBound = NameMapsVersion();
     // The common table expression answers to its name with the same bytes only.
     Node_QueryWith* with = environment.mCurrentWith;
     if (with != nullptr && with->get_Name() == mTableName)
@@ -113,7 +114,15 @@ void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
     if (!table)
         throw xTableError(kErrTableNotFound, mTableName.c_str());
     mTable = table;
+    mNamesBound = NameMapsVersion::Of(environment.mDatabase);
     Register(environment, toString(mCorrelationName));
+}
+
+smart_ptr<I_TableEx> Node_Table_NonJoin::get_TableStillBound(const SqlEnvironment& environment) const
+{
+    if (mQuery || environment.mViews || NameMapsVersion::Of(environment.mDatabase) != mNamesBound)
+        return nullptr;
+    return mTable;
 }
 
 void Node_Table_NonJoin::PreprocessSql_Query(SqlEnvironment& environment)

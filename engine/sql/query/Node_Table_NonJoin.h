@@ -22,6 +22,7 @@
 #include "base/text/String.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/expr/Name_List.h"
+#include "engine/sql/frontend/NameMapsVersion.h"
 #include "engine/sql/query/Node_QueryExpr.h"
 #include "engine/sql/query/Node_TableRef.h"
 
@@ -75,6 +76,10 @@ public:
     // The result table of the query's last execution. Throws xInternalError
     // ERR_INTERNAL_FUNC (0x99515) when the query has no cursor.
     smart_ptr<I_TableEx> get_ResTable() const;
+    // The table that PreprocessSql_Table bound, while no table or view name of the
+    // database has come, gone or been renamed since: what looking the name up again
+    // would find. None otherwise, and while views are compiled.
+    smart_ptr<I_TableEx> get_TableStillBound(const SqlEnvironment& environment) const;
 
     const std::string mTableName;
     const std::string mCorrelationName;
@@ -87,6 +92,8 @@ private:
     smart_ptr<I_Cursor> mResultCursor;
     uint32_t mJoinColumnIndex = 0;
     bool mDerivedApart = false;
+    // The database's name maps when PreprocessSql_Table bound mTable; unknown else.
+    NameMapsVersion mNamesBound;
 };
 
 class Node_Table_Pivot : public Node_TableRef

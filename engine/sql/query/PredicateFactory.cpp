@@ -24,49 +24,50 @@ smart_ptr<I_ENode> First(const PredicateRow& row)
 
 } // namespace
 
-I_ENode* make_enode_pred_cmp(const PredicateRow& left, const PredicateRow& right, EPredType code)
+ENode_Pred* make_enode_pred_cmp(const PredicateRow& left, const PredicateRow& right, EPredType code)
 {
     if (HasOneElement(right))
         return qmx::make_enode_pred_cmp(First(left), code, First(right));
     return new ENode_Pred_Row_Cmp(left, right, code);
 }
 
-I_ENode* make_enode_pred_cmp_quant(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, EPredType code,
-                                   EQuantifier quantifier)
+ENode_Pred* make_enode_pred_cmp_quant(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, EPredType code,
+                                      EQuantifier quantifier)
 {
     return new ENode_Pred_Row_QuantCmp(row, query, code, quantifier);
 }
 
-I_ENode* make_enode_pred_in(const PredicateRow& row, const PredicateRow& values, bool isNot)
+ENode_Pred* make_enode_pred_in(const PredicateRow& row, const PredicateRow& values, bool isNot)
 {
     if (HasOneElement(row))
         return qmx::make_enode_pred_in(First(row), values, isNot);
     return new ENode_Pred_Row_In(row, values, isNot);
 }
 
-I_ENode* make_enode_pred_in(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isNot)
+ENode_Pred* make_enode_pred_in(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isNot)
 {
     if (HasOneElement(row))
         return new ENode_Pred_In_Subq(First(row), query, isNot);
     return new ENode_Pred_Row_In_Subq(row, query, isNot);
 }
 
-I_ENode* make_enode_pred_isnull(const PredicateRow& row, bool isNot)
+ENode_Pred* make_enode_pred_isnull(const PredicateRow& row, bool isNot)
 {
     if (HasOneElement(row))
         return qmx::make_enode_pred_isnull(First(row), isNot);
     return new ENode_Pred_Row_IsNull(row, isNot);
 }
 
-I_ENode* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high, bool isNot)
+ENode_Pred* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high,
+                                    bool isNot)
 {
     if (HasOneElement(low))
         return qmx::make_enode_pred_between(First(row), First(low), First(high), isNot);
     return new ENode_Pred_Row_Between(row, low, high, isNot);
 }
 
-I_ENode* make_enode_pred_match(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isUnique,
-                               EMatch kind)
+ENode_Pred* make_enode_pred_match(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isUnique,
+                                  EMatch kind)
 {
     if (HasOneElement(row))
         return new ENode_Pred_Match(First(row), query, isUnique, kind);

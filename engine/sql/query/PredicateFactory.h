@@ -22,23 +22,23 @@ using PredicateRow = smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_ENode>>>;
 
 // By the right row: one element, qmx::make_enode_pred_cmp over the first elements;
 // otherwise ENode_Pred_Row_Cmp.
-I_ENode* make_enode_pred_cmp(const PredicateRow& left, const PredicateRow& right, EPredType code);
+ENode_Pred* make_enode_pred_cmp(const PredicateRow& left, const PredicateRow& right, EPredType code);
 // Always ENode_Pred_Row_QuantCmp.
-I_ENode* make_enode_pred_cmp_quant(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, EPredType code,
-                                   EQuantifier quantifier);
+ENode_Pred* make_enode_pred_cmp_quant(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, EPredType code,
+                                      EQuantifier quantifier);
 // By the tested row: one element, qmx::make_enode_pred_in; otherwise ENode_Pred_Row_In.
-I_ENode* make_enode_pred_in(const PredicateRow& row, const PredicateRow& values, bool isNot);
+ENode_Pred* make_enode_pred_in(const PredicateRow& row, const PredicateRow& values, bool isNot);
 // By the tested row: one element, ENode_Pred_In_Subq; otherwise ENode_Pred_Row_In_Subq.
-I_ENode* make_enode_pred_in(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isNot);
+ENode_Pred* make_enode_pred_in(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isNot);
 // By the row: one element, qmx::make_enode_pred_isnull; otherwise ENode_Pred_Row_IsNull.
-I_ENode* make_enode_pred_isnull(const PredicateRow& row, bool isNot);
+ENode_Pred* make_enode_pred_isnull(const PredicateRow& row, bool isNot);
 // By the lower-bound row: one element, qmx::make_enode_pred_between over the
 // first elements of the three rows; otherwise ENode_Pred_Row_Between.
-I_ENode* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high,
-                                 bool isNot);
+ENode_Pred* make_enode_pred_between(const PredicateRow& row, const PredicateRow& low, const PredicateRow& high,
+                                    bool isNot);
 // By the row: one element, ENode_Pred_Match; otherwise ENode_Pred_Row_Match.
-I_ENode* make_enode_pred_match(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isUnique,
-                               EMatch kind);
+ENode_Pred* make_enode_pred_match(const PredicateRow& row, const smart_ptr<Node_QueryExpr>& query, bool isUnique,
+                                  EMatch kind);
 
 } // namespace zsql
 } // namespace qmx

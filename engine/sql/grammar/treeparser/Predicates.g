@@ -29,7 +29,7 @@ boolean_primary returns [ PredPtr node ]
     {
         const smart_ptr<ENodeArray> first(new ENodeArray(10, true));
         const smart_ptr<ENodeArray> second(new ENodeArray(10, true));
-        const smart_ptr<ENodeArray> third(new ENodeArray(10, true));
+        smart_ptr<ENodeArray> third;
         EPredType code = kPred_None;
         EQuantifier quant = kQuant_All;
         EMatch kind = kMatch_Simple;
@@ -42,27 +42,27 @@ boolean_primary returns [ PredPtr node ]
          ( row_expr[second]
            {
                CheckSameLength(*first, *second);
-               node = Predicate(make_enode_pred_cmp(first, second, code));
+               node = PredPtr(make_enode_pred_cmp(first, second, code));
            }
          | quant=quantifier query=query_expression
-           { node = Predicate(make_enode_pred_cmp_quant(first, query, code, quant)); }
+           { node = PredPtr(make_enode_pred_cmp_quant(first, query, code, quant)); }
          )
        )
-    | value=expr[nullptr, nullptr] { node = Predicate(make_enode_pred_expr(value)); }
+    | value=expr[nullptr, nullptr] { node = PredPtr(make_enode_pred_expr(value)); }
     | node=search_condition
     | #( REGEX value=expr[nullptr, nullptr] ( "not" { isNot = true; } )? pattern=expr[nullptr, nullptr] )
       { node = PredPtr(new ENode_Pred_RegEx(value, pattern, isNot)); }
     | #( "in" row_expr[first] ( "not" { isNot = true; } )?
          #( IN_PREDICATE
             ( ( value=expr[nullptr, nullptr] { second->AddItem(value); } )+
-              { node = Predicate(make_enode_pred_in(first, second, isNot)); }
+              { node = PredPtr(make_enode_pred_in(first, second, isNot)); }
             | query=query_expression
-              { node = Predicate(make_enode_pred_in(first, query, isNot)); }
+              { node = PredPtr(make_enode_pred_in(first, query, isNot)); }
             )
           )
        )
     | #( "null" row_expr[first] ( "not" { isNot = true; } )? )
-      { node = Predicate(make_enode_pred_isnull(first, isNot)); }
+      { node = PredPtr(make_enode_pred_isnull(first, isNot)); }
     | "false" { node = PredPtr(new ENode_Truth_Value(kTruth_False)); }
     | #( "exists" query=query_expression ) { node = PredPtr(new ENode_Pred_Exists(query)); }
     | #( "unique" query=query_expression ) { node = PredPtr(new ENode_Pred_Unique(query)); }
@@ -72,12 +72,14 @@ boolean_primary returns [ PredPtr node ]
          ( "full" { kind = kMatch_Full; } | "partial" { kind = kMatch_Partial; } )?
          query=query_expression
        )
-      { node = Predicate(make_enode_pred_match(first, query, isUnique, kind)); }
-    | #( "between" row_expr[first] ( "not" { isNot = true; } )? row_expr[second] row_expr[third] )
+      { node = PredPtr(make_enode_pred_match(first, query, isUnique, kind)); }
+    | #( "between" row_expr[first] ( "not" { isNot = true; } )? row_expr[second]
+         { third = new ENodeArray(10, true); } row_expr[third]
+       )
       {
           CheckSameLength(*first, *second);
           CheckSameLength(*first, *third);
-          node = Predicate(make_enode_pred_between(first, second, third, isNot));
+          node = PredPtr(make_enode_pred_between(first, second, third, isNot));
       }
     | #( "like" value=expr[nullptr, nullptr] ( "not" { isNot = true; } )? pattern=expr[nullptr, nullptr]
          ( escape=expr[nullptr, nullptr] )?

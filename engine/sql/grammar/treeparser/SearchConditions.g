@@ -7,20 +7,24 @@
 
 search_condition returns [ PredPtr node ]
     {
-        const smart_ptr<ENodeArray> terms(new ENodeArray(10, true));
+        smart_ptr<ENodeArray> terms;
         PredPtr term;
     }
-    : #( SEARCH_CONDITION ( term=boolean_term { terms->AddItem(ENodePtr(term)); } )+ )
-      { node = terms->get_Count() == 1 ? term : PredPtr(new ENode_Pred_Or(terms)); }
+    : #( SEARCH_CONDITION term=boolean_term { node = term; }
+         ( term=boolean_term { ChainOperand(terms, node, term); } )*
+       )
+      { if (terms) node = PredPtr(new ENode_Pred_Or(terms)); }
     ;
 
 boolean_term returns [ PredPtr node ]
     {
-        const smart_ptr<ENodeArray> factors(new ENodeArray(10, true));
+        smart_ptr<ENodeArray> factors;
         PredPtr factor;
     }
-    : #( PRED_BOOL_TERM ( factor=boolean_factor { factors->AddItem(ENodePtr(factor)); } )+ )
-      { node = factors->get_Count() == 1 ? factor : PredPtr(new ENode_Pred_And(factors)); }
+    : #( PRED_BOOL_TERM factor=boolean_factor { node = factor; }
+         ( factor=boolean_factor { ChainOperand(factors, node, factor); } )*
+       )
+      { if (factors) node = PredPtr(new ENode_Pred_And(factors)); }
     ;
 
 boolean_factor returns [ PredPtr node ]
