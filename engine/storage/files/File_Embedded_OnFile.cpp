@@ -212,7 +212,8 @@ void File_Embedded_OnFile::AttachCachedAspect() const
     // Cleared first: the aspect fills the slot through AddAspect.
     mAspectCache = nullptr;
     // The slot holds the aspect; the host's const is that of a getter that makes it.
-    new File_Aspect_Cached(static_cast<I_File*>(const_cast<File_Embedded_OnFile*>(this)), cache);
+    File_Embedded_OnFile* self = const_cast<File_Embedded_OnFile*>(this);
+    new File_Aspect_Cached(*self, self, self, cache);
 }
 
 bool File_Embedded_OnFile::get_Exists() const
