@@ -20,7 +20,7 @@ namespace
 
 constexpr uint32_t kErrInternal = 0x99000;         // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
-constexpr uint32_t kIteratorKind = 1;               // read-write
+constexpr uint32_t kIteratorKind = 1;              // read-write
 
 } // namespace
 

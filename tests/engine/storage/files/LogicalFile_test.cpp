@@ -160,9 +160,8 @@ TEST_F(LogicalFileInVolume, AnIteratorKindNoFileServesIsRefusedAtConstruction)
         bool refused;
     };
     const Case cases[] = {
-        {"no file", nullptr, 1, true},       {"cached, kind 0", cached, 0, true},
-        {"cached, kind 7", cached, 7, true}, {"cached, kind 6", cached, 6, false},
-        {"plain, kind 7", plain, 7, false},
+        {"no file", nullptr, 1, true},        {"cached, kind 0", cached, 0, true}, {"cached, kind 7", cached, 7, true},
+        {"cached, kind 6", cached, 6, false}, {"plain, kind 7", plain, 7, false},
     };
     for (const Case& c : cases)
     {
