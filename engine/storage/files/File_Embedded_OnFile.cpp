@@ -25,8 +25,9 @@ constexpr uint32_t kErrFileNotOpen = 0x59505;  // ERR_OS_FILE_NOT_OPEN
 
 bool gReadingShemaNoExceptions = false;
 
-File_Embedded_OnFile::File_Embedded_OnFile(VolumeOnFile* volume, uint64_t numericName, uint32_t recordIndex)
-    : mVolume(volume), mName(numericName), mIndex(recordIndex)
+File_Embedded_OnFile::File_Embedded_OnFile(VolumeOnFile* volume, uint64_t numericName, uint32_t recordIndex,
+                                           Cache* cache)
+    : mVolume(volume), mAspectCache(cache), mName(numericName), mIndex(recordIndex)
 {
     mVolume->AddEmbeddedFile(this);
 }
@@ -178,6 +179,43 @@ void File_Embedded_OnFile::OnDestroyVolume()
     mVolume = nullptr;
 }
 
+smart_ptr<I_Aspect> File_Embedded_OnFile::get_Aspect(uint16_t id) const
+{
+    if (id == File_Aspect_Cached::kAspectID && mAspectCache)
+        AttachCachedAspect();
+    return File::get_Aspect(id);
+}
+
+void File_Embedded_OnFile::AddAspect(const smart_ptr<I_Aspect>& aspect)
+{
+    // The slot is taken for the aspect to come: another one is refused.
+    if (mAspectCache && aspect && aspect->get_ID() == File_Aspect_Cached::kAspectID)
+        AttachCachedAspect();
+    File::AddAspect(aspect);
+}
+
+void File_Embedded_OnFile::RemoveAspect(uint16_t id)
+{
+    if (id == File_Aspect_Cached::kAspectID)
+        mAspectCache = nullptr;
+    File::RemoveAspect(id);
+}
+
+smart_ptr<File_Aspect_Cached> File_Embedded_OnFile::MadeCachedAspect()
+{
+    return mAspectCache ? smart_ptr<File_Aspect_Cached>() : Get_Aspect_Cached(this);
+}
+
+void File_Embedded_OnFile::AttachCachedAspect() const
+{
+    Cache* cache = mAspectCache;
+    // Cleared first: the aspect fills the slot through AddAspect.
+    mAspectCache = nullptr;
+    // The slot holds the aspect; the host's const is that of a getter that makes it.
+    File_Embedded_OnFile* self = const_cast<File_Embedded_OnFile*>(this);
+    new File_Aspect_Cached(*self, self, self, cache);
+}
+
 bool File_Embedded_OnFile::get_Exists() const
 {
     if (mIndex != kNoRecord)
@@ -311,7 +349,7 @@ uint32_t File_Embedded_OnFile::DoWrite(const char* buffer, uint64_t position, ui
 
 void File_Embedded_OnFile::FreeCachedPages(bool flush)
 {
-    const smart_ptr<File_Aspect_Cached> aspect = Get_Aspect_Cached(this);
+    const smart_ptr<File_Aspect_Cached> aspect = MadeCachedAspect();
     Cache* cache = aspect ? aspect->get_Cache() : nullptr;
     if (!cache)
         return;
@@ -330,7 +368,7 @@ void File_Embedded_OnFile::ReleaseRetiredCiphers()
 {
     if (mRetiredCiphers.empty())
         return;
-    const smart_ptr<File_Aspect_Cached> aspect = Get_Aspect_Cached(this);
+    const smart_ptr<File_Aspect_Cached> aspect = MadeCachedAspect();
     std::vector<smart_ptr<I_Encryptor>> named;
     for (const smart_ptr<I_Encryptor>& cipher : mRetiredCiphers)
     {

@@ -10,6 +10,10 @@
 // in machine order and changed in place by the volume and the segment map; it stays
 // in memory while the file is closed.
 //
+// A file of a cached volume gets its cached aspect (slot 0) when the slot is first
+// asked for or filled: a database makes a file for each column and index when it
+// opens, and a session reads few of them. Until then the file has no cached page.
+//
 // Encryption: the page cache takes the file's encryptor and decryptor for every
 // page it takes and keeps plain pointers to them, so a cipher that SetEncryptor
 // replaces is kept until no cached page of the file names it any more.
@@ -27,6 +31,8 @@
 namespace qmx
 {
 
+class Cache;
+class File_Aspect_Cached;
 class VolumeOnFile;
 
 // Set by the database while it reads its schema during a format conversion: an
@@ -41,8 +47,9 @@ public:
     static constexpr uint32_t kNoRecord = 0xFFFFFFFF;
 
     // Registers the file in the volume's list (the volume is not counted).
-    // `recordIndex` is kNoRecord when the caller does not know it.
-    File_Embedded_OnFile(VolumeOnFile* volume, uint64_t numericName, uint32_t recordIndex);
+    // `recordIndex` is kNoRecord when the caller does not know it. With a `cache`
+    // the file carries a cached aspect on it.
+    File_Embedded_OnFile(VolumeOnFile* volume, uint64_t numericName, uint32_t recordIndex, Cache* cache = nullptr);
     // Writes the dirty cached pages, or drops them with a warning when the volume
     // is gone, and detaches from the volume.
     ~File_Embedded_OnFile() override;
@@ -74,6 +81,12 @@ public:
     void ApplyEncryptionAttributes() override;
     void OnCloseVolume() override;
     void OnDestroyVolume() override;
+
+    // Slot 0 is given its cached aspect before it is read or filled, and removing
+    // it drops the aspect to come.
+    smart_ptr<I_Aspect> get_Aspect(uint16_t id) const override;
+    void AddAspect(const smart_ptr<I_Aspect>& aspect) override;
+    void RemoveAspect(uint16_t id) override;
 
     bool get_Exists() const override;
     bool get_IsOpen() const override { return mOpen; }
@@ -109,10 +122,16 @@ protected:
     void FreeCachedPages(bool flush);
     // Releases every replaced cipher that no cached page names any more.
     void ReleaseRetiredCiphers();
+    // The cached aspect when it has been made, else null.
+    smart_ptr<File_Aspect_Cached> MadeCachedAspect();
+    void AttachCachedAspect() const;
     VolumeOnFile* RequireVolume() const;
     void CheckHasRecord() const;
 
     VolumeOnFile* mVolume;
+    // The cache of the cached aspect still to be made; null once it is made, and for
+    // a file without one.
+    mutable Cache* mAspectCache;
     uint64_t mName;
     uint32_t mLastFileSegment = 0;
     uint32_t mLastVolumeSegment = 0;

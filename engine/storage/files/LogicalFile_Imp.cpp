@@ -27,15 +27,23 @@ template <class T> T Reversed(T value)
 
 } // namespace
 
-LogicalFile_Imp::LogicalFile_Imp(const smart_ptr<I_File>& file, uint32_t iteratorKind) : mFile(file)
+LogicalFile_Imp::LogicalFile_Imp(const smart_ptr<I_File>& file, uint32_t iteratorKind)
+    : mFile(file), mIteratorKind(iteratorKind)
 {
-    if (mFile)
-        mIterator = MakeNewFileIterator(mFile, iteratorKind);
-    if (!mIterator)
+    if (!mFile)
         throw xInternalError(kErrInvalidParameter);
+    if (!IsIteratorKindOfEveryFile(iteratorKind))
+        MakeIterator();
 }
 
 LogicalFile_Imp::~LogicalFile_Imp() = default;
+
+void LogicalFile_Imp::MakeIterator() const
+{
+    mIterator = MakeNewFileIterator(mFile, mIteratorKind);
+    if (!mIterator)
+        throw xInternalError(kErrInvalidParameter);
+}
 
 const INTERFACE_ITEM* LogicalFile_Imp::GetInterfaceTable() const
 {
@@ -57,8 +65,9 @@ void LogicalFile_Imp::Open()
 
 void LogicalFile_Imp::Close()
 {
-    mIterator->Flush();
-    mIterator->OnFileClose();
+    I_FileIterator& iterator = Iterator();
+    iterator.Flush();
+    iterator.OnFileClose();
     mFile->Close();
 }
 
@@ -74,24 +83,24 @@ void LogicalFile_Imp::DecideByteSwap()
 
 void LogicalFile_Imp::put_Length(uint64_t length, bool apply)
 {
-    mIterator->OnChangeFileLength(length);
+    Iterator().OnChangeFileLength(length);
     mFile->put_Length(length, apply);
 }
 
 uint32_t LogicalFile_Imp::Read(char* buffer, uint64_t position, uint32_t count)
 {
-    return mIterator->ReadAt(buffer, position, count);
+    return Iterator().ReadAt(buffer, position, count);
 }
 
 void LogicalFile_Imp::Prefetch(const uint64_t* positions, uint32_t count)
 {
-    mIterator->Prefetch(positions, count);
+    Iterator().Prefetch(positions, count);
 }
 
 uint32_t LogicalFile_Imp::Write(const char* buffer, uint64_t position, uint32_t count)
 {
-    mIterator->put_Pos(position);
-    return mIterator->Write(buffer, count);
+    Iterator().put_Pos(position);
+    return Iterator().Write(buffer, count);
 }
 
 void LogicalFile_Imp::FillBy(uint64_t position, uint32_t count, uint8_t value)
@@ -101,11 +110,11 @@ void LogicalFile_Imp::FillBy(uint64_t position, uint32_t count, uint8_t value)
     const uint32_t chunk = std::min(count, kFillChunk);
     char buffer[kFillChunk];
     std::memset(buffer, value != 0 ? 0xFF : 0x00, chunk);
-    mIterator->put_Pos(position);
+    Iterator().put_Pos(position);
     while (count > 0)
     {
         const uint32_t piece = std::min(count, chunk);
-        mIterator->Write(buffer, piece);
+        Iterator().Write(buffer, piece);
         count -= piece;
     }
 }
@@ -113,7 +122,7 @@ void LogicalFile_Imp::FillBy(uint64_t position, uint32_t count, uint8_t value)
 template <class T> T LogicalFile_Imp::ReadValue()
 {
     T value{};
-    mIterator->Read(reinterpret_cast<char*>(&value), sizeof(T));
+    Iterator().Read(reinterpret_cast<char*>(&value), sizeof(T));
     return mNeedSwap ? Reversed(value) : value;
 }
 
@@ -121,7 +130,7 @@ template <class T> void LogicalFile_Imp::WriteValue(T value)
 {
     if (mNeedSwap)
         value = Reversed(value);
-    mIterator->Write(reinterpret_cast<const char*>(&value), sizeof(T));
+    Iterator().Write(reinterpret_cast<const char*>(&value), sizeof(T));
 }
 
 int8_t LogicalFile_Imp::Read_char()

@@ -3,8 +3,10 @@
 //
 // The byte-swap flag is decided by each Create and Open: a file embedded in a volume
 // (qmx::I_File_Embedded with a volume) swaps when the volume's byte order is not the
-// machine's; any other file never swaps. The iterator exists from construction on.
-// Errors of the file and the iterator pass through unchanged.
+// machine's; any other file never swaps. The iterator is made at its first use: a
+// database makes a logical file for each of its columns and indexes when it opens,
+// and a session reads few of them. Errors of the file and the iterator pass through
+// unchanged.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,8 @@ public:
     static constexpr uint32_t kFillChunk = 4096;
 
     // `iteratorKind` goes to qmx::MakeNewFileIterator (1: read-write). A null file, or
-    // a kind that gives no iterator, throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
+    // a kind that gives no iterator, throws xInternalError ERR_INTERNAL_INVALID_PARAMETER
+    // (a kind that every file serves is not tried before its first use).
     LogicalFile_Imp(const smart_ptr<I_File>& file, uint32_t iteratorKind);
     ~LogicalFile_Imp() override;
 
@@ -39,24 +42,24 @@ public:
     void Open() override;
     // Flushes the iterator, detaches it from the file, then closes the file.
     void Close() override;
-    void Flush() override { mIterator->Flush(); }
+    void Flush() override { Iterator().Flush(); }
     void ThrowOut() override { mFile->ThrowOut(); }
 
     uint64_t get_Length() const override { return mFile->get_Length(); }
     // The iterator hears of the new length before the file changes.
     void put_Length(uint64_t length, bool apply) override;
-    uint64_t get_Pos() const override { return mIterator->get_Pos(); }
-    void put_Pos(uint64_t position) override { mIterator->put_Pos(position); }
-    bool get_EOF() const override { return mIterator->get_EOF(); }
+    uint64_t get_Pos() const override { return Iterator().get_Pos(); }
+    void put_Pos(uint64_t position) override { Iterator().put_Pos(position); }
+    bool get_EOF() const override { return Iterator().get_EOF(); }
     bool get_IsEmpty() const override { return mFile->get_IsEmpty(); }
     smart_ptr<I_File> get_FileStorage() const override { return mFile; }
-    smart_ptr<I_FileIterator> get_FileIterator() const override { return mIterator; }
+    smart_ptr<I_FileIterator> get_FileIterator() const override { return smart_ptr<I_FileIterator>(&Iterator()); }
     bool get_NeedByteSwap() const override { return mNeedSwap; }
 
-    uint32_t Read(char* buffer, uint32_t count) override { return mIterator->Read(buffer, count); }
+    uint32_t Read(char* buffer, uint32_t count) override { return Iterator().Read(buffer, count); }
     uint32_t Read(char* buffer, uint64_t position, uint32_t count) override;
     void Prefetch(const uint64_t* positions, uint32_t count) override;
-    uint32_t Write(const char* buffer, uint32_t count) override { return mIterator->Write(buffer, count); }
+    uint32_t Write(const char* buffer, uint32_t count) override { return Iterator().Write(buffer, count); }
     uint32_t Write(const char* buffer, uint64_t position, uint32_t count) override;
     void FillBy(uint64_t position, uint32_t count, uint8_t value) override;
 
@@ -85,6 +88,13 @@ public:
     void put_FileIterator(const smart_ptr<I_FileIterator>& iterator) { mIterator = iterator; }
 
 private:
+    I_FileIterator& Iterator() const
+    {
+        if (!mIterator)
+            MakeIterator();
+        return *mIterator;
+    }
+    void MakeIterator() const;
     // The volume's answer when the file is embedded in a volume; unchanged otherwise.
     void DecideByteSwap();
     template <class T> T ReadValue();
@@ -92,7 +102,9 @@ private:
 
     smart_ptr<I_File> mFile;
     bool mNeedSwap = false;
-    smart_ptr<I_FileIterator> mIterator;
+    uint32_t mIteratorKind;
+    // Null until the first use.
+    mutable smart_ptr<I_FileIterator> mIterator;
 };
 
 } // namespace qmx

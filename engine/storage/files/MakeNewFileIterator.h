@@ -18,4 +18,10 @@ class I_File;
 // ignore the kind. Every iterator starts at position 0.
 smart_ptr<I_FileIterator> MakeNewFileIterator(const smart_ptr<I_File>& file, uint32_t kind);
 
+// Whether MakeNewFileIterator gives an iterator of `kind` for any file.
+constexpr bool IsIteratorKindOfEveryFile(uint32_t kind)
+{
+    return kind >= 1 && kind <= 6;
+}
+
 } // namespace qmx

@@ -31,21 +31,35 @@ smart_ptr<I_Aspect> AspectInSlot(I_File* file, uint16_t id)
     return host->get_Aspect(id);
 }
 
-} // namespace
-
-File_Aspect_Cached::File_Aspect_Cached(I_File* file, Cache* cache)
-    : mFile(file), mCache(cache),
-      mEmbedded(file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr)
+I_AspectHost& RequireHost(I_File* file)
 {
     I_AspectHost* host = HostOf(file);
     if (!host)
         throw xInternalError(kErrInvalidParameter);
+    return *host;
+}
+
+I_File_Embedded* EmbeddedOf(I_File* file)
+{
+    return file ? static_cast<I_File_Embedded*>(file->QueryInterface(IID_I_File_Embedded)) : nullptr;
+}
+
+} // namespace
+
+File_Aspect_Cached::File_Aspect_Cached(I_File* file, Cache* cache)
+    : File_Aspect_Cached(RequireHost(file), file, EmbeddedOf(file), cache)
+{
+}
+
+File_Aspect_Cached::File_Aspect_Cached(I_AspectHost& host, I_File* file, I_File_Embedded* embedded, Cache* cache)
+    : mFile(file), mCache(cache), mEmbedded(embedded)
+{
     // Held across AddAspect: a host that refuses the aspect releases its holder
     // before the error leaves this constructor, which must not delete the object.
     AddRef();
     try
     {
-        host->AddAspect(smart_ptr<I_Aspect>(this));
+        host.AddAspect(smart_ptr<I_Aspect>(this));
     }
     catch (...)
     {

@@ -52,6 +52,9 @@ public:
     // cached aspect and ERR_ASPECT_BAD_ID (0x98501) when the host has no slot 0; a
     // file that is no aspect host throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
     File_Aspect_Cached(I_File* file, Cache* cache);
+    // The same for a host that names its own file and embedded-file sides (the
+    // latter null for a plain file), which are not looked up then.
+    File_Aspect_Cached(I_AspectHost& host, I_File* file, I_File_Embedded* embedded, Cache* cache);
     // Pages still registered are freed unwritten: the file they came from is gone.
     ~File_Aspect_Cached() override;
 

@@ -20,6 +20,7 @@ namespace
 
 constexpr uint32_t kErrInternal = 0x99000;         // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+constexpr uint32_t kIteratorKind = 1;              // read-write
 
 } // namespace
 
@@ -29,9 +30,7 @@ Page::Page(I_PageFile* file, uint16_t headerSize)
 {
     if (!mLogicalFile)
         throw xInternalError(kErrInvalidParameter);
-    mIterator = MakeNewFileIterator(mLogicalFile->get_FileStorage(), 1);
-    if (!mIterator)
-        throw xInternalError(kErrInvalidParameter);
+    static_assert(IsIteratorKindOfEveryFile(kIteratorKind), "a page needs an iterator over any file");
 }
 
 Page::~Page()
@@ -68,6 +67,8 @@ void Page::Lock(bool forRead)
     const uint32_t size = mFile->get_PageSize();
     if (mPhysicalIndex == 0 || mOffset == 0 || size != kLockablePageSize)
         throw xInternalError(kErrInternal);
+    if (!mIterator)
+        mIterator = MakeNewFileIterator(mLogicalFile->get_FileStorage(), kIteratorKind);
     mIterator->put_Pos(mOffset);
     CachePtr<char> locked = mIterator->Lock(size, forRead);
     if (!locked || locked.begin() != locked.get() || locked.end() - locked.begin() < ptrdiff_t(size))

@@ -35,7 +35,8 @@ public:
 
     // `file` must also answer I_LogicalFile (xInternalError
     // ERR_INTERNAL_INVALID_PARAMETER otherwise). The page reads and writes through an
-    // iterator of its own over the file underneath.
+    // iterator of its own over the file underneath, made at its first lock: a paged
+    // file makes its page objects when it opens, and a session locks few of them.
     Page(I_PageFile* file, uint16_t headerSize);
     // Gives back a lock still held.
     ~Page() override;
@@ -99,6 +100,7 @@ protected:
     char* mData = nullptr;
 
 private:
+    // Null until the first lock.
     smart_ptr<I_FileIterator> mIterator;
     uint32_t mLockCount = 0;
     CachePtr<char> mLocked;

@@ -22,8 +22,8 @@ constexpr uint64_t kFilesTableName = uint64_t(kEmbFile_FilesTable) << 32;
 constexpr uint32_t kNewTableSegment = 2;
 // What Open reads of the table with record 0: its first page, as the cache asks it.
 constexpr uint32_t kOpeningBytes = Cache::kPageSize;
-// Records NoteNames reads at once.
-constexpr uint32_t kNoteBatch = 32;
+// Records NoteRecords reads at once: a bound on the bytes of one read.
+constexpr uint32_t kNoteBatch = 1 << 16;
 
 } // namespace
 
@@ -59,6 +59,11 @@ void FilesTableEmb::GetFileRecord(uint32_t index, FileRecord& record)
 {
     if (index == kNoRecord)
         return;
+    if (mRecordsNoted && index < mRecords.size())
+    {
+        record = mRecords[index];
+        return;
+    }
     FileRecord stored;
     mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
     mIterator->Read(reinterpret_cast<char*>(&stored), FileRecord::kSize);
@@ -97,10 +102,10 @@ void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bo
     catch (...)
     {
         // What the record holds now is not known: the next search reads them all.
-        mNamesNoted = false;
+        mRecordsNoted = false;
         throw;
     }
-    NoteWrite(index, record.get_Name());
+    NoteWrite(index, record);
     if (flush)
         Flush();
 }
@@ -114,9 +119,9 @@ void FilesTableEmb::DeleteFile(uint32_t index)
         const uint64_t length = uint64_t(index) * FileRecord::kSize;
         mIterator->OnChangeFileLength(length);
         put_Length(length, true);
-        NoteWrite(index, 0);
-        if (mNamesNoted)
-            mNames.pop_back();
+        NoteWrite(index, FileRecord{});
+        if (mRecordsNoted)
+            mRecords.pop_back();
         return;
     }
     WriteFileRecord(FileRecord{}, index, true);
@@ -139,8 +144,8 @@ uint32_t FilesTableEmb::GetFreeFileRef()
 
 uint32_t FilesTableEmb::FindFileByName(uint64_t name)
 {
-    if (!mNamesNoted)
-        NoteNames();
+    if (!mRecordsNoted)
+        NoteRecords();
     const auto first = PlaceOfName(name);
     if (name == 0 || first == mFirstOfName.end() || first->name != name)
         return kNoRecord;
@@ -163,32 +168,26 @@ std::vector<FilesTableEmb::FirstOfName>::iterator FilesTableEmb::PlaceOfName(uin
                             [](const FirstOfName& entry, uint64_t wanted) { return entry.name < wanted; });
 }
 
-void FilesTableEmb::NoteNames()
+void FilesTableEmb::NoteRecords()
 {
     const uint32_t count = get_RecordCount();
-    mNames.assign(count, 0);
+    mRecords.assign(count, FileRecord{});
     mFirstOfName.clear();
     mFirstOfName.reserve(count);
-    // The records come in batches, one read of the iterator each.
-    FileRecord batch[kNoteBatch];
+    // Straight into the notes, a batch at a time; what the table cannot give stays
+    // free records.
     const bool swap = mVolume->get_NeedSwap();
     mIterator->put_Pos(0);
     for (uint32_t first = 0; first < count; first += kNoteBatch)
+        mIterator->Read(reinterpret_cast<char*>(&mRecords[first]),
+                        std::min(kNoteBatch, count - first) * FileRecord::kSize);
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const uint32_t n = std::min(kNoteBatch, count - first);
-        const uint32_t wanted = n * FileRecord::kSize;
-        const uint32_t got = mIterator->Read(reinterpret_cast<char*>(batch), wanted);
-        // What the table could not give reads as free records.
-        std::memset(reinterpret_cast<char*>(batch) + std::min(got, wanted), 0, wanted - std::min(got, wanted));
-        for (uint32_t j = 0; j < n; ++j)
-        {
-            if (swap)
-                batch[j].SwapBytes();
-            const uint32_t i = first + j;
-            mNames[i] = batch[j].get_Name();
-            if (!batch[j].get_IsFree())
-                mFirstOfName.push_back({mNames[i], i});
-        }
+        FileRecord& record = mRecords[i];
+        if (swap)
+            record.SwapBytes();
+        if (!record.get_IsFree())
+            mFirstOfName.push_back({record.get_Name(), i});
     }
     // By name, the lowest record first; then only that one of each name stays.
     std::sort(mFirstOfName.begin(), mFirstOfName.end(),
@@ -197,17 +196,19 @@ void FilesTableEmb::NoteNames()
     mFirstOfName.erase(std::unique(mFirstOfName.begin(), mFirstOfName.end(),
                                    [](const FirstOfName& a, const FirstOfName& b) { return a.name == b.name; }),
                        mFirstOfName.end());
-    mNamesNoted = true;
+    mRecordsNoted = true;
 }
 
-void FilesTableEmb::NoteWrite(uint32_t index, uint64_t name)
+void FilesTableEmb::NoteWrite(uint32_t index, const FileRecord& record)
 {
-    if (!mNamesNoted)
+    if (!mRecordsNoted)
         return;
-    if (index >= mNames.size())
-        mNames.resize(size_t(index) + 1, 0);
-    const uint64_t old = mNames[index];
-    mNames[index] = name;
+    // The table grows a record at a time (GetFreeFileRef), zero-filled.
+    if (index >= mRecords.size())
+        mRecords.resize(size_t(index) + 1, FileRecord{});
+    const uint64_t old = mRecords[index].get_Name();
+    const uint64_t name = record.get_Name();
+    mRecords[index] = record;
     if (old == name)
         return;
     if (old != 0)
@@ -216,7 +217,7 @@ void FilesTableEmb::NoteWrite(uint32_t index, uint64_t name)
         if (first != mFirstOfName.end() && first->name == old && first->index == index)
         {
             // The name may occur again further on: the next search looks afresh.
-            mNamesNoted = false;
+            mRecordsNoted = false;
             return;
         }
     }
@@ -286,7 +287,7 @@ const char* FilesTableEmb::EmbTypeToString(int16_t kind)
 
 void FilesTableEmb::DoCreate()
 {
-    mNamesNoted = false;
+    mRecordsNoted = false;
     mIndex = 0;
     mOpen = true;
     mRecord.headNode = kNewTableSegment;
@@ -299,7 +300,7 @@ void FilesTableEmb::DoCreate()
 
 void FilesTableEmb::DoOpen()
 {
-    mNamesNoted = false;
+    mRecordsNoted = false;
     mIndex = 0;
     VolumeOnFileHeader* header = mVolume->get_HeaderObject();
     const uint32_t first = header->get_BeginOfFilesTable();
@@ -363,7 +364,7 @@ void FilesTableEmb::Flush()
 
 void FilesTableEmb::DoClose()
 {
-    mNamesNoted = false;
+    mRecordsNoted = false;
     mOpeningBytes = std::vector<char>();
     if (!mCached)
         Flush();

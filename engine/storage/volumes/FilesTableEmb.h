@@ -48,7 +48,8 @@ public:
     // Releases the iterator, which holds the table.
     void DetachFromCache();
 
-    // Record `index` in machine order; nothing for kNoRecord.
+    // Record `index` in machine order; nothing for kNoRecord. Once the names are
+    // noted (FindFileByName) it reads no record of the table.
     void GetFileRecord(uint32_t index, FileRecord& record);
     // Grows the table first when `index` lies past its end.
     void WriteFileRecord(const FileRecord& record, uint32_t index, bool flush);
@@ -61,7 +62,7 @@ public:
     // occurs; later searches read no record.
     uint32_t FindFileByName(uint64_t name);
     // The first record holding `name` and its index; an all-zero record and
-    // kNoRecord when there is none. Reads only the record found.
+    // kNoRecord when there is none. Reads no record after the first search.
     FileRecord GetFileByName(uint64_t name, uint32_t* index);
     // After segment `from` moved to `to`: updates BeginOfFilesTable (in the header
     // object) and the one used record whose head node was `from`; false when no
@@ -91,8 +92,8 @@ protected:
 
 private:
     uint32_t get_RecordCount() const;
-    // One pass over the records into mNames and mFirstOfName.
-    void NoteNames();
+    // One pass over the records into mRecords and mFirstOfName.
+    void NoteRecords();
     // The entry of mFirstOfName for `name`, or where it would go.
     struct FirstOfName
     {
@@ -100,20 +101,21 @@ private:
         uint32_t index;
     };
     std::vector<FirstOfName>::iterator PlaceOfName(uint64_t name);
-    // Keeps the notes true after record `index` now holds `name` (0: free).
-    void NoteWrite(uint32_t index, uint64_t name);
+    // Keeps the notes true after record `index` now holds `record`.
+    void NoteWrite(uint32_t index, const FileRecord& record);
 
     smart_ptr<I_FileIterator> mIterator;
     bool mCached = false;
     bool mFlushing = false;
-    // While mNamesNoted: the name of each record (0 for a free one), and the lowest
-    // record of each name, one entry a name in the order of the names. Every record
-    // is written through this object, which keeps both; opening, creating or closing
-    // the table drops them. A sorted array and not a hash map: it is made whole on
-    // the first search after each open, from a few dozen records, and changed only
-    // when a file is made or thrown out.
-    bool mNamesNoted = false;
-    std::vector<uint64_t> mNames;
+    // While mRecordsNoted: each record in machine order, and the lowest record of
+    // each name, one entry a name in the order of the names. Every record is written
+    // through this object, which keeps both (the volume file changes under an open
+    // volume only through it: a roll-back happens before the volumes open); opening,
+    // creating or closing the table drops them. A sorted array and not a hash map: it
+    // is made whole on the first search after each open, from a few dozen records,
+    // and changed only when a file is made or thrown out.
+    bool mRecordsNoted = false;
+    std::vector<FileRecord> mRecords;
     std::vector<FirstOfName> mFirstOfName;
     // The bytes of the table's first segment as Open read them, until the table's
     // first read, write, length change or close: until then the volume file holds

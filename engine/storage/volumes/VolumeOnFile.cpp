@@ -15,7 +15,6 @@
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/storage/pages/Cache.h"
 #include "engine/storage/volumes/FileRecord.h"
-#include "engine/storage/pages/CachedFileAddOn.h"
 #include "engine/storage/files/File_Embedded_OnFile.h"
 #include "engine/storage/volumes/FilesTableEmb.h"
 #include "engine/storage/journal/JournaledFile.h"
@@ -358,11 +357,8 @@ bool VolumeOnFile::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel le
 
 smart_ptr<I_File> VolumeOnFile::MakeEmbeddedFile(uint64_t numericName)
 {
-    smart_ptr<I_File> file(
-        static_cast<I_File*>(new File_Embedded_OnFile(this, numericName, File_Embedded_OnFile::kNoRecord)));
-    if (mCache)
-        new File_Aspect_Cached(file.get(), mCache);
-    return file;
+    return smart_ptr<I_File>(
+        static_cast<I_File*>(new File_Embedded_OnFile(this, numericName, File_Embedded_OnFile::kNoRecord, mCache)));
 }
 
 void VolumeOnFile::CreateFile(I_File_Embedded* file)

@@ -7,6 +7,7 @@
 #include "base/object/EncryptionKey.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/storage/crypto/Encryptor.h"
+#include "engine/storage/files/FileIterator_Cached.h"
 #include "engine/storage/files/LogicalFile_Imp.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "tests/engine/storage/VolumeTestKit.h"
@@ -138,6 +139,34 @@ TEST_F(EmbeddedFileTest, ANameNotInTheTableDoesNotExist)
     file->Close();
     // A new object of a stored name knows its length before it is opened.
     EXPECT_EQ(5u, mVolume->MakeEmbeddedFile(EmbName(5, 0x2A, 1))->get_Length());
+}
+
+TEST_F(EmbeddedFileTest, TheCachedAspectFillsItsSlotAtTheFirstAskForIt)
+{
+    const smart_ptr<I_File> file = NewFile(mVolume, EmbName(3, 1), "abc");
+    const smart_ptr<File_Aspect_Cached> aspect = Get_Aspect_Cached(file.get());
+    ASSERT_TRUE(aspect);
+    EXPECT_EQ(gCache, aspect->get_Cache());
+    EXPECT_EQ(static_cast<I_File*>(file.get()), aspect->get_HostFile());
+    EXPECT_EQ(aspect, Get_Aspect_Cached(file.get()));
+
+    // The slot of a file never asked is taken all the same.
+    const smart_ptr<I_AspectHost> unasked(mVolume->MakeEmbeddedFile(EmbName(3, 2)));
+    EXPECT_EQ(0x98502u, ErrorOf([&] { unasked->AddAspect(smart_ptr<I_Aspect>(aspect.get())); }).code);
+    EXPECT_NE(static_cast<I_Aspect*>(aspect.get()), unasked->get_Aspect(File_Aspect_Cached::kAspectID).get());
+    EXPECT_TRUE(Get_Aspect_Cached(smart_ptr<I_File>(unasked).get()));
+
+    // Emptied before the first ask, the slot stays empty: the file is read uncached.
+    const smart_ptr<I_File> emptied = mVolume->MakeEmbeddedFile(EmbName(3, 1));
+    smart_ptr<I_AspectHost>(emptied)->RemoveAspect(File_Aspect_Cached::kAspectID);
+    EXPECT_FALSE(Get_Aspect_Cached(emptied.get()));
+    emptied->Open();
+    const smart_ptr<I_FileIterator> iterator = MakeNewFileIterator(emptied, 1);
+    EXPECT_EQ(nullptr, dynamic_cast<FileIterator_Cached_Base*>(iterator.get()));
+    char bytes[3] = {};
+    EXPECT_EQ(3u, iterator->Read(bytes, 3));
+    EXPECT_EQ("abc", std::string(bytes, 3));
+    file->Close();
 }
 
 TEST_F(EmbeddedFileTest, AReadPastTheEndIsAnEndOfFile)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/pages/CachedFileAddOn.h"
 #include "tests/engine/storage/StorageTestKit.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
@@ -145,6 +146,67 @@ TEST(LogicalFileFactory, AnEmbeddedFileWithoutVolumeNeverSwaps)
 class LogicalFileInVolume : public test::VolumeFixture
 {
 };
+
+TEST_F(LogicalFileInVolume, AnIteratorKindNoFileServesIsRefusedAtConstruction)
+{
+    smart_ptr<I_Volume> volume = NewVolume(PathOf("kinds"));
+    const smart_ptr<I_File> cached = volume->MakeEmbeddedFile(test::EmbName(3, 1));
+    const smart_ptr<I_File> plain(new test::RecordingFile);
+    struct Case
+    {
+        const char* what;
+        smart_ptr<I_File> file;
+        uint32_t kind;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, 1, true},        {"cached, kind 0", cached, 0, true}, {"cached, kind 7", cached, 7, true},
+        {"cached, kind 6", cached, 6, false}, {"plain, kind 7", plain, 7, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint32_t code =
+            test::ErrorOf([&] { smart_ptr<LogicalFile_Imp> logical(new LogicalFile_Imp(c.file, c.kind)); }).code;
+        EXPECT_EQ(c.refused ? 0x99513u : 0u, code);
+    }
+    volume->Close();
+}
+
+TEST_F(LogicalFileInVolume, AFileFirstUsedLateFlushesAndReadsWhatOthersWrote)
+{
+    const uint64_t name = test::EmbName(3, 1);
+    smart_ptr<I_Volume> volume = NewVolume(PathOf("late"));
+    const smart_ptr<I_File> file = volume->MakeEmbeddedFile(name);
+    smart_ptr<LogicalFile_Imp> writer(new LogicalFile_Imp(file, 1));
+    smart_ptr<LogicalFile_Imp> late(new LogicalFile_Imp(file, 1));
+    writer->Create();
+    writer->Write_ulong(0x01020304);
+    const smart_ptr<File_Aspect_Cached> aspect = Get_Aspect_Cached(file.get());
+    ASSERT_TRUE(aspect);
+    ASSERT_NE(0u, aspect->get_DirtyPageCount());
+    // The flush of the file's pages is the file's, whichever logical file asks for it.
+    late->Flush();
+    EXPECT_EQ(0u, aspect->get_DirtyPageCount());
+
+    late->Close();
+    EXPECT_FALSE(file->get_IsOpen());
+    late->Open();
+    EXPECT_EQ(0u, late->get_Pos());
+    EXPECT_FALSE(late->get_EOF());
+    EXPECT_EQ(0x01020304u, late->Read_ulong());
+    EXPECT_TRUE(late->get_EOF());
+    late->Close();
+
+    late = new LogicalFile_Imp(volume->MakeEmbeddedFile(name), 1);
+    late->Open();
+    EXPECT_EQ(4u, late->get_FileIterator()->get_File()->get_Length());
+    char bytes[4] = {};
+    EXPECT_EQ(4u, late->Read(bytes, uint64_t(0), 4));
+    EXPECT_EQ(std::string("\x04\x03\x02\x01"), std::string(bytes, 4));
+    late->Close();
+    volume->Close();
+}
 
 TEST_F(LogicalFileInVolume, TypedValuesKeepTheVolumesByteOrderOnDisk)
 {

@@ -154,6 +154,23 @@ TEST_P(PageFileTest, AChangedPageReachesTheFile)
     EXPECT_TRUE(Work().get_IsUndefined()); // Flush let the page go
 }
 
+// A page object takes its way to the file at its first lock, which may come after
+// the file has been closed and opened again.
+TEST_P(PageFileTest, APageFirstLockedAfterAReopenSeesTheStoredPage)
+{
+    AddPages(2);
+    const smart_ptr<Page> page(new Page(pages.get(), 0));
+    // Undefined: refused before any iterator is made.
+    EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { page->Lock(true); }));
+    pages->Close();
+    pages->Open();
+    ASSERT_TRUE(page->GoToLogicalPage(2));
+    uint32_t mark = 0;
+    std::memcpy(&mark, page->get_Data(), 4);
+    EXPECT_EQ(2u, mark);
+    page->UnlockAll();
+}
+
 // Pages that are only read give nothing back to write, with or without a cache.
 TEST_P(PageFileTest, PagesOnlyReadWriteNothing)
 {

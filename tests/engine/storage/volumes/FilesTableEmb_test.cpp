@@ -1,9 +1,11 @@
 #include "engine/storage/volumes/FilesTableEmb.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/files/MakeNewFileIterator.h"
 #include "tests/engine/storage/VolumeTestKit.h"
 
 namespace qmx
@@ -88,12 +90,22 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
     FilesTableEmb* table = Imp(volume)->get_FilesTable();
     const uint64_t names[] = {EmbName(1, 0), EmbName(3, 1), EmbName(3, 2), EmbName(3, 3),
                               EmbName(3, 4), EmbName(3, 5), EmbName(5, 1)};
+    // The table's bytes through an iterator of their own, past the notes.
+    const auto stored = [&](uint32_t index) {
+        std::string bytes(FileRecord::kSize, '\0');
+        MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(table)), 1)
+            ->ReadAt(&bytes[0], uint64_t(index) * FileRecord::kSize, FileRecord::kSize);
+        return bytes;
+    };
+    const auto bytesOf = [](const FileRecord& record) {
+        return std::string(reinterpret_cast<const char*>(&record), FileRecord::kSize);
+    };
     const auto scan = [&](uint64_t name) {
         const uint32_t count = static_cast<uint32_t>(table->get_Length() / FileRecord::kSize);
-        FileRecord record{};
         for (uint32_t i = 0; i < count; ++i)
         {
-            table->GetFileRecord(i, record);
+            FileRecord record{};
+            std::memcpy(&record, stored(i).data(), FileRecord::kSize);
             if (!record.get_IsFree() && record.get_Name() == name)
                 return i;
         }
@@ -108,8 +120,15 @@ TEST_F(FilesTableTest, SearchesByNameFollowEveryWriteOfTheTable)
             EXPECT_EQ(index, table->FindFileByName(name)) << step << " " << std::hex << name;
             if (index != File_Embedded_OnFile::kNoRecord)
             {
-                EXPECT_EQ(name, found.get_Name()) << step;
+                EXPECT_EQ(Hex(stored(index)), Hex(bytesOf(found))) << step;
             }
+        }
+        const uint32_t count = static_cast<uint32_t>(table->get_Length() / FileRecord::kSize);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            FileRecord record{};
+            table->GetFileRecord(i, record);
+            EXPECT_EQ(Hex(stored(i)), Hex(bytesOf(record))) << step << " record " << i;
         }
     };
     for (uint32_t i = 1; i <= 4; ++i)
