@@ -127,6 +127,43 @@ TEST_F(SchemaOnSysTablesTest, AnOlderVocabularyGetsTheMissingRowsAndEveryOwnerRe
     database->Close();
 }
 
+// A vocabulary whose records stand where a new file has them is taken as it is only
+// while every kind and every owner link is right as well: one changed in place is
+// mended as in any older file.
+TEST_F(SchemaOnSysTablesTest, AVocabularyInTheNewFileLayoutIsStillCheckedForEveryKindAndOwner)
+{
+    const struct
+    {
+        const char* name;
+        const char* field;
+        int32_t value;
+        uint32_t records;
+    } cases[] = {{"owner", "ParentPtr", 5, 145}, {"kind", "Kind", -99, 146}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<Database> database = NewDatabase(c.name);
+        SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+        const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+        // Record 85 holds "Precision", a property of the Field kind (record 4).
+        ASSERT_TRUE(table->put_RecID(85));
+        table->get_Field(String(c.field))->get_Value(EValueAccess(2))->put_Long(c.value);
+        table->UpdateRecord(0);
+        ASSERT_EQ(table->get_RecordCount(), 145u);
+
+        vocabulary.AddNewItems();
+        EXPECT_EQ(table->get_RecordCount(), c.records);
+        for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+        {
+            const uint32_t recId = vocabulary.FindDescription(row.kind);
+            ASSERT_NE(recId, 0u) << row.kind;
+            EXPECT_EQ(ValueAt(table, recId, "Kind")->get_Long(), row.kind);
+            EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), row.owner) << row.kind;
+        }
+        database->Close();
+    }
+}
+
 TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
 {
     const smart_ptr<Database> database = NewDatabase("damaged");
