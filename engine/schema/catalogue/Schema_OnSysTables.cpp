@@ -1,5 +1,7 @@
 #include "engine/schema/catalogue/Schema_OnSysTables.h"
 
+#include <algorithm>
+
 #include "base/object/I_Database.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
@@ -128,6 +130,33 @@ String Schema_OnSysTables::GetPropertyText(smart_ptr<I_SchemaStorable> object, S
 {
     const uint32_t id = IdOf(object);
     return id != 0 ? GetPropertyText(id, kind, found) : String();
+}
+
+String Schema_OnSysTables::GetLongProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind)
+{
+    const uint32_t id = IdOf(object);
+    return id != 0 ? GetLongProperty(id, kind) : String();
+}
+
+String Schema_OnSysTables::GetLongProperty(uint32_t item, SysItemKind kind)
+{
+    return mSysItem->GetLongProperty(item, KindCode(kind));
+}
+
+bool Schema_OnSysTables::HasAnyProperty(smart_ptr<I_SchemaStorable> object, SysItemKind first, SysItemKind last)
+{
+    const uint32_t id = IdOf(object);
+    if (id == 0)
+        return false;
+    // Every position outside the vocabulary has the one code 0.
+    const int32_t rows = static_cast<int32_t>(SysItemDescription::kRowCount);
+    int32_t kinds[SysItemDescription::kRowCount + 1];
+    uint32_t count = 0;
+    for (int32_t kind = std::max<int32_t>(first, 0); kind <= std::min<int32_t>(last, rows - 1); ++kind)
+        kinds[count++] = KindCode(SysItemKind(kind));
+    if (first <= last && (first < 0 || last >= rows))
+        kinds[count++] = 0;
+    return mSysItem->HasAnyProperty(id, kinds, count);
 }
 
 void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)

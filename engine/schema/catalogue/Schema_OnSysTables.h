@@ -63,6 +63,11 @@ public:
     String GetProperty(uint32_t item, SysItemKind kind, bool* found) override;
     int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) override;
     String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) override;
+    String GetLongProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind) override;
+    String GetLongProperty(uint32_t item, SysItemKind kind) override;
+    // Whether the object's item has a property item of a kind in the range; false
+    // for an object without an item.
+    bool HasAnyProperty(smart_ptr<I_SchemaStorable> object, SysItemKind first, SysItemKind last) override;
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                   const smart_ptr<I_Encryptor>& decryptor) override;
     // The items found under an item are kept in between (SysItem::put_KeepsSubItems).
