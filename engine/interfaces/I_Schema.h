@@ -166,7 +166,7 @@ public:
     // Removes the object's item with every item below it.
     virtual void DropElement(smart_ptr<I_SchemaStorable> object) = 0;
     // The ids of the items of `kind` directly under `item`, in item order; null while
-    // the catalogue is closed.
+    // the catalogue is closed, and may be null when there is none.
     virtual smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) = 0;
     // A property of the item `item`, as GetProperty, GetPropertyAsLong and
     // GetPropertyText of objects.

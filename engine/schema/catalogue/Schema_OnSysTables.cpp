@@ -1,6 +1,7 @@
 #include "engine/schema/catalogue/Schema_OnSysTables.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/object/I_Database.h"
 #include "engine/interfaces/I_TableEx.h"
@@ -93,8 +94,11 @@ smart_ptr<ItemIdArray> Schema_OnSysTables::FindSubItems(uint32_t item, SysItemKi
 {
     if (!mIsOpen)
         return nullptr;
-    smart_ptr<ItemIdArray> ids(new ItemIdArray(10, false));
-    for (const uint32_t id : mSysItem->FindSubItems(item, KindCode(kind)))
+    const std::vector<uint32_t> found = mSysItem->FindSubItems(item, KindCode(kind));
+    if (found.empty())
+        return nullptr;
+    smart_ptr<ItemIdArray> ids(new ItemIdArray(static_cast<uint32_t>(found.size()), false));
+    for (const uint32_t id : found)
         ids->AddItem(id);
     return ids;
 }

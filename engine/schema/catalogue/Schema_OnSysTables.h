@@ -58,7 +58,8 @@ public:
     // The object's item with everything below it; the object's ID becomes 0. Nothing
     // for an object without an item.
     void DropElement(smart_ptr<I_SchemaStorable> object) override;
-    // In ascending item order; null while the catalogue is closed.
+    // In ascending item order; null while the catalogue is closed or when there is
+    // none.
     smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) override;
     String GetProperty(uint32_t item, SysItemKind kind, bool* found) override;
     int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) override;
