@@ -166,13 +166,21 @@ public:
     // Removes the object's item with every item below it.
     virtual void DropElement(smart_ptr<I_SchemaStorable> object) = 0;
     // The ids of the items of `kind` directly under `item`, in item order; null while
-    // the catalogue is closed.
+    // the catalogue is closed, and may be null when there is none.
     virtual smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) = 0;
     // A property of the item `item`, as GetProperty, GetPropertyAsLong and
     // GetPropertyText of objects.
     virtual String GetProperty(uint32_t item, SysItemKind kind, bool* found) = 0;
     virtual int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) = 0;
     virtual String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) = 0;
+    // A text of any length as a long write leaves it: the property's value, or its
+    // text column when the value is empty. Of the object, or of the item `item`.
+    virtual String GetLongProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind);
+    virtual String GetLongProperty(uint32_t item, SysItemKind kind);
+    // False when the object surely has no property of the kinds from `first` to
+    // `last`: then each of them would be read as not found. A catalogue that cannot
+    // tell at once answers true.
+    virtual bool HasAnyProperty(smart_ptr<I_SchemaStorable> object, SysItemKind first, SysItemKind last);
     // The structure ciphers the system tables' files go through, taken without
     // rewriting anything.
     virtual void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,

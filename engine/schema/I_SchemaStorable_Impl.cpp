@@ -166,10 +166,4 @@ void I_SchemaStorable_Impl::WriteLongProperty(SysItemKind kind, const String& te
     mSchema->SetPropertyText(self, kind, text);
 }
 
-String I_SchemaStorable_Impl::ReadLongProperty(I_Schema& schema, uint32_t item, SysItemKind kind)
-{
-    const String text = schema.GetProperty(item, kind, nullptr);
-    return text.isEmpty() ? schema.GetPropertyText(item, kind, nullptr) : text;
-}
-
 } // namespace qmx

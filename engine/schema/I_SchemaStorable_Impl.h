@@ -86,9 +86,8 @@ public:
     // it has at most 503 characters, else in the item's text column with the value
     // emptied (a short text left there would be read in place of the long one).
     // Nothing without a schema.
+    // I_Schema::GetLongProperty reads it back.
     void WriteLongProperty(SysItemKind kind, const String& text);
-    // What WriteLongProperty wrote for the item `item`: its value, else its text column.
-    static String ReadLongProperty(I_Schema& schema, uint32_t item, SysItemKind kind);
 
 private:
     smart_ptr<I_Schema> mSchema;

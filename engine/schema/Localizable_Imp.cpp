@@ -689,6 +689,15 @@ bool Localizable_Imp::ReadProperties()
     // change shows in the pointers.
     const I_Locale* const locale = mLocale;
     const I_Collator* const collator = mCollator;
+    // Most objects keep none of these settings: one look at the item tells so, and
+    // each of them then reads as not stored.
+    if (!schema->HasAnyProperty(me, kSysItem_LocaleName, kSysItem_NumericCollation))
+    {
+        put_LocaleName("");
+        if (!mParent)
+            put_StorageEncoding("UTF-16");
+        return !mParent || mLocale != locale || mCollator != collator;
+    }
     const String name = schema->GetProperty(me, kSysItem_LocaleName, nullptr);
     put_LocaleName(name);
     bool changed = !name.isEmpty() || mLocale != locale || mCollator != collator;

@@ -1,5 +1,8 @@
 #include "engine/schema/catalogue/Schema_OnSysTables.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/object/I_Database.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
@@ -91,8 +94,11 @@ smart_ptr<ItemIdArray> Schema_OnSysTables::FindSubItems(uint32_t item, SysItemKi
 {
     if (!mIsOpen)
         return nullptr;
-    smart_ptr<ItemIdArray> ids(new ItemIdArray(10, false));
-    for (const uint32_t id : mSysItem->FindSubItems(item, KindCode(kind)))
+    const std::vector<uint32_t> found = mSysItem->FindSubItems(item, KindCode(kind));
+    if (found.empty())
+        return nullptr;
+    smart_ptr<ItemIdArray> ids(new ItemIdArray(static_cast<uint32_t>(found.size()), false));
+    for (const uint32_t id : found)
         ids->AddItem(id);
     return ids;
 }
@@ -128,6 +134,33 @@ String Schema_OnSysTables::GetPropertyText(smart_ptr<I_SchemaStorable> object, S
 {
     const uint32_t id = IdOf(object);
     return id != 0 ? GetPropertyText(id, kind, found) : String();
+}
+
+String Schema_OnSysTables::GetLongProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind)
+{
+    const uint32_t id = IdOf(object);
+    return id != 0 ? GetLongProperty(id, kind) : String();
+}
+
+String Schema_OnSysTables::GetLongProperty(uint32_t item, SysItemKind kind)
+{
+    return mSysItem->GetLongProperty(item, KindCode(kind));
+}
+
+bool Schema_OnSysTables::HasAnyProperty(smart_ptr<I_SchemaStorable> object, SysItemKind first, SysItemKind last)
+{
+    const uint32_t id = IdOf(object);
+    if (id == 0)
+        return false;
+    // Every position outside the vocabulary has the one code 0.
+    const int32_t rows = static_cast<int32_t>(SysItemDescription::kRowCount);
+    int32_t kinds[SysItemDescription::kRowCount + 1];
+    uint32_t count = 0;
+    for (int32_t kind = std::max<int32_t>(first, 0); kind <= std::min<int32_t>(last, rows - 1); ++kind)
+        kinds[count++] = KindCode(SysItemKind(kind));
+    if (first <= last && (first < 0 || last >= rows))
+        kinds[count++] = 0;
+    return mSysItem->HasAnyProperty(id, kinds, count);
 }
 
 void Schema_OnSysTables::SetProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind, int32_t value)

@@ -58,11 +58,17 @@ public:
     // The object's item with everything below it; the object's ID becomes 0. Nothing
     // for an object without an item.
     void DropElement(smart_ptr<I_SchemaStorable> object) override;
-    // In ascending item order; null while the catalogue is closed.
+    // In ascending item order; null while the catalogue is closed or when there is
+    // none.
     smart_ptr<ItemIdArray> FindSubItems(uint32_t item, SysItemKind kind) override;
     String GetProperty(uint32_t item, SysItemKind kind, bool* found) override;
     int32_t GetPropertyAsLong(uint32_t item, SysItemKind kind, bool* found) override;
     String GetPropertyText(uint32_t item, SysItemKind kind, bool* found) override;
+    String GetLongProperty(smart_ptr<I_SchemaStorable> object, SysItemKind kind) override;
+    String GetLongProperty(uint32_t item, SysItemKind kind) override;
+    // Whether the object's item has a property item of a kind in the range; false
+    // for an object without an item.
+    bool HasAnyProperty(smart_ptr<I_SchemaStorable> object, SysItemKind first, SysItemKind last) override;
     void KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,
                                   const smart_ptr<I_Encryptor>& decryptor) override;
     // The items found under an item are kept in between (SysItem::put_KeepsSubItems).

@@ -172,6 +172,19 @@ uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
     return 0;
 }
 
+bool SysItem::HasAnyProperty(uint32_t id, const int32_t* kinds, uint32_t count) const
+{
+    const SubItemRange underParent = ItemsUnder(id);
+    for (uint32_t k = 0; k < count && !underParent.empty(); ++k)
+    {
+        const uint32_t description = DescriptionOf(kinds[k]);
+        for (const SubItem& item : underParent)
+            if (item.description == description)
+                return true;
+    }
+    return false;
+}
+
 SysItem::SubItemRange SysItem::ItemsUnder(uint32_t parent) const
 {
     mFoundSubItems.clear();
@@ -349,11 +362,25 @@ bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& cou
     return true;
 }
 
+String SysItem::GetLongProperty(uint32_t id, int32_t kind) const
+{
+    const uint32_t recId = FoundProperty(id, kind, nullptr);
+    if (recId == 0)
+        return String();
+    const String text = ValueTextOf(recId);
+    return text.isEmpty() ? LongTextOf(recId) : text;
+}
+
 String SysItem::GetPropertyText(uint32_t recId) const
+{
+    return mTable->get_RecordExists(recId) ? LongTextOf(recId) : String();
+}
+
+String SysItem::LongTextOf(uint32_t recId) const
 {
     // Most properties have no long text (a long one leaves "Value" empty, so do an
     // empty default and the like): the reference tells so without loading the record.
-    if (!mTable->get_RecordExists(recId) || !HasTextValue(recId))
+    if (!HasTextValue(recId))
         return String();
     // The Text column's value reads its segments only as the current record's.
     if (!mTable->put_RecID(recId))

@@ -77,6 +77,9 @@ public:
     std::vector<uint32_t> FindSubItems(uint32_t parent, int32_t kind) const;
     // The first property item of `kind` of the item `id`; 0 when there is none.
     uint32_t FindProperty(uint32_t id, int32_t kind) const;
+    // Whether FindProperty finds an item for any of the `count` kinds, from one
+    // look at the items under `id`.
+    bool HasAnyProperty(uint32_t id, const int32_t* kinds, uint32_t count) const;
 
     // The "Value" ("TextValue") text of the property; found (may be null) tells
     // whether the property item exists. Empty when it does not.
@@ -85,6 +88,9 @@ public:
     // The "Value" text of the property read as a number, as String::parseInt reads
     // GetProperty's answer (0 for none, NULL or no number).
     int32_t GetPropertyAsLong(uint32_t id, int32_t kind, bool* found) const;
+    // The "Value" text of the property when it is not empty, else its "TextValue"
+    // text: GetProperty, then GetPropertyText, from one look for the item.
+    String GetLongProperty(uint32_t id, int32_t kind) const;
     // The text of a property record; empty for no record.
     String GetProperty(uint32_t recId) const;
     String GetPropertyText(uint32_t recId) const;
@@ -118,6 +124,8 @@ private:
     bool HasTextValue(uint32_t recId) const;
     // The "Value" text of an existing record; empty for NULL.
     String ValueTextOf(uint32_t recId) const;
+    // The "TextValue" text of an existing record; empty for NULL.
+    String LongTextOf(uint32_t recId) const;
     // The text into `column` of the property, the other text column NULL.
     uint32_t WriteProperty(uint32_t id, int32_t kind, I_FieldEx* column, I_FieldEx* other, const UChar* text);
 

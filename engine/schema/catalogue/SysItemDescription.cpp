@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
+#include <utility>
 
 #include "base/io/I_Stream.h"
 #include "base/object/I_Database.h"
@@ -224,6 +226,25 @@ std::vector<int16_t> MakeRowsByMagnitude()
 }
 const std::vector<int16_t> kRowsByMagnitude = MakeRowsByMagnitude();
 
+// The "Kind" and "ParentPtr" columns of the vocabulary as a new file holds them: row
+// i in record i + 1, so each owner number is its owner's RecID.
+struct StandardColumns
+{
+    std::vector<uint32_t> kinds;
+    std::vector<uint32_t> owners;
+};
+StandardColumns MakeStandardColumns()
+{
+    StandardColumns columns;
+    for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+    {
+        columns.kinds.push_back(static_cast<uint32_t>(row.kind));
+        columns.owners.push_back(row.owner);
+    }
+    return columns;
+}
+const StandardColumns kStandardColumns = MakeStandardColumns();
+
 // The row of sSysItemValues that holds the kind code; -1 for a code outside the
 // vocabulary.
 int32_t RowOfKind(int32_t kind)
@@ -352,7 +373,9 @@ void SysItemDescription::AddNewItems()
     // nothing below changes a kind. Row i's kind is noted in mRecIDs[i], and an
     // owner number is its owner's row + 1.
     std::vector<uint32_t> parents;
-    NoteRecords(&parents);
+    // The file as this engine writes it: every row there, every owner linked.
+    if (NoteRecords(&parents) && parents == kStandardColumns.owners)
+        return;
     std::vector<bool> added(kRowCount, false);
     bool diagnosed = false;
     for (uint32_t i = 0; i < kRowCount; ++i)
@@ -441,28 +464,40 @@ uint32_t* SysItemDescription::NoteOf(int32_t kind) const
     return row >= 0 ? &mRecIDs[static_cast<size_t>(row)] : nullptr;
 }
 
-void SysItemDescription::NoteRecords(std::vector<uint32_t>* parents) const
+bool SysItemDescription::NoteRecords(std::vector<uint32_t>* parents) const
 {
     // Exact again only once the whole column is read.
     mNotesExact = false;
-    std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
-    if (parents)
-        parents->assign(kRowCount, 0);
     const std::vector<uint32_t> ids = RecordsOf(*mTable);
     const std::vector<uint32_t> kinds = ReadFourByteColumn(*mKind, ids, mKindRead);
-    const std::vector<uint32_t> owners =
+    std::vector<uint32_t> owners =
         parents ? ReadFourByteColumn(*mParentPtr, ids, mParentRead) : std::vector<uint32_t>();
-    for (size_t i = 0; i < ids.size(); ++i)
+    // Records 1 to kRowCount, none deleted, and the column as a new file has it.
+    const bool standard = ids.size() == kRowCount && ids.back() == kRowCount && kinds == kStandardColumns.kinds;
+    if (standard)
     {
-        const int32_t row = RowOfKind(static_cast<int32_t>(kinds[i]));
-        if (row < 0)
-            continue;
-        mRecIDs[static_cast<size_t>(row)] = ids[i];
+        std::iota(mRecIDs.begin(), mRecIDs.end(), 1u);
         if (parents)
-            (*parents)[static_cast<size_t>(row)] = owners[i];
+            *parents = std::move(owners);
+    }
+    else
+    {
+        std::fill(mRecIDs.begin(), mRecIDs.end(), 0);
+        if (parents)
+            parents->assign(kRowCount, 0);
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            const int32_t row = RowOfKind(static_cast<int32_t>(kinds[i]));
+            if (row < 0)
+                continue;
+            mRecIDs[static_cast<size_t>(row)] = ids[i];
+            if (parents)
+                (*parents)[static_cast<size_t>(row)] = owners[i];
+        }
     }
     mNotedState = CurrentState();
     mNotesExact = true;
+    return standard;
 }
 
 bool SysItemDescription::HoldsKind(uint32_t recId, int32_t kind) const

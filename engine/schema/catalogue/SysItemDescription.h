@@ -98,8 +98,9 @@ private:
     // Notes the kind code of every record: one read of the "Kind" column, where
     // reading the schema asks for a kind several hundred times. `parents`, when
     // given, gets the "ParentPtr" of each noted row's record by row (0 for a row no
-    // record holds).
-    void NoteRecords(std::vector<uint32_t>* parents) const;
+    // record holds). True when the table holds exactly the vocabulary, row i in
+    // record i + 1, as a new file does.
+    bool NoteRecords(std::vector<uint32_t>* parents) const;
     // Whether record `recId` exists and holds `kind`.
     bool HoldsKind(uint32_t recId, int32_t kind) const;
 

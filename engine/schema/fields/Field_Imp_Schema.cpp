@@ -85,11 +85,7 @@ void Field_Imp::WriteLongText(SysItemKind kind, const String& text)
 
 String Field_Imp::ReadLongText(SysItemKind kind) const
 {
-    const smart_ptr<I_Schema> schema = get_Schema();
-    String text = schema->GetProperty(AsStorable(), kind, nullptr);
-    if (text.isEmpty())
-        text = schema->GetPropertyText(AsStorable(), kind, nullptr);
-    return text;
+    return get_Schema()->GetLongProperty(AsStorable(), kind);
 }
 
 void Field_Imp::WriteProperties()

@@ -100,7 +100,7 @@ smart_ptr<I_Constraint> Table::CreateConstraintInstance(uint32_t itemId, String&
 
 smart_ptr<I_Constraint> Table::RebuildCheckConstraint(uint32_t itemId, const String& name, EConstraintLevel level)
 {
-    const String text = I_SchemaStorable_Impl::ReadLongProperty(*get_Schema(), itemId, kSysItem_ConstrExpression);
+    const String text = get_Schema()->GetLongProperty(itemId, kSysItem_ConstrExpression);
     smart_ptr<I_ENode> condition;
     if (!text.isEmpty())
     {

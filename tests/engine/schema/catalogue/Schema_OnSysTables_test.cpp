@@ -127,6 +127,43 @@ TEST_F(SchemaOnSysTablesTest, AnOlderVocabularyGetsTheMissingRowsAndEveryOwnerRe
     database->Close();
 }
 
+// A vocabulary whose records stand where a new file has them is taken as it is only
+// while every kind and every owner link is right as well: one changed in place is
+// mended as in any older file.
+TEST_F(SchemaOnSysTablesTest, AVocabularyInTheNewFileLayoutIsStillCheckedForEveryKindAndOwner)
+{
+    const struct
+    {
+        const char* name;
+        const char* field;
+        int32_t value;
+        uint32_t records;
+    } cases[] = {{"owner", "ParentPtr", 5, 145}, {"kind", "Kind", -99, 146}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const smart_ptr<Database> database = NewDatabase(c.name);
+        SysItemDescription& vocabulary = Catalogue(*database).get_SysItem().get_Description();
+        const smart_ptr<I_TableEx> table = vocabulary.get_Table();
+        // Record 85 holds "Precision", a property of the Field kind (record 4).
+        ASSERT_TRUE(table->put_RecID(85));
+        table->get_Field(String(c.field))->get_Value(EValueAccess(2))->put_Long(c.value);
+        table->UpdateRecord(0);
+        ASSERT_EQ(table->get_RecordCount(), 145u);
+
+        vocabulary.AddNewItems();
+        EXPECT_EQ(table->get_RecordCount(), c.records);
+        for (const SysItemDescription::Row& row : SysItemDescription::sSysItemValues)
+        {
+            const uint32_t recId = vocabulary.FindDescription(row.kind);
+            ASSERT_NE(recId, 0u) << row.kind;
+            EXPECT_EQ(ValueAt(table, recId, "Kind")->get_Long(), row.kind);
+            EXPECT_EQ(ULongAt(table, recId, "ParentPtr"), row.owner) << row.kind;
+        }
+        database->Close();
+    }
+}
+
 TEST_F(SchemaOnSysTablesTest, ADamagedVocabularyGetsNoRowsAndAWarning)
 {
     const smart_ptr<Database> database = NewDatabase("damaged");
@@ -561,6 +598,59 @@ TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterR
     schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(veryLong.c_str()));
     EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr).isEmpty());
     EXPECT_EQ(std::u16string(schema.GetPropertyText(self, static_cast<SysItemKind>(56), nullptr).c_str()), veryLong);
+    database->Close();
+}
+
+// The answers from one look at an item's properties are those of asking for each:
+// a long property is the value, else the text column; an item has a property in a
+// range of positions (whose kind codes do not follow them) when it has one of them.
+TEST_F(SchemaOnSysTablesTest, OneLookAnswersAreThoseOfTheQuestionsForEachProperty)
+{
+    const smart_ptr<Database> database = NewDatabase("onelook");
+    Schema_OnSysTables& schema = Catalogue(*database);
+    const smart_ptr<StorableObject> bare = NewItem(*database);
+    const smart_ptr<StorableObject> object = NewItem(*database);
+    const smart_ptr<I_SchemaStorable> self(object.get());
+    const std::u16string long600(600, u'x');
+    // 41 is the I/O encoding (kind code -123), between 40 (-122) and 42 (-130).
+    schema.SetProperty(self, static_cast<SysItemKind>(41), String(u"short"));
+    schema.SetProperty(self, static_cast<SysItemKind>(57), String());
+    schema.SetPropertyText(self, static_cast<SysItemKind>(57), String(long600.c_str()));
+    schema.SetProperty(self, static_cast<SysItemKind>(58), String(u""));
+    const smart_ptr<StorableObject> unstored(new StorableObject(nullptr, kSysItem_Table));
+    const struct
+    {
+        StorableObject* object;
+        int32_t first;
+        int32_t last;
+        bool has;
+    } ranges[] = {{object.get(), 39, 49, true},  {object.get(), 42, 49, false}, {object.get(), 41, 41, true},
+                  {object.get(), 50, 56, false}, {object.get(), 57, 57, true},  {object.get(), -1, 200, true},
+                  {bare.get(), 39, 49, false},   {unstored.get(), 0, 144, false}};
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "kept" : "searched");
+        if (keep)
+            schema.BeginSchemaRead();
+        for (const auto& r : ranges)
+            EXPECT_EQ(schema.HasAnyProperty(smart_ptr<I_SchemaStorable>(r.object), SysItemKind(r.first),
+                                            SysItemKind(r.last)),
+                      r.has)
+                << r.first << ".." << r.last;
+        const struct
+        {
+            int32_t kind;
+            std::u16string text;
+        } texts[] = {{41, u"short"}, {57, long600}, {58, u""}, {59, u""}};
+        for (const auto& t : texts)
+        {
+            const SysItemKind kind = static_cast<SysItemKind>(t.kind);
+            EXPECT_EQ(std::u16string(schema.GetLongProperty(self, kind).c_str()), t.text) << t.kind;
+            EXPECT_EQ(std::u16string(schema.GetLongProperty(object->get_SchemaObjectID(), kind).c_str()), t.text);
+        }
+        EXPECT_TRUE(schema.GetLongProperty(smart_ptr<I_SchemaStorable>(unstored.get()), kSysItem_TableName).isEmpty());
+    }
+    schema.EndSchemaRead();
     database->Close();
 }
 
