@@ -29,16 +29,11 @@ ENode_Pred_CmpOp_Desc::ENode_Pred_CmpOp_Desc(const smart_ptr<I_ENode>& left, con
 
 smart_ptr<I_ENode> ENode_Pred_CmpOp_Desc::Preprocess(Environment* environment)
 {
-    return smart_ptr<I_ENode>(PreprocessComparison(environment));
-}
-
-smart_ptr<ENode_Pred> ENode_Pred_CmpOp_Desc::PreprocessComparison(Environment* environment)
-{
     if (is_CompareToNull())
         throw xWarning(kErrWarningNullCompare);
     const smart_ptr<I_ENode> left = Prepared(get_Child(1), environment);
     const smart_ptr<I_ENode> right = Prepared(get_Child(2), environment);
-    return smart_ptr<ENode_Pred>(New_Pred_CmpOp(left, right, mType));
+    return smart_ptr<I_ENode>(New_Pred_CmpOp(left, right, mType));
 }
 
 int32_t ENode_Pred_CmpOp_Desc::long_val(uint32_t recId)

@@ -31,8 +31,6 @@ public:
     // New_Pred_CmpOp over them (a fresh placeholder when a type is still not
     // known); this node is left as it was.
     smart_ptr<I_ENode> Preprocess(Environment* environment) override;
-    // Preprocess's answer as the predicate it always is.
-    smart_ptr<ENode_Pred> PreprocessComparison(Environment* environment);
     // The typed comparison's answer and null flag for the record; 0 with the null
     // flag set while an operand's type is not known. The typed comparison is made
     // once and kept: a later change of an operand's type does not change it, as

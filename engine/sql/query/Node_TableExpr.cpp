@@ -22,7 +22,6 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
-#include "engine/search/predicates/ENode_Pred_CmpOp_Desc.h"
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/Cursor.h"
@@ -74,10 +73,6 @@ smart_ptr<ENode_Pred> AsPredicate(const smart_ptr<I_ENode>& prepared)
 // The condition prepared in the environment; an empty preparation keeps it.
 smart_ptr<ENode_Pred> PrepareCondition(const smart_ptr<ENode_Pred>& condition, Environment& environment)
 {
-    // A comparison as written, the usual condition, is known by its exact class to
-    // prepare into a predicate: no cast through the predicate classes finds it again.
-    if (typeid(*condition) == typeid(ENode_Pred_CmpOp_Desc))
-        return static_cast<ENode_Pred_CmpOp_Desc&>(*condition).PreprocessComparison(&environment);
     const smart_ptr<I_ENode> prepared = condition->Preprocess(&environment);
     return prepared ? AsPredicate(prepared) : condition;
 }
