@@ -30,6 +30,7 @@
 #include "engine/sql/frontend/CursorOnValues.h"
 #include "engine/sql/frontend/I_SqlDatabaseEx.h"
 #include "engine/sql/frontend/I_SqlNode.h"
+#include "engine/sql/frontend/NameMapsVersion.h"
 #include "engine/sql/query/ViewColumnNames.h"
 
 namespace qmx
@@ -73,6 +74,12 @@ public:
     // The SQL database, and the base's database (with its collator) from its
     // I_DatabaseEx side.
     void put_Database(const smart_ptr<I_SqlDatabaseEx>& database);
+    // Whether a table or view name may mean another object than when the database's
+    // name maps had the version `seen`: they moved since, or views are compiled.
+    bool NamesMovedSince(const NameMapsVersion& seen) const
+    {
+        return mViews || NameMapsVersion::Of(mDatabase) != seen;
+    }
 
     // Throws xInternalError ERR_INTERNAL_ERROR (0x99000), without parameters, when
     // there is no statement node to prepare.

@@ -425,7 +425,7 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
         return nullptr;
     // The name is looked up again only when a table or view came, went or was
     // renamed since it last meant this table; the table was noted as used then.
-    if (NamesMayHaveMoved(environment))
+    if (environment.NamesMovedSince(mNamesSeen))
     {
         smart_ptr<I_TableEx> table;
         smart_ptr<Node_QueryExpr> viewQuery;
@@ -439,11 +439,6 @@ smart_ptr<Table_Indirect> Node_TableExpr::ReuseResult(SqlEnvironment& environmen
     }
     mKeptResult->put_Where(smart_ptr<I_ENode>(mWhere.get()), nullptr);
     return mKeptResult;
-}
-
-bool Node_TableExpr::NamesMayHaveMoved(const SqlEnvironment& environment) const
-{
-    return environment.mViews || NameMapsVersion::Of(environment.mDatabase) != mNamesSeen;
 }
 
 void Node_TableExpr::NoteNamesSeen(const SqlEnvironment& environment)

@@ -210,9 +210,6 @@ private:
     // it can serve this run (Cursor::ReleaseForReuse); null otherwise.
     smart_ptr<Cursor> TakeKeptCursor(const SqlEnvironment& environment);
 
-    // Whether the table and view names may have changed since FROM's name was last
-    // found to mean the kept result's table.
-    bool NamesMayHaveMoved(const SqlEnvironment& environment) const;
     // Notes the name maps' change counts after FROM's name was found to mean it.
     void NoteNamesSeen(const SqlEnvironment& environment);
 

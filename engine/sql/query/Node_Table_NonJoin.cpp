@@ -120,7 +120,7 @@ void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
 
 smart_ptr<I_TableEx> Node_Table_NonJoin::get_TableStillBound(const SqlEnvironment& environment) const
 {
-    if (mQuery || environment.mViews || NameMapsVersion::Of(environment.mDatabase) != mNamesBound)
+    if (mQuery || environment.NamesMovedSince(mNamesBound))
         return nullptr;
     return mTable;
 }
