@@ -10,7 +10,14 @@
 # output section placed before the libraries' other code (INSERT BEFORE .text keeps
 # the linker's own script for everything else). A linker that does not take the
 # script leaves the layout as it was.
+#
+# valgrind maps symbols only inside the section named .text: its tools (callgrind,
+# memcheck) name none of the functions laid out here. A build to profile with them
+# turns the layout off (-DZK_COLD_START_LAYOUT=OFF), as scripts/cold-start-functions
+# does.
 include(CheckLinkerFlag)
+
+option(ZK_COLD_START_LAYOUT "Lay out the cold start's functions side by side in the libraries" ON)
 
 set(ZK_COLD_START_FUNCTIONS ${CMAKE_SOURCE_DIR}/cmake/cold-start-functions.txt)
 set(ZK_COLD_START_SCRIPT ${CMAKE_BINARY_DIR}/cold-start-layout.ld)
@@ -25,7 +32,7 @@ function(zk_write_cold_start_script)
   file(CONFIGURE OUTPUT ${ZK_COLD_START_SCRIPT} CONTENT "${text}")
 endfunction()
 
-if(EXISTS ${ZK_COLD_START_FUNCTIONS})
+if(ZK_COLD_START_LAYOUT AND EXISTS ${ZK_COLD_START_FUNCTIONS})
   # A new list writes the script again at the next build.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZK_COLD_START_FUNCTIONS})
   zk_write_cold_start_script()
