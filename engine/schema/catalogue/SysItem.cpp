@@ -56,9 +56,6 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         CreateTextFieldInstance(plain, String(u"TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Cascade));
     mValueCopies = dynamic_cast<const Field_Imp*>(mValue);
-    mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
-    mParentRead = mParentPtr->get_Value()->Clone(false);
-    mValueRead = mValue->get_Value()->Clone(false);
     mTextReferenceRead = CreateValueULong(true);
 }
 
@@ -213,8 +210,9 @@ SysItem::SubItemRange SysItem::ItemsUnder(uint32_t parent) const
             const smart_ptr<SetIterator> it = ids->get_Iterator();
             for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
             {
-                mItemDescrPtr->ReadValue(id, mDescriptionRead);
-                mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+                const smart_ptr<I_Value>& read = ReadSlot(*mItemDescrPtr, mDescriptionRead);
+                mItemDescrPtr->ReadValue(id, read);
+                mFoundSubItems.push_back({id, read->get_ULong()});
             }
         }
     }
@@ -354,11 +352,12 @@ bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& cou
     }
     // Only this column is read; the record's long text is never loaded. The
     // column's values hold UTF-16 whatever the byte order of the volume.
-    mValue->ReadValue(recId, mValueRead);
-    if (mValueRead->get_IsNull())
+    const smart_ptr<I_Value>& read = ReadSlot(*mValue, mValueRead);
+    mValue->ReadValue(recId, read);
+    if (read->get_IsNull())
         return false;
-    units = reinterpret_cast<const UChar*>(mValueRead->begin());
-    count = mValueRead->get_Length();
+    units = reinterpret_cast<const UChar*>(read->begin());
+    count = read->get_Length();
     return true;
 }
 

@@ -176,10 +176,10 @@ private:
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
     // Values of the "ItemDescrPtr", "ParentPtr" and "Value" classes that single
-    // columns are read into.
-    smart_ptr<I_Value> mDescriptionRead;
-    smart_ptr<I_Value> mParentRead;
-    smart_ptr<I_Value> mValueRead;
+    // columns are read into (ReadSlot): null until a first such read.
+    mutable smart_ptr<I_Value> mDescriptionRead;
+    mutable smart_ptr<I_Value> mParentRead;
+    mutable smart_ptr<I_Value> mValueRead;
     // The "TextValue" column's reference (a segment number) is read into it.
     smart_ptr<I_Value> mTextReferenceRead;
     bool mKeepsSubItems = false;

@@ -505,25 +505,37 @@ TEST_F(SchemaOnSysTablesTest, ADamagedValuePageFailsOnlyTheReadsOfItsProperties)
     database->Close();
 }
 
-// Opening reads the schema with the items kept, and keeps nothing afterwards.
+// Opening reads the schema with the items kept, and keeps nothing afterwards: the
+// first reads of single records after it (into values made at that read) answer as
+// the records are, also after a change through the table.
 TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
 {
     uint32_t table = 0;
     uint32_t field = 0;
+    uint32_t name = 0;
     {
         const smart_ptr<Database> database = NewDatabase("reopened");
         SysItem& items = Catalogue(*database).get_SysItem();
         // Under no object that opening reads: only the catalogue's own answers count.
         table = items.CreateElement(0, -2);
         field = items.CreateElement(table, -4);
+        name = items.SetProperty(table, -200, u"t1");
+        items.SetProperty(table, -201, 42);
         database->Close();
     }
     const smart_ptr<Database> database = MakeDatabase("reopened");
     database->Open();
     SysItem& items = Catalogue(*database).get_SysItem();
+    EXPECT_EQ(std::u16string(items.GetProperty(table, -200, nullptr).c_str()), u"t1");
+    EXPECT_EQ(items.GetPropertyAsLong(table, -201, nullptr), 42);
+    EXPECT_EQ(items.get_Description().FindDescription(-201), 52u) << "row 51 of the vocabulary";
     EXPECT_EQ(items.FindSubItems(table, -4), std::vector<uint32_t>{field});
     items.get_Table()->DeleteRecord(field);
     EXPECT_TRUE(items.FindSubItems(table, -4).empty());
+    ASSERT_TRUE(items.get_Table()->put_RecID(name));
+    items.get_Table()->get_Field(String("Value"))->get_Value(EValueAccess(2))->put_String(String(u"t2"));
+    items.get_Table()->UpdateRecord(0);
+    EXPECT_EQ(std::u16string(items.GetProperty(table, -200, nullptr).c_str()), u"t2");
     database->Close();
 }
 
@@ -813,7 +825,10 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             for (const bool nullable : {false, true})
             {
                 field.put_Nullable(nullable);
-                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, field.get_Value()->Clone(false));
+                // Read record by record where nullable, into a value made at the first read.
+                smart_ptr<I_Value> slot;
+                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, slot);
+                EXPECT_EQ(bool(slot), nullable);
                 ASSERT_EQ(read.size(), ids.size());
                 for (size_t i = 0; i < ids.size(); ++i)
                 {
@@ -857,7 +872,8 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
         EXPECT_EQ(RecordsOf(*vocabulary), iterated(*vocabulary)) << "the records over the gaps, up to the last";
         check(vocabulary, "Kind");
         check(vocabulary, "ParentPtr");
-        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());
+        smart_ptr<I_Value> unused;
+        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, unused).empty());
         database->Close();
     }
 }
