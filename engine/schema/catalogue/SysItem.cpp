@@ -338,7 +338,12 @@ String SysItem::ValueTextOf(uint32_t recId) const
 {
     const UChar* units = nullptr;
     uint32_t count = 0;
-    return ReadValueColumn(recId, units, count) && count != 0 ? String(units, static_cast<int32_t>(count)) : String();
+    return ReadValueText(recId, units, count) ? String(units, static_cast<int32_t>(count)) : String();
+}
+
+bool SysItem::ReadValueText(uint32_t recId, const UChar*& units, uint32_t& count) const
+{
+    return ReadValueColumn(recId, units, count) && count != 0;
 }
 
 bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const
@@ -366,8 +371,11 @@ String SysItem::GetLongProperty(uint32_t id, int32_t kind) const
     const uint32_t recId = FoundProperty(id, kind, nullptr);
     if (recId == 0)
         return String();
-    const String text = ValueTextOf(recId);
-    return text.isEmpty() ? LongTextOf(recId) : text;
+    // No String is made of an empty value (a text of its own each): most long
+    // properties are empty.
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    return ReadValueText(recId, units, count) ? String(units, static_cast<int32_t>(count)) : LongTextOf(recId);
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const

@@ -122,6 +122,9 @@ private:
     // Whether the "TextValue" of an existing record is not NULL: its column holds the
     // text's first segment, 0 for NULL, and is read alone.
     bool HasTextValue(uint32_t recId) const;
+    // ReadValueColumn of a text that is not empty: false for NULL and for an empty
+    // text.
+    bool ReadValueText(uint32_t recId, const UChar*& units, uint32_t& count) const;
     // The "Value" text of an existing record; empty for NULL.
     String ValueTextOf(uint32_t recId) const;
     // The "TextValue" text of an existing record; empty for NULL.
