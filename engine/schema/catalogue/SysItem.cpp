@@ -144,17 +144,16 @@ uint32_t SysItem::DescriptionOf(int32_t kind) const
     return mDescription->NotedDescription(kind);
 }
 
-std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
+void SysItem::FindSubItems(uint32_t parent, int32_t kind, std::vector<uint32_t>& ofKind) const
 {
-    std::vector<uint32_t> ofKind;
+    ofKind.clear();
     const SubItemRange underParent = ItemsUnder(parent);
     if (underParent.empty())
-        return ofKind;
+        return;
     const uint32_t description = DescriptionOf(kind);
     for (const SubItem& item : underParent)
         if (item.description == description)
             ofKind.push_back(item.id);
-    return ofKind;
 }
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const

@@ -73,8 +73,9 @@ public:
     // record's "Value".
     void put_KeepsSubItems(bool keep);
 
-    // The items of `kind` directly under `parent`, in ascending order.
-    std::vector<uint32_t> FindSubItems(uint32_t parent, int32_t kind) const;
+    // The items of `kind` directly under `parent`, in ascending order, into `ofKind`
+    // (emptied first): a caller that asks many times keeps one vector's room.
+    void FindSubItems(uint32_t parent, int32_t kind, std::vector<uint32_t>& ofKind) const;
     // The first property item of `kind` of the item `id`; 0 when there is none.
     uint32_t FindProperty(uint32_t id, int32_t kind) const;
     // Whether FindProperty finds an item for any of the `count` kinds, from one
