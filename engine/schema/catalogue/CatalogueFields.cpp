@@ -66,8 +66,15 @@ std::vector<uint32_t> RecordsOf(const I_Table& table)
     return ids;
 }
 
+const smart_ptr<I_Value>& ReadSlot(const I_FieldEx& field, smart_ptr<I_Value>& slot)
+{
+    if (!slot)
+        slot = field.get_Value()->Clone(false);
+    return slot;
+}
+
 std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uint32_t>& ids,
-                                         const smart_ptr<I_Value>& slot)
+                                         smart_ptr<I_Value>& slot)
 {
     constexpr uint32_t kWidth = 4;
     if (ids.empty())
@@ -76,7 +83,7 @@ std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uin
     const smart_ptr<I_LogicalFile> column = storage ? storage->get_File() : smart_ptr<I_LogicalFile>();
     const uint32_t first = ids.front();
     const uint32_t span = ids.back() - first + 1;
-    if (column && !field.get_Nullable() && !field.get_IsMethod() && slot->get_StorageSize() == kWidth &&
+    if (column && !field.get_Nullable() && !field.get_IsMethod() && field.get_Value()->get_StorageSize() == kWidth &&
         span <= std::numeric_limits<uint32_t>::max() / kWidth)
     {
         std::vector<uint32_t> slots(span);
@@ -102,11 +109,12 @@ std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uin
             return values;
         }
     }
+    const smart_ptr<I_Value>& read = ReadSlot(field, slot);
     std::vector<uint32_t> values(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        field.ReadValue(ids[i], slot);
-        std::memcpy(&values[i], slot->begin(), kWidth);
+        field.ReadValue(ids[i], read);
+        std::memcpy(&values[i], read->begin(), kWidth);
     }
     return values;
 }

@@ -45,15 +45,20 @@ smart_ptr<I_Field> CreateRecordPointerField(const smart_ptr<I_Table>& table, con
 // The RecIDs of the table's records, ascending.
 std::vector<uint32_t> RecordsOf(const I_Table& table);
 
+// `slot`, a value of the field's class that single records of the field are read
+// into, made at its first use: reading a schema takes the catalogue's columns in
+// one piece and most such values are never needed.
+const smart_ptr<I_Value>& ReadSlot(const I_FieldEx& field, smart_ptr<I_Value>& slot);
+
 // The value of each of `ids` (ascending RecIDs) in a column of 4 bytes a record
 // without NULLs (a pointer column, "Kind"), as the 4 bytes that reading the record
-// into `slot` (a value of the column's class) leaves in it. Where a read a record
-// costs some two hundred instructions, the slots from the first record to the last
-// are read from the column file in one piece (the same bytes through the same
-// pages, swapped as a record's read swaps them); a column kept any other way is
-// read record by record.
+// into a value of the column's class leaves in it. Where a read a record costs some
+// two hundred instructions, the slots from the first record to the last are read
+// from the column file in one piece (the same bytes through the same pages, swapped
+// as a record's read swaps them); a column kept any other way is read record by
+// record, into ReadSlot(field, slot).
 std::vector<uint32_t> ReadFourByteColumn(I_FieldEx& field, const std::vector<uint32_t>& ids,
-                                         const smart_ptr<I_Value>& slot);
+                                         smart_ptr<I_Value>& slot);
 
 } // namespace qmx
 

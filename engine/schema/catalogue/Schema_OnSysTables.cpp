@@ -94,11 +94,11 @@ smart_ptr<ItemIdArray> Schema_OnSysTables::FindSubItems(uint32_t item, SysItemKi
 {
     if (!mIsOpen)
         return nullptr;
-    const std::vector<uint32_t> found = mSysItem->FindSubItems(item, KindCode(kind));
-    if (found.empty())
+    mSysItem->FindSubItems(item, KindCode(kind), mFoundItems);
+    if (mFoundItems.empty())
         return nullptr;
-    smart_ptr<ItemIdArray> ids(new ItemIdArray(static_cast<uint32_t>(found.size()), false));
-    for (const uint32_t id : found)
+    smart_ptr<ItemIdArray> ids(new ItemIdArray(static_cast<uint32_t>(mFoundItems.size()), false));
+    for (const uint32_t id : mFoundItems)
         ids->AddItem(id);
     return ids;
 }

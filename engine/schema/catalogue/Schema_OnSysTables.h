@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/smart_ptr.h"
 #include "engine/interfaces/I_Schema.h"
@@ -86,6 +87,9 @@ private:
 
     bool mIsOpen = false;
     smart_ptr<SysItem> mSysItem;
+    // FindSubItems' last answer: reading a schema asks for the children of each
+    // object, and their room is kept from one question to the next.
+    std::vector<uint32_t> mFoundItems;
 };
 
 } // namespace qmx

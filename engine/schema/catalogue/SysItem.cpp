@@ -56,9 +56,6 @@ SysItem::SysItem(const smart_ptr<I_TableEx>& table, SysItemDescription* descript
         CreateTextFieldInstance(plain, String(u"TextValue"), kTextValueSegmentSize, 1, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Cascade));
     mValueCopies = dynamic_cast<const Field_Imp*>(mValue);
-    mDescriptionRead = mItemDescrPtr->get_Value()->Clone(false);
-    mParentRead = mParentPtr->get_Value()->Clone(false);
-    mValueRead = mValue->get_Value()->Clone(false);
     mTextReferenceRead = CreateValueULong(true);
 }
 
@@ -147,17 +144,16 @@ uint32_t SysItem::DescriptionOf(int32_t kind) const
     return mDescription->NotedDescription(kind);
 }
 
-std::vector<uint32_t> SysItem::FindSubItems(uint32_t parent, int32_t kind) const
+void SysItem::FindSubItems(uint32_t parent, int32_t kind, std::vector<uint32_t>& ofKind) const
 {
-    std::vector<uint32_t> ofKind;
+    ofKind.clear();
     const SubItemRange underParent = ItemsUnder(parent);
     if (underParent.empty())
-        return ofKind;
+        return;
     const uint32_t description = DescriptionOf(kind);
     for (const SubItem& item : underParent)
         if (item.description == description)
             ofKind.push_back(item.id);
-    return ofKind;
 }
 
 uint32_t SysItem::FindProperty(uint32_t id, int32_t kind) const
@@ -213,8 +209,9 @@ SysItem::SubItemRange SysItem::ItemsUnder(uint32_t parent) const
             const smart_ptr<SetIterator> it = ids->get_Iterator();
             for (uint32_t id = it->FirstItem(); id != 0; id = it->NextItem())
             {
-                mItemDescrPtr->ReadValue(id, mDescriptionRead);
-                mFoundSubItems.push_back({id, mDescriptionRead->get_ULong()});
+                const smart_ptr<I_Value>& read = ReadSlot(*mItemDescrPtr, mDescriptionRead);
+                mItemDescrPtr->ReadValue(id, read);
+                mFoundSubItems.push_back({id, read->get_ULong()});
             }
         }
     }
@@ -340,7 +337,12 @@ String SysItem::ValueTextOf(uint32_t recId) const
 {
     const UChar* units = nullptr;
     uint32_t count = 0;
-    return ReadValueColumn(recId, units, count) && count != 0 ? String(units, static_cast<int32_t>(count)) : String();
+    return ReadValueText(recId, units, count) ? String(units, static_cast<int32_t>(count)) : String();
+}
+
+bool SysItem::ReadValueText(uint32_t recId, const UChar*& units, uint32_t& count) const
+{
+    return ReadValueColumn(recId, units, count) && count != 0;
 }
 
 bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& count) const
@@ -354,11 +356,12 @@ bool SysItem::ReadValueColumn(uint32_t recId, const UChar*& units, uint32_t& cou
     }
     // Only this column is read; the record's long text is never loaded. The
     // column's values hold UTF-16 whatever the byte order of the volume.
-    mValue->ReadValue(recId, mValueRead);
-    if (mValueRead->get_IsNull())
+    const smart_ptr<I_Value>& read = ReadSlot(*mValue, mValueRead);
+    mValue->ReadValue(recId, read);
+    if (read->get_IsNull())
         return false;
-    units = reinterpret_cast<const UChar*>(mValueRead->begin());
-    count = mValueRead->get_Length();
+    units = reinterpret_cast<const UChar*>(read->begin());
+    count = read->get_Length();
     return true;
 }
 
@@ -367,8 +370,11 @@ String SysItem::GetLongProperty(uint32_t id, int32_t kind) const
     const uint32_t recId = FoundProperty(id, kind, nullptr);
     if (recId == 0)
         return String();
-    const String text = ValueTextOf(recId);
-    return text.isEmpty() ? LongTextOf(recId) : text;
+    // No String is made of an empty value (a text of its own each): most long
+    // properties are empty.
+    const UChar* units = nullptr;
+    uint32_t count = 0;
+    return ReadValueText(recId, units, count) ? String(units, static_cast<int32_t>(count)) : LongTextOf(recId);
 }
 
 String SysItem::GetPropertyText(uint32_t recId) const

@@ -73,8 +73,9 @@ public:
     // record's "Value".
     void put_KeepsSubItems(bool keep);
 
-    // The items of `kind` directly under `parent`, in ascending order.
-    std::vector<uint32_t> FindSubItems(uint32_t parent, int32_t kind) const;
+    // The items of `kind` directly under `parent`, in ascending order, into `ofKind`
+    // (emptied first): a caller that asks many times keeps one vector's room.
+    void FindSubItems(uint32_t parent, int32_t kind, std::vector<uint32_t>& ofKind) const;
     // The first property item of `kind` of the item `id`; 0 when there is none.
     uint32_t FindProperty(uint32_t id, int32_t kind) const;
     // Whether FindProperty finds an item for any of the `count` kinds, from one
@@ -122,6 +123,9 @@ private:
     // Whether the "TextValue" of an existing record is not NULL: its column holds the
     // text's first segment, 0 for NULL, and is read alone.
     bool HasTextValue(uint32_t recId) const;
+    // ReadValueColumn of a text that is not empty: false for NULL and for an empty
+    // text.
+    bool ReadValueText(uint32_t recId, const UChar*& units, uint32_t& count) const;
     // The "Value" text of an existing record; empty for NULL.
     String ValueTextOf(uint32_t recId) const;
     // The "TextValue" text of an existing record; empty for NULL.
@@ -176,10 +180,10 @@ private:
     smart_ptr<I_TableEx> mTable;
     smart_ptr<SysItemDescription> mDescription;
     // Values of the "ItemDescrPtr", "ParentPtr" and "Value" classes that single
-    // columns are read into.
-    smart_ptr<I_Value> mDescriptionRead;
-    smart_ptr<I_Value> mParentRead;
-    smart_ptr<I_Value> mValueRead;
+    // columns are read into (ReadSlot): null until a first such read.
+    mutable smart_ptr<I_Value> mDescriptionRead;
+    mutable smart_ptr<I_Value> mParentRead;
+    mutable smart_ptr<I_Value> mValueRead;
     // The "TextValue" column's reference (a segment number) is read into it.
     smart_ptr<I_Value> mTextReferenceRead;
     bool mKeepsSubItems = false;

@@ -295,8 +295,6 @@ SysItemDescription::SysItemDescription(const smart_ptr<I_TableEx>& table) : mTab
     mColumnName = AsCatalogueField(CreateVarCharFieldInstance(plain, String(u"ColumnName"), 504, 2, nullptr));
     mColumnType = AsCatalogueField(CreateNumericFieldInstance(plain, String(u"ColumnType"), kByte, 0, nullptr));
     mParentPtr = AsCatalogueField(CreateRecordPointerField(plain, String(u"ParentPtr"), plain, kOnDelete_Restrict));
-    mKindRead = mKind->get_Value()->Clone(false);
-    mParentRead = mParentPtr->get_Value()->Clone(false);
 }
 
 SysItemDescription::~SysItemDescription() = default;
@@ -414,8 +412,9 @@ void SysItemDescription::AddNewItems()
         uint32_t parent = parents[i];
         if (added[i])
         {
-            mParentPtr->ReadValue(recId, mParentRead);
-            parent = mParentRead->get_ULong();
+            const smart_ptr<I_Value>& read = ReadSlot(*mParentPtr, mParentRead);
+            mParentPtr->ReadValue(recId, read);
+            parent = read->get_ULong();
         }
         if (parent == target)
             continue;
@@ -504,8 +503,9 @@ bool SysItemDescription::HoldsKind(uint32_t recId, int32_t kind) const
 {
     if (!mTable->get_RecordExists(recId))
         return false;
-    mKind->ReadValue(recId, mKindRead);
-    return !mKindRead->get_IsNull() && mKindRead->get_Long() == kind;
+    const smart_ptr<I_Value>& read = ReadSlot(*mKind, mKindRead);
+    mKind->ReadValue(recId, read);
+    return !read->get_IsNull() && read->get_Long() == kind;
 }
 
 void SysItemDescription::KeepEncryptionAttributes(const smart_ptr<I_Encryptor>& encryptor,

@@ -137,9 +137,10 @@ private:
     // the table stays in that state.
     mutable bool mNotesExact = false;
     mutable TableState mNotedState{0, 0};
-    // Values of the "Kind" and "ParentPtr" classes that single columns are read into.
-    smart_ptr<I_Value> mKindRead;
-    smart_ptr<I_Value> mParentRead;
+    // Values of the "Kind" and "ParentPtr" classes that single columns are read into
+    // (ReadSlot): null until a first such read.
+    mutable smart_ptr<I_Value> mKindRead;
+    mutable smart_ptr<I_Value> mParentRead;
 };
 
 } // namespace qmx

@@ -43,6 +43,14 @@ protected:
         return object;
     }
 
+    // The items of `kind` under `parent`, into one vector kept from question to
+    // question as the schema keeps its own: each answer is the question's alone.
+    const std::vector<uint32_t>& SubItems(const SysItem& items, uint32_t parent, int32_t kind)
+    {
+        items.FindSubItems(parent, kind, mFound);
+        return mFound;
+    }
+
     // A new database whose volumes keep the big-endian byte order or the other.
     smart_ptr<Database> NewDatabaseInOrder(const char* name, bool bigEndian) const
     {
@@ -51,6 +59,9 @@ protected:
         database->Create();
         return database;
     }
+
+private:
+    std::vector<uint32_t> mFound;
 };
 
 TEST_F(SchemaOnSysTablesTest, ANewCatalogueHoldsTheWholeVocabularyAndTheDatabaseItem)
@@ -331,7 +342,7 @@ TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKin
     const uint32_t id = items.SetProperty(table, -201, 3);
     items.SetProperty(other, -200, u"u");
 
-    EXPECT_EQ(items.FindSubItems(table, -4), fields);
+    EXPECT_EQ(SubItems(items, table, -4), fields);
     const struct
     {
         uint32_t parent;
@@ -343,7 +354,7 @@ TEST_F(SchemaOnSysTablesTest, SubItemsAndPropertiesAreTheParentsOwnOfTheAskedKin
         EXPECT_EQ(items.FindProperty(p.parent, p.kind), p.expected) << p.parent << " " << p.kind;
     EXPECT_EQ(items.GetProperty(other, -200, nullptr), String(u"u"));
     EXPECT_EQ(items.GetProperty(table, -201, nullptr), String(u"3"));
-    EXPECT_TRUE(items.FindSubItems(fields[2], -4).empty()) << "a field item has no children";
+    EXPECT_TRUE(SubItems(items, fields[2], -4).empty()) << "a field item has no children";
     database->Close();
 }
 
@@ -358,7 +369,7 @@ TEST_F(SchemaOnSysTablesTest, KeptSubItemsFollowTheCataloguesOwnChangesAndGoWhen
     const uint32_t first = items.CreateElement(table, -4);
     items.SetProperty(first, -300, u"f");
     const uint32_t name = items.SetProperty(table, -200, u"t");
-    const auto fieldsOf = [&](uint32_t parent) { return items.FindSubItems(parent, -4); };
+    const auto fieldsOf = [&](uint32_t parent) { return SubItems(items, parent, -4); };
 
     items.put_KeepsSubItems(true);
     EXPECT_EQ(fieldsOf(table), std::vector<uint32_t>{first});
@@ -505,25 +516,37 @@ TEST_F(SchemaOnSysTablesTest, ADamagedValuePageFailsOnlyTheReadsOfItsProperties)
     database->Close();
 }
 
-// Opening reads the schema with the items kept, and keeps nothing afterwards.
+// Opening reads the schema with the items kept, and keeps nothing afterwards: the
+// first reads of single records after it (into values made at that read) answer as
+// the records are, also after a change through the table.
 TEST_F(SchemaOnSysTablesTest, AfterOpeningAChangeThroughTheTableIsSeen)
 {
     uint32_t table = 0;
     uint32_t field = 0;
+    uint32_t name = 0;
     {
         const smart_ptr<Database> database = NewDatabase("reopened");
         SysItem& items = Catalogue(*database).get_SysItem();
         // Under no object that opening reads: only the catalogue's own answers count.
         table = items.CreateElement(0, -2);
         field = items.CreateElement(table, -4);
+        name = items.SetProperty(table, -200, u"t1");
+        items.SetProperty(table, -201, 42);
         database->Close();
     }
     const smart_ptr<Database> database = MakeDatabase("reopened");
     database->Open();
     SysItem& items = Catalogue(*database).get_SysItem();
-    EXPECT_EQ(items.FindSubItems(table, -4), std::vector<uint32_t>{field});
+    EXPECT_EQ(std::u16string(items.GetProperty(table, -200, nullptr).c_str()), u"t1");
+    EXPECT_EQ(items.GetPropertyAsLong(table, -201, nullptr), 42);
+    EXPECT_EQ(items.get_Description().FindDescription(-201), 52u) << "row 51 of the vocabulary";
+    EXPECT_EQ(SubItems(items, table, -4), std::vector<uint32_t>{field});
     items.get_Table()->DeleteRecord(field);
-    EXPECT_TRUE(items.FindSubItems(table, -4).empty());
+    EXPECT_TRUE(SubItems(items, table, -4).empty());
+    ASSERT_TRUE(items.get_Table()->put_RecID(name));
+    items.get_Table()->get_Field(String("Value"))->get_Value(EValueAccess(2))->put_String(String(u"t2"));
+    items.get_Table()->UpdateRecord(0);
+    EXPECT_EQ(std::u16string(items.GetProperty(table, -200, nullptr).c_str()), u"t2");
     database->Close();
 }
 
@@ -664,7 +687,7 @@ TEST_F(SchemaOnSysTablesTest, DroppingATableItemTakesItsSubtreeAndLeavesTheVocab
     table->CreateField(String("b"), 20, 0x0006, nullptr);
     const uint32_t id = dynamic_cast<I_SchemaStorable_Impl&>(*table).get_SchemaObjectID();
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(items.FindSubItems(id, -4).size(), 2u) << "two field items";
+    ASSERT_EQ(SubItems(items, id, -4).size(), 2u) << "two field items";
     ASSERT_GT(items.get_Table()->get_RecordCount(), before + 10);
 
     database->DropTable(smart_ptr<I_Table>(table));
@@ -813,7 +836,10 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
             for (const bool nullable : {false, true})
             {
                 field.put_Nullable(nullable);
-                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, field.get_Value()->Clone(false));
+                // Read record by record where nullable, into a value made at the first read.
+                smart_ptr<I_Value> slot;
+                const std::vector<uint32_t> read = ReadFourByteColumn(field, ids, slot);
+                EXPECT_EQ(bool(slot), nullable);
                 ASSERT_EQ(read.size(), ids.size());
                 for (size_t i = 0; i < ids.size(); ++i)
                 {
@@ -857,7 +883,8 @@ TEST_F(SchemaOnSysTablesTest, AColumnReadInOnePieceEqualsTheReadOfEachRecord)
         EXPECT_EQ(RecordsOf(*vocabulary), iterated(*vocabulary)) << "the records over the gaps, up to the last";
         check(vocabulary, "Kind");
         check(vocabulary, "ParentPtr");
-        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, nullptr).empty());
+        smart_ptr<I_Value> unused;
+        EXPECT_TRUE(ReadFourByteColumn(*vocabulary->get_FieldEx(String("Kind")), {}, unused).empty());
         database->Close();
     }
 }
