@@ -106,10 +106,23 @@ public:
     // The first range of toRange, or none.
     smart_ptr<Range> toSingleRange();
 
+    // The two classes of nodes that the engine asks a node whether it is one of: a
+    // predicate (ENode_Pred) or a field leaf (ENode_Field). Their constructors note
+    // it, so that PredicateOf and FieldLeafOf answer what a dynamic_cast would
+    // without walking every class of the node's hierarchy.
+    enum class Family : uint8_t
+    {
+        kOther,
+        kPredicate,
+        kFieldLeaf
+    };
+    Family get_Family() const { return mFamily; }
+
 protected:
     const Type mNodeType;
     ResultType mResultType = kResult_Unknown;
     bool mIsNull = false;
+    Family mFamily = Family::kOther; // beside the flag, in its padding
     LengthType mLengthType = kLength_Unknown;
     int32_t mDefinedLength = 0;          // characters
     I_Collator* mUsedCollator = nullptr; // not owned

@@ -112,6 +112,7 @@ ENode_Field::ENode_Field(const smart_ptr<ENode_Field>& columnRef, const smart_pt
                          const String& name, ETriggerReferencing referencing)
     : ENode(nodeType), mField(field.get()), mColumnRef(columnRef), mName(name), mReferencing(referencing)
 {
+    mFamily = Family::kFieldLeaf;
     if (!mField)
         return;
     SetResultType();

@@ -165,4 +165,18 @@ private:
     bool mReadsNull = false;
 };
 
+// The node as a field leaf, or null for a node that is none and for no node: what a
+// dynamic_cast to ENode_Field answers, from the family the node's constructors noted
+// (every I_ENode is an ENode).
+inline ENode_Field* FieldLeafOf(I_ENode* node)
+{
+    ENode* base = static_cast<ENode*>(node);
+    return base && base->get_Family() == ENode::Family::kFieldLeaf ? static_cast<ENode_Field*>(base) : nullptr;
+}
+
+inline const ENode_Field* FieldLeafOf(const I_ENode* node)
+{
+    return FieldLeafOf(const_cast<I_ENode*>(node));
+}
+
 } // namespace qmx

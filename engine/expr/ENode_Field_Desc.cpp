@@ -77,7 +77,7 @@ smart_ptr<I_Link> FindValueLinkOf(const smart_ptr<I_FieldEx>& field)
 // The node as a field leaf that has a field, or none.
 ENode_Field* AsFieldLeaf(I_ENode* node)
 {
-    ENode_Field* leaf = dynamic_cast<ENode_Field*>(node);
+    ENode_Field* leaf = FieldLeafOf(node);
     return leaf && leaf->get_Field() ? leaf : nullptr;
 }
 
@@ -102,7 +102,7 @@ smart_ptr<I_ENode::FieldExArray> ResolveColumnList(const smart_ptr<ENodeArray>& 
     {
         // Held: the replacement below drops the list's reference to the item.
         const smart_ptr<I_ENode> item = list->get_ItemAt(i);
-        ENode_Field* reference = dynamic_cast<ENode_Field*>(item.get());
+        ENode_Field* reference = FieldLeafOf(item.get());
         const smart_ptr<I_ENode> resolved = reference ? resolve(*reference) : nullptr;
         ENode_Field* leaf = AsFieldLeaf(resolved.get());
         // A pointed field, a link or a variable is no column of the table the list
@@ -169,7 +169,7 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess(Environment* environment)
         return Preprocess_Link(link);
     const smart_ptr<I_ENode> leaf = Preprocess_Field(field, position);
     if (environment && position != 0 && position <= environment->mOuterTableCount)
-        if (auto* fieldLeaf = dynamic_cast<ENode_Field*>(leaf.get()))
+        if (auto* fieldLeaf = FieldLeafOf(leaf.get()))
             fieldLeaf->put_ReadsCurrentRecord(true);
     return leaf;
 }

@@ -65,7 +65,7 @@ Reshape ReshapeOf(const I_ENode* node)
             return Reshape::kNone;
         }
     }
-    if (const auto* pred = dynamic_cast<const ENode_Pred*>(node))
+    if (const auto* pred = PredicateOf(node))
     {
         switch (pred->get_PredType())
         {

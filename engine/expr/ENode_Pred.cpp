@@ -12,31 +12,37 @@ constexpr const char* kDisplayName = "PREDICATE";
 
 ENode_Pred::ENode_Pred()
 {
-    InitInfo(kDisplayName, 0, -1);
+    InitPredicate();
 }
 
 ENode_Pred::ENode_Pred(const smart_ptr<I_ENode>& arg1) : ENode_Func_Int(arg1)
 {
-    InitInfo(kDisplayName, 0, -1);
+    InitPredicate();
 }
 
 ENode_Pred::ENode_Pred(const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2) : ENode_Func_Int(arg1, arg2)
 {
-    InitInfo(kDisplayName, 0, -1);
+    InitPredicate();
 }
 
 ENode_Pred::ENode_Pred(const smart_ptr<I_ENode>& arg1, const smart_ptr<I_ENode>& arg2, const smart_ptr<I_ENode>& arg3)
     : ENode_Func_Int(arg1, arg2, arg3)
 {
-    InitInfo(kDisplayName, 0, -1);
+    InitPredicate();
 }
 
 ENode_Pred::ENode_Pred(const smart_ptr<ArgArray>& args) : ENode_Func_Int(args)
 {
-    InitInfo(kDisplayName, 0, -1);
+    InitPredicate();
 }
 
 ENode_Pred::~ENode_Pred() = default;
+
+void ENode_Pred::InitPredicate()
+{
+    InitInfo(kDisplayName, 0, -1);
+    mFamily = Family::kPredicate;
+}
 
 int64_t ENode_Pred::llong_val(uint32_t recId)
 {

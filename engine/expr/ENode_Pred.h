@@ -71,6 +71,23 @@ public:
     // An operand is the NULL literal (function kind 5), not merely NULL at run time.
     virtual bool is_CompareToNull() const;
     virtual EPredType get_PredType() const { return kPred_None; }
+
+private:
+    void InitPredicate();
 };
+
+// The node as a predicate, or null for a node that is no predicate and for no node:
+// what a dynamic_cast to ENode_Pred answers, from the family the node's constructors
+// noted (every I_ENode is an ENode).
+inline ENode_Pred* PredicateOf(I_ENode* node)
+{
+    ENode* base = static_cast<ENode*>(node);
+    return base && base->get_Family() == ENode::Family::kPredicate ? static_cast<ENode_Pred*>(base) : nullptr;
+}
+
+inline const ENode_Pred* PredicateOf(const I_ENode* node)
+{
+    return PredicateOf(const_cast<I_ENode*>(node));
+}
 
 } // namespace qmx

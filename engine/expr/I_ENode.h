@@ -174,6 +174,12 @@ public:
     // The value as a new value object, or null.
     /*47*/ virtual smart_ptr<I_Value> toValue() = 0;
     /*48*/ virtual void AddChild(const smart_ptr<I_ENode>& child) = 0;
+
+private:
+    // ENode is the one implementation, every other node class derives from it: an
+    // I_ENode is always an ENode (PredicateOf and FieldLeafOf rely on it).
+    I_ENode() = default;
+    friend class ENode;
 };
 
 } // namespace qmx

@@ -352,7 +352,7 @@ void ENode_Func_SearchedCase::PrepareSwitchAndWhens(Environment* environment)
     {
         const smart_ptr<ENode_Pred> condition = mWhenArray->get_ItemAt(i);
         const smart_ptr<I_ENode> replacement = condition->Preprocess(environment);
-        if (auto* predicate = dynamic_cast<ENode_Pred*>(replacement.get()))
+        if (auto* predicate = PredicateOf(replacement.get()))
             ReplaceAt(*mWhenArray, i, smart_ptr<ENode_Pred>(predicate));
     }
 }

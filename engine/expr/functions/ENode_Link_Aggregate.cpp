@@ -191,7 +191,7 @@ void ENode_Link_Aggregate::PreprocessThirdParam(Environment* environment)
                 throw;
         }
     }
-    const ENode_Field* field = dynamic_cast<const ENode_Field*>(resolved.get());
+    const ENode_Field* field = FieldLeafOf(resolved.get());
     if (!field || !field->get_Field())
         throw xFieldError(kErrFieldNotFound, TextOf(name->get_FieldName()).c_str());
     ReplaceChild(3, resolved);
@@ -213,7 +213,7 @@ void ENode_Link_Aggregate::PreprocessDirection(uint32_t index, uint32_t notNameR
 
 void ENode_Link_Aggregate::SetResultType_BasedOnThirdParam()
 {
-    const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(ChildAt(3));
+    const ENode_Field* leaf = FieldLeafOf(ChildAt(3));
     const uint32_t type = leaf && leaf->get_Field() ? leaf->get_Field()->get_Type() : 0;
     if ((type >= 1 && type <= 11) || (type >= 16 && type <= 18) || (type >= 28 && type <= 30))
         mResultType = kResult_Int;

@@ -88,7 +88,7 @@ smart_ptr<I_ENode> Rebound(const smart_ptr<I_TableEx>& joinTable, const smart_pt
 {
     if (!node)
         return nullptr;
-    if (ENode_Field* field = dynamic_cast<ENode_Field*>(node.get()))
+    if (ENode_Field* field = FieldLeafOf(node.get()))
         return smart_ptr<I_ENode>(PrepareFieldNode_AfterJoin(joinTable, smart_ptr<ENode_Field>(field)).get());
     if (ENode_Pred_Primary* predicate = dynamic_cast<ENode_Pred_Primary*>(node.get()))
         predicate->PrepareLeftExpressionAfterJoin(joinTable);

@@ -114,7 +114,7 @@ smart_ptr<PNode> Planer::ScanQueryTree(const smart_ptr<I_ENode>& node)
         throw xInternalError(kErrInternalInvalidParameter, "Planer::ScanQueryTree");
     // A plain expression among the predicates is still a condition of the search:
     // it is evaluated, never left out.
-    const smart_ptr<ENode_Pred> predicate(dynamic_cast<ENode_Pred*>(node.get()));
+    const smart_ptr<ENode_Pred> predicate(PredicateOf(node.get()));
     if (!predicate)
         return FallbackScan(node);
     if (predicate->is_const())

@@ -91,7 +91,7 @@ smart_ptr<PNode> Planer::Process_Or_N_Field(const smart_ptr<ENode_Pred>& predica
 
 void Planer::Process_Or_Single_N_Field_aux1(const smart_ptr<I_ENode>& operand, OrGroup& group)
 {
-    const auto* predicate = dynamic_cast<ENode_Pred*>(operand.get());
+    const auto* predicate = PredicateOf(operand.get());
     bool mergeable = predicate != nullptr;
     if (mergeable && operand->get_ChildCount() == 2)
     {

@@ -86,7 +86,7 @@ std::optional<int> OrderInDomain(I_ENode& a, I_ENode& b, uint32_t recId, I_ENode
 
 bool IsBinaryOperand(const I_ENode& operand)
 {
-    if (const auto* leaf = dynamic_cast<const ENode_Field*>(&operand))
+    if (const auto* leaf = FieldLeafOf(&operand))
     {
         const uint32_t type = leaf->get_Field() ? leaf->get_Field()->get_Type() : 0;
         return type == kTypeFixedBinary || type == kTypeVarBinary;
@@ -97,15 +97,15 @@ bool IsBinaryOperand(const I_ENode& operand)
 
 smart_ptr<I_Value> BinaryValueOf(I_ENode& operand, uint32_t recId)
 {
-    if (auto* leaf = dynamic_cast<ENode_Field*>(&operand))
+    if (auto* leaf = FieldLeafOf(&operand))
         return leaf->ReadValue(recId);
     return operand.toValue();
 }
 
 bool SameFieldLeaves(I_ENode* a, I_ENode* b)
 {
-    const auto* left = dynamic_cast<const ENode_Field*>(a);
-    const auto* right = dynamic_cast<const ENode_Field*>(b);
+    const auto* left = FieldLeafOf(a);
+    const auto* right = FieldLeafOf(b);
     return left && right && left->get_Type() == I_ENode::kNode_Field && right->get_Type() == I_ENode::kNode_Field &&
            left->get_Field() && left->get_Field() == right->get_Field();
 }

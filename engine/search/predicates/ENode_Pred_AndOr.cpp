@@ -36,12 +36,12 @@ I_FieldEx* BoundedField(I_ENode* child)
     I_Field* single = child ? child->GetSingleField() : nullptr;
     if (!single || child->get_ChildCount() != 2)
         return nullptr;
-    const auto* predicate = dynamic_cast<const ENode_Pred*>(child);
+    const auto* predicate = PredicateOf(child);
     if (!predicate || predicate->is_CompareToNull())
         return nullptr;
     const smart_ptr<I_ENode> left = child->get_Child(1);
     const smart_ptr<I_ENode> right = child->get_Child(2);
-    const auto* leaf = dynamic_cast<const ENode_Field*>(left.get());
+    const auto* leaf = FieldLeafOf(left.get());
     if (!leaf || !leaf->get_Field() || static_cast<I_Field*>(leaf->get_Field()) != single || !right->is_const())
         return nullptr;
     return leaf->get_Field();

@@ -241,7 +241,7 @@ void ENode_Pred_In::PrepareLeftExpressionAfterJoin(const smart_ptr<I_TableEx>& j
     }
     else if (mTested->get_Type() == kNode_Field)
     {
-        ENode_Field* leaf = dynamic_cast<ENode_Field*>(mTested.get());
+        ENode_Field* leaf = FieldLeafOf(mTested.get());
         const smart_ptr<ENode_Field> rebound =
             leaf ? PrepareFieldNode_AfterJoin(joinTable, smart_ptr<ENode_Field>(leaf)) : smart_ptr<ENode_Field>();
         if (rebound)

@@ -26,7 +26,7 @@ int32_t ENode_Pred_IsNull::long_val(uint32_t recId)
 
 smart_ptr<I_ENode> ENode_Pred_IsNull::OptimiseSelf()
 {
-    const auto* leaf = dynamic_cast<const ENode_Field*>(ChildAt(1));
+    const auto* leaf = FieldLeafOf(ChildAt(1));
     if (!leaf || leaf->get_Type() != kNode_Field || !leaf->get_Field() || leaf->get_Field()->get_Nullable())
         return nullptr;
     return smart_ptr<I_ENode>(new ENode_Int(mNotNull ? 1 : 0));

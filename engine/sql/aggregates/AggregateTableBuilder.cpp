@@ -50,7 +50,7 @@ constexpr auto kChangeAccess = static_cast<EValueAccess>(2);
 I_FieldEx* FieldOfNode(const I_ENode& node)
 {
     const ENode_Field* leaf =
-        node.get_Type() == I_ENode::kNode_Field ? dynamic_cast<const ENode_Field*>(&node) : nullptr;
+        node.get_Type() == I_ENode::kNode_Field ? FieldLeafOf(&node) : nullptr;
     return leaf ? leaf->get_Field() : nullptr;
 }
 
@@ -130,7 +130,7 @@ private:
 // The field of a joined result that stands for the field node.
 I_Field* JoinFieldFor(const smart_ptr<I_TableEx>& table, const smart_ptr<I_ENode>& node)
 {
-    return GetBrother(table, smart_ptr<ENode_Field>(dynamic_cast<ENode_Field*>(node.get()))).get();
+    return GetBrother(table, smart_ptr<ENode_Field>(FieldLeafOf(node.get()))).get();
 }
 
 // Whether the subtotals of the aggregate are the sums of its group results: COUNT
@@ -342,7 +342,7 @@ void AggregateTableBuilder::AddGroupByFields(SortOrder& order)
     for (uint32_t i = 1; mGroupBy && i <= mGroupBy->get_Count(); ++i)
     {
         const smart_ptr<I_ENode>& node = mGroupBy->get_ItemAt(i);
-        const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(node.get());
+        const ENode_Field* leaf = FieldLeafOf(node.get());
         if (leaf == nullptr || node->get_Type() != I_ENode::kNode_Field)
             continue;
         if (I_Field* field = SortFieldFor(node))

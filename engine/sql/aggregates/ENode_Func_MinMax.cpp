@@ -147,7 +147,7 @@ uint32_t get_ResultType_Min_Max(ENode_Func_Agr& node, uint16_t& flags, int32_t& 
 {
     uint32_t type = 0;
     const smart_ptr<I_ENode> argument = node.get_Child(1);
-    I_Field* field = dynamic_cast<ENode_Field*>(argument.get()) ? argument->GetSingleField() : nullptr;
+    I_Field* field = FieldLeafOf(argument.get()) ? argument->GetSingleField() : nullptr;
     if (field)
     {
         type = field->get_Type();

@@ -157,7 +157,7 @@ smart_ptr<I_Value> StatResult(uint32_t count, double number)
 // leaf, else by evaluating it.
 AgrArgument ArgumentOf(const smart_ptr<I_ENode>& node)
 {
-    I_Field* field = dynamic_cast<ENode_Field*>(node.get()) ? node->GetSingleField() : nullptr;
+    I_Field* field = FieldLeafOf(node.get()) ? node->GetSingleField() : nullptr;
     const smart_ptr<I_FieldEx> fieldEx(field ? static_cast<I_FieldEx*>(field->QueryInterface(IID_I_FieldEx)) : nullptr);
     return fieldEx ? AgrArgument(fieldEx, nullptr) : AgrArgument(nullptr, node);
 }

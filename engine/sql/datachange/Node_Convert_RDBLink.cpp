@@ -49,7 +49,7 @@ smart_ptr<I_Field> Node_Convert_RDBLink::Field_Preprocess(const smart_ptr<I_ENod
     smart_ptr<I_ENode> resolved = column->Preprocess(&environment);
     if (!resolved)
         resolved = column;
-    const auto* leaf = dynamic_cast<const ENode_Field*>(resolved.get());
+    const auto* leaf = FieldLeafOf(resolved.get());
     if (!leaf || !leaf->get_Field())
     {
         const std::unique_ptr<String> text(column->str_val(0, -1));

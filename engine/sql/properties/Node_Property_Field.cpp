@@ -114,7 +114,7 @@ smart_ptr<I_Field> ResolvePropertyField(SqlEnvironment& environment, const smart
             throw xFieldError(kErrFieldNotFound, written.c_str());
         }
     }
-    const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(resolved.get());
+    const ENode_Field* leaf = FieldLeafOf(resolved.get());
     I_FieldEx* field = leaf ? leaf->get_Field() : nullptr;
     if (!field)
         throw xFieldError(kErrFieldNotFound, written.c_str());

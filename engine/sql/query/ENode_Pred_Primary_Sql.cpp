@@ -205,7 +205,7 @@ void ENode_Pred_Primary_Sql::PrepareLeftExpressionAfterJoin(const smart_ptr<I_Ta
         for (uint32_t i = 1; i <= row.get_Count(); ++i)
         {
             const smart_ptr<I_ENode> element = row.get_ItemAt(i);
-            ENode_Field* field = dynamic_cast<ENode_Field*>(element.get());
+            ENode_Field* field = FieldLeafOf(element.get());
             if (!field)
             {
                 if (element)
@@ -401,7 +401,7 @@ smart_ptr<I_ENode> ENode_Pred_Row_Between::Compose() const
         Connect({CompareRows(mRow, mLow, kPred_GreaterEqual), CompareRows(mRow, mHigh, kPred_LessEqual)}, true);
     if (!mIsNot)
         return between;
-    return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(between.get()))));
+    return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(PredicateOf(between.get()))));
 }
 
 void ENode_Pred_Row_Between::DumpOperands(I_OStream& stream)
@@ -448,7 +448,7 @@ smart_ptr<I_ENode> CompareBounds(const smart_ptr<I_ENode>& left, EPredType code,
 
 smart_ptr<I_ENode> Not(const smart_ptr<I_ENode>& operand)
 {
-    return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(operand.get()))));
+    return smart_ptr<I_ENode>(new ENode_Pred_Not(smart_ptr<ENode_Pred>(PredicateOf(operand.get()))));
 }
 
 smart_ptr<I_ENode> IsNull(const smart_ptr<I_ENode>& operand, bool isNot)

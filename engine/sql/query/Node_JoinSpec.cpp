@@ -44,7 +44,7 @@ constexpr uint32_t kTypeObjectPtr = 30;
 
 ENode_Field* AsField(const smart_ptr<I_ENode>& node)
 {
-    return dynamic_cast<ENode_Field*>(node.get());
+    return FieldLeafOf(node.get());
 }
 
 smart_ptr<I_Field> FieldOf(const ENode_Field& leaf)
@@ -85,7 +85,7 @@ void Node_JoinSpec::PreprocessSql(SqlEnvironment& environment)
     if (!mCondition)
         return;
     const smart_ptr<I_ENode> prepared = mCondition->Preprocess(&environment);
-    if (ENode_Pred* predicate = dynamic_cast<ENode_Pred*>(prepared.get()))
+    if (ENode_Pred* predicate = PredicateOf(prepared.get()))
         mCondition = predicate;
     if (auto* linkCondition = dynamic_cast<Node_Table_JoinOnUsingLink*>(mCondition.get()))
         Preprocess_Using_LinkSpec(environment, smart_ptr<Node_Table_JoinOnUsingLink>(linkCondition));
@@ -351,7 +351,7 @@ bool IsItJoinCondition(const smart_ptr<ENode_Pred>& predicate)
 bool Recursive_Predicate_Preprocess(SqlEnvironment& environment, const smart_ptr<I_ENode>& node,
                                     smart_ptr<ENode_Pred>& condition, bool onAndChain)
 {
-    ENode_Pred* predicate = dynamic_cast<ENode_Pred*>(node.get());
+    ENode_Pred* predicate = PredicateOf(node.get());
     if (predicate)
     {
         const smart_ptr<ENode_Pred> held(predicate);
@@ -408,7 +408,7 @@ smart_ptr<ENode_Pred> FixENodeTree(const smart_ptr<ENode_Pred>& predicate)
 {
     if (!predicate || !dynamic_cast<ENode_Pred_And*>(predicate.get()) || predicate->get_ChildCount() != 1)
         return nullptr;
-    return smart_ptr<ENode_Pred>(dynamic_cast<ENode_Pred*>(predicate->get_Child(1).get()));
+    return smart_ptr<ENode_Pred>(PredicateOf(predicate->get_Child(1).get()));
 }
 
 } // namespace zsql

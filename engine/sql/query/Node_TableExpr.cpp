@@ -65,7 +65,7 @@ smart_ptr<I_OStream> TreeLog()
 // expression still filters, through the value-as-condition predicate.
 smart_ptr<ENode_Pred> AsPredicate(const smart_ptr<I_ENode>& prepared)
 {
-    if (ENode_Pred* predicate = dynamic_cast<ENode_Pred*>(prepared.get()))
+    if (ENode_Pred* predicate = PredicateOf(prepared.get()))
         return smart_ptr<ENode_Pred>(predicate);
     return smart_ptr<ENode_Pred>(new ENode_Pred_Expr(prepared));
 }
@@ -296,7 +296,7 @@ void Node_TableExpr::Preprocess_GroupBy_Elements(Environment& environment)
         smart_ptr<I_ENode> prepared = written->Preprocess(&environment);
         if (!prepared)
             prepared = written;
-        if (const ENode_Field* column = dynamic_cast<const ENode_Field*>(prepared.get()))
+        if (const ENode_Field* column = FieldLeafOf(prepared.get()))
         {
             for (I_FieldEx* field : seen)
                 if (field == column->get_Field())

@@ -51,12 +51,12 @@ constexpr uint32_t kStorageOverJoin = 5;
 
 ENode_Pred* AsPredicate(const smart_ptr<I_ENode>& node)
 {
-    return dynamic_cast<ENode_Pred*>(node.get());
+    return PredicateOf(node.get());
 }
 
 bool IsColumnOf(const smart_ptr<I_ENode>& node, uint32_t index)
 {
-    const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(node.get());
+    const ENode_Field* leaf = FieldLeafOf(node.get());
     return leaf && leaf->get_Field() && leaf->get_JoinColumnIndex() == index;
 }
 
@@ -229,8 +229,8 @@ smart_ptr<Node_JoinSpec> GetJoinCondition(const smart_ptr<ENode_Pred>& predicate
     }
     if (predicate->get_ChildCount() < 2)
         return nullptr;
-    const ENode_Field* first = dynamic_cast<const ENode_Field*>(predicate->get_Child(1).get());
-    const ENode_Field* second = dynamic_cast<const ENode_Field*>(predicate->get_Child(2).get());
+    const ENode_Field* first = FieldLeafOf(predicate->get_Child(1).get());
+    const ENode_Field* second = FieldLeafOf(predicate->get_Child(2).get());
     if (!first || !second || first->get_JoinColumnIndex() == second->get_JoinColumnIndex())
         return nullptr;
     return smart_ptr<Node_JoinSpec>(new Node_JoinSpec(type, predicate, false));

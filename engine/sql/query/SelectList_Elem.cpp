@@ -176,7 +176,7 @@ void SelectList_Elem_Expr::AppendFieldsTo(const smart_ptr<I_ResultColumns>& resu
         mAlias = name;
     }
     const String name = toString(mAlias);
-    if (ENode_Field* leaf = dynamic_cast<ENode_Field*>(mExpr.get()))
+    if (ENode_Field* leaf = FieldLeafOf(mExpr.get()))
         result->AppendField(smart_ptr<I_Field>(static_cast<I_Field*>(leaf->get_Field())), &name,
                             mExpr->get_JoinColumnIndex());
     else
@@ -204,7 +204,7 @@ void SelectList_Elem_Expr::PreprocessAggregative(const smart_ptr<ENodeArray>& gr
 {
     smart_ptr<I_ENode::FieldArray> fields(new I_ENode::FieldArray(groupBy ? groupBy->get_Count() : 0, false));
     for (uint32_t i = 1; groupBy && i <= groupBy->get_Count(); ++i)
-        if (ENode_Field* leaf = dynamic_cast<ENode_Field*>(groupBy->get_ItemAt(i).get()))
+        if (ENode_Field* leaf = FieldLeafOf(groupBy->get_ItemAt(i).get()))
             fields->AddItem(smart_ptr<I_Field>(static_cast<I_Field*>(leaf->get_Field())));
     if (fields->get_Count() > 0 && !mExpr->DependOnAny(fields) && !mExpr->get_IsAggregative())
         throw xSyntaxOrAccessSQLError(kErrMixAggregativeAndNormal);
@@ -221,7 +221,7 @@ uint32_t SelectList_Elem_Expr::get_InternalColumnIndex(const std::string& qualif
         if (const ENode_Field_Desc* reference = dynamic_cast<const ENode_Field_Desc*>(mExpr.get()))
             found = reference->get_FieldName() == column &&
                     (qualifier.empty() || reference->get_TableQualifier() == qualifier);
-        else if (const ENode_Field* leaf = dynamic_cast<const ENode_Field*>(mExpr.get()))
+        else if (const ENode_Field* leaf = FieldLeafOf(mExpr.get()))
             found = leaf->get_Name().caseCompare(toString(column)) == 0 &&
                     (qualifier.empty() || leaf->get_Qualifier().caseCompare(toString(qualifier)) == 0);
     }

@@ -57,7 +57,7 @@ void Node_AssignStatementDef::PreprocessSql(SqlEnvironment& environment)
     }
     if (smart_ptr<I_ENode> replacement = mTarget->Preprocess(&environment))
         mTarget = replacement;
-    if (ENode_Field* field = dynamic_cast<ENode_Field*>(mTarget.get()))
+    if (ENode_Field* field = FieldLeafOf(mTarget.get()))
         field->PreprocessForAssign(&environment);
 }
 

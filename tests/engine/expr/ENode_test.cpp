@@ -9,8 +9,18 @@
 #include "base/sets/Set.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
+#include "engine/expr/BuiltinFuncs.h"
+#include "engine/expr/ENode_Field.h"
+#include "engine/expr/ENode_Field_Desc.h"
+#include "engine/expr/ENode_Func.h"
 #include "engine/expr/ENode_Int.h"
+#include "engine/expr/ENode_Pred.h"
+#include "engine/expr/ENode_Pred_Expr.h"
+#include "engine/expr/ENode_Pred_Not.h"
 #include "engine/expr/ENode_Str.h"
+#include "engine/interfaces/I_FieldEx.h"
+#include "engine/search/predicates/ENode_Pred_CmpOp.h"
+#include "engine/search/predicates/ENode_Truth_Value.h"
 #include "tests/engine/expr/ExprTestKit.h"
 
 namespace qmx
@@ -306,6 +316,50 @@ TEST_F(ENodeTest, CreateResultValueFitsTheNodeAndCarriesAConstant)
 
     smart_ptr<I_ENode> unknown(new ProbeNode(I_ENode::kLength_Fixed, 3, static_cast<I_ENode::ResultType>(9)));
     EXPECT_FALSE(CreateResultValue(unknown));
+}
+
+// PredicateOf and FieldLeafOf stand in for dynamic_casts to ENode_Pred and
+// ENode_Field: they must answer the casts' answers for the classes of each family
+// at every depth and for nodes of neither.
+TEST_F(ENodeTest, PredicateOfAndFieldLeafOfAnswerWhatTheCastsAnswer)
+{
+    const smart_ptr<I_ENode> field(new ENode_Field_Desc(std::string("k")));
+    const smart_ptr<I_ENode> five(new ENode_Int(5));
+    const smart_ptr<ENode_Pred> truth(new ENode_Truth_Value(kTruth_True));
+    struct Case
+    {
+        const char* node;
+        smart_ptr<I_ENode> made;
+        bool predicate;
+        bool fieldLeaf;
+    };
+    const Case cases[] = {
+        {"bare predicate", smart_ptr<I_ENode>(new ENode_Pred()), true, false},
+        {"truth value", smart_ptr<I_ENode>(truth.get()), true, false},
+        {"NOT", smart_ptr<I_ENode>(new ENode_Pred_Not(truth)), true, false},
+        {"value as condition", smart_ptr<I_ENode>(new ENode_Pred_Expr(five)), true, false},
+        {"comparison before its types", smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(field, five, kPred_Equal)),
+         true, false},
+        {"typed comparison", smart_ptr<I_ENode>(ENode_Pred_CmpOp::New_Pred_CmpOp(five, five, kPred_Less)), true, false},
+        {"column reference", field, false, true},
+        {"leaf without a field", smart_ptr<I_ENode>(new ENode_Field(nullptr, nullptr, kTriggerRef_None)), false, true},
+        {"function", smart_ptr<I_ENode>(make_mod()), false, false},
+        {"constant", five, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        I_ENode* node = c.made.get();
+        const I_ENode* constNode = node;
+        EXPECT_EQ(dynamic_cast<ENode_Pred*>(node), PredicateOf(node));
+        EXPECT_EQ(dynamic_cast<const ENode_Pred*>(constNode), PredicateOf(constNode));
+        EXPECT_EQ(dynamic_cast<ENode_Field*>(node), FieldLeafOf(node));
+        EXPECT_EQ(dynamic_cast<const ENode_Field*>(constNode), FieldLeafOf(constNode));
+        EXPECT_EQ(c.predicate, PredicateOf(node) != nullptr);
+        EXPECT_EQ(c.fieldLeaf, FieldLeafOf(node) != nullptr);
+    }
+    EXPECT_EQ(nullptr, PredicateOf(static_cast<I_ENode*>(nullptr)));
+    EXPECT_EQ(nullptr, FieldLeafOf(static_cast<I_ENode*>(nullptr)));
 }
 
 } // namespace

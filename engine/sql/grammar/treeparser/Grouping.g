@@ -12,7 +12,7 @@ group_by_clause returns [ smart_ptr<ENodeArray> columns ]
          ( column=column_reference
            {
                if (rollup)
-                   if (auto* field = dynamic_cast<ENode_Field*>(column.get()))
+                   if (auto* field = FieldLeafOf(column.get()))
                        field->put_RollupIndex(++level);
                columns->AddItem(column);
            }
