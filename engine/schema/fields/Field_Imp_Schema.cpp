@@ -152,23 +152,29 @@ void Field_Imp::ReadProperties()
     else
     {
         uint16_t flags = 0;
-        const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
-        CollectProperties(flags, properties);
         // What the catalogue gives directly (flags, a text's length) needs no
-        // container: an empty one would only be searched for nothing.
-        FinishCreate(table, storedType, flags,
-                     properties->get_Count() != 0 ? properties : smart_ptr<I_PropertyContainer>());
+        // container: one is made only for a property collected.
+        smart_ptr<I_PropertyContainer> properties;
+        CollectProperties(flags, properties);
+        FinishCreate(table, storedType, flags, properties);
     }
     ReadDefaultValueProperty();
     ProcessEncryptedProperty();
 }
 
-void Field_Imp::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void Field_Imp::AddCollected(smart_ptr<I_PropertyContainer>& properties, const smart_ptr<I_Property>& property)
+{
+    if (!properties)
+        properties = smart_ptr<I_PropertyContainer>(new PropertyContainer());
+    properties->Add(property);
+}
+
+void Field_Imp::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     const smart_ptr<I_Schema> schema = get_Schema();
     const smart_ptr<I_SchemaStorable> self = AsStorable();
     if (schema->GetPropertyAsLong(self, kSysItem_IsMethod, nullptr) != 0)
-        properties->Add(smart_ptr<I_Property>(new Prop_MethodSql(ReadLongText(kSysItem_MethodText))));
+        AddCollected(properties, smart_ptr<I_Property>(new Prop_MethodSql(ReadLongText(kSysItem_MethodText))));
     const struct
     {
         SysItemKind kind;

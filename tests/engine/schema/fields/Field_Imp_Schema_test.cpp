@@ -9,7 +9,6 @@
 
 #include "base/errors/xException.h"
 #include "base/io/NamedProperties.h"
-#include "base/io/PropertyContainer.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/interfaces/I_Constraint.h"
@@ -217,8 +216,9 @@ TEST_F(FieldSchemaTest, MethodTextsUpTo503CharactersStayInTheItemsValue)
         EXPECT_EQ(Item(*field, kSysItem_IsMethod, &schema), "1");
 
         uint16_t flags = 0;
-        const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
+        smart_ptr<I_PropertyContainer> properties;
         field->CollectProperties(flags, properties);
+        ASSERT_TRUE(properties);
         const smart_ptr<I_Property> method = properties->get_Property(String("METHOD_TEXT"));
         ASSERT_TRUE(method);
         EXPECT_TRUE(method->get_String() == text);
