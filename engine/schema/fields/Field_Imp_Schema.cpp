@@ -175,18 +175,23 @@ void Field_Imp::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer
     const smart_ptr<I_SchemaStorable> self = AsStorable();
     if (schema->GetPropertyAsLong(self, kSysItem_IsMethod, nullptr) != 0)
         AddCollected(properties, smart_ptr<I_Property>(new Prop_MethodSql(ReadLongText(kSysItem_MethodText))));
+    // CorrectFlags sets a flag the class always has and clears one it never has
+    // (identity, for most classes) whatever is stored, and a unique field is always
+    // indexed: those items are not asked.
+    const uint16_t decided = get_FlagsAlwaysON() | get_FlagsAlwaysOFF();
     const struct
     {
         SysItemKind kind;
         uint16_t bit;
-    } items[] = {{kSysItem_Nullable, kFldNullable},
-                 {kSysItem_Indexed, kFldIndexed},
-                 {kSysItem_Unique, kFldUnique},
-                 {kSysItem_AutoInc, kFldIdentity}};
+        uint16_t gives;
+    } items[] = {{kSysItem_Nullable, kFldNullable, kFldNullable},
+                 {kSysItem_Unique, kFldUnique, kFldUnique | kFldIndexed},
+                 {kSysItem_Indexed, kFldIndexed, kFldIndexed},
+                 {kSysItem_AutoInc, kFldIdentity, kFldIdentity}};
     for (const auto& item : items)
     {
-        if (schema->GetPropertyAsLong(self, item.kind, nullptr) != 0)
-            flags |= item.bit;
+        if (!(item.bit & (decided | flags)) && schema->GetPropertyAsLong(self, item.kind, nullptr) != 0)
+            flags |= item.gives;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/io/NamedProperties.h"
@@ -224,6 +226,39 @@ TEST_F(FieldSchemaTest, MethodTextsUpTo503CharactersStayInTheItemsValue)
         EXPECT_TRUE(method->get_String() == text);
         EXPECT_TRUE(field->get_MethodText() == text);
         EXPECT_NO_THROW(field->Check_AllFlags_Presented_In_Schema());
+    }
+}
+
+TEST_F(FieldSchemaTest, TheFlagsReadBackAreTheStoredOnesAsTheClassCorrectsThem)
+{
+    constexpr uint32_t kTypeULong = 9;
+    const struct
+    {
+        const char* what;
+        uint32_t type;
+        std::vector<std::pair<SysItemKind, int32_t>> stored;
+        uint16_t corrected;
+    } cases[] = {
+        {"nullable and indexed", kTypeLong, {{kSysItem_Nullable, 1}, {kSysItem_Indexed, 1}}, kFldNullable | kFldIndexed},
+        {"unique without its indexed item", kTypeLong, {{kSysItem_Unique, 1}}, kFldUnique | kFldIndexed},
+        {"identity of a Long, which never has it", kTypeLong, {{kSysItem_AutoInc, 1}}, 0},
+        {"identity of an Unsigned Long", kTypeULong, {{kSysItem_AutoInc, 1}, {kSysItem_Nullable, 1}},
+         kFldIdentity | kFldNullable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        table = smart_ptr<FieldTestTable>(new FieldTestTable());
+        Field_Imp* field = MakeNewField(String("f"), c.type);
+        const smart_ptr<I_FieldEx> held(field);
+        field->FinishCreate(smart_ptr<I_Table>(table.get()), c.type, 0, nullptr);
+        for (const auto& [kind, value] : c.stored)
+            table->get_TestSchema().SetProperty(Storable(*field), kind, value);
+        uint16_t flags = 0;
+        smart_ptr<I_PropertyContainer> properties;
+        field->CollectProperties(flags, properties);
+        EXPECT_EQ(field->CorrectFlags(flags, nullptr), c.corrected);
+        EXPECT_FALSE(properties);
     }
 }
 
