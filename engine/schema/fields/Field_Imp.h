@@ -342,6 +342,10 @@ public:
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     void WriteProperties() override;
     void ReadProperties() override;
+    // The type that the catalogue item gave when the field was made for it (the
+    // table's CreateElementInstance): ReadProperties takes it instead of asking the
+    // item again. Without it (0) ReadProperties asks.
+    void KeepStoredType(uint32_t type) { mStoredType = type; }
 
 protected:
     // The ID and position a field read from the catalogue already has; ConnectToTable
@@ -440,6 +444,7 @@ private:
     Field_Statistics mStatistics;
     uint16_t mID = 0;
     uint16_t mColumnIndex = 0;
+    uint32_t mStoredType = 0;
     String mName;
 };
 

@@ -137,7 +137,9 @@ void Field_Imp::ReadProperties()
     const smart_ptr<I_Table> table(
         parent ? static_cast<I_TableEx*>(parent->QueryInterface(IID_I_TableEx)) : nullptr);
     const smart_ptr<I_SchemaStorable> self = AsStorable();
-    const uint32_t storedType = static_cast<uint32_t>(schema->GetPropertyAsLong(self, kSysItem_FieldType, nullptr));
+    const uint32_t storedType = mStoredType != 0 ? mStoredType
+                                                 : static_cast<uint32_t>(
+                                                       schema->GetPropertyAsLong(self, kSysItem_FieldType, nullptr));
     mID = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldID, nullptr));
     mColumnIndex = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldIndex, nullptr));
     if (get_IsStatic())
