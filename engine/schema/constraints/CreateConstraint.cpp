@@ -33,9 +33,31 @@ I_FieldEx* AsFieldEx(const I_Unknown* object)
     return object ? static_cast<I_FieldEx*>(object->QueryInterface(IID_I_FieldEx)) : nullptr;
 }
 
-// The one field that the property `key` names, as a field or an array of one field.
-I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, const char* key, const char* builder)
+bool IsOneFieldKind(EConstraintKind kind)
 {
+    return kind == kConstraint_PrimaryKey || kind == kConstraint_Unique || kind == kConstraint_Index;
+}
+
+// The property that names the field of a one-field kind.
+const char* FieldPropertyOf(EConstraintKind kind)
+{
+    return kind == kConstraint_PrimaryKey ? "PrimaryKey" : kind == kConstraint_Unique ? "Unique" : "Index";
+}
+
+// What a property that names no field throws.
+[[noreturn]] void ThrowNotAField(const char* key)
+{
+    throw xConstraintError(kErrWrongPropertyType, key, "I_FieldEx_Ptr or ArrayOfFields_Ptr");
+}
+
+// The one field that the property of the one-field kind names, as a field or an
+// array of one field.
+I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, EConstraintKind kind)
+{
+    const char* key = FieldPropertyOf(kind);
+    const char* builder = kind == kConstraint_PrimaryKey ? "CreateConstraint_PrimaryKey"
+                          : kind == kConstraint_Unique   ? "CreateConstraint_Unique"
+                                                         : "CreateConstraint_Index";
     const smart_ptr<I_Property> property = properties ? properties->get_Property(String(key)) : nullptr;
     if (!property)
         throw xConstraintError(kErrExpectedRequiredProperty, key);
@@ -50,7 +72,18 @@ I_FieldEx* FieldOf(const smart_ptr<const I_PropertyContainer>& properties, const
             throw xFeatureError(kErrFeatureNotSupported, "Multiple field based constraint");
         return AsFieldEx(fields->get_ItemAt(1).get());
     }
-    throw xConstraintError(kErrWrongPropertyType, key, "I_FieldEx_Ptr or ArrayOfFields_Ptr");
+    ThrowNotAField(key);
+}
+
+// The constraint of the one-field kind over `field`.
+smart_ptr<I_Constraint> MakeOneFieldConstraint(const String& name, EConstraintKind kind, EConstraintLevel level,
+                                               I_FieldEx* field, bool temporary)
+{
+    if (kind == kConstraint_PrimaryKey)
+        return smart_ptr<I_Constraint>(new Constraint_PrimaryKey_1(name, level, field, temporary));
+    if (kind == kConstraint_Unique)
+        return smart_ptr<I_Constraint>(new Constraint_Unique(name, level, field, temporary));
+    return smart_ptr<I_Constraint>(new Constraint_Index(name, level, field, temporary));
 }
 
 // A check over the fields its condition reads: none or one makes a one-field check,
@@ -130,14 +163,9 @@ smart_ptr<I_Constraint> MakeConstraint(const smart_ptr<I_Table>& table, const St
     switch (kind)
     {
     case kConstraint_PrimaryKey:
-        return smart_ptr<I_Constraint>(new Constraint_PrimaryKey_1(
-            name, level, FieldOf(properties, "PrimaryKey", "CreateConstraint_PrimaryKey"), temporary));
     case kConstraint_Unique:
-        return smart_ptr<I_Constraint>(
-            new Constraint_Unique(name, level, FieldOf(properties, "Unique", "CreateConstraint_Unique"), temporary));
     case kConstraint_Index:
-        return smart_ptr<I_Constraint>(
-            new Constraint_Index(name, level, FieldOf(properties, "Index", "CreateConstraint_Index"), temporary));
+        return MakeOneFieldConstraint(name, kind, level, FieldOf(properties, kind), temporary);
     case kConstraint_Check:
         return MakeCheck(table, name, level, temporary, properties);
     case kConstraint_ForeignKey:
@@ -146,17 +174,14 @@ smart_ptr<I_Constraint> MakeConstraint(const smart_ptr<I_Table>& table, const St
     return smart_ptr<I_Constraint>();
 }
 
-} // namespace
-
-smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
-                                         EConstraintLevel level, bool temporary,
-                                         const smart_ptr<const I_PropertyContainer>& properties)
+// The constraint that `make` builds, appended to the table when the table keeps
+// constraints; the table's array takes nothing while the instance is built.
+template <class Make> smart_ptr<I_Constraint> MakeAppended(const smart_ptr<I_Table>& table, const Make& make)
 {
     I_Constrainable* constraints =
         table ? static_cast<I_Constrainable*>(table->QueryInterface(IID_I_Constrainable)) : nullptr;
     if (!constraints)
-        return MakeConstraint(table, name, kind, level, temporary, properties);
-    // The array takes nothing while the instance is built.
+        return make();
     struct Block
     {
         explicit Block(I_Constrainable& c) : mConstraints(c) { mConstraints.Block_ConstraintsArray(true); }
@@ -166,17 +191,42 @@ smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const 
     smart_ptr<I_Constraint> constraint;
     {
         const Block block(*constraints);
-        constraint = MakeConstraint(table, name, kind, level, temporary, properties);
+        constraint = make();
     }
+    if (constraint)
+        constraints->AppendConstraint(constraint);
+    return constraint;
+}
+
+} // namespace
+
+smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
+                                         EConstraintLevel level, bool temporary,
+                                         const smart_ptr<const I_PropertyContainer>& properties)
+{
+    const smart_ptr<I_Constraint> constraint =
+        MakeAppended(table, [&] { return MakeConstraint(table, name, kind, level, temporary, properties); });
     if (!constraint)
         return constraint;
-    constraints->AppendConstraint(constraint);
     // An unnamed foreign key takes the table's chosen name when it is appended; its
     // link, made before, takes the same name so that both are found (and stored) by it.
     if (const smart_ptr<I_Link> link = kind == kConstraint_ForeignKey ? constraint->get_Link() : nullptr)
         if (link->get_LinkName().isEmpty())
             link->put_LinkName(constraint->get_Name());
     return constraint;
+}
+
+smart_ptr<I_Constraint> CreateFieldConstraint(const smart_ptr<I_Table>& table, const String& name,
+                                              EConstraintKind kind, EConstraintLevel level, bool temporary,
+                                              I_FieldEx* field)
+{
+    return MakeAppended(table, [&] {
+        if (!IsOneFieldKind(kind))
+            return smart_ptr<I_Constraint>();
+        if (!field)
+            ThrowNotAField(FieldPropertyOf(kind));
+        return MakeOneFieldConstraint(name, kind, level, field, temporary);
+    });
 }
 
 smart_ptr<FieldArray> GetDependentFields(const smart_ptr<const I_Table>& table, const smart_ptr<I_ENode>& condition)

@@ -15,6 +15,7 @@ namespace qmx
 {
 
 class I_ENode;
+class I_FieldEx;
 template <class T> class ArrayOfSmartPtrs;
 using FieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
 
@@ -53,6 +54,16 @@ using FieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
 smart_ptr<I_Constraint> CreateConstraint(const smart_ptr<I_Table>& table, const String& name, EConstraintKind kind,
                                          EConstraintLevel level, bool temporary,
                                          const smart_ptr<const I_PropertyContainer>& properties);
+
+// A constraint of kind 0, 1 or 4 over `field`, made and appended as CreateConstraint
+// does from the kind's property naming that field, without the container and its
+// search. A null field throws what such a property naming nothing throws:
+// ERR_CONSTRAINT_WRONG_PROPERTY_TYPE (0x2350D) with the property's name ("PrimaryKey",
+// "Unique" or "Index") and "I_FieldEx_Ptr or ArrayOfFields_Ptr". Any other kind gives
+// null.
+smart_ptr<I_Constraint> CreateFieldConstraint(const smart_ptr<I_Table>& table, const String& name,
+                                              EConstraintKind kind, EConstraintLevel level, bool temporary,
+                                              I_FieldEx* field);
 
 // The fields of the table, in field order, that the condition reads; an empty array
 // when none (or without a table).

@@ -41,6 +41,7 @@ class I_Constraint;
 class I_File;
 class I_Index;
 class I_Localizable;
+class I_Property;
 class Range;
 class Predicate_Field;
 
@@ -273,7 +274,13 @@ public:
     // the type's name) when no conversion exists; the converters' errors pass
     // through.
     virtual smart_ptr<I_Value> CastValueType(const smart_ptr<const I_Value>& value) const;
-    virtual void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties);
+    // What the catalogue holds for a field being read back: its flags into `flags`,
+    // and into `properties` the creation properties FinishCreate takes. The
+    // container is made by the first property collected (AddCollected): most fields
+    // have none, and what a class takes itself (a text's length) needs none.
+    virtual void CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties);
+    // Adds `property` to `properties`, made first when null.
+    static void AddCollected(smart_ptr<I_PropertyContainer>& properties, const smart_ptr<I_Property>& property);
     virtual void Check_AllFlags_Presented_In_Schema();
     // Joins the table: its record (not counted) and static flag, the record's field
     // list, the table's next field ID and the field's position when the field has no
@@ -335,6 +342,10 @@ public:
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     void WriteProperties() override;
     void ReadProperties() override;
+    // The type that the catalogue item gave when the field was made for it (the
+    // table's CreateElementInstance): ReadProperties takes it instead of asking the
+    // item again. Without it (0) ReadProperties asks.
+    void KeepStoredType(uint32_t type) { mStoredType = type; }
 
 protected:
     // The ID and position a field read from the catalogue already has; ConnectToTable
@@ -433,6 +444,7 @@ private:
     Field_Statistics mStatistics;
     uint16_t mID = 0;
     uint16_t mColumnIndex = 0;
+    uint32_t mStoredType = 0;
     String mName;
 };
 

@@ -137,7 +137,9 @@ void Field_Imp::ReadProperties()
     const smart_ptr<I_Table> table(
         parent ? static_cast<I_TableEx*>(parent->QueryInterface(IID_I_TableEx)) : nullptr);
     const smart_ptr<I_SchemaStorable> self = AsStorable();
-    const uint32_t storedType = static_cast<uint32_t>(schema->GetPropertyAsLong(self, kSysItem_FieldType, nullptr));
+    const uint32_t storedType = mStoredType != 0 ? mStoredType
+                                                 : static_cast<uint32_t>(
+                                                       schema->GetPropertyAsLong(self, kSysItem_FieldType, nullptr));
     mID = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldID, nullptr));
     mColumnIndex = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldIndex, nullptr));
     if (get_IsStatic())
@@ -152,35 +154,46 @@ void Field_Imp::ReadProperties()
     else
     {
         uint16_t flags = 0;
-        const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
-        CollectProperties(flags, properties);
         // What the catalogue gives directly (flags, a text's length) needs no
-        // container: an empty one would only be searched for nothing.
-        FinishCreate(table, storedType, flags,
-                     properties->get_Count() != 0 ? properties : smart_ptr<I_PropertyContainer>());
+        // container: one is made only for a property collected.
+        smart_ptr<I_PropertyContainer> properties;
+        CollectProperties(flags, properties);
+        FinishCreate(table, storedType, flags, properties);
     }
     ReadDefaultValueProperty();
     ProcessEncryptedProperty();
 }
 
-void Field_Imp::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void Field_Imp::AddCollected(smart_ptr<I_PropertyContainer>& properties, const smart_ptr<I_Property>& property)
+{
+    if (!properties)
+        properties = smart_ptr<I_PropertyContainer>(new PropertyContainer());
+    properties->Add(property);
+}
+
+void Field_Imp::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     const smart_ptr<I_Schema> schema = get_Schema();
     const smart_ptr<I_SchemaStorable> self = AsStorable();
     if (schema->GetPropertyAsLong(self, kSysItem_IsMethod, nullptr) != 0)
-        properties->Add(smart_ptr<I_Property>(new Prop_MethodSql(ReadLongText(kSysItem_MethodText))));
+        AddCollected(properties, smart_ptr<I_Property>(new Prop_MethodSql(ReadLongText(kSysItem_MethodText))));
+    // CorrectFlags sets a flag the class always has and clears one it never has
+    // (identity, for most classes) whatever is stored, and a unique field is always
+    // indexed: those items are not asked.
+    const uint16_t decided = get_FlagsAlwaysON() | get_FlagsAlwaysOFF();
     const struct
     {
         SysItemKind kind;
         uint16_t bit;
-    } items[] = {{kSysItem_Nullable, kFldNullable},
-                 {kSysItem_Indexed, kFldIndexed},
-                 {kSysItem_Unique, kFldUnique},
-                 {kSysItem_AutoInc, kFldIdentity}};
+        uint16_t gives;
+    } items[] = {{kSysItem_Nullable, kFldNullable, kFldNullable},
+                 {kSysItem_Unique, kFldUnique, kFldUnique | kFldIndexed},
+                 {kSysItem_Indexed, kFldIndexed, kFldIndexed},
+                 {kSysItem_AutoInc, kFldIdentity, kFldIdentity}};
     for (const auto& item : items)
     {
-        if (schema->GetPropertyAsLong(self, item.kind, nullptr) != 0)
-            flags |= item.bit;
+        if (!(item.bit & (decided | flags)) && schema->GetPropertyAsLong(self, item.kind, nullptr) != 0)
+            flags |= item.gives;
     }
 }
 

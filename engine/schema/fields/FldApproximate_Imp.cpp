@@ -123,14 +123,14 @@ void FldApproximate_Imp::WriteProperties_Flags()
     WriteUnlessDefault(kSysItem_Scale, get_Scale(), get_DefaultScale());
 }
 
-void FldApproximate_Imp::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void FldApproximate_Imp::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     ZField_Numeric_imp::CollectProperties(flags, properties);
     int32_t number = 0;
     if (ReadStoredItem(kSysItem_Precision, number))
-        properties->Add(smart_ptr<I_Property>(new Prop_Precision(static_cast<uint16_t>(number))));
+        AddCollected(properties, smart_ptr<I_Property>(new Prop_Precision(static_cast<uint16_t>(number))));
     if (ReadStoredItem(kSysItem_Scale, number))
-        properties->Add(smart_ptr<I_Property>(new Prop_Scale(static_cast<uint16_t>(number))));
+        AddCollected(properties, smart_ptr<I_Property>(new Prop_Scale(static_cast<uint16_t>(number))));
 }
 
 void FldApproximate_Imp::CheckStoredItem(SysItemKind kind, uint16_t number, uint16_t defaultNumber,

@@ -59,7 +59,7 @@ public:
     void WriteDefaultValueProperty() override;
     // The base class's properties, then a Prop_Precision and a Prop_Scale for each
     // number stored, with which MakeValue makes the value.
-    void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties) override;
+    void CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties) override;
     // The base class's checks, then precision and then scale against the stored
     // number, else the default: xFieldError ERR_FIELD_WRONG_ATTRIBUTE (0x8050F, the
     // field's name, "Precision" or "Scale") when they differ.

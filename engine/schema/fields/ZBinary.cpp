@@ -99,11 +99,11 @@ smart_ptr<I_PropertyContainer> ZBinary::get_Properties() const
     return properties;
 }
 
-void ZBinary::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void ZBinary::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     Field_Imp::CollectProperties(flags, properties);
     const int32_t maxLength = get_Schema()->GetPropertyAsLong(AsStorable(), kSysItem_MaxLength, nullptr);
-    properties->Add(smart_ptr<I_Property>(new Prop_MaxLen(static_cast<uint32_t>(maxLength))));
+    AddCollected(properties, smart_ptr<I_Property>(new Prop_MaxLen(static_cast<uint32_t>(maxLength))));
 }
 
 void ZBinary::Check_AllFlags_Presented_In_Schema()

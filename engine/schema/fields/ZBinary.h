@@ -42,7 +42,7 @@ public:
     // The base class's properties and "maxlen" of get_MaxLength.
     smart_ptr<I_PropertyContainer> get_Properties() const override;
     // The base class's, then "maxlen" from the catalogue's "MaxLength".
-    void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties) override;
+    void CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties) override;
     // The base class's check, then "MaxLength" against get_MaxLength: xFieldError
     // ERR_FIELD_WRONG_ATTRIBUTE (0x8050F) with the name and "MaxLength".
     void Check_AllFlags_Presented_In_Schema() override;

@@ -345,7 +345,7 @@ void ZString::ReadProperties()
     }
 }
 
-void ZString::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void ZString::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     Field_Imp::CollectProperties(flags, properties);
     const smart_ptr<I_Schema> schema = get_Schema();

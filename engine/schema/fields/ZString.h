@@ -69,7 +69,7 @@ public:
     void ReadValue(uint32_t recId, const smart_ptr<I_Value>& value) const override;
     void WriteValue(uint32_t recId) override;
     void WriteValue(uint32_t recId, const smart_ptr<I_Value>& value) override;
-    void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties) override;
+    void CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties) override;
     // The base class's check, then "ByWords" and "MaxLength" against the field:
     // xFieldError ERR_FIELD_WRONG_ATTRIBUTE (0x8050F) with the name and
     // "IndexByWords" or "MaxLength".

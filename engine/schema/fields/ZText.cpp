@@ -603,7 +603,7 @@ void ZText::ReadProperties()
     }
 }
 
-void ZText::CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties)
+void ZText::CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties)
 {
     Field_Imp::CollectProperties(flags, properties);
     if (get_Schema()->GetPropertyAsLong(AsStorable(), kSysItem_ByWords, nullptr) != 0)

@@ -92,7 +92,7 @@ public:
     // Each end cast as CastValueType does: the field's own value is the reference to
     // its text, so the base's cast to that type would turn a text bound into a number.
     smart_ptr<Range> CastRangeType(const smart_ptr<Range>& range) const override;
-    void CollectProperties(uint16_t& flags, const smart_ptr<I_PropertyContainer>& properties) override;
+    void CollectProperties(uint16_t& flags, smart_ptr<I_PropertyContainer>& properties) override;
     // The base's check, then "ByWords": xFieldError ERR_FIELD_WRONG_ATTRIBUTE
     // (0x8050F) with the name and "IndexByWords".
     void Check_AllFlags_Presented_In_Schema() override;

@@ -34,19 +34,6 @@ I_SchemaStorable_Impl* SchemaPartOf(I_Constraint& constraint)
     return dynamic_cast<I_SchemaStorable_Impl*>(&constraint);
 }
 
-// The container of one property naming `field`, as the factory reads it for `kind`.
-smart_ptr<PropertyContainer> PropertiesNaming(EConstraintKind kind, const smart_ptr<I_Field>& field)
-{
-    const smart_ptr<PropertyContainer> properties(new PropertyContainer());
-    if (kind == kConstraint_PrimaryKey)
-        properties->Add(smart_ptr<I_Property>(new Prop_PrimaryKey(field)));
-    else if (kind == kConstraint_Unique)
-        properties->Add(smart_ptr<I_Property>(new Prop_Unique(field)));
-    else
-        properties->Add(smart_ptr<I_Property>(new Prop_Indexed(field)));
-    return properties;
-}
-
 } // namespace
 
 // ---- The array ----
@@ -94,8 +81,7 @@ smart_ptr<I_Constraint> Table::CreateConstraintInstance(uint32_t itemId, String&
         return smart_ptr<I_Constraint>();
     const uint16_t fieldId = static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, kSysItem_ConstrFieldID, nullptr));
     const smart_ptr<I_FieldEx> field = GetFieldByID(fieldId);
-    return qmx::CreateConstraint(smart_ptr<I_Table>(this), name, kind, level, get_IsTemporary(),
-                                 PropertiesNaming(kind, smart_ptr<I_Field>(field.get())));
+    return CreateFieldConstraint(smart_ptr<I_Table>(this), name, kind, level, get_IsTemporary(), field.get());
 }
 
 smart_ptr<I_Constraint> Table::RebuildCheckConstraint(uint32_t itemId, const String& name, EConstraintLevel level)

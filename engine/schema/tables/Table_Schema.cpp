@@ -206,9 +206,10 @@ smart_ptr<I_SchemaStorable> Table::CreateElementInstance(SysItemKind kind, uint3
             text << String(".") << name << String(" was missed in static-way definitions.");
             LogWarning("Static model", text.c_str(), true);
         }
-        field =
-            MakeNewField(name, static_cast<uint32_t>(schema->GetPropertyAsLong(itemId, kSysItem_FieldType, nullptr)));
+        const uint32_t type = static_cast<uint32_t>(schema->GetPropertyAsLong(itemId, kSysItem_FieldType, nullptr));
+        field = MakeNewField(name, type);
         made = smart_ptr<I_FieldEx>(field);
+        field->KeepStoredType(type);
     }
     field->KeepEncryptionAttributes(get_Encryptor(), get_Decryptor());
     RegisterChildObject(static_cast<Encryptable_Imp*>(field));

@@ -81,6 +81,57 @@ TEST_F(CreateConstraintTest, AFieldOrAnArrayOfOneFieldMakesTheConstraintOverIt)
     }
 }
 
+TEST_F(CreateConstraintTest, AFieldGivenDirectlyMakesWhatItsPropertyMakes)
+{
+    const struct
+    {
+        EConstraintKind kind;
+        smart_ptr<I_Property> property;
+        const char* propertyName;
+    } cases[] = {
+        {kConstraint_PrimaryKey, smart_ptr<I_Property>(new Prop_PrimaryKey(smart_ptr<I_Field>(field.get()))),
+         "PrimaryKey"},
+        {kConstraint_Unique, smart_ptr<I_Property>(new Prop_Unique(smart_ptr<I_Field>(field.get()))), "Unique"},
+        {kConstraint_Index, smart_ptr<I_Property>(new Prop_Indexed(smart_ptr<I_Field>(field.get()))), "Index"},
+    };
+    const smart_ptr<I_Table> owner(table.get());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const smart_ptr<I_Constraint> expected = Make(c.kind, c.property);
+        const smart_ptr<I_Constraint> made =
+            CreateFieldConstraint(owner, String("C"), c.kind, kConstraintLevel_Field, true, field.get());
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->get_Kind(), expected->get_Kind());
+        EXPECT_TRUE(made->get_Name() == expected->get_Name());
+        EXPECT_EQ(made->get_Level(), expected->get_Level());
+        EXPECT_EQ(made->get_IsTemporary(), expected->get_IsTemporary());
+        EXPECT_EQ(made->get_FieldCount(), 1);
+        EXPECT_EQ(made->get_Field(1).get(), expected->get_Field(1).get());
+
+        // No field, as a property naming nothing.
+        for (const bool direct : {false, true})
+        {
+            try
+            {
+                if (direct)
+                    CreateFieldConstraint(owner, String("C"), c.kind, kConstraintLevel_Field, true, nullptr);
+                else
+                    Make(c.kind, smart_ptr<I_Property>(new PropertyIUnknown(String(c.propertyName), nullptr)));
+                ADD_FAILURE() << "made without a field";
+            }
+            catch (const xException& e)
+            {
+                EXPECT_EQ(e.get_ErrorCode(), 0x2350Du);
+                EXPECT_TRUE(e.get_Param(1) == String(c.propertyName));
+                EXPECT_TRUE(e.get_Param(2) == String("I_FieldEx_Ptr or ArrayOfFields_Ptr"));
+            }
+        }
+    }
+    EXPECT_FALSE(CreateFieldConstraint(owner, String("C"), kConstraint_Check, kConstraintLevel_Field, true,
+                                       field.get()));
+}
+
 TEST_F(CreateConstraintTest, OtherRequestsAreRefused)
 {
     const struct

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/errors/xException.h"
 #include "base/io/NamedProperties.h"
-#include "base/io/PropertyContainer.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/interfaces/I_Constraint.h"
@@ -217,13 +218,47 @@ TEST_F(FieldSchemaTest, MethodTextsUpTo503CharactersStayInTheItemsValue)
         EXPECT_EQ(Item(*field, kSysItem_IsMethod, &schema), "1");
 
         uint16_t flags = 0;
-        const smart_ptr<I_PropertyContainer> properties(new PropertyContainer());
+        smart_ptr<I_PropertyContainer> properties;
         field->CollectProperties(flags, properties);
+        ASSERT_TRUE(properties);
         const smart_ptr<I_Property> method = properties->get_Property(String("METHOD_TEXT"));
         ASSERT_TRUE(method);
         EXPECT_TRUE(method->get_String() == text);
         EXPECT_TRUE(field->get_MethodText() == text);
         EXPECT_NO_THROW(field->Check_AllFlags_Presented_In_Schema());
+    }
+}
+
+TEST_F(FieldSchemaTest, TheFlagsReadBackAreTheStoredOnesAsTheClassCorrectsThem)
+{
+    constexpr uint32_t kTypeULong = 9;
+    const struct
+    {
+        const char* what;
+        uint32_t type;
+        std::vector<std::pair<SysItemKind, int32_t>> stored;
+        uint16_t corrected;
+    } cases[] = {
+        {"nullable and indexed", kTypeLong, {{kSysItem_Nullable, 1}, {kSysItem_Indexed, 1}}, kFldNullable | kFldIndexed},
+        {"unique without its indexed item", kTypeLong, {{kSysItem_Unique, 1}}, kFldUnique | kFldIndexed},
+        {"identity of a Long, which never has it", kTypeLong, {{kSysItem_AutoInc, 1}}, 0},
+        {"identity of an Unsigned Long", kTypeULong, {{kSysItem_AutoInc, 1}, {kSysItem_Nullable, 1}},
+         kFldIdentity | kFldNullable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        table = smart_ptr<FieldTestTable>(new FieldTestTable());
+        Field_Imp* field = MakeNewField(String("f"), c.type);
+        const smart_ptr<I_FieldEx> held(field);
+        field->FinishCreate(smart_ptr<I_Table>(table.get()), c.type, 0, nullptr);
+        for (const auto& [kind, value] : c.stored)
+            table->get_TestSchema().SetProperty(Storable(*field), kind, value);
+        uint16_t flags = 0;
+        smart_ptr<I_PropertyContainer> properties;
+        field->CollectProperties(flags, properties);
+        EXPECT_EQ(field->CorrectFlags(flags, nullptr), c.corrected);
+        EXPECT_FALSE(properties);
     }
 }
 

@@ -242,8 +242,9 @@ TEST_F(ZBinaryTest, TheCatalogueHoldsAndChecksMaxLength)
         EXPECT_EQ("12", Ascii(table->get_TestSchema().GetProperty(item, kSysItem_MaxLength, &found)));
         field.Check_AllFlags_Presented_In_Schema();
         uint16_t flags = 0;
-        const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+        smart_ptr<I_PropertyContainer> properties;
         field.CollectProperties(flags, properties);
+        ASSERT_TRUE(properties);
         EXPECT_EQ(12, properties->get_Property(String("maxlen"))->get_Long());
 
         table->get_TestSchema().SetProperty(item, kSysItem_MaxLength, 13);

@@ -289,15 +289,15 @@ TEST_F(ZStringTest, TheCatalogueChecksByWordsAndMaxLength)
     }
 
     // Read back from the catalogue: "ByWords" comes back as a flag; "MaxLength" is
-    // taken by the field itself (a reopened field shows it), leaving nothing in the
-    // container to search; a negative one is refused.
+    // taken by the field itself (a reopened field shows it), so that no container is
+    // made; a negative one is refused.
     field.WriteProperties();
     SetItem(field, kSysItem_ByWords, 1);
     uint16_t flags = 0;
-    const smart_ptr<PropertyContainer> properties(new PropertyContainer());
+    smart_ptr<I_PropertyContainer> properties;
     field.CollectProperties(flags, properties);
     EXPECT_TRUE(flags & kFldIndexByWords);
-    EXPECT_EQ(0u, properties->get_Count());
+    EXPECT_FALSE(properties);
     SetItem(field, kSysItem_MaxLength, -1);
     try
     {

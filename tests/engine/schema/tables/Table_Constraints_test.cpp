@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors/xException.h"
 #include "base/io/NamedProperties.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/Array.h"
@@ -358,7 +359,9 @@ TEST_F(TableConstraintsTest, CatalogueItemsRebuildKeysAndIndexesAndAStoredCheckI
     schema->mPlanted = {{{7, kSysItem_ConstraintKind}, 0},
                         {{7, kSysItem_ConstraintLevel}, 1},
                         {{7, kSysItem_ConstrFieldID}, a->get_ID()},
-                        {{8, kSysItem_ConstraintKind}, 2}};
+                        {{8, kSysItem_ConstraintKind}, 2},
+                        {{9, kSysItem_ConstraintKind}, 4},
+                        {{9, kSysItem_ConstrFieldID}, 999}};
     gWarningsMode = 1;
 
     String keyName(u"PK_stored");
@@ -370,6 +373,21 @@ TEST_F(TableConstraintsTest, CatalogueItemsRebuildKeysAndIndexesAndAStoredCheckI
 
     String checkName(u"CK_lost");
     EXPECT_FALSE(table->CreateConstraintInstance(8, checkName));
+    EXPECT_EQ(1u, table->get_ConstraintCount());
+
+    // An index over a field the table no longer has is refused as a property naming
+    // no field is, and leaves the array as it was.
+    String indexName(u"IX_gone");
+    try
+    {
+        table->CreateConstraintInstance(9, indexName);
+        ADD_FAILURE() << "an index without its field";
+    }
+    catch (const xException& e)
+    {
+        EXPECT_EQ(0x2350Du, e.get_ErrorCode());
+        EXPECT_EQ(u"Index", U(e.get_Param(1)));
+    }
     EXPECT_EQ(1u, table->get_ConstraintCount());
     EXPECT_NE(std::string::npos, WarningsLogText().find("CK_lost"));
 }
