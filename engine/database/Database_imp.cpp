@@ -1,5 +1,6 @@
 #include "engine/database/Database_imp.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -142,10 +143,10 @@ Database_imp::Database_imp(EStorageType storage)
       mViews(new ViewArray(8, true)),
       mTriggers(new TriggerArray(8, true)),
       mProcedures(new StoredProcedureArray(8, true)),
-      mIndexes(new IndexArray(16, true)),
       mIndexStyles(new IndexStyleArray(3, true))
 {
     put_IsStatic(true);
+    mIndexes.reserve(16);
     mStorage = new DbStorage(this, storage);
     pCreateTriggerFactory = nullptr;
 }
@@ -537,10 +538,12 @@ void Database_imp::DestroyLinks()
 
 void Database_imp::DestroyStandaloneIndexes()
 {
-    for (uint32_t i = 1; i <= mIndexes->get_Count();)
+    // A place whose index is not made yet belongs to a field, and a field's index is
+    // never standalone.
+    for (size_t i = 0; i < mIndexes.size();)
     {
-        if (mIndexes->get_ItemAt(i)->get_IsStandalone())
-            mIndexes->RemoveItemAt(i);
+        if (mIndexes[i].index && mIndexes[i].index->get_IsStandalone())
+            mIndexes.erase(mIndexes.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
     }
@@ -587,7 +590,8 @@ uint32_t Database_imp::get_IndexCount() const
 {
     const smart_ptr<I_Schema> schema = get_Schema();
     const uint32_t system = schema ? schema->get_SysIndexesCount() : 0;
-    return mIndexes->get_Count() > system ? mIndexes->get_Count() - system : 0;
+    const uint32_t count = static_cast<uint32_t>(mIndexes.size());
+    return count > system ? count - system : 0;
 }
 
 uint32_t Database_imp::get_CustomSysTablesCount() const
@@ -612,17 +616,34 @@ int32_t Database_imp::ItemKindFromCode(ItemCode code) const
     throw xInternalError(kErrInternalError, "Invalid enum value specified in Database_imp::ItemKindFromCode()");
 }
 
+const smart_ptr<I_Index>& Database_imp::IndexAt(size_t place) const
+{
+    const ListedIndex& listed = mIndexes[place];
+    if (!listed.index && listed.maker)
+    {
+        // The maker fills the place through OnMakeListedIndex; it is held meanwhile.
+        const smart_ptr<I_FldStorage> maker = listed.maker;
+        maker->MakeListedIndex();
+    }
+    return mIndexes[place].index;
+}
+
 smart_ptr<I_Index> Database_imp::get_Index(uint32_t position) const
 {
-    return At(mIndexes, position);
+    if (position == 0 || position > mIndexes.size())
+        return nullptr;
+    return IndexAt(position - 1);
 }
 
 smart_ptr<I_Index> Database_imp::get_Index(const UChar* name) const
 {
     const String wanted(name);
-    for (uint32_t i = 1; i <= mIndexes->get_Count(); ++i)
-        if (mIndexes->get_ItemAt(i)->get_Name() == wanted)
-            return mIndexes->get_ItemAt(i);
+    for (size_t i = 0; i < mIndexes.size(); ++i)
+    {
+        const smart_ptr<I_Index>& index = IndexAt(i);
+        if (index && index->get_Name() == wanted)
+            return index;
+    }
     WarnMissing("Get Index", "No index with name ", wanted);
     return nullptr;
 }
@@ -782,16 +803,52 @@ void Database_imp::AddStoredProcedure(const smart_ptr<I_StoredProcedure>& proced
 
 void Database_imp::OnCreateIndex(const smart_ptr<I_Index>& index)
 {
-    mIndexes->AddItem(index);
+    mIndexes.push_back(ListedIndex{index, nullptr});
 }
 
 void Database_imp::OnDropIndex(const smart_ptr<I_Index>& index)
 {
-    for (uint32_t i = 1; i <= mIndexes->get_Count(); ++i)
+    if (!index)
+        return;
+    for (auto place = mIndexes.begin(); place != mIndexes.end(); ++place)
     {
-        if (mIndexes->get_ItemAt(i) == index)
+        if (place->index == index)
         {
-            mIndexes->RemoveItemAt(i);
+            mIndexes.erase(place);
+            return;
+        }
+    }
+}
+
+void Database_imp::OnListIndex(const smart_ptr<I_FldStorage>& storage)
+{
+    mIndexes.push_back(ListedIndex{nullptr, storage});
+}
+
+void Database_imp::OnMakeListedIndex(const I_FldStorage* storage, const smart_ptr<I_Index>& index)
+{
+    if (!storage)
+        return;
+    for (ListedIndex& place : mIndexes)
+    {
+        if (place.maker.get() == storage)
+        {
+            place.index = index;
+            place.maker = nullptr;
+            return;
+        }
+    }
+}
+
+void Database_imp::OnDropListedIndex(const I_FldStorage* storage)
+{
+    if (!storage)
+        return;
+    for (auto place = mIndexes.begin(); place != mIndexes.end(); ++place)
+    {
+        if (place->maker.get() == storage)
+        {
+            mIndexes.erase(place);
             return;
         }
     }

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object/Array.h"
 #include "base/object/ForeignPlugin.h"
@@ -47,9 +48,11 @@
 #include "engine/database/DbStorage.h"
 #include "engine/diagnostics/Statistics.h"
 #include "engine/expr/FuncFactory.h"
+#include "engine/index/I_Index.h"
 #include "engine/interfaces/I_ClientHandler.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseObjects.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_StoredProcedure.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_Transaction.h"
@@ -72,7 +75,6 @@ using LinkArray = ArrayOfSmartPtrs<smart_ptr<I_Link>>;
 using ViewArray = ArrayOfSmartPtrs<smart_ptr<I_View>>;
 using TriggerArray = ArrayOfSmartPtrs<smart_ptr<I_Trigger>>;
 using StoredProcedureArray = ArrayOfSmartPtrs<smart_ptr<I_StoredProcedure>>;
-using IndexArray = ArrayOfSmartPtrs<smart_ptr<I_Index>>;
 using IndexStyleArray = ArrayOfSmartPtrs<smart_ptr<I_IndexStyle>>;
 
 // Hooks the SQL database installs: the maker of trigger objects (database, trigger
@@ -230,6 +232,9 @@ public:
     smart_ptr<TableExArray> get_Tables() const override { return mTables; }
     void OnCreateIndex(const smart_ptr<I_Index>& index) override;
     void OnDropIndex(const smart_ptr<I_Index>& index) override;
+    void OnListIndex(const smart_ptr<I_FldStorage>& storage) override;
+    void OnMakeListedIndex(const I_FldStorage* storage, const smart_ptr<I_Index>& index) override;
+    void OnDropListedIndex(const I_FldStorage* storage) override;
     // Forgets the encryption children, drops the links, standalone indexes and tables
     // that are not static.
     void DestroyApplicationDomain() override;
@@ -368,7 +373,9 @@ public:
     // any other code: xInternalError ERR_INTERNAL_ERROR (0x99000).
     int32_t ItemKindFromCode(ItemCode code) const override;
     // Every index of the list, system indexes included, by 1-based position (null
-    // outside the list, without a warning) or by name, letter case respected.
+    // outside the list, without a warning) or by name, letter case respected. A
+    // place whose index is not made yet has its storage make it first (the name
+    // look-up makes every such index before it compares); its error passes on.
     smart_ptr<I_Index> get_Index(uint32_t position) const;
     smart_ptr<I_Index> get_Index(const UChar* name) const;
     // Views and triggers by 1-based position; null (with a warning) outside the list.
@@ -540,7 +547,16 @@ private:
     HashMap mTriggerNames;
     smart_ptr<StoredProcedureArray> mProcedures;
     HashMap mProcedureNames;
-    smart_ptr<IndexArray> mIndexes;
+    // A place of the index list: the index, or, until the index is made, the field
+    // storage that listed it.
+    struct ListedIndex
+    {
+        smart_ptr<I_Index> index;
+        smart_ptr<I_FldStorage> maker;
+    };
+    // The index at the place, made first when it is not made yet.
+    const smart_ptr<I_Index>& IndexAt(size_t place) const;
+    std::vector<ListedIndex> mIndexes;
     smart_ptr<IndexStyleArray> mIndexStyles;
     LockManager mLockManager;
     Clocks mClocks;

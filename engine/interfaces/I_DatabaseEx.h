@@ -15,6 +15,7 @@ namespace qmx
 {
 
 class FuncMap;
+class I_FldStorage;
 class I_Index;
 class HashMap;
 class I_DatabaseStorage;
@@ -43,6 +44,15 @@ public:
     // made and leaves it (found by identity; nothing when absent) when thrown out.
     virtual void OnCreateIndex(const smart_ptr<I_Index>& index) = 0;
     virtual void OnDropIndex(const smart_ptr<I_Index>& index) = 0;
+    // A field storage that makes its index at the index's first use takes the index's
+    // place in the registry at once (OnListIndex, appended as OnCreateIndex would),
+    // then fills it with the made index (OnMakeListedIndex) or gives it up unmade
+    // (OnDropListedIndex; nothing when the storage holds no place). A look-up that
+    // reaches an unfilled place has the storage make the index first
+    // (I_FldStorage::MakeListedIndex).
+    virtual void OnListIndex(const smart_ptr<I_FldStorage>& storage) = 0;
+    virtual void OnMakeListedIndex(const I_FldStorage* storage, const smart_ptr<I_Index>& index) = 0;
+    virtual void OnDropListedIndex(const I_FldStorage* storage) = 0;
     // Releases what the open database built from its file (schema objects, compiled
     // trees); its storage calls it while closing, before the volumes close.
     virtual void DestroyApplicationDomain() = 0;

@@ -65,6 +65,10 @@ public:
     virtual void DropUnique() = 0;
     // Deletes the index and its file and unregisters it; the flags stay.
     virtual void ThrowOutIndexFile() = 0;
+    // Makes the index whose place the storage took in its database's registry
+    // (I_DatabaseEx::OnListIndex) and fills the place; the index is not opened.
+    // Nothing when the index is made already or the field is gone.
+    virtual void MakeListedIndex() = 0;
     // The table now has `count` record slots.
     virtual void SetRecordCount(uint32_t count) = 0;
 };

@@ -1,6 +1,7 @@
 #include "tests/support/FakeDatabaseEx.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/text/String.h"
 
@@ -34,13 +35,64 @@ smart_ptr<I_TableEx> FakeDatabaseEx::get_TableEx(uint32_t index) const
 void FakeDatabaseEx::OnCreateIndex(const smart_ptr<I_Index>& index)
 {
     mIndexes.push_back(index);
+    mIndexMakers.push_back(nullptr);
 }
 
 void FakeDatabaseEx::OnDropIndex(const smart_ptr<I_Index>& index)
 {
     const auto found = std::find(mIndexes.begin(), mIndexes.end(), index);
-    if (found != mIndexes.end())
-        mIndexes.erase(found);
+    if (!index || found == mIndexes.end())
+        return;
+    mIndexMakers.erase(mIndexMakers.begin() + (found - mIndexes.begin()));
+    mIndexes.erase(found);
+}
+
+void FakeDatabaseEx::OnListIndex(const smart_ptr<I_FldStorage>& storage)
+{
+    mIndexes.push_back(nullptr);
+    mIndexMakers.push_back(storage);
+}
+
+void FakeDatabaseEx::OnMakeListedIndex(const I_FldStorage* storage, const smart_ptr<I_Index>& index)
+{
+    for (size_t i = 0; storage && i < mIndexMakers.size(); ++i)
+    {
+        if (mIndexMakers[i].get() == storage)
+        {
+            mIndexes[i] = index;
+            mIndexMakers[i] = nullptr;
+            return;
+        }
+    }
+}
+
+void FakeDatabaseEx::OnDropListedIndex(const I_FldStorage* storage)
+{
+    for (size_t i = 0; storage && i < mIndexMakers.size(); ++i)
+    {
+        if (mIndexMakers[i].get() == storage)
+        {
+            mIndexes.erase(mIndexes.begin() + static_cast<std::ptrdiff_t>(i));
+            mIndexMakers.erase(mIndexMakers.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+const std::vector<smart_ptr<I_Index>>& FakeDatabaseEx::get_Indexes() const
+{
+    for (size_t i = 0; i < mIndexMakers.size(); ++i)
+    {
+        if (const smart_ptr<I_FldStorage> maker = mIndexMakers[i])
+            maker->MakeListedIndex();
+    }
+    return mIndexes;
+}
+
+size_t FakeDatabaseEx::get_UnmadeIndexCount() const
+{
+    return static_cast<size_t>(std::count_if(mIndexMakers.begin(), mIndexMakers.end(),
+                                             [](const smart_ptr<I_FldStorage>& maker) { return maker != nullptr; }));
 }
 
 namespace

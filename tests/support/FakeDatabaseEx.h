@@ -12,6 +12,7 @@
 
 #include "base/values/DTFormat.h"
 #include "engine/index/I_Index.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/HashMap.h"
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
@@ -53,10 +54,17 @@ public:
     // The tables a test gave with put_Tables (none at first).
     smart_ptr<TableExArray> get_Tables() const override { return mTables; }
     void put_Tables(const smart_ptr<TableExArray>& tables) { mTables = tables; }
-    // The registry of indexes: each index once, in the order of registration.
+    // The registry of indexes: each index once, in the order of registration; a place
+    // taken by a storage whose index is not made yet holds null until it is filled.
     void OnCreateIndex(const smart_ptr<I_Index>& index) override;
     void OnDropIndex(const smart_ptr<I_Index>& index) override;
-    const std::vector<smart_ptr<I_Index>>& get_Indexes() const { return mIndexes; }
+    void OnListIndex(const smart_ptr<I_FldStorage>& storage) override;
+    void OnMakeListedIndex(const I_FldStorage* storage, const smart_ptr<I_Index>& index) override;
+    void OnDropListedIndex(const I_FldStorage* storage) override;
+    // The registry as a look-up sees it: every index not made yet is made first.
+    const std::vector<smart_ptr<I_Index>>& get_Indexes() const;
+    // The places whose index is not made yet, making none.
+    size_t get_UnmadeIndexCount() const;
     // Counted, nothing else.
     void DestroyApplicationDomain() override { ++mDestroyedDomains; }
     uint32_t get_DestroyedDomains() const { return mDestroyedDomains; }
@@ -143,6 +151,8 @@ private:
     FuncMap mFuncs;
     smart_ptr<TableExArray> mTables;
     std::vector<smart_ptr<I_Index>> mIndexes;
+    // Beside each place of mIndexes: the storage that makes its index, or null.
+    std::vector<smart_ptr<I_FldStorage>> mIndexMakers;
     uint32_t mDestroyedDomains = 0;
     smart_ptr<I_DatabaseStorage> mStorage;
     HashMap mTableNames;

@@ -49,6 +49,7 @@ public:
     void MakeUnique() override { UnexpectedCall("I_FldStorage::MakeUnique"); }
     void DropUnique() override { UnexpectedCall("I_FldStorage::DropUnique"); }
     void ThrowOutIndexFile() override { UnexpectedCall("I_FldStorage::ThrowOutIndexFile"); }
+    void MakeListedIndex() override { UnexpectedCall("I_FldStorage::MakeListedIndex"); }
     void SetRecordCount(uint32_t) override { UnexpectedCall("I_FldStorage::SetRecordCount"); }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/schema/fields/FldStorage.h"
 
 #include <atomic>
+#include <utility>
 
 #include "base/errors/xException.h"
 #include "base/io/I_File.h"
@@ -91,6 +92,7 @@ const INTERFACE_ITEM* FldStorage::GetInterfaceTable() const
 uint64_t FldStorage::get_Size() const
 {
     // A closed file knows no size.
+    Index();
     OpenPendingIndex();
     uint64_t size = 0;
     ForEachFileDo([&size](const I_Storage& file) { size += file.get_Size(); });
@@ -101,6 +103,7 @@ void FldStorage::Create()
 {
     mIndexOpenPending = false;
     mField->MakeNewFiles(true);
+    Index();
     ForEachFileDo(&I_Storage::Create);
     const uint32_t count = mTableStorage ? mTableStorage->get_PhysicalRecordCount() : 0;
     if (count == 0)
@@ -127,16 +130,18 @@ void FldStorage::Open()
         if (file)
             file->Open();
     }
-    if (!mIndex)
+    // The index's file answers for an index not made yet: the index asks its file.
+    I_Storage* index = mIndex ? static_cast<I_Storage*>(mIndex.get()) : mIndexFileDue.get();
+    if (!index)
         return;
-    if (!mIndex->get_Exists())
+    if (!index->get_Exists())
     {
         Reindex();
         return;
     }
     // Many indexes are never read in a session (the catalogue's own, those of fields
     // never searched): the file is opened when the index is first asked for.
-    mIndexOpenPending = !mIndex->get_IsOpen();
+    mIndexOpenPending = !index->get_IsOpen();
 }
 
 void FldStorage::OpenPendingIndex() const
@@ -144,7 +149,7 @@ void FldStorage::OpenPendingIndex() const
     if (!mIndexOpenPending)
         return;
     mIndexOpenPending = false;
-    if (!mIndex || mIndex->get_IsOpen())
+    if (!Index() || mIndex->get_IsOpen())
         return;
     try
     {
@@ -162,6 +167,20 @@ void FldStorage::OpenPendingIndex() const
 void FldStorage::Close()
 {
     mIndexOpenPending = false;
+    if (mIndexFileDue && mIndexListedIn)
+    {
+        // The registry keeps the indexes of closed storages: the place gets its index.
+        try
+        {
+            MakeDueIndex();
+        }
+        catch (const xException&)
+        {
+            // An index that cannot be made was never used in this session; its place
+            // goes, and the next Open lists it again.
+        }
+    }
+    ForgetDueIndex();
     ForEachFileDo(&CloseWhenOpen);
     put_File(smart_ptr<I_LogicalFile>());
     mFile2 = nullptr;
@@ -206,6 +225,15 @@ FldStorage::FldStorage(I_FieldEx* field, I_TableStorage* tableStorage, uint16_t 
 
 void FldStorage::put_Field(I_FieldEx* field)
 {
+    if (!field)
+    {
+        // The field is going (this is called while it is destroyed): the due index can
+        // no longer be made, and neither its table nor its database may be asked
+        // for anything. A place still held stays empty.
+        mIndexFileDue = nullptr;
+        mIndexStyleDue = nullptr;
+        mIndexListedIn = nullptr;
+    }
     // A sort map kept by the index reads the field it was made for: it goes with it.
     if (mIndex && field != mField)
         mIndex->put_Index2(smart_ptr<I_Unknown>());
@@ -303,47 +331,84 @@ void FldStorage::MakeNewNullFile()
 }
 
 smart_ptr<I_Index> FldStorage::NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
-                                        const smart_ptr<I_IndexStyle>& style) const
+                                        const smart_ptr<I_IndexStyle>& style, uint32_t kind) const
 {
     const I_Localizable* localizable = static_cast<const I_Localizable*>(mField->QueryInterface(IID_I_Localizable));
     I_Converter* converter = localizable ? localizable->get_StorageConverter() : nullptr;
     const String name = IndexName(prefix, mField->get_ID());
     const smart_ptr<I_Value> keys = mOwner ? mOwner->get_IndexValue() : mField->get_Value();
-    return CreateIndex(mField->DefineIndexType(), keys, file, name, style, converter);
+    return CreateIndex(kind, keys, file, name, style, converter);
 }
 
 void FldStorage::MakeNewIndexFile(bool creating)
 {
-    if (!Has(kFldIndexed) || mIndex || !mTableStorage)
+    if (!Has(kFldIndexed) || mIndex || mIndexFileDue || !mTableStorage)
         return;
-    const smart_ptr<I_IndexStyle> style = mField->get_IndexStyle();
-    const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, creating, Has(kFldTemporary));
+    // The style is taken now, as the index would have taken it here: a string field
+    // makes its temporary style at this first request.
+    smart_ptr<I_IndexStyle> style = mField->get_IndexStyle();
+    smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, creating, Has(kFldTemporary));
     if (!file)
         return;
     if (mOwner)
         mOwner->OnAfterMakeNewFileStorage(file);
-    mIndex = NewIndex(file, u"index_", style);
-    RegisterIndex(mIndex, true);
+    mIndexFileDue = std::move(file);
+    mIndexStyleDue = std::move(style);
+    mIndexKindDue = mField->DefineIndexType();
+    const smart_ptr<I_TableEx> table = mField->get_TableEx();
+    const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
+    if (!database)
+        return;
+    database->OnListIndex(smart_ptr<I_FldStorage>(this));
+    mIndexListedIn = database.get();
+}
+
+void FldStorage::MakeDueIndex()
+{
+    mIndex = NewIndex(mIndexFileDue, u"index_", mIndexStyleDue, mIndexKindDue);
+    mIndexFileDue = nullptr;
+    mIndexStyleDue = nullptr;
+    I_DatabaseEx* database = mIndexListedIn;
+    if (!database)
+        return;
+    mIndexListedIn = nullptr;
+    // Filling the place lets go of the registry's count on this storage.
+    const smart_ptr<I_FldStorage> keep(this);
+    database->OnMakeListedIndex(this, mIndex);
+}
+
+void FldStorage::ForgetDueIndex()
+{
+    mIndexFileDue = nullptr;
+    mIndexStyleDue = nullptr;
+    I_DatabaseEx* database = mIndexListedIn;
+    if (!database)
+        return;
+    mIndexListedIn = nullptr;
+    const smart_ptr<I_FldStorage> keep(this);
+    database->OnDropListedIndex(this);
+}
+
+void FldStorage::MakeListedIndex()
+{
+    if (mIndexFileDue && mField)
+        MakeDueIndex();
 }
 
 void FldStorage::MakeNewIndexFileLight()
 {
-    if (!Has(kFldIndexed) || mIndex || !mTableStorage)
+    if (!Has(kFldIndexed) || mIndex || mIndexFileDue || !mTableStorage)
         return;
     const smart_ptr<I_File> file = MakeFieldFile(kEmbFile_Index, true, true);
     if (file)
-        mIndex = NewIndex(file, u"tmp_index_", smart_ptr<I_IndexStyle>());
+        mIndex = NewIndex(file, u"tmp_index_", smart_ptr<I_IndexStyle>(), mField->DefineIndexType());
 }
 
-void FldStorage::RegisterIndex(const smart_ptr<I_Index>& index, bool created) const
+void FldStorage::UnregisterIndex(const smart_ptr<I_Index>& index) const
 {
     const smart_ptr<I_TableEx> table = mField->get_TableEx();
     const smart_ptr<I_DatabaseEx> database = table ? table->get_DatabaseEx() : smart_ptr<I_DatabaseEx>();
-    if (!database || !index)
-        return;
-    if (created)
-        database->OnCreateIndex(index);
-    else
+    if (database && index)
         database->OnDropIndex(index);
 }
 
@@ -384,6 +449,7 @@ void FldStorage::DropNullable()
 
 smart_ptr<I_Index> FldStorage::get_IndexFile(bool build) const
 {
+    Index();
     OpenPendingIndex();
     if (!mIndex && build && Has(kFldIndexed))
     {
@@ -400,7 +466,7 @@ void FldStorage::BuildNewIndex()
     MakeNewIndexFile(false);
     try
     {
-        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
+        BuildIndex(smart_ptr<I_Field>(mField), Index(), smart_ptr<BitSet>());
     }
     catch (...)
     {
@@ -422,7 +488,7 @@ void FldStorage::MakeTmpIndexed()
 
 void FldStorage::IndexAndBuild(bool temporary)
 {
-    if (mIndex)
+    if (mIndex || mIndexFileDue)
         return;
     put_Flags(kFldIndexed);
     if (temporary)
@@ -431,7 +497,7 @@ void FldStorage::IndexAndBuild(bool temporary)
         MakeNewIndexFile(true);
     try
     {
-        BuildIndex(smart_ptr<I_Field>(mField), mIndex, smart_ptr<BitSet>());
+        BuildIndex(smart_ptr<I_Field>(mField), Index(), smart_ptr<BitSet>());
     }
     catch (...)
     {
@@ -451,7 +517,9 @@ void FldStorage::DropTmpIndexed()
 {
     ClearFlags(kFldIndexed);
     mIndexOpenPending = false;
-    if (!mIndex)
+    // An index made with the field stays in the registry, as a temporary one is
+    // never there.
+    if (!Index())
         return;
     DeleteIndexFile();
     mIndex = nullptr;
@@ -466,10 +534,19 @@ void FldStorage::DropIndexed()
 void FldStorage::ThrowOutIndexFile()
 {
     mIndexOpenPending = false;
+    if (mIndexFileDue)
+    {
+        // As the index would: a never opened index has no sort map, and its own
+        // deletion is its file's.
+        CloseWhenOpen(*mIndexFileDue);
+        mIndexFileDue->ThrowOut();
+        ForgetDueIndex();
+        return;
+    }
     if (!mIndex)
         return;
     DeleteIndexFile();
-    RegisterIndex(mIndex, false);
+    UnregisterIndex(mIndex);
     mIndex = nullptr;
 }
 
@@ -499,7 +576,7 @@ void FldStorage::MakeUnique()
 {
     const uint16_t before = mFlags;
     put_Flags(kFldIndexed | kFldUnique);
-    if (mIndex && mIndex->get_IsUnique())
+    if (Index() && mIndex->get_IsUnique())
         return;
     try
     {
@@ -519,21 +596,30 @@ void FldStorage::MakeUnique()
 void FldStorage::DropUnique()
 {
     ClearFlags(kFldUnique);
-    if (mIndex && mIndex->get_IsUnique())
+    if (Index() && mIndex->get_IsUnique())
         ChangeIndexType();
 }
 
 void FldStorage::RemakeIndexInstance()
 {
+    if (mIndexFileDue)
+    {
+        // Not made yet, it will be made with the settings of its first use; as a
+        // remade index it takes a new file object, the style of now and the last
+        // place of the registry.
+        ForgetDueIndex();
+        MakeNewIndexFile(false);
+        return;
+    }
     if (!mIndex)
         return;
     const bool open = mIndex->get_IsOpen();
     if (open)
         mIndex->Close();
-    RegisterIndex(mIndex, false);
+    UnregisterIndex(mIndex);
     mIndex = nullptr;
     MakeNewIndexFile(false);
-    if (open && mIndex)
+    if (open && Index())
         mIndex->Open();
 }
 
@@ -574,6 +660,9 @@ void FldStorage::RenameNullFile()
 
 void FldStorage::put_ConvertedFiles(const smart_ptr<I_FldStorage>& other)
 {
+    // An index of this storage not made yet is made, as it would be held: the
+    // registry keeps it when it is replaced.
+    Index();
     FldStorage& source = dynamic_cast<FldStorage&>(*other);
     put_File(source.get_File());
     mFile2 = source.get_File2();

@@ -16,15 +16,22 @@
 //
 // The field makes the file objects (MakeNewFiles: column, null bits, index, each only
 // when the flags call for it); Create or Open then makes or opens the files
-// themselves, Open the index's only at its first use. The index is made lazily: a
-// missing index of an indexed field is built when it is asked for with building
-// allowed. Errors of the volumes, the cache and the index pass through, except where
-// an operation says otherwise.
+// themselves, Open the index's only at its first use. The index object itself waits
+// for its first use too (most indexes of an opened database are never read): its
+// embedded file is made, given the field's ciphers and checked by Open as before, and
+// its place in the database's registry is taken at once, so that the registry lists,
+// counts and finds it as if it were made; the object is made when the storage or a
+// look-up of the registry first needs it, and at the latest when the storage closes
+// (the registry keeps every index it was given). A missing index of an indexed field
+// is built when it is asked for with building allowed. Errors of the volumes, the
+// cache and the index pass through, except where an operation says otherwise.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "base/io/I_File.h"
+#include "base/object/I_IndexStyle.h"
 #include "base/object/noncopyable.h"
 #include "base/text/UChar.h"
 #include "engine/index/I_Index.h"
@@ -37,6 +44,7 @@ namespace qmx
 {
 
 class Field_Imp;
+class I_DatabaseEx;
 class I_File;
 class I_IndexStyle;
 class I_TableStorage;
@@ -76,6 +84,7 @@ public:
     void Flush() override;
     // Deletes the index and the files; the file objects stay held.
     void ThrowOut() override;
+    void MakeListedIndex() override;
 
     smart_ptr<I_FieldEx> get_Field() const override;
     void put_Field(I_FieldEx* field) override;
@@ -149,14 +158,16 @@ public:
     // The temporary index object: the temporary volume, no encryption, no index
     // style, not registered with the database.
     virtual void MakeNewIndexFileLight();
-    // The index object, registered with the database; `creating` puts a new index of
-    // a read-only database into its temporary volume.
+    // The index's embedded file, its place in the database's registry and the style
+    // the index takes; the index object follows at its first use. `creating` puts a
+    // new index of a read-only database into its temporary volume.
     virtual void MakeNewIndexFile(bool creating);
     virtual void RenameIndexFile();
 
     // Applies `operation` (an I_Storage operation, or any callable taking an
     // I_Storage&) to the column file, the second file, the null-bit file and the
-    // index, in that order, skipping those not held.
+    // index, in that order, skipping those not held and an index not made yet (never
+    // opened, so neither written nor flushed).
     template <class Operation> void ForEachFileDo(Operation operation) const;
 
 protected:
@@ -191,21 +202,33 @@ protected:
     void ResizeColumn(uint64_t length);
 
 private:
-    // A new index of the field's kind over `file`.
+    // A new index of `kind` (I_FieldEx::DefineIndexType) over `file`.
     smart_ptr<I_Index> NewIndex(const smart_ptr<I_File>& file, const UChar* prefix,
-                                const smart_ptr<I_IndexStyle>& style) const;
+                                const smart_ptr<I_IndexStyle>& style, uint32_t kind) const;
     // MakeIndexed, or MakeTmpIndexed when `temporary`: the flag, the index object
     // and a full build; a failed build drops the index again and rethrows.
     void IndexAndBuild(bool temporary);
     // MakeNewIndexFile(false) and a full build; a failed build throws the partial
     // index out and rethrows.
     void BuildNewIndex();
-    // Tells the field's database that the index came or went.
-    void RegisterIndex(const smart_ptr<I_Index>& index, bool created) const;
+    // Tells the field's database that the index went.
+    void UnregisterIndex(const smart_ptr<I_Index>& index) const;
     // Closes the index when open and deletes its file.
     void DeleteIndexFile();
     // Opens the index whose opening Open left for its first use.
     void OpenPendingIndex() const;
+    // The index, made first when it is due.
+    const smart_ptr<I_Index>& Index() const
+    {
+        if (mIndexFileDue)
+            const_cast<FldStorage*>(this)->MakeDueIndex();
+        return mIndex;
+    }
+    // Makes the due index over its file and fills its place in the registry; a
+    // failure leaves it due.
+    void MakeDueIndex();
+    // Lets go of the due index unmade, giving up its place in the registry.
+    void ForgetDueIndex();
 
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
@@ -219,6 +242,15 @@ private:
     smart_ptr<I_LogicalFile> mFile2;
     smart_ptr<FileOfBits> mNullFile;
     smart_ptr<I_Index> mIndex;
+    // While the index object waits for its first use: the index's embedded file, the
+    // style and the kind it is made with (the field's at the time its file was made:
+    // a later change of the unique flag compares against the kind the file holds)
+    // and the database whose registry holds its place (not counted: the place is
+    // filled or given up before the database lets its fields go).
+    smart_ptr<I_File> mIndexFileDue;
+    smart_ptr<I_IndexStyle> mIndexStyleDue;
+    uint32_t mIndexKindDue = 0;
+    I_DatabaseEx* mIndexListedIn = nullptr;
     // Open found mIndex's file and left it closed for OpenPendingIndex.
     mutable bool mIndexOpenPending = false;
     smart_ptr<I_Method> mMethod;

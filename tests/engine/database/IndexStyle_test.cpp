@@ -33,6 +33,15 @@ public:
     smart_ptr<TableExArray> get_Tables() const override { test::UnexpectedCall("SchemaDatabase::get_Tables"); }
     void OnCreateIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnCreateIndex"); }
     void OnDropIndex(const smart_ptr<I_Index>&) override { test::UnexpectedCall("SchemaDatabase::OnDropIndex"); }
+    void OnListIndex(const smart_ptr<I_FldStorage>&) override { test::UnexpectedCall("SchemaDatabase::OnListIndex"); }
+    void OnMakeListedIndex(const I_FldStorage*, const smart_ptr<I_Index>&) override
+    {
+        test::UnexpectedCall("SchemaDatabase::OnMakeListedIndex");
+    }
+    void OnDropListedIndex(const I_FldStorage*) override
+    {
+        test::UnexpectedCall("SchemaDatabase::OnDropListedIndex");
+    }
     void DestroyApplicationDomain() override { test::UnexpectedCall("SchemaDatabase::DestroyApplicationDomain"); }
     smart_ptr<I_DatabaseStorage> get_Storage() const override { test::UnexpectedCall("SchemaDatabase::get_Storage"); }
     HashMap* get_HashOfTables() override { test::UnexpectedCall("SchemaDatabase::get_HashOfTables"); }

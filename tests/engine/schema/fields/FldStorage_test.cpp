@@ -579,15 +579,18 @@ TEST_F(FldStorageTest, OpenLeavesTheIndexFileClosedUntilTheIndexIsFirstAskedFor)
 
         storage.Open();
         EXPECT_FALSE(file->get_IsOpen());
-        const smart_ptr<I_Index> registered = Registered().back();
-        EXPECT_FALSE(registered->get_IsOpen()) << "the index object is made and registered all the same";
+        const test::FakeDatabaseEx& database = table->get_TestDatabase();
+        EXPECT_EQ(1u, database.get_UnmadeIndexCount()) << "listed, the index object waits for its first use";
         file->writes.clear();
         storage.Flush();
         EXPECT_FALSE(file->get_IsOpen());
         EXPECT_TRUE(file->writes.empty());
+        EXPECT_EQ(1u, database.get_UnmadeIndexCount()) << "a flush has nothing to write for it";
 
         c.firstUse(storage);
+        EXPECT_EQ(0u, database.get_UnmadeIndexCount());
         EXPECT_TRUE(file->get_IsOpen());
+        const smart_ptr<I_Index> registered = Registered().back();
         EXPECT_EQ(registered.get(), storage.get_IndexFile(false).get());
         sizes.push_back(storage.get_Size());
         EXPECT_EQ(std::vector<uint32_t>{3}, Found(field, 30));

@@ -3,16 +3,22 @@
 // matched against the catalogue, missing files, and the encryption item codes.
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
 #include "base/io/PropertyContainer.h"
 #include "base/object/EncryptionKey.h"
+#include "base/sets/BitSet.h"
 #include "engine/diagnostics/Statistics.h"
+#include "engine/index/I_Index.h"
+#include "engine/interfaces/I_FldStorage.h"
 #include "engine/schema/catalogue/StoredProperty.h"
 #include "engine/schema/tables/Table.h"
 #include "engine/storage/crypto/Encryptor.h"
 #include "tests/base/io/IoTestSupport.h"
+#include "tests/support/SetIds.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
 namespace qmx
@@ -283,6 +289,132 @@ TEST_F(TableSchemaTest, ATableStoredAsEncryptedNeedsItsKeyAndAWrongKeyLeavesItOp
     EXPECT_TRUE(table.get_Storage()->get_IsOpen()) << "opened again after the refusal";
     EXPECT_EQ(table.get_RecordCount(), 1u);
     EXPECT_FALSE(table.get_IsEncrypted());
+    database->Close();
+}
+
+// ---- Indexes read from the catalogue ----
+
+// Table "T" with A (indexed: 5, 5, 7), B (unique: 1, 2, 3) and D (indexed: 1, 2, 3),
+// field IDs 3, 4 and 5, written and closed.
+class ReadIndexesTest : public TableSchemaTest
+{
+protected:
+    void SetUp() override
+    {
+        TableSchemaTest::SetUp();
+        const smart_ptr<Database> database = NewDatabase("indexes");
+        const smart_ptr<I_TableEx> table = NewTable(*database, "T");
+        table->CreateField(String("A"), 8, 0x0002, nullptr);
+        table->CreateField(String("B"), 8, 0x0004, nullptr);
+        table->CreateField(String("D"), 8, 0x0002, nullptr);
+        const int32_t rows[][3] = {{5, 1, 1}, {5, 2, 2}, {7, 3, 3}};
+        for (const auto& row : rows)
+        {
+            table->SetBlank(EValueAccess(2));
+            for (int i = 0; i < 3; ++i)
+                table->get_Field(static_cast<uint16_t>(i + 1))->get_Value(EValueAccess(2))->put_Long(row[i]);
+            table->AddRecord();
+        }
+        database->Close();
+    }
+
+    static smart_ptr<I_Field> Field(Database& database, const char* name)
+    {
+        return database.get_TableEx(String("T"))->get_Field(String(name));
+    }
+
+    // The field's index, built when it has none.
+    static smart_ptr<I_Index> IndexOf(Database& database, const char* name)
+    {
+        return dynamic_cast<I_FieldEx&>(*Field(database, name)).get_Storage()->get_IndexFile(true);
+    }
+
+    static std::vector<uint32_t> Found(Database& database, const char* name, int32_t value)
+    {
+        const smart_ptr<I_Field> field = Field(database, name);
+        const smart_ptr<I_Value> key = field->get_Value()->Clone(false);
+        key->put_Long(value);
+        const smart_ptr<BitSet> found =
+            field->FindValue(smart_ptr<const I_Value>(key.get()), smart_ptr<const BitSet>(), ESearch(0));
+        return test::IdsOf(smart_ptr<Set>(found.get()));
+    }
+};
+
+TEST_F(ReadIndexesTest, TheRegistryListsFindsAndAnswersIndexesOfAnOpenedDatabaseAsMadeOnes)
+{
+    const smart_ptr<Database> database = Reopen("indexes");
+    ASSERT_EQ(database->get_IndexCount(), 3u);
+    // Positions 1-5 are the catalogue's own; the fields follow in their order.
+    const char* names[] = {"index_3", "index_4", "index_5"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const smart_ptr<I_Index> listed = database->get_Index(6 + i);
+        ASSERT_TRUE(listed) << names[i];
+        EXPECT_EQ(test::Utf8(listed->get_Name()), names[i]);
+        EXPECT_FALSE(listed->get_IsOpen()) << "a look-up makes the index but opens nothing";
+    }
+    EXPECT_FALSE(database->get_Index(9));
+    // The field and the registry share one object, whichever reaches it first.
+    EXPECT_EQ(IndexOf(*database, "A").get(), database->get_Index(6).get());
+    const smart_ptr<I_Index> unique = IndexOf(*database, "B");
+    ASSERT_TRUE(unique);
+    EXPECT_TRUE(unique->get_IsUnique());
+    EXPECT_EQ(database->get_Index(7).get(), unique.get());
+    EXPECT_EQ(Found(*database, "A", 5), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(Found(*database, "B", 3), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(Found(*database, "D", 2), (std::vector<uint32_t>{2}));
+    database->Close();
+    // The registry keeps its places through a close, each with its index.
+    ASSERT_EQ(database->get_IndexCount(), 3u);
+    for (uint32_t position = 1; position <= 8; ++position)
+        EXPECT_TRUE(database->get_Index(position)) << position;
+}
+
+TEST_F(ReadIndexesTest, AnIndexNeverUsedBeforeCloseStaysListedAndIsThereAtTheNextOpen)
+{
+    {
+        const smart_ptr<Database> database = Reopen("indexes");
+        database->Close();
+        EXPECT_EQ(database->get_IndexCount(), 3u);
+        EXPECT_EQ(test::Utf8(database->get_Index(8)->get_Name()), "index_5");
+    }
+    const smart_ptr<Database> database = Reopen("indexes");
+    EXPECT_EQ(Found(*database, "D", 3), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(IndexOf(*database, "D")->get_RecordCount(), 3u);
+    database->Close();
+}
+
+TEST_F(ReadIndexesTest, AFlagChangeBeforeTheFirstUseRebuildsTheIndexItsFileHolds)
+{
+    const smart_ptr<Database> database = Reopen("indexes");
+    // The file of A holds a non-unique index over repeated values: the key is
+    // refused, and the field stays indexed without being unique.
+    const test::ThrownError refused = test::ErrorOf([&] { Field(*database, "A")->put_Unique(true); });
+    EXPECT_EQ(refused.code, 0x23503u);
+    EXPECT_FALSE(Field(*database, "A")->get_Unique());
+    EXPECT_FALSE(IndexOf(*database, "A")->get_IsUnique());
+    EXPECT_EQ(Found(*database, "A", 5), (std::vector<uint32_t>{1, 2}));
+    // D's values are distinct: its index is built again as a unique one.
+    Field(*database, "D")->put_Unique(true);
+    EXPECT_TRUE(IndexOf(*database, "D")->get_IsUnique());
+    EXPECT_EQ(Found(*database, "D", 2), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(database->get_IndexCount(), 3u);
+    database->Close();
+}
+
+TEST_F(ReadIndexesTest, AnIndexDroppedBeforeItsFirstUseLeavesTheRegistryAndTheFiles)
+{
+    {
+        const smart_ptr<Database> database = Reopen("indexes");
+        Field(*database, "D")->put_Indexed(false);
+        EXPECT_EQ(database->get_IndexCount(), 2u);
+        EXPECT_FALSE(IndexOf(*database, "D"));
+        database->Close();
+    }
+    const smart_ptr<Database> database = Reopen("indexes");
+    EXPECT_FALSE(Field(*database, "D")->get_Indexed());
+    EXPECT_EQ(database->get_IndexCount(), 2u);
+    EXPECT_EQ(Found(*database, "D", 1), (std::vector<uint32_t>{1}));
     database->Close();
 }
 
