@@ -686,7 +686,7 @@ void DbStorage::AssignVolumeLocations()
         throw xDBError(kErrDbLocation);
     const smart_ptr<I_Location>* in = FolderLocations();
     for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
-        AssignVolumeLocation(slot, in[slot] ? in[slot]->Clone() : smart_ptr<I_Location>());
+        AssignVolumeLocation(slot, in[slot]);
 }
 
 void DbStorage::NameTemporaryVolume() const

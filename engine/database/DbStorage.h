@@ -228,8 +228,9 @@ private:
     // Gives the journal the paths of the four volume files of the location.
     void AssignJournalPaths();
     // The folder of mLocation, then the locations of the data, BLOB and index files
-    // in it: made (each a probe of the file system) once for each path of
-    // mLocation; a volume is given a copy.
+    // in it: made once for each path of mLocation, without a look at the disk. A volume shares its location with this list: nothing in the engine
+    // changes a location once it is made (a new path makes a new list), so a copy
+    // would only cost an object and its path's String.
     const smart_ptr<I_Location>* FolderLocations() const;
     // ERR_DATABASE_ALREADY_EXISTS for the first file of an own volume of slots 0 to 3
     // that exists; nothing in memory.
