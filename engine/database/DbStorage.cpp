@@ -535,6 +535,22 @@ smart_ptr<I_Volume> DbStorage::get_IndexVolume(bool temporary) const
     return mVolumes[kIndexSlot];
 }
 
+void DbStorage::MakeDueTemporaryVolume() const
+{
+    if (!mTemporaryDue)
+        return;
+    mTemporaryDue = false;
+    mVolumes[kTemporarySlot] = CreateVolume(mStorageType, kTemporarySlot, nullptr);
+    mOwnVolume[kTemporarySlot] = bool(mVolumes[kTemporarySlot]);
+    mVolumes[kTemporaryAgainSlot] = mVolumes[kTemporarySlot];
+    mOwnVolume[kTemporaryAgainSlot] = false;
+}
+
+bool DbStorage::OwnsVolume(uint16_t slot) const
+{
+    return mOwnVolume[slot] || (slot == kTemporarySlot && mTemporaryDue);
+}
+
 smart_ptr<I_Volume> DbStorage::TemporaryVolume() const
 {
     NameTemporaryVolume();
@@ -631,8 +647,8 @@ std::vector<std::string> DbStorage::get_VolumeFilePaths() const
 uint16_t DbStorage::get_VolumeCount() const
 {
     uint16_t own = 0;
-    for (bool owns : mOwnVolume)
-        own += owns ? 1 : 0;
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        own += OwnsVolume(slot) ? 1 : 0;
     return own > 0 ? own - 1 : 0;
 }
 
@@ -659,9 +675,9 @@ void DbStorage::MakeNewVolumes()
         mVolumes[share.slot] = mVolumes[share.from];
         mOwnVolume[share.slot] = false;
     }
-    MakeNewVolume(kTemporarySlot);
-    mVolumes[kTemporaryAgainSlot] = mVolumes[kTemporarySlot];
-    mOwnVolume[kTemporaryAgainSlot] = false;
+    // Most sessions never ask for the temporary volume: even its object waits.
+    if (!mVolumes[kTemporarySlot])
+        mTemporaryDue = true;
 }
 
 void DbStorage::AssignVolumeLocation(uint16_t slot, const smart_ptr<I_Location>& location)
@@ -691,6 +707,7 @@ void DbStorage::AssignVolumeLocations()
 
 void DbStorage::NameTemporaryVolume() const
 {
+    MakeDueTemporaryVolume();
     I_Volume* volume = mVolumes[kTemporarySlot].get();
     if (volume && mOwnVolume[kTemporarySlot] && !volume->get_Location())
         volume->put_Location(I_Disk_Location::GetTempFile("zel"));
@@ -698,9 +715,9 @@ void DbStorage::NameTemporaryVolume() const
 
 void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian) const
 {
-    I_Volume* volume = mVolumes[slot].get();
     if (slot == kTemporarySlot)
         NameTemporaryVolume();
+    I_Volume* volume = mVolumes[slot].get();
     volume->put_SegmentSize(segmentSize);
     volume->put_BigEndian(bigEndian);
     if (slot == kTemporarySlot && mStorageType != kStorage_RAM)
@@ -814,6 +831,7 @@ void DbStorage::DestroyVolumes()
         mVolumes[slot] = nullptr;
         mOwnVolume[slot] = false;
     }
+    mTemporaryDue = false;
     mBlobVolumePrepared = false;
 }
 
@@ -887,7 +905,7 @@ bool DbStorage::Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level)
 void DbStorage::DumpEmbeddedFiles(smart_ptr<I_OStream> stream)
 {
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
-        if (mOwnVolume[slot])
+        if (OwnsVolume(slot))
             get_Volume(slot, false)->DumpEmbeddedFiles(stream);
     if (stream)
         stream->Flush();

@@ -219,6 +219,11 @@ private:
     // The temporary volume, its file made when an open storage first asks for it: a
     // session that needs none makes none.
     smart_ptr<I_Volume> TemporaryVolume() const;
+    // Makes the temporary volume's object (slots 4 and 5) when MakeNewVolumes left it
+    // due; every look at those slots' volumes comes through here.
+    void MakeDueTemporaryVolume() const;
+    // The slot owns its volume, made or due.
+    bool OwnsVolume(uint16_t slot) const;
     // Gives the temporary volume a new temporary name when it has none: the name too
     // waits until the volume is asked for (or walked by maintenance), as making one
     // costs system calls.
@@ -256,8 +261,12 @@ private:
     FileOpenLock mOpenLock;
     // Before the volumes, so that it outlives them.
     std::unique_ptr<RollbackJournal> mJournal;
-    smart_ptr<I_Volume> mVolumes[kSlotCount];
-    bool mOwnVolume[kSlotCount] = {};
+    // Mutable for the temporary slots, which the const getters fill when they first
+    // ask for the temporary volume (MakeDueTemporaryVolume).
+    mutable smart_ptr<I_Volume> mVolumes[kSlotCount];
+    mutable bool mOwnVolume[kSlotCount] = {};
+    // Slot 4 owns a volume whose object is not made yet.
+    mutable bool mTemporaryDue = false;
     bool mBlobVolumePrepared = false;
     EStorageType mStorageType;
     uint32_t mMacTypes[4] = {};
