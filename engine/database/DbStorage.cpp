@@ -601,9 +601,14 @@ void DbStorage::AssignJournalPaths()
     if (!mJournal || !mLocation)
         return;
     const smart_ptr<I_Location>* in = FolderLocations();
-    const std::string paths[] = {NativePathOf(mVolumes[kDescriptionSlot].get()), NativePath(in[1]->get_Path()),
-                                 NativePath(in[2]->get_Path()), NativePath(in[3]->get_Path())};
-    mJournal->put_Paths(paths);
+    for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
+        mJournalFiles.mFiles[slot] = in[slot];
+    mJournal->put_Paths(NativePathOf(mVolumes[kDescriptionSlot].get()), &mJournalFiles);
+}
+
+std::string DbStorage::JournalFilePaths::PathOf(uint16_t slot) const
+{
+    return NativePath(mFiles[slot]->get_Path());
 }
 
 const smart_ptr<I_Location>* DbStorage::FolderLocations() const

@@ -58,6 +58,7 @@
 #include "base/text/UChar.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
+#include "engine/storage/journal/RollbackJournal.h"
 #include "engine/storage/locks/FileOpenLock.h"
 #include "engine/storage/volumes/DatabaseHeader.h"
 
@@ -65,7 +66,6 @@ namespace qmx
 {
 
 class I_Disk_Location;
-class RollbackJournal;
 
 class DbStorage : public I_DatabaseStorage, public I_DatabaseVolumes, public noncopyable
 {
@@ -230,12 +230,14 @@ private:
     void NameTemporaryVolume() const;
     // The description file's path, empty without one.
     const UChar* DescriptionPath() const;
-    // Gives the journal the paths of the four volume files of the location.
+    // Gives the journal the paths of the four volume files of the location: the
+    // description's at once, the others through mJournalFiles when it asks.
     void AssignJournalPaths();
     // The folder of mLocation, then the locations of the data, BLOB and index files
-    // in it: made once for each path of mLocation, without a look at the disk. A volume shares its location with this list: nothing in the engine
-    // changes a location once it is made (a new path makes a new list), so a copy
-    // would only cost an object and its path's String.
+    // in it: made once for each path of mLocation, without a look at the disk. A
+    // volume shares its location with this list: nothing in the engine changes a
+    // location once it is made (a new path makes a new list), so a copy would only
+    // cost an object and its path's String.
     const smart_ptr<I_Location>* FolderLocations() const;
     // ERR_DATABASE_ALREADY_EXISTS for the first file of an own volume of slots 0 to 3
     // that exists; nothing in memory.
@@ -259,6 +261,16 @@ private:
     I_DatabaseEx* mDatabase;
     // Before the journal and the volumes, so that it outlives them.
     FileOpenLock mOpenLock;
+    // The data, BLOB and index locations FolderLocations gave when the journal last
+    // got its paths, turned into paths only when the journal asks for them. Before the
+    // journal, so that it outlives it.
+    class JournalFilePaths : public RollbackJournal::PathSource
+    {
+    public:
+        std::string PathOf(uint16_t slot) const override;
+        smart_ptr<I_Location> mFiles[4];
+    };
+    JournalFilePaths mJournalFiles;
     // Before the volumes, so that it outlives them.
     std::unique_ptr<RollbackJournal> mJournal;
     // Mutable for the temporary slots, which the const getters fill when they first
