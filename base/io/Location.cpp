@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -215,6 +216,12 @@ bool Location::get_IsDirectory() const
         return mKind == kFolder;
     const char* path = PathA();
     if (!path)
+        return false;
+    // Most paths asked about name a file or nothing, which a stat tells for less than
+    // the open that fails on them. A folder counts only when it opens for reading
+    // (an unreadable one does not), so a folder is opened as well.
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     const int fd = open(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0)

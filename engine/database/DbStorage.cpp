@@ -535,6 +535,22 @@ smart_ptr<I_Volume> DbStorage::get_IndexVolume(bool temporary) const
     return mVolumes[kIndexSlot];
 }
 
+void DbStorage::MakeDueTemporaryVolume() const
+{
+    if (!mTemporaryDue)
+        return;
+    mTemporaryDue = false;
+    mVolumes[kTemporarySlot] = CreateVolume(mStorageType, kTemporarySlot, nullptr);
+    mOwnVolume[kTemporarySlot] = bool(mVolumes[kTemporarySlot]);
+    mVolumes[kTemporaryAgainSlot] = mVolumes[kTemporarySlot];
+    mOwnVolume[kTemporaryAgainSlot] = false;
+}
+
+bool DbStorage::OwnsVolume(uint16_t slot) const
+{
+    return mOwnVolume[slot] || (slot == kTemporarySlot && mTemporaryDue);
+}
+
 smart_ptr<I_Volume> DbStorage::TemporaryVolume() const
 {
     NameTemporaryVolume();
@@ -585,9 +601,14 @@ void DbStorage::AssignJournalPaths()
     if (!mJournal || !mLocation)
         return;
     const smart_ptr<I_Location>* in = FolderLocations();
-    const std::string paths[] = {NativePathOf(mVolumes[kDescriptionSlot].get()), NativePath(in[1]->get_Path()),
-                                 NativePath(in[2]->get_Path()), NativePath(in[3]->get_Path())};
-    mJournal->put_Paths(paths);
+    for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
+        mJournalFiles.mFiles[slot] = in[slot];
+    mJournal->put_Paths(NativePathOf(mVolumes[kDescriptionSlot].get()), &mJournalFiles);
+}
+
+std::string DbStorage::JournalFilePaths::PathOf(uint16_t slot) const
+{
+    return NativePath(mFiles[slot]->get_Path());
 }
 
 const smart_ptr<I_Location>* DbStorage::FolderLocations() const
@@ -631,8 +652,8 @@ std::vector<std::string> DbStorage::get_VolumeFilePaths() const
 uint16_t DbStorage::get_VolumeCount() const
 {
     uint16_t own = 0;
-    for (bool owns : mOwnVolume)
-        own += owns ? 1 : 0;
+    for (uint16_t slot = 0; slot < kSlotCount; ++slot)
+        own += OwnsVolume(slot) ? 1 : 0;
     return own > 0 ? own - 1 : 0;
 }
 
@@ -659,9 +680,9 @@ void DbStorage::MakeNewVolumes()
         mVolumes[share.slot] = mVolumes[share.from];
         mOwnVolume[share.slot] = false;
     }
-    MakeNewVolume(kTemporarySlot);
-    mVolumes[kTemporaryAgainSlot] = mVolumes[kTemporarySlot];
-    mOwnVolume[kTemporaryAgainSlot] = false;
+    // Most sessions never ask for the temporary volume: even its object waits.
+    if (!mVolumes[kTemporarySlot])
+        mTemporaryDue = true;
 }
 
 void DbStorage::AssignVolumeLocation(uint16_t slot, const smart_ptr<I_Location>& location)
@@ -686,11 +707,12 @@ void DbStorage::AssignVolumeLocations()
         throw xDBError(kErrDbLocation);
     const smart_ptr<I_Location>* in = FolderLocations();
     for (uint16_t slot = kDataSlot; slot <= kIndexSlot; ++slot)
-        AssignVolumeLocation(slot, in[slot] ? in[slot]->Clone() : smart_ptr<I_Location>());
+        AssignVolumeLocation(slot, in[slot]);
 }
 
 void DbStorage::NameTemporaryVolume() const
 {
+    MakeDueTemporaryVolume();
     I_Volume* volume = mVolumes[kTemporarySlot].get();
     if (volume && mOwnVolume[kTemporarySlot] && !volume->get_Location())
         volume->put_Location(I_Disk_Location::GetTempFile("zel"));
@@ -698,9 +720,9 @@ void DbStorage::NameTemporaryVolume() const
 
 void DbStorage::CreateOwnVolume(uint16_t slot, uint32_t segmentSize, bool bigEndian) const
 {
-    I_Volume* volume = mVolumes[slot].get();
     if (slot == kTemporarySlot)
         NameTemporaryVolume();
+    I_Volume* volume = mVolumes[slot].get();
     volume->put_SegmentSize(segmentSize);
     volume->put_BigEndian(bigEndian);
     if (slot == kTemporarySlot && mStorageType != kStorage_RAM)
@@ -814,6 +836,7 @@ void DbStorage::DestroyVolumes()
         mVolumes[slot] = nullptr;
         mOwnVolume[slot] = false;
     }
+    mTemporaryDue = false;
     mBlobVolumePrepared = false;
 }
 
@@ -887,7 +910,7 @@ bool DbStorage::Diagnose(smart_ptr<I_OStream> stream, EVerboseLevel level)
 void DbStorage::DumpEmbeddedFiles(smart_ptr<I_OStream> stream)
 {
     for (uint16_t slot = 0; slot < kSlotCount; ++slot)
-        if (mOwnVolume[slot])
+        if (OwnsVolume(slot))
             get_Volume(slot, false)->DumpEmbeddedFiles(stream);
     if (stream)
         stream->Flush();

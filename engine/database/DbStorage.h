@@ -58,6 +58,7 @@
 #include "base/text/UChar.h"
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
+#include "engine/storage/journal/RollbackJournal.h"
 #include "engine/storage/locks/FileOpenLock.h"
 #include "engine/storage/volumes/DatabaseHeader.h"
 
@@ -65,7 +66,6 @@ namespace qmx
 {
 
 class I_Disk_Location;
-class RollbackJournal;
 
 class DbStorage : public I_DatabaseStorage, public I_DatabaseVolumes, public noncopyable
 {
@@ -219,17 +219,25 @@ private:
     // The temporary volume, its file made when an open storage first asks for it: a
     // session that needs none makes none.
     smart_ptr<I_Volume> TemporaryVolume() const;
+    // Makes the temporary volume's object (slots 4 and 5) when MakeNewVolumes left it
+    // due; every look at those slots' volumes comes through here.
+    void MakeDueTemporaryVolume() const;
+    // The slot owns its volume, made or due.
+    bool OwnsVolume(uint16_t slot) const;
     // Gives the temporary volume a new temporary name when it has none: the name too
     // waits until the volume is asked for (or walked by maintenance), as making one
     // costs system calls.
     void NameTemporaryVolume() const;
     // The description file's path, empty without one.
     const UChar* DescriptionPath() const;
-    // Gives the journal the paths of the four volume files of the location.
+    // Gives the journal the paths of the four volume files of the location: the
+    // description's at once, the others through mJournalFiles when it asks.
     void AssignJournalPaths();
     // The folder of mLocation, then the locations of the data, BLOB and index files
-    // in it: made (each a probe of the file system) once for each path of
-    // mLocation; a volume is given a copy.
+    // in it: made once for each path of mLocation, without a look at the disk. A
+    // volume shares its location with this list: nothing in the engine changes a
+    // location once it is made (a new path makes a new list), so a copy would only
+    // cost an object and its path's String.
     const smart_ptr<I_Location>* FolderLocations() const;
     // ERR_DATABASE_ALREADY_EXISTS for the first file of an own volume of slots 0 to 3
     // that exists; nothing in memory.
@@ -253,10 +261,24 @@ private:
     I_DatabaseEx* mDatabase;
     // Before the journal and the volumes, so that it outlives them.
     FileOpenLock mOpenLock;
+    // The data, BLOB and index locations FolderLocations gave when the journal last
+    // got its paths, turned into paths only when the journal asks for them. Before the
+    // journal, so that it outlives it.
+    class JournalFilePaths : public RollbackJournal::PathSource
+    {
+    public:
+        std::string PathOf(uint16_t slot) const override;
+        smart_ptr<I_Location> mFiles[4];
+    };
+    JournalFilePaths mJournalFiles;
     // Before the volumes, so that it outlives them.
     std::unique_ptr<RollbackJournal> mJournal;
-    smart_ptr<I_Volume> mVolumes[kSlotCount];
-    bool mOwnVolume[kSlotCount] = {};
+    // Mutable for the temporary slots, which the const getters fill when they first
+    // ask for the temporary volume (MakeDueTemporaryVolume).
+    mutable smart_ptr<I_Volume> mVolumes[kSlotCount];
+    mutable bool mOwnVolume[kSlotCount] = {};
+    // Slot 4 owns a volume whose object is not made yet.
+    mutable bool mTemporaryDue = false;
     bool mBlobVolumePrepared = false;
     EStorageType mStorageType;
     uint32_t mMacTypes[4] = {};

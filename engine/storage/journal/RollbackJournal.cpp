@@ -186,10 +186,28 @@ RollbackJournal::~RollbackJournal()
 
 void RollbackJournal::put_Paths(const std::string paths[journal::kSlotCount])
 {
-    for (uint16_t slot = 0; slot < journal::kSlotCount; ++slot)
+    put_Paths(paths[0], nullptr);
+    for (uint16_t slot = 1; slot < journal::kSlotCount; ++slot)
         mPaths[slot] = paths[slot];
-    mPath = mPaths[0] + "-journal";
-    mFolder = FolderOf(mPaths[0]);
+}
+
+void RollbackJournal::put_Paths(const std::string& description, const PathSource* others)
+{
+    mPaths[0] = description;
+    mPath = description + "-journal";
+    mFolder = FolderOf(description);
+    mPathSource = others;
+}
+
+const std::string& RollbackJournal::FilePath(uint16_t slot) const
+{
+    if (mPathSource)
+    {
+        for (uint16_t other = 1; other < journal::kSlotCount; ++other)
+            mPaths[other] = mPathSource->PathOf(other);
+        mPathSource = nullptr;
+    }
+    return mPaths[slot];
 }
 
 void RollbackJournal::Attach(JournaledFile* file)
@@ -268,8 +286,8 @@ journal::Header RollbackJournal::NewHeader(bool filesAsTheyLie) const
     {
         journal::Entry entry;
         entry.slot = slot;
-        entry.name = BaseName(mPaths[slot]);
-        const Descriptor file(filesAsTheyLie ? open(mPaths[slot].c_str(), O_RDONLY) : -1);
+        entry.name = BaseName(FilePath(slot));
+        const Descriptor file(filesAsTheyLie ? open(FilePath(slot).c_str(), O_RDONLY) : -1);
         if (file.get() != -1)
         {
             entry.present = true;
@@ -484,7 +502,7 @@ bool RollbackJournal::Recover(bool readOnly)
 
     // Every check comes before the first change.
     for (const journal::Entry& entry : header.entries)
-        if (entry.name != BaseName(mPaths[entry.slot]))
+        if (entry.name != BaseName(FilePath(entry.slot)))
             ThrowWithPath(kErrJournalForeign, mPath);
     if (!header.Find(0))
         ThrowWithPath(kErrJournalForeign, mPath);
@@ -495,14 +513,14 @@ bool RollbackJournal::Recover(bool readOnly)
     {
         if (!entry.present)
             continue;
-        files[entry.slot].reset(new Descriptor(open(mPaths[entry.slot].c_str(), O_RDWR)));
+        files[entry.slot].reset(new Descriptor(open(FilePath(entry.slot).c_str(), O_RDWR)));
         if (files[entry.slot]->get() == -1)
         {
             if (errno == ENOENT)
                 ThrowWithPath(kErrJournalForeign, mPath);
             if (errno == EACCES || errno == EROFS)
                 ThrowWithPath(kErrJournalReadOnly, mPath);
-            ThrowWithPath(static_cast<uint32_t>(errno), mPaths[entry.slot]);
+            ThrowWithPath(static_cast<uint32_t>(errno), FilePath(entry.slot));
         }
         if (SegmentFieldOf(files[entry.slot]->get()) != entry.segmentField)
             ThrowWithPath(kErrJournalForeign, mPath);
@@ -543,9 +561,9 @@ bool RollbackJournal::Recover(bool readOnly)
             DiskIo::Get().Sync(files[entry.slot]->get());
             ++mSyncCount;
         }
-        else if (created[entry.slot] && Exists(mPaths[entry.slot]))
+        else if (created[entry.slot] && Exists(FilePath(entry.slot)))
         {
-            DiskIo::Get().Remove(mPaths[entry.slot]);
+            DiskIo::Get().Remove(FilePath(entry.slot));
             removed = true;
         }
     }

@@ -85,9 +85,25 @@ public:
     // without removing it.
     ~RollbackJournal() override;
 
+    // Gives the journal the 8-bit paths of the data, BLOB and index files (slots 1
+    // to 3) when it first needs them: to write a header, or to roll back a hot
+    // journal. Most sessions of a database change nothing and find no journal, and
+    // making the paths costs a conversion and a block each.
+    class PathSource
+    {
+    public:
+        virtual std::string PathOf(uint16_t slot) const = 0;
+
+    protected:
+        ~PathSource() = default;
+    };
+
     // The 8-bit paths of the description, data, BLOB and index files, all in one
     // folder; the journal is the description's path followed by "-journal".
     void put_Paths(const std::string paths[journal::kSlotCount]);
+    // The same with the other three paths from `others`, asked for them at most once
+    // and only when one is needed; it must last until then or the next put_Paths.
+    void put_Paths(const std::string& description, const PathSource* others);
     const std::string& get_Path() const { return mPath; }
     // The header is durable: changes of the attached files are journaled.
     bool get_IsActive() const { return mDescriptor != -1; }
@@ -186,10 +202,15 @@ private:
     template <class Call> void Guarded(const Call& call);
     void CloseJournal();
     JournaledFile* FileOfSlot(uint16_t slot) const;
+    // The path of the slot's file, asking the source of put_Paths first when it has
+    // not given them yet.
+    const std::string& FilePath(uint16_t slot) const;
 
     std::string mPath;
     std::string mFolder;
-    std::string mPaths[journal::kSlotCount];
+    // Slots 1 to 3 are filled from mPathSource at the first FilePath after put_Paths.
+    mutable std::string mPaths[journal::kSlotCount];
+    mutable const PathSource* mPathSource = nullptr;
     std::vector<JournaledFile*> mFiles;
     int mDescriptor = -1;
     journal::Header mHeader;

@@ -33,6 +33,9 @@ constexpr uint32_t kCipherBlock = 8;
 // Zeroed memory holds free headers without their being made.
 static_assert(std::is_trivially_default_constructible_v<PageHeader> && std::is_trivially_destructible_v<PageHeader>,
               "page headers are zeroed memory");
+static_assert(std::is_trivially_default_constructible_v<PageIndexNode> &&
+                  std::is_trivially_destructible_v<PageIndexNode>,
+              "index nodes are zeroed memory");
 
 // `bytes` of zeroed memory, page aligned, none of it resident until written;
 // xInsufficientError ERR_INSUFFICIENT_MEMORY when the system has no room for them.
@@ -66,6 +69,9 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     const size_t headerBytes = size_t(mPageCount) * sizeof(PageHeader);
     mHeaders =
         std::unique_ptr<PageHeader[], Unmap>(static_cast<PageHeader*>(MapZeroed(headerBytes)), Unmap{headerBytes});
+    const size_t nodeBytes = size_t(mPageCount) * sizeof(PageIndexNode);
+    mIndexNodes =
+        std::unique_ptr<PageIndexNode[], Unmap>(static_cast<PageIndexNode*>(MapZeroed(nodeBytes)), Unmap{nodeBytes});
     mScratch.reset(new char[kPageSize]);
 }
 
@@ -315,6 +321,31 @@ void Cache::FreePagesPastLengthOf(File_Aspect_Cached* aspect, uint64_t length)
             return true;
         });
     aspect->OnFinalize_UnregisterPagesAfterLength(length, freed);
+}
+
+PageIndexNode* Cache::TakeIndexNode()
+{
+    if (PageIndexNode* node = mFreeIndexNodes)
+    {
+        mFreeIndexNodes = node->link[PageIndex::kLeft];
+        return node;
+    }
+    if (mIndexNodesTaken < mPageCount)
+        return &mIndexNodes[mIndexNodesTaken++];
+    return new PageIndexNode();
+}
+
+void Cache::GiveIndexNode(PageIndexNode* node)
+{
+    const auto address = reinterpret_cast<uintptr_t>(node);
+    const auto first = reinterpret_cast<uintptr_t>(mIndexNodes.get());
+    if (address < first || address >= first + size_t(mPageCount) * sizeof(PageIndexNode))
+    {
+        delete node;
+        return;
+    }
+    node->link[PageIndex::kLeft] = mFreeIndexNodes;
+    mFreeIndexNodes = node;
 }
 
 PageHeader* Cache::AllocFreePage(File_Aspect_Cached* aspect, uint64_t offset)

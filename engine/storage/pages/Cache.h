@@ -20,6 +20,7 @@
 
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
+#include "engine/storage/volumes/RBTree.h"
 
 namespace qmx
 {
@@ -72,6 +73,9 @@ struct PageHeader
     I_Encryptor* encryptor; // raw: the embedded file holds them while its pages live
     I_Encryptor* decryptor;
 };
+
+// A node of a file's page index (File_Aspect_Cached), handed out by the cache.
+using PageIndexNode = RBTreeNode<uint64_t, PageHeader*>;
 
 class Cache : public noncopyable
 {
@@ -171,6 +175,13 @@ public:
 
     // The page has a file whose index names it.
     bool IsPageUsed(const PageHeader* page) const;
+    // The nodes of the page indexes of this cache's files. A registered page has one
+    // node in its file's index, so the indexes never need more nodes than the cache
+    // has pages: they lie in a block mapped as the headers, handed out lowest first
+    // and then from those given back, and a page load allocates nothing. A node asked
+    // for past them (an index of pages that another cache holds) comes from the heap.
+    PageIndexNode* TakeIndexNode();
+    void GiveIndexNode(PageIndexNode* node);
 
     uint32_t get_PageNumber(const PageHeader* page) const { return static_cast<uint32_t>(page - mHeaders.get()) + 1; }
     PageHeader* get_PageHeader(uint32_t n) const { return &mHeaders[n - 1]; }
@@ -234,6 +245,11 @@ private:
     // instead of walking the pages in use, whose count grows with the cache.
     uint32_t mLowestFree = 1;
     std::unique_ptr<PageHeader[], Unmap> mHeaders; // mapped as the buffer
+    std::unique_ptr<PageIndexNode[], Unmap> mIndexNodes; // mapped as the buffer, mPageCount of them
+    // The nodes of mIndexNodes from this one on were never handed out.
+    uint32_t mIndexNodesTaken = 0;
+    // The nodes given back, linked through their left links.
+    PageIndexNode* mFreeIndexNodes = nullptr;
     PageHeader* mHead = nullptr;
     PageHeader* mTail = nullptr;
     // One page for conversions and encryption on the way to the file.

@@ -52,7 +52,7 @@ File_Aspect_Cached::File_Aspect_Cached(I_File* file, Cache* cache)
 }
 
 File_Aspect_Cached::File_Aspect_Cached(I_AspectHost& host, I_File* file, I_File_Embedded* embedded, Cache* cache)
-    : mFile(file), mCache(cache), mEmbedded(embedded)
+    : mFile(file), mCache(cache), mEmbedded(embedded), mIndex(CacheIndexNodes(cache))
 {
     // Held across AddAspect: a host that refuses the aspect releases its holder
     // before the error leaves this constructor, which must not delete the object.

@@ -32,7 +32,19 @@ namespace qmx
 class I_File;
 class I_File_Embedded;
 
-using PageIndex = RBTree<uint64_t, PageHeader*>;
+// A page index takes its nodes from its file's cache.
+class CacheIndexNodes
+{
+public:
+    explicit CacheIndexNodes(Cache* cache) : mCache(cache) {}
+    PageIndexNode* Take() { return mCache->TakeIndexNode(); }
+    void Give(PageIndexNode* node) { mCache->GiveIndexNode(node); }
+
+private:
+    Cache* mCache;
+};
+
+using PageIndex = RBTree<uint64_t, PageHeader*, CacheIndexNodes>;
 
 class File_Aspect_Cached final : public I_Aspect
 {

@@ -6,7 +6,6 @@
 #include "base/errors/xException.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "engine/storage/pages/Cache.h"
-#include "engine/storage/pages/CachedFileAddOn.h"
 #include "engine/storage/volumes/VolumeOnFile.h"
 #include "engine/storage/volumes/VolumeOnFileHeader.h"
 
@@ -41,8 +40,14 @@ void FilesTableEmb::AttachToCache()
 {
     mCached = mVolume->get_Cache() != nullptr;
     if (mCached)
-        new File_Aspect_Cached(this, gCache2);
-    mIterator = MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(this)), 1);
+        mAspectCache = gCache2;
+}
+
+I_FileIterator& FilesTableEmb::Iterator()
+{
+    if (!mIterator)
+        mIterator = MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(this)), 1);
+    return *mIterator;
 }
 
 void FilesTableEmb::DetachFromCache()
@@ -65,8 +70,8 @@ void FilesTableEmb::GetFileRecord(uint32_t index, FileRecord& record)
         return;
     }
     FileRecord stored;
-    mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
-    mIterator->Read(reinterpret_cast<char*>(&stored), FileRecord::kSize);
+    Iterator().put_Pos(uint64_t(index) * FileRecord::kSize);
+    Iterator().Read(reinterpret_cast<char*>(&stored), FileRecord::kSize);
     if (mVolume->get_NeedSwap())
         stored.SwapBytes();
     record = stored;
@@ -91,12 +96,12 @@ void FilesTableEmb::WriteFileRecord(const FileRecord& record, uint32_t index, bo
         // the table holds it: bytes that change nothing leave the table's page clean,
         // so that the flush after them has nothing to write.
         FileRecord there;
-        if (mIterator->ReadAt(reinterpret_cast<char*>(&there), uint64_t(index) * FileRecord::kSize,
+        if (Iterator().ReadAt(reinterpret_cast<char*>(&there), uint64_t(index) * FileRecord::kSize,
                               FileRecord::kSize) != FileRecord::kSize ||
             std::memcmp(&there, &stored, FileRecord::kSize) != 0)
         {
-            mIterator->put_Pos(uint64_t(index) * FileRecord::kSize);
-            mIterator->Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
+            Iterator().put_Pos(uint64_t(index) * FileRecord::kSize);
+            Iterator().Write(reinterpret_cast<const char*>(&stored), FileRecord::kSize);
         }
     }
     catch (...)
@@ -117,7 +122,7 @@ void FilesTableEmb::DeleteFile(uint32_t index)
     if (index + 1 == get_RecordCount())
     {
         const uint64_t length = uint64_t(index) * FileRecord::kSize;
-        mIterator->OnChangeFileLength(length);
+        Iterator().OnChangeFileLength(length);
         put_Length(length, true);
         NoteWrite(index, FileRecord{});
         if (mRecordsNoted)
@@ -177,9 +182,9 @@ void FilesTableEmb::NoteRecords()
     // Straight into the notes, a batch at a time; what the table cannot give stays
     // free records.
     const bool swap = mVolume->get_NeedSwap();
-    mIterator->put_Pos(0);
+    Iterator().put_Pos(0);
     for (uint32_t first = 0; first < count; first += kNoteBatch)
-        mIterator->Read(reinterpret_cast<char*>(&mRecords[first]),
+        Iterator().Read(reinterpret_cast<char*>(&mRecords[first]),
                         std::min(kNoteBatch, count - first) * FileRecord::kSize);
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -6,7 +6,10 @@
 // record 0 is head node 2, segment count 1, length 24.
 //
 // Records are read and written through one file iterator, cached in qmx::gCache2
-// on a disk volume; in a big-endian volume they are converted on the way.
+// on a disk volume; in a big-endian volume they are converted on the way. The
+// iterator and the cached aspect are made at the first read or write of a record:
+// Open reads record 0 straight from the volume file, and a volume that a session
+// never looks into (most often the BLOB volume) needs neither.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +45,8 @@ public:
     // Drops the iterator before the base writes the remaining pages.
     ~FilesTableEmb() override;
 
-    // Attaches the cached aspect (on qmx::gCache2, when the volume has a cache) and
-    // makes the record iterator.
+    // Chooses the cached aspect (on qmx::gCache2, when the volume has a cache), which
+    // the record iterator makes at its first use.
     void AttachToCache();
     // Releases the iterator, which holds the table.
     void DetachFromCache();
@@ -92,6 +95,8 @@ protected:
 
 private:
     uint32_t get_RecordCount() const;
+    // The record iterator, made at the first use.
+    I_FileIterator& Iterator();
     // One pass over the records into mRecords and mFirstOfName.
     void NoteRecords();
     // The entry of mFirstOfName for `name`, or where it would go.
@@ -104,6 +109,8 @@ private:
     // Keeps the notes true after record `index` now holds `record`.
     void NoteWrite(uint32_t index, const FileRecord& record);
 
+    // Null until the first use; every record goes through it, so that without it
+    // nothing of the table is cached or changed.
     smart_ptr<I_FileIterator> mIterator;
     bool mCached = false;
     bool mFlushing = false;

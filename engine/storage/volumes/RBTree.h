@@ -15,20 +15,32 @@
 namespace qmx
 {
 
-template <class K, class V> class RBTree : public noncopyable
+template <class K, class V> struct RBTreeNode
+{
+    K key;
+    V value;
+    RBTreeNode* link[2]; // kLeft, kRight; null where there is no child
+    bool red;
+};
+
+// Where a tree's nodes come from by default: each is allocated on its own.
+template <class Node> class HeapNodes
 {
 public:
-    struct Node
-    {
-        K key;
-        V value;
-        Node* link[2]; // kLeft, kRight; null where there is no child
-        bool red;
-    };
+    Node* Take() { return new Node(); }
+    void Give(Node* node) { delete node; }
+};
+
+// `Nodes` hands out nodes (Take, whose fields the tree then sets) and takes them
+// back (Give); the tree holds a copy of the one it is made with.
+template <class K, class V, class Nodes = HeapNodes<RBTreeNode<K, V>>> class RBTree : public noncopyable
+{
+public:
+    using Node = RBTreeNode<K, V>;
     static constexpr int kLeft = 0;
     static constexpr int kRight = 1;
 
-    RBTree() = default;
+    explicit RBTree(const Nodes& nodes = Nodes()) : mNodes(nodes) {}
     ~RBTree() override { RemoveAll(); }
 
     const Node* get_Root() const { return mRoot; }
@@ -160,7 +172,7 @@ public:
             found->key = node->key;
             found->value = node->value;
             parent->link[parent->link[kRight] == node] = node->link[node->link[kLeft] == nullptr];
-            delete node;
+            mNodes.Give(node);
         }
         mRoot = head.link[kRight];
         if (mRoot)
@@ -222,10 +234,14 @@ private:
     }
 
     // `isRight`: `h` is the right child of its parent.
-    static Node* InsertR(Node* h, const K& key, const V& value, bool isRight)
+    Node* InsertR(Node* h, const K& key, const V& value, bool isRight)
     {
         if (!h)
-            return new Node{key, value, {nullptr, nullptr}, true};
+        {
+            Node* node = mNodes.Take();
+            *node = Node{key, value, {nullptr, nullptr}, true};
+            return node;
+        }
         if (IsRed(h->link[kLeft]) && IsRed(h->link[kRight]))
         {
             h->red = true;
@@ -259,13 +275,13 @@ private:
         return h;
     }
 
-    static void RemoveAllR(Node* node)
+    void RemoveAllR(Node* node)
     {
         if (!node)
             return;
         RemoveAllR(node->link[kLeft]);
         RemoveAllR(node->link[kRight]);
-        delete node;
+        mNodes.Give(node);
     }
 
     static uint32_t CountR(const Node* node)
@@ -288,6 +304,7 @@ private:
         return !node || (PostOrderR(node->link[kLeft], visit) && PostOrderR(node->link[kRight], visit) && visit(*node));
     }
 
+    Nodes mNodes;
     Node* mRoot = nullptr;
 };
 

@@ -14,21 +14,16 @@ namespace qmx
 SegmentMapFile::SegmentMapFile(VolumeOnFile* volume)
     : mVolume(volume), mSegmentSize(volume->get_SegmentSize()), mCached(volume->get_Cache() != nullptr)
 {
+}
+
+I_FileIterator* SegmentMapFile::get_Iterator()
+{
+    if (mIterator)
+        return mIterator.get();
     if (mCached)
         new File_Aspect_Cached(this, gCache3);
-    // Held while the iterator is made: the iterator takes its own reference and the
-    // object must not die when this one is given back.
-    AddRef();
-    try
-    {
-        mIterator = MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(this)), 1);
-    }
-    catch (...)
-    {
-        --mRefCount;
-        throw;
-    }
-    --mRefCount;
+    mIterator = MakeNewFileIterator(smart_ptr<I_File>(static_cast<I_File*>(this)), 1);
+    return mIterator.get();
 }
 
 const String& SegmentMapFile::get_Name() const

@@ -26,14 +26,18 @@ class SegmentMapFile : public I_File_Embedded, public File
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    // Attaches a cached aspect on qmx::gCache3 when the volume has a page cache,
-    // then makes the file's iterator (kind 1). The volume is not counted.
+    // The volume is not counted.
     explicit SegmentMapFile(VolumeOnFile* volume);
     ~SegmentMapFile() override;
 
     const INTERFACE_ITEM* GetInterfaceTable() const;
 
-    I_FileIterator* get_Iterator() const { return mIterator.get(); }
+    // The file's iterator (kind 1), made at the first ask with the cached aspect on
+    // qmx::gCache3 when the volume has a page cache: a volume that a session never
+    // looks into (most often the BLOB volume) makes neither. Only the iterator
+    // reads or writes the map, so that without it nothing of the map is cached or
+    // changed. The file must be held by a counted reference.
+    I_FileIterator* get_Iterator();
     // Drops the iterator, which holds the file.
     void DetachFromCache();
 

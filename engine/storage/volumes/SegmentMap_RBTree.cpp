@@ -66,15 +66,16 @@ void Relink(RBTree_Node*& root, const std::vector<RBTree_Node*>& path, RBTree_No
 
 } // namespace
 
-SegmentMap_RBTree::SegmentMap_RBTree(VolumeOnFile* volume) : mVolume(volume), mFile(new SegmentMapFile(volume))
-{
-    mIterator = mFile->get_Iterator();
-}
+SegmentMap_RBTree::SegmentMap_RBTree(VolumeOnFile* volume) : mVolume(volume), mFile(new SegmentMapFile(volume)) {}
 
 SegmentMap_RBTree::~SegmentMap_RBTree()
 {
-    mIterator.reset();
     mFile->DetachFromCache();
+}
+
+I_FileIterator* SegmentMap_RBTree::Iterator() const
+{
+    return mFile->get_Iterator();
 }
 
 const INTERFACE_ITEM* SegmentMap_RBTree::GetInterfaceTable() const
@@ -90,7 +91,7 @@ bool SegmentMap_RBTree::get_NeedSwap() const
 
 RBTree_Node* SegmentMap_RBTree::MakeNode(uint32_t number) const
 {
-    return new RBTree_Node(mIterator.get(), get_NeedSwap(), number);
+    return new RBTree_Node(Iterator(), get_NeedSwap(), number);
 }
 
 uint32_t SegmentMap_RBTree::get_HandlesPerSegment() const
@@ -108,8 +109,8 @@ uint32_t SegmentMap_RBTree::get_NodeCount() const
 void SegmentMap_RBTree::ReadWords(uint32_t first, uint32_t count, uint64_t* words)
 {
     char bytes[kScanNodes * RBTree_Node::kNodeSize];
-    mIterator->put_Pos(uint64_t(first - 1) * RBTree_Node::kNodeSize);
-    mIterator->Read(bytes, count * RBTree_Node::kNodeSize);
+    Iterator()->put_Pos(uint64_t(first - 1) * RBTree_Node::kNodeSize);
+    Iterator()->Read(bytes, count * RBTree_Node::kNodeSize);
     const bool swap = get_NeedSwap();
     for (uint32_t i = 0; i < count; ++i)
         words[i] = RBTree_Node::Unpack(bytes + i * RBTree_Node::kNodeSize, swap);
@@ -124,15 +125,15 @@ uint64_t SegmentMap_RBTree::ReadWords(uint32_t number)
 uint64_t SegmentMap_RBTree::ReadStored(uint32_t number)
 {
     uint64_t stored = 0;
-    mIterator->put_Pos(uint64_t(number - 1) * RBTree_Node::kNodeSize);
-    mIterator->Read(reinterpret_cast<char*>(&stored), RBTree_Node::kNodeSize);
+    Iterator()->put_Pos(uint64_t(number - 1) * RBTree_Node::kNodeSize);
+    Iterator()->Read(reinterpret_cast<char*>(&stored), RBTree_Node::kNodeSize);
     return stored;
 }
 
 void SegmentMap_RBTree::WriteStored(uint32_t number, uint64_t stored)
 {
-    mIterator->put_Pos(uint64_t(number - 1) * RBTree_Node::kNodeSize);
-    mIterator->Write(reinterpret_cast<const char*>(&stored), RBTree_Node::kNodeSize);
+    Iterator()->put_Pos(uint64_t(number - 1) * RBTree_Node::kNodeSize);
+    Iterator()->Write(reinterpret_cast<const char*>(&stored), RBTree_Node::kNodeSize);
 }
 
 RBTree_Node* SegmentMap_RBTree::AttachRoot(I_File_Embedded* file)
@@ -197,8 +198,7 @@ void SegmentMap_RBTree::AllocateSegment(I_File_Embedded* file, uint32_t volumeSe
     RBTree_Node* root = AttachRoot(file);
     if (!root)
     {
-        const std::unique_ptr<RBTree_Node> node(
-            RBTree_Node::MakeNew(mIterator.get(), get_NeedSwap(), volumeSegment, 1));
+        const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), volumeSegment, 1));
         node->WriteNode();
         record->headNode = volumeSegment;
         return;
@@ -225,7 +225,7 @@ RBTree_Node* SegmentMap_RBTree::Insert(RBTree_Node* node, uint32_t key, uint32_t
     if (depth == kMaxDepth)
         ThrowCorrupted();
     if (!node)
-        return RBTree_Node::MakeNew(mIterator.get(), get_NeedSwap(), number, key);
+        return RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), number, key);
     if (node->get_Is4Node())
         node->Divide4to22();
     if (key == node->get_Key())
@@ -455,7 +455,7 @@ void SegmentMap_RBTree::MoveSegment(uint32_t from, uint32_t to, uint32_t, bool)
 void SegmentMap_RBTree::OnVolumeCreate()
 {
     mFile->DoCreate();
-    const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(mIterator.get(), get_NeedSwap(), 2, 1));
+    const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), 2, 1));
     node->WriteNode();
 }
 

@@ -32,7 +32,7 @@ class SegmentMap_RBTree : public I_SegmentMap
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    // Makes the map file of the volume (not counted) and takes its iterator.
+    // Makes the map file of the volume (not counted).
     explicit SegmentMap_RBTree(VolumeOnFile* volume);
     ~SegmentMap_RBTree() override;
 
@@ -108,9 +108,11 @@ private:
     // MapSize × S / 8.
     uint32_t get_NodeCount() const;
 
+    // The map file's iterator, which the file makes at the first ask.
+    I_FileIterator* Iterator() const;
+
     VolumeOnFile* mVolume;
     smart_ptr<SegmentMapFile> mFile;
-    smart_ptr<I_FileIterator> mIterator; // the map file's
     int32_t mBlackHeight = -1;
     uint32_t mFreeSearch = 0;
 };

@@ -54,6 +54,10 @@ protected:
 TEST_F(LocationTest, FolderPathsEndInSlash)
 {
     mkdir((mTemp / "sub").c_str(), 0755);
+    test::WriteBytes(mTemp / "file", "x");
+    symlink((mTemp / "sub").c_str(), (mTemp / "to-sub").c_str());
+    symlink((mTemp / "gone").c_str(), (mTemp / "dangling").c_str());
+    mkfifo((mTemp / "fifo").c_str(), 0600);
     struct Case
     {
         const char* name;
@@ -63,6 +67,13 @@ TEST_F(LocationTest, FolderPathsEndInSlash)
     const Case cases[] = {
         {"existing folder", smart_ptr<I_Disk_Location>(CreateDiskLocation("/tmp")), u"/tmp/"},
         {"missing path", smart_ptr<I_Disk_Location>(CreateDiskLocation("/no/such/zk_path")), u"/no/such/zk_path"},
+        {"existing file", smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "file").c_str())),
+         Widen(mTemp / "file")},
+        {"link to a folder", smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "to-sub").c_str())),
+         Widen(mTemp / "to-sub/")},
+        {"link to nothing", smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "dangling").c_str())),
+         Widen(mTemp / "dangling")},
+        {"pipe", smart_ptr<I_Disk_Location>(CreateDiskLocation((mTemp / "fifo").c_str())), Widen(mTemp / "fifo")},
         {"UTF-16 folder", smart_ptr<I_Disk_Location>(CreateDiskLocation(Widen(mTemp / "sub").c_str())),
          Widen(mTemp / "sub/")},
         // The kind fixed first decides, without a look at the disk ("x" does not exist).

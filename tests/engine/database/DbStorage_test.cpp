@@ -179,6 +179,42 @@ TEST_F(DbStorageTest, TheTemporaryFileIsMadeOnlyWhenFirstAskedFor)
     }
 }
 
+// The temporary volume's object is made at the first ask too: asked for in the
+// first session, only after a close and an open, or never, it counts and serves the
+// same, and no session leaves a temporary file open or behind.
+TEST_F(DbStorageTest, TheTemporaryVolumeAskedForLateOrNeverServesAsOneMadeAtOnce)
+{
+    for (const int askedInSession : {1, 2, 0})
+    {
+        SCOPED_TRACE(askedInSession);
+        const std::string name = "late" + std::to_string(askedInSession);
+        smart_ptr<DbStorage> storage = MakeStorage(name);
+        storage->Create();
+        for (int session = 1; session <= 2; ++session)
+        {
+            if (session == 2)
+                storage->Open();
+            EXPECT_EQ(4u, storage->get_VolumeCount());
+            if (session == askedInSession)
+            {
+                const smart_ptr<I_Volume> temporary = storage->get_Volume(5, false);
+                ASSERT_TRUE(temporary);
+                EXPECT_EQ(temporary, storage->get_Volume(4, false));
+                EXPECT_TRUE(temporary->get_IsOpen());
+                smart_ptr<I_File> scratch = temporary->MakeEmbeddedFile(7);
+                scratch->Create();
+                scratch->Close();
+                EXPECT_EQ(std::vector<std::string>{VolumePath(temporary)}, OpenTemporaryVolumeFiles());
+            }
+            storage->Close();
+            EXPECT_EQ(4u, storage->get_VolumeCount());
+            EXPECT_TRUE(OpenTemporaryVolumeFiles().empty());
+        }
+        storage->ThrowOut();
+        EXPECT_FALSE(OnDisk(PathOf((name + ".zdb").c_str())));
+    }
+}
+
 TEST_F(DbStorageTest, SegmentSizes)
 {
     struct Case

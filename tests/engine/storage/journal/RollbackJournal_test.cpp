@@ -616,6 +616,57 @@ TEST_F(RollbackJournalTest, TheFirstChangeStartsTheJournalAndItsStepsFollowIt)
     EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
 }
 
+// Hands out the fixture's paths, counting the asks.
+class CountingPaths : public RollbackJournal::PathSource
+{
+public:
+    explicit CountingPaths(const std::string* paths) : mPaths(paths) {}
+    std::string PathOf(uint16_t slot) const override
+    {
+        ++asked;
+        return mPaths[slot];
+    }
+    mutable int asked = 0;
+
+private:
+    const std::string* mPaths;
+};
+
+// The paths of slots 1 to 3 come from their source once, and only when one is
+// needed: a session that finds no journal and changes nothing never asks. The first
+// change asks, to name every file in the header, and so does the rollback of the
+// journal it leaves, which removes the file made since the commit by that path.
+TEST_F(RollbackJournalTest, PathsFromASourceAreAskedForOnceAndOnlyWhenNeeded)
+{
+    CountingPaths paths(mPaths);
+    mJournal.reset(new RollbackJournal);
+    mJournal->put_Paths(mPaths[0], &paths);
+    EXPECT_FALSE(mJournal->Recover(false));
+    mJournal->StartAtFirstChange();
+    mFile = OpenFile(0);
+    mFile->Open();
+    EXPECT_TRUE(Contents(*mFile) == mCommitted);
+    EXPECT_EQ(0, paths.asked);
+    std::unique_ptr<JournaledFile> made = OpenFile(2);
+    made->Create();
+    made->Write(Pattern(100, 'b').data(), 0, 100);
+    mFile->Write(Pattern(10, 'c').data(), 100, 10);
+    made.reset();
+    EXPECT_EQ(3, paths.asked);
+    mJournal->Sync();
+    mFile->WriteHeld();
+    EXPECT_FALSE(ReadBytes(mPaths[0]) == mCommitted);
+    Crash();
+
+    CountingPaths again(mPaths);
+    RollbackJournal journal;
+    journal.put_Paths(mPaths[0], &again);
+    EXPECT_TRUE(journal.Recover(false));
+    EXPECT_EQ(3, again.asked);
+    EXPECT_FALSE(std::filesystem::exists(mPaths[2]));
+    EXPECT_TRUE(ReadBytes(mPaths[0]) == mCommitted);
+}
+
 TEST_F(RollbackJournalTest, AJournalThatCannotBeMadeStopsEveryChange)
 {
     // Nothing can be created where a folder stands.

@@ -424,6 +424,71 @@ TEST_F(CacheTest, ADestroyedAspectGivesItsPagesBack)
     EXPECT_EQ(nullptr, cache->get_HistoryHead());
 }
 
+// Each file's index names exactly its cached pages, each holding its file's bytes.
+void ExpectIndexMatchesPages(const Cache& cache, const File_Aspect_Cached& aspect, const std::string& bytes)
+{
+    uint32_t named = 0;
+    aspect.get_PageIndex().InOrder(
+        [&](const PageIndex::Node& node)
+        {
+            ++named;
+            EXPECT_EQ(node.key, node.value->offset);
+            EXPECT_EQ(&aspect, node.value->aspect);
+            EXPECT_EQ(bytes.substr(node.key, kPage), PageBytes(cache, node.value, 0, kPage));
+            return true;
+        });
+    EXPECT_EQ(aspect.get_RegisteredPageCount(), named);
+}
+
+// The index nodes come from the cache and go back to it as pages are evicted and
+// dropped: a node handed out twice, or kept by an index after it was given back,
+// would make an index name a page of another file or another offset.
+TEST(CacheIndexNodes, ComeBackThroughEvictionsAndDropsOfSeveralFiles)
+{
+    Cache cache(3 * kPage, kPage, 1);
+    const std::string bytes[] = {test::Pattern(6 * kPage, 1), test::Pattern(6 * kPage, 2)};
+    smart_ptr<test::RecordingFile> files[2];
+    File_Aspect_Cached* aspects[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        files[i] = new test::RecordingFile;
+        files[i]->Fill(bytes[i]);
+        aspects[i] = new File_Aspect_Cached(files[i].get(), &cache);
+    }
+    for (uint32_t step = 0; step < 40; ++step)
+    {
+        const int i = step % 3 == 0 ? 1 : 0;
+        cache.GetPage(aspects[i], uint64_t((step * 5) % 6) * kPage, true);
+        if (step % 13 == 12)
+            cache.FreePagesOf(aspects[1], false);
+        for (int j = 0; j < 2; ++j)
+            ExpectIndexMatchesPages(cache, *aspects[j], bytes[j]);
+    }
+    EXPECT_EQ(4u,
+              aspects[0]->get_RegisteredPageCount() + aspects[1]->get_RegisteredPageCount() + cache.get_FreeCount());
+}
+
+// A file whose pages a larger cache holds needs more index nodes than its own cache
+// has pages: the rest come from the heap and go back to it.
+TEST(CacheIndexNodes, PastTheCachesOwnNodesAnIndexStillHoldsEveryPage)
+{
+    Cache small(kPage, kPage, 1);
+    Cache large(8 * kPage, kPage, 2);
+    const std::string bytes = test::Pattern(8 * kPage);
+    smart_ptr<test::RecordingFile> file(new test::RecordingFile);
+    file->Fill(bytes);
+    File_Aspect_Cached* aspect = new File_Aspect_Cached(file.get(), &small);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (uint64_t page = 0; page < 8; ++page)
+            large.GetPage(aspect, page * kPage, true);
+        EXPECT_EQ(8u, aspect->get_RegisteredPageCount());
+        ExpectIndexMatchesPages(large, *aspect, bytes);
+        large.FreePagesOf(aspect, false);
+        EXPECT_TRUE(aspect->get_PageIndex().get_IsEmpty());
+    }
+}
+
 TEST(CacheFiles, ADiskFileThatClosesWritesItsPagesFirst)
 {
     test::InstallTestServices();

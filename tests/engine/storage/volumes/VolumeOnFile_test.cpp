@@ -619,6 +619,39 @@ TEST_F(VolumeTest, AVolumeKeepsTheFirstPageOfItsMapFromItsOpen)
     journal.Finish();
 }
 
+// The map's and the files table's iterators and cached aspects wait for the first
+// look into the volume. Opened and closed without one, as the BLOB volume of most
+// sessions is, a volume caches nothing and leaves its file as it found it; looked
+// into only in a later session, it reads its files through the map as ever.
+TEST_F(VolumeTest, AVolumeNotLookedIntoCachesAndWritesNothingAndOneLookedIntoLateReadsItsFiles)
+{
+    const std::string path = PathOf("unread.dat");
+    const std::string stored = Pattern(70000, 4);
+    {
+        smart_ptr<I_Volume> volume = NewVolume(path);
+        NewFile(volume, EmbName(3, 1), stored)->Close();
+        volume->Close();
+    }
+    const std::string before = test::ReadBytes(path);
+    const uint32_t freeTablePages = gCache2->get_FreeCount();
+    const uint32_t freeMapPages = gCache3->get_FreeCount();
+    for (int session = 0; session < 2; ++session)
+    {
+        SCOPED_TRACE(session);
+        smart_ptr<I_Volume> volume = OpenVolume(path);
+        EXPECT_EQ(freeTablePages, gCache2->get_FreeCount());
+        EXPECT_EQ(freeMapPages, gCache3->get_FreeCount());
+        volume->Flush();
+        volume->Close();
+        EXPECT_TRUE(test::ReadBytes(path) == before);
+    }
+    smart_ptr<I_Volume> volume = OpenVolume(path);
+    EXPECT_EQ(stored, ReadStored(volume, EmbName(3, 1)));
+    EXPECT_GT(freeMapPages, gCache3->get_FreeCount()) << "read through the map's cached pages";
+    volume->Close();
+    EXPECT_TRUE(test::ReadBytes(path) == before);
+}
+
 TEST_F(VolumeTest, AVolumeFileThatEndsInsideASegmentIsDamaged)
 {
     const std::string path = PathOf("short.dat");
