@@ -366,18 +366,15 @@ void FldStorage::MakeNewIndexFile(bool creating)
 void FldStorage::MakeDueIndex()
 {
     mIndex = NewIndex(mIndexFileDue, u"index_", mIndexStyleDue, mIndexKindDue);
-    mIndexFileDue = nullptr;
-    mIndexStyleDue = nullptr;
-    I_DatabaseEx* database = mIndexListedIn;
-    if (!database)
-        return;
-    mIndexListedIn = nullptr;
-    // Filling the place lets go of the registry's count on this storage.
-    const smart_ptr<I_FldStorage> keep(this);
-    database->OnMakeListedIndex(this, mIndex);
+    LeaveDueState(mIndex);
 }
 
 void FldStorage::ForgetDueIndex()
+{
+    LeaveDueState(smart_ptr<I_Index>());
+}
+
+void FldStorage::LeaveDueState(const smart_ptr<I_Index>& made)
 {
     mIndexFileDue = nullptr;
     mIndexStyleDue = nullptr;
@@ -385,8 +382,12 @@ void FldStorage::ForgetDueIndex()
     if (!database)
         return;
     mIndexListedIn = nullptr;
+    // Leaving the place lets go of the registry's count on this storage.
     const smart_ptr<I_FldStorage> keep(this);
-    database->OnDropListedIndex(this);
+    if (made)
+        database->OnMakeListedIndex(this, made);
+    else
+        database->OnDropListedIndex(this);
 }
 
 void FldStorage::MakeListedIndex()

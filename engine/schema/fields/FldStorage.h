@@ -229,6 +229,9 @@ private:
     void MakeDueIndex();
     // Lets go of the due index unmade, giving up its place in the registry.
     void ForgetDueIndex();
+    // Ends the due state: the registry's place is filled with `made`, or given up
+    // when it is null.
+    void LeaveDueState(const smart_ptr<I_Index>& made);
 
     I_TableStorage* mTableStorage;
     I_FieldEx* mField;
