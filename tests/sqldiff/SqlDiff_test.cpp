@@ -11,6 +11,7 @@
 
 #include "tests/sqldiff/BoundInsert.h"
 #include "tests/sqldiff/DiffRunner.h"
+#include "tests/sqldiff/LogicTest.h"
 
 namespace zk_sqldiff
 {
@@ -281,15 +282,25 @@ TEST_F(SqlDiffTest, MinimizingKeepsOnlyTheRowsTheDifferenceNeeds)
     EXPECT_EQ(Verdict::kDiffers, runner.Replay(small).verdict);
 }
 
-std::vector<fs::path> KeptCases()
+std::vector<fs::path> FilesOf(const char* folder, const char* extension)
 {
     std::vector<fs::path> files;
-    if (fs::is_directory(ZK_SQLDIFF_REGRESSIONS))
-        for (const fs::directory_entry& e : fs::directory_iterator(ZK_SQLDIFF_REGRESSIONS))
-            if (e.path().extension() == ".case")
+    if (fs::is_directory(folder))
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            if (e.path().extension() == extension)
                 files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<fs::path> KeptCases() { return FilesOf(ZK_SQLDIFF_REGRESSIONS, ".case"); }
+
+std::string TestNameOf(const ::testing::TestParamInfo<fs::path>& info)
+{
+    std::string name = info.param.stem().string();
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
+    return name;
 }
 
 class KeptCaseTest : public ::testing::TestWithParam<fs::path>
@@ -341,14 +352,46 @@ TEST_F(SqlDiffTest, ThroughTheServerEveryAnswerIsTheEnginesOwn)
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptCaseTest);
-INSTANTIATE_TEST_SUITE_P(Regressions, KeptCaseTest, ::testing::ValuesIn(KeptCases()),
-                         [](const ::testing::TestParamInfo<fs::path>& info)
-                         {
-                             std::string name = info.param.stem().string();
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Regressions, KeptCaseTest, ::testing::ValuesIn(KeptCases()), TestNameOf);
+
+// Each file of logic/: queries over views, derived tables, outer-join chains and
+// blocks without FROM, with the rows SQLite gives, run in the file's order on one
+// database (an index made or a query run earlier can change a later plan).
+class LogicFileTest : public ::testing::TestWithParam<fs::path>
+{
+protected:
+    static void SetUpTestSuite() { StartEngineOnce(ZK_COMPONENTS_DIR); }
+    Scratch mScratch;
+};
+
+TEST_P(LogicFileTest, GivesTheWrittenRows)
+{
+    std::ifstream in(GetParam(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const std::string& failure : RunLogicTest(text, mScratch.path()))
+        ADD_FAILURE() << failure;
+}
+
+TEST(LogicFile, ReadsRecordsAndWritesValuesAsTheFilesDo)
+{
+    const std::vector<LogicRecord> records = ParseLogicTest("# note\nstatement ok\nCREATE TABLE t (a INT)\n\n"
+                                                            "query IRT rowsort\nSELECT a,\n b, c FROM t\n----\n"
+                                                            "1\n2.500\n(empty)\n");
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(LogicRecord::kStatementOk, records[0].kind);
+    EXPECT_EQ("SELECT a,\n b, c FROM t", records[1].sql);
+    EXPECT_EQ(5, records[1].line);
+    Answer answer;
+    answer.rows = {{Cell::Integer(2), Cell::Null(), Cell::Text("b\x01")},
+                   {Cell::Real(1.9), Cell::Integer(2), Cell::Text("")}};
+    EXPECT_EQ((std::vector<std::string>{"1", "2.000", "(empty)", "2", "NULL", "b@"}), LogicValues(answer, records[1]));
+    for (const char* broken : {"query X\nSELECT 1\n----\n1\n", "query II\nSELECT 1, 2\n----\n1\n",
+                               "query I\nSELECT 1\n", "select 1\n"})
+        EXPECT_THROW(ParseLogicTest(broken), std::runtime_error) << broken;
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LogicFileTest);
+INSTANTIATE_TEST_SUITE_P(Files, LogicFileTest, ::testing::ValuesIn(FilesOf(ZK_SQLDIFF_LOGIC, ".test")), TestNameOf);
 
 } // namespace
 } // namespace zk_sqldiff
