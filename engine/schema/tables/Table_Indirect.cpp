@@ -351,6 +351,14 @@ bool Table_Indirect::get_ReadsOnlyStoredValues() const
 
 // ---- WHERE, DISTINCT, ORDER BY ----
 
+bool Table_Indirect::get_HoldsOriginalAsIs() const
+{
+    if (mJoin || !mSelection || !mOriginal || mWhere || mDistinct || dynamic_cast<const Table_Indirect*>(mOriginal.get()))
+        return false;
+    const smart_ptr<Set> selection = mSelection->GetSelection();
+    return selection && selection->get_IsSorted() && selection->get_Count() == mOriginal->get_RecordCount();
+}
+
 void Table_Indirect::put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain)
 {
     mWhere = where;

@@ -141,6 +141,14 @@ public:
     bool get_ReadsOnlyStoredValues() const;
 
     // ---- Selection ----
+    // Whether the result holds every record of its one original table once, in
+    // RecID order, and nothing else: no WHERE, no DISTINCT, no other order, no
+    // record left out. Only then may a search of the original (its indexes answer
+    // original RecIDs) stand for a search of the result; any other result is read
+    // through a copy of its rows where it takes a table's place.
+    bool get_HoldsOriginalAsIs() const;
+    // The result stands over the rows of a join's storage.
+    bool get_IsOverJoin() const { return mJoin; }
     void put_Where(smart_ptr<I_ENode> where, smart_ptr<Node_Explain> explain);
     const smart_ptr<I_ENode>& get_Where() const { return mWhere; }
     // The query's records (every original record without a WHERE) in RecID order.

@@ -12,6 +12,7 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 
 namespace qmx
@@ -31,9 +32,12 @@ constexpr auto kWriteAccess = static_cast<EValueAccess>(2);
 
 } // namespace
 
-uint32_t CopiedType(const I_Field& field, uint16_t& flags)
+uint32_t CopiedType(const I_Table& table, const I_Field& field, uint16_t& flags)
 {
-    flags = field.get_Nullable() ? kFlagNullable : 0;
+    // A join's row fills the columns of a table without a match with NULL, NOT NULL
+    // or not: a copy of a join's result takes NULL in every column.
+    const Table_Indirect* result = dynamic_cast<const Table_Indirect*>(&table);
+    flags = field.get_Nullable() || (result != nullptr && result->get_IsOverJoin()) ? kFlagNullable : 0;
     switch (const uint32_t type = field.get_Type())
     {
     case 28:
@@ -89,7 +93,7 @@ smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const s
         {
             const smart_ptr<I_Field> column = smart_ptr<I_Field>(table->get_FieldEx(i).get());
             uint16_t flags = 0;
-            const uint32_t type = CopiedType(*column, flags);
+            const uint32_t type = CopiedType(*table, *column, flags);
             copy->CreateField(column->get_Name(), type, flags,
                               smart_ptr<const I_PropertyContainer>(GetProperties(type, column).get()));
             sources.push_back(column->get_Value());

@@ -19,6 +19,7 @@ namespace qmx
 
 class I_Database;
 class I_Field;
+class I_Table;
 class I_TableEx;
 class PropertyContainer;
 
@@ -33,9 +34,11 @@ class SqlEnvironment;
 // after the half-made copy was dropped again.
 smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table);
 
-// The type code and flags of a result-table column that copies the field: the
-// system fields become plain unsigned columns (a RecID keeps its RecID-holder flag).
-uint32_t CopiedType(const I_Field& field, uint16_t& flags);
+// The type code and flags of a result-table column that copies the field of
+// `table`: the system fields become plain unsigned columns (a RecID keeps its
+// RecID-holder flag); the column takes NULL where the field does or the table is a
+// join's result.
+uint32_t CopiedType(const I_Table& table, const I_Field& field, uint16_t& flags);
 
 // The column properties a copy of `field` with the type code `type` carries: the
 // maximum length for String, VarChar, Fixed Binary and VarBinary (19-22), the segment

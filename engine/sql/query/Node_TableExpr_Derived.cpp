@@ -10,7 +10,6 @@
 #include "base/values/I_Value.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/TableOrAlias.h"
-#include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
@@ -112,12 +111,6 @@ private:
     const smart_ptr<Environment::TableList> mTables;
 };
 
-bool SharesJoinStorage(const Table_Indirect& result)
-{
-    const smart_ptr<I_TableStorage> storage = result.get_Storage();
-    return storage && storage->QueryInterface(IID_I_TableStorage_Join) != nullptr;
-}
-
 } // namespace
 
 smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Select(const smart_ptr<Node_Table_NonJoin>& reference,
@@ -151,7 +144,7 @@ bool Node_TableExpr::IsMaterialTableRequired(SqlEnvironment& environment, const 
     if (environment.mSortOrder)
         return true;
     const Table_Indirect* result = dynamic_cast<const Table_Indirect*>(table.get());
-    if (result == nullptr || SharesJoinStorage(*result))
+    if (result == nullptr || !result->get_HoldsOriginalAsIs())
         return true;
     const smart_ptr<Node_QueryExpr>& query = reference->get_Query();
     // A derived table of the FROM list is copied as one run in the statement's

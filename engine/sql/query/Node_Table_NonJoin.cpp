@@ -6,6 +6,8 @@
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
+#include "engine/schema/tables/Table_Indirect.h"
+#include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/GetTableOrView.h"
 #include "engine/sql/query/Node_QueryWith.h"
@@ -157,6 +159,16 @@ void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
     ExecuteSql(environment, nullptr);
     mTable = get_ResTable();
     mResultCursor = mQuery->get_Cursor();
+    // The join searches its operands through their fields' indexes and reads them
+    // by RecID: a result over a table that is not that table as it is (a join's
+    // rows, a DISTINCT, a WHERE) joins through a copy, which its cursor drops when
+    // it goes. A result that is a table of its own (a grouping's) joins as it is.
+    const Table_Indirect* result = dynamic_cast<const Table_Indirect*>(mTable.get());
+    if (result != nullptr && !result->get_HoldsOriginalAsIs())
+    {
+        mTable = ConvertToMaterialTable(environment, mTable);
+        mResultCursor->put_OwnsTable(smart_ptr<I_Table>(mTable.get()));
+    }
     // The entry answers to the correlation name, as a table's does; without one a
     // view answers to its own name.
     Register(environment, toString(mCorrelationName.empty() ? mTableName : mCorrelationName));

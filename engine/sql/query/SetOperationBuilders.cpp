@@ -66,8 +66,8 @@ void CreateResultFields(I_Table& left, I_Table& right, I_Table& result)
             RefuseColumn(i);
         uint16_t leftFlags = 0;
         uint16_t rightFlags = 0;
-        const uint32_t leftType = zsql::CopiedType(*leftField, leftFlags);
-        const uint32_t rightType = zsql::CopiedType(*rightField, rightFlags);
+        const uint32_t leftType = zsql::CopiedType(left, *leftField, leftFlags);
+        const uint32_t rightType = zsql::CopiedType(right, *rightField, rightFlags);
         const bool takeRight =
             leftType != rightType && (IsUnbounded(leftType) != IsUnbounded(rightType)
                                           ? IsUnbounded(rightType)

@@ -113,6 +113,37 @@ TEST_F(TableIndirectTest, WithoutWhereTheSelectionIsEveryOriginalRecordInRecIDOr
     EXPECT_EQ(result->get_Record()->get_RecID(), 0u);
 }
 
+// Only a result that is its original as it is may be searched through the
+// original's indexes (by a join, say); every narrowing or reordering says no.
+TEST_F(TableIndirectTest, HoldsItsOriginalAsItIsOnlyWithEveryRecordInRecIDOrder)
+{
+    Fill(4);
+    original->DeleteRecord(2);
+    EXPECT_TRUE(MakeResult()->get_HoldsOriginalAsIs()) << "a gap in the RecIDs is still the original";
+    const smart_ptr<SortOrder> byB(new SortOrder(2));
+    byB->AddItem(new SortItem(nullptr, 2, kOrderDescending));
+    const struct
+    {
+        const char* what;
+        std::function<void(Table_Indirect&)> change;
+    } cases[] = {
+        {"DISTINCT", [](Table_Indirect& r) { r.put_Distinct(true); }},
+        {"a LIMIT", [](Table_Indirect& r) { r.ReduceSelection(2, 0); }},
+        {"another order", [&](Table_Indirect& r) { r.Sort(nullptr, byB); }},
+    };
+    for (const auto& c : cases)
+    {
+        const smart_ptr<Table_Indirect> result = MakeResult();
+        c.change(*result);
+        EXPECT_FALSE(result->get_HoldsOriginalAsIs()) << c.what;
+    }
+    const smart_ptr<Table_Indirect> overResult(
+        new Table_Indirect(smart_ptr<I_TableEx>(MakeResult().get()), u"S", -6, 4, nullptr));
+    overResult->AppendAllOriginalFields();
+    overResult->Refresh(nullptr);
+    EXPECT_FALSE(overResult->get_HoldsOriginalAsIs()) << "a result over a result";
+}
+
 TEST_F(TableIndirectTest, NavigationWalksThePositions)
 {
     Fill(3);
