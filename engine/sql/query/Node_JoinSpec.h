@@ -114,11 +114,15 @@ public:
     smart_ptr<I_Link> mLink;
     smart_ptr<TableOrAlias> mLeft;
     smart_ptr<TableOrAlias> mRight;
-    // The tables written left of a JOIN clause, before nested joins are flattened
-    // (empty for a clause taken from a WHERE): flattening registers the tables of a
-    // nested join first, so the entry order alone does not tell which side an outer
-    // join preserves. Not counted: the join's operand list holds them.
+    // The tables written left and right of a JOIN clause, before nested joins are
+    // flattened (both empty for a clause taken from a WHERE): flattening registers the
+    // tables of a nested join first, so the entry order alone does not tell which side
+    // an outer join preserves; and an outer join NULL-extends every table of the side it
+    // does not preserve, not only the entry its condition names (in
+    // `a JOIN b ON ... RIGHT JOIN c ON b.x = c.y` the rows of c without a match have a
+    // NULL a too). Not counted: the join's operand list holds them.
     std::vector<const Node_Table_NonJoin*> mLeftOperandTables;
+    std::vector<const Node_Table_NonJoin*> mRightOperandTables;
     uint32_t mLeftIndex = 0;
     uint32_t mRightIndex = 0;
     // The parts of the ON condition over one preserved table: they decide which of

@@ -69,14 +69,7 @@ Node_Table_Join* JoinOf(const Node_TableExpr::TableRefArray* from)
 // An outer join of the FROM list adds NULL-extended rows for the entry.
 bool IsNullExtended(const Node_Table_Join* join, const smart_ptr<TableOrAlias>& entry)
 {
-    for (uint32_t i = 1; join && i <= join->mSpecifications->get_Count(); ++i)
-    {
-        const Node_JoinSpec& clause = *join->mSpecifications->get_ItemAt(i);
-        if ((clause.mRight == entry && (clause.mType == kJoin_LeftOuter || clause.mType == kJoin_FullOuter)) ||
-            (clause.mLeft == entry && (clause.mType == kJoin_RightOuter || clause.mType == kJoin_FullOuter)))
-            return true;
-    }
-    return false;
+    return join && join->IsNullExtended(entry);
 }
 
 bool IsOwnLink(const I_Table& table, const smart_ptr<I_Link>& link)

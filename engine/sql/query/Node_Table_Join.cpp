@@ -12,9 +12,9 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
+#include "engine/search/Query.h"
 #include "engine/search/joins/Join.h"
 #include "engine/search/joins/JoinOperand.h"
-#include "engine/search/Query.h"
 #include "engine/search/joins/JoinPair.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
@@ -165,17 +165,23 @@ void Node_Table_Join::SortSpecifications(SqlEnvironment&)
     mSpecifications = sorted;
 }
 
-bool Node_Table_Join::IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const
+Node_Table_Join::Operand Node_Table_Join::OperandOf(const Node_JoinSpec& clause,
+                                                    const smart_ptr<TableOrAlias>& entry) const
 {
+    if (clause.mLeftOperandTables.empty())
+        return clause.mLeft == entry ? Operand::kLeft : clause.mRight == entry ? Operand::kRight : Operand::kNeither;
+    const auto holds = [](const std::vector<const Node_Table_NonJoin*>& tables, const Node_Table_NonJoin* table)
+    { return std::find(tables.begin(), tables.end(), table) != tables.end(); };
     for (uint32_t i = 1; i <= mOperands->get_Count() && i <= mEntries->get_Count(); ++i)
     {
         if (mEntries->get_ItemAt(i) != entry)
             continue;
         const Node_Table_NonJoin* table = mOperands->get_ItemAt(i).get();
-        return std::find(clause.mLeftOperandTables.begin(), clause.mLeftOperandTables.end(), table) !=
-               clause.mLeftOperandTables.end();
+        if (holds(clause.mLeftOperandTables, table))
+            return Operand::kLeft;
+        return holds(clause.mRightOperandTables, table) ? Operand::kRight : Operand::kNeither;
     }
-    return false;
+    return Operand::kNeither;
 }
 
 void Node_Table_Join::SetJoinDirectionLikeFromOrder(bool mirror)
@@ -186,9 +192,9 @@ void Node_Table_Join::SetJoinDirectionLikeFromOrder(bool mirror)
         // An outer join preserves the side it was written on; the others follow the
         // entry order.
         const bool written = clause.mType != kJoin_Inner && !clause.mLeftOperandTables.empty();
-        const bool rightFirst = written
-                                    ? IsWrittenLeftOf(clause, clause.mRight) && !IsWrittenLeftOf(clause, clause.mLeft)
-                                    : mEntries->FindIndex(clause.mRight) < mEntries->FindIndex(clause.mLeft);
+        const bool rightFirst = written ? OperandOf(clause, clause.mRight) == Operand::kLeft &&
+                                              OperandOf(clause, clause.mLeft) != Operand::kLeft
+                                        : mEntries->FindIndex(clause.mRight) < mEntries->FindIndex(clause.mLeft);
         if (rightFirst)
         {
             clause.revert_Direction();
@@ -198,30 +204,37 @@ void Node_Table_Join::SetJoinDirectionLikeFromOrder(bool mirror)
     }
 }
 
+bool Node_Table_Join::AddsNullRowsTo(EJoinType type, Operand side)
+{
+    return ((type == kJoin_LeftOuter || type == kJoin_FullOuter) && side == Operand::kRight) ||
+           ((type == kJoin_RightOuter || type == kJoin_FullOuter) && side == Operand::kLeft);
+}
+
+bool Node_Table_Join::IsNullExtended(const smart_ptr<TableOrAlias>& entry) const
+{
+    for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
+    {
+        const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
+        if (AddsNullRowsTo(clause.mType, OperandOf(clause, entry)))
+            return true;
+    }
+    return false;
+}
+
 void Node_Table_Join::ChangeJoinSpec(const smart_ptr<TableOrAlias>& entry, const smart_ptr<I_ENode>&)
 {
     for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
     {
         Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        switch (clause.mType)
-        {
-        case kJoin_LeftOuter:
-            if (clause.mRight == entry)
-                clause.mType = kJoin_Inner;
-            break;
-        case kJoin_RightOuter:
-            if (clause.mLeft == entry)
-                clause.mType = kJoin_Inner;
-            break;
-        case kJoin_FullOuter:
-            if (clause.mLeft == entry)
-                clause.mType = kJoin_LeftOuter;
-            else if (clause.mRight == entry)
-                clause.mType = kJoin_RightOuter;
-            break;
-        default:
-            break;
-        }
+        const Operand side = OperandOf(clause, entry);
+        if (!AddsNullRowsTo(clause.mType, side))
+            continue;
+        // Only rows with a record of the entry's table are left, so the side that holds
+        // it is the one preserved, if any.
+        if (clause.mType == kJoin_FullOuter)
+            clause.mType = side == Operand::kLeft ? kJoin_LeftOuter : kJoin_RightOuter;
+        else
+            clause.mType = kJoin_Inner;
     }
 }
 
@@ -262,8 +275,8 @@ smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
     for (uint32_t i = count; i >= 1; --i)
     {
         const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        pairs->AddItem(smart_ptr<JoinPair>(new JoinPair(operand(clause, clause.mLeft), operand(clause, clause.mRight),
-                                                        clause.mLink, clause.mType)));
+        pairs->AddItem(smart_ptr<JoinPair>(
+            new JoinPair(operand(clause, clause.mLeft), operand(clause, clause.mRight), clause.mLink, clause.mType)));
     }
     return pairs;
 }
@@ -346,14 +359,19 @@ void CollectTables(const smart_ptr<Node_Table_NonJoin>& operand, std::vector<con
 }
 
 // Clause i of a join relates what is written before operand i + 1 to that operand.
-void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_Table_Join::SpecArray* clauses)
+void RecordOperands(const Node_Table_Join::OperandArray& tables, const Node_Table_Join::SpecArray* clauses)
 {
     std::vector<const Node_Table_NonJoin*> left;
     for (uint32_t i = 1; clauses && i <= clauses->get_Count() && i <= tables.get_Count(); ++i)
     {
         CollectTables(tables.get_ItemAt(i), left);
-        if (const smart_ptr<Node_JoinSpec>& clause = clauses->get_ItemAt(i))
-            clause->mLeftOperandTables = left;
+        const smart_ptr<Node_JoinSpec>& clause = clauses->get_ItemAt(i);
+        if (!clause)
+            continue;
+        clause->mLeftOperandTables = left;
+        clause->mRightOperandTables.clear();
+        if (i < tables.get_Count())
+            CollectTables(tables.get_ItemAt(i + 1), clause->mRightOperandTables);
     }
 }
 
@@ -362,7 +380,7 @@ void RecordLeftOperands(const Node_Table_Join::OperandArray& tables, const Node_
 void PreprocessJoins(uint32_t, const smart_ptr<Node_Table_Join::OperandArray>& tables,
                      const smart_ptr<Node_Table_Join::SpecArray>& clauses)
 {
-    RecordLeftOperands(*tables, clauses.get());
+    RecordOperands(*tables, clauses.get());
     const smart_ptr<Node_Table_Join::OperandArray> nestedTables(new Node_Table_Join::OperandArray(10, true));
     const smart_ptr<Node_Table_Join::SpecArray> nestedClauses(clauses ? new Node_Table_Join::SpecArray(10, true)
                                                                       : nullptr);
@@ -400,7 +418,7 @@ void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
     const smart_ptr<Node_Table_Join> join = reference->get_Node_Table_Join();
     if (!join)
         return;
-    RecordLeftOperands(*join->mOperands, join->mSpecifications.get());
+    RecordOperands(*join->mOperands, join->mSpecifications.get());
     for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
     {
         const smart_ptr<Node_Table_NonJoin>& table = join->mOperands->get_ItemAt(i);

@@ -70,9 +70,13 @@ public:
     // Gives every clause its entries in the tables' order; with `mirror` a turned
     // left or right outer join changes its type too.
     void SetJoinDirectionLikeFromOrder(bool mirror);
+    // Whether an outer join adds rows in which the entry's table is NULL: the table is
+    // written in the right operand of a LEFT JOIN, the left operand of a RIGHT JOIN or
+    // either operand of a FULL JOIN, however deep in that operand.
+    bool IsNullExtended(const smart_ptr<TableOrAlias>& entry) const;
     // The entry's table is filtered before the join by a condition that rejects its
-    // NULL-extended rows: an outer join that would add them for it becomes inner
-    // (or a full outer join one-sided).
+    // NULL-extended rows: every outer join that would add them for it becomes inner
+    // (a full outer join one-sided), wherever its operand holds the table.
     void ChangeJoinSpec(const smart_ptr<TableOrAlias>& entry, const smart_ptr<I_ENode>& condition);
     // The records of each table (in the entry list's order) that take part.
     virtual void setSelectSets(const smart_ptr<SelectionArray>& selections);
@@ -89,8 +93,17 @@ public:
     const smart_ptr<EntryArray> mEntries;
 
 private:
-    // Whether the entry's table is written left of the clause.
-    bool IsWrittenLeftOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
+    enum class Operand
+    {
+        kNeither,
+        kLeft,
+        kRight
+    };
+    // The operand of the clause that the entry's table is written in; a clause taken
+    // from a WHERE comparison has no operands written and answers by its two entries.
+    Operand OperandOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
+    // Whether a join of the type adds rows in which the tables of that operand are NULL.
+    static bool AddsNullRowsTo(EJoinType type, Operand side);
     // xCardinalitySQLError ERR_TOO_FEW_JOIN_CONDITIONS (0x21504) for fewer clauses
     // than tables - 1, xZSQL_Semantic ERR_SQL_SEMANTIC_ERROR (0x55000) for more.
     void CheckClauseCount() const;

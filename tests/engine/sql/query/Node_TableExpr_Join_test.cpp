@@ -184,6 +184,10 @@ TEST_F(CommaJoinTest, ConditionsOnOneTableMoveBeforeTheJoinWhereThatIsSound)
         {"SELECT * FROM A RIGHT JOIN B ON A.xx = B.y WHERE A.z IS NULL AND B.w = 2", "10@1", "", "6@2"},
         {"SELECT * FROM A FULL JOIN B ON A.xx = B.y WHERE A.z IN (1, 2) AND B.w IS NULL", "10@2", "15@1", ""},
         {"SELECT * FROM A FULL JOIN B ON A.xx = B.y WHERE A.z NOT IN (1, 2) AND B.w LIKE '2'", "10@0", "15@1", "16@2"},
+        // A RIGHT JOIN after an inner one NULL-extends both tables of its left operand.
+        {"SELECT * FROM A JOIN B ON A.xx = B.y RIGHT JOIN D ON B.w = D.v WHERE A.z IS NULL", "13@1", "", ""},
+        {"SELECT * FROM A JOIN B ON A.xx = B.y RIGHT JOIN D ON B.w = D.v WHERE A.z = 1 OR A.z IS NULL", "11@1", "", ""},
+        {"SELECT * FROM A JOIN B ON A.xx = B.y RIGHT JOIN D ON B.w = D.v WHERE A.z = 1", "", "6@1", ""},
     };
     for (const Case& c : cases)
     {

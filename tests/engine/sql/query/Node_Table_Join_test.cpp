@@ -335,6 +335,53 @@ TEST_F(JoinSpecTest, ADerivedTableIsATableOfTheJoin)
     EXPECT_EQ("A-q", Tables(*join.mSpecifications->get_ItemAt(1)));
 }
 
+TEST_F(JoinSpecTest, AnOuterJoinNullExtendsEveryTableOfTheSideItDoesNotPreserve)
+{
+    struct Case
+    {
+        const char* text;
+        // The entries that an outer join NULL-extends, in the entry order.
+        std::string nullExtended;
+        // The table a WHERE condition that rejects NULL restricts, and the clauses' types after.
+        const char* restricted;
+        std::vector<EJoinType> narrowed;
+    };
+    const Case cases[] = {
+        // The RIGHT JOIN's ON condition names B, yet its left operand holds A too.
+        {"SELECT * FROM A JOIN B ON A.xx = B.y RIGHT JOIN D ON B.w = D.v", "AB", "A", {kJoin_Inner, kJoin_Inner}},
+        {"SELECT * FROM A JOIN B ON A.xx = B.y RIGHT JOIN D ON B.w = D.v", "AB", "D", {kJoin_RightOuter, kJoin_Inner}},
+        {"SELECT * FROM A FULL JOIN B ON A.xx = B.y FULL JOIN D ON B.w = D.v",
+         "ABD",
+         "A",
+         {kJoin_LeftOuter, kJoin_LeftOuter}},
+        {"SELECT * FROM A FULL JOIN B ON A.xx = B.y FULL JOIN D ON B.w = D.v",
+         "ABD",
+         "D",
+         {kJoin_RightOuter, kJoin_FullOuter}},
+        {"SELECT * FROM A RIGHT JOIN B ON A.xx = B.y LEFT JOIN D ON B.w = D.v",
+         "AD",
+         "A",
+         {kJoin_LeftOuter, kJoin_Inner}},
+        // A parenthesised join on the null-supplying side: all its tables.
+        {"SELECT * FROM D LEFT JOIN (A JOIN B ON A.xx = B.y) ON D.v = B.w", "AB", "A", {kJoin_Inner, kJoin_Inner}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Node_Table_Join& join = JoinOf(Prepare(c.text));
+        std::string nullExtended;
+        for (uint32_t i = 1; i <= join.mEntries->get_Count(); ++i)
+            if (join.IsNullExtended(join.mEntries->get_ItemAt(i)))
+                nullExtended += test::Narrow(join.mEntries->get_ItemAt(i)->get_Name());
+        EXPECT_EQ(c.nullExtended, nullExtended);
+        join.ChangeJoinSpec(Entry(c.restricted), nullptr);
+        std::vector<EJoinType> types;
+        for (uint32_t i = 1; i <= join.mSpecifications->get_Count(); ++i)
+            types.push_back(join.mSpecifications->get_ItemAt(i)->mType);
+        EXPECT_EQ(c.narrowed, types);
+    }
+}
+
 TEST_F(JoinSpecTest, TheClausesMustBeOneFewerThanTheTablesAndJoinThemAll)
 {
     const auto operands = [&](std::initializer_list<const char*> names)
