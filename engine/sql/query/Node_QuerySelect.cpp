@@ -6,6 +6,7 @@
 
 #include "base/io/I_Stream.h"
 #include "base/object/I_Field.h"
+#include "base/sets/ArraySet.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Const.h"
 #include "engine/expr/ENode_Field_Desc.h"
@@ -15,6 +16,7 @@
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/Node_Explain.h"
 #include "engine/expr/functions/ENode_Func_Conditional.h"
+#include "engine/interfaces/I_FieldEx.h"
 #include "engine/search/predicates/PredicateNodeFactory.h"
 #include "engine/sql/aggregates/ENode_Func_AgrFactory.h"
 #include "engine/sql/frontend/CursorOnValues.h"
@@ -23,6 +25,7 @@
 #include "engine/sql/query/Node_Table_NonJoin.h"
 #include "engine/sql/query/QueryExplainStep.h"
 #include "engine/sql/query/QueryFactories.h"
+#include "engine/sql/query/QueryFormRefusal.h"
 
 namespace qmx
 {
@@ -64,6 +67,50 @@ smart_ptr<I_ENode> PlainColumnOf(const smart_ptr<SelectList_Elem>& element)
     return expression->mExpr;
 }
 
+// The aggregate expressions of the select list (an expression that holds an
+// aggregate anywhere in it).
+std::vector<smart_ptr<I_ENode>> AggregativeExpressionsOf(const Node_SelectList& selectList)
+{
+    std::vector<smart_ptr<I_ENode>> expressions;
+    const smart_ptr<Node_SelectList::ElementArray>& elements = selectList.mElements;
+    for (uint32_t i = 1; i <= elements->get_Count(); ++i)
+    {
+        const auto* element = dynamic_cast<const SelectList_Elem_Expr*>(elements->get_ItemAt(i).get());
+        if (element && element->mExpr && element->mExpr->get_IsAggregative())
+            expressions.push_back(element->mExpr);
+    }
+    return expressions;
+}
+
+// A block without FROM has no records of its own: a column that one of its aggregate
+// expressions reads belongs to no row of the block, and its aggregate has nothing
+// to run over.
+void RefuseAggregateOfColumn(const Node_SelectList& selectList)
+{
+    for (const smart_ptr<I_ENode>& expression : AggregativeExpressionsOf(selectList))
+    {
+        const smart_ptr<I_ENode::FieldExArray> fields(new I_ENode::FieldExArray(2, true));
+        expression->AddParticipatedFields(fields);
+        if (fields->get_Count() != 0)
+            RefuseQueryForm("Aggregate over a column in a query without FROM");
+    }
+}
+
+// A block without FROM stands over one implicit row: its aggregates run over a
+// group of that one row, as the aggregate table builder runs them over a group of
+// records, so that COUNT(*) is 1 and MAX(5) is 5. The row is position 1 of a
+// selection; the record id it holds is never read, as the arguments read no column.
+void AggregateOverTheImplicitRow(const Node_SelectList& selectList)
+{
+    const smart_ptr<ArraySet> row(new ArraySet(1));
+    row->Append(1);
+    for (const smart_ptr<I_ENode>& expression : AggregativeExpressionsOf(selectList))
+    {
+        expression->SetSelection(row);
+        expression->SetGroup(1, 1);
+    }
+}
+
 } // namespace
 
 Node_QuerySelect::Node_QuerySelect(bool all, const smart_ptr<Node_SelectList>& selectList,
@@ -92,6 +139,8 @@ void Node_QuerySelect::PreprocessSql(SqlEnvironment& environment)
             if (!deferred)
                 mTableExpression->PreprocessSelectList(environment);
         }
+        else
+            RefuseAggregateOfColumn(*mSelectList);
     }
     if (mIntoNames)
         mIntoTargets = Get_Params(&environment, mIntoNames);
@@ -134,6 +183,7 @@ void Node_QuerySelect::Execute_Select(SqlEnvironment& environment, const smart_p
         if (!element->mAlias.empty())
             aliases.emplace_back(static_cast<uint16_t>(row->get_Count()), &element->mAlias);
     }
+    AggregateOverTheImplicitRow(*mSelectList);
     smart_ptr<ValueRows> rows(new ValueRows(kRowRoom, true));
     rows->AddItem(row);
     environment.mCursor = MakeCursorOnValues(environment, rows);

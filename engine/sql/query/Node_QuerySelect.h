@@ -33,13 +33,15 @@ public:
 
     // Hands the XML node to the environment, prepares FROM and the select list and
     // resolves the INTO variables (ERR_DB_IDENTIFIER_NOT_FOUND 0x51500 for one
-    // that is not declared).
+    // that is not declared). Without FROM, an aggregate item that reads a column
+    // throws xFeatureError ERR_FEATURE_NOT_SUPPORTED (0xA000).
     void PreprocessSql(SqlEnvironment& environment) override;
     // Leaves the result cursor in the environment, or with INTO assigns its one row
     // to the variables (0x21501, 0x21502 when the shapes differ); with an explain
     // node, a child "SIMPLE SELECT" with the cursor's record count.
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
-    // The one-row cursor of a block without FROM; aliases name their columns.
+    // The one-row cursor of a block without FROM, its aggregates run over the one
+    // implicit row; aliases name their columns.
     void Execute_Select(SqlEnvironment& environment, const smart_ptr<Node_Explain>& explain);
     // The number of select-list elements: a star counts as one.
     uint32_t get_ColumnCount() override;

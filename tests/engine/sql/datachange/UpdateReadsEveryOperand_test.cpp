@@ -4,10 +4,12 @@
 // comparison live outside the node's children. Each value is checked record by
 // record against what the test computes itself, below and above the 36 records.
 // A calculated field that reads a field only inside such a part keeps that field
-// from being dropped.
+// from being dropped. The assignments of one SET run left to right on both sides of
+// the 36 records.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,11 +58,12 @@ protected:
                     .c_str());
     }
 
-    // Every record's a, in id order; -1 for NULL.
-    std::vector<int32_t> ColumnA()
+    // Every record's value of the column, in id order; -1 for NULL.
+    std::vector<int32_t> Column(const char* name)
     {
+        const std::string text = std::string("SELECT ") + name + " FROM t ORDER BY id";
         const smart_ptr<zsql::I_Cursor> cursor =
-            mDatabase->SqlSelect(String("SELECT a FROM t ORDER BY id"), kLocation, kLock, kDirection, nullptr);
+            mDatabase->SqlSelect(String(text.c_str()), kLocation, kLock, kDirection, nullptr);
         std::vector<int32_t> values;
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
@@ -101,7 +104,40 @@ TEST_F(UpdateReadsEveryOperandTest, EveryRecordGetsTheValueOfItsOwnFields)
             std::vector<int32_t> expected;
             for (int32_t r = 1; r <= rows; ++r)
                 expected.push_back(c.expected(Row{r, r % 3, r * 10}));
-            EXPECT_EQ(expected, ColumnA()) << c.set << " over " << rows << " records";
+            EXPECT_EQ(expected, Column("a")) << c.set << " over " << rows << " records";
+            Run("DROP TABLE t");
+        }
+}
+
+// The assignments of one SET run left to right, each on the record as the ones before
+// it left it: a value that reads a column set earlier in the list reads the new value.
+TEST_F(UpdateReadsEveryOperandTest, EachAssignmentReadsTheColumnsAsTheEarlierOnesSetThem)
+{
+    struct Case
+    {
+        const char* set;
+        std::function<std::pair<int32_t, int32_t>(const Row&)> expected; // (a, n)
+    };
+    const std::vector<Case> cases = {
+        {"a = 7, n = a + n", [](const Row& r) { return std::make_pair(7, 7 + r.n); }},
+        {"n = a + n, a = 7", [](const Row& r) { return std::make_pair(7, r.a + r.n); }},
+        {"a = n, n = a", [](const Row& r) { return std::make_pair(r.n, r.n); }},
+    };
+    for (const int32_t rows : {12, 40})
+        for (const Case& c : cases)
+        {
+            Load(rows);
+            Run((std::string("UPDATE t SET ") + c.set).c_str());
+            std::vector<int32_t> expectedA;
+            std::vector<int32_t> expectedN;
+            for (int32_t r = 1; r <= rows; ++r)
+            {
+                const std::pair<int32_t, int32_t> values = c.expected(Row{r, r % 3, r * 10});
+                expectedA.push_back(values.first);
+                expectedN.push_back(values.second);
+            }
+            EXPECT_EQ(expectedA, Column("a")) << c.set << " over " << rows << " records";
+            EXPECT_EQ(expectedN, Column("n")) << c.set << " over " << rows << " records";
             Run("DROP TABLE t");
         }
 }

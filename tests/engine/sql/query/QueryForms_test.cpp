@@ -1,4 +1,5 @@
-// VALUES, TABLE name and WITH as query forms, run from SQL text over stored tables.
+// VALUES, TABLE name, WITH and the block without FROM as query forms, run from SQL
+// text over stored tables.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -103,6 +104,25 @@ TEST_F(QueryFormTest, ValuesRowsOfAnotherWidthAreRefused)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.code, Failure(c.text).first) << std::hex << Failure(c.text).first;
+    }
+}
+
+// The aggregates of a block without FROM run over its one implicit row; the rows
+// that SQLite shares are in the differential test's files.
+TEST_F(QueryFormTest, ABlockWithoutFromAggregatesItsOneRow)
+{
+    // A NULL argument: SUM is 0 and AVG NULL, as over a table's records.
+    Check({
+        {"SELECT SUM((SELECT b FROM t WHERE a = 2)), AVG((SELECT b FROM t WHERE a = 2))", {{"0", "NULL"}}},
+        {"SELECT SUM(b), AVG(b) FROM t WHERE a = 2", {{"0", "NULL"}}},
+    });
+    // A column read by an aggregate item belongs to no row of the block.
+    for (const char* text : {"SELECT MAX(t.a)", "SELECT COUNT(*) + t.a", "SELECT a, (SELECT SUM(t.b)) FROM t"})
+    {
+        SCOPED_TRACE(text);
+        const std::pair<uint32_t, std::string> failure = Failure(text);
+        EXPECT_EQ(0xA000u, failure.first);
+        EXPECT_EQ("Aggregate over a column in a query without FROM", failure.second);
     }
 }
 
