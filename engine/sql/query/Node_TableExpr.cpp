@@ -549,7 +549,7 @@ smart_ptr<I_TableEx> Node_TableExpr::CreateResultTable_WithHaving(SqlEnvironment
         return table;
     SqlEnvironment scope(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
     scope.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, String())));
-    const WithInScope named(scope, environment.mCurrentWith);
+    scope.mCurrentWith = mWithNamed.get();
     const smart_ptr<ENode_Pred> having = PrepareCondition(mHaving, scope);
     // A new result over the table's selection: HAVING narrows what WHERE chose
     // instead of selecting again from the table underneath.
