@@ -1,5 +1,8 @@
 #include "engine/expr/ENode_Field_Desc.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/object/I_Link.h"
 #include "base/object/I_Table.h"
 #include "base/text/TextRoutines.h"
@@ -114,6 +117,45 @@ smart_ptr<I_ENode::FieldExArray> ResolveColumnList(const smart_ptr<ENodeArray>& 
     return used;
 }
 
+// Entries first..last (1-based) of the tables in scope; none when first > last.
+struct ScopeLevel
+{
+    uint32_t first;
+    uint32_t last;
+};
+
+// The levels a name is looked up in, nearest first: in a correlated subquery its own
+// tables (the entries after the enclosing query's), then the enclosing query's;
+// elsewhere all the tables in scope. A name that a nearer level has is that level's,
+// also when a farther one has it too. At least one level, so that NEW and OLD are
+// looked up once.
+std::vector<ScopeLevel> ScopeLevels(const Environment* environment)
+{
+    const uint32_t count = environment && environment->mTables ? environment->mTables->get_Count() : 0;
+    const uint32_t outer = environment ? std::min<uint32_t>(environment->mOuterTableCount, count) : 0;
+    std::vector<ScopeLevel> levels{{outer + 1, count}};
+    if (outer > 0)
+        levels.push_back({1, outer});
+    return levels;
+}
+
+// The table of the level's first entry that answers to the name (its alias, or its
+// table's name without one, ignoring case), with the entry's position; none.
+smart_ptr<I_TableEx> FindEntryTable(const Environment::TableList& entries, const ScopeLevel& level, const String& name,
+                                    uint32_t& position)
+{
+    for (uint32_t i = level.first; i <= level.last; ++i)
+    {
+        const smart_ptr<TableOrAlias>& entry = entries.get_ItemAt(i);
+        if (entry && entry->get_Name().caseCompare(name) == 0)
+        {
+            position = i;
+            return entry->get_Table();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 String toString(const std::string& text)
@@ -184,7 +226,11 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environ
         smart_ptr<I_TableEx> table;
         const smart_ptr<Environment::TableList> inScope = environment ? environment->mTables : nullptr;
         if (inScope && inScope->get_Count() > 0)
-            table = FindTableEx(inScope, qualifier, position);
+        {
+            for (const ScopeLevel& level : ScopeLevels(environment))
+                if ((table = FindEntryTable(*inScope, level, qualifier, position)))
+                    break;
+        }
         else if (environment && environment->mDatabase)
             table = FindTableEx(environment->mDatabase->get_Tables(), qualifier);
         if (!table)
@@ -193,8 +239,13 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environ
     }
     else
     {
-        field = SearchForField(environment, name, position);
-        link = SearchForLink(environment, name);
+        for (const ScopeLevel& level : ScopeLevels(environment))
+        {
+            field = SearchForField(environment, name, level.first, level.last, position);
+            link = SearchForLink(environment, name, level.first, level.last);
+            if (field || link)
+                break;
+        }
         if (field && link)
         {
             throw xMethodError(kErrAmbiguousIdentifier, name.c_str(), TableNameOf(*field).c_str(),
@@ -209,7 +260,7 @@ smart_ptr<I_ENode> ENode_Field_Desc::Preprocess_CollectInfo(Environment* environ
 }
 
 smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, const String& name,
-                                                      uint32_t& position)
+                                                      uint32_t first, uint32_t last, uint32_t& position)
 {
     if (!environment)
         return nullptr;
@@ -217,10 +268,9 @@ smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, 
     if (referencing == kTriggerRef_None)
     {
         const smart_ptr<Environment::TableList>& entries = environment->mTables;
-        const uint32_t count = entries ? entries->get_Count() : 0;
         const WarningsOff quiet;
         smart_ptr<I_FieldEx> found;
-        for (uint32_t i = 1; i <= count; ++i)
+        for (uint32_t i = first; i <= last; ++i)
         {
             const smart_ptr<TableOrAlias>& entry = entries->get_ItemAt(i);
             const smart_ptr<I_TableEx>& table = entry ? entry->get_Table() : smart_ptr<I_TableEx>();
@@ -254,11 +304,11 @@ smart_ptr<I_FieldEx> ENode_Field_Desc::SearchForField(Environment* environment, 
     return table ? table->get_FieldEx(name) : nullptr;
 }
 
-smart_ptr<I_Link> ENode_Field_Desc::SearchForLink(Environment* environment, const String& name)
+smart_ptr<I_Link> ENode_Field_Desc::SearchForLink(Environment* environment, const String& name, uint32_t first,
+                                                  uint32_t last)
 {
     const smart_ptr<Environment::TableList> entries = environment ? environment->mTables : nullptr;
-    const uint32_t count = entries ? entries->get_Count() : 0;
-    for (uint32_t i = 1; i <= count; ++i)
+    for (uint32_t i = first; i <= last; ++i)
     {
         const smart_ptr<TableOrAlias>& entry = entries->get_ItemAt(i);
         if (!entry || !entry->get_Table())

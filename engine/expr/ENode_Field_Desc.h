@@ -12,7 +12,9 @@
 // Resolution order of a name without a table qualifier: the columns of the tables
 // in scope (two hits in two entries are ambiguous), the links of those tables (a
 // name that is both is ambiguous), then the parameters and variables. With a
-// qualifier only that table's columns, then the parameters and variables.
+// qualifier only that table's columns, then the parameters and variables. In a
+// correlated subquery, whose scope holds the enclosing query's tables first, its own
+// tables are searched before them: a name or qualifier they answer to is theirs.
 //
 // Every failure throws and leaves the reference as it was.
 //
@@ -87,9 +89,12 @@ private:
     // the 1-based position of the field's table in scope (0 when not known).
     smart_ptr<I_ENode> Preprocess_CollectInfo(Environment* environment, smart_ptr<I_FieldEx>& field,
                                               smart_ptr<I_Link>& link, uint32_t& position);
-    // The searches take the name as SearchName gives it, made once per resolution.
-    smart_ptr<I_FieldEx> SearchForField(Environment* environment, const String& name, uint32_t& position);
-    smart_ptr<I_Link> SearchForLink(Environment* environment, const String& name);
+    // The searches take the name as SearchName gives it, made once per resolution,
+    // and look at the entries first..last (1-based) of the tables in scope; NEW and
+    // OLD name the trigger's row whatever the entries.
+    smart_ptr<I_FieldEx> SearchForField(Environment* environment, const String& name, uint32_t first, uint32_t last,
+                                        uint32_t& position);
+    smart_ptr<I_Link> SearchForLink(Environment* environment, const String& name, uint32_t first, uint32_t last);
     smart_ptr<I_ENode> Preprocess_Field(const smart_ptr<I_FieldEx>& field, uint32_t position);
     smart_ptr<I_ENode> Preprocess_Link(const smart_ptr<I_Link>& link);
     smart_ptr<ENode_Pointed_Field> PreprocessPointedFld(const smart_ptr<I_FieldEx>& field, const String& target);

@@ -46,9 +46,11 @@ smart_ptr<I_Field> FinishNewField(const smart_ptr<I_Table>& table, Field_Imp& fi
 } // namespace
 
 smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
-                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties)
+                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties,
+                                       FieldNameRule rule)
 {
-    CheckFieldNameIsUnique(table, name);
+    if (rule == FieldNameRule::kUnique)
+        CheckFieldNameIsUnique(table, name);
     if (flags & kFlagIdentity)
     {
         if (type != kTypeULong)

@@ -15,13 +15,24 @@ class Field_Imp;
 class I_Table;
 class String;
 
-// Errors: ERR_FIELD_NAME_NOT_UNIQUE (0x80501) for a name the table has; with the
-// identity flag (0x40), ERR_FIELD_WRONG_TYPE (0x8050A, name and type) for a type other
-// than 9 and ERR_FIELD_CANT_BE_METHOD (0x8050D) for a non-empty container, the field
-// being calculated over "RecID"; the errors of MakeNewField and FinishCreate. The
-// field's object is a Field_Imp, what MakeNewField makes.
+// Whether a new field may take a name a field of the table already has: only a
+// column of a result table may, since a query may show two columns of one name
+// (t1.a and t2.a).
+enum class FieldNameRule
+{
+    kUnique,
+    kMayRepeat
+};
+
+// Errors: ERR_FIELD_NAME_NOT_UNIQUE (0x80501) for a name the table has, unless the
+// rule lets it repeat; with the identity flag (0x40), ERR_FIELD_WRONG_TYPE (0x8050A,
+// name and type) for a type other than 9 and ERR_FIELD_CANT_BE_METHOD (0x8050D) for a
+// non-empty container, the field being calculated over "RecID"; the errors of
+// MakeNewField and FinishCreate. The field's object is a Field_Imp, what MakeNewField
+// makes.
 smart_ptr<I_Field> CreateFieldInstance(const smart_ptr<I_Table>& table, const String& name, uint32_t type,
-                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties);
+                                       uint16_t flags, smart_ptr<const I_PropertyContainer> properties,
+                                       FieldNameRule rule = FieldNameRule::kUnique);
 
 // A field object just made of `type` (by MakeNewField or a maker that gives it its
 // shape) made a field of the table as a field without creation properties is: the

@@ -413,7 +413,10 @@ smart_ptr<I_Field> Table::CreateField(const String& name, uint32_t type, uint16_
     if (mNextFieldID == kLastFieldID)
         throw xFieldError(kErrFieldCantBeCreated, name.c_str());
 
-    const smart_ptr<I_Field> field = CreateFieldInstance(smart_ptr<I_Table>(this), name, type, flags, properties);
+    const FieldNameRule rule = mStorage && mStorage->get_TableKind() == kTblResultTable ? FieldNameRule::kMayRepeat
+                                                                                       : FieldNameRule::kUnique;
+    const smart_ptr<I_Field> field =
+        CreateFieldInstance(smart_ptr<I_Table>(this), name, type, flags, properties, rule);
     const smart_ptr<I_FieldEx> fieldEx = AsFieldEx(field);
     if (I_FldObjectPtr* pointer = static_cast<I_FldObjectPtr*>(field->QueryInterface(IID_I_FldObjectPtr)))
         pointer->RegisterAsLink();

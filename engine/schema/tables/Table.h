@@ -134,7 +134,10 @@ public:
     void put_IndexChanges(bool index) override;
     // ERR_FIELD_BAD_NAME (0x80502) for an ill-formed name; ERR_FIELD_CANT_BE_CREATED
     // (0x80508, the name) when the table has no field ID left; the errors of
-    // CreateFieldInstance. With the database open the field's files are made.
+    // CreateFieldInstance. A result table (an aggregate or set operation's, a copied
+    // derived table) takes a name it has again: it holds a query's columns, and a
+    // query may show two of one name. With the database open the field's files are
+    // made.
     smart_ptr<I_Field> CreateField(const String& name, uint32_t type, uint16_t flags,
                                    smart_ptr<const I_PropertyContainer> properties) override;
     // ERR_FIELD_CANT_BE_DROPPED (0x80513) for "RecID" and "OID";

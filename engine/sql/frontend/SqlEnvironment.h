@@ -110,7 +110,9 @@ public:
     // The views that FROM names are looked up among; not owned, and copied into
     // sub-environments.
     I_SqlViews* mViews = nullptr;
-    // The WITH query being prepared, where table references look for its name.
+    // The WITH whose name table references prepared here take: named while its
+    // statement is prepared, and while a query block prepared then runs and binds
+    // what waited for the run.
     Node_QueryWith* mCurrentWith = nullptr;
     // The names a view or WITH definition imposes on the select list being prepared.
     smart_ptr<ViewColumnNames> mViewColumnNames;

@@ -14,32 +14,26 @@ namespace zsql
 
 void Node_QueryWith::PreprocessSql(SqlEnvironment& environment)
 {
-    environment.mCurrentWith = this;
     // The query's tables are its own: in the statement's environment they would
-    // stand in the statement's table list beside its FROM items. A FROM item that
-    // took this node as its query prepares it in an environment it made for the
-    // node from its own and put in the node's place: that one serves, and stays,
-    // since the caller goes on using it.
-    if (&environment != mEnvironment)
-    {
-        delete mEnvironment;
-        mEnvironment = MakeSubqueryEnvironment(environment).release();
-        mEnvironment->mBoundValues = environment.mBoundValues;
-    }
-    mEnvironment->mCurrentWith = nullptr;
+    // stand in the statement's table list beside its FROM items.
+    delete mEnvironment;
+    mEnvironment = MakeSubqueryEnvironment(environment).release();
+    mEnvironment->mBoundValues = environment.mBoundValues;
     mQuery->PreprocessSql(*mEnvironment);
     // The result of the one run stays with the node.
     environment.mNotForPool = true;
     if (!mStatement)
         return;
-    const smart_ptr<SqlNode> statement = mStatement;
-    statement->PreprocessSql(environment);
-    // The FROM items that name it hold it now; the mark must not outlive the node.
-    environment.mCurrentWith = nullptr;
     // The environment may hold the last reference to this node: when no FROM item
-    // took it, handing the statement over releases it.
+    // takes it, handing the statement over releases it once it is prepared. Handed
+    // over first, the statement is not held by the node its FROM items hold, also
+    // when its preparation fails.
+    const smart_ptr<Node_QueryWith> self(this);
+    const smart_ptr<SqlNode> statement = mStatement;
     mStatement = nullptr;
     environment.mNode = smart_ptr<I_SqlNode>(statement.get());
+    const WithInScope named(environment, this);
+    statement->PreprocessSql(environment);
 }
 
 void Node_QueryWith::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
@@ -75,6 +69,17 @@ void Node_QueryWith::Dump(I_OStream& stream)
     if (mStatement)
         mStatement->Dump(stream);
     stream.IndentLeft();
+}
+
+WithInScope::WithInScope(SqlEnvironment& environment, Node_QueryWith* with)
+    : mEnvironment(environment), mBefore(environment.mCurrentWith)
+{
+    mEnvironment.mCurrentWith = with;
+}
+
+WithInScope::~WithInScope()
+{
+    mEnvironment.mCurrentWith = mBefore;
 }
 
 } // namespace zsql

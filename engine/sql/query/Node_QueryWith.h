@@ -1,12 +1,13 @@
 // qmx::zsql::Node_QueryWith: a query with a common table expression, WITH name
 // (columns) AS (query) statement.
 //
-// Preparation registers the node in the statement environment, where a FROM item
-// whose name equals the WITH name byte for byte takes the node as its query; then it
-// prepares the query (in an environment of its own, so that its tables do not join
-// the statement's table list) and the statement, and hands the statement over as the
-// environment's statement node, which the front end then executes. The node stays
-// reachable through the FROM items that took it.
+// Preparation prepares the query (in an environment of its own, so that its tables
+// do not join the statement's table list), hands the statement over as the
+// environment's statement node, which the front end then executes, and prepares it
+// with the node named in the environment, where a FROM item whose name equals the
+// WITH name byte for byte takes the node as its query. The node stays reachable
+// through the FROM items that took it, and through the query blocks prepared while
+// it was named, which name it again for what they bind when they run.
 //
 // Execution runs the query once, with the column names imposed on its result; later
 // executions do nothing, so a plan holding it is not kept in the plan pool.
@@ -56,6 +57,22 @@ public:
 
 private:
     const std::string mName;
+};
+
+// Names a WITH in an environment while it lives: a FROM item prepared there whose
+// name is the WITH's takes its query. What the environment named before is named
+// again on every exit. The WITH (may be none) must outlive it.
+class WithInScope
+{
+public:
+    WithInScope(SqlEnvironment& environment, Node_QueryWith* with);
+    ~WithInScope();
+    WithInScope(const WithInScope&) = delete;
+    WithInScope& operator=(const WithInScope&) = delete;
+
+private:
+    SqlEnvironment& mEnvironment;
+    Node_QueryWith* const mBefore;
 };
 
 } // namespace zsql

@@ -28,6 +28,7 @@
 #include "engine/sql/frontend/I_ResultColumns.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/GetTableOrView.h"
+#include "engine/sql/query/Node_QueryWith.h"
 #include "engine/sql/query/Node_Table_Join.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
 #include "engine/sql/query/QueryFormRefusal.h"
@@ -208,6 +209,7 @@ void Node_TableExpr::PreprocessSql(SqlEnvironment& environment)
     RefuseAggregate(mHaving);
     mFromQueryDeferred = false;
     mIsJoin = false;
+    mWithNamed = environment.mCurrentWith;
     PreprocessSql_From(environment);
     const smart_ptr<JoinClauseArray> clauses = PreprocessSql_Where(environment);
     if (mFrom && mFrom->get_Count() > 1)
@@ -331,6 +333,7 @@ void Node_TableExpr::PreprocessSelectList(SqlEnvironment&)
 
 void Node_TableExpr::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
+    const WithInScope named(environment, mWithNamed.get());
     const bool keeps = KeepsResult(environment, explain);
     // Taken first: a kept cursor that nothing else holds lets go of the kept result.
     smart_ptr<Cursor> cursor = keeps ? TakeKeptCursor(environment) : nullptr;
@@ -546,6 +549,7 @@ smart_ptr<I_TableEx> Node_TableExpr::CreateResultTable_WithHaving(SqlEnvironment
         return table;
     SqlEnvironment scope(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), environment.mQueryText, nullptr);
     scope.mTables->AddItem(smart_ptr<TableOrAlias>(new TableOrAlias(table, String())));
+    scope.mCurrentWith = mWithNamed.get();
     const smart_ptr<ENode_Pred> having = PrepareCondition(mHaving, scope);
     // A new result over the table's selection: HAVING narrows what WHERE chose
     // instead of selecting again from the table underneath.

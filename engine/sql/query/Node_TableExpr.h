@@ -48,6 +48,7 @@ namespace zsql
 class Cursor;
 class I_Cursor;
 class Node_JoinSpec;
+class Node_QueryWith;
 class Node_Table_Join;
 class Node_Table_NonJoin;
 
@@ -194,6 +195,10 @@ public:
     // The result cursors of the views and derived tables the result reads through;
     // created on first use.
     smart_ptr<ArrayOfSmartPtrs<smart_ptr<I_Cursor>>> mCursorSources;
+    // The WITH whose name FROM items could take when this was prepared; a run names
+    // it again for what it binds then (over one derived table, HAVING). None outside
+    // a WITH statement.
+    smart_ptr<Node_QueryWith> mWithNamed;
 
 protected:
     Node_TableExpr();

@@ -38,7 +38,10 @@ Node_Table_NonJoin::Node_Table_NonJoin(const smart_ptr<Node_QueryExpr>& query, c
 
 void Node_Table_NonJoin::PreprocessSql(SqlEnvironment& environment)
 {
-    if (mQuery)
+    // A name is bound again at every preparation (a correlated EXISTS prepares its
+    // query a second time): the query a view's name gave is the view's compiled
+    // query, shared with every statement, and a WITH's query is prepared by the WITH.
+    if (mTableName.empty())
         PreprocessSql_Query(environment);
     else
         PreprocessSql_Table(environment);
@@ -97,6 +100,8 @@ void Node_Table_NonJoin::ExecuteSql_Query(SqlEnvironment& environment, const sma
 void Node_Table_NonJoin::PreprocessSql_Table(SqlEnvironment& environment)
 {
     mNamesBound = NameMapsVersion();
+    mQuery = nullptr;
+    mTable = nullptr;
     // The common table expression answers to its name with the same bytes only.
     Node_QueryWith* with = environment.mCurrentWith;
     if (with != nullptr && with->get_Name() == mTableName)

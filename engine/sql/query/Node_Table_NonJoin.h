@@ -41,6 +41,8 @@ public:
     // A derived table or a parenthesised joined table.
     Node_Table_NonJoin(const smart_ptr<Node_QueryExpr>& query, const std::string& correlationName);
 
+    // A reference by name binds the name (PreprocessSql_Table) at every preparation;
+    // a derived table or a joined table in parentheses prepares its query.
     void PreprocessSql(SqlEnvironment& environment) override;
     void ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain> explain) override;
     void Dump(I_OStream& stream) override;

@@ -8,6 +8,7 @@
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_QuerySelect.h"
 #include "engine/sql/query/Node_QueryTRef.h"
+#include "engine/sql/query/Node_QueryWith.h"
 #include "engine/sql/query/Node_RelationalAlgebra.h"
 
 namespace qmx
@@ -18,24 +19,6 @@ namespace zsql
 namespace
 {
 constexpr uint32_t kErrSyntaxOrAccess = 0x42000; // ERR_SYNTAX_ERROR_OR_ACCESS_RULE_VIOLATION
-
-// Names the WITH statement being prepared in an environment while it lives; the mark
-// does not outlive a preparation, as in the statement's environment.
-class WithNamed
-{
-public:
-    WithNamed(SqlEnvironment& environment, Node_QueryWith* with) : mEnvironment(environment)
-    {
-        mEnvironment.mCurrentWith = with;
-    }
-    ~WithNamed() { mEnvironment.mCurrentWith = nullptr; }
-    WithNamed(const WithNamed&) = delete;
-    WithNamed& operator=(const WithNamed&) = delete;
-
-private:
-    SqlEnvironment& mEnvironment;
-};
-
 } // namespace
 
 std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& outer)
@@ -57,7 +40,7 @@ std::unique_ptr<SqlEnvironment> MakeSubqueryEnvironment(const SqlEnvironment& ou
 
 void PrepareInOwnEnvironment(Node_QueryExpr& query, SqlEnvironment& own, const SqlEnvironment& outer)
 {
-    const WithNamed named(own, outer.mCurrentWith);
+    const WithInScope named(own, outer.mCurrentWith);
     query.PreprocessSql(own);
 }
 

@@ -344,6 +344,47 @@ TEST_F(FieldDescTest, OneTableListedTwiceMakesItsColumnsAmbiguous)
     ExpectError<xFieldError>([&] { Resolve(make_field(name)); }, kErrFieldNameNotUnique, {"name"});
 }
 
+// The scope of a correlated subquery: t1 and x (t2) are the enclosing query's, then
+// its own t2 and t3 AS x. A name or qualifier its own tables answer to is theirs,
+// though the enclosing tables have it too (flat, a and owner would be ambiguous and x
+// would be t2); only the rest reads the enclosing query's current record.
+TEST_F(FieldDescTest, ACorrelatedSubqueryFindsItsOwnTablesBeforeTheEnclosingOnes)
+{
+    mEnvironment->mOuterTableCount = 2;
+    InScope(mT2, "");
+    InScope(mT3, "x");
+    struct Case
+    {
+        std::string table;
+        std::string name;
+        FakeTableEx* owner;
+        uint32_t joinIndex;
+        bool readsCurrent;
+    } cases[] = {
+        {"", "a", mT2.get(), 3, false},  {"x", "name", mT3.get(), 4, false}, {"", "c", mT2.get(), 3, false},
+        {"", "b", mT1.get(), 1, true},   {"t1", "a", mT1.get(), 1, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.table + "." + k.name);
+        const smart_ptr<ENode_Field_Desc> desc = k.table.empty() ? make_field(k.name) : make_field(k.table, k.name);
+        const smart_ptr<I_ENode> node = Resolve(desc);
+        ENode_Field* leaf = Leaf(node);
+        ASSERT_NE(nullptr, leaf);
+        EXPECT_EQ(smart_ptr<I_FieldEx>(k.owner->get_FieldEx(toString(k.name))).get(), leaf->get_Field());
+        EXPECT_EQ(k.joinIndex, leaf->get_JoinColumnIndex());
+        EXPECT_EQ(k.readsCurrent, leaf->get_ReadsCurrentRecord());
+    }
+    // The own t2's link, not the enclosing t1's column.
+    const smart_ptr<I_ENode> owner = Resolve(make_field(std::string("owner")));
+    ENode_Link* link = dynamic_cast<ENode_Link*>(owner.get());
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(mOwnerLink.get(), link->get_Link().get());
+    // Two of its own tables with the column stay ambiguous.
+    InScope(mT2, "again");
+    ExpectError<xFieldError>([&] { Resolve(make_field(std::string("a"))); }, kErrFieldNameNotUnique, {"a"});
+}
+
 TEST_F(FieldDescTest, WithNothingInScopeAQualifierNamesATableOfTheDatabase)
 {
     smart_ptr<TableExArray> tables(new TableExArray(3, true));

@@ -115,6 +115,19 @@ TEST_F(TableTest, UserFieldsFollowTheBuiltInOnes)
     EXPECT_EQ(4, table->get_Statistics()->Get(Table_Statistics::kCreateField)) << "the built-in fields count too";
 }
 
+// A result table holds a query's columns, and a query may show two of one name
+// (t1.a and t2.a); every other table refuses the second (FieldOperationsRefuseWithTheirErrors).
+TEST_F(TableTest, AResultTableTakesAColumnNameItHasAgain)
+{
+    const smart_ptr<Table> table = MakeTable(u"", -3, kTblResultTable);
+    const smart_ptr<I_Field> first = table->CreateField(String(u"a"), 8, 0, nullptr);
+    const smart_ptr<I_Field> second = table->CreateField(String(u"A"), 10, 0, nullptr);
+    ASSERT_EQ(2u, table->get_FieldCount());
+    EXPECT_EQ(second.get(), table->get_Field(2).get());
+    EXPECT_NE(first->get_ID(), second->get_ID());
+    EXPECT_EQ(first.get(), table->get_Field(String(u"a")).get()) << "a name finds its first column";
+}
+
 TEST_F(TableTest, PositioningReadsTheRecordAndGivesItsObjectID)
 {
     const smart_ptr<Table> table = MakeTable(u"Tmp", -5);
