@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/io/I_Stream.h"
 #include "base/text/I_Converter.h"
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/core/ClientFailure.h"
 #include "remote/net/Binary_Socket_Stream.h"
 
 namespace qmx
@@ -158,18 +158,41 @@ uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t
     return written;
 }
 
-uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source, uint32_t sourceSize)
+uint32_t Packet::UnCompress(ZNETW_Buffer& destination, uint32_t limit, const uint8_t* source, uint32_t sourceSize)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
-    zip.PrepareUncompress(destination, destinationSize);
     uint32_t produced = 0;
+    // Bytes of the room at the end of the destination that the stream has not
+    // filled yet. A new room is made only when the last one is full, so the rooms
+    // never reach past `limit`, and the destination holds exactly `limit` bytes
+    // when that many were produced.
+    uint32_t room = 0;
+    auto nextRoom = [&]
+    {
+        room = std::min(kReadPiece, limit - produced);
+        destination.Move_To_LastPosition();
+        return destination.get_Buffer_For_FillingOut(room);
+    };
+    uint8_t* const first = nextRoom();
+    zip.PrepareUncompress(first, room);
     try
     {
-        for (uint32_t at = 0; at < sourceSize && produced < destinationSize;)
+        for (uint32_t at = 0; at < sourceSize && produced < limit;)
         {
             const uint32_t slice = std::min(zip.get_BufferSize(), sourceSize - at);
             std::memcpy(zip.get_Buffer(), source + at, slice);
-            produced += zip.Uncompress(slice);
+            // A full room may have held back input of this slice or output: the
+            // stream goes on in a new room (the buffer may have moved) until it
+            // leaves room unfilled.
+            for (uint32_t got = zip.Uncompress(slice);;)
+            {
+                produced += got;
+                room -= got;
+                if (room > 0 || produced == limit)
+                    break;
+                uint8_t* const place = nextRoom();
+                got = zip.UncompressInto(place, room);
+            }
             zip.ResetBuffer(false);
             at += slice;
         }
@@ -371,6 +394,18 @@ void PacketSnd::Send()
 {
     if (mPendingInit)
         throw xInternalError(kErrMustNotBeCalled, "PacketSnd::Send before Init");
+    try
+    {
+        Frame();
+    }
+    catch (...)
+    {
+        RethrowAsClientFailure();
+    }
+}
+
+void PacketSnd::Frame()
+{
     uint8_t marker[4];
     StoreBigEndian(marker, kPacketEndMarker, 4);
     mBuffer->Move_To_LastPosition();
@@ -447,15 +482,22 @@ bool PacketRcv::get_IsSingleByte() const
 void PacketRcv::Recieve()
 {
     mBuffer.reset();
-    BeginTransfer(mIn);
-    const uint32_t marker = ReadBigEndian32(mIn);
-    if (marker == kPacketStartMarker)
-        ReceivePlain();
-    else if (marker == kEnvelopeMarker)
-        ReceiveEnvelope();
-    else
-        ThrowBroken();
-    ParseHeader();
+    try
+    {
+        BeginTransfer(mIn);
+        const uint32_t marker = ReadBigEndian32(mIn);
+        if (marker == kPacketStartMarker)
+            ReceivePlain();
+        else if (marker == kEnvelopeMarker)
+            ReceiveEnvelope();
+        else
+            ThrowBroken();
+        ParseHeader();
+    }
+    catch (...)
+    {
+        RethrowAsClientFailure();
+    }
 }
 
 void PacketRcv::ReceivePlain()
@@ -491,20 +533,22 @@ void PacketRcv::ReceiveEnvelope()
         ThrowBroken();
     CheckReceivedLength(plain);
     CheckReceivedLength(compressed);
-    std::vector<uint8_t> data;
+    // Both buffers grow with the bytes that really arrive or inflate, never to the
+    // lengths the envelope claims.
+    ZNETW_Buffer data(std::min(compressed, kReadPiece));
     for (uint32_t done = 0; done < compressed;)
     {
         const uint32_t piece = std::min(compressed - done, kReadPiece);
-        data.resize(done + piece);
-        ReadExact(mIn, data.data() + done, piece);
+        ReadExact(mIn, data.get_Buffer_For_FillingOut(piece), piece);
+        data.Move_To_LastPosition();
         done += piece;
     }
     if (ReadBigEndian32(mIn) != kEnvelopeEndMarker)
         ThrowBroken();
-    mBuffer.reset(new ZNETW_Buffer(plain));
-    uint8_t* inflated = mBuffer->get_Buffer_For_FillingOut(plain);
-    if (UnCompress(inflated, plain, data.data(), compressed) != plain)
+    mBuffer.reset(new ZNETW_Buffer(std::min(plain, kReadPiece)));
+    if (UnCompress(*mBuffer, plain, data.get_Start(), compressed) != plain)
         ThrowBroken();
+    const uint8_t* inflated = mBuffer->get_Start();
     if (LoadBigEndian32(inflated) != kPacketStartMarker || LoadBigEndian32(inflated + 4) != plain)
         ThrowBroken();
     CheckVersion(LoadBigEndian16(inflated + 8));

@@ -82,10 +82,11 @@ public:
     // bytes) with the compressor; answers the compressed length. Output beyond the
     // room throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
     uint32_t Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size);
-    // Inflates `sourceSize` bytes into at most `destinationSize` bytes, feeding the
-    // compressor's buffer slice by slice; answers the bytes produced, which never
-    // pass `destinationSize` whatever the stream claims.
-    uint32_t UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source, uint32_t sourceSize);
+    // Inflates `sourceSize` bytes onto the end of `destination`, feeding the
+    // compressor's buffer slice by slice and giving the output room a piece (64 KiB)
+    // at a time, so that the buffer grows with the bytes really produced; answers
+    // them, never more than `limit` whatever the stream holds.
+    uint32_t UnCompress(ZNETW_Buffer& destination, uint32_t limit, const uint8_t* source, uint32_t sourceSize);
 
     // Whether `size` more bytes lie before the trailer: position + size is at most
     // end of data - trailer - 4. False without a buffer.
@@ -127,7 +128,8 @@ public:
 
     // Appends the end marker, fills in the header's lengths and count, writes the
     // packet (plain up to 1024 bytes, else in the envelope) and flushes the stream.
-    // Stream and compressor failures pass through.
+    // Stream and compressor failures pass through; memory that cannot be had is xInsufficientError 0x53502
+    // (RethrowAsClientFailure).
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
     // Whether `moreBytes` more parameter bytes still give a packet that Send can
@@ -169,6 +171,8 @@ public:
 
 private:
     void WriteHeader();
+    // Send without its translation of failures.
+    void Frame();
     // One scalar or binary parameter: its bytes, the byte count and the count.
     void AppendParam(const void* data, uint32_t size);
     void AppendBigEndian(uint64_t value, uint32_t size);
@@ -187,7 +191,9 @@ public:
     // Reads one plain packet or envelope from the stream and leaves the read
     // position at the first parameter. A bad marker or length, an envelope that
     // does not check out and a missing end marker throw xConnectionError 0x82515;
-    // a version above 0x352 throws 0x82514. Stream failures pass through.
+    // a version above 0x352 throws 0x82514. Stream failures pass through; memory
+    // that cannot be had is xInsufficientError 0x53502 (RethrowAsClientFailure).
+    // The buffers grow as bytes arrive or inflate, whatever lengths are claimed.
     void Recieve() override;
     void put_Converter(I_Converter* converter) override { mConverter = converter; }
     I_Converter* get_Converter() const override { return mConverter; }

@@ -17,7 +17,9 @@
 #include "remote/net/SSL_SOCK_Stream.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
 #include "remote/packets/Packet.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/FreedSecretBlocks.h"
+#include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/TestServer.h"
@@ -238,6 +240,38 @@ TEST_F(ConnectionTest, ARefusedLoginClosesAndCarriesTheServersError)
         EXPECT_EQ(gLastClientError, static_cast<uint32_t>(c.code));
         EXPECT_EQ(connection->get_ID(), 0u);
     }
+}
+
+// A server that answers the version probe with an envelope of a few dozen bytes
+// that claims a plain length of 1 GiB: Open fails as for any damaged answer,
+// reserving only what arrived, and leaves the connection closed.
+TEST_F(ConnectionTest, AProbeAnswerThatClaimsAGibibyteFailsWithoutReservingIt)
+{
+    Bytes envelope = test::MakeEnvelope(test::MakePacket(79, Text8("3.5.2"), 1));
+    ASSERT_LT(envelope.size(), 64u);
+    envelope[8] = 0x40;
+    envelope[9] = envelope[10] = envelope[11] = 0x00;
+    test::LoopbackPeer peer;
+    peer.Send({0x0A, 0x0B, 0x0C, 0x0D}).ReadPacket().Send(envelope).AwaitClose();
+    peer.Start();
+    smart_ptr<ZC_Connection> connection = MakeConnection(peer.get_Port());
+    test::AllocationProbe probe;
+    try
+    {
+        connection->Open();
+        ADD_FAILURE() << "Open succeeded";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x82515u);
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "a standard exception left Open: " << error.what();
+    }
+    EXPECT_LT(probe.get_Largest(), 8u << 20);
+    EXPECT_EQ(connection->get_ID(), 0u);
+    EXPECT_TRUE(peer.Join());
 }
 
 TEST_F(ConnectionTest, VerifyResponseRecordsOrThrowsTheErrorAnswer)

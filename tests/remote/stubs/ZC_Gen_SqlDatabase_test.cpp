@@ -11,6 +11,7 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/stubs/ProxyFactories.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
@@ -240,6 +241,42 @@ TEST_F(SqlDatabaseStubTest, TransportFaultsThrowOrGiveTheDefaultAndNeverLeaveThe
             EXPECT_EQ(0u, session.proxy->get_CursorCount());
             EXPECT_EQ(sent, session.CallRequests().size());
         }
+    }
+}
+
+// Memory that an answer cannot have fails the call with the engine's error, never
+// the standard library's, and closes the connection as any failed transfer does.
+TEST_F(SqlDatabaseStubTest, AnAnswerThatCannotHaveItsMemoryIsTheEnginesOutOfMemoryError)
+{
+    const Bytes large = test::Envelope(ReplyWriter().U32(5).Raw(Bytes(4u << 20, 0x00)).Packet());
+    for (const bool throwing : {true, false})
+    {
+        SCOPED_TRACE(throwing ? "SqlExecute" : "get_CursorCount");
+        StubSession session;
+        session.server->QueueReply(large);
+        test::AllocationProbe probe;
+        probe.put_Ceiling(1u << 20);
+        try
+        {
+            if (throwing)
+            {
+                session.proxy->SqlExecute(String("x"), smart_ptr<ValueList>());
+                ADD_FAILURE() << "no exception";
+            }
+            else
+            {
+                EXPECT_EQ(0u, session.proxy->get_CursorCount());
+            }
+        }
+        catch (const xInsufficientError& error)
+        {
+            EXPECT_EQ(0x53502u, error.get_ErrorCode());
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "a standard exception left the call: " << error.what();
+        }
+        EXPECT_EQ(0u, session.connection->get_ID());
     }
 }
 
