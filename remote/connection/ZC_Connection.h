@@ -54,8 +54,8 @@ public:
 
     // Copies the texts; no traffic. `timeout` seconds bound the connect, the TLS
     // handshake (0: 5 seconds each) and then each packet as a whole (0: without a
-    // limit): the write of a request, and the wait for an answer from the
-    // request's last byte to the answer's last. A handshake or a packet that does
+    // limit): the compression and write of a request, and the wait for an answer
+    // from the request's last byte to the answer's last. A handshake or a packet that does
     // not finish in time fails with xStreamError 0x6050A and the connection closes.
     ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
                   uint16_t port, uint16_t timeout, const char* extraLogin);

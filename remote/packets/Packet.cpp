@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/io/I_Stream.h"
@@ -82,11 +83,20 @@ void CheckVersion(uint16_t version)
 }
 
 // A packet is one transfer of a socket stream: its time starts before its first
-// byte, so the connection's time-out bounds the packet as a whole.
+// byte (a request's before its compression), so the connection's time-out bounds
+// the packet as a whole.
 void BeginTransfer(I_Stream& stream)
 {
     if (auto* socket = dynamic_cast<Binary_Socket_Stream*>(&stream))
         socket->BeginTransfer();
+}
+
+// Ends the transfer of a socket stream whose time ran out while the client worked
+// on its packet.
+void CheckTransferTime(I_Stream& stream)
+{
+    if (auto* socket = dynamic_cast<Binary_Socket_Stream*>(&stream))
+        socket->ThrowIfTransferTimeOver();
 }
 
 I_Compressor& CompressorOf(smart_ptr<I_Compressor>& compressor)
@@ -138,21 +148,37 @@ void Packet::EnableLogging(bool enable)
         mLog = nullptr;
 }
 
-uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size)
+uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size,
+                          const std::function<void()>& betweenPieces)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
     zip.PrepareCompress(data, size);
     uint32_t written = 0;
-    while (const uint32_t produced = zip.Compress())
+    try
     {
-        if (produced > capacity - written)
+        while (const uint32_t produced = zip.Compress())
+        {
+            if (produced > capacity - written)
+                throw xInternalError(kErrInvalidParameter, "Packet::Compress");
+            std::memcpy(destination + written, zip.get_Buffer(), produced);
+            written += produced;
+            zip.ResetBuffer(true);
+            if (betweenPieces)
+                betweenPieces();
+        }
+    }
+    catch (...)
+    {
+        // The stream is given up: its end reports the data it did not finish, which
+        // is not the failure to pass on.
+        try
         {
             zip.FinalizeCompress();
-            throw xInternalError(kErrInvalidParameter, "Packet::Compress");
         }
-        std::memcpy(destination + written, zip.get_Buffer(), produced);
-        written += produced;
-        zip.ResetBuffer(true);
+        catch (const xException&)
+        {
+        }
+        throw;
     }
     zip.FinalizeCompress();
     return written;
@@ -420,11 +446,9 @@ void PacketSnd::Frame()
     mBuffer->WriteAt(20, field, 2);
     StoreBigEndian(field, mParamBytes, 4);
     mBuffer->WriteAt(22, field, 4);
+    BeginTransfer(mOut);
     if (total <= kPlainPacketLimit)
-    {
-        BeginTransfer(mOut);
         mOut.put(mBuffer->get_Start(), total);
-    }
     else
         SendInEnvelope(total);
     mOut.Flush();
@@ -457,13 +481,13 @@ void PacketSnd::SendInEnvelope(uint32_t total)
     std::memset(bytes, 0, static_cast<size_t>(room));
     StoreBigEndian(bytes, kEnvelopeMarker, 4);
     StoreBigEndian(bytes + 8, total, 4);
-    const uint32_t c =
-        Compress(bytes + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(), total);
+    // The compression is part of the request's time: a request whose compression
+    // outlasts the time-out ends there, before any byte of it is sent.
+    const uint32_t c = Compress(bytes + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(),
+                                total, [this] { CheckTransferTime(mOut); });
     StoreBigEndian(bytes + 12, c, 4);
     StoreBigEndian(bytes + 16 + c, kEnvelopeEndMarker, 4);
     StoreBigEndian(bytes + 4, c + kEnvelopeOverhead, 4);
-    // The compression is the client's own work: the time starts after it.
-    BeginTransfer(mOut);
     mOut.put(bytes, c + kEnvelopeOverhead);
 }
 

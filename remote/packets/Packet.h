@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/io/Compressor.h"
@@ -79,9 +80,12 @@ public:
     void EnableLogging(bool enable);
 
     // Compresses `size` bytes of `data` into `destination` (room for `capacity`
-    // bytes) with the compressor; answers the compressed length. Output beyond the
-    // room throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
-    uint32_t Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size);
+    // bytes) with the compressor; answers the compressed length. `betweenPieces`
+    // runs after each piece of output (at most the compressor's buffer), and what
+    // it throws ends the compression. Output beyond the room throws xInternalError
+    // ERR_INTERNAL_INVALID_PARAMETER.
+    uint32_t Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size,
+                      const std::function<void()>& betweenPieces = {});
     // Inflates `sourceSize` bytes onto the end of `destination`, feeding the
     // compressor's buffer slice by slice and giving the output room a piece (64 KiB)
     // at a time, so that the buffer grows with the bytes really produced; answers
@@ -128,7 +132,10 @@ public:
 
     // Appends the end marker, fills in the header's lengths and count, writes the
     // packet (plain up to 1024 bytes, else in the envelope) and flushes the stream.
-    // Stream and compressor failures pass through; memory that cannot be had is xInsufficientError 0x53502
+    // On a socket stream the packet's time starts before its compression, and a
+    // compression that outlasts the time-out ends the transfer with the stream's
+    // xStreamError 0x6050A before any byte is written. Stream and compressor
+    // failures pass through; memory that cannot be had is xInsufficientError 0x53502
     // (RethrowAsClientFailure).
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
