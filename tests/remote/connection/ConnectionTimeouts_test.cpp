@@ -74,6 +74,8 @@ protected:
                                                                  kTimeoutSeconds, nullptr));
         if (GetParam())
             mConnection->UseSSL();
+        else
+            mConnection->put_PlainPasswordsAllowed(true);
         mConnection->Open();
         mProxy = smart_ptr<test::SqlDatabaseProxy>(new test::SqlDatabaseProxy);
         mProxy->put_RemoteID(7);
