@@ -280,6 +280,55 @@ TEST_F(SqlDatabaseStubTest, AnAnswerThatCannotHaveItsMemoryIsTheEnginesOutOfMemo
     }
 }
 
+// The count of a batch INSERT of its own rows is at most the runs (the values of
+// each list) times the rows of one run; beyond that it is a damaged answer, read
+// whole, so the connection stays in step. Other statements have no bound.
+TEST_F(SqlDatabaseStubTest, ABatchInsertCountBeyondTheRowsSentIsADamagedAnswer)
+{
+    smart_ptr<ValueLists> threeRuns(new ValueLists(2, true));
+    threeRuns->AddItem(ThreeAbsentValues());
+    threeRuns->AddItem(ThreeAbsentValues());
+    const struct
+    {
+        const char* statement;
+        uint32_t answered;
+        bool damaged;
+    } cases[] = {
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 3, false},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 0, false},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 4, true},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 0xFFFFFFFF, true},
+        {"insert into t values (?, 1), (?, 2)", 6, false},
+        {"insert into t values (?, 1), (?, 2)", 7, true},
+        {"INSERT INTO t DEFAULT VALUES", 4, true},
+        {"UPDATE t SET a = ? WHERE b = ?", 1000, false},
+        {"INSERT INTO t (a, b) SELECT a, b FROM u WHERE a > ? AND b > ?", 1000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.statement) + " answered " + std::to_string(c.answered));
+        StubSession session;
+        session.server->QueueReply(ReplyWriter().U32(c.answered).Packet());
+        try
+        {
+            EXPECT_EQ(c.answered, session.proxy->SqlExecute(String(c.statement), threeRuns));
+            EXPECT_FALSE(c.damaged) << "the count was taken";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_TRUE(c.damaged);
+            EXPECT_EQ(kErrBrokenPacket, error.get_ErrorCode());
+        }
+        session.server->QueueReply(ReplyWriter().U32(6).Packet());
+        EXPECT_EQ(6u, session.proxy->get_CursorCount());
+    }
+    // Without values the batch runs nothing.
+    StubSession session;
+    session.server->QueueReply(ReplyWriter().U32(1).Packet());
+    EXPECT_THROW(session.proxy->SqlExecute(String("INSERT INTO t VALUES (1)"), smart_ptr<ValueLists>()),
+                 xConnectionError);
+}
+
 TEST_F(SqlDatabaseStubTest, BaseDatabaseResolvesTheAnsweredId)
 {
     StubSession session;
