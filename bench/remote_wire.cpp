@@ -81,6 +81,8 @@ struct Wire
             options.identity = &qmx::test::GetTestCertificates().trusted;
             address.caFile = qmx::test::GetTestCertificates().caFile;
         }
+        else
+            address.plainPasswords = true;
         address.user = "anna";
         address.password = "secret";
         server.reset(new EngineServerProcess(options));

@@ -71,6 +71,7 @@ protected:
     }
     void StartTransferTime() override {}
     bool TransferTimedOut() const override { return false; }
+    bool TransferTimeOver() override { return false; }
 };
 
 struct Started

@@ -159,6 +159,22 @@ uint32_t ZipCompressor::Uncompress(uint32_t compressedBytes)
     // A count beyond the buffer's end would let zlib read past it.
     const uint32_t left = static_cast<uint32_t>(mBuffer.get() + mBufferSize - mStream.next_in);
     mStream.avail_in = compressedBytes < left ? compressedBytes : left;
+    return InflateStep();
+}
+
+uint32_t ZipCompressor::UncompressInto(void* destination, uint32_t destinationSize)
+{
+    if (!mOpen || mState != kUncompressing)
+        ThrowIfFailed(Z_STREAM_ERROR);
+    // zlib keeps its window of earlier output itself, so the output may move
+    // between two calls.
+    mStream.next_out = static_cast<Bytef*>(destination);
+    mStream.avail_out = destinationSize;
+    return InflateStep();
+}
+
+uint32_t ZipCompressor::InflateStep()
+{
     const uLong before = mStream.total_out;
     const int result = inflate(&mStream, Z_FINISH);
     if (result != Z_STREAM_END && result != Z_BUF_ERROR)

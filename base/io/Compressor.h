@@ -59,6 +59,13 @@ public:
     // PrepareUncompress. A caller that knows the uncompressed length compares it
     // with this to detect a short or truncated stream.
     virtual uint64_t get_TotalUncompressed() const = 0;
+    // Added after the fixed slots for the same reason. Moves the output of the open
+    // decompression to `destination`, with room for `destinationSize` bytes, and
+    // goes on with what the last Uncompress (or UncompressInto) left when its room
+    // ran out: the compressed bytes it had not taken and the output it held back.
+    // Answers the bytes this call added. A caller whose output grows as it comes
+    // gives it room a piece at a time and moves it here whenever the room is full.
+    virtual uint32_t UncompressInto(void* destination, uint32_t destinationSize) = 0;
 };
 
 // Owns the level and the work buffer; its interface table holds only id 1.
@@ -106,6 +113,7 @@ public:
     void FinalizeCompress() override;
     void PrepareUncompress(void* destination, uint32_t destinationSize) override;
     uint32_t Uncompress(uint32_t compressedBytes) override;
+    uint32_t UncompressInto(void* destination, uint32_t destinationSize) override;
     void FinalizeUncompress() override;
     uint64_t get_TotalUncompressed() const override { return mStream.total_out; }
     void ResetBuffer(bool forOutput) override;
@@ -119,6 +127,9 @@ public:
     static void Free(voidpf opaque, voidpf address);
 
 private:
+    // One inflate step over what the stream holds; answers the bytes it added.
+    uint32_t InflateStep();
+
     enum Mode : int32_t
     {
         kIdle,

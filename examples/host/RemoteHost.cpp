@@ -37,6 +37,8 @@ qmx::smart_ptr<qmx::I_Connection> Connect(const ServerAddress& address)
         Text(address.host), Text(address.user), Text(address.password), "UTF-8", address.port, address.answerSeconds);
     if (!address.caFile.empty())
         connection->UseSSL();
+    if (address.plainPasswords)
+        dynamic_cast<qmx::ZC_Connection&>(*connection).put_PlainPasswordsAllowed(true);
     connection->Open();
     return connection;
 }

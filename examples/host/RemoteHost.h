@@ -24,6 +24,11 @@ struct ServerAddress
     std::string caFile;
     // How long the host waits for an answer before it gives the connection up.
     uint16_t answerSeconds = 60;
+    // Lets the login send the password, or its unsalted digest, which a listener
+    // can replay as well, over a plain connection: only for a server the host
+    // reaches without anyone in between (one on this machine). Over TLS the
+    // verified certificate is what lets it go.
+    bool plainPasswords = false;
 };
 
 // Starts the client library, which binds its string services; throws

@@ -1,6 +1,8 @@
 // Example host of a database server: the job of the example host, done a second
 // time through the client library. It connects to the server (TLS when given the
-// CA that signed the server's certificate) and logs in, creates the tables in the
+// CA that signed the server's certificate; without one, a plain connection to a
+// server on this machine, over which the host lets the login's password go) and
+// logs in, creates the tables in the
 // SQL database the server serves, loads the customers through one prepared INSERT
 // with bound values and their orders, queries them, changes a subset, closes the
 // connection, connects again and asks the same questions. It ends with status 1
@@ -33,6 +35,7 @@ zk_host::ServerAddress AddressFromArguments(int argc, char** argv)
         throw std::invalid_argument("--port takes the server's port");
     address.port = static_cast<uint16_t>(number);
     address.caFile = zk_host::Argument(argc, argv, "--ca");
+    address.plainPasswords = address.caFile.empty();
     address.user = zk_host::Argument(argc, argv, "--user");
     address.password = zk_host::Argument(argc, argv, "--password");
     return address;

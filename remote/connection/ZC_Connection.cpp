@@ -38,6 +38,10 @@ const char kInvalidCharacterSet[] = "Invalid character set.";
 const char kPlainPasswordRefused[] =
     "The server asks for the password as plain text, which is sent only over TLS with a verified server "
     "certificate or after put_PlainPasswordsAllowed(true) on the connection.";
+const char kPasswordDigestRefused[] =
+    "The server asks for the password as an unsalted digest, the same in every session, with which a recorded "
+    "session logs in again; it is sent only over TLS with a verified server certificate or after "
+    "put_PlainPasswordsAllowed(true) on the connection.";
 
 std::unique_ptr<char[]> CopyText(const char* text)
 {
@@ -166,9 +170,11 @@ void ZC_Connection::PutPassword(I_PacketSnd& packet) const
 
 void ZC_Connection::Login()
 {
-    if (mProtocolVersion == kProtocol30 && !get_MaySendPlainPassword())
+    // Both forms of the password log in whoever holds them: the plain text, and the
+    // digest, which has no salt and so is the same in every session.
+    if (!get_MaySendPlainPassword())
     {
-        mErrorDescription = String(kPlainPasswordRefused);
+        mErrorDescription = String(mProtocolVersion == kProtocol30 ? kPlainPasswordRefused : kPasswordDigestRefused);
         gLastClientError = kErrConnectionError;
         throw xConnectionError(kErrConnectionError, mErrorDescription, this);
     }

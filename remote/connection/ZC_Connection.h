@@ -54,8 +54,8 @@ public:
 
     // Copies the texts; no traffic. `timeout` seconds bound the connect, the TLS
     // handshake (0: 5 seconds each) and then each packet as a whole (0: without a
-    // limit): the write of a request, and the wait for an answer from the
-    // request's last byte to the answer's last. A handshake or a packet that does
+    // limit): the compression and write of a request, and the wait for an answer
+    // from the request's last byte to the answer's last. A handshake or a packet that does
     // not finish in time fails with xStreamError 0x6050A and the connection closes.
     ZC_Connection(const String& host, const String& user, const String& password, const char* encoding,
                   uint16_t port, uint16_t timeout, const char* extraLogin);
@@ -69,8 +69,9 @@ public:
     // Makes a new, empty stub registry. Without a connection id it makes a new
     // stream, connects (15432 falls back once to 15433) and reads the id; then it
     // learns the version and logs in. A connect that fails throws xConnectionError
-    // 0x82000; a refused login, and a plain-text password this connection may not
-    // send (put_PlainPasswordsAllowed), throw xConnectionError. Every failure leaves the connection closed.
+    // 0x82000; a refused login, and a password this connection may not send
+    // (put_PlainPasswordsAllowed), throw xConnectionError. Every failure leaves the
+    // connection closed.
     uint32_t Open() override;
     // Empties the stub registry and closes the stream; with `send` and a connection
     // id it first sends the close command, whose failures are ignored.
@@ -125,17 +126,16 @@ public:
     // connections of the process learned since.
     uint16_t get_ProtocolVersion() const { return mProtocolVersion; }
     void put_ProtocolVersion(uint16_t version) { mProtocolVersion = version; }
-    // A password never crosses the connection as plain text unless the host allows
-    // it here or the stream is TLS with a verified server certificate: the login to
-    // a server that answered the probe with "3.0" (which takes the password as plain
-    // text) is refused otherwise with xConnectionError 0x82000 before any password
-    // byte is sent, and so are the server administration's plain-text forms
-    // (ZC_Server). False by default. The digest form of newer servers is not
-    // affected.
+    // A password never crosses the connection, as plain text or as the unsalted
+    // digest that newer servers take (which replays as well as the password itself),
+    // unless the host allows it here or the stream is TLS with a verified server
+    // certificate: the login is refused otherwise with xConnectionError 0x82000
+    // before any byte of it is sent, and so are the server administration's
+    // requests that carry a password (ZC_Server). False by default.
     void put_PlainPasswordsAllowed(bool allowed) { mPlainPasswordsAllowed = allowed; }
     bool get_PlainPasswordsAllowed() const { return mPlainPasswordsAllowed; }
-    // Whether a password may go as plain text now: allowed by the host, or over a
-    // verified TLS stream.
+    // Whether a password, in either form, may go now: allowed by the host, or over
+    // a verified TLS stream.
     bool get_MaySendPlainPassword() const { return mPlainPasswordsAllowed || IsVerifiedTLS(); }
     // Whether the stream is TLS and the server's certificate verified.
     bool IsVerifiedTLS() const;

@@ -40,6 +40,7 @@ constexpr uint32_t kErrCursorReadOnly = 0x56500;      // ERR_CURSOR_READONLY
 constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
 constexpr uint32_t kErrMustNotBeCalled = 0x99514;    // ERR_INTERNAL_FUNC_MUST_NOT_BE_CALLED
 constexpr uint32_t kErrInsufficientMemory = 0x53502; // ERR_INSUFFICIENT_MEMORY
+constexpr uint32_t kErrInternalError = 0x99000;      // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrEmptyConnection = 0xA503;     // ERR_FEATURE_NOT_SUPPORTED_EMPTY_CONNECTION
 constexpr uint32_t kErrFeatureNotSupported = 0xA000; // ERR_FEATURE_NOT_SUPPORTED
 // A server's answer to a login whose encoding it does not know.

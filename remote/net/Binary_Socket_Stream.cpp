@@ -101,6 +101,13 @@ void Binary_Socket_Stream::ThrowIfFailed()
     }
 }
 
+void Binary_Socket_Stream::ThrowIfTransferTimeOver()
+{
+    ThrowIfFailed();
+    if (TransferTimeOver())
+        Fail(kErrStreamRead);
+}
+
 uint32_t Binary_Socket_Stream::DoPut(const void* buffer, uint32_t count)
 {
     if (count == 0)

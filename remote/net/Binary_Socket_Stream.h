@@ -22,10 +22,11 @@
 // receives straight into its destination. Reset drops what the buffer holds.
 // Failures throw xStreamError and stay the stream's last error.
 //
-// Time: BeginTransfer starts the time of one transfer (a packet sent or received,
-// the connection id); every socket read and write until the next start must end
-// within the handle's transfer time-out from then, or the transfer fails with
-// ERR_STREAM_READ_ERROR (0x6050A), a write as much as a read.
+// Time: BeginTransfer starts the time of one transfer (a packet sent, its
+// compression included, or received; the connection id); every socket read and
+// write until the next start must end within the handle's transfer time-out from
+// then, or the transfer fails with ERR_STREAM_READ_ERROR (0x6050A), a write as much
+// as a read, and so does ThrowIfTransferTimeOver once the time is spent.
 //
 // A transfer that failed (time-out, failure, end of stream) leaves bytes of a
 // packet behind in one direction or the other, so the stream closes its socket at
@@ -73,6 +74,10 @@ public:
 
     // Starts the time of one transfer.
     void BeginTransfer() { StartTransferTime(); }
+    // Ends the transfer as a time-out does (ERR_STREAM_READ_ERROR 0x6050A, the
+    // socket closed) when its time ran out while the client worked between two
+    // socket calls, compressing its packet.
+    void ThrowIfTransferTimeOver();
     // The error of the transfer that broke the stream; 0 while none did.
     uint32_t get_Failure() const { return mFailure; }
 
@@ -140,6 +145,7 @@ protected:
     virtual ptrdiff_t ReceiveSome(void* buffer, size_t least, size_t most) = 0;
     virtual void StartTransferTime() = 0;
     virtual bool TransferTimedOut() const = 0;
+    virtual bool TransferTimeOver() = 0;
 
 private:
     I_OStream& PutBigEndian(uint64_t value, uint32_t size);

@@ -102,6 +102,13 @@ void SOCK_Stream::StartTransfer()
         mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTransferTimeout);
 }
 
+bool SOCK_Stream::IsTransferTimeOver()
+{
+    if (mHasDeadline && std::chrono::steady_clock::now() >= mDeadline)
+        mTimedOut = true;
+    return mTimedOut;
+}
+
 bool SOCK_Stream::AwaitReady(short events)
 {
     for (;;)

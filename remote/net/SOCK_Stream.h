@@ -80,6 +80,9 @@ public:
     void StartTransfer();
     // Whether the last transfer failed because its time ran out (errno ETIMEDOUT).
     bool get_TimedOut() const { return mTimedOut; }
+    // Whether the current transfer's time has run out, for work between its
+    // socket calls; when it has, the transfer counts as timed out.
+    bool IsTransferTimeOver();
 
     // One receive: the bytes that arrived, 0 when the peer closed, -1 on failure
     // or at the deadline.

@@ -35,6 +35,7 @@ protected:
     }
     void StartTransferTime() override { H::StartTransfer(); }
     bool TransferTimedOut() const override { return H::get_TimedOut(); }
+    bool TransferTimeOver() override { return H::IsTransferTimeOver(); }
 };
 
 // A stream without a socket yet (its handle is for SOCK_Connector::connect), with a

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "base/io/I_Stream.h"
 #include "base/text/I_Converter.h"
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/core/ClientFailure.h"
 #include "remote/net/Binary_Socket_Stream.h"
 
 namespace qmx
@@ -82,11 +83,20 @@ void CheckVersion(uint16_t version)
 }
 
 // A packet is one transfer of a socket stream: its time starts before its first
-// byte, so the connection's time-out bounds the packet as a whole.
+// byte (a request's before its compression), so the connection's time-out bounds
+// the packet as a whole.
 void BeginTransfer(I_Stream& stream)
 {
     if (auto* socket = dynamic_cast<Binary_Socket_Stream*>(&stream))
         socket->BeginTransfer();
+}
+
+// Ends the transfer of a socket stream whose time ran out while the client worked
+// on its packet.
+void CheckTransferTime(I_Stream& stream)
+{
+    if (auto* socket = dynamic_cast<Binary_Socket_Stream*>(&stream))
+        socket->ThrowIfTransferTimeOver();
 }
 
 I_Compressor& CompressorOf(smart_ptr<I_Compressor>& compressor)
@@ -138,38 +148,77 @@ void Packet::EnableLogging(bool enable)
         mLog = nullptr;
 }
 
-uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size)
+uint32_t Packet::Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size,
+                          const std::function<void()>& betweenPieces)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
     zip.PrepareCompress(data, size);
     uint32_t written = 0;
-    while (const uint32_t produced = zip.Compress())
+    try
     {
-        if (produced > capacity - written)
+        while (const uint32_t produced = zip.Compress())
+        {
+            if (produced > capacity - written)
+                throw xInternalError(kErrInvalidParameter, "Packet::Compress");
+            std::memcpy(destination + written, zip.get_Buffer(), produced);
+            written += produced;
+            zip.ResetBuffer(true);
+            if (betweenPieces)
+                betweenPieces();
+        }
+    }
+    catch (...)
+    {
+        // The stream is given up: its end reports the data it did not finish, which
+        // is not the failure to pass on.
+        try
         {
             zip.FinalizeCompress();
-            throw xInternalError(kErrInvalidParameter, "Packet::Compress");
         }
-        std::memcpy(destination + written, zip.get_Buffer(), produced);
-        written += produced;
-        zip.ResetBuffer(true);
+        catch (const xException&)
+        {
+        }
+        throw;
     }
     zip.FinalizeCompress();
     return written;
 }
 
-uint32_t Packet::UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source, uint32_t sourceSize)
+uint32_t Packet::UnCompress(ZNETW_Buffer& destination, uint32_t limit, const uint8_t* source, uint32_t sourceSize)
 {
     I_Compressor& zip = CompressorOf(mCompressor);
-    zip.PrepareUncompress(destination, destinationSize);
     uint32_t produced = 0;
+    // Bytes of the room at the end of the destination that the stream has not
+    // filled yet. A new room is made only when the last one is full, so the rooms
+    // never reach past `limit`, and the destination holds exactly `limit` bytes
+    // when that many were produced.
+    uint32_t room = 0;
+    auto nextRoom = [&]
+    {
+        room = std::min(kReadPiece, limit - produced);
+        destination.Move_To_LastPosition();
+        return destination.get_Buffer_For_FillingOut(room);
+    };
+    uint8_t* const first = nextRoom();
+    zip.PrepareUncompress(first, room);
     try
     {
-        for (uint32_t at = 0; at < sourceSize && produced < destinationSize;)
+        for (uint32_t at = 0; at < sourceSize && produced < limit;)
         {
             const uint32_t slice = std::min(zip.get_BufferSize(), sourceSize - at);
             std::memcpy(zip.get_Buffer(), source + at, slice);
-            produced += zip.Uncompress(slice);
+            // A full room may have held back input of this slice or output: the
+            // stream goes on in a new room (the buffer may have moved) until it
+            // leaves room unfilled.
+            for (uint32_t got = zip.Uncompress(slice);;)
+            {
+                produced += got;
+                room -= got;
+                if (room > 0 || produced == limit)
+                    break;
+                uint8_t* const place = nextRoom();
+                got = zip.UncompressInto(place, room);
+            }
             zip.ResetBuffer(false);
             at += slice;
         }
@@ -371,6 +420,18 @@ void PacketSnd::Send()
 {
     if (mPendingInit)
         throw xInternalError(kErrMustNotBeCalled, "PacketSnd::Send before Init");
+    try
+    {
+        Frame();
+    }
+    catch (...)
+    {
+        RethrowAsClientFailure();
+    }
+}
+
+void PacketSnd::Frame()
+{
     uint8_t marker[4];
     StoreBigEndian(marker, kPacketEndMarker, 4);
     mBuffer->Move_To_LastPosition();
@@ -385,11 +446,9 @@ void PacketSnd::Send()
     mBuffer->WriteAt(20, field, 2);
     StoreBigEndian(field, mParamBytes, 4);
     mBuffer->WriteAt(22, field, 4);
+    BeginTransfer(mOut);
     if (total <= kPlainPacketLimit)
-    {
-        BeginTransfer(mOut);
         mOut.put(mBuffer->get_Start(), total);
-    }
     else
         SendInEnvelope(total);
     mOut.Flush();
@@ -422,13 +481,13 @@ void PacketSnd::SendInEnvelope(uint32_t total)
     std::memset(bytes, 0, static_cast<size_t>(room));
     StoreBigEndian(bytes, kEnvelopeMarker, 4);
     StoreBigEndian(bytes + 8, total, 4);
-    const uint32_t c =
-        Compress(bytes + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(), total);
+    // The compression is part of the request's time: a request whose compression
+    // outlasts the time-out ends there, before any byte of it is sent.
+    const uint32_t c = Compress(bytes + 16, static_cast<uint32_t>(room - kEnvelopeOverhead), mBuffer->get_Start(),
+                                total, [this] { CheckTransferTime(mOut); });
     StoreBigEndian(bytes + 12, c, 4);
     StoreBigEndian(bytes + 16 + c, kEnvelopeEndMarker, 4);
     StoreBigEndian(bytes + 4, c + kEnvelopeOverhead, 4);
-    // The compression is the client's own work: the time starts after it.
-    BeginTransfer(mOut);
     mOut.put(bytes, c + kEnvelopeOverhead);
 }
 
@@ -447,15 +506,22 @@ bool PacketRcv::get_IsSingleByte() const
 void PacketRcv::Recieve()
 {
     mBuffer.reset();
-    BeginTransfer(mIn);
-    const uint32_t marker = ReadBigEndian32(mIn);
-    if (marker == kPacketStartMarker)
-        ReceivePlain();
-    else if (marker == kEnvelopeMarker)
-        ReceiveEnvelope();
-    else
-        ThrowBroken();
-    ParseHeader();
+    try
+    {
+        BeginTransfer(mIn);
+        const uint32_t marker = ReadBigEndian32(mIn);
+        if (marker == kPacketStartMarker)
+            ReceivePlain();
+        else if (marker == kEnvelopeMarker)
+            ReceiveEnvelope();
+        else
+            ThrowBroken();
+        ParseHeader();
+    }
+    catch (...)
+    {
+        RethrowAsClientFailure();
+    }
 }
 
 void PacketRcv::ReceivePlain()
@@ -491,20 +557,22 @@ void PacketRcv::ReceiveEnvelope()
         ThrowBroken();
     CheckReceivedLength(plain);
     CheckReceivedLength(compressed);
-    std::vector<uint8_t> data;
+    // Both buffers grow with the bytes that really arrive or inflate, never to the
+    // lengths the envelope claims.
+    ZNETW_Buffer data(std::min(compressed, kReadPiece));
     for (uint32_t done = 0; done < compressed;)
     {
         const uint32_t piece = std::min(compressed - done, kReadPiece);
-        data.resize(done + piece);
-        ReadExact(mIn, data.data() + done, piece);
+        ReadExact(mIn, data.get_Buffer_For_FillingOut(piece), piece);
+        data.Move_To_LastPosition();
         done += piece;
     }
     if (ReadBigEndian32(mIn) != kEnvelopeEndMarker)
         ThrowBroken();
-    mBuffer.reset(new ZNETW_Buffer(plain));
-    uint8_t* inflated = mBuffer->get_Buffer_For_FillingOut(plain);
-    if (UnCompress(inflated, plain, data.data(), compressed) != plain)
+    mBuffer.reset(new ZNETW_Buffer(std::min(plain, kReadPiece)));
+    if (UnCompress(*mBuffer, plain, data.get_Start(), compressed) != plain)
         ThrowBroken();
+    const uint8_t* inflated = mBuffer->get_Start();
     if (LoadBigEndian32(inflated) != kPacketStartMarker || LoadBigEndian32(inflated + 4) != plain)
         ThrowBroken();
     CheckVersion(LoadBigEndian16(inflated + 8));

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/io/Compressor.h"
@@ -79,13 +80,17 @@ public:
     void EnableLogging(bool enable);
 
     // Compresses `size` bytes of `data` into `destination` (room for `capacity`
-    // bytes) with the compressor; answers the compressed length. Output beyond the
-    // room throws xInternalError ERR_INTERNAL_INVALID_PARAMETER.
-    uint32_t Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size);
-    // Inflates `sourceSize` bytes into at most `destinationSize` bytes, feeding the
-    // compressor's buffer slice by slice; answers the bytes produced, which never
-    // pass `destinationSize` whatever the stream claims.
-    uint32_t UnCompress(uint8_t* destination, uint32_t destinationSize, const uint8_t* source, uint32_t sourceSize);
+    // bytes) with the compressor; answers the compressed length. `betweenPieces`
+    // runs after each piece of output (at most the compressor's buffer), and what
+    // it throws ends the compression. Output beyond the room throws xInternalError
+    // ERR_INTERNAL_INVALID_PARAMETER.
+    uint32_t Compress(uint8_t* destination, uint32_t capacity, const uint8_t* data, uint32_t size,
+                      const std::function<void()>& betweenPieces = {});
+    // Inflates `sourceSize` bytes onto the end of `destination`, feeding the
+    // compressor's buffer slice by slice and giving the output room a piece (64 KiB)
+    // at a time, so that the buffer grows with the bytes really produced; answers
+    // them, never more than `limit` whatever the stream holds.
+    uint32_t UnCompress(ZNETW_Buffer& destination, uint32_t limit, const uint8_t* source, uint32_t sourceSize);
 
     // Whether `size` more bytes lie before the trailer: position + size is at most
     // end of data - trailer - 4. False without a buffer.
@@ -127,7 +132,11 @@ public:
 
     // Appends the end marker, fills in the header's lengths and count, writes the
     // packet (plain up to 1024 bytes, else in the envelope) and flushes the stream.
-    // Stream and compressor failures pass through.
+    // On a socket stream the packet's time starts before its compression, and a
+    // compression that outlasts the time-out ends the transfer with the stream's
+    // xStreamError 0x6050A before any byte is written. Stream and compressor
+    // failures pass through; memory that cannot be had is xInsufficientError 0x53502
+    // (RethrowAsClientFailure).
     void Send() override;
     void Init(uint32_t remoteID, uint32_t command, uint16_t version) override;
     // Whether `moreBytes` more parameter bytes still give a packet that Send can
@@ -169,6 +178,8 @@ public:
 
 private:
     void WriteHeader();
+    // Send without its translation of failures.
+    void Frame();
     // One scalar or binary parameter: its bytes, the byte count and the count.
     void AppendParam(const void* data, uint32_t size);
     void AppendBigEndian(uint64_t value, uint32_t size);
@@ -187,7 +198,9 @@ public:
     // Reads one plain packet or envelope from the stream and leaves the read
     // position at the first parameter. A bad marker or length, an envelope that
     // does not check out and a missing end marker throw xConnectionError 0x82515;
-    // a version above 0x352 throws 0x82514. Stream failures pass through.
+    // a version above 0x352 throws 0x82514. Stream failures pass through; memory
+    // that cannot be had is xInsufficientError 0x53502 (RethrowAsClientFailure).
+    // The buffers grow as bytes arrive or inflate, whatever lengths are claimed.
     void Recieve() override;
     void put_Converter(I_Converter* converter) override { mConverter = converter; }
     I_Converter* get_Converter() const override { return mConverter; }

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <cstring>
+#include <new>
 
 #include "base/errors/xException.h"
 #include "remote/core/ClientErrors.h"
@@ -17,6 +18,20 @@ void FreeSecretBytes(uint8_t* bytes, uint32_t)
     delete[] bytes;
 }
 
+// A block of `size` bytes; memory that cannot be had is the engine's
+// xInsufficientError 0x53502, never the standard library's exception.
+std::unique_ptr<uint8_t[]> NewBlock(uint64_t size)
+{
+    try
+    {
+        return std::unique_ptr<uint8_t[]>(new uint8_t[size > 0 ? size : 1]);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw xInsufficientError(kErrInsufficientMemory);
+    }
+}
+
 } // namespace
 
 namespace internal
@@ -24,7 +39,7 @@ namespace internal
 void (*pFreeSecretBytes)(uint8_t* bytes, uint32_t size) = FreeSecretBytes;
 } // namespace internal
 
-ZNETW_Buffer::ZNETW_Buffer(uint32_t capacity) : mStart(new uint8_t[capacity > 0 ? capacity : 1]), mCapacity(capacity)
+ZNETW_Buffer::ZNETW_Buffer(uint32_t capacity) : mStart(NewBlock(capacity)), mCapacity(capacity)
 {
 }
 
@@ -55,7 +70,7 @@ void ZNETW_Buffer::Reserve(uint32_t size)
     } while (capacity <= end);
     if (capacity > UINT32_MAX)
         throw xInsufficientError(kErrInsufficientMemory);
-    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+    std::unique_ptr<uint8_t[]> grown = NewBlock(capacity);
     std::memcpy(grown.get(), mStart.get(), mDataSize);
     Release(mStart, mCapacity);
     mStart = std::move(grown);

@@ -15,6 +15,8 @@ class ZNETW_Buffer
 public:
     static constexpr uint32_t kDefaultCapacity = 1024;
 
+    // Memory that cannot be had, here and wherever the buffer grows, throws
+    // xInsufficientError ERR_INSUFFICIENT_MEMORY (0x53502).
     explicit ZNETW_Buffer(uint32_t capacity = kDefaultCapacity);
     // A buffer that holds a secret is wiped and then freed through
     // internal::pFreeSecretBytes when it dies.
@@ -27,7 +29,8 @@ public:
     // the bytes. A write that does not fit grows the capacity to the first of
     // trunc(capacity x 1.7), trunc(that x 1.7), ... above what is needed, keeps the
     // data and sets the position to the end of the data first. A capacity beyond
-    // 32 bits throws xInsufficientError ERR_INSUFFICIENT_MEMORY (0x53502).
+    // 32 bits, or one the system refuses, throws xInsufficientError
+    // ERR_INSUFFICIENT_MEMORY (0x53502).
     void Write(const void* data, uint32_t size)
     {
         if (static_cast<uint64_t>(mPosition) + size > mCapacity)

@@ -34,6 +34,9 @@ namespace
 const char kPlainPasswordRefused[] = "The server asks for the password as plain text, which is sent only over TLS "
                                      "with a verified server certificate or after put_PlainPasswordsAllowed(true) "
                                      "on the connection.";
+const char kPasswordDigestRefused[] =
+    "The server asks for the password as an unsalted digest, with which a recorded session logs in; it is sent "
+    "only over TLS with a verified server certificate or after put_PlainPasswordsAllowed(true) on the connection.";
 
 // The digest form: 32 upper-case hex digits of the password's MD5, no length.
 void PutDigest(I_PacketSnd& request, const String& password)
@@ -116,13 +119,13 @@ void ZC_Server::get_UserEntry(uint32_t index, UserEntry& entry) const
     entry.administrator = administrator;
 }
 
-void ZC_Server::CheckPlainPasswordAllowed() const
+void ZC_Server::CheckPasswordAllowed(bool plain) const
 {
     const auto* connection = dynamic_cast<const ZC_Connection*>(mConnection.get());
     if (connection && connection->get_MaySendPlainPassword())
         return;
     gLastClientError = kErrConnectionError;
-    throw xConnectionError(kErrConnectionError, kPlainPasswordRefused);
+    throw xConnectionError(kErrConnectionError, plain ? kPlainPasswordRefused : kPasswordDigestRefused);
 }
 
 bool ZC_Server::AgreedPlain() const
@@ -132,8 +135,7 @@ bool ZC_Server::AgreedPlain() const
 
 template <class Write> void ZC_Server::SendPassword(const StubMethod& method, bool plain, Write&& write)
 {
-    if (plain)
-        CheckPlainPasswordAllowed();
+    CheckPasswordAllowed(plain);
     // The request held a password: every copy of its bytes is wiped when it goes.
     RemoteCall call(*this, method.command, true, RequestVersion(plain));
     write(call.get_Request());

@@ -21,9 +21,10 @@
 // UTF-16 text asks the server's version with the probe on every call; the other
 // three go by the version the connection agreed at login. UTF-16 texts go in the
 // UTF-16 form, Strings in the String form, except that ChangeUserPassword with
-// UTF-16 text to a 0x300 server sends both as Strings. The plain form goes only
-// over TLS with a verified server certificate or when the host allowed it; else
-// the call throws xConnectionError 0x82000 before the password is sent. A password
+// UTF-16 text to a 0x300 server sends both as Strings. Either form goes only
+// over TLS with a verified server certificate or when the host allowed it (the
+// unsalted digest logs in as well as the password); else the call throws
+// xConnectionError 0x82000 before the password is sent. A password
 // is never logged nor put into an error text, and the request's bytes are wiped
 // once sent.
 //
@@ -90,9 +91,10 @@ private:
     smart_ptr<I_DatabaseInfo> ReadDatabaseInfo(RemoteCall& call);
     // Whether the version agreed at login is 0x300.
     bool AgreedPlain() const;
-    // Throws before anything is sent when the plain form may not go: the
-    // connection's own rule (ZC_Connection::get_MaySendPlainPassword).
-    void CheckPlainPasswordAllowed() const;
+    // Throws before anything is sent when the password may not go in its `plain`
+    // or digest form: the connection's own rule
+    // (ZC_Connection::get_MaySendPlainPassword).
+    void CheckPasswordAllowed(bool plain) const;
     // One request carrying a password, in the plain or the digest form.
     template <class Write> void SendPassword(const StubMethod& method, bool plain, Write&& write);
     void SendWithoutAnswer(const StubMethod& method, EShutdownType kind, uint32_t value);

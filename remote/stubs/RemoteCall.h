@@ -37,6 +37,7 @@
 #include "base/object/I_Connection.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "remote/core/ClientFailure.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
 #include "remote/packets/Packet.h"
 #include "remote/stubs/StubMethod.h"
@@ -133,17 +134,25 @@ template <class Stub, class Interface> uint32_t StubPartID(const Interface* obje
 
 // One remote call of `method` by its convention: `write(I_PacketSnd&)` puts the
 // parameters, `read(I_PacketRcv&)` reads the results after 79. A throwing method
-// lets every failure out; a no-throw method answers `fallback` on any failure.
+// lets every failure out, those of the libraries below as the system's own
+// (RethrowAsClientFailure); a no-throw method answers `fallback` on any failure.
 template <class Result, class Write, class Read>
 Result CallRemote(const ZC_Connectable_Imp& proxy, const StubMethod& method, Result fallback, Write&& write,
                   Read&& read)
 {
     if (method.convention == StubMethod::kThrows)
     {
-        RemoteCall call(proxy, method.command, method.carriesSecret);
-        write(call.get_Request());
-        call.Exchange(true);
-        return read(call.get_Response());
+        try
+        {
+            RemoteCall call(proxy, method.command, method.carriesSecret);
+            write(call.get_Request());
+            call.Exchange(true);
+            return read(call.get_Response());
+        }
+        catch (...)
+        {
+            RethrowAsClientFailure();
+        }
     }
     try
     {

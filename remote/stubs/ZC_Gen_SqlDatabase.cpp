@@ -1,6 +1,7 @@
 #include "remote/stubs/ZC_Gen_SqlDatabase.h"
 
 #include "remote/packets/PacketParams.h"
+#include "remote/stubs/BatchRowCount.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "remote/stubs/RemoteCall.h"
 #include "remote/stubs/StubForms.h"
@@ -48,7 +49,7 @@ uint32_t ZC_Gen_SqlDatabase::SqlExecute(const String& query, smart_ptr<ValueList
             request.put_StringParam(query);
             PutArrayOfValueArrays(request, executions.get());
         },
-        ReadU32);
+        [&](I_PacketRcv& answer) { return CheckBatchCount(query, executions.get(), answer.get_ULongParam()); });
 }
 
 smart_ptr<QueryResult> ZC_Gen_SqlDatabase::SqlQuery(const String& query, ECursorLocation location, ELockType lock,

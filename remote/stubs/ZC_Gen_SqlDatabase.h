@@ -16,7 +16,8 @@
 //
 // No proxy offers QueryResult, so SqlQuery answers null after every exchange (a
 // registered proxy under the id is still refreshed). A null value array, outer or
-// inner, goes as the count 0.
+// inner, goes as the count 0. The count of a batch INSERT beyond the rows the batch
+// sent is a damaged answer: xConnectionError 0x82515 (CheckBatchCount).
 #pragma once
 
 #include <cstdint>

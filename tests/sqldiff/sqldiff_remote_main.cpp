@@ -120,6 +120,8 @@ void Serve(const std::string& folder)
     address.user = options.user;
     address.password = options.password;
     address.answerSeconds = kAnswerSeconds;
+    // The server runs on this machine, over plain TCP.
+    address.plainPasswords = true;
     zk_host::StartClient();
     {
         const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(address);

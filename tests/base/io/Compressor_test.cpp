@@ -128,6 +128,48 @@ TEST_F(CompressorTest, PiecesAndShortDestinationsGiveBackWhatFits)
     EXPECT_EQ(total, shortResult.size());
 }
 
+// Output given room a few bytes at a time, each room in a block of its own that
+// replaces the last: every byte comes out, from input that a full room held back
+// and from output the stream held back.
+TEST_F(CompressorTest, OutputMovedToNewRoomWheneverItIsFullGoesOnWhereItStopped)
+{
+    Bytes text;
+    for (int i = 0; i < 20000; ++i)
+        text.push_back(static_cast<uint8_t>("zzzzzzzz moving room "[i % 21] + i / 4001));
+    const Bytes stream = CompressAll(text, 4096);
+    for (const uint32_t room : {1u, 7u, 300u, 5000u})
+    {
+        SCOPED_TRACE(room);
+        smart_ptr<I_Compressor> zip(new ZipCompressor(-1, 512));
+        Bytes out;
+        std::vector<uint8_t> block(room);
+        uint32_t left = room;
+        zip->PrepareUncompress(block.data(), room);
+        auto take = [&](uint32_t got) {
+            out.insert(out.end(), block.end() - left, block.end() - left + got);
+            left -= got;
+        };
+        for (size_t at = 0; at < stream.size(); at += 512)
+        {
+            const size_t n = std::min<size_t>(512, stream.size() - at);
+            std::copy(stream.begin() + at, stream.begin() + at + n, zip->get_Buffer());
+            zip->ResetBuffer(false);
+            for (uint32_t got = zip->Uncompress(static_cast<uint32_t>(n)); take(got), left == 0;)
+            {
+                // A block of its own, so that a write into the old one would be missed.
+                block = std::vector<uint8_t>(room, 0xEE);
+                left = room;
+                got = zip->UncompressInto(block.data(), room);
+                if (got == 0)
+                    break;
+            }
+        }
+        EXPECT_EQ(zip->get_TotalUncompressed(), text.size());
+        zip->FinalizeUncompress();
+        EXPECT_EQ(out, text);
+    }
+}
+
 TEST_F(CompressorTest, ZlibFailuresBecomeCompressorErrors)
 {
     Bytes stream = CompressAll(Bytes(10, 0), 4096);

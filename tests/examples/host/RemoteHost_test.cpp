@@ -50,6 +50,9 @@ protected:
         address.port = server.get_Port();
         address.user = "anna";
         address.password = "secret";
+        // The test server runs on this machine, over plain TCP unless a test asks
+        // for TLS.
+        address.plainPasswords = true;
         return address;
     }
 
@@ -88,6 +91,7 @@ TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
     EngineServerProcess server(options);
     zk_host::ServerAddress address = Address(server);
     address.caFile = certificates.caFile;
+    address.plainPasswords = false;
 
     std::string answers;
     {

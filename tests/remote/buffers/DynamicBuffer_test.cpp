@@ -67,6 +67,8 @@ protected:
         mConnection = smart_ptr<ZC_Connection>(new ZC_Connection(String("127.0.0.1"), String("anna"),
                                                                  String("secret"), nullptr, mServer->get_Port(), 5,
                                                                  nullptr));
+        // The test server takes the password over plain TCP.
+        mConnection->put_PlainPasswordsAllowed(true);
         mConnection->Open();
         mColumns.clear();
         mFields = test::MakeColumnList(keyed ? 2 : columns, mColumns);

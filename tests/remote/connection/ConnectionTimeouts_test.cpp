@@ -74,6 +74,8 @@ protected:
                                                                  kTimeoutSeconds, nullptr));
         if (GetParam())
             mConnection->UseSSL();
+        else
+            mConnection->put_PlainPasswordsAllowed(true);
         mConnection->Open();
         mProxy = smart_ptr<test::SqlDatabaseProxy>(new test::SqlDatabaseProxy);
         mProxy->put_RemoteID(7);
@@ -115,9 +117,26 @@ TEST_P(ConnectionTimeoutTest, ARequestThatAStoppedServerNeverReadsEndsAtTheTimeO
     const int sendBuffer = 64 * 1024;
     ASSERT_EQ(0, setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer));
     const String statement = IncompressibleText(2u << 20);
-    // The compression of the request comes before its time starts.
     EXPECT_LT(ExpectTimeout([&] { mProxy->SqlExecute(statement, smart_ptr<zsql::ValueList>()); }),
               kTimeout + std::chrono::seconds(1));
+}
+
+// The request's time includes its compression: a request that takes longer to
+// deflate than the time-out (16 MiB of text, more than a second at level 9) ends
+// at the time-out, before any byte of it is sent.
+TEST_P(ConnectionTimeoutTest, ARequestWhoseCompressionOutlastsTheTimeOutEndsAtTheTimeOut)
+{
+    mOptions.deafAfterLogin = true;
+    Open();
+    const String statement = IncompressibleText(16u << 20);
+    const Clock::duration took =
+        ExpectTimeout([&] { mProxy->SqlExecute(statement, smart_ptr<zsql::ValueList>()); });
+    EXPECT_GE(took, kTimeout - std::chrono::milliseconds(10));
+    EXPECT_LT(took, kTimeout + std::chrono::milliseconds(400));
+    // Every later call fails at once with the same error.
+    const Clock::time_point start = Clock::now();
+    ExpectTimeout([&] { mProxy->SqlExecute(String("DELETE FROM t"), smart_ptr<zsql::ValueList>()); });
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
 }
 
 // The request is sent whole and its answer never comes: the wait ends at the

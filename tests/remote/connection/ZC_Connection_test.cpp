@@ -17,7 +17,9 @@
 #include "remote/net/SSL_SOCK_Stream.h"
 #include "remote/objects/ZC_Connectable_Imp.h"
 #include "remote/packets/Packet.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/FreedSecretBlocks.h"
+#include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/PacketLoop.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/TestServer.h"
@@ -65,11 +67,22 @@ bool IsListening(uint16_t port)
     return listening;
 }
 
+// A connection that sends its password only over verified TLS, as every new one.
+smart_ptr<ZC_Connection> MakeStrictConnection(uint16_t port)
+{
+    return smart_ptr<ZC_Connection>(
+        new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"), nullptr, port, 5, nullptr));
+}
+
+// A connection to the loopback test server, which takes the password over plain
+// TCP: the host's permission is what lets the login go.
 smart_ptr<ZC_Connection> MakeConnection(uint16_t port, const char* encoding = nullptr, const char* extra = nullptr,
                                         const char* password = "secret")
 {
-    return smart_ptr<ZC_Connection>(
+    smart_ptr<ZC_Connection> connection(
         new ZC_Connection(String("127.0.0.1"), String("anna"), String(password), encoding, port, 5, extra));
+    connection->put_PlainPasswordsAllowed(true);
+    return connection;
 }
 
 TestServer::Options ServerSaying(const std::string& versionText)
@@ -112,7 +125,6 @@ TEST_F(ConnectionTest, LoginFormFollowsTheProbeAnswer)
         SCOPED_TRACE(std::string(c.probeAnswer) + (c.encoding ? " with encoding" : ""));
         TestServer server(ServerSaying(c.probeAnswer));
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port(), c.encoding, c.extra);
-        connection->put_PlainPasswordsAllowed(true);
         EXPECT_EQ(connection->Open(), kServerID);
         EXPECT_EQ(connection->get_ID(), kServerID);
         server.Stop();
@@ -145,7 +157,6 @@ TEST_F(ConnectionTest, TheLoginRequestIsWipedBeforeItsBytesAreFreed)
         SCOPED_TRACE(probeAnswer);
         TestServer server(ServerSaying(probeAnswer));
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
-        connection->put_PlainPasswordsAllowed(true);
         test::FreedSecretBlocks freed;
         EXPECT_EQ(connection->Open(), kServerID);
         // The probe holds no secret; the login's buffer is the one block wiped.
@@ -238,6 +249,38 @@ TEST_F(ConnectionTest, ARefusedLoginClosesAndCarriesTheServersError)
         EXPECT_EQ(gLastClientError, static_cast<uint32_t>(c.code));
         EXPECT_EQ(connection->get_ID(), 0u);
     }
+}
+
+// A server that answers the version probe with an envelope of a few dozen bytes
+// that claims a plain length of 1 GiB: Open fails as for any damaged answer,
+// reserving only what arrived, and leaves the connection closed.
+TEST_F(ConnectionTest, AProbeAnswerThatClaimsAGibibyteFailsWithoutReservingIt)
+{
+    Bytes envelope = test::MakeEnvelope(test::MakePacket(79, Text8("3.5.2"), 1));
+    ASSERT_LT(envelope.size(), 64u);
+    envelope[8] = 0x40;
+    envelope[9] = envelope[10] = envelope[11] = 0x00;
+    test::LoopbackPeer peer;
+    peer.Send({0x0A, 0x0B, 0x0C, 0x0D}).ReadPacket().Send(envelope).AwaitClose();
+    peer.Start();
+    smart_ptr<ZC_Connection> connection = MakeConnection(peer.get_Port());
+    test::AllocationProbe probe;
+    try
+    {
+        connection->Open();
+        ADD_FAILURE() << "Open succeeded";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x82515u);
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "a standard exception left Open: " << error.what();
+    }
+    EXPECT_LT(probe.get_Largest(), 8u << 20);
+    EXPECT_EQ(connection->get_ID(), 0u);
+    EXPECT_TRUE(peer.Join());
 }
 
 TEST_F(ConnectionTest, VerifyResponseRecordsOrThrowsTheErrorAnswer)
@@ -362,7 +405,6 @@ TEST_F(ConnectionTest, EachConnectionKeepsTheVersionItLearned)
     TestServer newServer(ServerSaying("3.5.2"));
     smart_ptr<ZC_Connection> toOld = MakeConnection(oldServer.get_Port());
     smart_ptr<ZC_Connection> toNew = MakeConnection(newServer.get_Port());
-    toOld->put_PlainPasswordsAllowed(true);
     toOld->Open();
     toNew->Open();
     EXPECT_EQ(gHighestProtocolServerSupport, 0x352);
@@ -382,54 +424,62 @@ TEST_F(ConnectionTest, EachConnectionKeepsTheVersionItLearned)
     EXPECT_EQ(oldServer.get_Commands(), (std::vector<uint32_t>{kProbe, 1, 16, kProbe, 2}));
 }
 
-TEST_F(ConnectionTest, APlainPasswordIsRefusedOutsideVerifiedTlsUnlessTheHostAllowsIt)
+// The plain text of a "3.0" server and the digest of newer ones alike log in
+// whoever recorded them (the digest has no salt: it is the same every session), so
+// neither goes over plain TCP unless the host allows it.
+TEST_F(ConnectionTest, APasswordInEitherFormIsRefusedOutsideVerifiedTlsUnlessTheHostAllowsIt)
 {
-    TestServer server(ServerSaying("3.0"));
-    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
-    EXPECT_FALSE(connection->get_PlainPasswordsAllowed());
-    try
+    const std::pair<const char*, const char*> cases[] = {
+        {"3.0", "plain text"}, {"3.5.2", "digest"}, {"3.1", "digest"}};
+    for (const auto& [probeAnswer, form] : cases)
     {
-        connection->Open();
-        FAIL() << "Open succeeded";
-    }
-    catch (const xConnectionError& error)
-    {
-        EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
-        EXPECT_NE(error.get_ErrorString().indexOf(String("plain text")), -1);
-        EXPECT_NE(error.get_ErrorString().indexOf(String("put_PlainPasswordsAllowed(true)")), -1);
-        EXPECT_EQ(error.get_ErrorString().indexOf(String("secret")), -1);
-    }
-    EXPECT_EQ(connection->get_ID(), 0u);
-    EXPECT_EQ(server.get_AcceptedLogins(), 0);
+        SCOPED_TRACE(probeAnswer);
+        TestServer server(ServerSaying(probeAnswer));
+        smart_ptr<ZC_Connection> connection = MakeStrictConnection(server.get_Port());
+        EXPECT_FALSE(connection->get_PlainPasswordsAllowed());
+        try
+        {
+            connection->Open();
+            ADD_FAILURE() << "Open succeeded";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
+            EXPECT_NE(error.get_ErrorString().indexOf(String(form)), -1);
+            EXPECT_NE(error.get_ErrorString().indexOf(String("put_PlainPasswordsAllowed(true)")), -1);
+            EXPECT_EQ(error.get_ErrorString().indexOf(String("secret")), -1);
+        }
+        EXPECT_EQ(connection->get_ID(), 0u);
+        EXPECT_EQ(gLastClientError, 0x82000u);
 
-    // The host's permission lets the same login go.
-    smart_ptr<ZC_Connection> allowed = MakeConnection(server.get_Port());
-    allowed->put_PlainPasswordsAllowed(true);
-    EXPECT_EQ(allowed->Open(), kServerID);
-    EXPECT_EQ(server.get_AcceptedLogins(), 1);
-    allowed = nullptr;
-    server.Stop();
-    EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe, kProbe, 1, 2}));
-
-    // The digest form is not affected.
-    TestServer digestServer(ServerSaying("3.5.2"));
-    smart_ptr<ZC_Connection> digest = MakeConnection(digestServer.get_Port());
-    EXPECT_EQ(digest->Open(), kServerID);
+        // The host's permission lets the same login go.
+        smart_ptr<ZC_Connection> allowed = MakeStrictConnection(server.get_Port());
+        allowed->put_PlainPasswordsAllowed(true);
+        EXPECT_EQ(allowed->Open(), kServerID);
+        allowed = nullptr;
+        server.Stop();
+        // No byte of the refused login left: only the probe went before it.
+        EXPECT_EQ(server.get_Commands(), (std::vector<uint32_t>{kProbe, kProbe, 1, 2}));
+        EXPECT_EQ(server.get_AcceptedLogins(), 1);
+    }
 }
 
-TEST_F(ConnectionTest, APlainPasswordGoesOverVerifiedTls)
+TEST_F(ConnectionTest, APasswordInEitherFormGoesOverVerifiedTls)
 {
     const test::TestCertificates& certificates = test::GetTestCertificates();
     ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
     internal::AddTrustedCertificates(certificates.caFile.c_str());
-    TestServer::Options options = ServerSaying("3.0");
-    options.identity = &certificates.trusted;
-    TestServer server(options);
-    smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
-    connection->UseSSL();
-    EXPECT_EQ(connection->Open(), kServerID);
-    EXPECT_EQ(server.get_AcceptedLogins(), 1);
-    connection = nullptr;
+    for (const char* probeAnswer : {"3.0", "3.5.2"})
+    {
+        SCOPED_TRACE(probeAnswer);
+        TestServer::Options options = ServerSaying(probeAnswer);
+        options.identity = &certificates.trusted;
+        TestServer server(options);
+        smart_ptr<ZC_Connection> connection = MakeStrictConnection(server.get_Port());
+        connection->UseSSL();
+        EXPECT_EQ(connection->Open(), kServerID);
+        EXPECT_EQ(server.get_AcceptedLogins(), 1);
+    }
     internal::ClearTrustedCertificates();
 }
 

@@ -67,6 +67,7 @@ protected:
     }
     void StartTransferTime() override {}
     bool TransferTimedOut() const override { return false; }
+    bool TransferTimeOver() override { return false; }
 };
 
 std::vector<size_t> SendSizes(const RecordingStream& stream)

@@ -11,6 +11,7 @@
 #include "base/text/String.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/packets/ZNETW_Buffer.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/FreedSecretBlocks.h"
 #include "tests/remote/support/LoopbackPeer.h"
 #include "tests/remote/support/PacketLoop.h"
@@ -46,7 +47,32 @@ uint32_t ReceiveError(const Bytes& bytes)
     {
         return error.get_ErrorCode();
     }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "a standard exception left the receiver: " << error.what();
+        return UINT32_MAX;
+    }
     return 0;
+}
+
+void StoreU32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// Bytes that deflate as little as text does, so that packets of them stay large
+// in the envelope.
+Bytes Varied(size_t size)
+{
+    Bytes bytes(size);
+    uint32_t state = 12345;
+    for (uint8_t& byte : bytes)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
 }
 
 TEST_F(PacketTest, EmptyRequestIsTheHeaderAndTheEndMarker)
@@ -254,6 +280,96 @@ TEST_F(PacketTest, InflationStopsAtThePlainLength)
     envelope[10] = 0x07;
     envelope[11] = 0xD0;
     EXPECT_EQ(ReceiveError(envelope), kErrBrokenPacket);
+}
+
+// A length is a claim until the bytes are there: the receiver's buffers grow
+// with what arrives or inflates, so an answer that claims a gibibyte and carries
+// a few bytes costs a few bytes.
+TEST_F(PacketTest, ClaimedLengthsReserveNothingBeforeTheirBytesArrive)
+{
+    const uint32_t gibibyte = 0x40000000;
+    // A 45-byte envelope: the zlib stream of an empty answer under a plain
+    // length of 1 GiB.
+    Bytes claimsPlain = MakeEnvelope(MakePacket(79));
+    StoreU32(claimsPlain, 8, gibibyte);
+    // 1 MiB of zeros inflated from 1 KiB, claimed as 1 GiB.
+    Bytes inflatesShort = MakeEnvelope(MakePacket(79, Bytes(1u << 20, 0x00), 1));
+    StoreU32(inflatesShort, 8, gibibyte);
+    Bytes claimsCompressed = {0xF5, 0xF5, 0xF5, 0xF5, 0, 0, 0, 0, 0, 0, 0x10, 0x00, 0, 0, 0, 0, 0x78, 0x9C};
+    StoreU32(claimsCompressed, 4, gibibyte + 20);
+    StoreU32(claimsCompressed, 12, gibibyte);
+    Bytes claimsTotal = MakePacket(79, Bytes(20, 0x00), 1);
+    StoreU32(claimsTotal, 4, gibibyte);
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+        uint32_t error;
+    } cases[] = {
+        {"plain length over an empty answer", claimsPlain, kErrBrokenPacket},
+        {"plain length over 1 MiB of zeros", inflatesShort, kErrBrokenPacket},
+        {"compressed length over two bytes", claimsCompressed, kErrStreamPartialData},
+        {"total length over 50 bytes", claimsTotal, kErrStreamPartialData},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(get_ReceiveLimit(), gibibyte);
+        test::AllocationProbe probe;
+        EXPECT_EQ(ReceiveError(c.bytes), c.error);
+        EXPECT_LT(probe.get_Largest(), 8u << 20);
+    }
+}
+
+// An answer that inflates to many times the receiver's step of growth comes out
+// whole, byte for byte.
+TEST_F(PacketTest, AnEnvelopeInflatesPieceByPieceIntoTheWholePacket)
+{
+    const Bytes body = Varied(1500000);
+    ReceivedPacket back(MakeEnvelope(MakePacket(79, body, 1)));
+    EXPECT_EQ(back->get_ReceivedTotal(), body.size() + 30);
+    EXPECT_EQ(back->get_ParamCount(), 1);
+    Bytes read(body.size());
+    back->get_BinaryParam(read.data(), static_cast<uint32_t>(read.size()));
+    EXPECT_EQ(read, body);
+    EXPECT_FALSE(back->IsReadingSafe(1));
+}
+
+// Memory that cannot be had, for a packet being built or one that arrives plain or
+// inflates, is the engine's out-of-memory error, never the standard library's.
+TEST_F(PacketTest, MemoryThatCannotBeHadIsTheEnginesOutOfMemoryError)
+{
+    const Bytes body(4u << 20, 0x00);
+    const Bytes plain = MakePacket(79, body, 1);
+    const Bytes envelope = MakeEnvelope(plain);
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"a plain answer", [&] { ReceivedPacket packet(plain); }},
+        {"an envelope", [&] { ReceivedPacket packet(envelope); }},
+        {"a request", [&] { test::SentBytes([&](PacketSnd& p) { p.put_BinaryParam(body.data(), 4u << 20); }); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::AllocationProbe probe;
+        probe.put_Ceiling(1u << 20);
+        try
+        {
+            c.run();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const xInsufficientError& error)
+        {
+            EXPECT_EQ(error.get_ErrorCode(), 0x53502u);
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "a standard exception left the packet: " << error.what();
+        }
+    }
 }
 
 TEST_F(PacketTest, ReadingPastTheParametersFailsInPlace)

@@ -66,6 +66,8 @@ TEST_F(ProxiesEndToEndTest, AnAttachedDatabaseCreatesATableAndItsRecordsChangeOn
     test::EngineServerProcess server;
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     smart_ptr<ZC_Database> database(new ZC_Database(connection.get()));
     ASSERT_NE(0u, database->get_RemoteID());
 
@@ -97,6 +99,7 @@ TEST_F(ProxiesEndToEndTest, AnAttachedDatabaseCreatesATableAndItsRecordsChangeOn
     // A second connection's proxies see the same rows.
     smart_ptr<ZC_Connection> other(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"), nullptr,
                                                      server.get_Port(), 5, nullptr));
+    other->put_PlainPasswordsAllowed(true);
     smart_ptr<ZC_Database> again(new ZC_Database(other.get()));
     smart_ptr<I_Table> seen = again->get_Table("stock");
     ASSERT_NE(nullptr, seen);
@@ -108,6 +111,8 @@ TEST_F(ProxiesEndToEndTest, PutRecIDStandsOnTheRecordOfThatIdAfterDeletions)
     test::EngineServerProcess server;
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     smart_ptr<ZC_Database> database(new ZC_Database(connection.get()));
     smart_ptr<zsql::I_SqlDatabase> sql(zsql::CreateSqlDatabase(connection.get()));
     ASSERT_TRUE(sql);

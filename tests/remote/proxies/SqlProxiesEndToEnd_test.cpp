@@ -67,6 +67,8 @@ TEST_F(SqlProxiesEndToEndTest, RowsInsertedWithBoundValuesComeBackThroughBothCur
     test::EngineServerProcess server;
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
     ASSERT_TRUE(database);
@@ -103,6 +105,8 @@ TEST_F(SqlProxiesEndToEndTest, BoundTextsAndDoublesComeBackThroughBothCursors)
     test::EngineServerProcess server;
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
     ASSERT_TRUE(database);
@@ -137,6 +141,8 @@ TEST_F(SqlProxiesEndToEndTest, SqlThroughTheConnectionFollowsItsActiveDatabase)
     test::EngineServerProcess server;
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     zsql::I_SqlConnection& sql = *connection;
     const smart_ptr<zsql::ValueList> none;
@@ -187,6 +193,8 @@ TEST_F(SqlProxiesEndToEndTest, AStallInsideAServerCursorWalkEndsTheWalkAtTheTime
     test::WireRelay relay(server.get_Port());
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, relay.get_Port(), kTimeoutSeconds, nullptr));
+    // The test server takes the password over plain TCP.
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     smart_ptr<zsql::I_SqlDatabase> database(zsql::CreateSqlDatabase(connection.get()));
     EXPECT_EQ(0u, database->SqlExecute(String("CREATE TABLE walk (id INTEGER, qty INTEGER)"), smart_ptr<zsql::ValueList>()));

@@ -231,6 +231,7 @@ TEST_F(DatabaseProxyTest, TheOpenFlagFollowsAcceptedRequestsAndTheConnection)
     test::TestServer server(options);
     smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
                                                           nullptr, server.get_Port(), 5, nullptr));
+    connection->put_PlainPasswordsAllowed(true);
     connection->Open();
     smart_ptr<ZC_Database> unreachable(new ZC_Database);
     unreachable->put_RemoteID(7);

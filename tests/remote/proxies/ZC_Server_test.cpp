@@ -311,51 +311,59 @@ TEST_F(ServerProxyTest, ServerRefusalsOfUserRequestsAreThrown)
     EXPECT_EQ(DigestOfUser(session, "bob"), Md5Hex("old"));
 }
 
-TEST_F(ServerProxyTest, PlainPasswordsNeedTheConnectionsPermissionOverAnUnverifiedStream)
+// The plain text of a "3.0" server and the unsalted digest of newer ones alike
+// log in whoever holds them.
+TEST_F(ServerProxyTest, PasswordsInEitherFormNeedTheConnectionsPermissionOverAnUnverifiedStream)
 {
-    AdminSession session("3.0");
-    // The login went with the permission; without it the administration's
-    // plain-text forms stay home as the login would.
-    session.connection->put_PlainPasswordsAllowed(false);
-    const std::function<void()> calls[] = {
-        [&] { session.proxy->AddUser(String("carl"), String("hunter2"), false); },
-        [&] { session.proxy->AddUser(u"carl", u"hunter2", false); },
-        [&] { session.proxy->ChangeUserPassword(String("bob"), String("hunter2")); },
-        [&] { session.proxy->ChangeUserPassword(u"bob", u"hunter2"); },
-    };
-    for (const auto& call : calls)
+    for (const char* versionText : {"3.0", "3.5.2"})
     {
-        try
+        SCOPED_TRACE(versionText);
+        AdminSession session(versionText);
+        // The login went with the permission; without it the administration's
+        // password requests stay home as the login would.
+        session.connection->put_PlainPasswordsAllowed(false);
+        const std::function<void()> calls[] = {
+            [&] { session.proxy->AddUser(String("carl"), String("hunter2"), false); },
+            [&] { session.proxy->AddUser(u"carl", u"hunter2", false); },
+            [&] { session.proxy->ChangeUserPassword(String("bob"), String("hunter2")); },
+            [&] { session.proxy->ChangeUserPassword(u"bob", u"hunter2"); },
+        };
+        for (const auto& call : calls)
         {
-            call();
-            ADD_FAILURE() << "no exception";
+            try
+            {
+                call();
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const xConnectionError& error)
+            {
+                EXPECT_EQ(error.get_ErrorCode(), kErrConnectionError);
+                EXPECT_NE(error.get_Param(1).find(u"put_PlainPasswordsAllowed(true)"), -1);
+                for (uint32_t i = 1; i <= 3; ++i)
+                    EXPECT_EQ(error.get_Param(i).find(u"hunter2"), -1);
+            }
         }
-        catch (const xConnectionError& error)
-        {
-            EXPECT_EQ(error.get_ErrorCode(), kErrConnectionError);
-            EXPECT_NE(error.get_Param(1).find(u"put_PlainPasswordsAllowed(true)"), -1);
-            for (uint32_t i = 1; i <= 3; ++i)
-                EXPECT_EQ(error.get_Param(i).find(u"hunter2"), -1);
-        }
+        // Only the UTF-16 AddUser's probe went out; no password did.
+        const std::vector<ServerRequest> requests = session.CallRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].command, 0xA7A66153u);
+        EXPECT_EQ(DigestOfUser(session, "bob"), Md5Hex("old"));
     }
-    // Only the UTF-16 AddUser's probe went out; no password did.
-    const std::vector<ServerRequest> requests = session.CallRequests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].command, 0xA7A66153u);
-    EXPECT_EQ(DigestOfUser(session, "bob"), Md5Hex("old"));
 }
 
-TEST_F(ServerProxyTest, PlainPasswordsGoOverVerifiedTlsWithoutPermission)
+TEST_F(ServerProxyTest, PasswordsInEitherFormGoOverVerifiedTlsWithoutPermission)
 {
     const test::TestCertificates& certificates = test::GetTestCertificates();
     ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
     internal::AddTrustedCertificates(certificates.caFile.c_str());
+    for (const auto& [versionText, requestVersion] : {std::pair<const char*, uint16_t>{"3.0", 0x300}, {"3.5.2", 0x310}})
     {
-        AdminSession session("3.0", &certificates.trusted);
+        SCOPED_TRACE(versionText);
+        AdminSession session(versionText, &certificates.trusted);
         session.proxy->ChangeUserPassword(String("bob"), String("new"));
         const std::vector<ServerRequest> requests = session.CallRequests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].version, 0x300);
+        EXPECT_EQ(requests[0].version, requestVersion);
         EXPECT_EQ(DigestOfUser(session, "bob"), Md5Hex("new"));
     }
     internal::ClearTrustedCertificates();

@@ -11,6 +11,7 @@
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/stubs/ProxyFactories.h"
+#include "tests/remote/support/AllocationProbe.h"
 #include "tests/remote/support/ServerReply.h"
 #include "tests/remote/support/StubSession.h"
 #include "tests/remote/support/Watchdog.h"
@@ -241,6 +242,91 @@ TEST_F(SqlDatabaseStubTest, TransportFaultsThrowOrGiveTheDefaultAndNeverLeaveThe
             EXPECT_EQ(sent, session.CallRequests().size());
         }
     }
+}
+
+// Memory that an answer cannot have fails the call with the engine's error, never
+// the standard library's, and closes the connection as any failed transfer does.
+TEST_F(SqlDatabaseStubTest, AnAnswerThatCannotHaveItsMemoryIsTheEnginesOutOfMemoryError)
+{
+    const Bytes large = test::Envelope(ReplyWriter().U32(5).Raw(Bytes(4u << 20, 0x00)).Packet());
+    for (const bool throwing : {true, false})
+    {
+        SCOPED_TRACE(throwing ? "SqlExecute" : "get_CursorCount");
+        StubSession session;
+        session.server->QueueReply(large);
+        test::AllocationProbe probe;
+        probe.put_Ceiling(1u << 20);
+        try
+        {
+            if (throwing)
+            {
+                session.proxy->SqlExecute(String("x"), smart_ptr<ValueList>());
+                ADD_FAILURE() << "no exception";
+            }
+            else
+            {
+                EXPECT_EQ(0u, session.proxy->get_CursorCount());
+            }
+        }
+        catch (const xInsufficientError& error)
+        {
+            EXPECT_EQ(0x53502u, error.get_ErrorCode());
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "a standard exception left the call: " << error.what();
+        }
+        EXPECT_EQ(0u, session.connection->get_ID());
+    }
+}
+
+// The count of a batch INSERT of its own rows is at most the runs (the values of
+// each list) times the rows of one run; beyond that it is a damaged answer, read
+// whole, so the connection stays in step. Other statements have no bound.
+TEST_F(SqlDatabaseStubTest, ABatchInsertCountBeyondTheRowsSentIsADamagedAnswer)
+{
+    smart_ptr<ValueLists> threeRuns(new ValueLists(2, true));
+    threeRuns->AddItem(ThreeAbsentValues());
+    threeRuns->AddItem(ThreeAbsentValues());
+    const struct
+    {
+        const char* statement;
+        uint32_t answered;
+        bool damaged;
+    } cases[] = {
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 3, false},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 0, false},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 4, true},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 0xFFFFFFFF, true},
+        {"insert into t values (?, 1), (?, 2)", 6, false},
+        {"insert into t values (?, 1), (?, 2)", 7, true},
+        {"INSERT INTO t DEFAULT VALUES", 4, true},
+        {"UPDATE t SET a = ? WHERE b = ?", 1000, false},
+        {"INSERT INTO t (a, b) SELECT a, b FROM u WHERE a > ? AND b > ?", 1000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.statement) + " answered " + std::to_string(c.answered));
+        StubSession session;
+        session.server->QueueReply(ReplyWriter().U32(c.answered).Packet());
+        try
+        {
+            EXPECT_EQ(c.answered, session.proxy->SqlExecute(String(c.statement), threeRuns));
+            EXPECT_FALSE(c.damaged) << "the count was taken";
+        }
+        catch (const xConnectionError& error)
+        {
+            EXPECT_TRUE(c.damaged);
+            EXPECT_EQ(kErrBrokenPacket, error.get_ErrorCode());
+        }
+        session.server->QueueReply(ReplyWriter().U32(6).Packet());
+        EXPECT_EQ(6u, session.proxy->get_CursorCount());
+    }
+    // Without values the batch runs nothing.
+    StubSession session;
+    session.server->QueueReply(ReplyWriter().U32(1).Packet());
+    EXPECT_THROW(session.proxy->SqlExecute(String("INSERT INTO t VALUES (1)"), smart_ptr<ValueLists>()),
+                 xConnectionError);
 }
 
 TEST_F(SqlDatabaseStubTest, BaseDatabaseResolvesTheAnsweredId)

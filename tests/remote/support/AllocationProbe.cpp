@@ -14,14 +14,18 @@ thread_local AllocationProbe* tProbe = nullptr;
 
 } // namespace
 
-void NoteArrayAllocation(size_t size)
+// Notes a request of `size` bytes; false when a probe's ceiling refuses it.
+bool NoteArrayAllocation(size_t size)
 {
+    bool allowed = true;
     for (AllocationProbe* probe = tProbe; probe; probe = probe->mOuter)
     {
         if (size > probe->mLargest)
             probe->mLargest = size;
         probe->mLatest = size;
+        allowed = allowed && size <= probe->mCeiling;
     }
+    return allowed;
 }
 
 AllocationProbe::AllocationProbe() : mOuter(tProbe)
@@ -39,13 +43,15 @@ AllocationProbe::~AllocationProbe()
 
 void* operator new[](std::size_t size)
 {
-    qmx::test::NoteArrayAllocation(size);
+    if (!qmx::test::NoteArrayAllocation(size))
+        throw std::bad_alloc();
     return ::operator new(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
-    qmx::test::NoteArrayAllocation(size);
+    if (!qmx::test::NoteArrayAllocation(size))
+        return nullptr;
     return ::operator new(size, tag);
 }
 

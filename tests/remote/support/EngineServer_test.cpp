@@ -378,10 +378,13 @@ std::string Ascii(const String& text)
     return ascii;
 }
 
+// The server takes the password over plain TCP: the host's permission lets it go.
 smart_ptr<ZC_Connection> MakeConnection(uint16_t port, const char* password = "secret")
 {
-    return smart_ptr<ZC_Connection>(
+    smart_ptr<ZC_Connection> connection(
         new ZC_Connection(String("127.0.0.1"), String("anna"), String(password), nullptr, port, 5, nullptr));
+    connection->put_PlainPasswordsAllowed(true);
+    return connection;
 }
 
 // Attaches a database object through the client's own packets and gives a stub of
@@ -830,6 +833,8 @@ TEST_F(EngineServerTest, TheClientWorksOverTls)
     {
         EngineServerProcess server(options);
         smart_ptr<ZC_Connection> connection = MakeConnection(server.get_Port());
+        // Over verified TLS the login needs no permission.
+        connection->put_PlainPasswordsAllowed(false);
         connection->UseSSL();
         EXPECT_NE(0u, connection->Open());
         smart_ptr<test::SqlDatabaseProxy> proxy = AttachProxy(connection);
