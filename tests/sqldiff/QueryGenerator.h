@@ -47,10 +47,10 @@
 //     over a join read one table each;
 //   - GROUP BY of one column twice is refused (0x57502): a nested query's grouping
 //     columns are different ones.
-// The forms that came with these (kNewerForms) draw from a random stream of their
-// own, and a query of the older forms is drawn even where a newer one takes its
-// place: a seed's older queries stay what they were before the newer forms came,
-// and leaving out every newer form gives the older run exactly.
+// These newer forms (kNewerForms) draw from a random stream of their own, and a
+// query of the older forms is drawn even where a newer one takes its place: the
+// older forms' queries of a seed do not depend on the newer ones, and leaving out
+// every newer form gives the run of the older forms alone exactly.
 // Features can be left out by name while a fault is chased (never in the run that
 // the test suite makes).
 #pragma once
