@@ -452,11 +452,21 @@ std::vector<uint32_t> RecordIds(qmx::I_Table& table)
     return ids;
 }
 
+// The generator's newer forms, which its databases are made without: they add views,
+// which the dumps do not carry.
+std::set<std::string> NewerForms()
+{
+    std::set<std::string> forms;
+    for (const char* const* f = kNewerForms; *f; ++f)
+        forms.insert(*f);
+    return forms;
+}
+
 } // namespace
 
 DumpRoundTrip::DumpRoundTrip(std::string folder, uint64_t seed, int records)
     : mFolder(std::move(folder)), mSeed(seed), mRandom(seed), mTypeRecords(records > 0 ? records : 12),
-      mGenerator(seed, {}, records > 0 ? records : 9)
+      mGenerator(seed, NewerForms(), records > 0 ? records : 9)
 {
 }
 

@@ -6,11 +6,30 @@
 namespace zk_sqldiff
 {
 
-const char* const kFeatures[] = {
-    "join",       "left-join",       "derived",      "distinct", "group",    "having", "totals",        "union",
-    "order",      "limit",           "case",         "cast",     "subquery", "in",     "text",          "real",
-    "division",   "constant-column", "index",        "change",   "contents", "like",   "text-function", "round",
-    "order-keys", "join-columns",    "wide-integer", nullptr};
+const char* const kFeatures[] = {"join",         "left-join",    "derived",         "distinct", "group",
+                                 "having",       "totals",       "union",           "order",    "limit",
+                                 "case",         "cast",         "subquery",        "in",       "text",
+                                 "real",         "division",     "constant-column", "index",    "change",
+                                 "contents",     "like",         "text-function",   "round",    "order-keys",
+                                 "join-columns", "wide-integer", "number-function", nullptr};
+
+// What each newer feature brings:
+//   view               a view of the database read alone (each database has one to three);
+//   view-joined        a view joined with a table by ON, by JOIN or LEFT JOIN;
+//   grouped-view       GROUP BY over a view, alone or joined;
+//   cte, cte-joined    the table of a WITH, alone or joined with a table;
+//   derived-joined     a derived table joined with a table;
+//   nested-join, nested-distinct, nested-where, nested-group
+//                      the query of a view, a WITH or a derived table reads a join (or
+//                      a LEFT JOIN, with left-join), is DISTINCT, has a WHERE, groups;
+//   chain, right-join, full-join
+//                      three tables in a chain of joins, with RIGHT and FULL JOINs;
+//   no-from, no-from-aggregate
+//                      a block without FROM, and aggregates of constants in it.
+const char* const kNewerForms[] = {
+    "view",        "view-joined",     "grouped-view",      "cte",          "cte-joined", "derived-joined",
+    "nested-join", "nested-distinct", "nested-where",      "nested-group", "chain",      "right-join",
+    "full-join",   "no-from",         "no-from-aggregate", nullptr};
 
 namespace
 {
@@ -81,11 +100,58 @@ std::string Unquoted(const std::string& literal)
     return out;
 }
 
+DiffCase::Statement InsertOf(const Table& table, const std::vector<std::string>& row)
+{
+    std::string names;
+    std::string values;
+    for (size_t i = 0; i < row.size(); ++i)
+    {
+        names += (i ? ", " : "") + table.columns[i].name;
+        values += (i ? ", " : "") + row[i];
+    }
+    const std::string sql = "INSERT INTO " + table.name + " (" + names + ") VALUES (" + values + ")";
+    return {sql, sql};
+}
+
+// The name of a nested query's column that is a column of a table: the table's
+// first letter, then k for its id, p for the id it points to, else the column's
+// first letter (ck is ch.id, cp ch.pid, pn pt.nm). No two columns of the tables
+// get one name, and none is a keyword or a column of a table.
+std::string OriginName(const std::string& table, const std::string& column)
+{
+    const std::string last = column == "id" ? "k" : column == "pid" || column == "cid" ? "p" : column.substr(0, 1);
+    return table.substr(0, 1) + last;
+}
+
 } // namespace
 
-QueryGenerator::QueryGenerator(uint64_t seed, std::set<std::string> without, int childRows)
-    : mRandom(seed), mWithout(std::move(without)), mChildRows(childRows)
+class QueryGenerator::NewerDraws
 {
+public:
+    explicit NewerDraws(QueryGenerator& generator) : mGenerator(generator)
+    {
+        std::swap(mGenerator.mRandom, mGenerator.mNewerRandom);
+    }
+    ~NewerDraws() { std::swap(mGenerator.mRandom, mGenerator.mNewerRandom); }
+    NewerDraws(const NewerDraws&) = delete;
+    NewerDraws& operator=(const NewerDraws&) = delete;
+
+private:
+    QueryGenerator& mGenerator;
+};
+
+QueryGenerator::QueryGenerator(uint64_t seed, std::set<std::string> without, int childRows)
+    : mRandom(seed), mNewerRandom(seed ^ 0x9E3779B97F4A7C15ull), mWithout(std::move(without)), mChildRows(childRows)
+{
+}
+
+Kind QueryGenerator::SomeKind()
+{
+    const int k = Pick(6);
+    return k < 3                              ? Kind::kInteger
+           : k < 5 && !mWithout.count("real") ? Kind::kReal
+           : !mWithout.count("text")          ? Kind::kText
+                                              : Kind::kInteger;
 }
 
 bool QueryGenerator::Use(const char* feature, double p)
@@ -168,6 +234,12 @@ std::vector<std::string> QueryGenerator::RowOf(const Table& table, int id, const
             row.push_back(std::to_string(id));
         else if (c.name == "pid")
             row.push_back(parents.empty() || Chance(0.2) ? "NULL" : std::to_string(OneOf(parents)));
+        else if (c.name == "cid")
+            // Mostly a child inserted (the changes may have removed it since), else
+            // NULL or an id that may be no child's.
+            row.push_back(Chance(0.15)                       ? "NULL"
+                          : mChildIds.empty() || Chance(0.2) ? std::to_string(1 + Pick(std::max(20, mChildRows)))
+                                                             : std::to_string(OneOf(mChildIds)));
         else if (c.name == "n")
             row.push_back(std::to_string(Pick(8) - 2));
         else if (Chance(0.15) && !(c.kind == Kind::kText && table.textRequired))
@@ -182,17 +254,27 @@ std::vector<std::string> QueryGenerator::RowOf(const Table& table, int id, const
     return row;
 }
 
+std::vector<int> QueryGenerator::Ids(int count)
+{
+    std::vector<int> all(size_t(std::max(20, mChildRows)));
+    std::iota(all.begin(), all.end(), 1);
+    std::shuffle(all.begin(), all.end(), mRandom);
+    all.resize(size_t(count));
+    return all;
+}
+
 std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
 {
     const bool nameRequired = Chance(0.3);
     const bool textRequired = Chance(0.3);
     const std::string g = OneOf(kIntegerTypes);
     const std::string a = OneOf(kIntegerTypes);
-    mParent = {
-        "pt", {{"id", Kind::kInteger}, {"g", Kind::kInteger, g}, {"nm", Kind::kText}, {"d", Kind::kReal}}, nameRequired};
+    mParent = {"pt",
+               {{"id", Kind::kInteger, "", "pt"}, {"g", Kind::kInteger, g}, {"nm", Kind::kText}, {"d", Kind::kReal}},
+               nameRequired};
     mChild = {"ch",
-              {{"id", Kind::kInteger},
-               {"pid", Kind::kInteger},
+              {{"id", Kind::kInteger, "", "ch"},
+               {"pid", Kind::kInteger, "", "pt"},
                {"a", Kind::kInteger, a},
                {"n", Kind::kInteger},
                {"t", Kind::kText},
@@ -201,6 +283,7 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
     mDerived = {"dt", {{"id", Kind::kInteger}, {"pid", Kind::kInteger}, {"a", Kind::kInteger}, {"t", Kind::kText}}};
 
     mDatabaseUsed.clear();
+    mIndexed.clear();
     mNextId = std::max(20, mChildRows);
     std::vector<DiffCase::Statement> setup;
     const auto text = [](bool required, const char* collate)
@@ -224,29 +307,12 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
         }
     }
 
-    // Ids are distinct but not in insertion order; an empty table now and then.
-    const auto ids = [this](int count)
-    {
-        std::vector<int> all(size_t(std::max(20, mChildRows)));
-        std::iota(all.begin(), all.end(), 1);
-        std::shuffle(all.begin(), all.end(), mRandom);
-        all.resize(size_t(count));
-        return all;
-    };
-    const std::vector<int> parents = ids(Chance(0.08) ? 0 : 1 + Pick(6));
-    const std::vector<int> children = ids(Chance(0.08) ? 0 : 1 + Pick(mChildRows));
+    // An empty table now and then.
+    const std::vector<int> parents = Ids(Chance(0.08) ? 0 : 1 + Pick(6));
+    const std::vector<int> children = Ids(Chance(0.08) ? 0 : 1 + Pick(mChildRows));
+    mChildIds = children;
     const auto insert = [&setup](const Table& table, const std::vector<std::string>& row)
-    {
-        std::string names;
-        std::string values;
-        for (size_t i = 0; i < row.size(); ++i)
-        {
-            names += (i ? ", " : "") + table.columns[i].name;
-            values += (i ? ", " : "") + row[i];
-        }
-        const std::string sql = "INSERT INTO " + table.name + " (" + names + ") VALUES (" + values + ")";
-        setup.push_back({sql, sql});
-    };
+    { setup.push_back(InsertOf(table, row)); };
     // Indexes made before the rows are kept up by each insert; made after, they are
     // built from the rows.
     std::vector<DiffCase::Statement> indexes;
@@ -270,6 +336,13 @@ std::vector<DiffCase::Statement> QueryGenerator::NewDatabase()
         for (int i = 0, n = 1 + Pick(3); i < n; ++i)
             setup.push_back(Change());
     }
+    mViews.clear();
+    if (!NewerFromKinds().empty() || !mWithout.count("no-from"))
+    {
+        const NewerDraws newer(*this);
+        const std::vector<DiffCase::Statement> more = NewerSetup();
+        setup.insert(setup.end(), more.begin(), more.end());
+    }
     return setup;
 }
 
@@ -289,8 +362,64 @@ std::vector<DiffCase::Statement> QueryGenerator::Indexes()
         const std::string sql = "CREATE INDEX ix" + std::to_string(i + 1) + " ON " + columns[i].first->name + " (" +
                                 columns[i].second + ")";
         out.push_back({sql, sql});
+        mIndexed.insert(columns[i].first->name + "." + columns[i].second);
     }
     return out;
+}
+
+std::vector<DiffCase::Statement> QueryGenerator::NewerSetup()
+{
+    // No foreign key: the changes delete children that grandchildren point to, and
+    // a join of gc follows no link of its own.
+    const bool textRequired = Chance(0.3);
+    const std::string q = OneOf(kIntegerTypes);
+    mGrandchild = {"gc",
+                   {{"id", Kind::kInteger, "", "gc"},
+                    {"cid", Kind::kInteger, "", "ch"},
+                    {"q", Kind::kInteger, q},
+                    {"u", Kind::kText}},
+                   textRequired};
+    const std::string table = "CREATE TABLE gc (id INTEGER PRIMARY KEY, cid INTEGER, q " + q + ", u VARCHAR(12)";
+    const std::string required = textRequired ? " NOT NULL)" : ")";
+    std::vector<DiffCase::Statement> setup = {{table + required, table + " COLLATE zk" + required}};
+
+    // Indexes over the grandchildren's columns, above all the one that joins them,
+    // and over columns of the other tables that have none yet.
+    std::vector<DiffCase::Statement> indexes;
+    if (Use("index", 0.5))
+    {
+        std::vector<std::pair<const Table*, std::string>> columns;
+        for (const Table* t : {&mParent, &mChild, &mGrandchild})
+            for (const Column& c : t->columns)
+                if (c.name != "id" && c.name != "pid" && c.name != "cid" && !mIndexed.count(t->name + "." + c.name))
+                    columns.push_back({t, c.name});
+        std::shuffle(columns.begin(), columns.end(), mRandom);
+        if (Chance(0.6))
+            columns.insert(columns.begin(), {&mGrandchild, "cid"});
+        for (size_t i = 0, n = std::min(columns.size(), size_t(1 + Pick(3))); i < n; ++i)
+        {
+            const std::string sql = "CREATE INDEX ixn" + std::to_string(i + 1) + " ON " + columns[i].first->name +
+                                    " (" + columns[i].second + ")";
+            indexes.push_back({sql, sql});
+        }
+        mDatabaseUsed.insert("index");
+    }
+    const bool indexesFirst = Chance(0.5);
+    if (indexesFirst)
+        setup.insert(setup.end(), indexes.begin(), indexes.end());
+    for (int id : Ids(Chance(0.08) ? 0 : 1 + Pick(mChildRows)))
+        setup.push_back(InsertOf(mGrandchild, RowOf(mGrandchild, id, {})));
+    if (!indexesFirst)
+        setup.insert(setup.end(), indexes.begin(), indexes.end());
+
+    if (!mWithout.count("view"))
+        for (int i = 0, n = 1 + Pick(3); i < n; ++i)
+        {
+            mViews.push_back(NewNested(std::string("v") + char('a' + i), true));
+            setup.push_back({"CREATE VIEW " + mViews.back().table.name + " AS " + mViews.back().zsql,
+                             "CREATE VIEW " + mViews.back().table.name + " AS " + mViews.back().sqlite});
+        }
+    return setup;
 }
 
 QueryGenerator::Expr QueryGenerator::Assigned(const Table& table, const Column& column, Scope& scope)
@@ -429,7 +558,14 @@ QueryGenerator::Expr QueryGenerator::AnyColumn(Kind kind, const Scope& scope)
             if (c.kind == kind)
                 fit.push_back(s.alias + "." + c.name);
     if (fit.empty())
-        return {scope.sources.front().alias + ".id", scope.sources.front().alias + ".id", Kind::kInteger, false};
+    {
+        // The first integer column (every source has one; a table's is its id).
+        const Source& first = scope.sources.front();
+        const auto integer = std::find_if(first.table->columns.begin(), first.table->columns.end(),
+                                          [](const Column& c) { return c.kind == Kind::kInteger; });
+        const std::string name = first.alias + "." + integer->name;
+        return {name, name, Kind::kInteger, false};
+    }
     const std::string name = OneOf(fit);
     return {name, name, kind, false};
 }
@@ -780,8 +916,7 @@ QueryGenerator::Expr QueryGenerator::Text(Scope& scope, int depth)
             const std::string count = std::to_string(1 + Pick(4));
             const bool left = Chance(0.5);
             return {std::string(left ? "LEFT(" : "RIGHT(") + v.zsql + ", " + count + ")",
-                    Collated("substr(" + v.sqlite + (left ? ", 1, " : ", -") + count + ")"), Kind::kText,
-                    v.constant};
+                    Collated("substr(" + v.sqlite + (left ? ", 1, " : ", -") + count + ")"), Kind::kText, v.constant};
         }
         break;
     }
@@ -936,10 +1071,11 @@ QueryGenerator::Expr QueryGenerator::Aggregate(Kind kind, Scope& scope, int dept
     // A source without a column of the kind gives its integer id instead, which the
     // aggregate reads through a CAST to the kind: the dialect refuses mixing an
     // integer where the query has a real or a text (COALESCE(-1.5, MIN(dt.id))).
+    // Without FROM the argument is a constant: the one row reads it once.
     const auto over = [&](Kind k)
     {
         Expr e = Of(k, argument, std::max(0, depth - 1));
-        if (e.constant)
+        if (e.constant && !argument.sources.empty())
             e = AnyColumn(k, argument);
         if (k == Kind::kReal && e.kind != k)
             return Expr{"CAST(" + e.zsql + " AS DOUBLE)", "CAST(" + e.sqlite + " AS REAL)", k, false};
@@ -1054,27 +1190,15 @@ QueryGenerator::From QueryGenerator::MakeFrom()
         {
             // A join written as a FROM list, its condition in WHERE.
             f.zsql = f.sqlite = "pt, ch";
-            f.where = on;
+            f.zWhere = f.sWhere = on;
             return f;
         }
         std::string zOn = on;
         std::string sOn = on;
         if (Chance(0.35))
         {
-            // A further conjunct over one side (the preserved one too). The dialect
-            // refuses one over no table.
-            Scope s{{}, {}, false, false};
-            const int side = Pick(2);
-            for (size_t i = 0; i < f.sources.size(); ++i)
-                if (size_t(side) == i)
-                {
-                    s.sources.push_back(f.sources[i]);
-                    for (const Column& c : f.sources[i].table->columns)
-                        s.bare.push_back({f.sources[i].alias + "." + c.name, c.kind});
-                }
-            Expr extra = Condition(s, 1);
-            while (extra.constant)
-                extra = Condition(s, 1);
+            // A further conjunct over one side (the preserved one too).
+            const Expr extra = OnConjunct(f.sources);
             zOn += " AND " + extra.zsql;
             sOn += " AND " + extra.sqlite;
         }
@@ -1100,7 +1224,353 @@ QueryGenerator::From QueryGenerator::MakeFrom()
     return f;
 }
 
-void QueryGenerator::OrderAndLimit(DiffCase& c, size_t columns)
+QueryGenerator::Expr QueryGenerator::OnConjunct(const std::vector<Source>& sources)
+{
+    Scope s{{}, {}, false, false};
+    const Source& side = sources[size_t(Pick(int(sources.size())))];
+    s.sources.push_back(side);
+    for (const Column& c : side.table->columns)
+        s.bare.push_back({side.alias + "." + c.name, c.kind});
+    Expr extra = Condition(s, 1);
+    while (extra.constant)
+        extra = Condition(s, 1);
+    return extra;
+}
+
+std::string QueryGenerator::Pairing(const Source& a, const Source& b)
+{
+    std::vector<std::pair<const Column*, const Column*>> keyed;
+    std::vector<std::pair<const Column*, const Column*>> alike;
+    for (const Column& x : a.table->columns)
+        for (const Column& y : b.table->columns)
+            if (!x.key.empty() && x.key == y.key)
+                keyed.push_back({&x, &y});
+            else if (x.kind == y.kind)
+                alike.push_back({&x, &y});
+    const std::pair<const Column*, const Column*> pair =
+        !keyed.empty() && (alike.empty() || !Use("join-columns", 0.2)) ? OneOf(keyed) : OneOf(alike);
+    const std::string x = a.alias + "." + pair.first->name;
+    const std::string y = b.alias + "." + pair.second->name;
+    return Chance(0.5) ? x + " = " + y : y + " = " + x;
+}
+
+QueryGenerator::Nested QueryGenerator::NewNested(const std::string& name, bool aliased)
+{
+    Nested n;
+    std::set<std::string>* const outer = mUsed;
+    mUsed = &n.features;
+    std::vector<Source> sources;
+    std::string from;
+    if (!mWithout.count("join") && Use("nested-join", 0.4))
+    {
+        mUsed->insert("join");
+        const bool grandchildren = Chance(0.3);
+        sources = grandchildren ? std::vector<Source>{{"ch", &mChild}, {"gc", &mGrandchild}}
+                                : std::vector<Source>{{"pt", &mParent}, {"ch", &mChild}};
+        if (Chance(0.2))
+            std::swap(sources[0], sources[1]);
+        const char* join = Use("left-join", 0.5) ? " LEFT JOIN " : " JOIN ";
+        from = sources[0].alias + join + sources[1].alias + " ON " + Pairing(sources[0], sources[1]);
+    }
+    else
+    {
+        const Table* t = Chance(0.7) ? &mChild : Chance(0.5) ? &mParent : &mGrandchild;
+        sources = {{t->name, t}};
+        from = t->name;
+    }
+    Scope scope{sources, {}, false, true};
+    std::vector<std::pair<const Source*, const Column*>> columns;
+    std::vector<std::pair<const Source*, const Column*>> keys;
+    for (const Source& s : sources)
+        for (const Column& c : s.table->columns)
+        {
+            scope.bare.push_back({s.alias + "." + c.name, c.kind});
+            columns.push_back({&s, &c});
+            if (!c.key.empty())
+                keys.push_back({&s, &c});
+        }
+
+    std::string zList;
+    std::string sList;
+    const auto add = [&](const Expr& e, const Column& column)
+    {
+        for (const Column& c : n.table.columns)
+            if (c.name == column.name)
+                return;
+        const std::string as = aliased ? " AS " + column.name : std::string();
+        zList += (zList.empty() ? "" : ", ") + e.zsql + as;
+        sList += (sList.empty() ? "" : ", ") + e.sqlite + as;
+        n.table.columns.push_back(column);
+    };
+    const auto origin = [&](const std::pair<const Source*, const Column*>& c)
+    {
+        const std::string text = c.first->alias + "." + c.second->name;
+        Column named = *c.second;
+        named.name = OriginName(c.first->table->name, c.second->name);
+        add({text, text, named.kind, false}, named);
+        return text;
+    };
+    std::string group;
+    const bool grouped = Use("nested-group", 0.3);
+    const bool distinct = !grouped && Use("nested-distinct", 0.3);
+    if (grouped)
+    {
+        // The grouping columns (a key mostly), then aggregates over the sources.
+        std::shuffle(columns.begin(), columns.end(), mRandom);
+        if (Chance(0.6))
+            std::swap(columns.front(), *std::find(columns.begin(), columns.end(), OneOf(keys)));
+        for (size_t i = 0, k = Chance(0.7) ? 1 : 2; i < k; ++i)
+            group += (group.empty() ? "" : ", ") + origin(columns[i]);
+        // Over a join the dialect refuses an aggregate that reads no table or two
+        // ("depends on different tables"), which in a view would refuse the view:
+        // each reads a column of one source.
+        for (int i = 0, k = 1 + Pick(3); i < k; ++i)
+        {
+            const Source& over = OneOf(sources);
+            Scope one{{over}, {}, true, false};
+            Expr a = Aggregate(SomeKind(), one, 1);
+            while (sources.size() > 1 && a.zsql != "COUNT(*)" && a.zsql.find(over.alias + ".") == std::string::npos)
+                a = Aggregate(a.kind, one, 1);
+            add(a, {"e" + std::to_string(i + 1), a.kind});
+        }
+        if (std::none_of(n.table.columns.begin(), n.table.columns.end(),
+                         [](const Column& c) { return c.kind == Kind::kInteger; }))
+            add({"COUNT(*)", "COUNT(*)", Kind::kInteger, false}, {"e9", Kind::kInteger});
+    }
+    else
+    {
+        // Keys (one at least, so that an integer column is there), then columns and
+        // expressions of them.
+        for (const auto& k : keys)
+            if (Chance(0.6))
+                origin(k);
+        if (n.table.columns.empty())
+            origin(OneOf(keys));
+        for (int i = 0, k = 1 + Pick(3); i < k; ++i)
+        {
+            if (Chance(0.6))
+            {
+                origin(OneOf(columns));
+                continue;
+            }
+            const Expr e = Of(SomeKind(), scope, 1 + Pick(2));
+            if (!e.constant)
+                add(e, {"e" + std::to_string(i + 1), e.kind});
+        }
+    }
+    std::string zWhere;
+    std::string sWhere;
+    if (Use("nested-where", 0.4))
+    {
+        const Expr w = Filter(scope, 1 + Pick(2));
+        zWhere = " WHERE " + w.zsql;
+        sWhere = " WHERE " + w.sqlite;
+    }
+    if (!group.empty())
+        group = " GROUP BY " + group;
+    const std::string select = distinct ? "SELECT DISTINCT " : "SELECT ";
+    n.table.name = name;
+    n.zsql = select + zList + " FROM " + from + zWhere + group;
+    n.sqlite = select + sList + " FROM " + from + sWhere + group;
+    mUsed = outer;
+    return n;
+}
+
+std::vector<const char*> QueryGenerator::NewerFromKinds() const
+{
+    const bool join = !mWithout.count("join");
+    std::vector<const char*> kinds;
+    const auto add = [&](const char* kind, bool can)
+    {
+        if (can && !mWithout.count(kind))
+            kinds.push_back(kind);
+    };
+    add("view", true);
+    add("view-joined", !mWithout.count("view") && join);
+    add("cte", true);
+    add("cte-joined", !mWithout.count("cte") && join);
+    add("derived-joined", !mWithout.count("derived") && join);
+    add("chain", join);
+    return kinds;
+}
+
+QueryGenerator::From QueryGenerator::NewerFrom()
+{
+    const std::string kind = OneOf(NewerFromKinds());
+    mUsed->insert(kind);
+    if (kind == "chain")
+        return Chain();
+    if (kind == "view" || kind == "view-joined")
+    {
+        const Nested& view = OneOf(mViews);
+        mUsed->insert("view");
+        mUsed->insert(view.features.begin(), view.features.end());
+        const bool alias = Chance(0.3);
+        const Source s{alias ? "v" : view.table.name, &view.table};
+        const std::string text = view.table.name + (alias ? " AS v" : "");
+        if (kind == "view")
+            return {text, text, {s}};
+        return Joined(s, text, text);
+    }
+    const bool with = kind != "derived-joined";
+    mNested = NewNested(with ? "cq" : "dq", !with || Chance(0.5));
+    mUsed->insert(mNested.features.begin(), mNested.features.end());
+    const Source s{mNested.table.name, &mNested.table};
+    if (!with)
+    {
+        mUsed->insert("derived");
+        return Joined(s, "(" + mNested.zsql + ") AS dq", "(" + mNested.sqlite + ") AS dq");
+    }
+    mUsed->insert("cte");
+    From f = kind == "cte" ? From{"cq", "cq", {s}} : Joined(s, "cq", "cq");
+    std::string names;
+    for (const Column& c : mNested.table.columns)
+        names += (names.empty() ? "" : ", ") + c.name;
+    f.zWith = "WITH cq (" + names + ") AS (" + mNested.zsql + ") ";
+    f.sWith = "WITH cq (" + names + ") AS (" + mNested.sqlite + ") ";
+    return f;
+}
+
+QueryGenerator::From QueryGenerator::Joined(const Source& nested, const std::string& zsql, const std::string& sqlite)
+{
+    // A table with a key of the nested query's mostly.
+    std::vector<const Table*> fit;
+    for (const Table* t : {&mParent, &mChild, &mGrandchild})
+        for (const Column& c : t->columns)
+            for (const Column& d : nested.table->columns)
+                if (!c.key.empty() && c.key == d.key && (fit.empty() || fit.back() != t))
+                    fit.push_back(t);
+    const Table* t =
+        !fit.empty() && Chance(0.85) ? OneOf(fit) : OneOf(std::vector<const Table*>{&mParent, &mChild, &mGrandchild});
+    const Source table{t->name, t};
+    mUsed->insert("join");
+    const char* join = Use("left-join", 0.5) ? " LEFT JOIN " : " JOIN ";
+    From f;
+    const bool tableFirst = Chance(0.7);
+    f.sources = tableFirst ? std::vector<Source>{table, nested} : std::vector<Source>{nested, table};
+    std::string zOn = Pairing(f.sources[0], f.sources[1]);
+    std::string sOn = zOn;
+    if (Chance(0.3))
+    {
+        const Expr extra = OnConjunct(f.sources);
+        zOn += " AND " + extra.zsql;
+        sOn += " AND " + extra.sqlite;
+    }
+    f.zsql = (tableFirst ? t->name + join + zsql : zsql + join + t->name) + " ON " + zOn;
+    f.sqlite = (tableFirst ? t->name + join + sqlite : sqlite + join + t->name) + " ON " + sOn;
+    return f;
+}
+
+QueryGenerator::From QueryGenerator::Chain()
+{
+    // The children stand between the two others, whose ids they hold and which
+    // hold theirs; a chain may start from any of the three.
+    static const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1, 2, 0}};
+    const Table* const tables[] = {&mParent, &mChild, &mGrandchild};
+    const int* order = orders[Pick(4)];
+    From f;
+    for (int i = 0; i < 3; ++i)
+        f.sources.push_back({tables[order[i]]->name, tables[order[i]]});
+    mUsed->insert("join");
+    const auto join = [this]
+    {
+        // RIGHT and FULL JOIN most of the time: the chains are there for them.
+        const int k = Pick(6);
+        if (k < 2 && Use("right-join", 1.0))
+            return " RIGHT JOIN ";
+        if (k < 4 && Use("full-join", 1.0))
+            return " FULL JOIN ";
+        if (k < 5 && Use("left-join", 1.0))
+            return " LEFT JOIN ";
+        return " JOIN ";
+    };
+    const Source& partner = order[0] == 1 ? f.sources[0] : f.sources[1];
+    std::string on[2] = {Pairing(f.sources[0], f.sources[1]), Pairing(partner, f.sources[2])};
+    std::string sOn[2] = {on[0], on[1]};
+    for (int i = 0; i < 2; ++i)
+        if (Chance(0.3))
+        {
+            const Expr extra = OnConjunct(std::vector<Source>(f.sources.begin(), f.sources.begin() + 2 + i));
+            on[i] += " AND " + extra.zsql;
+            sOn[i] += " AND " + extra.sqlite;
+        }
+    const std::string first = join();
+    const std::string second = join();
+    f.zsql =
+        f.sources[0].alias + first + f.sources[1].alias + " ON " + on[0] + second + f.sources[2].alias + " ON " + on[1];
+    f.sqlite = f.sources[0].alias + first + f.sources[1].alias + " ON " + sOn[0] + second + f.sources[2].alias +
+               " ON " + sOn[1];
+    // Tests of one side each: IS NULL and IS NOT NULL of a column, or a condition
+    // over its columns.
+    for (int i = 0, k = Chance(0.75) ? 1 + Pick(2) : 0; i < k; ++i)
+    {
+        const Source& side = OneOf(f.sources);
+        Scope s{{side}, {}, false, false};
+        for (const Column& c : side.table->columns)
+            s.bare.push_back({side.alias + "." + c.name, c.kind});
+        Expr test;
+        if (Chance(0.35))
+        {
+            const std::string column = OneOf(s.bare).first + (Chance(0.6) ? " IS NULL" : " IS NOT NULL");
+            test = {"(" + column + ")", "(" + column + ")", Kind::kInteger, false};
+        }
+        else
+            test = Filter(s, 1);
+        f.zWhere += (f.zWhere.empty() ? "" : " AND ") + test.zsql;
+        f.sWhere += (f.sWhere.empty() ? "" : " AND ") + test.sqlite;
+    }
+    return f;
+}
+
+DiffCase QueryGenerator::NewerQuery()
+{
+    if (NewerFromKinds().empty() ? Use("no-from", 1.0) : Use("no-from", 0.12))
+        return NoFrom();
+    const From f = NewerFrom();
+    bool overView = false;
+    for (const Source& s : f.sources)
+        for (const Nested& v : mViews)
+            overView = overView || s.table == &v.table;
+    DiffCase c;
+    const int shape = Pick(10);
+    if (shape < 3 && !mWithout.count("group") && !(overView && mWithout.count("grouped-view")))
+    {
+        mUsed->insert("group");
+        if (overView)
+            mUsed->insert("grouped-view");
+        c = Grouped(f);
+    }
+    else if (shape < 5 && Use("totals", 1.0))
+        c = Totals(f);
+    else
+        c = Plain(f);
+    c.zsqlQuery = f.zWith + c.zsqlQuery;
+    c.sqliteQuery = f.sWith + c.sqliteQuery;
+    return c;
+}
+
+DiffCase QueryGenerator::NoFrom()
+{
+    DiffCase c;
+    Scope scope{{}, {}, Use("no-from-aggregate", 0.5), true};
+    std::string zList;
+    std::string sList;
+    const size_t columns = size_t(1 + Pick(3));
+    for (size_t i = 0; i < columns; ++i)
+    {
+        const Kind kind = SomeKind();
+        const Expr e = scope.aggregates && Chance(0.4) ? Aggregate(kind, scope, 1 + Pick(2)) : Of(kind, scope, Pick(3));
+        zList += (i ? ", " : "") + e.zsql;
+        sList += (i ? ", " : "") + e.sqlite;
+    }
+    c.zsqlQuery = "SELECT " + zList;
+    c.sqliteQuery = "SELECT " + sList;
+    // The dialect neither sorts nor cuts the one row: ORDER BY, but no LIMIT.
+    OrderAndLimit(c, columns, false);
+    return c;
+}
+
+void QueryGenerator::OrderAndLimit(DiffCase& c, size_t columns, bool limits)
 {
     if (!Use("order", 0.45))
         return;
@@ -1118,7 +1588,7 @@ void QueryGenerator::OrderAndLimit(DiffCase& c, size_t columns)
         sqliteOrder += key;
     }
     std::string limit;
-    if (Use("limit", 0.5))
+    if (limits && Use("limit", 0.5))
     {
         limit = " LIMIT " + std::to_string(Pick(5));
         if (Chance(0.5))
@@ -1129,10 +1599,9 @@ void QueryGenerator::OrderAndLimit(DiffCase& c, size_t columns)
     c.ordered = true;
 }
 
-DiffCase QueryGenerator::Plain()
+DiffCase QueryGenerator::Plain(const From& f)
 {
     DiffCase c;
-    const From f = MakeFrom();
     Scope scope{f.sources, {}, false, true};
     for (const Source& s : f.sources)
         for (const Column& col : s.table->columns)
@@ -1154,8 +1623,8 @@ DiffCase QueryGenerator::Plain()
         zList += (i ? ", " : "") + e.zsql;
         sList += (i ? ", " : "") + e.sqlite;
     }
-    std::string zWhere = f.where;
-    std::string sWhere = f.where;
+    std::string zWhere = f.zWhere;
+    std::string sWhere = f.sWhere;
     if (Chance(0.6))
     {
         const Expr w = Filter(scope, 1 + Pick(2));
@@ -1166,7 +1635,10 @@ DiffCase QueryGenerator::Plain()
         "SELECT " + std::string(distinct) + zList + " FROM " + f.zsql + (zWhere.empty() ? "" : " WHERE " + zWhere);
     c.sqliteQuery =
         "SELECT " + std::string(distinct) + sList + " FROM " + f.sqlite + (sWhere.empty() ? "" : " WHERE " + sWhere);
-    if (*distinct == '\0' && Use("order-keys", 0.2))
+    // Only tables have an id, which a view or a nested query need not keep.
+    const bool ids = std::all_of(f.sources.begin(), f.sources.end(),
+                                 [](const Source& s) { return s.table->columns.front().name == "id"; });
+    if (*distinct == '\0' && ids && Use("order-keys", 0.2))
     {
         // ORDER BY columns that may not be selected, then the ids of every source:
         // the rows then have one order, which an index may give.
@@ -1208,16 +1680,15 @@ DiffCase QueryGenerator::Contents()
     return c;
 }
 
-DiffCase QueryGenerator::Grouped()
+DiffCase QueryGenerator::Grouped(const From& f)
 {
     DiffCase c;
-    const From f = MakeFrom();
     std::vector<std::pair<std::string, Kind>> all;
     for (const Source& s : f.sources)
         for (const Column& col : s.table->columns)
             all.push_back({s.alias + "." + col.name, col.kind});
     std::shuffle(all.begin(), all.end(), mRandom);
-    const size_t keys = Chance(0.6) ? 1 : 2;
+    const size_t keys = std::min(all.size(), size_t(Chance(0.6) ? 1 : 2));
     Scope scope{f.sources, std::vector<std::pair<std::string, Kind>>(all.begin(), all.begin() + keys), true, false};
 
     // The select list: grouping columns, aggregates and expressions of both, each
@@ -1235,19 +1706,15 @@ DiffCase QueryGenerator::Grouped()
         }
     for (int i = 0, n = 1 + Pick(3); i < n; ++i)
     {
-        const int k = Pick(6);
-        const Kind kind = k < 3                              ? Kind::kInteger
-                          : k < 5 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")          ? Kind::kText
-                                                             : Kind::kInteger;
+        const Kind kind = SomeKind();
         const Expr e = Chance(0.5) ? Aggregate(kind, scope, 1) : Of(kind, scope, 1 + Pick(2));
         const std::string alias = "c" + std::to_string(aliases.size() + 1);
         zList += (aliases.empty() ? "" : ", ") + e.zsql + " AS " + alias;
         sList += (aliases.empty() ? "" : ", ") + e.sqlite + " AS " + alias;
         aliases.push_back({alias, kind});
     }
-    std::string zWhere = f.where;
-    std::string sWhere = f.where;
+    std::string zWhere = f.zWhere;
+    std::string sWhere = f.sWhere;
     if (Chance(0.4))
     {
         Scope plain{f.sources, all, false, true};
@@ -1286,20 +1753,15 @@ DiffCase QueryGenerator::Grouped()
     return c;
 }
 
-DiffCase QueryGenerator::Totals()
+DiffCase QueryGenerator::Totals(const From& f)
 {
     DiffCase c;
-    const From f = MakeFrom();
     Scope scope{f.sources, {}, true, false};
     std::string zList;
     std::string sList;
     for (int i = 0, n = 1 + Pick(3); i < n; ++i)
     {
-        const int k = Pick(6);
-        const Kind kind = k < 3                              ? Kind::kInteger
-                          : k < 5 && !mWithout.count("real") ? Kind::kReal
-                          : !mWithout.count("text")          ? Kind::kText
-                                                             : Kind::kInteger;
+        const Kind kind = SomeKind();
         Expr e = Aggregate(kind, scope, 1);
         if (kind != Kind::kText && Chance(0.3))
         {
@@ -1309,8 +1771,8 @@ DiffCase QueryGenerator::Totals()
         zList += (i ? ", " : "") + e.zsql;
         sList += (i ? ", " : "") + e.sqlite;
     }
-    std::string zWhere = f.where;
-    std::string sWhere = f.where;
+    std::string zWhere = f.zWhere;
+    std::string sWhere = f.sWhere;
     if (Chance(0.6))
     {
         Scope plain{f.sources, {}, false, true};
@@ -1361,22 +1823,36 @@ DiffCase QueryGenerator::SetOperation()
     return c;
 }
 
-DiffCase QueryGenerator::NewQuery(std::set<std::string>& used)
+DiffCase QueryGenerator::OlderQuery()
 {
-    used = mDatabaseUsed;
-    mUsed = &used;
-    DiffCase c;
     const int shape = Pick(20);
     if (shape == 19 && mDatabaseUsed.count("change") && Use("contents", 1.0))
-        c = Contents();
-    else if (shape < 6 && Use("group", 1.0))
-        c = Grouped();
-    else if (shape < 8 && Use("totals", 1.0))
-        c = Totals();
-    else if (shape < 10 && Use("union", 1.0))
-        c = SetOperation();
-    else
-        c = Plain();
+        return Contents();
+    if (shape < 6 && Use("group", 1.0))
+        return Grouped(MakeFrom());
+    if (shape < 8 && Use("totals", 1.0))
+        return Totals(MakeFrom());
+    if (shape < 10 && Use("union", 1.0))
+        return SetOperation();
+    return Plain(MakeFrom());
+}
+
+DiffCase QueryGenerator::NewQuery(std::set<std::string>& used)
+{
+    // The older forms' query is drawn whatever comes of it, so that their draws, and
+    // so their queries, stay the seed's.
+    std::set<std::string> older = mDatabaseUsed;
+    mUsed = &older;
+    DiffCase c = OlderQuery();
+    used = mDatabaseUsed;
+    mUsed = &used;
+    {
+        const NewerDraws newer(*this);
+        if ((!NewerFromKinds().empty() || !mWithout.count("no-from")) && Chance(0.4))
+            c = NewerQuery();
+        else
+            used = older;
+    }
     mUsed = nullptr;
     return c;
 }

@@ -33,6 +33,24 @@
 //   - the engine keeps its foreign keys, SQLite does not: the deletion of a parent
 //     with children is refused (0x23502), so only parents without any are
 //     deleted, and no key column is changed.
+// Beside the two tables, a database has grandchildren (gc, pointing to the
+// children by cid without a foreign key) and views; queries also read a WITH's
+// table and derived tables joined with the tables, chains of three tables over
+// RIGHT and FULL JOINs, and blocks without FROM. Where these differ:
+//   - a WITH holds one table, its column list written, and stands before the
+//     statement only (never in a subquery);
+//   - a block without FROM is one row, and an aggregate there reads that row: an
+//     aggregate of a constant is the same in both engines then, DISTINCT or not;
+//     ORDER BY and LIMIT leave the row as it is, so such a block has no LIMIT;
+//   - an aggregate over a join that reads no table or two is refused (0xA000), and
+//     so is a view over such a query when it is made: a nested query's aggregates
+//     over a join read one table each;
+//   - GROUP BY of one column twice is refused (0x57502): a nested query's grouping
+//     columns are different ones.
+// These newer forms (kNewerForms) draw from a random stream of their own, and a
+// query of the older forms is drawn even where a newer one takes its place: the
+// older forms' queries of a seed do not depend on the newer ones, and leaving out
+// every newer form gives the run of the older forms alone exactly.
 // Features can be left out by name while a fault is chased (never in the run that
 // the test suite makes).
 #pragma once
@@ -62,6 +80,9 @@ struct Column
     // The integer columns' SQL type where it is not 32 or 64 bits wide anyway:
     // "SMALLINT" keeps the low 16 bits of what is stored.
     std::string type = std::string();
+    // The table whose ids the column holds ("pt", "ch" or "gc"), empty for other
+    // values: a join pairs two columns of one key where it can.
+    std::string key = std::string();
 };
 
 struct Table
@@ -72,8 +93,11 @@ struct Table
     bool textRequired = false;
 };
 
-// The features a query may use; each has a name for --without.
+// The features a query may use, each by a name for --without: those of the older
+// forms, and those of the newer ones (leaving out all of these leaves out the
+// grandchildren's table and the views too).
 extern const char* const kFeatures[];
+extern const char* const kNewerForms[];
 
 class QueryGenerator
 {
@@ -119,18 +143,26 @@ private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRandom); }
     template <class T> const T& OneOf(const std::vector<T>& items) { return items[size_t(Pick(int(items.size())))]; }
     bool Use(const char* feature, double p);
+    // An integer half the time, a real or a text else (an integer for a kind left
+    // out).
+    Kind SomeKind();
 
     std::string IntegerLiteral();
     std::string RealLiteral();
     std::string TextLiteral();
     // A number beyond the range of an integer column's type.
     std::string WideLiteral();
+    // `count` distinct ids of rows, not in order, drawn from at least 20.
+    std::vector<int> Ids(int count);
     std::vector<std::string> RowOf(const Table& table, int id, const std::vector<int>& parents);
     // A LIKE pattern made from a text of the rows: a prefix, a suffix, a part, or
     // the text with characters replaced by '_'.
     std::string LikePattern();
     // CREATE INDEX statements over some columns of the two tables.
     std::vector<DiffCase::Statement> Indexes();
+    // The grandchildren's table, its rows and indexes, and the views, after the
+    // rest of the set-up.
+    std::vector<DiffCase::Statement> NewerSetup();
     // An UPDATE or a DELETE over one of the tables, or an INSERT ... SELECT of the
     // children into either.
     DiffCase::Statement Change();
@@ -162,21 +194,67 @@ private:
         std::string zsql;
         std::string sqlite;
         std::vector<Source> sources;
-        // A condition that WHERE must hold (a join written as a FROM list).
-        std::string where;
+        // A condition that WHERE must hold (a join written as a FROM list, a test
+        // of one side of an outer join), for each engine.
+        std::string zWhere = std::string();
+        std::string sWhere = std::string();
+        // The WITH that the statement begins with, for each engine.
+        std::string zWith = std::string();
+        std::string sWith = std::string();
     };
     From MakeFrom();
 
-    DiffCase Plain();
-    DiffCase Grouped();
-    DiffCase Totals();
+    // A query read as a table: a view of the database, the table of a WITH or a
+    // derived table.
+    struct Nested
+    {
+        Table table;
+        // Its query, each column of the select list with the alias that names it
+        // (a WITH names them in its column list instead when `aliased` was false).
+        std::string zsql;
+        std::string sqlite;
+        // The features its query used, which every query that reads it uses.
+        std::set<std::string> features;
+    };
+    // A query over one of the tables or a join of two, perhaps DISTINCT, filtered
+    // or grouped, whose columns are named by where they come from (ck is ch.id, cp
+    // ch.pid) or e1, e2, ... for expressions; one of them at least is an integer.
+    Nested NewNested(const std::string& name, bool aliased);
+    // The newer forms' FROM: a view alone or joined with a table, a WITH's table or
+    // a derived table alone or joined, or a chain of three tables.
+    From NewerFrom();
+    // A table joined with `nested` by ON, either first, by JOIN or LEFT JOIN.
+    From Joined(const Source& nested, const std::string& zsql, const std::string& sqlite);
+    // pt, ch and gc in a chain of JOIN, LEFT, RIGHT and FULL JOIN, with tests of
+    // one side in WHERE.
+    From Chain();
+    // The ON condition of two sources: columns of one key, else of one kind.
+    std::string Pairing(const Source& a, const Source& b);
+    // A further conjunct of ON over one of the sources (never one over none, which
+    // the dialect refuses).
+    Expr OnConjunct(const std::vector<Source>& sources);
+    // The FROM kinds of the newer forms that are not left out.
+    std::vector<const char*> NewerFromKinds() const;
+
+    DiffCase OlderQuery();
+    DiffCase NewerQuery();
+    DiffCase Plain(const From& f);
+    DiffCase Grouped(const From& f);
+    DiffCase Totals(const From& f);
+    // SELECT of constants, expressions and aggregates of them, without FROM.
+    DiffCase NoFrom();
     DiffCase SetOperation();
     // Every column of one table in the order of its ids: what the changes left.
     DiffCase Contents();
-    // ORDER BY every column (the rows then have one order), perhaps LIMIT.
-    void OrderAndLimit(DiffCase& c, size_t columns);
+    // ORDER BY every column (the rows then have one order), perhaps LIMIT unless
+    // `limits` is false.
+    void OrderAndLimit(DiffCase& c, size_t columns, bool limits = true);
+
+    // The newer forms draw from mNewerRandom while this lives: it swaps the two.
+    class NewerDraws;
 
     std::mt19937_64 mRandom;
+    std::mt19937_64 mNewerRandom;
     std::set<std::string> mWithout;
     int mChildRows;
     std::set<std::string>* mUsed = nullptr;
@@ -184,6 +262,14 @@ private:
     Table mChild;
     // A derived table over the child, fixed per database.
     Table mDerived;
+    Table mGrandchild;
+    // The children's ids as inserted, which the grandchildren point to.
+    std::vector<int> mChildIds;
+    // The columns Indexes() gave an index, as table.column.
+    std::set<std::string> mIndexed;
+    std::vector<Nested> mViews;
+    // The WITH's or derived table of the current query.
+    Nested mNested;
     // The features the current database's set-up used (indexes, changes).
     std::set<std::string> mDatabaseUsed;
     // Above every id of the database's rows (an INSERT ... SELECT doubles it).

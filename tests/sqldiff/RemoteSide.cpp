@@ -28,10 +28,10 @@ constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr auto kAnswerLimit = std::chrono::seconds(45);
 constexpr auto kStopLimit = std::chrono::seconds(30);
 
-// The name of the table a CREATE TABLE statement makes, or empty.
-std::string CreatedTable(const std::string& sql)
+// The name of the table a CREATE TABLE statement makes (or with `head` "CREATE
+// VIEW ", of the view a CREATE VIEW makes), or empty.
+std::string Created(const std::string& sql, const std::string& head = "CREATE TABLE ")
 {
-    const std::string head = "CREATE TABLE ";
     if (sql.compare(0, head.size(), head) != 0)
         return std::string();
     const size_t end = sql.find_first_of(" (", head.size());
@@ -106,6 +106,14 @@ void RemoteSide::Kill()
 
 void RemoteSide::Reset()
 {
+    // A table that a view reads cannot go before the view.
+    for (auto v = mViews.rbegin(); v != mViews.rend(); ++v)
+    {
+        const ExactAnswer dropped = Ask("execute DROP VIEW " + *v);
+        if (dropped.refused)
+            throw std::runtime_error("the server did not drop the view " + *v + ": " + dropped.message);
+    }
+    mViews.clear();
     for (auto t = mTables.rbegin(); t != mTables.rend(); ++t)
     {
         const ExactAnswer dropped = Ask("execute DROP TABLE " + *t);
@@ -128,9 +136,12 @@ ExactAnswer RemoteSide::Execute(const std::string& sql)
             request += " " + value;
     }
     ExactAnswer answer = Ask(request);
-    const std::string table = CreatedTable(sql);
+    const std::string table = Created(sql);
+    const std::string view = Created(sql, "CREATE VIEW ");
     if (!answer.refused && !table.empty())
         mTables.push_back(table);
+    if (!answer.refused && !view.empty())
+        mViews.push_back(view);
     return answer;
 }
 

@@ -29,8 +29,9 @@ public:
     RemoteSide(const RemoteSide&) = delete;
     RemoteSide& operator=(const RemoteSide&) = delete;
 
-    // Drops every table that this side's statements made, the latest first, for an
-    // empty database (the server serves one database for its whole life).
+    // Drops every view and table that this side's statements made, the latest
+    // first, for an empty database (the server serves one database for its whole
+    // life).
     void Reset();
     // Every other INSERT ... VALUES of literals goes with its values bound (the
     // typed value form), the rest as SQL text alone.
@@ -52,6 +53,7 @@ private:
     int mSocket = -1;
     std::string mReceived;
     std::vector<std::string> mTables;
+    std::vector<std::string> mViews;
     uint32_t mInserts = 0;
 };
 

@@ -40,8 +40,9 @@ std::string ReadAll(const std::string& path)
 int Usage()
 {
     std::string features;
-    for (const char* const* f = kFeatures; *f; ++f)
-        features += std::string(features.empty() ? "" : ", ") + *f;
+    for (const char* const* list : {kFeatures, kNewerForms})
+        for (const char* const* f = list; *f; ++f)
+            features += std::string(features.empty() ? "" : ", ") + *f;
     std::fprintf(stderr,
                  "usage: zk_sqldiff [--remote] [--seconds N | --queries N] [--seed S] [--rows R] [--regressions DIR]\n"
                  "                  [--pending FILE] [--without FEATURE,...]\n"
