@@ -88,6 +88,11 @@ public:
     uint32_t get_CurrentRecID() const { return mCurrentRecID; }
     // The 1-based column of the join row this leaf follows (0: none).
     void put_JoinColumnIndex(uint32_t column) { mJoinColumnIndex = column; }
+    // A leaf over a field of a join's result table keeps the leaf over the joined
+    // table's field that it stands for: the result table goes with its run, while
+    // the tree (a view's compiled query) may run again over a new one.
+    void put_BoundBeforeJoin(const smart_ptr<ENode_Field>& leaf) { mBoundBeforeJoin = leaf; }
+    const smart_ptr<ENode_Field>& get_BoundBeforeJoin() const { return mBoundBeforeJoin; }
 
     uint32_t get_JoinColumnIndex() const override { return mJoinColumnIndex; }
     smart_ptr<I_Table> get_BaseTable() const override;
@@ -154,6 +159,7 @@ private:
                 const String& name, ETriggerReferencing referencing);
 
     const smart_ptr<ENode_Field> mColumnRef;
+    smart_ptr<ENode_Field> mBoundBeforeJoin;
     String mName;
     const ETriggerReferencing mReferencing;
     uint32_t mJoinColumnIndex = 0;

@@ -33,12 +33,18 @@ smart_ptr<I_FieldEx> GetBrother(const smart_ptr<I_TableEx>& joinTable, const sma
 smart_ptr<ENode_Field> PrepareFieldNode_AfterJoin(const smart_ptr<I_TableEx>& joinTable,
                                                   const smart_ptr<ENode_Field>& node)
 {
-    const smart_ptr<I_FieldEx> brother = GetBrother(joinTable, node);
+    // A leaf that an earlier run rebound reads the result table of that run, which
+    // is gone: the leaf it was made from finds the brother in this one.
+    const smart_ptr<ENode_Field> source = node && node->get_BoundBeforeJoin() ? node->get_BoundBeforeJoin() : node;
+    const smart_ptr<I_FieldEx> brother = GetBrother(joinTable, source);
     if (!brother)
         return nullptr;
     smart_ptr<ENode_Field> rebound = ENode_Field::Factory(nullptr, brother, kTriggerRef_None);
     if (rebound)
-        rebound->put_JoinColumnIndex(node->get_JoinColumnIndex());
+    {
+        rebound->put_JoinColumnIndex(source->get_JoinColumnIndex());
+        rebound->put_BoundBeforeJoin(source);
+    }
     return rebound;
 }
 

@@ -27,7 +27,8 @@ class I_TableEx;
 smart_ptr<I_FieldEx> GetBrother(const smart_ptr<I_TableEx>& joinTable, const smart_ptr<ENode_Field>& node);
 
 // A new field node (the class for its field's type) over the field GetBrother finds,
-// with the node's join column index; null when there is none.
+// with the node's join column index, keeping the node it stands for; null when there
+// is none. A node that an earlier rebinding made is rebound as the node it stood for.
 smart_ptr<ENode_Field> PrepareFieldNode_AfterJoin(const smart_ptr<I_TableEx>& joinTable,
                                                   const smart_ptr<ENode_Field>& node);
 

@@ -74,6 +74,39 @@ smart_ptr<PropertyContainer> GetProperties(uint32_t type, const smart_ptr<I_Fiel
     return properties;
 }
 
+namespace
+{
+
+// Every record of the source, in its order, appended to the copy, whose columns are
+// the source's in the same order.
+void AppendRecords(I_TableEx& source, I_TableEx& copy)
+{
+    const uint32_t records = source.get_RecordCount();
+    std::vector<smart_ptr<I_Value>> values;
+    const uint16_t columns = source.get_FieldCount();
+    for (uint16_t i = 1; i <= columns; ++i)
+        values.push_back(source.get_FieldEx(i)->get_Value());
+    source.FirstRecord();
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        copy.SetBlank(kWriteAccess);
+        for (uint16_t p = 1; p <= columns; ++p)
+            copy.get_Field(p)->put_Value(smart_ptr<const I_Value>(values[p - 1].get()));
+        copy.AddRecord();
+        source.NextRecord();
+    }
+}
+
+} // namespace
+
+void RefillMaterialTable(I_TableEx& copy, const smart_ptr<I_TableEx>& table)
+{
+    if (!table || table->get_FieldCount() != copy.get_FieldCount())
+        throw xInternalError(kErrInternalFunc, "RefillMaterialTable");
+    copy.DeleteAllRecords(nullptr);
+    AppendRecords(*table, copy);
+}
+
 smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table)
 {
     if (!table)
@@ -87,7 +120,6 @@ smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const s
         throw xInternalError(kErrInternalFunc, "ConvertToMaterialTable");
     try
     {
-        std::vector<smart_ptr<I_Value>> sources;
         const uint16_t columns = table->get_FieldCount();
         for (uint16_t i = 1; i <= columns; ++i)
         {
@@ -96,17 +128,8 @@ smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const s
             const uint32_t type = CopiedType(*table, *column, flags);
             copy->CreateField(column->get_Name(), type, flags,
                               smart_ptr<const I_PropertyContainer>(GetProperties(type, column).get()));
-            sources.push_back(column->get_Value());
         }
-        table->FirstRecord();
-        for (uint32_t r = 0; r < records; ++r)
-        {
-            copy->SetBlank(kWriteAccess);
-            for (uint16_t p = 1; p <= columns; ++p)
-                copy->get_Field(p)->put_Value(smart_ptr<const I_Value>(sources[p - 1].get()));
-            copy->AddRecord();
-            table->NextRecord();
-        }
+        AppendRecords(*table, *copy);
     }
     catch (...)
     {

@@ -34,6 +34,11 @@ class SqlEnvironment;
 // after the half-made copy was dropped again.
 smart_ptr<I_TableEx> ConvertToMaterialTable(SqlEnvironment& environment, const smart_ptr<I_TableEx>& table);
 
+// The rows of `table` in place of the copy's: the copy keeps its identity (what was
+// bound to its fields stays bound). Throws xInternalError ERR_INTERNAL_FUNC (0x99515)
+// "RefillMaterialTable" for no table or one of another column count.
+void RefillMaterialTable(I_TableEx& copy, const smart_ptr<I_TableEx>& table);
+
 // The type code and flags of a result-table column that copies the field of
 // `table`: the system fields become plain unsigned columns (a RecID keeps its
 // RecID-holder flag); the column takes NULL where the field does or the table is a

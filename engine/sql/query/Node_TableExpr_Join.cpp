@@ -404,6 +404,8 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment& 
     const smart_ptr<Node_Table_Join> join(JoinOf(mFrom.get()));
     if (!join)
         throw xZSQLException(kErrSqlSemanticError);
+    for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
+        join->mOperands->get_ItemAt(i)->ReadRowsAgain(environment);
     ExecuteWhereBeforeJoin(environment, join, step);
     join->ExecuteSql(environment, step);
     const smart_ptr<I_TableEx> joined = join->mTable;

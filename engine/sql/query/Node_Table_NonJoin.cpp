@@ -1,11 +1,14 @@
 #include "engine/sql/query/Node_Table_NonJoin.h"
 
+#include <utility>
+
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/ENode_Field_Desc.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
+#include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
@@ -158,6 +161,23 @@ uint32_t Node_Table_NonJoin::get_JoinColumnIndex() const
     return mQuery ? 0 : mJoinColumnIndex;
 }
 
+namespace
+{
+
+// The join tells a table's columns apart by the storage they read: two columns over
+// one field (`id AS k, id AS b`) would both stand for either.
+bool ShowsAFieldTwice(const I_TableEx& result)
+{
+    const uint16_t count = result.get_FieldCount();
+    for (uint16_t i = 1; i <= count; ++i)
+        for (uint16_t j = i + 1; j <= count; ++j)
+            if (AreBrothers(result.get_FieldEx(i).get(), result.get_FieldEx(j).get()))
+                return true;
+    return false;
+}
+
+} // namespace
+
 void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
 {
     environment.mNotForPool = true;
@@ -165,11 +185,16 @@ void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
     mTable = get_ResTable();
     mResultCursor = mQuery->get_Cursor();
     // The join searches its operands through their fields' indexes and reads them
-    // by RecID: a result over a table that is not that table as it is (a join's
-    // rows, a DISTINCT, a WHERE) joins through a copy, which its cursor drops when
-    // it goes. A result that is a table of its own (a grouping's) joins as it is.
+    // by RecID. Only a result over a stored table as it is (no join's rows, DISTINCT,
+    // WHERE or LIMIT, no field shown twice) joins as it is, and selects again before
+    // a later run; a result over a grouping's table, which is the run's own, or any
+    // other, joins through a copy that its cursor drops when it goes and that a later
+    // run refills. A result that is a table of its own joins as it is.
+    const bool limited = mQuery->mEnvironment && mQuery->mEnvironment->mLimit != SqlEnvironment::kNoLimit;
     const Table_Indirect* result = dynamic_cast<const Table_Indirect*>(mTable.get());
-    if (result != nullptr && !result->get_HoldsOriginalAsIs())
+    mReadsOriginal = result != nullptr && result->get_HoldsOriginalAsIs() && !limited &&
+                     !result->get_OriginalTable()->get_IsTemporary() && !ShowsAFieldTwice(*result);
+    if (result != nullptr && !mReadsOriginal)
     {
         mTable = ConvertToMaterialTable(environment, mTable);
         mResultCursor->put_OwnsTable(smart_ptr<I_Table>(mTable.get()));
@@ -177,7 +202,30 @@ void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
     // The entry answers to the correlation name, as a table's does; without one a
     // view answers to its own name.
     Register(environment, toString(mCorrelationName.empty() ? mTableName : mCorrelationName));
+    mRunAgain = mQuery;
+    mRowsCurrent = true;
     mQuery = nullptr;
+}
+
+void Node_Table_NonJoin::ReadRowsAgain(SqlEnvironment& environment)
+{
+    if (!mRunAgain || std::exchange(mRowsCurrent, false))
+        return;
+    if (mReadsOriginal)
+    {
+        static_cast<Table_Indirect&>(*mTable).Refresh(nullptr);
+        return;
+    }
+    // The query runs as it ran when it was prepared; the table bound then takes the
+    // new rows, so that everything bound to its fields stays bound.
+    struct Attached
+    {
+        Node_Table_NonJoin& node;
+        ~Attached() { node.mQuery = nullptr; }
+    } attached{*this};
+    mQuery = mRunAgain;
+    ExecuteSql(environment, nullptr);
+    RefillMaterialTable(*mTable, get_ResTable());
 }
 
 smart_ptr<Node_Table_Join> Node_Table_NonJoin::get_Node_Table_Join() const

@@ -67,6 +67,10 @@ public:
     // the table name (a view's) when there is none; the query is dropped, its cursor
     // kept.
     void PreprocessSql_View(SqlEnvironment& environment);
+    // Before every run of the join that reads the result but the first after
+    // PreprocessSql_View: the registered table takes the rows the query gives now (a
+    // view's compiled query runs again in later statements, after the data changed).
+    void ReadRowsAgain(SqlEnvironment& environment);
     // The cursor of the materialised query, or none. It owns the tables the result
     // stands over (a grouped table), which it drops when it goes: whatever reads the
     // result must keep it.
@@ -92,6 +96,12 @@ private:
 
     smart_ptr<Node_QueryExpr> mQuery;
     smart_ptr<I_Cursor> mResultCursor;
+    // The query PreprocessSql_View ran, for ReadRowsAgain; whether the registered
+    // table still holds the rows of that run; whether it is the query's result over
+    // a table as it is (else a copy, or a table of its own, refilled).
+    smart_ptr<Node_QueryExpr> mRunAgain;
+    bool mRowsCurrent = false;
+    bool mReadsOriginal = false;
     uint32_t mJoinColumnIndex = 0;
     bool mDerivedApart = false;
     // The database's name maps when PreprocessSql_Table bound mTable; unknown else.
