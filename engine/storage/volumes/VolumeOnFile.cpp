@@ -551,14 +551,17 @@ uint32_t VolumeOnFile::AllocateSegment(EZeroInfo zeroing)
         segment = mMap->FindFreeSegment();
     if (segment == 0)
     {
+        // The map's growth makes segment capacity + 1 the volume's last.
         const uint64_t capacity = uint64_t(mHeader->get_MapSize()) * mMap->get_HandlesPerSegment();
         if (capacity + 1 >= kSegmentLimit)
             ThrowWithPath(kErrDiskSpace);
+        CheckFreeSegment(capacity + 1);
         IncreaseMapSize();
         segment = mMap->FindFreeSegment();
     }
     if (segment == 0)
         throw xInternalError(kErrInternal);
+    CheckFreeSegment(segment);
     if (segment >= kSegmentLimit)
         ThrowWithPath(kErrDiskSpace);
 
@@ -696,12 +699,49 @@ uint64_t VolumeOnFile::SegmentPosition(uint32_t segment) const
 
 void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
 {
-    if (record.segmentCount <= get_SegmentCount() &&
-        record.length <= uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
-        return;
     String what("the files table gives embedded file ");
     what += String().setLLongAsHex(int64_t(record.get_Name()));
-    what += " more bytes or segments than the file holds";
+    if (record.segmentCount > get_SegmentCount() ||
+        record.length > uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
+    {
+        what += " more bytes or segments than the file holds";
+        ThrowDamaged(what);
+    }
+    // Only a file without segments (a free record) has no head node.
+    if (record.headNode == 0 ? record.segmentCount != 0 : !IsFileSegment(record.headNode))
+    {
+        what += " the head segment";
+        ThrowOutsideFileSegments(what, record.headNode);
+    }
+}
+
+bool VolumeOnFile::IsFileSegment(uint32_t segment) const
+{
+    return segment > mHeader->get_MapSize() && segment <= get_SegmentCount();
+}
+
+void VolumeOnFile::ThrowOutsideFileSegments(String what, uint32_t segment) const
+{
+    what += " ";
+    what.addUInt(segment);
+    what += ", outside segments ";
+    what.addUInt(mHeader->get_MapSize() + 1);
+    what += " to ";
+    what.addUInt(get_SegmentCount());
+    what += ", which hold the embedded files";
+    ThrowDamaged(what);
+}
+
+void VolumeOnFile::CheckFreeSegment(uint64_t segment) const
+{
+    // Every node past the end of a sound volume's file is free, and a search for a
+    // free node stops at the first: it is at most one past the end.
+    if (segment <= uint64_t(get_SegmentCount()) + 1)
+        return;
+    String what("the segment map has nodes in use past the end of the file: its first free node is ");
+    what.addULLong(segment);
+    what += ", after segment ";
+    what.addUInt(get_SegmentCount());
     ThrowDamaged(what);
 }
 

@@ -13,7 +13,9 @@
 //
 // The file's length is 4096 + SegmentCount × S. Every segment whose map node is in
 // use lies inside the file, and segment numbers stay below 0x1FFFFF, which the map's
-// 21-bit links reserve for "no child".
+// 21-bit links reserve for "no child". A segment number read from the file (a
+// record's head node, a link of the map) is used only once it names one of the
+// segments after the map (IsFileSegment).
 //
 // The volume owns its header, segment map and files table, and lists its live
 // embedded-file objects (the files table is always item 1); the objects add and
@@ -151,6 +153,8 @@ public:
     // volume file is extended to hold it. Grows the map when it has no free node.
     // Refuses a segment number of 0x1FFFFF or more with xInsufficientError
     // ERR_INSUFFICIENT_DISKSPACE (0x53501) and the path, before anything is written.
+    // A free node further than one past the end of the file means nodes in use for
+    // segments the file does not have: ThrowDamaged, before the file grows there.
     uint32_t AllocateSegment(EZeroInfo zeroing);
     // Appends `count` new segments to the file.
     void AllocateSegments(I_File_Embedded* file, uint32_t count, EZeroInfo zeroing);
@@ -182,9 +186,18 @@ public:
     void AddEmbeddedFile(I_File_Embedded* file) { mFiles.AddItem(file); }
     void RemoveEmbeddedFile(I_File_Embedded* file);
     uint64_t SegmentPosition(uint32_t segment) const;
-    // A files-table record read from the volume: its segments must fit the volume
-    // and its length its segments, else the volume is damaged (ThrowDamaged).
+    // A files-table record read from the volume: its segments must fit the volume,
+    // its length its segments, and its head node must be a segment of an embedded
+    // file (IsFileSegment; 0 only for a record without segments), else the volume is
+    // damaged (ThrowDamaged).
     void CheckFileRecord(const FileRecord& record) const;
+    // Whether volume segment `segment` can belong to an embedded file: it follows the
+    // map and lies inside the volume file.
+    bool IsFileSegment(uint32_t segment) const;
+    // ThrowDamaged for a segment number read from the volume that IsFileSegment
+    // refuses: `what` names where it was read; the number and the segments that it
+    // may name follow.
+    [[noreturn]] void ThrowOutsideFileSegments(String what, uint32_t segment) const;
     // The volume file holds what no volume written by the engine holds (cut short,
     // overwritten, or another database's file put in its place): xOSFileError
     // ERR_OS_FILE_DAMAGED (0x59514) with the volume's path and `what` is wrong.
@@ -202,6 +215,9 @@ private:
     void MarkOpenAtFirstChange();
     // The file's length and the header's map and files table agree (Open).
     void CheckShape() const;
+    // ThrowDamaged when `segment`, a free node found in the map (or the last segment
+    // the map's growth would make), lies more than one past the end of the file.
+    void CheckFreeSegment(uint64_t segment) const;
     // The path of the volume's location, empty without one.
     String get_PathText() const;
     [[noreturn]] void ThrowWithPath(uint32_t code) const;
