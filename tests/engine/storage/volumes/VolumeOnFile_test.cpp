@@ -734,6 +734,8 @@ TEST_F(VolumeTest, ASegmentNumberTheMapCannotHoldIsRefusedBeforeAnythingIsWritte
             const test::ThrownError error = ErrorOf([&] { file->Create(); });
             EXPECT_EQ(kErrDiskSpace, error.code);
             EXPECT_EQ(path, error.param);
+            EXPECT_EQ("its segment limit is reached: a volume holds at most 2097150 segments, here of 64 bytes",
+                      error.second);
             EXPECT_FALSE(file->get_IsOpen());
             EXPECT_EQ(1u, volume->get_Header()->get_FilesInTable());
             volume->Close();
