@@ -46,8 +46,8 @@ public:
     RBTree_Node& operator=(const RBTree_Node&) = delete;
 
     // A new red node of `key` without children, not written yet.
-    static RBTree_Node* MakeNew(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap,
-                                uint32_t number, uint32_t key);
+    static RBTree_Node* MakeNew(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap, uint32_t number,
+                                uint32_t key);
 
     // xInternalError ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) with the text
     // "Embedded file's tree corrupted: 0 node found": a link names node 0, or a

@@ -205,7 +205,8 @@ void SegmentMap_RBTree::AllocateSegment(I_File_Embedded* file, uint32_t volumeSe
     RBTree_Node* root = AttachRoot(file);
     if (!root)
     {
-        const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(this, Iterator(), get_NeedSwap(), volumeSegment, 1));
+        const std::unique_ptr<RBTree_Node> node(
+            RBTree_Node::MakeNew(this, Iterator(), get_NeedSwap(), volumeSegment, 1));
         node->WriteNode();
         record->headNode = volumeSegment;
         return;
