@@ -34,11 +34,10 @@ void PutWord(std::string& bytes, size_t at, uint32_t value)
         bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-// Makes the data volume of a database that Create has just made (its map and its
-// files table, nothing else) the volume of the same files table whose map is full
-// up to the limit but for kFreeSegments: every other segment after the table holds
-// a file of one segment (a one-node tree that no record names). The file is sparse
-// past the table.
+// Turns the data volume of a database that Create has just made (its map and its
+// files table, nothing else) into one whose map is full up to the segment limit but
+// for kFreeSegments after the files table: every other segment holds a file of one
+// segment (a one-node tree that no record names). The file is sparse past the table.
 void FillToTheLimit(const std::string& path)
 {
     const std::string made = ReadAll(path);
