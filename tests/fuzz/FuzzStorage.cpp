@@ -19,9 +19,32 @@ constexpr uint32_t kCachePages = 16;
 
 // GCC 12 at -O2 turns AddRef through I_File of an object that it knows to be
 // exactly a File_RAM into a call of a pure function; a subclass keeps the call
-// virtual.
+// virtual. Growing past the limit is a finding.
 class FuzzFile : public File_RAM
 {
+public:
+    explicit FuzzFile(uint64_t limit = kMaxLength) : mLimit(limit) {}
+
+protected:
+    void DoPutLength(uint64_t length) override
+    {
+        CheckBound(length);
+        File_RAM::DoPutLength(length);
+    }
+    uint32_t DoWrite(const char* buffer, uint64_t position, uint32_t count) override
+    {
+        CheckBound(position + count);
+        return File_RAM::DoWrite(buffer, position, count);
+    }
+
+private:
+    void CheckBound(uint64_t end) const
+    {
+        if (end > mLimit)
+            Finding("a file in memory grew past the bound of its harness");
+    }
+
+    uint64_t mLimit;
 };
 
 } // namespace
@@ -48,7 +71,12 @@ smart_ptr<File_RAM> MemoryFile()
 
 smart_ptr<File_RAM> RamFile(const uint8_t* data, size_t size)
 {
-    smart_ptr<File_RAM> file = MemoryFile();
+    return RamFile(data, size, File_RAM::kMaxLength);
+}
+
+smart_ptr<File_RAM> RamFile(const uint8_t* data, size_t size, uint64_t limit)
+{
+    smart_ptr<File_RAM> file(new FuzzFile(std::max<uint64_t>(limit, size)));
     file->Create();
     if (size > 0)
         file->Write(reinterpret_cast<const char*>(data), 0, static_cast<uint32_t>(size));

@@ -35,6 +35,9 @@ smart_ptr<File_RAM> MemoryFile();
 // A closed file in memory holding the bytes (its length rounded up to a whole
 // page of File_RAM).
 smart_ptr<File_RAM> RamFile(const uint8_t* data, size_t size);
+// The same, for a file that may grow to `limit` bytes at most: a write or a length
+// past it is a finding (Finding), before the memory is taken.
+smart_ptr<File_RAM> RamFile(const uint8_t* data, size_t size, uint64_t limit);
 
 // The whole content of a closed file in memory.
 Bytes ImageOf(const smart_ptr<File_RAM>& file);

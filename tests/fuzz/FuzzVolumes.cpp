@@ -16,6 +16,12 @@ namespace
 {
 
 constexpr uint16_t kVolumeKind = 1;
+// What the harnesses do to an opened volume (reads, and in each of a few files a
+// write, a cut and a growth of at most a MiB or so) grows it by a few MiB and a few
+// segments, each at most half the image, which must hold two: a volume that
+// trusts a segment number or a length it read grows far past this.
+constexpr uint64_t kFixedGrowth = uint64_t(8) << 20;
+constexpr uint64_t kGrowthPerImageByte = 16;
 constexpr uint32_t kSegmentSize = 512;
 
 uint64_t Name(uint16_t kind, uint32_t number)
@@ -59,7 +65,7 @@ std::vector<Bytes> SeedVolumes()
 
 smart_ptr<I_Volume> OpenVolume(const uint8_t* data, size_t size)
 {
-    const smart_ptr<File_RAM> file = RamFile(data, size);
+    const smart_ptr<File_RAM> file = RamFile(data, size, kFixedGrowth + kGrowthPerImageByte * size);
     smart_ptr<I_Volume> volume(new VolumeOnFile(kVolumeKind, smart_ptr<I_File>(file.get()), gCache));
     volume->Open();
     return volume;

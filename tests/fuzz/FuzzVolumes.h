@@ -26,7 +26,8 @@ extern const SeedFile kSeedFiles[3];
 std::vector<Bytes> SeedVolumes();
 
 // A volume over a file in memory holding `data`, opened, its pages cached in gCache
-// (a CacheScope must be alive). Open's own errors pass.
+// (a CacheScope must be alive). Open's own errors pass. The file growing to more
+// than a few MiB and a multiple of the image is a finding.
 smart_ptr<I_Volume> OpenVolume(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -229,8 +229,14 @@ void JournaledFile::SyncBytes()
 
 void JournaledFile::ThrowIfStopped() const
 {
-    if (mFailureCode != 0)
-        throw xOSFileError(mFailureCode);
+    if (mFailure)
+        std::rethrow_exception(mFailure);
+}
+
+void JournaledFile::OnChangeFailed(std::exception_ptr failure)
+{
+    if (mJournal)
+        mJournal->Stop(failure);
 }
 
 void JournaledFile::WriteHeld()

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,16 +76,19 @@ public:
     // WriteHeld, then syncs the file when it changed.
     void SyncChanges();
     // The journal is going. A journal that stopped the database (a failed write,
-    // length change or sync) leaves the file failing every write, length change and
-    // sync with that failure's code: the files stay as the failure left them, for the
-    // next Open to roll back. Otherwise the file writes straight through from now on.
-    void OnJournalGone(uint32_t failureCode)
+    // length change or sync, or a Stop) leaves the file failing every write, length
+    // change and sync with that failure: the files stay as the failure left them, for
+    // the next Open to roll back. Otherwise the file writes straight through from now on.
+    void OnJournalGone(std::exception_ptr failure)
     {
         mJournal = nullptr;
-        mFailureCode = failureCode;
+        mFailure = failure;
     }
     // Runs the first-change step, once.
     void RunFirstChangeStep();
+    // The volume on this file failed partway through a change: the journal stops the
+    // database with `failure` (RollbackJournal::Stop).
+    void OnChangeFailed(std::exception_ptr failure);
 
 protected:
     void DoClose() override;
@@ -147,8 +151,8 @@ private:
 
     RollbackJournal* mJournal;
     uint16_t mSlot;
-    // The failure that stopped the database, once its journal is gone; 0 for none.
-    uint32_t mFailureCode = 0;
+    // The failure that stopped the database, once its journal is gone; null for none.
+    std::exception_ptr mFailure;
     uint64_t mBaseLength = 0;
     // One flag for each committed block: its old bytes are saved.
     std::vector<bool> mSaved;

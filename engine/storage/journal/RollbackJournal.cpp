@@ -136,18 +136,23 @@ template <class Call> void RollbackJournal::Guarded(const Call& call)
     {
         call();
     }
-    catch (const xException& failure)
+    catch (const xException&)
     {
-        mFailed = true;
-        mFailureCode = failure.get_ErrorCode();
+        mFailure = std::current_exception();
         throw;
     }
 }
 
 void RollbackJournal::ThrowIfFailed() const
 {
-    if (mFailed)
-        throw xOSFileError(mFailureCode);
+    if (mFailure)
+        std::rethrow_exception(mFailure);
+}
+
+void RollbackJournal::Stop(std::exception_ptr failure)
+{
+    if (!mFailure)
+        mFailure = failure;
 }
 
 void RollbackJournal::WriteFile(int descriptor, const char* buffer, uint32_t count, uint64_t position)
@@ -180,7 +185,7 @@ RollbackJournal::FlushScope::~FlushScope()
 RollbackJournal::~RollbackJournal()
 {
     for (JournaledFile* file : mFiles)
-        file->OnJournalGone(mFailed ? mFailureCode : 0);
+        file->OnJournalGone(mFailure);
     CloseJournal();
 }
 
@@ -356,7 +361,7 @@ void RollbackJournal::StartCreate()
 void RollbackJournal::StartAtFirstChange()
 {
     // A new journal begins over files that Recover left at their last commit.
-    mFailed = false;
+    mFailure = nullptr;
     mStartDue = true;
 }
 
@@ -381,7 +386,7 @@ void RollbackJournal::StartWith(const journal::Header& header)
     const bool created = mDescriptor == -1;
     // A new journal begins over files that Recover left at their last commit.
     if (created)
-        mFailed = false;
+        mFailure = nullptr;
     WriteHeader(header);
     // A journal made just now must be found by the Open after a crash before any
     // volume byte changes.
@@ -426,7 +431,7 @@ void RollbackJournal::Finish()
     // A start still due: nothing changed, no journal was made.
     const bool due = mStartDue;
     mStartDue = false;
-    if (mFailed)
+    if (mFailure)
     {
         // The journal stays as the failure left it: hot, for the next Open.
         CloseJournal();

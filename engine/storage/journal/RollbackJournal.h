@@ -45,12 +45,15 @@
 // on disk: the next Open rolls back to the last completed commit. A failure after a
 // commit point's sync leaves the committed header with the new interval's records
 // behind it, so that the roll-back ends at that commit: a Close that fails only in
-// rewriting the volume headers or removing the journal has its changes in.
+// rewriting the volume headers or removing the journal has its changes in. A change
+// that a volume refuses partway (its segment limit reached, its map found damaged)
+// stops the database the same way (Stop): the files may hold part of the change.
 //
 // Single-threaded, like the whole engine.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -147,10 +150,16 @@ public:
     // Instead of Finish, when the Close that would end the journal failed before it:
     // closes the journal as it lies, hot, for the next Open to roll back.
     void Abandon();
-    // Throws the first failed write, length change or sync (an xOSFileError with its
-    // code) once there was one. Commit throws it too.
+    // Throws the first failed write, length change or sync, or the failure of a Stop,
+    // again once there was one. Commit throws it too.
     void ThrowIfFailed() const;
-    bool get_HasFailed() const { return mFailed; }
+    bool get_HasFailed() const { return bool(mFailure); }
+    // A change of an attached file that failed partway, refused by its volume (the
+    // volume's segment limit, a damaged segment map) after it may have changed some
+    // of the files: the files then hold what no commit describes, so the database
+    // stops as after a failed write, with `failure` as its error. Nothing when it
+    // has stopped already.
+    void Stop(std::exception_ptr failure);
 
     // For the files.
     // A change of an attached file (a write that changes a byte, a length change, a
@@ -222,10 +231,9 @@ private:
     bool mFlushing = false;
     bool mStartDue = false;
     uint64_t mSyncCount = 0;
-    // A call failed, and the code of the first that did; a new journal (the next
-    // Open) clears them.
-    bool mFailed = false;
-    uint32_t mFailureCode = 0;
+    // The first failed call, or the failure of a Stop; a new journal (the next Open)
+    // clears it.
+    std::exception_ptr mFailure;
 };
 
 } // namespace qmx

@@ -5,6 +5,7 @@
 
 #include "base/errors/xException.h"
 #include "engine/storage/files/I_FileIterator.h"
+#include "engine/storage/volumes/SegmentMap_RBTree.h"
 
 namespace qmx
 {
@@ -24,8 +25,8 @@ void RBTree_Node::ThrowZeroNode()
     throw xInternalError(kErrMapCorrupted, kZeroNodeText);
 }
 
-RBTree_Node::RBTree_Node(I_FileIterator* iterator, bool needSwap, uint32_t number)
-    : mIterator(iterator), mNeedSwap(needSwap), mNumber(number)
+RBTree_Node::RBTree_Node(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap, uint32_t number)
+    : mMap(map), mIterator(iterator), mNeedSwap(needSwap), mNumber(number)
 {
 }
 
@@ -35,9 +36,10 @@ RBTree_Node::~RBTree_Node()
     delete mChild[kRight];
 }
 
-RBTree_Node* RBTree_Node::MakeNew(I_FileIterator* iterator, bool needSwap, uint32_t number, uint32_t key)
+RBTree_Node* RBTree_Node::MakeNew(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap,
+                                  uint32_t number, uint32_t key)
 {
-    RBTree_Node* node = new RBTree_Node(iterator, needSwap, number);
+    RBTree_Node* node = new RBTree_Node(map, iterator, needSwap, number);
     node->LoadWords(WithLink(WithLink(uint64_t(key & kNoLink) << 42, kLeft, kNoLink), kRight, kNoLink));
     node->put_IsRed(true);
     node->mKnown[kLeft] = true;
@@ -95,7 +97,8 @@ RBTree_Node*& RBTree_Node::get_Child(int side, bool mark)
         {
             if (link == 0)
                 ThrowZeroNode();
-            std::unique_ptr<RBTree_Node> loaded(new RBTree_Node(mIterator, mNeedSwap, link));
+            mMap->CheckLink(link);
+            std::unique_ptr<RBTree_Node> loaded(new RBTree_Node(mMap, mIterator, mNeedSwap, link));
             loaded->ReadNode();
             if (loaded->get_IsFree())
                 ThrowZeroNode();

@@ -26,6 +26,7 @@ namespace qmx
 {
 
 class I_FileIterator;
+class SegmentMap_RBTree;
 
 class RBTree_Node
 {
@@ -35,8 +36,9 @@ public:
     static constexpr int kLeft = 0;
     static constexpr int kRight = 1;
 
-    // An object for node `number`, not read yet. The iterator is the map's, not owned.
-    RBTree_Node(I_FileIterator* iterator, bool needSwap, uint32_t number);
+    // An object for node `number` of `map`, not read yet. The iterator is the map's;
+    // neither is owned.
+    RBTree_Node(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap, uint32_t number);
     // Deletes the loaded children; writes nothing.
     ~RBTree_Node();
 
@@ -44,7 +46,8 @@ public:
     RBTree_Node& operator=(const RBTree_Node&) = delete;
 
     // A new red node of `key` without children, not written yet.
-    static RBTree_Node* MakeNew(I_FileIterator* iterator, bool needSwap, uint32_t number, uint32_t key);
+    static RBTree_Node* MakeNew(const SegmentMap_RBTree* map, I_FileIterator* iterator, bool needSwap, uint32_t number,
+                                uint32_t key);
 
     // xInternalError ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) with the text
     // "Embedded file's tree corrupted: 0 node found": a link names node 0, or a
@@ -73,7 +76,8 @@ public:
 
     // The child pointer of `side`, loading the child on first use; `mark` flags the
     // side changed. A link to node 0, or a child that reads as a free node, throws
-    // as ThrowZeroNode.
+    // as ThrowZeroNode; a link to a node that is no segment of an embedded file
+    // throws before it is read (SegmentMap_RBTree::CheckLink).
     RBTree_Node*& get_Child(int side, bool mark);
     RBTree_Node*& get_Left(bool mark) { return get_Child(kLeft, mark); }
     RBTree_Node*& get_Right(bool mark) { return get_Child(kRight, mark); }
@@ -105,6 +109,7 @@ private:
     bool UpdateChildLinks(uint32_t from, uint32_t to);
     void LoadWords(uint64_t words);
 
+    const SegmentMap_RBTree* mMap;
     I_FileIterator* mIterator;
     bool mNeedSwap;
     uint32_t mNumber;

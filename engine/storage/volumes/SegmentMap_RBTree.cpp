@@ -91,7 +91,13 @@ bool SegmentMap_RBTree::get_NeedSwap() const
 
 RBTree_Node* SegmentMap_RBTree::MakeNode(uint32_t number) const
 {
-    return new RBTree_Node(Iterator(), get_NeedSwap(), number);
+    return new RBTree_Node(this, Iterator(), get_NeedSwap(), number);
+}
+
+void SegmentMap_RBTree::CheckLink(uint32_t link) const
+{
+    if (!mVolume->IsFileSegment(link))
+        mVolume->ThrowOutsideFileSegments(String("a node of the segment map links to segment"), link);
 }
 
 uint32_t SegmentMap_RBTree::get_HandlesPerSegment() const
@@ -183,6 +189,7 @@ uint32_t SegmentMap_RBTree::Search(I_File_Embedded* file, uint32_t fileSegment)
             ThrowCorrupted();
         if (link == 0)
             RBTree_Node::ThrowZeroNode();
+        CheckLink(link);
         words = ReadWords(link);
         if (words == 0)
             RBTree_Node::ThrowZeroNode();
@@ -198,7 +205,8 @@ void SegmentMap_RBTree::AllocateSegment(I_File_Embedded* file, uint32_t volumeSe
     RBTree_Node* root = AttachRoot(file);
     if (!root)
     {
-        const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), volumeSegment, 1));
+        const std::unique_ptr<RBTree_Node> node(
+            RBTree_Node::MakeNew(this, Iterator(), get_NeedSwap(), volumeSegment, 1));
         node->WriteNode();
         record->headNode = volumeSegment;
         return;
@@ -225,7 +233,7 @@ RBTree_Node* SegmentMap_RBTree::Insert(RBTree_Node* node, uint32_t key, uint32_t
     if (depth == kMaxDepth)
         ThrowCorrupted();
     if (!node)
-        return RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), number, key);
+        return RBTree_Node::MakeNew(this, Iterator(), get_NeedSwap(), number, key);
     if (node->get_Is4Node())
         node->Divide4to22();
     if (key == node->get_Key())
@@ -455,7 +463,7 @@ void SegmentMap_RBTree::MoveSegment(uint32_t from, uint32_t to, uint32_t, bool)
 void SegmentMap_RBTree::OnVolumeCreate()
 {
     mFile->DoCreate();
-    const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(Iterator(), get_NeedSwap(), 2, 1));
+    const std::unique_ptr<RBTree_Node> node(RBTree_Node::MakeNew(this, Iterator(), get_NeedSwap(), 2, 1));
     node->WriteNode();
 }
 

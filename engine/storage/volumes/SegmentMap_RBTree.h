@@ -68,11 +68,17 @@ public:
     // nodes (the file's loaded tree is neither used nor made). A missing tree, a key
     // not in it or a tree deeper than a sound one can be throws xInternalError
     // ERR_INTERNAL_SEGMENTMAP_CORRUPTED (0x9952a) without parameters (a link to node
-    // 0 or to a node that reads as free: as RBTree_Node::ThrowZeroNode).
+    // 0 or to a node that reads as free: as RBTree_Node::ThrowZeroNode; a link that
+    // CheckLink refuses: its error).
     uint32_t Search(I_File_Embedded* file, uint32_t fileSegment) override;
     // Checks the file's tree; writes what is wrong when a stream is given and
     // the reporter lets it. Never throws.
     bool Diagnose(I_File_Embedded* file, const smart_ptr<I_OStream>& stream, EVerboseLevel level) override;
+
+    // A link read from a node, before the node it names is read: one that is no
+    // segment of an embedded file (the map's own, or past the end of the volume
+    // file) is damage of the volume (VolumeOnFile::ThrowOutsideFileSegments).
+    void CheckLink(uint32_t link) const;
 
 private:
     // Thrown inside Diagnose only.

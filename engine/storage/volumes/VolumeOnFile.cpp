@@ -1,6 +1,7 @@
 #include "engine/storage/volumes/VolumeOnFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "base/errors/ErrorCodes.h"
@@ -308,18 +309,22 @@ void VolumeOnFile::Compact()
 {
     if (!mFile->get_IsOpen())
         return;
-    for (uint32_t s = mHeader->get_MapSize() + 1;; ++s)
-    {
-        s = mMap->FindIndexOfSegmentWithValue(0, s);
-        if (s == 0)
-            break;
-        const uint32_t last = get_SegmentCount();
-        if (s > last)
-            break;
-        MoveSegment(last, s, kZeroNever, 0);
-        Truncate(kZeroNever);
-    }
-    mFile->Flush();
+    AsChange(
+        [&]
+        {
+            for (uint32_t s = mHeader->get_MapSize() + 1;; ++s)
+            {
+                s = mMap->FindIndexOfSegmentWithValue(0, s);
+                if (s == 0)
+                    break;
+                const uint32_t last = get_SegmentCount();
+                if (s > last)
+                    break;
+                MoveSegment(last, s, kZeroNever, 0);
+                Truncate(kZeroNever);
+            }
+            mFile->Flush();
+        });
 }
 
 bool VolumeOnFile::Diagnose(String* report, uint32_t* first, uint32_t* second)
@@ -363,22 +368,26 @@ smart_ptr<I_File> VolumeOnFile::MakeEmbeddedFile(uint64_t numericName)
 
 void VolumeOnFile::CreateFile(I_File_Embedded* file)
 {
-    const uint32_t segment = AllocateSegment(kZeroAlways);
-    const uint32_t index = mFilesTable->GetFreeFileRef();
-    file->put_FileRef(index);
-    mHeader->put_FilesInTable(mHeader->get_FilesInTable() + 1);
-    FileRecord* record = file->get_FileRecord();
-    *record = FileRecord{};
-    record->put_Name(file->get_NumericName());
-    record->segmentCount = 1;
-    mHeader->Write();
-    mMap->AllocateSegment(file, segment);
-    mFilesTable->WriteFileRecord(*record, index, true);
+    AsChange(
+        [&]
+        {
+            const uint32_t segment = AllocateSegment(kZeroAlways);
+            const uint32_t index = mFilesTable->GetFreeFileRef();
+            file->put_FileRef(index);
+            mHeader->put_FilesInTable(mHeader->get_FilesInTable() + 1);
+            FileRecord* record = file->get_FileRecord();
+            *record = FileRecord{};
+            record->put_Name(file->get_NumericName());
+            record->segmentCount = 1;
+            mHeader->Write();
+            mMap->AllocateSegment(file, segment);
+            mFilesTable->WriteFileRecord(*record, index, true);
+        });
 }
 
 void VolumeOnFile::ThrowOutFile(I_File_Embedded* file, EZeroInfo zeroing)
 {
-    DoThrowOutFile(file, file->get_FileRef(), zeroing);
+    AsChange([&] { DoThrowOutFile(file, file->get_FileRef(), zeroing); });
 }
 
 void VolumeOnFile::DoThrowOutFile(I_File_Embedded* file, uint32_t recordIndex, EZeroInfo zeroing)
@@ -398,10 +407,16 @@ void VolumeOnFile::SetFileLength(I_File_Embedded* file, uint64_t length, EZeroIn
 {
     if (FileOf(file)->get_Length() == length)
         return;
+    AsChange([&] { ChangeFileLength(file, length, zeroingForAllocation, zeroingForRelease); });
+}
+
+void VolumeOnFile::ChangeFileLength(I_File_Embedded* file, uint64_t length, EZeroInfo zeroingForAllocation,
+                                    EZeroInfo zeroingForRelease)
+{
     const uint32_t size = mHeader->get_SegmentSize();
     const uint64_t needed = length == 0 ? 1 : (length - 1) / size + 1;
     if (needed >= kSegmentLimit)
-        ThrowWithPath(kErrDiskSpace);
+        RefuseAtSegmentLimit();
     FileRecord* record = file->get_FileRecord();
     const uint32_t count = record->segmentCount;
     if (needed < count)
@@ -469,6 +484,12 @@ uint32_t VolumeOnFile::ForEachPiece(I_File_Embedded* file, uint64_t position, ui
 uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint64_t position, uint32_t count)
 {
     CheckOpen(file);
+    AsChange([&] { WriteOpenFile(file, buffer, position, count); });
+    return count;
+}
+
+void VolumeOnFile::WriteOpenFile(I_File_Embedded* file, const char* buffer, uint64_t position, uint32_t count)
+{
     const uint32_t size = mHeader->get_SegmentSize();
     FileRecord* record = file->get_FileRecord();
     const uint64_t end = position + count;
@@ -479,7 +500,7 @@ uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint
         growth = end - record->length;
         const uint64_t needed = (end - 1) / size + 1;
         if (needed >= kSegmentLimit)
-            ThrowWithPath(kErrDiskSpace);
+            RefuseAtSegmentLimit();
         if (needed > record->segmentCount)
         {
             AllocateSegments(file, static_cast<uint32_t>(needed) - record->segmentCount, kZeroNever);
@@ -502,7 +523,6 @@ uint32_t VolumeOnFile::WriteFile(I_File_Embedded* file, const char* buffer, uint
     {
         mFilesTable->WriteFileRecord(*record, file->get_FileRef(), true);
     }
-    return count;
 }
 
 void VolumeOnFile::ForEachEmbeddedFile(EmbeddedFileFunction function)
@@ -551,16 +571,19 @@ uint32_t VolumeOnFile::AllocateSegment(EZeroInfo zeroing)
         segment = mMap->FindFreeSegment();
     if (segment == 0)
     {
+        // The map's growth makes segment capacity + 1 the volume's last.
         const uint64_t capacity = uint64_t(mHeader->get_MapSize()) * mMap->get_HandlesPerSegment();
         if (capacity + 1 >= kSegmentLimit)
-            ThrowWithPath(kErrDiskSpace);
+            RefuseAtSegmentLimit();
+        CheckFreeSegment(capacity + 1);
         IncreaseMapSize();
         segment = mMap->FindFreeSegment();
     }
     if (segment == 0)
         throw xInternalError(kErrInternal);
+    CheckFreeSegment(segment);
     if (segment >= kSegmentLimit)
-        ThrowWithPath(kErrDiskSpace);
+        RefuseAtSegmentLimit();
 
     // A free segment inside the file still holds the bytes of the file that had it;
     // zeroing clears them as well, so that a file grown by its length never shows
@@ -696,13 +719,74 @@ uint64_t VolumeOnFile::SegmentPosition(uint32_t segment) const
 
 void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
 {
-    if (record.segmentCount <= get_SegmentCount() &&
-        record.length <= uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
-        return;
     String what("the files table gives embedded file ");
     what += String().setLLongAsHex(int64_t(record.get_Name()));
-    what += " more bytes or segments than the file holds";
+    if (record.segmentCount > get_SegmentCount() ||
+        record.length > uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
+    {
+        what += " more bytes or segments than the file holds";
+        ThrowDamaged(what);
+    }
+    // Only a file without segments (a free record) has no head node.
+    if (record.headNode == 0 ? record.segmentCount != 0 : !IsFileSegment(record.headNode))
+    {
+        what += " the head segment";
+        ThrowOutsideFileSegments(what, record.headNode);
+    }
+}
+
+bool VolumeOnFile::IsFileSegment(uint32_t segment) const
+{
+    return segment > mHeader->get_MapSize() && segment <= get_SegmentCount();
+}
+
+void VolumeOnFile::ThrowOutsideFileSegments(String what, uint32_t segment) const
+{
+    what += " ";
+    what.addUInt(segment);
+    what += ", outside segments ";
+    what.addUInt(mHeader->get_MapSize() + 1);
+    what += " to ";
+    what.addUInt(get_SegmentCount());
+    what += ", which hold the embedded files";
     ThrowDamaged(what);
+}
+
+void VolumeOnFile::CheckFreeSegment(uint64_t segment) const
+{
+    // Every node past the end of a sound volume's file is free, and a search for a
+    // free node stops at the first: it is at most one past the end.
+    if (segment <= uint64_t(get_SegmentCount()) + 1)
+        return;
+    String what("the segment map has nodes in use past the end of the file: its first free node is ");
+    what.addULLong(segment);
+    what += ", after segment ";
+    what.addUInt(get_SegmentCount());
+    ThrowDamaged(what);
+}
+
+void VolumeOnFile::RefuseAtSegmentLimit() const
+{
+    String what("its segment limit is reached: a volume holds at most ");
+    what.addUInt(kSegmentLimit - 1);
+    what += " segments, here of ";
+    what.addUInt(mHeader->get_SegmentSize());
+    what += " bytes";
+    throw xInsufficientError(kErrDiskSpace, get_PathText().c_str(), what.c_str());
+}
+
+template <class Change> void VolumeOnFile::AsChange(const Change& change)
+{
+    try
+    {
+        change();
+    }
+    catch (const xException&)
+    {
+        if (JournaledFile* journaled = dynamic_cast<JournaledFile*>(mFile.get()))
+            journaled->OnChangeFailed(std::current_exception());
+        throw;
+    }
 }
 
 void VolumeOnFile::ThrowDamaged(const String& what) const

@@ -13,7 +13,14 @@
 //
 // The file's length is 4096 + SegmentCount × S. Every segment whose map node is in
 // use lies inside the file, and segment numbers stay below 0x1FFFFF, which the map's
-// 21-bit links reserve for "no child".
+// 21-bit links reserve for "no child". A segment number read from the file (a
+// record's head node, a link of the map) is used only once it names one of the
+// segments after the map (IsFileSegment).
+//
+// A change of an embedded file (its creation, a write, a length change, its
+// deletion) or a compaction that fails partway may leave the volume file holding
+// part of it: on a journaled file the failure then stops the database's commits
+// (JournaledFile::OnChangeFailed), so that the next Open rolls back to the last one.
 //
 // The volume owns its header, segment map and files table, and lists its live
 // embedded-file objects (the files table is always item 1); the objects add and
@@ -122,18 +129,21 @@ public:
 
     // A new, unopened embedded file of that name, cached when the volume has a cache.
     smart_ptr<I_File> MakeEmbeddedFile(uint64_t numericName) override;
-    // Gives a new embedded file its first segment and its record.
+    // Gives a new embedded file its first segment and its record. Reaching the
+    // segment limit throws as AllocateSegment.
     void CreateFile(I_File_Embedded* file) override;
     void ThrowOutFile(I_File_Embedded* file, EZeroInfo zeroing) override;
     // A file always keeps one segment, also at length 0. The bytes cut off inside the
-    // segment that stays read as zeros when the file grows again.
+    // segment that stays read as zeros when the file grows again. A length that needs
+    // 0x1FFFFF segments or more is refused as AllocateSegment refuses.
     void SetFileLength(I_File_Embedded* file, uint64_t length, EZeroInfo zeroingForAllocation,
                        EZeroInfo zeroingForRelease) override;
     // Both throw ERR_OS_FILE_NOT_OPEN with the volume's path for a closed file.
     // ReadFile throws ThrowDamaged's error when the volume file ends inside a piece,
     // or when the map gives no segment for one; WriteFile
     // throws xOSFileError ERR_OS_FILE (0x59000) with the path when the volume file
-    // takes fewer bytes than given. A write past the file's end allocates every
+    // takes fewer bytes than given, and refuses to grow the file to 0x1FFFFF segments
+    // or more as AllocateSegment does. A write past the file's end allocates every
     // segment up to the end of the write, and the rest of the last new segment
     // reads as zeros.
     uint32_t ReadFile(I_File_Embedded* file, char* buffer, uint64_t position, uint32_t count) override;
@@ -149,8 +159,10 @@ public:
 
     // A free segment, zero-filled when `zeroing` asks for it; otherwise only the
     // volume file is extended to hold it. Grows the map when it has no free node.
-    // Refuses a segment number of 0x1FFFFF or more with xInsufficientError
-    // ERR_INSUFFICIENT_DISKSPACE (0x53501) and the path, before anything is written.
+    // Refuses a segment number of 0x1FFFFF or more before anything is written: the
+    // volume's segment limit is reached (RefuseAtSegmentLimit). A free node further
+    // than one past the end of the file means nodes in use for segments the file does
+    // not have: ThrowDamaged, before the file grows there.
     uint32_t AllocateSegment(EZeroInfo zeroing);
     // Appends `count` new segments to the file.
     void AllocateSegments(I_File_Embedded* file, uint32_t count, EZeroInfo zeroing);
@@ -182,9 +194,18 @@ public:
     void AddEmbeddedFile(I_File_Embedded* file) { mFiles.AddItem(file); }
     void RemoveEmbeddedFile(I_File_Embedded* file);
     uint64_t SegmentPosition(uint32_t segment) const;
-    // A files-table record read from the volume: its segments must fit the volume
-    // and its length its segments, else the volume is damaged (ThrowDamaged).
+    // A files-table record read from the volume: its segments must fit the volume,
+    // its length its segments, and its head node must be a segment of an embedded
+    // file (IsFileSegment; 0 only for a record without segments), else the volume is
+    // damaged (ThrowDamaged).
     void CheckFileRecord(const FileRecord& record) const;
+    // Whether volume segment `segment` can belong to an embedded file: it follows the
+    // map and lies inside the volume file.
+    bool IsFileSegment(uint32_t segment) const;
+    // ThrowDamaged for a segment number read from the volume that IsFileSegment
+    // refuses: `what` names where it was read; the number and the segments that it
+    // may name follow.
+    [[noreturn]] void ThrowOutsideFileSegments(String what, uint32_t segment) const;
     // The volume file holds what no volume written by the engine holds (cut short,
     // overwritten, or another database's file put in its place): xOSFileError
     // ERR_OS_FILE_DAMAGED (0x59514) with the volume's path and `what` is wrong.
@@ -202,6 +223,19 @@ private:
     void MarkOpenAtFirstChange();
     // The file's length and the header's map and files table agree (Open).
     void CheckShape() const;
+    // The write and the length change of an open file, run as a change (AsChange).
+    void WriteOpenFile(I_File_Embedded* file, const char* buffer, uint64_t position, uint32_t count);
+    void ChangeFileLength(I_File_Embedded* file, uint64_t length, EZeroInfo zeroingForAllocation,
+                          EZeroInfo zeroingForRelease);
+    // Runs a change of the volume; a failure that escapes it stops the database's
+    // commits when the volume file is journaled, then passes on.
+    template <class Change> void AsChange(const Change& change);
+    // xInsufficientError ERR_INSUFFICIENT_DISKSPACE (0x53501) with the path and a
+    // text saying that the volume's segment limit is reached.
+    [[noreturn]] void RefuseAtSegmentLimit() const;
+    // ThrowDamaged when `segment`, a free node found in the map (or the last segment
+    // the map's growth would make), lies more than one past the end of the file.
+    void CheckFreeSegment(uint64_t segment) const;
     // The path of the volume's location, empty without one.
     String get_PathText() const;
     [[noreturn]] void ThrowWithPath(uint32_t code) const;

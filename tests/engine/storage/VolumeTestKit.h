@@ -3,8 +3,10 @@
 // files with their bytes, and the stored bytes of nodes and records.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -58,11 +60,12 @@ inline std::string Utf8(const String& text)
     return result;
 }
 
-// The first parameter of the xException that `action` throws, with its code.
+// The first two parameters of the xException that `action` throws, with its code.
 struct ThrownError
 {
     uint32_t code = 0;
     std::string param;
+    std::string second;
 };
 
 inline ThrownError ErrorOf(const std::function<void()>& action)
@@ -76,6 +79,7 @@ inline ThrownError ErrorOf(const std::function<void()>& action)
     {
         thrown.code = e.get_ErrorCode();
         thrown.param = Utf8(e.get_Param(1));
+        thrown.second = Utf8(e.get_Param(2));
     }
     return thrown;
 }
@@ -187,10 +191,15 @@ protected:
         return bytes;
     }
 
+    // At most `count` bytes from `position`, read without the rest of the file.
     static std::string DiskBytes(const std::string& path, uint64_t position, size_t count)
     {
-        const std::string all = ReadBytes(path);
-        return position >= all.size() ? std::string() : all.substr(static_cast<size_t>(position), count);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(count, '\0');
+        in.seekg(static_cast<std::streamoff>(position));
+        in.read(&bytes[0], static_cast<std::streamsize>(count));
+        bytes.resize(in ? count : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return bytes;
     }
 
     static void PatchDisk(const std::string& path, uint64_t position, const std::string& bytes)

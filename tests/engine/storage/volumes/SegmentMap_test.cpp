@@ -1,5 +1,7 @@
 #include "engine/storage/volumes/SegmentMap_RBTree.h"
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@ namespace
 using test::EmbName;
 using test::ErrorOf;
 using test::Pattern;
+using test::ReadBytes;
 
 constexpr uint32_t kErrMapCorrupted = 0x9952A;
+constexpr uint32_t kErrFileDamaged = 0x59514;
 
 class SegmentMapTest : public test::VolumeFixture
 {
@@ -188,6 +192,63 @@ TEST_F(SegmentMapTest, ALinkThatRunsInACircleIsReportedNotFollowed)
     file->Open();
     EXPECT_EQ(kErrMapCorrupted, ErrorOf([&] { volume->get_SegmentMap()->Search(Embedded(file).get(), 4); }).code);
     EXPECT_FALSE(volume->Diagnose(nullptr, kVerbose_None));
+}
+
+TEST_F(SegmentMapTest, ALinkToASegmentOfNoFileIsDamageAndNothingGoesThere)
+{
+    // The tree of three segments of 64 bytes is 2 over 1 and 3, in segments 3 to 5 of
+    // a volume whose map has nodes 1 to 8. The root's right link is made to name
+    // `target`, which reads as a leaf of key 3: a node of the map's own segment, or
+    // one of the map past the end of the file.
+    const uint32_t size = 64;
+    for (const uint32_t target : {1u, 7u})
+    {
+        SCOPED_TRACE(target);
+        const std::string path = PathOf("link.dat");
+        uint32_t root = 0;
+        uint32_t left = 0;
+        {
+            smart_ptr<I_Volume> fresh = NewVolume(path, size);
+            smart_ptr<I_File> file = NewFile(fresh, EmbName(3, 1), Pattern(3 * size));
+            ASSERT_EQ(5u, fresh->get_SegmentCount());
+            root = Embedded(file)->get_FileRecord()->headNode;
+            left = fresh->get_SegmentMap()->Search(Embedded(file).get(), 1);
+            file->Close();
+            fresh->Close();
+        }
+        PatchDisk(path, NodeOffset(root), NodeBytes(Words(2, false, left, target)));
+        PatchDisk(path, NodeOffset(target), NodeBytes(Words(3, false, RBTree_Node::kNoLink, RBTree_Node::kNoLink)));
+        const std::string before = ReadBytes(path);
+
+        smart_ptr<I_Volume> volume = OpenVolume(path);
+        smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 1));
+        file->Open();
+        I_File_Embedded* embedded = Embedded(file).get();
+        // The growth has taken segment 6 when the tree refuses the link.
+        const std::string what =
+            "a node of the segment map links to segment " + std::to_string(target) + ", outside segments 2 to ";
+        char buffer[3];
+        // Through the stored nodes (a read or a write of file segment 3), and through
+        // the loaded tree (growing the file inserts on its right spine).
+        const std::function<void()> uses[] = {
+            [&] { volume->ReadFile(embedded, buffer, 2 * size, 3); },
+            [&] { volume->WriteFile(embedded, "xyz", 2 * size, 3); },
+            [&] { file->put_Length(4 * size, true); },
+        };
+        for (const std::function<void()>& use : uses)
+        {
+            const test::ThrownError error = ErrorOf(use);
+            EXPECT_EQ(kErrFileDamaged, error.code);
+            EXPECT_EQ(path, error.param);
+            EXPECT_EQ(what, error.second.substr(0, what.size()));
+        }
+        file->Close();
+        volume->Close();
+        // The growth took one free segment before the tree refused it; the map and
+        // the file's segments are as they were.
+        EXPECT_EQ(before.size() + size, std::filesystem::file_size(path));
+        EXPECT_TRUE(DiskBytes(path, 0, before.size()) == before);
+    }
 }
 
 TEST_F(SegmentMapTest, DiagnoseNamesWhatIsWrongWithATree)

@@ -281,6 +281,11 @@ TEST_F(VolumeTest, ARecordClaimingMoreThanTheVolumeHoldsIsRefused)
         {"the table's length", tableRecords + 8, std::string(8, '\xFF'), true},
         {"the table's segment count", tableRecords + 4, std::string("\x00\x01\x00\x00", 4), true},
         {"a file's length", tableRecords + 24 + 8, std::string("\x01\x02\x00\x00\x00\x00\x00\x00", 8), false},
+        // The volume has segments 1 (the map) to 3; its map has nodes up to 64.
+        {"the table's head node past the end", tableRecords, std::string("\x09\x00\x00\x00", 4), true},
+        {"a file's head node past the end", tableRecords + 24, std::string("\x09\x00\x00\x00", 4), false},
+        {"a file's head node in the map", tableRecords + 24, std::string("\x01\x00\x00\x00", 4), false},
+        {"a file's head node 0", tableRecords + 24, std::string(4, '\0'), false},
     };
     const uint64_t name = EmbName(3, 1);
     for (const auto& row : rows)
@@ -701,7 +706,8 @@ TEST_F(VolumeTest, AShortWriteOfTheVolumeFileIsAnError)
 TEST_F(VolumeTest, ASegmentNumberTheMapCannotHoldIsRefusedBeforeAnythingIsWritten)
 {
     // A map of 262144 segments of 64 bytes holds nodes 1 to 0x200000. Every node from
-    // the files table's on is in use up to `lastUsed`.
+    // the files table's on is in use up to `lastUsed`, the volume's last segment (the
+    // file is sparse past the map and the table).
     constexpr uint32_t kMapSize = 262144;
     constexpr uint32_t kTable = kMapSize + 1;
     for (uint32_t lastUsed : {0x1FFFFEu, 0x200000u})
@@ -719,6 +725,8 @@ TEST_F(VolumeTest, ASegmentNumberTheMapCannotHoldIsRefusedBeforeAnythingIsWritte
         const FileRecord record0{kTable, 1, 24, 0, 1, 0};
         bytes.replace(4096 + size_t(kMapSize) * 64, 24, reinterpret_cast<const char*>(&record0), 24);
         test::WriteBytes(path, bytes);
+        const uint64_t length = 4096 + uint64_t(lastUsed) * 64;
+        std::filesystem::resize_file(path, length);
 
         {
             smart_ptr<I_Volume> volume = OpenVolume(path);
@@ -726,13 +734,43 @@ TEST_F(VolumeTest, ASegmentNumberTheMapCannotHoldIsRefusedBeforeAnythingIsWritte
             const test::ThrownError error = ErrorOf([&] { file->Create(); });
             EXPECT_EQ(kErrDiskSpace, error.code);
             EXPECT_EQ(path, error.param);
+            EXPECT_EQ("its segment limit is reached: a volume holds at most 2097150 segments, here of 64 bytes",
+                      error.second);
             EXPECT_FALSE(file->get_IsOpen());
             EXPECT_EQ(1u, volume->get_Header()->get_FilesInTable());
             volume->Close();
         }
-        const std::string after = test::ReadBytes(path);
-        ASSERT_EQ(bytes.size(), after.size());
-        EXPECT_TRUE(after == bytes);
+        EXPECT_EQ(length, std::filesystem::file_size(path));
+        EXPECT_TRUE(DiskBytes(path, 0, bytes.size()) == bytes);
+    }
+}
+
+TEST_F(VolumeTest, AMapWithNodesInUsePastTheEndOfTheFileIsDamageAndTheFileDoesNotGrow)
+{
+    // A new volume of 64-byte segments has segments 1 and 2 and map nodes 1 to 8.
+    // Nodes from 3 to `lastUsed` are made to read as one-node trees: the free node
+    // found next, or the segment after a full map, lies past the end of the file.
+    for (uint32_t lastUsed : {5u, 8u})
+    {
+        SCOPED_TRACE(lastUsed);
+        const std::string path = PathOf("past.dat");
+        NewVolume(path, 64)->Close();
+        const std::string oneNodeTree("\xFF\xFF\xFF\xFF\xFF\x07\x00\x00", 8);
+        for (uint32_t n = 3; n <= lastUsed; ++n)
+            PatchDisk(path, NodeOffset(n), oneNodeTree);
+        const std::string before = ReadBytes(path);
+
+        {
+            smart_ptr<I_Volume> volume = OpenVolume(path);
+            smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 1));
+            const test::ThrownError error = ErrorOf([&] { file->Create(); });
+            EXPECT_EQ(kErrFileDamaged, error.code);
+            EXPECT_EQ(path, error.param);
+            EXPECT_NE(std::string::npos, error.second.find("past the end of the file")) << error.second;
+            EXPECT_EQ(1u, volume->get_Header()->get_FilesInTable());
+            volume->Close();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
     }
 }
 
