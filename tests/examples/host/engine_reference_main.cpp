@@ -1,0 +1,51 @@
+// zk_engine_reference: the engine's own answers to the tables of EngineAgreement.h,
+// from a process that runs the engine (a host of a server compares its answers with
+// them; the engine and the client library never share a process). It prints one
+// answer a line on its standard output:
+//
+//   zk_engine_reference --texts    the text conversions
+//
+// It ends with status 1, after a line "failed <why>", when it cannot give them.
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/errors/xException.h"
+#include "examples/host/HostSql.h"
+#include "examples/host/LocalEngine.h"
+#include "tests/examples/host/EngineAgreement.h"
+
+namespace
+{
+
+std::vector<std::string> Answers(const std::string& table)
+{
+    if (table == "--texts")
+        return zk_host_test::TextConversionLines();
+    throw std::invalid_argument("usage: zk_engine_reference --texts");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        zk_host::StartEngine(ZK_COMPONENTS_DIR);
+        for (const std::string& line : Answers(argc == 2 ? argv[1] : ""))
+            std::printf("%s\n", line.c_str());
+        zk_host::StopEngine();
+        return 0;
+    }
+    catch (const qmx::xException& e)
+    {
+        std::printf("failed error 0x%X: %s\n", e.get_ErrorCode(), zk_host::Utf8(e.get_ErrorString()).c_str());
+    }
+    catch (const std::exception& e)
+    {
+        std::printf("failed %s\n", e.what());
+    }
+    return 1;
+}
