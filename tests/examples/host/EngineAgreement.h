@@ -1,13 +1,16 @@
 // The tables on whose answers a host of the engine and a host of a server must
 // agree, written as lines that the two can compare: how texts convert between
-// UTF-16 and 8-bit encodings in the process. The engine and the client library
-// never share a process, so the test of a host of a server runs the tables in an
-// engine process of its own (zk_engine_reference) and compares that process's
-// lines with its own.
+// UTF-16 and 8-bit encodings in the process, and which exception (the class it is
+// caught as, its code and its message) each failing SQL statement raises. The
+// engine and the client library never share a process, so the test of a host of a
+// server runs the tables in an engine process of its own (zk_engine_reference) and
+// compares that process's lines with its own.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "base/errors/ZsqlInterfaces.h"
 
 namespace zk_host_test
 {
@@ -17,5 +20,11 @@ namespace zk_host_test
 // (its length as made, then its units), each result in hexadecimal or the code of
 // the exception it threw. Through whichever library the process has started.
 std::vector<std::string> TextConversionLines();
+
+// Sets up the database's tables, then runs each failing statement of the table
+// (a query as a query, anything else as a statement) and gives one line for each:
+// the statement, then the class the exception is caught as, its code and message,
+// or "no error".
+std::vector<std::string> FailingStatementLines(qmx::zsql::I_SqlDatabase& database);
 
 } // namespace zk_host_test

@@ -175,6 +175,16 @@ TEST_F(RemoteHostTest, TextsConvertInAHostOfAServerAsInAHostOfTheEngine)
     ExpectSameLines(EngineLines("--texts"), zk_host_test::TextConversionLines());
 }
 
+// A host catches the same class, code and message whether the statement failed in
+// its own process or behind a server: every error answer was an xConnectionError.
+TEST_F(RemoteHostTest, AStatementThatFailsOnTheServerRaisesTheEnginesOwnException)
+{
+    const std::vector<std::string> engine = EngineLines("--errors");
+    EngineServerProcess server;
+    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(Address(server));
+    ExpectSameLines(engine, zk_host_test::FailingStatementLines(*zk_host::ServedShopDatabase(connection)));
+}
+
 TEST_F(RemoteHostTest, TheShopsDateFormatIsTheServedDatabasesInAnswersAndInSqlText)
 {
     EngineServerProcess server;

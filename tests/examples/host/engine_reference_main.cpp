@@ -4,6 +4,7 @@
 // answer a line on its standard output:
 //
 //   zk_engine_reference --texts    the text conversions
+//   zk_engine_reference --errors   the failing statements, on a new database in memory
 //
 // It ends with status 1, after a line "failed <why>", when it cannot give them.
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "base/errors/xException.h"
+#include "base/object/Enumerations.h"
+#include "base/object/I_Database.h"
 #include "examples/host/HostSql.h"
 #include "examples/host/LocalEngine.h"
 #include "tests/examples/host/EngineAgreement.h"
@@ -24,7 +27,15 @@ std::vector<std::string> Answers(const std::string& table)
 {
     if (table == "--texts")
         return zk_host_test::TextConversionLines();
-    throw std::invalid_argument("usage: zk_engine_reference --texts");
+    if (table == "--errors")
+    {
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
+            zk_host::CreateShopDatabase(qmx::kStorage_RAM, "/tmp/zk_engine_reference.db");
+        std::vector<std::string> lines = zk_host_test::FailingStatementLines(*database);
+        database->get_BaseDatabase()->Close();
+        return lines;
+    }
+    throw std::invalid_argument("usage: zk_engine_reference --texts | --errors");
 }
 
 } // namespace
