@@ -43,5 +43,7 @@ if(ZK_COLD_START_LAYOUT AND EXISTS ${ZK_COLD_START_FUNCTIONS})
       target_link_options(${library} PRIVATE "LINKER:-T,${ZK_COLD_START_SCRIPT}")
       set_property(TARGET ${library} APPEND PROPERTY LINK_DEPENDS ${ZK_COLD_START_SCRIPT})
     endforeach()
+    # The engine's converters come from an archive of their own, laid out with it.
+    target_compile_options(zk_icu_converters PRIVATE -ffunction-sections)
   endif()
 endif()

@@ -35,6 +35,9 @@ const UChar* ParamText(const xException& e, uint32_t index)
 
 const String& xZSQLException::get_ErrorString() const
 {
+    // A server's error came with its text; a process of the client has no templates.
+    if (get_HasConnection())
+        return xException::get_ErrorString();
     String& result = SharedSqlErrorString();
     const uint32_t code = get_ErrorCode();
     if (code >= gUserErrorRangeStart && code <= gUserErrorRangeEnd)

@@ -15,13 +15,15 @@ class xZSQLException : public xException
 public:
     using xException::xException;
 
-    // A code of the user error range gives the first parameter, or "UNKNOWN" when
-    // there is none. Any other code gives its SQL table row's template with the
+    // An error reported through a connection (a server's error answer, raised by
+    // the client library) gives the server's text, as xException does. Otherwise a
+    // code of the user error range gives the first parameter, or "UNKNOWN" when
+    // there is none, and any other code its SQL table row's template with the
     // parameters put into its placeholders ("UNKNOWN" for a missing one), or the
     // empty string when the SQL table has no such row or the row no message; the
-    // main table is not consulted, nor a connection the exception carries. The
-    // reference is to one string shared by every xZSQLException, separate from
-    // xException's, that the next call overwrites.
+    // main table is not consulted. The reference is to one string shared by every
+    // xZSQLException, separate from xException's, that the next call overwrites
+    // (xException's for an error reported through a connection).
     const String& get_ErrorString() const override;
 
     void DummyCall() const override {}

@@ -5,8 +5,8 @@
 #include "engine/database/Locale_ICU.h"
 #include "engine/database/Localizable_Sys.h"
 #include "engine/database/StringFactory.h"
-#include "engine/index/text/Converter_ICU.h"
 #include "engine/index/text/IcuStringRoutines.h"
+#include "icu/Converter_ICU.h"
 
 extern "C" void InitBackpointers()
 {

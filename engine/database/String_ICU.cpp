@@ -9,7 +9,6 @@
 #include <string>
 
 #include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -20,6 +19,7 @@
 #include "base/text/NumberConversions.h"
 #include "base/text/TextRoutines.h"
 #include "engine/index/text/UnitText.h"
+#include "icu/Converter_ICU.h"
 
 namespace qmx
 {
@@ -136,15 +136,6 @@ inline bool UnitsMatch(const UChar* text, const char16_t* ascii, int32_t count)
 smart_ptr<I_String> NewString(const UChar* text, int32_t length)
 {
     return smart_ptr<I_String>(new String_ICU(text, length));
-}
-
-// Whether the converter turns every ASCII byte into the unit of the same value.
-bool KeepsAscii(const I_Converter* converter)
-{
-    if (!converter)
-        return false;
-    const int32_t type = converter->getType();
-    return type == UCNV_UTF8 || type == UCNV_US_ASCII || type == UCNV_LATIN_1;
 }
 
 I_Converter* DefaultConverter()

@@ -1,11 +1,11 @@
-// qmx::xIndexError: the exception of the index layer, and its error codes. Every
-// failure of an index, its pages, inventory or iterators is thrown as one of these
+// The error codes of the index layer. Every failure of an index, its pages,
+// inventory or iterators is thrown as a qmx::xIndexError (base/errors/EngineErrors.h)
 // with a code below; the message template is the error table's row.
 #pragma once
 
 #include <cstdint>
 
-#include "base/errors/xException.h"
+#include "base/errors/EngineErrors.h"
 
 namespace qmx
 {
@@ -26,13 +26,6 @@ enum EIndexError : uint32_t
     kErrIndexNotSorted = 0x83505,              // ERR_INDEX_NOT_SORTED
     kErrIndexBuild = 0x83506,                  // ERR_INDEX_BUILD
     kErrIndexNotFound = 0x83507                // ERR_INDEX_NOT_FOUND
-};
-
-class xIndexError : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
 };
 
 } // namespace qmx

@@ -24,9 +24,9 @@
 #include "engine/expr/FuncFactory.h"
 #include "engine/expr/Log10.h"
 #include "engine/expr/Variables.h"
-#include "engine/index/text/Converter_ICU.h"
 #include "engine/startup/ErrorResource.h"
 #include "engine/storage/pages/Cache.h"
+#include "icu/Converter_ICU.h"
 
 namespace qmx
 {

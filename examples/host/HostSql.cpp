@@ -19,9 +19,9 @@ qmx::String Text(const std::string& utf8)
     return qmx::String(utf8.c_str(), static_cast<int32_t>(utf8.size()), "UTF-8");
 }
 
-// Encoded here rather than by a converter: the client library's converters narrow
-// each unit to a byte. An 8-bit String holds the bytes it was made from, which are
-// UTF-8 in this host.
+// Encoded here rather than through a converter made for each call: a host reads
+// every cell of an answer through this. An 8-bit String holds ASCII (the client
+// library keeps no other text in bytes), which is its own UTF-8.
 std::string Utf8(const qmx::String& text)
 {
     if (text.isEmpty())

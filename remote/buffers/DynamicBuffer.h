@@ -72,7 +72,8 @@ public:
     bool PageFull() const;
 
     // One fetch: true when at least one row was stored. An answer other than 10
-    // throws xConnectionError; the page is then cleared and marked valid. A request
+    // throws (an error answer as the engine's exception of its code); the page is
+    // then cleared and marked valid. A request
     // or answer that fails on the way (the stream's errors, a broken packet)
     // closes the connection before it passes on.
     bool FetchN(char direction, uint32_t argument);

@@ -34,7 +34,8 @@ void SetLastClientError(uint32_t code);
 
 // Sends the probe 0xA7A66153 over the connection's streams and turns the server's
 // version text into the version, which goes to the global and to the connection.
-// An error answer throws xConnectionError; a connection without streams throws
+// An error answer throws the engine's exception of its code
+// (remote/core/ServerErrors.h); a connection without streams throws
 // xConnectionError 0x82000.
 uint16_t GetHighestSupportedProtocol(I_Connection& connection);
 // Sends the probe 16; the answer's header version goes to the global and to the

@@ -11,6 +11,7 @@
 #include "base/values/I_Value.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
+#include "remote/core/ServerErrors.h"
 #include "remote/discovery/Bonjour.h"
 #include "remote/net/Binary_Socket_Stream.h"
 #include "remote/net/SOCK_Connector.h"
@@ -283,7 +284,7 @@ void ZC_Connection::HandleError(bool connectFailure, I_PacketRcv* answer, bool d
     }
     gLastClientError = code;
     if (doThrow)
-        throw xConnectionError(code, mErrorDescription, this);
+        ThrowServerError(code, mErrorDescription, this);
 }
 
 uint32_t ZC_Connection::VerifyResponse(I_PacketRcv& answer, bool doThrow, uint32_t expected) const

@@ -2,7 +2,8 @@
 // what reaches the server (host, port, user, password, text encoding, TLS or not),
 // opens the socket stream, learns the server's protocol version, logs in, and then
 // lends its streams, compressor and stub registry to every proxy and stub. Error
-// answers become xConnectionError exceptions, and the last error stays readable.
+// answers become the exceptions that the engine throws for their codes
+// (remote/core/ServerErrors.h), and the last error stays readable.
 //
 // Protocol of this class (every request carries the connection id as its remote
 // object id and has version 0x300, except the login):
@@ -69,9 +70,9 @@ public:
     // Makes a new, empty stub registry. Without a connection id it makes a new
     // stream, connects (15432 falls back once to 15433) and reads the id; then it
     // learns the version and logs in. A connect that fails throws xConnectionError
-    // 0x82000; a refused login, and a password this connection may not send
-    // (put_PlainPasswordsAllowed), throw xConnectionError. Every failure leaves the
-    // connection closed.
+    // 0x82000; a refused login (the server's code, 0x82xxx), and a password this
+    // connection may not send (put_PlainPasswordsAllowed), throw xConnectionError.
+    // Every failure leaves the connection closed.
     uint32_t Open() override;
     // Empties the stub registry and closes the stream; with `send` and a connection
     // id it first sends the close command, whose failures are ignored.
@@ -94,9 +95,11 @@ public:
     void put_ResponseTimeout(uint32_t) override {}
     // A connect failure records 0x82000 with its description and closes; an error
     // answer records its code and message (0x2C000: "Invalid character set."); the
-    // code also goes to gLastClientError. With `doThrow` the error is thrown as
-    // xConnectionError carrying this connection. Without an answer and without a
-    // connect failure nothing happens.
+    // code also goes to gLastClientError. With `doThrow` the error is thrown,
+    // carrying this connection: a connect failure as xConnectionError, an error
+    // answer as the class that the engine throws for its code
+    // (remote/core/ServerErrors.h). Without an answer and without a connect failure
+    // nothing happens.
     void HandleError(bool connectFailure, I_PacketRcv* answer, bool doThrow) override;
     uint32_t VerifyResponse(I_PacketRcv& answer, bool doThrow, uint32_t expected) const override;
     String get_ErrorDescription() const override { return mErrorDescription; }

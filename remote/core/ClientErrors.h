@@ -2,7 +2,11 @@
 //
 //   class              codes
 //   xConnectionError   0x82000 general, 0x82514 packet version, 0x82515 broken
-//                      packet, and the codes of a server's error answers
+//                      packet, and the codes of a server's error answers that
+//                      name no area of the engine
+//   the engine's own   every other error answer of a server, in the class that
+//   classes            the engine throws for its code (base/errors/EngineErrors.h,
+//                      with the server's code and message)
 //   xStreamError       0x60508 end of stream, 0x6050A read, 0x6050B write,
 //                      0x6050D partial data
 //   xSSLError          0x63000 TLS failure (the TLS error number as parameter),
@@ -18,6 +22,7 @@
 
 #include <cstdint>
 
+#include "base/errors/EngineErrors.h"
 #include "base/errors/xException.h"
 #include "base/errors/xZSQLException.h"
 

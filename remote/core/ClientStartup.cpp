@@ -5,6 +5,7 @@
 #include "base/loader/Loader.h"
 #include "base/text/String.h"
 #include "base/values/ValueFactory.h"
+#include "icu/Converter_ICU.h"
 
 namespace qmx
 {
@@ -39,6 +40,7 @@ void ZelkovaShutDownC()
     DatabaseManager::get_DatabaseManager()->Destroy_Databases(true);
     // The shared strings go while their factory still stands.
     ReleaseSharedErrorStrings();
+    Converter_ICU::ReleaseSharedEncoding();
     String::Cleanup();
     String::sFactory = nullptr;
 }

@@ -11,7 +11,8 @@
 //                                                        final answer
 //
 // Both requests go to the proxy's remote id with version 0x300 and throw on an
-// error answer (xConnectionError with the server's code). A location without a
+// error answer (the engine's exception of the server's code,
+// remote/core/ServerErrors.h). A location without a
 // file path is refused with xInternalError 0x99513 before anything is sent. A
 // chunk the server refuses ends the exchange with xConnectionError 0x82000; the
 // connection is closed then, since what follows on the wire is unknown.

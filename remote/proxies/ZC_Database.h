@@ -31,7 +31,8 @@
 // speaks 0x352 or more, else version 0x300 without parameters. The answer's header
 // names the new database's remote id, under which the proxy is entered in the stub
 // registry and listed in the database manager. An error answer is raised as
-// xConnectionError with the server's code and text, and nothing is registered.
+// the engine's exception of the server's code, with its text
+// (remote/core/ServerErrors.h), and nothing is registered.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // reaches it through the connection's own I_SqlConnection (ZC_Connection), or holds
 // one made by CreateSqlConnection.
 //
-// Requests (answer 79, else xConnectionError with the server's code and text,
-// recorded as the last client error):
+// Requests (answer 79, else the engine's exception of the server's code, with its
+// text, recorded as the last client error; remote/core/ServerErrors.h):
 //   method              command     version          request                   answer after 79
 //   construction        13          0x300            - (to the connection id)  none: the header's
 //                                                                              remote id is the proxy's

@@ -5,8 +5,9 @@
 // every SQL request goes, and the database proxy (attach, schema, date/time
 // format, which the query answers read and update).
 //
-// SQL requests (remote id = the database's; answer 79, else xConnectionError with
-// the server's code and text, recorded as the last client error):
+// SQL requests (remote id = the database's; answer 79, else the engine's exception
+// of the server's code, with its text, recorded as the last client error;
+// remote/core/ServerErrors.h):
 //   method       command     version            request                 answer
 //   SqlSelect    0x6C668FAF  0x300              string text, i16        cursor answer
 //                                               location, i16 lock,

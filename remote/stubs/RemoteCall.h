@@ -11,7 +11,8 @@
 //   5  an answer reader on the cached input stream with the connection's compressor
 //   6  Recieve
 //   7  VerifyResponse(answer, throws, 79): an error answer is recorded on the
-//      connection and, for a throwing method, thrown as xConnectionError
+//      connection and, for a throwing method, thrown as the engine's exception
+//      of its code (remote/core/ServerErrors.h)
 //   8  after 79 the results, in the order of the method's table
 //   9  the reader and then the request are destroyed
 //

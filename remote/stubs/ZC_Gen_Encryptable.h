@@ -23,7 +23,8 @@
 // A key goes as u32 length (0 for a null key) and its bytes, in the clear inside
 // the packet: keys belong on TLS connections. The client wipes every copy of a
 // key request that it lets go of. A key that does not fit is the server's error
-// answer, raised as xConnectionError with the server's code. A child goes as the
+// answer, raised as the engine's exception of the server's code (an
+// xEncryptionError for 0x61xxx, remote/core/ServerErrors.h). A child goes as the
 // remote id of its own ZC_Gen_Encryptable part (null as 0; an object without that
 // part is refused with xInternalError 0x99513 before anything is sent); the
 // children's u32 is the server's count of registered children after the call.

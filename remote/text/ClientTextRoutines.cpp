@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <cwctype>
-#include <vector>
+#include <string>
 
+#include "base/text/Converters.h"
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
+#include "icu/Converter_ICU.h"
 
 namespace qmx
 {
@@ -31,21 +33,16 @@ int32_t OwnLength(const UChar* text, int32_t length)
     return length < 0 ? zu_strlen_wchar(text) : length;
 }
 
-// The 8-bit text widened, with its terminator; freed with the object.
+// The 8-bit text decoded, with its terminator; freed with the object.
 class Widened
 {
 public:
-    explicit Widened(const char* text)
-    {
-        const size_t length = text ? std::strlen(text) : 0;
-        mUnits.resize(length + 1, 0);
-        zu_a2u_wchar(text, mUnits.data(), int32_t(length), true);
-    }
+    explicit Widened(const char* text) : mUnits(FromDefaultCodePage(text, text ? int32_t(std::strlen(text)) : 0)) {}
 
-    const UChar* get() const { return mUnits.data(); }
+    const UChar* get() const { return mUnits.c_str(); }
 
 private:
-    std::vector<UChar> mUnits;
+    std::u16string mUnits;
 };
 
 template <class Map> int32_t CompareMapped(const UChar* a, const UChar* b, Map map)
@@ -86,6 +83,52 @@ int32_t CompareCounted(const UChar* a, int32_t lengthA, const UChar* b, int32_t 
 }
 
 } // namespace
+
+I_Converter& DefaultCodePage()
+{
+    thread_local Converter_ICU converter;
+    return converter;
+}
+
+bool DefaultCodePageKeepsAscii()
+{
+    return KeepsAscii(&DefaultCodePage());
+}
+
+bool IsAscii(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool IsAscii(const UChar* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (text[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::u16string FromDefaultCodePage(const char* text, int32_t length)
+{
+    if (!text || length <= 0)
+        return std::u16string();
+    if (IsAscii(text, length) && DefaultCodePageKeepsAscii())
+    {
+        std::u16string units(size_t(length), u'\0');
+        for (int32_t i = 0; i < length; ++i)
+            units[size_t(i)] = WidenByte(text[i]);
+        return units;
+    }
+    const StToUTF16 units(text, length, &DefaultCodePage());
+    return std::u16string(units.u_str(), size_t(units.length()));
+}
 
 const char* zu_detectUnicodeSignature_wchar(const char*, int32_t, int32_t*, int32_t*)
 {
@@ -173,8 +216,7 @@ UChar* zu_strcpy_uu_wchar(UChar* destination, const UChar* source)
 
 UChar* zu_strcpy_ua_wchar(UChar* destination, const char* source)
 {
-    zu_a2u_wchar(source ? source : "", destination, -1, true);
-    return destination;
+    return zu_strcpy_uu_wchar(destination, Widened(source).get());
 }
 
 int32_t zu_stricmp_uu_wchar(const UChar* a, const UChar* b)
@@ -272,26 +314,6 @@ void zu_a2u_wchar(const char* source, UChar* destination, int32_t count, bool te
         destination[count] = 0;
 }
 
-int32_t zu_FromUnicodeToDefaultCP_wchar(const UChar* text, int32_t length, char* destination, int32_t capacity)
-{
-    if (!text || capacity <= 0)
-        return 0;
-    length = OwnLength(text, length);
-    const int32_t count = length < capacity ? length : capacity;
-    zu_u2a_wchar(text, destination, count, false);
-    return count;
-}
-
-int32_t zu_FromDefaultCPToUnicode_wchar(const char* text, int32_t length, UChar* destination, int32_t capacity)
-{
-    if (!text || capacity <= 0)
-        return 0;
-    length = OwnLength(text, length);
-    const int32_t count = length < capacity ? length : capacity;
-    zu_a2u_wchar(text, destination, count, false);
-    return count;
-}
-
 UChar* zu_strFromWCS_wchar(UChar*, int32_t, int32_t*, const wchar_t*, int32_t, int32_t*)
 {
     return nullptr;
@@ -338,8 +360,8 @@ void init_ustdio_pointers()
     pzu_strncpy = zu_strncpy_wchar;
     pzu_u2a = zu_u2a_wchar;
     pzu_a2u = zu_a2u_wchar;
-    pFromUnicodeToDefaultCP = zu_FromUnicodeToDefaultCP_wchar;
-    pFromDefaultCPToUnicode = zu_FromDefaultCPToUnicode_wchar;
+    pFromUnicodeToDefaultCP = zu_FromUnicodeToDefaultCP_icu;
+    pFromDefaultCPToUnicode = zu_FromDefaultCPToUnicode_icu;
     pzu_strFromWCS = zu_strFromWCS_wchar;
     pzu_strToWCS = zu_strToWCS_wchar;
     pzu_toupper = zu_toupper;

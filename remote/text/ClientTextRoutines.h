@@ -1,18 +1,20 @@
 // The client's text routines: the 29 routines that InitBackpointers stores into the
-// pzu_ pointers of libzbase, and the client's only code page, a byte-for-unit
-// mapping.
+// pzu_ pointers of libzbase, and the client's default code page.
 //
 // Units are plain 16-bit numbers: no surrogate or normalisation handling.
 // Character classes and case come from the C library's wide-character functions
-// under the process's current locale. The byte/unit mapping:
-//   narrowing keeps the low 8 bits of a unit;
-//   widening takes a byte as unsigned (0xE9 becomes U+00E9), so 8-bit Latin-1 text
-//   reaches the server as the same characters, and narrowing a widened text gives
-//   back its bytes.
+// under the process's current locale. The default code page is ICU's default
+// converter, as in the engine: 8-bit text that a routine compares or copies as
+// units is decoded through it, and routines 25 and 26 are the engine's own
+// (icu/Converter_ICU.h). The narrowing and widening of NarrowUnit and WidenByte
+// (a unit keeps its low 8 bits; a byte is taken as unsigned) serve ASCII text
+// alone, such as the digits of numbers and dates, whose bytes are its units in
+// the default code page.
 #pragma once
 
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 #include "base/text/UChar.h"
 
@@ -20,6 +22,7 @@ namespace qmx
 {
 
 class I_Collator;
+class I_Converter;
 class String;
 
 inline UChar WidenByte(char byte)
@@ -32,6 +35,18 @@ inline char NarrowUnit(UChar unit)
     return static_cast<char>(unit & 0xFF);
 }
 
+// The default code page's converter of the calling thread: a converter keeps state
+// while it converts, so no two threads share one.
+I_Converter& DefaultCodePage();
+// Whether the default code page reads every ASCII byte as the unit of the same value.
+bool DefaultCodePageKeepsAscii();
+// Whether every character of the text is ASCII.
+bool IsAscii(const char* text, int32_t length);
+bool IsAscii(const UChar* text, int32_t length);
+// `length` bytes of the default code page as units: ASCII widened directly, any
+// other text converted (bytes that make no character become U+FFFD).
+std::u16string FromDefaultCodePage(const char* text, int32_t length);
+
 const char* zu_detectUnicodeSignature_wchar(const char* bytes, int32_t length, int32_t* signatureLength,
                                             int32_t* status);
 bool zu_isalpha_wchar(int32_t codePoint);
@@ -42,7 +57,7 @@ const UChar* zu_strchr_wchar(const UChar* text, UChar unit);
 const UChar* zu_strrchr_wchar(const UChar* text, UChar unit);
 // Unsigned unit order; a proper prefix sorts first; null is the empty text.
 int32_t zu_strcmp_uu_wchar(const UChar* a, const UChar* b);
-// The 8-bit side widened, then the unit order.
+// The 8-bit side decoded, then the unit order.
 int32_t zu_strcmp_ua_wchar(const UChar* a, const char* b);
 int32_t zu_strcmp_au_wchar(const char* a, const UChar* b);
 // The collator's order; without one (the client makes none) the unit order of the
@@ -51,7 +66,8 @@ int32_t zu_strcoll_uu_wchar(const UChar* a, int32_t lengthA, const UChar* b, int
                             I_Collator* collator);
 int32_t zu_strcoll_ss_wchar(const String& a, const String& b, I_Collator* collator);
 UChar* zu_strcpy_uu_wchar(UChar* destination, const UChar* source);
-// Widens the bytes and the terminator; the destination must hold them.
+// Decodes the bytes and writes a terminator; the destination holds as many units
+// as the text has bytes, and the terminator.
 UChar* zu_strcpy_ua_wchar(UChar* destination, const char* source);
 // The unit order of the units lower-cased by towlower.
 int32_t zu_stricmp_uu_wchar(const UChar* a, const UChar* b);
@@ -72,10 +88,6 @@ UChar* zu_strncpy_wchar(UChar* destination, const UChar* source, int32_t n);
 // follows. A null source writes nothing.
 void zu_u2a_wchar(const UChar* source, char* destination, int32_t count, bool terminate);
 void zu_a2u_wchar(const char* source, UChar* destination, int32_t count, bool terminate);
-// At most `capacity` characters of the text (-1: its own length), no terminator;
-// answers the count written, 0 for a null text.
-int32_t zu_FromUnicodeToDefaultCP_wchar(const UChar* text, int32_t length, char* destination, int32_t capacity);
-int32_t zu_FromDefaultCPToUnicode_wchar(const char* text, int32_t length, UChar* destination, int32_t capacity);
 // No conversion to or from the platform's wide characters: null, nothing written.
 UChar* zu_strFromWCS_wchar(UChar* destination, int32_t capacity, int32_t* resultLength, const wchar_t* source,
                            int32_t length, int32_t* status);

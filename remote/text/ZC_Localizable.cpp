@@ -1,6 +1,7 @@
 #include "remote/text/ZC_Localizable.h"
 
 #include "base/text/TextRoutines.h"
+#include "icu/Converter_ICU.h"
 #include "remote/text/ClientLocale.h"
 
 namespace qmx
@@ -39,15 +40,15 @@ const INTERFACE_ITEM* ZC_Localizable::GetInterfaceTable() const
 
 smart_ptr<I_Localizable> GetLocalizableSys_client()
 {
-    static const smart_ptr<I_Localizable> sSystem(new ZC_Localizable(internal::pCreateConverter_a("")));
+    static const smart_ptr<I_Localizable> sSystem(new ZC_Localizable(internal::pCreateConverter_void()));
     return sSystem;
 }
 
 void init_client_factories()
 {
     internal::pGetLocalizableSys = GetLocalizableSys_client;
-    internal::pCreateConverter_void = CreateConverter_void_client;
-    internal::pCreateConverter_a = CreateConverter_a_client;
+    internal::pCreateConverter_void = CreateConverter_void_icu;
+    internal::pCreateConverter_a = CreateConverter_a_icu;
     internal::pCreateLocale = CreateLocale_client;
 }
 

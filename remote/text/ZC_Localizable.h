@@ -1,7 +1,7 @@
 // qmx::ZC_Localizable: the client's system localizable, the object that
 // qmx::GetLocalizableSys answers in a process that runs the client. It has no
 // connection and remote id 0, so it has no locale and no collator; its I/O
-// converter is a client converter.
+// converter is the default code page's (ICU's default converter).
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,12 @@ private:
 };
 
 // The process-wide ZC_Localizable, made on the first call (its converter from
-// qmx::internal::pCreateConverter_a with the empty encoding name) and held until
-// the process exits; answers a new reference.
+// qmx::internal::pCreateConverter_void, the default one: ICU knows no converter of
+// the empty name) and held until the process exits; answers a new reference.
 smart_ptr<I_Localizable> GetLocalizableSys_client();
 
-// Stores the client's localizable, converter and locale factories into libzbase's
-// qmx::internal pointers.
+// Stores the client's localizable, converter (the engine's ICU converters) and
+// locale factories into libzbase's qmx::internal pointers.
 void init_client_factories();
 
 } // namespace qmx

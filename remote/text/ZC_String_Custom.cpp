@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/errors/xException.h"
+#include "base/text/Converters.h"
 #include "base/text/NumberConversions.h"
+#include "icu/Converter_ICU.h"
 #include "remote/core/ClientErrors.h"
 #include "remote/text/ClientTextRoutines.h"
 
@@ -76,6 +78,7 @@ template <class Char> Char* AllocByCopy(const Char* text, int32_t& length)
     return AllocAndCopy(length, text, length);
 }
 
+// ASCII text, character for character.
 std::u16string Widen(const char* text, int32_t length)
 {
     std::u16string units(size_t(length), u'\0');
@@ -100,16 +103,22 @@ std::u16string UnitsOf(const I_String& other)
     return units ? std::u16string(units, size_t(other.get_Length())) : std::u16string();
 }
 
-// A narrowed copy of the other string's text; the other is not changed.
-std::string BytesOf(const I_String& other)
+// The other string's text as the bytes of an 8-bit text, when it has that form: an
+// 8-bit string's own bytes, or units that are all ASCII. The other is not changed.
+bool AsciiBytesOf(const I_String& other, std::string& bytes)
 {
     if (other.get_IsSingleByte())
     {
-        const char* bytes = other.GetBufferA(nullptr);
-        return bytes ? std::string(bytes, size_t(other.get_Length())) : std::string();
+        const char* own = other.GetBufferA(nullptr);
+        bytes = own ? std::string(own, size_t(other.get_Length())) : std::string();
+        return true;
     }
     const UChar* units = other.GetBufferU();
-    return units ? Narrow(units, other.get_Length()) : std::string();
+    const int32_t length = units ? other.get_Length() : 0;
+    if (!IsAscii(units, length))
+        return false;
+    bytes = Narrow(units, length);
+    return true;
 }
 
 template <class Char, class Map> int32_t Order(const Char* a, int32_t lengthA, const Char* b, int32_t lengthB, Map map)
@@ -191,6 +200,7 @@ ZC_String_Custom::ZC_String_Custom(const ZC_String_Custom& other) : I_String(), 
 ZC_String_Custom::~ZC_String_Custom()
 {
     Free();
+    delete[] mEncoded;
 }
 
 ZC_String_Custom* ZC_String_Custom::MakeUnits(const UChar* text, int32_t length)
@@ -200,12 +210,25 @@ ZC_String_Custom* ZC_String_Custom::MakeUnits(const UChar* text, int32_t length)
     return made.release();
 }
 
-ZC_String_Custom* ZC_String_Custom::MakeBytes(const char* text, int32_t length)
+ZC_String_Custom* ZC_String_Custom::MakeBytes(const char* text, int32_t length, I_Converter* converter)
 {
     std::unique_ptr<ZC_String_Custom> made(new ZC_String_Custom());
     made->mIsUnicode = false;
-    if (text && text[0] != 0 && length != 0)
-        made->SetTo(text, length);
+    I_Converter& reader = converter ? *converter : DefaultCodePage();
+    // In an encoding that keeps ASCII a zero byte is the zero character, which ends
+    // the text; in any other (UTF-16) it may be half of a character.
+    const bool keepsAscii = KeepsAscii(&reader);
+    const int32_t extent = keepsAscii ? Extent(text, length) : (!text ? 0 : length < 0 ? LengthOf(text) : length);
+    if (extent == 0)
+        return made.release();
+    if (keepsAscii && IsAscii(text, extent) && DefaultCodePageKeepsAscii())
+    {
+        made->AdoptBytes(AllocAndCopyA(extent, text, extent), extent, extent);
+        return made.release();
+    }
+    // The units, like any, up to a zero.
+    const StToUTF16 units(text, extent, &reader);
+    made->SetTo(units.u_str(), units.length());
     return made.release();
 }
 
@@ -230,6 +253,7 @@ ZC_String_Custom* ZC_String_Custom::MakeFilled(int32_t capacity, char fill, int3
     std::fill(buffer, buffer + count, fill);
     buffer[count] = 0;
     made->AdoptBytes(buffer, capacity, count);
+    made->Settle();
     return made.release();
 }
 
@@ -270,6 +294,40 @@ void ZC_String_Custom::Free() const
     mLength = 0;
 }
 
+void ZC_String_Custom::Settle() const
+{
+    if (mIsUnicode || !mBuffer || (IsAscii(Bytes(), mLength) && DefaultCodePageKeepsAscii()))
+        return;
+    const std::u16string units = FromDefaultCodePage(Bytes(), mLength);
+    const int32_t length = int32_t(units.size());
+    const int32_t capacity = std::max(mCapacity, length);
+    AdoptUnits(AllocAndCopyU(capacity, units.data(), length), capacity, length);
+}
+
+void ZC_String_Custom::WidenInPlace() const
+{
+    if (mIsUnicode)
+        return;
+    if (!mBuffer)
+    {
+        mIsUnicode = true;
+        return;
+    }
+    UChar* units = NewChars<UChar>(mCapacity);
+    zu_a2u_wchar(Bytes(), units, mLength, true);
+    AdoptUnits(units, mCapacity, mLength);
+}
+
+const UChar* ZC_String_Custom::UnitsView(std::u16string& copy) const
+{
+    if (!mBuffer)
+        return u"";
+    if (mIsUnicode)
+        return Units();
+    copy = Widen(Bytes(), mLength);
+    return copy.c_str();
+}
+
 void ZC_String_Custom::AdoptUnits(UChar* buffer, int32_t capacity, int32_t length) const
 {
     Free();
@@ -298,9 +356,9 @@ void ZC_String_Custom::SetTo(const smart_ptr<const I_String>& other)
         Free();
         return;
     }
-    if (other->get_IsSingleByte())
+    std::string bytes;
+    if (other->get_IsSingleByte() && AsciiBytesOf(*other, bytes))
     {
-        const std::string bytes = BytesOf(*other);
         SetTo(bytes.c_str(), int32_t(bytes.size()));
     }
     else
@@ -331,6 +389,7 @@ void ZC_String_Custom::SetTo(const char* text, int32_t length)
     }
     char* copy = AllocByCopyA(text, length);
     AdoptBytes(copy, length, length);
+    Settle();
 }
 
 // ---------------------------------------------------------------------------------
@@ -342,13 +401,12 @@ int32_t ZC_String_Custom::Compare(const smart_ptr<const I_String>& other) const
                                                                   : other->GetBufferU() != nullptr);
     if (!mBuffer || !otherHasText)
         return (mBuffer ? 1 : 0) - (otherHasText ? 1 : 0);
-    if (mIsUnicode)
-    {
-        const std::u16string units = UnitsOf(*other);
-        return CompareChars(Units(), mLength, units.data(), int32_t(units.size()));
-    }
-    const std::string bytes = BytesOf(*other);
-    return CompareChars(Bytes(), mLength, bytes.data(), int32_t(bytes.size()));
+    std::string bytes;
+    if (!mIsUnicode && AsciiBytesOf(*other, bytes))
+        return CompareChars(Bytes(), mLength, bytes.data(), int32_t(bytes.size()));
+    const std::u16string units = UnitsOf(*other);
+    std::u16string copy;
+    return CompareChars(UnitsView(copy), mLength, units.data(), int32_t(units.size()));
 }
 
 int32_t ZC_String_Custom::Compare(const UChar* text, int32_t length) const
@@ -369,23 +427,22 @@ int32_t ZC_String_Custom::Compare(const char* text, int32_t length) const
     if (!text)
         return 1;
     const int32_t extent = Extent(text, length);
-    if (!mIsUnicode)
+    if (!mIsUnicode && IsAscii(text, extent))
         return CompareChars(mBuffer ? Bytes() : "", mLength, text, extent);
-    const std::string mine = Narrow(Units(), mLength);
-    return CompareChars(mine.data(), int32_t(mine.size()), text, extent);
+    const std::u16string theirs = FromDefaultCodePage(text, extent);
+    std::u16string copy;
+    return CompareChars(UnitsView(copy), mLength, theirs.data(), int32_t(theirs.size()));
 }
 
 int32_t ZC_String_Custom::CaseCompare(const smart_ptr<const I_String>& other, uint32_t options) const
 {
     if (!other)
         return 1;
-    if (mIsUnicode)
-    {
-        const std::u16string units = UnitsOf(*other);
-        return CaseCompare(units.c_str(), int32_t(units.size()), options);
-    }
-    const std::string bytes = BytesOf(*other);
-    return CaseCompare(bytes.c_str(), int32_t(bytes.size()), options);
+    std::string bytes;
+    if (!mIsUnicode && AsciiBytesOf(*other, bytes))
+        return CaseCompare(bytes.c_str(), int32_t(bytes.size()), options);
+    const std::u16string units = UnitsOf(*other);
+    return CaseCompare(units.c_str(), int32_t(units.size()), options);
 }
 
 int32_t ZC_String_Custom::CaseCompare(const UChar* text, int32_t length, uint32_t) const
@@ -393,10 +450,8 @@ int32_t ZC_String_Custom::CaseCompare(const UChar* text, int32_t length, uint32_
     if (!text)
         return 1;
     const int32_t extent = Extent(text, length);
-    if (mIsUnicode)
-        return CaseCompareChars(mBuffer ? Units() : u"", mLength, text, extent);
-    const std::string narrowed = Narrow(text, extent);
-    return CaseCompareChars(mBuffer ? Bytes() : "", mLength, narrowed.data(), extent);
+    std::u16string copy;
+    return CaseCompareChars(UnitsView(copy), mLength, text, extent);
 }
 
 int32_t ZC_String_Custom::CaseCompare(const char* text, int32_t length, uint32_t) const
@@ -404,10 +459,11 @@ int32_t ZC_String_Custom::CaseCompare(const char* text, int32_t length, uint32_t
     if (!text)
         return 1;
     const int32_t extent = Extent(text, length);
-    if (!mIsUnicode)
+    if (!mIsUnicode && IsAscii(text, extent))
         return CaseCompareChars(mBuffer ? Bytes() : "", mLength, text, extent);
-    const std::u16string widened = Widen(text, extent);
-    return CaseCompareChars(mBuffer ? Units() : u"", mLength, widened.data(), extent);
+    const std::u16string theirs = FromDefaultCodePage(text, extent);
+    std::u16string copy;
+    return CaseCompareChars(UnitsView(copy), mLength, theirs.data(), int32_t(theirs.size()));
 }
 
 bool ZC_String_Custom::StartsWith(const smart_ptr<const I_String>& other) const
@@ -455,17 +511,7 @@ UChar* ZC_String_Custom::GetBufferU(int32_t size)
 
 const UChar* ZC_String_Custom::GetBufferU() const
 {
-    if (!mIsUnicode)
-    {
-        if (!mBuffer)
-        {
-            mIsUnicode = true;
-            return nullptr;
-        }
-        UChar* units = NewChars<UChar>(mCapacity);
-        zu_a2u_wchar(Bytes(), units, mLength, true);
-        AdoptUnits(units, mCapacity, mLength);
-    }
+    WidenInPlace();
     return Units();
 }
 
@@ -505,20 +551,34 @@ char* ZC_String_Custom::GetBufferA(int32_t size)
     return Bytes();
 }
 
-const char* ZC_String_Custom::GetBufferA(const char*) const
+const char* ZC_String_Custom::GetBufferA(const char* encoding) const
 {
-    if (mIsUnicode)
+    if (!mBuffer)
     {
-        if (!mBuffer)
-        {
-            mIsUnicode = false;
-            return nullptr;
-        }
-        char* bytes = NewChars<char>(mCapacity);
-        zu_u2a_wchar(Units(), bytes, mLength, true);
-        AdoptBytes(bytes, mCapacity, mLength);
+        mIsUnicode = false;
+        return nullptr;
     }
-    return Bytes();
+    const std::unique_ptr<Converter_ICU> named(encoding ? new Converter_ICU(encoding) : nullptr);
+    I_Converter& writer = named ? *named : DefaultCodePage();
+    if (KeepsAscii(&writer))
+    {
+        if (!mIsUnicode)
+            return Bytes();
+        if (IsAscii(Units(), mLength) && DefaultCodePageKeepsAscii())
+        {
+            char* bytes = NewChars<char>(mCapacity);
+            zu_u2a_wchar(Units(), bytes, mLength, true);
+            AdoptBytes(bytes, mCapacity, mLength);
+            return Bytes();
+        }
+    }
+    std::u16string copy;
+    const StFromUTF16 encoded(UnitsView(copy), mLength, &writer);
+    char* bytes = NewChars<char>(encoded.length());
+    std::memcpy(bytes, encoded.c_str(), size_t(encoded.length()) + 1);
+    delete[] mEncoded;
+    mEncoded = bytes;
+    return mEncoded;
 }
 
 void ZC_String_Custom::ReleaseBufferA(int32_t length)
@@ -531,6 +591,7 @@ void ZC_String_Custom::ReleaseBufferA(int32_t length)
         length = Extent(Bytes(), mCapacity);
     mLength = std::min(length, mCapacity);
     Bytes()[mLength] = 0;
+    Settle();
 }
 
 char* ZC_String_Custom::GetBufferOwnershipA()
@@ -719,34 +780,41 @@ void ZC_String_Custom::Append(const smart_ptr<const I_String>& other)
 {
     if (!other)
         return;
-    if (mIsUnicode)
+    std::string bytes;
+    if (!mIsUnicode && AsciiBytesOf(*other, bytes))
     {
-        const std::u16string units = UnitsOf(*other);
-        AppendUnits(units.data(), int32_t(units.size()));
-    }
-    else
-    {
-        const std::string bytes = BytesOf(*other);
         AppendBytes(bytes.data(), int32_t(bytes.size()));
+        return;
     }
+    const std::u16string units = UnitsOf(*other);
+    WidenInPlace();
+    AppendUnits(units.data(), int32_t(units.size()));
 }
 
 void ZC_String_Custom::Append(const UChar* text, int32_t length)
 {
     const int32_t extent = Extent(text, length);
-    if (mIsUnicode)
-        AppendUnits(text, extent);
-    else
+    if (!mIsUnicode && IsAscii(text, extent))
+    {
         AppendBytes(Narrow(text, extent).data(), extent);
+        return;
+    }
+    WidenInPlace();
+    AppendUnits(text, extent);
 }
 
 void ZC_String_Custom::Append(const char* text, int32_t length)
 {
     const int32_t extent = Extent(text, length);
-    if (mIsUnicode)
-        AppendUnits(Widen(text, extent).data(), extent);
-    else
+    if (!mIsUnicode && IsAscii(text, extent) && DefaultCodePageKeepsAscii())
+    {
         AppendBytes(text, extent);
+        return;
+    }
+    // Decoded before this text changes: it may lie in this string's buffer.
+    const std::u16string units = FromDefaultCodePage(text, extent);
+    WidenInPlace();
+    AppendUnits(units.data(), int32_t(units.size()));
 }
 
 void ZC_String_Custom::Append(UChar unit)
@@ -758,7 +826,7 @@ smart_ptr<I_String> ZC_String_Custom::Part(int32_t position, int32_t count) cons
 {
     if (mIsUnicode)
         return smart_ptr<I_String>(MakeUnits(mBuffer ? Units() + position : nullptr, count));
-    return smart_ptr<I_String>(MakeBytes(mBuffer ? Bytes() + position : nullptr, count));
+    return smart_ptr<I_String>(MakeBytes(mBuffer ? Bytes() + position : nullptr, count, nullptr));
 }
 
 smart_ptr<I_String> ZC_String_Custom::Mid(int32_t position, int32_t count) const
@@ -810,16 +878,15 @@ void ZC_String_Custom::Splice(int32_t position, int32_t count, const void* text,
 
 void ZC_String_Custom::SpliceString(int32_t position, int32_t count, const smart_ptr<const I_String>& other)
 {
-    if (mIsUnicode)
+    std::string bytes;
+    if (!mIsUnicode && (!other || AsciiBytesOf(*other, bytes)))
     {
-        const std::u16string units = other ? UnitsOf(*other) : std::u16string();
-        Splice(position, count, units.data(), int32_t(units.size()));
-    }
-    else
-    {
-        const std::string bytes = other ? BytesOf(*other) : std::string();
         Splice(position, count, bytes.data(), int32_t(bytes.size()));
+        return;
     }
+    const std::u16string units = other ? UnitsOf(*other) : std::u16string();
+    WidenInPlace();
+    Splice(position, count, units.data(), int32_t(units.size()));
 }
 
 void ZC_String_Custom::Insert(int32_t position, const smart_ptr<const I_String>& other)
@@ -878,12 +945,17 @@ void ZC_String_Custom::Replace(int32_t position, int32_t count, const smart_ptr<
 
 void ZC_String_Custom::MapCase(UChar (*map)(UChar))
 {
+    for (int32_t i = 0; i < mLength && !mIsUnicode; ++i)
+    {
+        if (map(At(i)) >= 0x80)
+            WidenInPlace();
+    }
     for (int32_t i = 0; i < mLength; ++i)
     {
         const UChar mapped = map(At(i));
         if (mIsUnicode)
             Units()[i] = mapped;
-        else if (mapped <= 0xFF)
+        else
             Bytes()[i] = NarrowUnit(mapped);
     }
 }
@@ -938,7 +1010,7 @@ int32_t ZC_String_Custom::FindOneOf(const char* set, int32_t start) const
 {
     if (!set)
         return -1;
-    return FindOneOf(Widen(set, LengthOf(set)).c_str(), start);
+    return FindOneOf(FromDefaultCodePage(set, LengthOf(set)).c_str(), start);
 }
 
 int32_t ZC_String_Custom::Find(const UChar* text, int32_t start) const
@@ -979,8 +1051,20 @@ void ZC_String_Custom::put_CharAt(int32_t position, UChar unit)
 
 void ZC_String_Custom::put_CharAt(int32_t position, char character)
 {
-    if (!mIsUnicode && mLength > 0)
+    if (mIsUnicode || mLength == 0)
+        return;
+    if (IsAscii(&character, 1) && DefaultCodePageKeepsAscii())
+    {
         Bytes()[std::clamp(position, 0, mLength - 1)] = character;
+        return;
+    }
+    // Stored as the unit it makes, when it makes exactly one (a lead byte of a
+    // multi-byte encoding alone makes none).
+    const std::u16string unit = FromDefaultCodePage(&character, 1);
+    if (unit.size() != 1)
+        return;
+    WidenInPlace();
+    Units()[std::clamp(position, 0, mLength - 1)] = unit[0];
 }
 
 // ---------------------------------------------------------------------------------
@@ -1014,14 +1098,17 @@ I_String* ZC_StringFactory::CreateString(const UChar* text, int32_t length)
     return ZC_String_Custom::MakeUnits(text, length);
 }
 
-I_String* ZC_StringFactory::CreateString(const char* text, int32_t length, const char*)
+I_String* ZC_StringFactory::CreateString(const char* text, int32_t length, const char* encoding)
 {
-    return ZC_String_Custom::MakeBytes(text, length);
+    if (!encoding)
+        return ZC_String_Custom::MakeBytes(text, length, nullptr);
+    Converter_ICU named(encoding);
+    return ZC_String_Custom::MakeBytes(text, length, &named);
 }
 
-I_String* ZC_StringFactory::CreateString(const char* text, int32_t length, I_Converter*)
+I_String* ZC_StringFactory::CreateString(const char* text, int32_t length, I_Converter* converter)
 {
-    return ZC_String_Custom::MakeBytes(text, length);
+    return ZC_String_Custom::MakeBytes(text, length, converter);
 }
 
 I_String* ZC_StringFactory::CreateString(int32_t capacity, UChar fill, int32_t count)

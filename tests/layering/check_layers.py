@@ -2,8 +2,9 @@
 """Checks that the source folders include each other one way only.
 
 Every `#include "engine/..."` inside engine/ names a header of its own layer or
-of a lower one; base/ includes nothing of engine/ or remote/; remote/ includes
-only base/. Prints every include that points up, the totals per header and per
+of a lower one; base/ includes nothing of engine/ or remote/; icu/ (the
+converters both libraries link) includes only base/; remote/ includes only base/
+and icu/. Prints every include that points up, the totals per header and per
 pair of folders, and exits non-zero when there is any.
 
     check_layers.py SOURCE_DIR [--summary]
@@ -17,7 +18,7 @@ import sys
 ENGINE_LAYERS = ["diagnostics", "interfaces", "storage", "index", "expr", "schema", "search", "database",
                  "exchange", "startup", "sql"]
 # What each top folder may include besides itself.
-ALLOWED_TOP = {"base": set(), "remote": {"base"}, "engine": {"base"}}
+ALLOWED_TOP = {"base": set(), "icu": {"base"}, "remote": {"base", "icu"}, "engine": {"base", "icu"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".g", ".inc")

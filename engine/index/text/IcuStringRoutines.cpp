@@ -1,6 +1,5 @@
 #include "engine/index/text/IcuStringRoutines.h"
 
-#include <algorithm>
 #include <string>
 
 #include <unicode/uchar.h>
@@ -12,7 +11,6 @@
 #include "base/text/I_Localizable.h"
 #include "base/text/String.h"
 #include "base/text/TextRoutines.h"
-#include "engine/index/text/Converter_ICU.h"
 #include "engine/index/text/UnitText.h"
 
 namespace qmx
@@ -240,25 +238,6 @@ void zu_a2u_icu(const char* source, UChar* target, int32_t n, bool terminate)
     u_charsToUChars(source, target, n);
     if (terminate)
         target[n] = 0;
-}
-
-int32_t zu_FromUnicodeToDefaultCP_icu(const UChar* source, int32_t length, char* target, int32_t capacity)
-{
-    length = MeasureUnits(source, length);
-    Converter_ICU converter;
-    int32_t status = 0;
-    const int32_t needed = converter.fromUChars(target, capacity, source, length, &status);
-    return std::clamp(needed, 0, std::max(capacity, 0));
-}
-
-int32_t zu_FromDefaultCPToUnicode_icu(const char* source, int32_t length, UChar* target, int32_t capacity)
-{
-    if (source && length < 0)
-        length = int32_t(std::char_traits<char>::length(source));
-    Converter_ICU converter;
-    int32_t status = 0;
-    const int32_t needed = converter.toUChars(target, capacity, source, source ? length : 0, &status);
-    return std::clamp(needed, 0, std::max(capacity, 0));
 }
 
 int32_t zu_strupr(UChar* text, int32_t length, const I_Locale* locale)

@@ -61,11 +61,6 @@ int32_t zu_strcoll_ss_icu(const String& a, const String& b, I_Collator* collator
 void zu_u2a_icu(const UChar* source, char* target, int32_t n, bool terminate);
 void zu_a2u_icu(const char* source, UChar* target, int32_t n, bool terminate);
 
-// Through a default converter made for the call. They return the bytes (units)
-// actually written, never more than the capacity.
-int32_t zu_FromUnicodeToDefaultCP_icu(const UChar* source, int32_t length, char* target, int32_t capacity);
-int32_t zu_FromDefaultCPToUnicode_icu(const char* source, int32_t length, UChar* target, int32_t capacity);
-
 // Case-map `length` units in place through the locale (null: the system
 // localizable's locale); the capacity is the length, so a longer mapping is cut.
 // Return the mapped length.

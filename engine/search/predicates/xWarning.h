@@ -1,17 +1,6 @@
 // qmx::xWarning: conditions reported as warnings rather than errors, such as a
-// comparison with the NULL literal (ERR_WARNING_NULL_COMPARE 0x1501).
+// comparison with the NULL literal (ERR_WARNING_NULL_COMPARE 0x1501). It is defined
+// with the other classes of the engine's areas in base/errors/EngineErrors.h.
 #pragma once
 
-#include "base/errors/xException.h"
-
-namespace qmx
-{
-
-class xWarning : public xException
-{
-public:
-    using xException::xException;
-    void DummyCall() const override {}
-};
-
-} // namespace qmx
+#include "base/errors/EngineErrors.h"

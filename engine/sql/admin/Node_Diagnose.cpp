@@ -6,7 +6,6 @@
 #include "base/object/I_Database.h"
 #include "base/object/I_Table.h"
 #include "base/errors/xException.h"
-#include "base/errors/xZSQLException.h"
 #include "engine/expr/Name_List.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/interfaces/I_FieldEx.h"
@@ -79,7 +78,7 @@ void Node_DiagnoseTable::PreprocessSql(SqlEnvironment& environment)
 {
     Node_Diagnose::PreprocessSql(environment);
     if (const String* missing = maintenance::FirstMissingTable(maintenance::DatabaseOf(environment), *mTables))
-        throw xZSQLException(kErrTableNotFound, missing->c_str());
+        throw xTableError(kErrTableNotFound, missing->c_str());
 }
 
 void Node_DiagnoseTable::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
@@ -90,7 +89,7 @@ void Node_DiagnoseTable::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_
     {
         const smart_ptr<I_Table> table = database.get_Table(*names.get_ItemAt(i));
         if (!table)
-            throw xZSQLException(kErrTableNotFound, names.get_ItemAt(i)->c_str());
+            throw xTableError(kErrTableNotFound, names.get_ItemAt(i)->c_str());
         table->Diagnose(mReport, mLevel);
     }
 }

@@ -507,7 +507,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From1_Where(SqlEnvironment& 
     Node_Table_NonJoin* reference =
         mFrom && mFrom->get_Count() == 1 ? dynamic_cast<Node_Table_NonJoin*>(mFrom->get_ItemAt(1).get()) : nullptr;
     if (reference == nullptr)
-        throw xZSQLException(kErrSqlSemanticError);
+        throw xZSQL_Semantic(kErrSqlSemanticError);
     if (reference->get_Query())
         return Execute_Select_From1_Derived(smart_ptr<Node_Table_NonJoin>(reference), environment, explain);
 
@@ -528,7 +528,7 @@ smart_ptr<Table_Indirect> Node_TableExpr::CreateResultTable_WithWhere(SqlEnviron
                                                                       const smart_ptr<Node_Explain>& explain)
 {
     if (!rows)
-        throw xZSQLException(kErrSqlSemanticError);
+        throw xZSQL_Semantic(kErrSqlSemanticError);
     smart_ptr<Table_Indirect> result(new Table_Indirect(rows, nullptr, 0, storageKind, nullptr));
     mSelectList->AppendFieldsTo(smart_ptr<I_ResultColumns>(new IndirectResultColumns(*result)), environment);
     if (environment.mViewColumnNames && environment.mViewColumnNames->isNameListPresent())

@@ -237,7 +237,7 @@ smart_ptr<Node_TableExpr::NonJoinArray> ToTableList(const Node_TableExpr::TableR
     {
         Node_Table_NonJoin* reference = dynamic_cast<Node_Table_NonJoin*>(from.get_ItemAt(i).get());
         if (reference == nullptr)
-            throw xZSQLException(kErrSqlSemanticError);
+            throw xZSQL_Semantic(kErrSqlSemanticError);
         tables->AddItem(smart_ptr<Node_Table_NonJoin>(reference));
     }
     return tables;
@@ -403,7 +403,7 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_FromN_Where(SqlEnvironment& 
     }
     const smart_ptr<Node_Table_Join> join(JoinOf(mFrom.get()));
     if (!join)
-        throw xZSQLException(kErrSqlSemanticError);
+        throw xZSQL_Semantic(kErrSqlSemanticError);
     for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
         join->mOperands->get_ItemAt(i)->ReadRowsAgain(environment);
     ExecuteWhereBeforeJoin(environment, join, step);

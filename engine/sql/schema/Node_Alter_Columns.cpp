@@ -45,11 +45,11 @@ smart_ptr<I_FieldEx> FindField(const I_TableEx& table, const String& name)
 // The field of the name as the table has it now, when an action executes: an earlier
 // action of the statement may have converted it into a new field object or removed
 // it since preparation, and a field object left behind must not be written to.
-template <class Error> smart_ptr<I_FieldEx> CurrentField(const I_TableEx& table, const String& name)
+smart_ptr<I_FieldEx> CurrentField(const I_TableEx& table, const String& name)
 {
     const smart_ptr<I_FieldEx> field = FindField(table, name);
     if (!field)
-        throw Error(kErrFieldNotFound, name.c_str());
+        throw xFieldError(kErrFieldNotFound, name.c_str());
     return field;
 }
 
@@ -165,7 +165,7 @@ void Node_Alter_Change_Modify::ExecuteSql(SqlEnvironment& environment, smart_ptr
 
 void Node_Alter_Change_Modify::Execute_change(SqlEnvironment& environment, smart_ptr<Node_Explain> explain)
 {
-    mField = smart_ptr<I_Field>(CurrentField<xFieldError>(*mTable, mOldName).get());
+    mField = smart_ptr<I_Field>(CurrentField(*mTable, mOldName).get());
     mField->put_Name(mDefinition->mName);
     Execute_modify(environment, explain);
 }
@@ -215,12 +215,12 @@ void Node_Alter_SetDefault::PreprocessSql(SqlEnvironment&)
     const String name = ColumnName(*mColumn);
     mField = FindField(*mTable, name);
     if (!mField)
-        throw xZSQLException(kErrFieldNotFound, name.c_str());
+        throw xFieldError(kErrFieldNotFound, name.c_str());
 }
 
 void Node_Alter_SetDefault::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    mField = CurrentField<xZSQLException>(*mTable, ColumnName(*mColumn));
+    mField = CurrentField(*mTable, ColumnName(*mColumn));
     smart_ptr<I_Value> value = mField->get_DefaultValue();
     if (!value)
         value = mField->get_Value()->Clone(true);
@@ -248,14 +248,14 @@ void Node_Alter_DropDefault::PreprocessSql(SqlEnvironment&)
     const String name = ColumnName(*mColumn);
     mField = FindField(*mTable, name);
     if (!mField)
-        throw xZSQLException(kErrFieldNotFound, name.c_str());
+        throw xFieldError(kErrFieldNotFound, name.c_str());
     if (!mField->get_DefaultValue())
         throw xConstraintError(kErrDefaultNotFound);
 }
 
 void Node_Alter_DropDefault::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    mField = CurrentField<xZSQLException>(*mTable, ColumnName(*mColumn));
+    mField = CurrentField(*mTable, ColumnName(*mColumn));
     mField->put_DefaultValue(smart_ptr<const I_Value>());
     environment.mQueryFlags |= kSchemaChanged;
 }
@@ -285,7 +285,7 @@ void Node_Alter_DropColumn::PreprocessSql(SqlEnvironment&)
 
 void Node_Alter_DropColumn::ExecuteSql(SqlEnvironment& environment, smart_ptr<Node_Explain>)
 {
-    mField = CurrentField<xFieldError>(*mTable, ColumnName(*mColumn));
+    mField = CurrentField(*mTable, ColumnName(*mColumn));
     mTable->DropField(smart_ptr<I_Field>(mField.get()));
     MarkColumnsChanged(environment, *mTable);
 }

@@ -262,7 +262,7 @@ void Tbl_Constraint_Check::PreprocessSql(SqlEnvironment& environment)
             if (!mCondition->DependOn(smart_ptr<const I_Field>(table.get_Field(i).get())))
                 continue;
             if (dependsOnOne)
-                throw xZSQLException(kErrInternal);
+                throw xInternalError(kErrInternal);
             dependsOnOne = true;
         }
     }

@@ -88,14 +88,18 @@ TEST_F(xZSQLExceptionTest, OtherCodesUseTheSqlTableOnly)
         EXPECT_EQ(c.expected, Text(c.e.get_ErrorString())) << c.what;
 }
 
-TEST_F(xZSQLExceptionTest, TheConnectionIsNotConsulted)
+// A server's error answer, which the client library raises as an SQL exception
+// carrying the connection, gives the server's text, as xException does: a process
+// of the client has no message templates.
+TEST_F(xZSQLExceptionTest, AnErrorReportedThroughAConnectionGivesTheServersText)
 {
     test::FakeConnection connection(u"from the server");
-    const xZSQLException user(0x50010, String(), &connection);
-    EXPECT_EQ(u"UNKNOWN", Text(user.get_ErrorString()));
-    const xZSQLException table(kDivisionByZero, String("AVG"), &connection);
-    EXPECT_EQ(u"Division by zero in AVG at UNKNOWN", Text(table.get_ErrorString()));
+    const xZSQLException sent(kDivisionByZero, String("Division by zero in AVG"), &connection);
+    EXPECT_EQ(u"Division by zero in AVG", Text(sent.get_ErrorString()));
     EXPECT_EQ(0, connection.get_DescriptionCalls());
+    const xZSQLException described(0x50010, String(), &connection);
+    EXPECT_EQ(u"from the server", Text(described.get_ErrorString()));
+    EXPECT_EQ(1, connection.get_DescriptionCalls());
 }
 
 TEST_F(xZSQLExceptionTest, ResultIsSharedByTheClassAndSeparateFromXException)

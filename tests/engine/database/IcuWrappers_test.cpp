@@ -13,7 +13,7 @@
 #include "engine/database/Collator_ICU.h"
 #include "engine/database/Locale_ICU.h"
 #include "engine/index/text/BreakIterator_ICU.h"
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

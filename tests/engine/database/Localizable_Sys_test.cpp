@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/database/Locale_ICU.h"
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

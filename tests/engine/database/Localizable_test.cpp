@@ -10,7 +10,7 @@
 #include "base/io/Property.h"
 #include "base/io/PropertyContainer.h"
 #include "engine/database/Locale_ICU.h"
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 #include "tests/engine/database/FakeSchemaObject.h"
 #include "tests/engine/database/IcuTestBinding.h"
 

@@ -7,7 +7,7 @@
 #include "base/errors/xException.h"
 #include "base/text/I_Localizable.h"
 #include "base/values/Value_string.h"
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

@@ -12,7 +12,7 @@
 
 #include "base/errors/xException.h"
 #include "base/text/Converters.h"
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 #include "tests/engine/database/IcuTestBinding.h"
 
 namespace qmx

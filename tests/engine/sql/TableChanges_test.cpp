@@ -14,11 +14,12 @@
 #include "base/errors/QueryResult.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
-#include "base/text/DbFileNames.h"
 #include "base/object/I_Field.h"
 #include "base/object/I_Link.h"
+#include "base/text/DbFileNames.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
+#include "engine/diagnostics/EngineErrors.h"
 #include "engine/interfaces/I_Constraint.h"
 #include "engine/sql/frontend/Cursor.h"
 #include "engine/sql/frontend/SqlDatabase.h"
@@ -256,6 +257,10 @@ TEST_F(TableChangesTest, DefaultsAreSetReplacedAndDropped)
     EXPECT_EQ(0x23506u, CodeOf([&] { Run("ALTER TABLE t ALTER a DROP DEFAULT"); }));
     EXPECT_EQ(0x8050Bu, CodeOf([&] { Run("ALTER TABLE t ALTER nosuch SET DEFAULT 1"); }));
     EXPECT_EQ(0x8050Bu, CodeOf([&] { Run("ALTER TABLE t ALTER nosuch DROP DEFAULT"); }));
+    // A missing column is a field's error, whose message the main table holds, as
+    // for every other action on one.
+    EXPECT_THROW(Run("ALTER TABLE t ALTER nosuch SET DEFAULT 1"), xFieldError);
+    EXPECT_THROW(Run("ALTER TABLE t ALTER nosuch DROP DEFAULT"), xFieldError);
 }
 
 TEST_F(TableChangesTest, DropColumnRemovesTheFieldAndKeepsTheOthers)

@@ -24,6 +24,7 @@
 #include "examples/host/Shop.h"
 #include "examples/host/ShopJob.h"
 #include "remote/core/ClientErrors.h"
+#include "tests/examples/host/EngineAgreement.h"
 #include "tests/remote/support/EngineServerProcess.h"
 #include "tests/remote/support/TestCertificates.h"
 #include "tests/remote/support/Watchdog.h"
@@ -108,8 +109,9 @@ TEST_F(RemoteHostTest, TheShopsJobThroughTheServerGivesTheEnginesOwnAnswers)
     EXPECT_EQ(expected, answers);
 }
 
-// The host's texts are 8-bit Strings in the client library, whose localizable
-// converts nothing: a bound text must still reach the server as its text.
+// The host's texts are Strings made from UTF-8, which the client library keeps as
+// bytes when they are ASCII and as units otherwise: a bound text reaches the server
+// as its text either way.
 TEST_F(RemoteHostTest, TextsBoundByTheHostReachTheServedDatabaseAsTheirText)
 {
     EngineServerProcess server;
@@ -131,6 +133,60 @@ TEST_F(RemoteHostTest, TextsBoundByTheHostReachTheServedDatabaseAsTheirText)
     const zk_host::Rows found = zk_host::Select(*database, "SELECT id FROM d WHERE name LIKE '%\xE2\x82\xAC%'");
     ASSERT_EQ(1u, found.size());
     EXPECT_EQ("2", found.text(0, 0));
+}
+
+// The lines that the engine's own process (zk_engine_reference) gives for a table
+// of EngineAgreement.h.
+std::vector<std::string> EngineLines(const char* table)
+{
+    const std::string command = std::string(ZK_ENGINE_REFERENCE) + " " + table;
+    std::vector<std::string> lines;
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+    {
+        ADD_FAILURE() << "cannot run " << command;
+        return lines;
+    }
+    std::string line;
+    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output))
+    {
+        if (c != '\n')
+        {
+            line += char(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    EXPECT_EQ(0, pclose(output)) << command << (lines.empty() ? std::string() : ": " + lines.back());
+    return lines;
+}
+
+void ExpectSameLines(const std::vector<std::string>& engine, const std::vector<std::string>& client)
+{
+    ASSERT_FALSE(engine.empty());
+    ASSERT_EQ(engine.size(), client.size());
+    for (size_t i = 0; i < engine.size(); ++i)
+        EXPECT_EQ(engine[i], client[i]) << "the engine's line, then the client's";
+}
+
+// UTF-16 to an encoding and back, for each spelling of an encoding's name, in a
+// process of the client as in one of the engine: the client library once wrote
+// each unit's low byte whatever the encoding (U+00DC as 0xDC) and read every byte
+// as Latin-1, and its Strings counted bytes.
+TEST_F(RemoteHostTest, TextsConvertInAHostOfAServerAsInAHostOfTheEngine)
+{
+    ExpectSameLines(EngineLines("--texts"), zk_host_test::TextConversionLines());
+}
+
+// A host catches the same class, code and message whether the statement failed in
+// its own process or behind a server: every error answer was an xConnectionError.
+TEST_F(RemoteHostTest, AStatementThatFailsOnTheServerRaisesTheEnginesOwnException)
+{
+    const std::vector<std::string> engine = EngineLines("--errors");
+    EngineServerProcess server;
+    const qmx::smart_ptr<qmx::I_Connection> connection = zk_host::Connect(Address(server));
+    ExpectSameLines(engine, zk_host_test::FailingStatementLines(*zk_host::ServedShopDatabase(connection)));
 }
 
 TEST_F(RemoteHostTest, TheShopsDateFormatIsTheServedDatabasesInAnswersAndInSqlText)

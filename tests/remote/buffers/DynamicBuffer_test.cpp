@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/text/String.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
@@ -209,7 +210,7 @@ TEST_F(DynamicBufferTest, AnErrorAnswerThrowsAfterTheMarkHasStepped)
         mBuffer->Prev();
         ADD_FAILURE() << "no exception";
     }
-    catch (const xConnectionError& error)
+    catch (const xDBError& error)
     {
         EXPECT_EQ(error.get_ErrorCode(), static_cast<uint32_t>(TestServer::kFetchRefused));
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/errors/EngineErrors.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
@@ -108,7 +109,7 @@ TEST_F(ProxyFactoryTest, AnInitThatFailsLeavesNoProxyInTheRegistry)
     // A server-side Double asks for its precision at Init; the server refuses.
     mSession.server->QueueReply(test::ErrorReply(0x51000, "refused"));
     const size_t entries = Registry().size();
-    EXPECT_THROW(Field_CreateInstance(false, 0x700, nullptr, Connection(), kTypeDouble), xConnectionError);
+    EXPECT_THROW(Field_CreateInstance(false, 0x700, nullptr, Connection(), kTypeDouble), xDBError);
     EXPECT_EQ(nullptr, Registry().Find(0x700));
     EXPECT_EQ(entries, Registry().size());
     // A refused connection: the constructor throws and nothing is entered.

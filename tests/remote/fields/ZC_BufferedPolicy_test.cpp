@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/errors/EngineErrors.h"
 #include "base/object/EncryptionKey.h"
 #include "base/sets/ArraySet.h"
 #include "base/values/ValueFactory.h"
@@ -443,7 +444,7 @@ TEST_F(BufferedPolicyTest, RemoteSearchesAndMaintenanceGoToTheFieldStub)
         column->Compact();
         ADD_FAILURE() << "no exception";
     }
-    catch (const xConnectionError& error)
+    catch (const xDBError& error)
     {
         EXPECT_EQ(0x51000u, error.get_ErrorCode());
         EXPECT_EQ(String("busy"), error.get_ErrorString());
@@ -563,7 +564,7 @@ TEST_F(BufferedPolicyTest, ServerSideChangesCacheWhatTheServerReportsAfterwards)
     EXPECT_EQ(2, column->get_ID());
 
     session.server->QueueReply(test::ErrorReply(0x51000, "refused"));
-    EXPECT_THROW(column->put_Name(String(u"cost")), xConnectionError);
+    EXPECT_THROW(column->put_Name(String(u"cost")), xDBError);
     EXPECT_EQ(String(u"price"), column->get_Name());
     session.server->QueueReply(ReplyWriter().Packet());
     column->put_Name(String(u"cost"));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "base/errors/EngineErrors.h"
 #include "base/values/DTFormat.h"
 #include "base/values/I_ValueTime.h"
 #include "base/values/SharedDTFormat.h"
@@ -195,7 +196,7 @@ TEST_F(FixedWidthPolicyTest, ARemoteFloatAsksForPrecisionAndScaleAtInitAndAtEver
     session.server->QueueReply(ReplyWriter().U16(8).Packet());
     EXPECT_EQ(8, column->get_Precision());
     session.server->QueueReply(test::ErrorReply(0x51000, "refused"));
-    EXPECT_THROW(column->put_Precision(4), xConnectionError);
+    EXPECT_THROW(column->put_Precision(4), xDBError);
     EXPECT_EQ(3, approximate->get_Precision());
     session.server->QueueReply(ReplyWriter().Packet());
     column->put_Scale(4);

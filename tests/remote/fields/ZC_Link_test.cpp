@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Property.h"
 #include "remote/connection/ProtocolVersion.h"
@@ -151,7 +152,7 @@ TEST_F(LinkProxyTest, StorageAndDiagnoseGoToTheServerThroughILink)
     EXPECT_EQ(0x42513u, GetLastClientError());
 
     mSession.server->QueueReply(test::ErrorReply(0x42514, "cannot create"));
-    EXPECT_THROW(asLink.Create(), xConnectionError);
+    EXPECT_THROW(asLink.Create(), zsql::xSyntaxOrAccessSQLError);
     EXPECT_EQ(0x62604270u, LastRequest().command);
 
     mSession.server->QueueReply(ReplyWriter().Bool(true).Packet());

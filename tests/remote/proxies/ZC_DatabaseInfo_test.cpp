@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/errors/EngineErrors.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
 #include "tests/remote/support/AdminSession.h"
@@ -98,7 +99,7 @@ TEST_F(InfoProxyTest, ClientInfoComesFromTheAnsweredConnectionId)
         sales->get_ClientInfo(3);
         ADD_FAILURE() << "no exception";
     }
-    catch (const xConnectionError& error)
+    catch (const zsql::xSyntaxOrAccessSQLError& error)
     {
         EXPECT_EQ(error.get_ErrorCode(), 0x42001u);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/loader/DatabaseManager.h"
@@ -136,7 +137,7 @@ TEST_F(DatabaseProxyTest, AnAttachWithoutConnectionOrRefusedLeavesNoProxy)
         ZC_Database proxy(session.connection.get());
         ADD_FAILURE() << "no exception";
     }
-    catch (const xConnectionError& error)
+    catch (const xDBError& error)
     {
         EXPECT_EQ(0x51504u, error.get_ErrorCode());
     }
@@ -195,7 +196,7 @@ TEST_F(DatabaseProxyTest, LookUpsAndCreationsKeepOneEntryPerTable)
     // A listed table leaves the list even when the server refuses the drop; an
     // unlisted one is still asked for.
     session.server->QueueReply(test::ErrorReply(0x42000, "refused"));
-    EXPECT_THROW(proxy->DropTable(byName), xConnectionError);
+    EXPECT_THROW(proxy->DropTable(byName), zsql::xSyntaxOrAccessSQLError);
     EXPECT_EQ(1u, proxy->Tables());
     smart_ptr<TableProxy> stranger = test::MakeProxy<TableProxy>(session, 0x30);
     session.server->QueueReply(Ok());
@@ -215,7 +216,7 @@ TEST_F(DatabaseProxyTest, TheOpenFlagFollowsAcceptedRequestsAndTheConnection)
     EXPECT_FALSE(proxy->get_IsOpen());
 
     session.server->QueueReply(test::ErrorReply(0x51504, "no"));
-    EXPECT_THROW(proxy->Open(), xConnectionError);
+    EXPECT_THROW(proxy->Open(), xDBError);
     EXPECT_FALSE(proxy->get_IsOpen());
     session.server->QueueReply(Ok());
     proxy->Open();
@@ -286,7 +287,7 @@ TEST_F(DatabaseProxyTest, DateAndTimeAccessorsKeepTheLocalFormat)
 
         // A refused setter leaves the local copy alone.
         session.server->QueueReply(test::ErrorReply(0x42000, "no"));
-        EXPECT_THROW(c.put(), xConnectionError);
+        EXPECT_THROW(c.put(), zsql::xSyntaxOrAccessSQLError);
         EXPECT_EQ(c.afterGet, c.local());
     }
 }

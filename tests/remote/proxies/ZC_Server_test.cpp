@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/errors/EngineErrors.h"
 #include "base/errors/UserEntry.h"
 #include "remote/connection/ProtocolVersion.h"
 #include "remote/core/ClientErrors.h"
@@ -178,7 +179,7 @@ TEST_F(ServerProxyTest, ErrorAnswers)
             call();
             ADD_FAILURE() << "no exception";
         }
-        catch (const xConnectionError& error)
+        catch (const zsql::xSyntaxOrAccessSQLError& error)
         {
             EXPECT_EQ(error.get_ErrorCode(), 0x42001u);
         }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/errors/QueryResult.h"
 #include "base/errors/xException.h"
 #include "base/text/String.h"
@@ -121,7 +122,7 @@ TEST_F(SqlConnectionProxyTest, ARefusedConstructionRaisesTheServersError)
         CreateSqlConnection(session.connection.get());
         ADD_FAILURE() << "no exception";
     }
-    catch (const xConnectionError& error)
+    catch (const xDBError& error)
     {
         EXPECT_EQ(0x51234u, error.get_ErrorCode());
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/io/I_Location.h"
 #include "base/io/PropertyContainer.h"
 #include "base/sets/BitSet.h"
@@ -446,10 +447,10 @@ TEST_F(TableProxyTest, SchemaChangesRefetchTheStructureAndRefusalsKeepTheList)
 
     // A refused creation does not refetch; a refused drop keeps the field.
     mServer->QueueReply(test::ErrorReply(0x42000, "no"));
-    EXPECT_THROW(table->CreateField(String("h"), 9, 0, none), xConnectionError);
+    EXPECT_THROW(table->CreateField(String("h"), 9, 0, none), zsql::xSyntaxOrAccessSQLError);
     smart_ptr<I_Field> second = table->get_Field(uint16_t(2));
     mServer->QueueReply(test::ErrorReply(0x42000, "no"));
-    EXPECT_THROW(table->DropField(second), xConnectionError);
+    EXPECT_THROW(table->DropField(second), zsql::xSyntaxOrAccessSQLError);
     EXPECT_EQ(second.get(), table->get_Field(uint16_t(2)).get());
     EXPECT_EQ((std::vector<uint32_t>{7, 0x8FFE176D, 7, 0x8FFE176D, 0x3240609C}), Commands());
     mServer->QueueReply(ReplyWriter().Packet());

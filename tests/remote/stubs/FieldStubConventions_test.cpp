@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "base/errors/EngineErrors.h"
 #include "base/object/EncryptionKey.h"
 #include "base/values/I_Value.h"
 #include "base/values/ValueFactory.h"
@@ -131,7 +132,7 @@ TEST(FieldStubConventions, ErrorAnswersGiveDefaultsOrRaiseTheServersError)
                 c.call(proxies);
                 ADD_FAILURE() << "no exception";
             }
-            catch (const xConnectionError& error)
+            catch (const xDBError& error)
             {
                 EXPECT_EQ(static_cast<uint32_t>(kServerCode), error.get_ErrorCode());
             }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/io/I_Location.h"
 #include "base/io/PropertyContainer.h"
 #include "base/values/I_Value.h"
@@ -314,7 +315,7 @@ TEST_F(DatabaseStubTest, TheNameIsOneStringForEveryDatabaseProxy)
     const String& second = sql->get_Name();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(String("sql.zdb"), first);
-    EXPECT_THROW(mDatabase->get_Name(), xConnectionError);
+    EXPECT_THROW(mDatabase->get_Name(), zsql::xSyntaxOrAccessSQLError);
     EXPECT_EQ(String("sql.zdb"), first);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/errors/EngineErrors.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/io/I_Stream.h"
@@ -183,7 +184,7 @@ TEST_F(FieldStubTest, ValueExistsStoresTheCountOnlyWhereItIsWantedAndOnlyOnSucce
         uint32_t count = 77;
         uint32_t* const where = c.wantCount ? &count : nullptr;
         if (c.throws)
-            EXPECT_THROW(field->ValueExists(LongValue(7), nullptr, where, kSearch), xConnectionError);
+            EXPECT_THROW(field->ValueExists(LongValue(7), nullptr, where, kSearch), xDBError);
         else
             EXPECT_TRUE(field->ValueExists(LongValue(7), nullptr, where, kSearch));
         EXPECT_EQ(c.count, count);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/EngineErrors.h"
 #include "remote/core/ClientErrors.h"
 #include "tests/remote/support/FieldStubProxies.h"
 #include "tests/remote/support/ServerReply.h"
@@ -52,7 +53,7 @@ TEST_F(IndexStyleStubTest, RenamingSendsACopyOfTheNameAndRaisesTheServersError)
     StubSession session;
     auto style = test::Attach<IndexStyleProxy>(session);
     session.server->QueueReply(test::ErrorReply(0x42000, "taken"));
-    EXPECT_THROW(style->put_Name(String("")), xConnectionError);
+    EXPECT_THROW(style->put_Name(String("")), zsql::xSyntaxOrAccessSQLError);
     const auto requests = session.CallRequests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(0x32B06620u, requests[0].command);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors/EngineErrors.h"
 #include "base/object/Array.h"
 #include "base/values/I_Value.h"
 #include "base/values/TypeCodes.h"
@@ -592,7 +593,7 @@ TEST_F(EngineServerTest, EngineErrorsReachTheClientWithTheirCodeAndText)
         proxy->SqlExecute(String(faulty.c_str()), smart_ptr<zsql::ValueList>());
         ADD_FAILURE() << "the engine's error did not reach the client";
     }
-    catch (const xConnectionError& error)
+    catch (const xTableError& error)
     {
         EXPECT_EQ(engine.code, error.get_ErrorCode());
         EXPECT_EQ(engine.text, Ascii(error.get_ErrorString()));
@@ -607,7 +608,7 @@ TEST_F(EngineServerTest, EngineErrorsReachTheClientWithTheirCodeAndText)
     values->get_ItemAt(2)->put_String(String("seven"));
     const String insert("INSERT INTO t (id, name) VALUES (?, ?)");
     EXPECT_EQ(1u, proxy->SqlExecute(insert, values));
-    EXPECT_THROW(proxy->SqlExecute(insert, values), xConnectionError);
+    EXPECT_THROW(proxy->SqlExecute(insert, values), xConstraintError);
     EXPECT_NE(0u, GetLastClientError());
     EXPECT_EQ((Rows{{"7", "seven"}}), SelectInline(raw, database, "SELECT id, name FROM t").rows);
 }

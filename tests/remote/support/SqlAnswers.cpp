@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/EngineErrors.h"
 #include "remote/connection/ProtocolVersion.h"
-#include "remote/core/ClientErrors.h"
 
 namespace qmx
 {
@@ -54,7 +54,7 @@ void ExpectEachRaisesTheServersError(StubSession& session, const NamedCalls& cal
             call.second();
             ADD_FAILURE() << "no exception";
         }
-        catch (const xConnectionError& error)
+        catch (const zsql::xSyntaxOrAccessSQLError& error)
         {
             EXPECT_EQ(0x42000u, error.get_ErrorCode());
             EXPECT_EQ(String("syntax error"), error.get_ErrorString());

@@ -37,7 +37,8 @@ Bytes ServerCursorAnswer(uint32_t id);
 
 using NamedCalls = std::vector<std::pair<const char*, std::function<void()>>>;
 // Runs each call against an error answer (69, 0x42000, "syntax error"): each must
-// throw xConnectionError with that code and text and leave the code as the last
+// throw the engine's class of that code (zsql::xSyntaxOrAccessSQLError) with that
+// code and text and leave the code as the last
 // client error; `unchanged` then checks what the failed call must not have touched.
 void ExpectEachRaisesTheServersError(StubSession& session, const NamedCalls& calls,
                                      const std::function<void()>& unchanged);

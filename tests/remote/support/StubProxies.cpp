@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "base/errors/EngineErrors.h"
 #include "remote/connection/ProtocolVersion.h"
-#include "remote/core/ClientErrors.h"
 #include "remote/packets/Packet.h"
 #include "remote/stubs/ProxyFactories.h"
 #include "remote/stubs/RemoteCall.h"
@@ -140,7 +140,7 @@ void CheckErrorConventions(StubSession& session, const std::vector<ErrorConventi
                 row.call();
                 ADD_FAILURE() << "no exception";
             }
-            catch (const xConnectionError& error)
+            catch (const zsql::xSyntaxOrAccessSQLError& error)
             {
                 EXPECT_EQ(static_cast<uint32_t>(kCode), error.get_ErrorCode());
             }

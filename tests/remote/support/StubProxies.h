@@ -128,9 +128,10 @@ struct TranscriptRow
 // 0x300) and checks every request; also that no two rows share a command.
 void CheckTranscript(StubSession& session, const std::vector<TranscriptRow>& rows);
 
-// One method under an error answer: a throwing one raises xConnectionError with
-// the answer's code; a no-throw one returns, and `call` answers whether the result
-// is the method's default. Both leave the code in GetLastClientError.
+// One method under an error answer (0x42513): a throwing one raises the engine's
+// class of the answer's code (zsql::xSyntaxOrAccessSQLError); a no-throw one
+// returns, and `call` answers whether the result is the method's default. Both
+// leave the code in GetLastClientError.
 struct ErrorConventionRow
 {
     const char* method;

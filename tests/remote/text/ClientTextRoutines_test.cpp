@@ -98,7 +98,7 @@ TEST_F(ClientTextRoutinesTest, CopiesWriteWhatTheyPromiseAndNoMore)
     EXPECT_EQ(std::u16string(u"abc\0##", 6), std::u16string(out, 6));
 
     std::fill(out, out + 6, u'#');
-    EXPECT_EQ(out, pzu_strcpy_ua(out, "x\xE9"));
+    EXPECT_EQ(out, pzu_strcpy_ua(out, "x\xC3\xA9"));
     EXPECT_EQ(std::u16string(u"x\u00E9\0###", 6), std::u16string(out, 6));
 
     pzu_strcpy_uu(out, u"ab");
@@ -161,42 +161,55 @@ TEST_F(ClientTextRoutinesTest, TheWideCharacterConversionsConvertNothing)
     EXPECT_EQ(9, length);
 }
 
-TEST_F(ClientTextRoutinesTest, ConvertersFromEveryFactoryAreTheByteForUnitConverter)
+// The converters are ICU's, as the engine's: each converts in the encoding it was
+// made for, whatever the spelling of its name, and reports what ICU reports.
+TEST_F(ClientTextRoutinesTest, ConvertersFromEveryFactoryConvertInTheirEncoding)
 {
-    const std::unique_ptr<I_Converter> converters[] = {
-        std::unique_ptr<I_Converter>(CreateConverter()),
-        std::unique_ptr<I_Converter>(CreateConverter("UTF8")),
-        std::unique_ptr<I_Converter>(CreateConverter("Shift_JIS")),
-    };
-    for (const auto& converter : converters)
+    struct Case
     {
+        const char* encoding;
+        std::u16string units;
+        std::string bytes;
+        uint8_t maxCharSize;
+    } const cases[] = {
+        {"UTF-8", u"\u00DC\u6771", "\xC3\x9C\xE6\x9D\xB1", 3},
+        {"utf8", u"\u00DC", "\xC3\x9C", 3},
+        {"ISO-8859-1", u"\u00DC", "\xDC", 1},
+        {"Shift_JIS", u"\u6771\u4EAC", "\x93\x8C\x8B\x9E", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        const std::unique_ptr<I_Converter> converter(CreateConverter(c.encoding));
         ASSERT_NE(nullptr, converter);
-        EXPECT_EQ(3, converter->getMaxCharSize());
-        EXPECT_FALSE(converter->get_IsSingleByte());
-        EXPECT_EQ(-1, converter->getType());
-        EXPECT_TRUE(converter->get_Encoding().isEmpty());
+        EXPECT_EQ(c.maxCharSize, converter->getMaxCharSize());
+        EXPECT_FALSE(converter->get_Encoding().isEmpty());
+        char bytes[16] = {};
+        int32_t status = 0;
+        EXPECT_EQ(int32_t(c.bytes.size()),
+                  converter->fromUChars(bytes, 16, c.units.data(), int32_t(c.units.size()), &status));
+        EXPECT_EQ(c.bytes, std::string(bytes));
+        UChar units[8] = {};
+        status = 0;
+        EXPECT_EQ(int32_t(c.units.size()),
+                  converter->toUChars(units, 8, c.bytes.data(), int32_t(c.bytes.size()), &status));
+        EXPECT_EQ(c.units, std::u16string(units));
     }
-    const std::unique_ptr<I_Converter> converter(CreateConverter(nullptr));
-    UChar units[5] = {u'#', u'#', u'#', u'#', u'#'};
+    // The default converter, and the default code page's routines through it, keep
+    // ASCII as it is.
+    const std::unique_ptr<I_Converter> standard(CreateConverter());
+    ASSERT_NE(nullptr, standard);
+    char ascii[4] = {};
     int32_t status = 0;
-    EXPECT_EQ(2, converter->toUChars(units, 5, "a\xE9", -1, &status));
-    EXPECT_EQ(std::u16string(u"a\u00E9\0##", 5), std::u16string(units, 5));
-    char bytes[3] = {'#', '#', '#'};
-    EXPECT_EQ(4, converter->fromUChars(bytes, 3, u"wxyz", -1, &status));
-    EXPECT_EQ(I_Converter::kStatusBufferTooSmall, status);
-    EXPECT_EQ(std::string("wx\0", 3), std::string(bytes, 3));
-    // A text that fills the capacity exactly is converted whole, with no terminator:
-    // the holders of 8-bit text keep the unit after the capacity for it.
-    UChar exact[3] = {u'#', u'#', u'#'};
+    EXPECT_EQ(3, standard->fromUChars(ascii, 4, u"abc", -1, &status));
+    EXPECT_EQ(std::string("abc"), ascii);
+    // A name that ICU does not know makes a converter that converts nothing.
+    const std::unique_ptr<I_Converter> unknown(CreateConverter("no-such-encoding"));
+    ASSERT_NE(nullptr, unknown);
+    EXPECT_EQ(-1, unknown->getType());
     status = 0;
-    EXPECT_EQ(2, converter->toUChars(exact, 2, "ab", 2, &status));
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(std::u16string(u"ab#"), std::u16string(exact, 3));
-    char narrow[3] = {'#', '#', '#'};
-    EXPECT_EQ(2, converter->fromUChars(narrow, 2, u"ab", 2, &status));
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(std::string("ab#"), std::string(narrow, 3));
-    EXPECT_EQ(u"a\u00E9", std::u16string(String("a\xE9").getBuffer()));
+    unknown->fromUChars(ascii, 4, u"abc", -1, &status);
+    EXPECT_GT(status, 0);
 }
 
 TEST_F(ClientTextRoutinesTest, LocalesHaveNoNameCollatorOrCaseMapping)

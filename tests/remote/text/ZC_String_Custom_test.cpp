@@ -93,6 +93,13 @@ TEST_F(ClientStringTest, FactoryFormsGiveTheirModeTextAndCapacity)
         {"unit fill beyond the room", [](I_StringFactory& f) { return f.CreateString(2, u'x', 5); }, false, u"xx", 2,
          true},
         {"byte fill", [](I_StringFactory& f) { return f.CreateString(4, 'y', 1); }, true, u"y", 4, true},
+        // Text that is not ASCII is held as units, read in its encoding.
+        {"UTF-8 beyond ASCII", [](I_StringFactory& f) { return f.CreateString("\xC3\xA9t\xC3\xA9", -1, "utf-8"); },
+         false, u"\u00E9t\u00E9", 3, true},
+        {"Latin-1 beyond ASCII", [](I_StringFactory& f) { return f.CreateString("\xE9t\xE9", -1, "ISO-8859-1"); },
+         false, u"\u00E9t\u00E9", 3, true},
+        {"ASCII of an encoding that does not keep it",
+         [](I_StringFactory& f) { return f.CreateString("a\0b\0", 4, "UTF-16LE"); }, false, u"ab", 2, true},
     };
     for (const FactoryCase& c : cases)
     {
@@ -156,10 +163,16 @@ TEST_F(ClientStringTest, ModeChangesHappenOnlyWhereTheyAreAskedFor)
     EXPECT_EQ(3, narrow->get_Length());
     EXPECT_FALSE(narrow->get_IsSingleByte());
 
+    // Narrowing in place is for ASCII: any other text is encoded into a buffer of
+    // the string's and stays the same units.
+    const Imp ascii = Make16(u"ab");
+    ascii->GetBufferA("UTF8");
+    EXPECT_TRUE(ascii->get_IsSingleByte());
     const Imp wide = Make16(u"\u0416");
-    wide->GetBufferA("UTF8");
-    EXPECT_TRUE(wide->get_IsSingleByte());
-    EXPECT_EQ(0x0016, wide->get_CharAt(0));
+    EXPECT_EQ(std::string("\xD0\x96"), wide->GetBufferA("UTF8"));
+    EXPECT_EQ(std::string("\xF6"), wide->GetBufferA("KOI8-R"));
+    EXPECT_FALSE(wide->get_IsSingleByte());
+    EXPECT_EQ(0x0416, wide->get_CharAt(0));
 
     const Imp set = Make8("abc");
     set->SetTo(u"xy", -1);
@@ -246,13 +259,20 @@ TEST_F(ClientStringTest, AppendGrowsByTheLargerOfTheTextAnd16)
 
 TEST_F(ClientStringTest, AppendConvertsToTheStringsMode)
 {
+    // An 8-bit string takes ASCII as bytes and widens itself for anything else.
     const Imp narrow = Make8("a");
-    narrow->Append(u"\u00E9", -1);
     narrow->Append(u'c');
     EXPECT_TRUE(narrow->get_IsSingleByte());
-    EXPECT_EQ(u"a\u00E9c", TextOf(*narrow));
+    narrow->Append(u"\u00E9", -1);
+    EXPECT_FALSE(narrow->get_IsSingleByte());
+    EXPECT_EQ(u"ac\u00E9", TextOf(*narrow));
+    const Imp bytes = Make8("a");
+    bytes->Append("\xC3\xA9", -1);
+    EXPECT_FALSE(bytes->get_IsSingleByte());
+    EXPECT_EQ(u"a\u00E9", TextOf(*bytes));
+    // Bytes are read in the default code page (UTF-8 here, as ICU's default).
     const Imp wide = Make16(u"a");
-    wide->Append("\xE9", -1);
+    wide->Append("\xC3\xA9", -1);
     wide->Append(smart_ptr<const I_String>(Make8("z")));
     EXPECT_FALSE(wide->get_IsSingleByte());
     EXPECT_EQ(u"a\u00E9z", TextOf(*wide));

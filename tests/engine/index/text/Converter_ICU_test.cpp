@@ -1,4 +1,4 @@
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 
 #include <cstring>
 #include <string>

@@ -269,6 +269,7 @@ TEST_F(MaintenanceStatementTest, DiagnoseWritesItsReportBesideTheDatabaseOrIntoT
     const test::ThrownError missing = Error("DIAGNOSE TABLE t, nosuch");
     EXPECT_EQ(0x70503u, missing.code);
     EXPECT_EQ("nosuch", missing.param);
+    EXPECT_THROW(Execute("DIAGNOSE TABLE nosuch"), xTableError);
     EXPECT_TRUE(fs::exists(beside));
     // A folder that does not exist is a file error.
     EXPECT_NE(0u, Error("DIAGNOSE DATABASE '/nonexistent-folder-of-the-test'").code);

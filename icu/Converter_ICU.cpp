@@ -1,6 +1,7 @@
-#include "engine/index/text/Converter_ICU.h"
+#include "icu/Converter_ICU.h"
 
 #include <algorithm>
+#include <string>
 
 #include <unicode/ucnv.h>
 
@@ -52,7 +53,7 @@ void Converter_ICU::Init()
     if (!mConverter)
         return;
     const UConverterType type = ucnv_getType(mConverter);
-    mKeepsAscii = type == UCNV_UTF8 || type == UCNV_US_ASCII || type == UCNV_LATIN_1;
+    mKeepsAscii = KeepsAscii(this);
     switch (type)
     {
     case UCNV_UTF16_BigEndian:
@@ -152,6 +153,34 @@ I_Converter* CreateConverter_void_icu()
 I_Converter* CreateConverter_a_icu(const char* encoding)
 {
     return new Converter_ICU(encoding);
+}
+
+bool KeepsAscii(const I_Converter* converter)
+{
+    if (!converter)
+        return false;
+    const int32_t type = converter->getType();
+    return type == UCNV_UTF8 || type == UCNV_US_ASCII || type == UCNV_LATIN_1;
+}
+
+int32_t zu_FromUnicodeToDefaultCP_icu(const UChar* source, int32_t length, char* target, int32_t capacity)
+{
+    if (source && length < 0)
+        length = int32_t(std::char_traits<UChar>::length(source));
+    Converter_ICU converter;
+    int32_t status = 0;
+    const int32_t needed = converter.fromUChars(target, capacity, source, source ? length : 0, &status);
+    return std::clamp(needed, 0, std::max(capacity, 0));
+}
+
+int32_t zu_FromDefaultCPToUnicode_icu(const char* source, int32_t length, UChar* target, int32_t capacity)
+{
+    if (source && length < 0)
+        length = int32_t(std::char_traits<char>::length(source));
+    Converter_ICU converter;
+    int32_t status = 0;
+    const int32_t needed = converter.toUChars(target, capacity, source, source ? length : 0, &status);
+    return std::clamp(needed, 0, std::max(capacity, 0));
 }
 
 } // namespace qmx

@@ -1,4 +1,7 @@
-// qmx::Converter_ICU: a code-page converter on an ICU converter handle.
+// qmx::Converter_ICU: a code-page converter on an ICU converter handle, and the
+// default code page's routines on it. The engine and the client library both
+// convert text through these (each links its own copy), so a text converts the
+// same in either.
 //
 // A name that ICU does not know leaves the handle null; such a converter reports
 // type -1, a largest character size of 0, single-byte true and an empty encoding
@@ -58,9 +61,21 @@ private:
     bool mKeepsAscii = false;
 };
 
-// The converter factories that the binding installs into libzbase; the caller
+// The converter factories that the bindings install into libzbase; the caller
 // deletes the result.
 I_Converter* CreateConverter_void_icu();
 I_Converter* CreateConverter_a_icu(const char* encoding);
+
+// Whether the converter turns every ASCII byte into the unit of the same value and
+// back (UTF-8, US-ASCII, ISO-8859-1); false for null.
+bool KeepsAscii(const I_Converter* converter);
+
+// The default code page's routines that the bindings install into libzbase
+// (pFromUnicodeToDefaultCP, pFromDefaultCPToUnicode), through a default converter
+// made for the call. A length of -1 means up to the terminating zero; a null text
+// converts nothing. They return the bytes (units) actually written, never more than
+// the capacity, and write no terminator.
+int32_t zu_FromUnicodeToDefaultCP_icu(const UChar* source, int32_t length, char* target, int32_t capacity);
+int32_t zu_FromDefaultCPToUnicode_icu(const char* source, int32_t length, UChar* target, int32_t capacity);
 
 } // namespace qmx
