@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "base/object/I_TypedFields.h"
 #include "base/object/InterfaceIds.h"
 #include "engine/diagnostics/Statistics.h"
+#include "engine/diagnostics/WarningLog.h"
 #include "tests/integration/CrashKit.h"
 
 namespace zk_host
@@ -51,9 +53,11 @@ private:
 
 constexpr int kExitFailed = 3;
 
-// Fails one call with EIO, a write, a sync of a file, or a removal or sync of an
-// entry of the folder: the `failAt`-th (from 1; 0: none) of its kind. Every other
-// call goes to the system.
+// Fails one call with `error` (EIO unless told: ENOSPC is a full disk), a write, a
+// sync of a file, or a removal or sync of an entry of the folder: the `failAt`-th
+// (from 1; 0: none) of its kind. Every other call goes to the system, the syncs only
+// when `syncs` says so: only a power cut could tell them missing, and a test that cuts
+// none is spared their wait.
 class FailingOnceIo : public qmx::DiskIo
 {
 public:
@@ -63,20 +67,29 @@ public:
         kSync,
         kFolder
     };
+    enum class Syncs
+    {
+        kToTheDisk,
+        kSkipped
+    };
 
-    FailingOnceIo(Kind kind, uint64_t failAt) : mKind(kind), mFailAt(failAt) {}
+    FailingOnceIo(Kind kind, uint64_t failAt, int error = EIO, Syncs syncs = Syncs::kToTheDisk)
+        : mKind(kind), mFailAt(failAt), mError(error), mSyncs(syncs)
+    {
+    }
     void Write(int descriptor, const char* buffer, uint32_t count, uint64_t position) override
     {
         NoteChange();
         if (++mWrites == mFailAt && mKind == Kind::kWrite)
-            throw qmx::xOSFileError(EIO);
+            throw qmx::xOSFileError(mError);
         DiskIo::Write(descriptor, buffer, count, position);
     }
     void Sync(int descriptor) override
     {
-        if (++mSyncs == mFailAt && mKind == Kind::kSync)
-            throw qmx::xOSFileError(EIO);
-        DiskIo::Sync(descriptor);
+        if (++mSyncCalls == mFailAt && mKind == Kind::kSync)
+            throw qmx::xOSFileError(mError);
+        if (mSyncs == Syncs::kToTheDisk)
+            DiskIo::Sync(descriptor);
     }
     // Calls that would change a file after the failure (a write or a length change
     // of a volume file, or a removal): the database must make none.
@@ -88,19 +101,20 @@ public:
     void SyncFolder(const std::string& folder) override
     {
         if (++mFolderCalls == mFailAt && mKind == Kind::kFolder)
-            throw qmx::xOSFileError(EIO);
-        DiskIo::SyncFolder(folder);
+            throw qmx::xOSFileError(mError);
+        if (mSyncs == Syncs::kToTheDisk)
+            DiskIo::SyncFolder(folder);
     }
     void Remove(const std::string& path) override
     {
         NoteChange();
         if (++mFolderCalls == mFailAt && mKind == Kind::kFolder)
-            throw qmx::xOSFileError(EIO);
+            throw qmx::xOSFileError(mError);
         DiskIo::Remove(path);
     }
     uint64_t Count() const
     {
-        return mKind == Kind::kWrite ? mWrites : mKind == Kind::kSync ? mSyncs : mFolderCalls;
+        return mKind == Kind::kWrite ? mWrites : mKind == Kind::kSync ? mSyncCalls : mFolderCalls;
     }
     bool get_HasFailed() const { return mFailAt != 0 && Count() >= mFailAt; }
     uint64_t get_ChangesAfterFailure() const { return mChangesAfterFailure; }
@@ -114,8 +128,10 @@ private:
 
     Kind mKind;
     uint64_t mFailAt;
+    int mError;
+    Syncs mSyncs;
     uint64_t mWrites = 0;
-    uint64_t mSyncs = 0;
+    uint64_t mSyncCalls = 0;
     uint64_t mChangesAfterFailure = 0;
     uint64_t mFolderCalls = 0;
 };
@@ -562,6 +578,154 @@ TEST(IoFailureTest, AfterAFailedWriteEveryCallFailsWithItAndLettingTheDatabaseGo
         EXPECT_EQ(0u, report.changes) << "file changes after the failure";
         EXPECT_TRUE(report.filesKept) << "the release of the database changed its files";
         ExpectDocs(path, report.flushes == 0 ? nullptr : &states[report.flushes - 1]);
+    }
+}
+
+constexpr uint32_t kErrFileNotFound = 0x59502;
+
+// The calls that make a disk database at a path: Create of a database object, and
+// the routes that create through it. Each lets go of what it made before it returns
+// or throws: the database object of a failed Create goes with the failure. What a
+// route needs besides (the database that runs the statement, the clone's source) is
+// made once and in memory, so that every file call is the new database's.
+struct CreateRoute
+{
+    const char* name;
+    std::function<qmx::smart_ptr<qmx::zsql::I_SqlDatabase>(const std::string& folder)> prepare;
+    std::function<void(qmx::zsql::I_SqlDatabase* from, const std::string& path)> create;
+};
+
+qmx::smart_ptr<qmx::zsql::I_SqlDatabase> ShopInMemory(const std::string& folder)
+{
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> shop = CreateShopDatabase(qmx::kStorage_RAM, folder + "/source");
+    CreateShopTables(*shop);
+    LoadCustomers(*shop, 1, 5);
+    return shop;
+}
+
+const CreateRoute kCreateRoutes[] = {
+    {"Create", [](const std::string&) { return qmx::smart_ptr<qmx::zsql::I_SqlDatabase>(); },
+     [](qmx::zsql::I_SqlDatabase*, const std::string& path)
+     { NewShopDatabase(qmx::kStorage_Disk, path)->get_BaseDatabase()->Create(); }},
+    {"CREATE DATABASE",
+     [](const std::string& folder) { return CreateShopDatabase(qmx::kStorage_RAM, folder + "/host"); },
+     [](qmx::zsql::I_SqlDatabase* host, const std::string& path)
+     { Execute(*host, "CREATE DATABASE \"" + path + "\""); }},
+    {"CloneDB", ShopInMemory,
+     [](qmx::zsql::I_SqlDatabase* source, const std::string& path)
+     { source->get_BaseDatabase()->CloneDB(DiskLocation(path), true); }},
+    {"CLONE DATABASE TO", ShopInMemory,
+     [](qmx::zsql::I_SqlDatabase* source, const std::string& path)
+     { Execute(*source, "CLONE DATABASE TO '" + path + "'"); }},
+};
+
+// What a child process reports of one create whose call failed.
+struct CreateOutcome
+{
+    uint32_t failure = 0; // the code the route failed with
+    uint64_t changes = 0; // file changes asked of the disk after the failed call
+    uint32_t open = 0;    // the code the Open afterwards failed with
+    uint64_t left = 0;    // the files in the folder after that Open
+};
+
+// A create whose write or sync fails (a disk that goes bad: EIO; a full one: ENOSPC)
+// fails with the system's error and leaves no database. What it made, the database
+// object that a failed Create leaves open included, is let go without a crash and
+// without a file change after the failure: the next Open finds no database and
+// removes the files. From the commit point's sync of Create's first flush on (a
+// clone's copying, the Close that ends a route) a failure leaves the committed
+// database, which opens.
+TEST(IoFailureTest, ACreateWhoseWriteOrSyncFailsLeavesNoDatabaseAndWhatItMadeGoesWithoutAWrite)
+{
+    using Kind = FailingOnceIo::Kind;
+    for (const CreateRoute& route : kCreateRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        for (const Kind kind : {Kind::kWrite, Kind::kSync, Kind::kFolder})
+        {
+            SCOPED_TRACE(kind == Kind::kWrite ? "writes" : kind == Kind::kSync ? "syncs" : "folder calls");
+            ScratchFolder folder;
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> from = route.prepare(folder.path());
+            uint64_t calls = 0;
+            {
+                FailingOnceIo counter(kind, 0, EIO, FailingOnceIo::Syncs::kSkipped);
+                IoScope scope(&counter);
+                route.create(from.get(), folder.path() + "/counted.db");
+                calls = counter.Count();
+            }
+            ASSERT_GT(calls, 0u);
+            // One child fails each call in turn: one that dies takes the rest with it.
+            int channel[2];
+            ASSERT_EQ(0, pipe(channel));
+            const pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0)
+            {
+                close(channel[0]);
+                // The warnings that failed creates leave (pages dropped, an index not
+                // rebuilt) are counted, not written: each would sync the log's file.
+                const qmx::WarningsOff unlogged;
+                for (uint64_t n = 1; n <= calls; ++n)
+                {
+                    const std::string name = "made" + std::to_string(n) + ".db";
+                    const std::string path = folder.path() + "/" + name;
+                    CreateOutcome outcome;
+                    {
+                        FailingOnceIo io(kind, n, n % 2 ? EIO : ENOSPC, FailingOnceIo::Syncs::kSkipped);
+                        IoScope scope(&io);
+                        outcome.failure = CodeOf([&] { route.create(from.get(), path); });
+                        outcome.changes = io.get_ChangesAfterFailure();
+                    }
+                    {
+                        // Nothing cuts the power here: the Open that looks skips the syncs too.
+                        KillingIo withoutSyncs(0);
+                        IoScope scope(&withoutSyncs);
+                        outcome.open = CodeOf([&] { Close(*OpenShopDatabase(path)); });
+                    }
+                    for (const std::string& file : folder.Names())
+                        if (file.rfind(name, 0) == 0)
+                        {
+                            ++outcome.left;
+                            std::filesystem::remove(folder.path() + "/" + file);
+                        }
+                    (void)!write(channel[1], &outcome, sizeof outcome);
+                }
+                _exit(0);
+            }
+            close(channel[1]);
+            std::vector<CreateOutcome> outcomes;
+            for (CreateOutcome outcome;
+                 read(channel[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);)
+                outcomes.push_back(outcome);
+            close(channel[0]);
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && outcomes.size() == calls)
+                << "status " << status << " at call " << outcomes.size() + 1 << " of " << calls;
+            bool there = false;
+            size_t absent = 0;
+            for (uint64_t n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + " fails");
+                const CreateOutcome& outcome = outcomes[n - 1];
+                EXPECT_EQ(0u, outcome.changes) << "file changes after the failure";
+                if (outcome.failure != 0)
+                {
+                    EXPECT_EQ(uint32_t(n % 2 ? EIO : ENOSPC), outcome.failure);
+                }
+                if (outcome.open == 0)
+                {
+                    there = true;
+                    continue;
+                }
+                EXPECT_FALSE(there) << "a later failure left no database where an earlier one left it";
+                EXPECT_NE(0u, outcome.failure) << "a create that returned left no database";
+                EXPECT_EQ(kErrFileNotFound, outcome.open);
+                EXPECT_EQ(0u, outcome.left) << "the files of the failed create are gone";
+                ++absent;
+            }
+            EXPECT_GT(absent, 0u) << "a failure before Create's commit";
+        }
     }
 }
 

@@ -92,13 +92,13 @@ smart_ptr<I_FieldEx> Get_TMPPtr_Field(const smart_ptr<I_FieldEx>& pointerField)
 
 bool IsTmpField(const I_FieldEx& field)
 {
-    static const String kKeyName(kTmpKeyName);
-    static const String kPointerPrefix(kTmpPtrPrefix);
     const smart_ptr<I_FldStorage> storage = field.get_Storage();
     if (!storage || !(storage->get_Flags() & kFlagTemporary))
         return false;
+    // The names are compared without a String kept for them: a function-local
+    // static one outlives the string factory, which then never frees its text.
     const String& name = field.get_Name();
-    return name == kKeyName || name.startsWith(kPointerPrefix);
+    return name == kTmpKeyName || name.startsWith(String(kTmpPtrPrefix));
 }
 
 void Drop_TMP_Fields(const smart_ptr<I_TableEx>& table)

@@ -368,6 +368,10 @@ smart_ptr<I_File> VolumeOnFile::MakeEmbeddedFile(uint64_t numericName)
 
 void VolumeOnFile::CreateFile(I_File_Embedded* file)
 {
+    // A volume that was never made (a database's Create failed before it) has no map
+    // yet, and a closed one no file to grow: refused before anything changes.
+    if (!mFile->get_IsOpen())
+        ThrowWithPath(kErrFileNotOpen);
     AsChange(
         [&]
         {

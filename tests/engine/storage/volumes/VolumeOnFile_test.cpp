@@ -225,6 +225,31 @@ TEST_F(VolumeTest, AVolumeNeverOpenedClosesDiagnosesAndOpensLater)
     reopened->Close();
 }
 
+// A database whose Create failed part of the way keeps volumes that were never
+// made, and a closed database keeps closed ones: an embedded file created in either
+// is refused with the volume's path, and the volume file is not touched.
+TEST_F(VolumeTest, AFileIsNotCreatedInAVolumeThatIsNotOpen)
+{
+    const std::string never = PathOf("never.dat");
+    const std::string closed = PathOf("closed.dat");
+    const smart_ptr<I_Volume> neverMade = MakeVolume(never);
+    const smart_ptr<I_Volume> closedAfterUse = NewVolume(closed);
+    NewFile(closedAfterUse, EmbName(3, 1), Pattern(100))->Close();
+    closedAfterUse->Close();
+    const std::string closedBytes = ReadBytes(closed);
+    for (const auto& [volume, path] : {std::make_pair(neverMade, never), std::make_pair(closedAfterUse, closed)})
+    {
+        SCOPED_TRACE(path);
+        const smart_ptr<I_File> file = volume->MakeEmbeddedFile(EmbName(3, 2));
+        const test::ThrownError refused = ErrorOf([&] { file->Create(); });
+        EXPECT_EQ(kErrFileNotOpen, refused.code);
+        EXPECT_EQ(path, refused.param);
+        EXPECT_FALSE(file->get_IsOpen());
+    }
+    EXPECT_FALSE(std::filesystem::exists(never));
+    EXPECT_EQ(closedBytes, ReadBytes(closed));
+}
+
 TEST_F(VolumeTest, AVolumeInMemoryKeepsItsFilesAcrossCloseAndOpen)
 {
     smart_ptr<I_Volume> volume(Create_VolumeOnRAM(1));
