@@ -22,12 +22,32 @@ namespace
 constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrDbReadOnly = 0x51503;           // ERR_DB_READ_ONLY
 constexpr uint32_t kErrTableRecordNotFound = 0x70504;  // ERR_TABLE_RECORD_NOT_FOUND
+constexpr uint32_t kErrUniqueViolation = 0x23503;      // ERR_CONSTRAINT_UNIQUE_VIOLATION
 
 [[noreturn]] void ThrowRecordNotFound(uint32_t recId, const String& table)
 {
     String text;
     text.addUInt(recId);
     throw xTableError(kErrTableRecordNotFound, text.c_str(), table.c_str());
+}
+
+// The refusal of a record id that a record holds: a duplicate of the table's
+// identity field, whose values are the record ids.
+[[noreturn]] void ThrowRecIDTaken(uint32_t recId, const I_Table& table)
+{
+    String key("RecID");
+    for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
+    {
+        const smart_ptr<I_Field> field = table.get_Field(i);
+        if (field && field->get_Identity())
+        {
+            key = field->get_Name();
+            break;
+        }
+    }
+    String text;
+    text.addUInt(recId);
+    throw xConstraintError(kErrUniqueViolation, table.get_Name().c_str(), key.c_str(), text.c_str());
 }
 
 } // namespace
@@ -74,31 +94,46 @@ void Table::Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, 
 
 uint32_t Table::AddRecord()
 {
+    return AddRecordFiringStatementTriggers(0);
+}
+
+uint32_t Table::AddRecordAt(uint32_t recId)
+{
+    // A table of another kind adds its records its own way.
+    return recId == 0 ? AddRecord() : AddRecordFiringStatementTriggers(recId);
+}
+
+uint32_t Table::AddRecordFiringStatementTriggers(uint32_t given)
+{
     CheckGuards();
     Fire(kTriggerEvent_Insert, kTriggerTime_Before, false, 0);
-    const uint32_t recId = AddRecord_WithOut_OnEachStatement_Triggers_ex();
+    const uint32_t recId = AddRecord_WithOut_OnEachStatement_Triggers_ex(given);
     Fire(kTriggerEvent_Insert, kTriggerTime_After, false, 0);
     mStatistics.Increment(Table_Statistics::kAddRecord);
     return recId;
 }
 
-uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex()
+uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t given)
 {
     CheckWritable();
     // The RecID is not known before the record is written.
     Fire(kTriggerEvent_Insert, kTriggerTime_Before, true, 0);
-    const uint32_t recId = AddRecord_WithOut_Triggers_ex();
+    const uint32_t recId = AddRecord_WithOut_Triggers_ex(given);
     Fire(kTriggerEvent_Insert, kTriggerTime_After, true, recId);
     return recId;
 }
 
-uint32_t Table::AddRecord_WithOut_Triggers_ex()
+uint32_t Table::AddRecord_WithOut_Triggers_ex(uint32_t given)
 {
     I_TableStorage& storage = StorageFor("Table::AddRecord");
     I_Record& record = RecordFor("Table::AddRecord");
     Check_OnAddRecord();
-    // Not marked used until OnAddRecord: a failed write leaves it free for the next one.
-    const uint32_t recId = storage.AllocateFreeRecord();
+    // Not marked used until OnAddRecord: a failed write leaves it free for the next
+    // one, and takes back the holes a given id past the last slot made.
+    const uint32_t physical = storage.get_PhysicalRecordCount();
+    if (given != 0 && !storage.AllocateRecord(given))
+        ThrowRecIDTaken(given, *this);
+    const uint32_t recId = given != 0 ? given : storage.AllocateFreeRecord();
     record.put_RecID(recId);
     try
     {
@@ -107,6 +142,8 @@ uint32_t Table::AddRecord_WithOut_Triggers_ex()
     catch (...)
     {
         record.UndoInsert();
+        if (storage.get_PhysicalRecordCount() > physical)
+            storage.put_RecordCount(physical);
         throw;
     }
     if (mMethodFields->get_Count() > 0)
