@@ -12,6 +12,7 @@
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
 #include "engine/schema/fields/FieldValueMoves.h"
+#include "engine/schema/tables/IdentityField.h"
 
 namespace qmx
 {
@@ -35,16 +36,8 @@ constexpr uint32_t kErrUniqueViolation = 0x23503;      // ERR_CONSTRAINT_UNIQUE_
 // identity field, whose values are the record ids.
 [[noreturn]] void ThrowRecIDTaken(uint32_t recId, const I_Table& table)
 {
-    String key("RecID");
-    for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
-    {
-        const smart_ptr<I_Field> field = table.get_Field(i);
-        if (field && field->get_Identity())
-        {
-            key = field->get_Name();
-            break;
-        }
-    }
+    const smart_ptr<I_Field> identity = IdentityFieldOf(table);
+    const String key = identity ? identity->get_Name() : String("RecID");
     String text;
     text.addUInt(recId);
     throw xConstraintError(kErrUniqueViolation, table.get_Name().c_str(), key.c_str(), text.c_str());
