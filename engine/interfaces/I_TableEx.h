@@ -103,8 +103,11 @@ public:
     // AddRecord, the record taking the id `recId` (0: AddRecord itself, the id the
     // storage picks). An id that a record holds, or any id on a storage that chooses
     // none, is refused with xConstraintError ERR_CONSTRAINT_UNIQUE_VIOLATION (0x23503)
-    // naming the table, its identity field (else "RecID") and the id, after the
-    // constraints' checks and before anything is written.
+    // naming the table, its identity field (else "RecID") and the id; an id past the
+    // last slot that would leave the table more than 2^24 ids without a record (every
+    // one of them a slot in each of its fields' files) with xInternalError
+    // ERR_INTERNAL_INVALID_PARAMETER (0x99513) naming the id and the table. Both come
+    // after the constraints' checks and before anything is written.
     virtual uint32_t AddRecordAt(uint32_t recId) = 0;
     // The per-row parts of AddRecordAt and UpdateRecord, for a caller that fires the
     // statement triggers itself; each checks only the read-only storage.

@@ -24,6 +24,11 @@ constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrDbReadOnly = 0x51503;           // ERR_DB_READ_ONLY
 constexpr uint32_t kErrTableRecordNotFound = 0x70504;  // ERR_TABLE_RECORD_NOT_FOUND
 constexpr uint32_t kErrUniqueViolation = 0x23503;      // ERR_CONSTRAINT_UNIQUE_VIOLATION
+constexpr uint32_t kErrInvalidParameter = 0x99513;     // ERR_INTERNAL_INVALID_PARAMETER
+
+// The most ids without a record that a given id may leave a table: each is a slot
+// in every field's files, and a given id comes from a statement or a dump file.
+constexpr uint32_t kMaxHolesForGivenRecID = 1u << 24;
 
 [[noreturn]] void ThrowRecordNotFound(uint32_t recId, const String& table)
 {
@@ -41,6 +46,23 @@ constexpr uint32_t kErrUniqueViolation = 0x23503;      // ERR_CONSTRAINT_UNIQUE_
     String text;
     text.addUInt(recId);
     throw xConstraintError(kErrUniqueViolation, table.get_Name().c_str(), key.c_str(), text.c_str());
+}
+
+// A given id past the last slot is refused when the slots before it that would
+// hold no record are too many.
+void CheckHolesBefore(uint32_t recId, const I_TableStorage& storage, const String& table)
+{
+    if (recId <= storage.get_PhysicalRecordCount() ||
+        uint64_t(recId) - 1 - storage.get_RecordCount() <= kMaxHolesForGivenRecID)
+        return;
+    String text("record id ");
+    text.addUInt(recId);
+    text += " of table \"";
+    text += table;
+    text += "\": more than ";
+    text.addUInt(kMaxHolesForGivenRecID);
+    text += " ids without a record before it";
+    throw xInternalError(kErrInvalidParameter, text.c_str());
 }
 
 } // namespace
@@ -124,8 +146,12 @@ uint32_t Table::AddRecord_WithOut_Triggers_ex(uint32_t given)
     // Not marked used until OnAddRecord: a failed write leaves it free for the next
     // one, and takes back the holes a given id past the last slot made.
     const uint32_t physical = storage.get_PhysicalRecordCount();
-    if (given != 0 && !storage.AllocateRecord(given))
-        ThrowRecIDTaken(given, *this);
+    if (given != 0)
+    {
+        CheckHolesBefore(given, storage, mName);
+        if (!storage.AllocateRecord(given))
+            ThrowRecIDTaken(given, *this);
+    }
     const uint32_t recId = given != 0 ? given : storage.AllocateFreeRecord();
     record.put_RecID(recId);
     try

@@ -178,6 +178,12 @@ TEST_F(RecordChangesTest, ARecordAddedAtAnIdKeepsItAndATakenIdIsRefused)
     EXPECT_EQ(30, ValueOf(*a));
     EXPECT_EQ(3u, table->get_RecordCount());
 
+    // 3 records: an id leaving 2^24 + 1 ids without one is refused, a hole is not.
+    const Thrown far = ThrownBy([&] { table->AddRecordAt((1u << 24) + 5); });
+    EXPECT_EQ(0x99513u, far.code);
+    EXPECT_EQ("record id 16777221 of table \"T\": more than 16777216 ids without a record before it", far.param);
+    EXPECT_EQ(5u, table->get_PhysicalRecordCount());
+
     const smart_ptr<FailingField> bad(new FailingField(mLog));
     table->get_Record()->AddField(bad);
     EXPECT_EQ(0x80505u, ThrownBy([&] { table->AddRecordAt(9); }).code);
