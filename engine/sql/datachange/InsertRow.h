@@ -42,7 +42,7 @@ public:
     // Puts each value into its target, blanks the other fields of the record buffer
     // (all fields first, keeping the previous values, when a target may be
     // BLOB-like) and adds the record, under the id that a value of the identity
-    // field gives (GivenRecID). A NULL for a
+    // field gives while a dump loads (GivenRecID). A NULL for a
     // field that is not nullable, or a blank field that stores no value, is refused
     // with xConstraintError ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) before the
     // record is added.

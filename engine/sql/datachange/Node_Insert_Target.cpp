@@ -131,9 +131,11 @@ const I_Field* IdentityOf(const std::vector<const I_Field*>& filled)
     return nullptr;
 }
 
+bool gInsertKeepsGivenIdentity = false;
+
 uint32_t GivenRecID(const I_Field* identity)
 {
-    const smart_ptr<I_Value> value = identity ? identity->get_Value() : nullptr;
+    const smart_ptr<I_Value> value = gInsertKeepsGivenIdentity && identity ? identity->get_Value() : nullptr;
     return value && !value->get_IsNull() ? value->get_ULong() : 0;
 }
 

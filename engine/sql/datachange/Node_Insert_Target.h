@@ -78,12 +78,15 @@ void RefuseNull(const I_Field& field, bool isNull);
 void RefuseBlank(const I_Field& field);
 void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled);
 
-// An identity field's value is its record's id: an INSERT that gives it a value
-// adds the record under that id (as a dump's load does, so that the ids and every
-// value that refers to them come back as they were), and one that gives it none,
-// NULL or 0 leaves the id to the table. IdentityOf answers the identity field among
-// the filled fields, or null; GivenRecID the id the record buffer gives it (0 for
-// none), which I_TableEx::AddRecordAt takes.
+// An identity field's value is its record's id, which the table gives: a value an
+// INSERT gives it is not used. While gInsertKeepsGivenIdentity is set (the SQL
+// dump's loader sets it for its life, so that the ids of a table, and every value
+// that refers to them, come back as the dump gives them) an INSERT that gives it a
+// value adds the record under that id; NULL or 0 still leave the id to the table.
+// IdentityOf answers the identity field among the filled fields, or null;
+// GivenRecID the id the record buffer gives it then (0 for none, and while the
+// switch is off), which I_TableEx::AddRecordAt takes.
+extern bool gInsertKeepsGivenIdentity;
 const I_Field* IdentityOf(const std::vector<const I_Field*>& filled);
 uint32_t GivenRecID(const I_Field* identity);
 

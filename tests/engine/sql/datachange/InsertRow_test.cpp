@@ -21,6 +21,7 @@
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
 #include "engine/diagnostics/EngineErrors.h"
+#include "engine/sql/datachange/Node_Insert_Target.h"
 #include "tests/engine/sql/datachange/DiskSqlKit.h"
 
 namespace qmx
@@ -349,11 +350,12 @@ TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
     EXPECT_EQ(3u, mTable->get_RecordCount());
 }
 
-// An identity column holds its record's id, so a value given for it is the id the
-// record gets, in a VALUES row (literal or bound) and in a query's rows alike; no
-// value, NULL or 0 leave it to the table, which fills the holes first. An id that a
-// record holds is refused, naming the column, and adds nothing.
-TEST_F(InsertRowTest, AValueForTheIdentityColumnIsTheRecordsId)
+// An identity column holds its record's id, which the table gives: a value an
+// INSERT gives it is not used, but while a dump loads it is the id the record
+// gets, in a VALUES row (literal or bound) and in a query's rows alike; NULL or 0
+// leave it to the table, which fills the holes first. An id that a record holds is
+// refused, naming the column, and adds nothing.
+TEST_F(InsertRowTest, AValueForTheIdentityColumnIsTheRecordsIdWhileADumpLoads)
 {
     Run("CREATE TABLE ids (seq ULONG IDENTITY, s VARCHAR(6))");
     const smart_ptr<I_Table> ids = mDatabase->get_Table(String("ids"));
@@ -366,6 +368,15 @@ TEST_F(InsertRowTest, AValueForTheIdentityColumnIsTheRecordsId)
                     test::Utf8(table.get_Field(String("s"))->get_Value()->get_String(-1)) + " ";
         return text;
     };
+    Run("INSERT INTO ids (seq, s) VALUES (5, 'given')");
+    EXPECT_EQ("1=1:given ", contents(*ids)) << "outside a load the value is not used";
+    Run("DELETE FROM ids");
+
+    struct Loading
+    {
+        Loading() { zsql::gInsertKeepsGivenIdentity = true; }
+        ~Loading() { zsql::gInsertKeepsGivenIdentity = false; }
+    } loading;
     smart_ptr<I_Value> seven(CreateValueULong(true));
     seven->put_ULong(7);
     Run("INSERT INTO ids (seq, s) VALUES (4, 'four')");
