@@ -328,8 +328,7 @@ void Dumper_SQL::CheckFieldTypes(I_TableEx& table) const
 
 void Dumper_SQL::CreateFile()
 {
-    mFile = smart_ptr<I_File>(qmx::CreateFile(mLocation));
-    mFile->Create();
+    mFile = CreateNewFile(mLocation);
 }
 
 void Dumper_SQL::Prepare()

@@ -96,8 +96,10 @@ public:
     // Writes the whole file; always 0. xFieldError ERR_FIELD_WRONG_TYPE (0x8050A),
     // naming "table.field" and its type, before any file is made, when a field has a
     // type that a dump cannot carry back (RecID, OID and other types without an SQL
-    // type word). Errors of the file, the converter and the schema objects pass
-    // unchanged; what the buffer held is then not written.
+    // type word). A file that exists at the location is refused untouched with
+    // xOSFileError EEXIST naming it (CreateNewFile). Errors of the file, the
+    // converter and the schema objects pass unchanged; what the buffer held is then
+    // not written.
     uint32_t Dump();
 
 private:

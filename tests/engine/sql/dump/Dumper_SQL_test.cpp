@@ -2,6 +2,7 @@
 // definitions, values, encodings, the database properties block, link statements
 // and link data, names that need quoting, and the field types a dump refuses.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ protected:
     std::string DumpTable(const char* table, int32_t what, const char* encoding = "UTF-8")
     {
         const smart_ptr<I_TableEx> t(dynamic_cast<I_TableEx*>(mDatabase->get_Table(String(table)).get()));
+        std::remove(PathOf("t.sql").c_str());
         mDatabase->DumpTable(t, Location("t.sql"), 1, static_cast<EDumpData>(what), false, static_cast<OS_Type>(0),
                              encoding);
         return ReadBytes("t.sql");
