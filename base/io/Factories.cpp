@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
+#include "base/errors/xException.h"
 #include "base/io/File_Posix.h"
 #include "base/io/I_Location.h"
 #include "base/io/NamedProperties.h"
@@ -96,6 +98,18 @@ smart_ptr<I_File> CreateTextFile(smart_ptr<I_Location> location)
 {
     smart_ptr<I_File> file(NewFileAt(location));
     file->Create();
+    return file;
+}
+
+smart_ptr<I_File> CreateNewFile(smart_ptr<I_Location> location)
+{
+    File* made = NewFileAt(location);
+    const smart_ptr<I_File> file(made);
+    if (!made->CreateIfAbsent())
+    {
+        const String* path = location ? location->get_Path() : nullptr;
+        throw xOSFileError(static_cast<uint32_t>(EEXIST), path ? path->c_str() : nullptr);
+    }
     return file;
 }
 

@@ -35,6 +35,11 @@ smart_ptr<I_Location> CreateFolder(smart_ptr<I_Location> parent, const UChar* na
 // A file created on disk at the location and open. A failure of the creation
 // propagates and the file object is released.
 smart_ptr<I_File> CreateTextFile(smart_ptr<I_Location> location);
+// A file created on disk at the location and open, only when nothing lies there
+// (File::CreateIfAbsent): a file at the location, even one that another process
+// makes at the same moment, is left as it is and refused with xOSFileError EEXIST
+// naming the path. Other failures of the creation propagate.
+smart_ptr<I_File> CreateNewFile(smart_ptr<I_Location> location);
 // A text stream on a new text file at the location; the file starts with FF FE.
 // The object is also the stream's I_OStream.
 I_IStream* CreateTextStream(smart_ptr<I_Location> location);

@@ -1,9 +1,9 @@
 // The dump entry points of the database: the dump file is opened here, the XML is
 // written and read by the exchange layer through DatabaseDumps.h.
-#include <cerrno>
 #include <string>
 
 #include "base/errors/xException.h"
+#include "base/io/Factories.h"
 #include "base/io/File_Posix.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
@@ -40,19 +40,11 @@ const char* NonNull(const char* encoding)
 // own Create would remove it first).
 smart_ptr<I_File> OpenDumpFile(const smart_ptr<I_Location>& location, bool create)
 {
+    if (create)
+        return CreateNewFile(location);
     const smart_ptr<I_File> file(new File_Posix);
     file->put_Location(location);
-    if (create)
-    {
-        if (file->get_Exists())
-        {
-            const String* path = location ? location->get_Path() : nullptr;
-            throw xOSFileError(EEXIST, path ? path->c_str() : nullptr);
-        }
-        file->Create();
-    }
-    else
-        file->Open();
+    file->Open();
     return file;
 }
 

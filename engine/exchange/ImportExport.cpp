@@ -3,7 +3,8 @@
 #include <string>
 
 #include "base/errors/xException.h"
-#include "base/io/File_Posix.h"
+#include "base/io/Factories.h"
+#include "base/io/I_File.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Property.h"
 #include "base/object/I_Table.h"
@@ -80,9 +81,7 @@ uint32_t Export(uint32_t kind, smart_ptr<I_Table> table, smart_ptr<I_Location> l
 {
     if (!table)
         throw xInternalError(kErrInvalidParameter, "Export");
-    const smart_ptr<I_File> file(new File_Posix);
-    file->put_Location(location);
-    file->Create();
+    const smart_ptr<I_File> file = CreateNewFile(location);
     ClosingFile closing(file);
     const smart_ptr<I_FileIterator> iterator = MakeNewFileIterator(file, 1);
     if (!iterator)

@@ -15,12 +15,13 @@ class I_Location;
 class I_PropertyContainer;
 class I_Table;
 
-// Writes every record of the table into a new file at the location (an existing
-// file is replaced) and returns the table's record count. A null table throws
-// ERR_INTERNAL_INVALID_PARAMETER (0x99513); a kind without an exporter throws
-// ERR_FEATURE_NOT_SUPPORTED_EXPORT_FORMAT (0xA501) with the kind in decimal, and
-// leaves the new empty file. Errors of the file and of the exporter pass through,
-// after the file is closed.
+// Writes every record of the table into a new file at the location and returns the
+// table's record count. A file that exists at the location is refused untouched, as
+// a dump refuses it, with xOSFileError EEXIST naming the file (CreateNewFile). A
+// null table throws ERR_INTERNAL_INVALID_PARAMETER (0x99513); a kind without an
+// exporter throws ERR_FEATURE_NOT_SUPPORTED_EXPORT_FORMAT (0xA501) with the kind in
+// decimal, and leaves the new empty file. Errors of the file and of the exporter
+// pass through, after the file is closed.
 uint32_t Export(uint32_t kind, smart_ptr<I_Table> table, smart_ptr<I_Location> location,
                 smart_ptr<const I_PropertyContainer> properties);
 

@@ -100,12 +100,21 @@ public:
     // The number of filled slots (0 to 12).
     virtual uint16_t get_TriggerCount() const = 0;
 
-    // The per-row parts of AddRecord and UpdateRecord, for a caller that fires the
+    // AddRecord, the record taking the id `recId` (0: AddRecord itself, the id the
+    // storage picks). An id that a record holds, or any id on a storage that chooses
+    // none, is refused with xConstraintError ERR_CONSTRAINT_UNIQUE_VIOLATION (0x23503)
+    // naming the table, its identity field (else "RecID") and the id; an id past the
+    // last slot that would leave the table more than 2^24 ids without a record (every
+    // one of them a slot in each of its fields' files) with xInternalError
+    // ERR_INTERNAL_INVALID_PARAMETER (0x99513) naming the id and the table. Both come
+    // after the constraints' checks and before anything is written.
+    virtual uint32_t AddRecordAt(uint32_t recId) = 0;
+    // The per-row parts of AddRecordAt and UpdateRecord, for a caller that fires the
     // statement triggers itself; each checks only the read-only storage.
-    virtual uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() = 0;
+    virtual uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) = 0;
     virtual void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) = 0;
-    // AddRecord's own work without any trigger or guard.
-    virtual uint32_t AddRecord_WithOut_Triggers_ex() = 0;
+    // AddRecordAt's own work without any trigger or guard.
+    virtual uint32_t AddRecord_WithOut_Triggers_ex(uint32_t recId) = 0;
 
     // Record locks of one record or a set (null: every record) for `owner`, lock kind
     // 1 shared or 2 exclusive. A refusal is a conflict (owned by the caller) naming

@@ -64,6 +64,13 @@ public:
     virtual bool get_RecordExists(uint32_t recId) const = 0;
     // The id the next new record gets; nothing is marked until OnAddRecord.
     virtual uint32_t AllocateFreeRecord() = 0;
+    // Makes `recId` the id of the next new record in place of the one
+    // AllocateFreeRecord picks: a deleted slot, or a slot past the last one, in which
+    // case the slots between become deleted ones at once (put_RecordCount with the
+    // physical record count from before takes them back should the record not be
+    // added). False, with nothing changed, for 0, for a record that exists and for a
+    // storage that chooses no ids.
+    virtual bool AllocateRecord(uint32_t recId) = 0;
     // Every existing record, or null when there is none.
     virtual smart_ptr<BitSet> SelectAllRecords() const = 0;
     virtual void ReduceSelection(uint32_t first, uint32_t second) = 0;

@@ -109,7 +109,9 @@ TEST_F(TextExchange, TheReferenceShowsTheCodeAndTheFileItWrites)
         {
             SCOPED_TRACE("kind " + std::to_string(kind));
             const qmx::smart_ptr<qmx::I_Table> fruit = database->get_BaseDatabase()->get_Table(qmx::String("fruit"));
-            const qmx::smart_ptr<qmx::I_Location> other(qmx::CreateDiskLocation((folder + "/other.txt").c_str()));
+            // Each export makes its file before it looks at the kind: one file each.
+            const std::string name = folder + "/other" + std::to_string(kind) + ".txt";
+            const qmx::smart_ptr<qmx::I_Location> other(qmx::CreateDiskLocation(name.c_str()));
             try
             {
                 fruit->Export(kind, other, nullptr);

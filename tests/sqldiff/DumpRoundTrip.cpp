@@ -225,8 +225,14 @@ void AddPlaces(RecordPlaces& ids, qmx::I_Table& table)
 void AddTableFacts(std::vector<std::string>& facts, qmx::I_Table& table, RecordPlaces& ids, bool defaults)
 {
     const std::string name = zk_host::Utf8(table.get_Name());
+    // A table with an identity column keeps its ids, so the ids the next records get
+    // too: the lowest one no record holds, else the one after its physical count.
+    bool identity = false;
+    for (uint16_t f = 1; f <= table.get_FieldCount(); ++f)
+        identity = identity || table.get_Field(f)->get_Identity();
     facts.push_back("table " + name + (table.get_IsSystem() ? " system" : "") + " fields " +
                     std::to_string(table.get_FieldCount()) + " records " + std::to_string(table.get_RecordCount()) +
+                    (identity ? " slots " + std::to_string(table.get_PhysicalRecordCount()) : "") +
                     OwnSettings(table));
     for (uint16_t f = 1; f <= table.get_FieldCount(); ++f)
         facts.push_back(name + "." + FieldFacts(*table.get_Field(f), defaults));
@@ -355,6 +361,9 @@ const char* const kTextFragments[] = {"'",      "\"",   ";",      "\n",   "\r", 
                                    "\x01",   "\x1F", "\xEF\xBB\xBF", "\xEF\xBF\xBD"};
 // A character that an XML file cannot hold (U+FFFF).
 const char* const kNonXmlCharacter = "\xEF\xBF\xBF";
+
+// The name of the identity column of the table of every type.
+const char* const kIdentity = "ident";
 
 // Names of the table of every type and its columns: blanks, quotes, markup,
 // semicolons, keywords and characters beyond the BMP.
@@ -752,6 +761,11 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
         }
     if (first.empty())
         create += Quoted(first = "c1") + " DOUBLE";
+    // An identity column (the records' ids, which the deletions below leave with
+    // gaps), the primary key that a foreign key refers to by value.
+    const bool identity = Chance(0.5);
+    if (identity)
+        create += ", " + Quoted(kIdentity) + " ULONG IDENTITY PRIMARY KEY";
     // A calculated column over a number column, whose name may hold quotes.
     if (!number.empty() && Chance(0.4))
     {
@@ -777,7 +791,7 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
     for (uint16_t f = 1; f <= table->get_FieldCount(); ++f)
     {
         qmx::I_Field& field = *table->get_Field(f);
-        if (field.get_Type() == qmx::kTypeBLOB || !Chance(0.25))
+        if (field.get_Type() == qmx::kTypeBLOB || field.get_Identity() || !Chance(0.25))
             continue;
         if (Chance(0.1))
             field.put_IsNull(true, qmx::kValueAccess_Completion);
@@ -836,12 +850,28 @@ void DumpRoundTrip::AddTypesTable(qmx::zsql::I_SqlDatabase& database)
 
     if (table->get_RecordCount() > 2 && Chance(0.3))
         zk_host::Execute(database, "DELETE FROM " + Quoted(name) + " WHERE " + Quoted(first) + " IS NULL");
+    // The highest id or another one gone: the ids that the next records get.
+    const std::vector<uint32_t> kept = RecordIds(*table);
+    if (identity && kept.size() > 1 && Chance(0.6))
+        zk_host::Execute(database, "DELETE FROM " + Quoted(name) + " WHERE " + Quoted(kIdentity) + " = " +
+                                       std::to_string(Chance(0.5) ? kept.back() : kept[size_t(Pick(int(kept.size())))]));
 
     // Object pointers to its records and a binary link from the generator's parents
     // to them, both by record ids that the deletion left with gaps.
     const std::vector<uint32_t> targets = RecordIds(*table);
     const qmx::smart_ptr<qmx::I_Table> parents = database.get_BaseDatabase()->get_Table(zk_host::Text("pt"));
     const std::vector<uint32_t> sources = parents ? RecordIds(*parents) : std::vector<uint32_t>();
+    // Rows that name identity values, under a foreign key.
+    if (identity && !targets.empty() && Chance(0.6))
+    {
+        zk_host::Execute(database, "CREATE TABLE byvalue (n LONG, ref ULONG)");
+        for (int records = 1 + Pick(5); records > 0; --records)
+            zk_host::Execute(database, "INSERT INTO byvalue (n, ref) VALUES (" + std::to_string(Pick(100)) + ", " +
+                                           std::to_string(targets[size_t(Pick(int(targets.size())))]) + ")");
+        zk_host::Execute(database, "ALTER TABLE byvalue ADD CONSTRAINT \"by value\" FOREIGN KEY (ref) REFERENCES " +
+                                       Quoted(name) + "(" + Quoted(kIdentity) + ")" +
+                                       (Chance(0.5) ? " ON DELETE CASCADE" : ""));
+    }
     if (targets.empty() || !Chance(0.6))
         return;
     zk_host::Execute(database, "CREATE TABLE refs (n LONG, p OBJECTPTR REFERENCES " + Quoted(name) +

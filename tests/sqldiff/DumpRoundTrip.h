@@ -9,9 +9,10 @@
 // bounds of every integer type, texts with quotes, semicolons, line ends, tabs,
 // backslashes, markup, blanks at their ends and characters beyond the BMP, empty
 // texts and NULLs; odd names (blanks, quotes, markup, keywords), defaults of any
-// value, own collation settings, a calculated column, object pointers to its
-// records and a binary link to them. A database N of seed S is the N-th one that
-// seed makes.
+// value, own collation settings, a calculated column, an identity column whose ids
+// have gaps (the highest one deleted too) with rows that refer to them by value
+// under a foreign key, object pointers to its records and a binary link to them. A
+// database N of seed S is the N-th one that seed makes.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,10 @@ struct DumpWay
 const std::vector<DumpWay>& DumpWays();
 
 // The database as lines of facts, every value written exactly. Records are listed
-// in their table's order and named by their place, not their record id (an SQL
-// dump renumbers them). Without `defaults` the columns' defaults are left out.
+// in their table's order and named by their place, not their record id (a dump
+// renumbers the records of a table without an identity column; one with it keeps
+// its ids, which its values and physical record count show). Without `defaults` the
+// columns' defaults are left out.
 std::vector<std::string> ImageOf(qmx::I_Database& database, bool defaults);
 // The same of one table (whose object pointers name their record ids).
 std::vector<std::string> ImageOf(qmx::I_Table& table, bool defaults);

@@ -70,6 +70,7 @@ public:
     bool get_IsDirty() const override { return mDirty; }
     void put_IsDirty(bool dirty) override { mDirty = dirty; }
     bool get_IsMethod() const override { return false; }
+    bool get_Identity() const override { return false; }
     // The double takes NULL: the statements' NOT NULL rule lets its values through.
     bool get_Nullable() const override { return true; }
     bool get_IsTemporary() const override { return false; }

@@ -161,7 +161,8 @@ public:
         UnexpectedCall("FakeTableEx::get_Trigger");
     }
     uint16_t get_TriggerCount() const override { UnexpectedCall("FakeTableEx::get_TriggerCount"); }
-    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override
+    uint32_t AddRecordAt(uint32_t) override { UnexpectedCall("FakeTableEx::AddRecordAt"); }
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t) override
     {
         UnexpectedCall("FakeTableEx::AddRecord_WithOut_OnEachStatement_Triggers_ex");
     }
@@ -169,7 +170,7 @@ public:
     {
         UnexpectedCall("FakeTableEx::UpdateRecord_WithOut_OnEachStatement_Triggers_ex");
     }
-    uint32_t AddRecord_WithOut_Triggers_ex() override { UnexpectedCall("FakeTableEx::AddRecord_WithOut_Triggers_ex"); }
+    uint32_t AddRecord_WithOut_Triggers_ex(uint32_t) override { UnexpectedCall("FakeTableEx::AddRecord_WithOut_Triggers_ex"); }
     uint8_t get_LockType(uint32_t) const override { UnexpectedCall("FakeTableEx::get_LockType"); }
     std::unique_ptr<LockConflict> LockRecord(uint32_t, uint8_t, uint16_t) override
     {

@@ -51,6 +51,7 @@ public:
     uint32_t GoTo(uint32_t) override { UnexpectedCall("I_TableStorage::GoTo"); }
     bool get_RecordExists(uint32_t) const override { UnexpectedCall("I_TableStorage::get_RecordExists"); }
     uint32_t AllocateFreeRecord() override { UnexpectedCall("I_TableStorage::AllocateFreeRecord"); }
+    bool AllocateRecord(uint32_t) override { UnexpectedCall("I_TableStorage::AllocateRecord"); }
     smart_ptr<BitSet> SelectAllRecords() const override { UnexpectedCall("I_TableStorage::SelectAllRecords"); }
     void ReduceSelection(uint32_t, uint32_t) override { UnexpectedCall("I_TableStorage::ReduceSelection"); }
     void RemoveNotDistinctRecords(smart_ptr<BitSet>) override

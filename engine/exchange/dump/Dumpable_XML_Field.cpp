@@ -47,7 +47,8 @@ enum EFieldToken : int32_t
     kCaseLevel = 18,
     kIOEncoding = 19,
     kStorageEncoding = 20,
-    kCustomProperty = 21
+    kCustomProperty = 21,
+    kIdentity = 22
 };
 
 // Flag bits of the loaded settings; the low 16 go to CreateField.
@@ -56,6 +57,8 @@ constexpr uint32_t kFlagIndexed = 2;
 constexpr uint32_t kFlagUnique = 4;
 constexpr uint32_t kFlagIndexByWords = 8;
 constexpr uint32_t kFlagCompressed = 16;
+// The identity's calculation is implied: its method is not passed on.
+constexpr uint32_t kFlagIdentity = 0x40;
 
 constexpr const char* kTypeLocale = "en_US";
 
@@ -65,7 +68,7 @@ constexpr UColAttribute kLoadedAttributes[3] = {kColAttr_Strength, kColAttr_Case
 bool IsTextToken(int32_t token)
 {
     return (token >= kType && token <= kSegmentSize) || token == kIndexStyleName ||
-           (token >= kLocaleName && token <= kStorageEncoding);
+           (token >= kLocaleName && token <= kStorageEncoding) || token == kIdentity;
 }
 
 bool IsBlobType(uint32_t type)
@@ -147,6 +150,8 @@ void Dumpable_XML_Field::DumpStructure(smart_ptr<I_Dumper> dumper)
     PrintElement("Indexed", mField->get_Indexed() ? 1u : 0u);
     PrintElement("Unique", mField->get_Unique() ? 1u : 0u);
     PrintElement("Nullable", mField->get_Nullable() ? 1u : 0u);
+    if (mField->get_Identity())
+        PrintElement("Identity", 1u);
     if (const smart_ptr<I_FldString> text = smart_ptr<I_FldString>(mField))
         PrintElement("IndexByWords", text->get_IndexByWords() ? 1u : 0u);
     const smart_ptr<I_FldBlob> blob(mField);
@@ -276,6 +281,7 @@ int32_t Dumpable_XML_Field::ExtractToken(const UChar* name)
         {kIOEncoding, "IOEncoding"},
         {kStorageEncoding, "StorageEncoding"},
         {kCustomProperty, "CustomProperty"},
+        {kIdentity, "Identity"},
     };
     return FindToken(name, kTokens);
 }
@@ -326,6 +332,10 @@ void Dumpable_XML_Field::OnEnd(void* self, const UChar* name)
             handler->mFlags |= kBits[token];
         break;
     }
+    case kIdentity:
+        if (text.parseUInt() != 0)
+            handler->mFlags |= kFlagIdentity;
+        break;
     case kMaxLength:
         handler->mMaxLength = text.parseInt();
         break;
@@ -409,11 +419,9 @@ bool Dumpable_XML_Field::CreateField()
             properties->Add(smart_ptr<I_Property>(new Prop_Target(target)));
         properties->Add(smart_ptr<I_Property>(new Prop_OnDeletion(static_cast<EOnDeletion>(mDeletionControl))));
     }
-    if (!mMethod.isEmpty())
-    {
+    if (!mMethod.isEmpty() && !(mFlags & kFlagIdentity))
         properties->Add(smart_ptr<I_Property>(new Prop_MethodSql(mMethod)));
-        mMethod.remove();
-    }
+    mMethod.remove();
     mField = mTable->CreateField(mName, type, static_cast<uint16_t>(mFlags & 0xFFFF),
                                  smart_ptr<const I_PropertyContainer>(properties.get()));
     mLocalizable = mField ? static_cast<I_Localizable*>(mField->QueryInterface(IID_I_Localizable)) : nullptr;

@@ -4,7 +4,9 @@
 // settings and creates the field in the table at its end tag.
 //
 // "FieldDesc" (attribute Name), children in this order, each under its condition:
-//   Type (the type name), Indexed, Unique, Nullable (1/0), IndexByWords (String,
+//   Type (the type name), Indexed, Unique, Nullable (1/0), Identity (1, identity
+//   fields only; its Method stays for loaders that do not read it, and a loader
+//   that does makes the identity without it), IndexByWords (String,
 //   VarChar, Text), Compressed (BLOB, Text, Picture), Target and DeletionControl
 //   (ObjectPtr; an empty Target for none), MaxLength (type codes 19-22),
 //   SegmentSize (BLOB, Text, Picture), Method (calculated fields), IndexStyleName

@@ -17,6 +17,7 @@
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
 #include "engine/schema/fields/TmpFields.h"
+#include "engine/schema/tables/IdentityField.h"
 
 namespace qmx
 {
@@ -258,6 +259,7 @@ void Dumpable_XML_Table::OnStart(void* self, const UChar* name, const UChar** at
     }
     case kRecord:
         handler->mTable->SetBlank(kAccessBlank);
+        handler->mRecID = 0;
         break;
     case kValue:
         handler->ClearText();
@@ -309,7 +311,8 @@ void Dumpable_XML_Table::OnEnd(void* self, const UChar* name)
         handler->mDumper->RestorePreviousHandler();
         return;
     case kRecord:
-        handler->mTable->AddRecord();
+        // A table with an identity field keeps its ids: values refer to them.
+        handler->mTable->AddRecordAt(IdentityFieldOf(*handler->mTable) ? handler->mRecID : 0);
         break;
     case kValue:
         handler->LoadValueToField();
@@ -398,6 +401,7 @@ void Dumpable_XML_Table::LoadValueToField()
         }
         else if (type == 28 && IsOwnRecID(*field))
         {
+            mRecID = ValueText().parseUInt();
             if (mKeyField)
                 putValue(mKeyField);
         }

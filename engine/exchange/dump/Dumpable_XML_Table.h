@@ -10,7 +10,9 @@
 //
 // Loading: each FieldDesc goes to a field handler; a Record blanks the record
 // buffer, its "f" elements fill the fields they name (names the table does not know
-// are dropped) and its end tag adds the record. A String, VarChar or Text value is
+// are dropped) and its end tag adds the record: under its "RecID" in a table with an
+// identity field, whose values are the ids (I_TableEx::AddRecordAt), else under the
+// id the table picks. A String, VarChar or Text value is
 // taken from its CDATA section as it stands, only the text around the section
 // trimmed; other values are trimmed at both ends; both are then unescaped. An "f"
 // element stands for a value that is not NULL: one without text gives an empty
@@ -83,6 +85,8 @@ private:
     int32_t mCDataBegin = -1;
     int32_t mCDataEnd = -1;
     smart_ptr<I_FieldEx> mKeyField;
+    // The "RecID" of the record being read; 0 until its element is read.
+    uint32_t mRecID = 0;
 };
 
 } // namespace qmx

@@ -25,15 +25,16 @@ const ElementDeclaration kElements[] = {
     {"BaseObject", "(BaseObjectDesc, BaseObjectData)", nullptr, false, true},
     {"BaseObjectDesc", "(FieldCount, FieldDesc*)", "ID", false, false},
     {"FieldDesc",
-     "(Type, Indexed, Unique, Nullable, IndexByWords, Compressed, Target?, DeletionControl?, MaxLength?, Language?, "
-     "SegmentSize?, Method?)",
+     "(Type, Indexed, Unique, Nullable, Identity?, IndexByWords, Compressed, Target?, DeletionControl?, MaxLength?, "
+     "Language?, SegmentSize?, Method?)",
      "ID", false, false},
 };
 
 const char* const kTextElements[] = {
     "Name",   "DateFormat",      "DateSeparator", "TimeSeparator", "BaseObjectCount", "FieldCount",
-    "Type",   "Indexed",         "Unique",        "Nullable",      "IndexByWords",    "Compressed",
-    "Target", "DeletionControl", "MaxLength",     "Language",      "SegmentSize",     "Method"};
+    "Type",   "Indexed",         "Unique",        "Nullable",      "Identity",        "IndexByWords",
+    "Compressed", "Target",      "DeletionControl", "MaxLength",   "Language",        "SegmentSize",
+    "Method"};
 
 const ElementDeclaration kDataElements[] = {
     {"BaseObjectData", "(RecordCount, IsPointedByObjectPTR, Record*)", "CDATA", false, false},

@@ -157,6 +157,7 @@ public:
     // A record of the fields' current values; its RecID. xDBError ERR_DB_READ_ONLY
     // (0x51503) on a read-only storage, before any trigger fires.
     uint32_t AddRecord() override;
+    uint32_t AddRecordAt(uint32_t recId) override;
     // Record `recId` (0: the current record) goes; the next record (the new last one,
     // 0 for an empty table) becomes current. ERR_TABLE_RECORD_NOT_FOUND (0x70504,
     // "0" and the table's name) when there is no record to delete.
@@ -244,10 +245,10 @@ public:
     void UnRegisterTrigger(smart_ptr<I_Trigger> trigger) override;
     smart_ptr<I_Trigger> get_Trigger(ETriggerEvent event, ETriggerActionTime time, bool forEachRow) const override;
     uint16_t get_TriggerCount() const override;
-    // AddRecord without the statement triggers; checks only the read-only storage.
-    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override;
-    // AddRecord without any trigger or guard.
-    uint32_t AddRecord_WithOut_Triggers_ex() override;
+    // AddRecordAt without the statement triggers; checks only the read-only storage.
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) override;
+    // AddRecordAt without any trigger or guard.
+    uint32_t AddRecord_WithOut_Triggers_ex(uint32_t recId) override;
     // UpdateRecord without the statement triggers; checks only the read-only storage.
     void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) override;
     uint8_t get_LockType(uint32_t recId) const override;
@@ -573,6 +574,9 @@ private:
     smart_ptr<I_FieldEx> UserField(uint16_t position) const;
     // The encryption key, then CheckWritable.
     void CheckGuards() const;
+    // AddRecord's work for this class, the record taking the id `recId` (0: the
+    // storage picks it).
+    uint32_t AddRecordFiringStatementTriggers(uint32_t recId);
     // A read-only storage is refused with ERR_DB_READ_ONLY; a database whose writes
     // failed with that failure (I_DatabaseVolumes::ThrowIfWritesFailed).
     void CheckWritable() const;

@@ -92,6 +92,7 @@ public:
                                     smart_ptr<const I_PropertyContainer>) override;
     void SetBlank(EValueAccess) override {}
     uint32_t AddRecord() override { return 0; }
+    uint32_t AddRecordAt(uint32_t) override { return 0; }
     void DeleteRecord(uint32_t) override {}
     void UpdateRecord(uint32_t) override {}
     void DeleteAllRecords(smart_ptr<Set>) override {}
@@ -171,9 +172,9 @@ public:
     void UnRegisterTrigger(smart_ptr<I_Trigger>) override {}
     smart_ptr<I_Trigger> get_Trigger(ETriggerEvent, ETriggerActionTime, bool) const override;
     uint16_t get_TriggerCount() const override { return 0; }
-    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override { return 0; }
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t) override { return 0; }
     void UpdateRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t) override {}
-    uint32_t AddRecord_WithOut_Triggers_ex() override { return 0; }
+    uint32_t AddRecord_WithOut_Triggers_ex(uint32_t) override { return 0; }
     // 0 without a lock file (none is made for the question).
     uint8_t get_LockType(uint32_t recId) const override;
     // A RecID that is no row is refused.

@@ -57,6 +57,7 @@ public:
     // Null for every other kind.
     smart_ptr<I_File> MakeNewFile(EEmbeddedFileKind kind, uint16_t, EStorageType, bool, bool) override;
     uint32_t AllocateFreeRecord() override { return 0; }
+    bool AllocateRecord(uint32_t) override { return false; }
 
     // The original RecID at a 1-based position; 0 when there is none.
     virtual uint32_t GetOriginalRecID(uint32_t position) = 0;

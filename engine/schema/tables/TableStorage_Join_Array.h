@@ -96,6 +96,7 @@ public:
     uint32_t GoTo(uint32_t recId) override;
     bool get_RecordExists(uint32_t recId) const override;
     uint32_t AllocateFreeRecord() override { return 0; }
+    bool AllocateRecord(uint32_t) override { return false; }
     // Every row; null without rows.
     smart_ptr<BitSet> SelectAllRecords() const override;
     // Keeps rows `first` to `last` (rows past the end are not taken); `first` 0

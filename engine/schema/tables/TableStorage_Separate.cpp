@@ -200,6 +200,20 @@ uint32_t TableStorage_Separate::AllocateFreeRecord()
     return deleteMap.GetFree();
 }
 
+bool TableStorage_Separate::AllocateRecord(uint32_t recId)
+{
+    DeleteMap("TableStorage_Separate::AllocateRecord");
+    if (recId == 0 || Exists(recId))
+        return false;
+    mAppendPending = recId > mPhysicalCount;
+    if (recId - 1 > mPhysicalCount)
+    {
+        ForEachFieldStorage([recId](I_FldStorage& storage) { storage.SetRecordCount(recId - 1); });
+        mPhysicalCount = recId - 1;
+    }
+    return true;
+}
+
 void TableStorage_Separate::OnAddRecord(uint32_t recId)
 {
     FileOfBits& deleteMap = DeleteMap("TableStorage_Separate::OnAddRecord");

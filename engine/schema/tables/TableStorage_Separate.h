@@ -63,6 +63,10 @@ public:
     bool get_RecordExists(uint32_t recId) const override;
     // physical + 1 while there are no holes, else the lowest hole.
     uint32_t AllocateFreeRecord() override;
+    // Past the last slot, every field's files grow to the slot before `recId`, whose
+    // slots then hold deleted records (the bit area grows with the record's bit);
+    // until OnAddRecord, or put_RecordCount, the last slot holds no record.
+    bool AllocateRecord(uint32_t recId) override;
     smart_ptr<BitSet> SelectAllRecords() const override;
 
     // The delete map, or null.

@@ -32,6 +32,7 @@ public:
     uint32_t GoTo(uint32_t) override { return 0; }
     bool get_RecordExists(uint32_t) const override { return false; }
     uint32_t AllocateFreeRecord() override { return 1; }
+    bool AllocateRecord(uint32_t) override { return false; }
     smart_ptr<BitSet> SelectAllRecords() const override { return smart_ptr<BitSet>(); }
 
 protected:

@@ -12,6 +12,7 @@
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_DatabaseVolumes.h"
 #include "engine/schema/fields/FieldValueMoves.h"
+#include "engine/schema/tables/IdentityField.h"
 
 namespace qmx
 {
@@ -22,12 +23,46 @@ namespace
 constexpr uint32_t kErrInternalError = 0x99000;        // ERR_INTERNAL_ERROR
 constexpr uint32_t kErrDbReadOnly = 0x51503;           // ERR_DB_READ_ONLY
 constexpr uint32_t kErrTableRecordNotFound = 0x70504;  // ERR_TABLE_RECORD_NOT_FOUND
+constexpr uint32_t kErrUniqueViolation = 0x23503;      // ERR_CONSTRAINT_UNIQUE_VIOLATION
+constexpr uint32_t kErrInvalidParameter = 0x99513;     // ERR_INTERNAL_INVALID_PARAMETER
+
+// The most ids without a record that a given id may leave a table: each is a slot
+// in every field's files, and a given id comes from a statement or a dump file.
+constexpr uint32_t kMaxHolesForGivenRecID = 1u << 24;
 
 [[noreturn]] void ThrowRecordNotFound(uint32_t recId, const String& table)
 {
     String text;
     text.addUInt(recId);
     throw xTableError(kErrTableRecordNotFound, text.c_str(), table.c_str());
+}
+
+// The refusal of a record id that a record holds: a duplicate of the table's
+// identity field, whose values are the record ids.
+[[noreturn]] void ThrowRecIDTaken(uint32_t recId, const I_Table& table)
+{
+    const smart_ptr<I_Field> identity = IdentityFieldOf(table);
+    const String key = identity ? identity->get_Name() : String("RecID");
+    String text;
+    text.addUInt(recId);
+    throw xConstraintError(kErrUniqueViolation, table.get_Name().c_str(), key.c_str(), text.c_str());
+}
+
+// A given id past the last slot is refused when the slots before it that would
+// hold no record are too many.
+void CheckHolesBefore(uint32_t recId, const I_TableStorage& storage, const String& table)
+{
+    if (recId <= storage.get_PhysicalRecordCount() ||
+        uint64_t(recId) - 1 - storage.get_RecordCount() <= kMaxHolesForGivenRecID)
+        return;
+    String text("record id ");
+    text.addUInt(recId);
+    text += " of table \"";
+    text += table;
+    text += "\": more than ";
+    text.addUInt(kMaxHolesForGivenRecID);
+    text += " ids without a record before it";
+    throw xInternalError(kErrInvalidParameter, text.c_str());
 }
 
 } // namespace
@@ -74,31 +109,50 @@ void Table::Fire(ETriggerEvent event, ETriggerActionTime time, bool forEachRow, 
 
 uint32_t Table::AddRecord()
 {
+    return AddRecordFiringStatementTriggers(0);
+}
+
+uint32_t Table::AddRecordAt(uint32_t recId)
+{
+    // A table of another kind adds its records its own way.
+    return recId == 0 ? AddRecord() : AddRecordFiringStatementTriggers(recId);
+}
+
+uint32_t Table::AddRecordFiringStatementTriggers(uint32_t given)
+{
     CheckGuards();
     Fire(kTriggerEvent_Insert, kTriggerTime_Before, false, 0);
-    const uint32_t recId = AddRecord_WithOut_OnEachStatement_Triggers_ex();
+    const uint32_t recId = AddRecord_WithOut_OnEachStatement_Triggers_ex(given);
     Fire(kTriggerEvent_Insert, kTriggerTime_After, false, 0);
     mStatistics.Increment(Table_Statistics::kAddRecord);
     return recId;
 }
 
-uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex()
+uint32_t Table::AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t given)
 {
     CheckWritable();
     // The RecID is not known before the record is written.
     Fire(kTriggerEvent_Insert, kTriggerTime_Before, true, 0);
-    const uint32_t recId = AddRecord_WithOut_Triggers_ex();
+    const uint32_t recId = AddRecord_WithOut_Triggers_ex(given);
     Fire(kTriggerEvent_Insert, kTriggerTime_After, true, recId);
     return recId;
 }
 
-uint32_t Table::AddRecord_WithOut_Triggers_ex()
+uint32_t Table::AddRecord_WithOut_Triggers_ex(uint32_t given)
 {
     I_TableStorage& storage = StorageFor("Table::AddRecord");
     I_Record& record = RecordFor("Table::AddRecord");
     Check_OnAddRecord();
-    // Not marked used until OnAddRecord: a failed write leaves it free for the next one.
-    const uint32_t recId = storage.AllocateFreeRecord();
+    // Not marked used until OnAddRecord: a failed write leaves it free for the next
+    // one, and takes back the holes a given id past the last slot made.
+    const uint32_t physical = storage.get_PhysicalRecordCount();
+    if (given != 0)
+    {
+        CheckHolesBefore(given, storage, mName);
+        if (!storage.AllocateRecord(given))
+            ThrowRecIDTaken(given, *this);
+    }
+    const uint32_t recId = given != 0 ? given : storage.AllocateFreeRecord();
     record.put_RecID(recId);
     try
     {
@@ -107,6 +161,8 @@ uint32_t Table::AddRecord_WithOut_Triggers_ex()
     catch (...)
     {
         record.UndoInsert();
+        if (storage.get_PhysicalRecordCount() > physical)
+            storage.put_RecordCount(physical);
         throw;
     }
     if (mMethodFields->get_Count() > 0)

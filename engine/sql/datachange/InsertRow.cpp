@@ -74,6 +74,7 @@ void InsertRow::Resolve(const I_TableEx& table)
         return;
     mTargets.clear();
     mBlank.clear();
+    mIdentity = nullptr;
     mTable = nullptr;
     const uint32_t count = mColumns ? mColumns->get_Count() : table.get_FieldCount();
     const uint32_t width = mRow ? mRow->get_Count() : 0;
@@ -89,6 +90,7 @@ void InsertRow::Resolve(const I_TableEx& table)
         const bool blobLike = field && IsBlobLike(field->get_Type());
         mTargets.push_back({std::move(field), value, dynamic_cast<ENode_Const_Bind*>(value.get()), blobLike});
     }
+    mIdentity = IdentityOf(filled);
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
     {
         smart_ptr<I_Field> field = table.get_Field(i);
@@ -138,7 +140,7 @@ void InsertRow::Insert(I_TableEx& table, bool isAnyBLOB)
         Fill(target);
     for (const smart_ptr<I_Field>& field : mBlank)
         RefuseBlank(*field);
-    table.AddRecord();
+    table.AddRecordAt(GivenRecID(mIdentity));
 }
 
 } // namespace zsql

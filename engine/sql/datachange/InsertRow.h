@@ -41,7 +41,8 @@ public:
 
     // Puts each value into its target, blanks the other fields of the record buffer
     // (all fields first, keeping the previous values, when a target may be
-    // BLOB-like) and adds the record. A NULL for a
+    // BLOB-like) and adds the record, under the id that a value of the identity
+    // field gives while a dump loads (GivenRecID). A NULL for a
     // field that is not nullable, or a blank field that stores no value, is refused
     // with xConstraintError ERR_CONSTRAINT_NOT_NULL_VIOLATION (0x23501) before the
     // record is added.
@@ -69,6 +70,8 @@ private:
     const smart_ptr<FieldExArray> mColumns;
     std::vector<Target> mTargets;
     std::vector<smart_ptr<I_Field>> mBlank;
+    // The target that is the table's identity field, or null; held by mTargets.
+    const I_Field* mIdentity = nullptr;
     // What the targets were worked out from: the table, its record and that record's
     // field-list version. No record: nothing to watch.
     const I_TableEx* mTable = nullptr;

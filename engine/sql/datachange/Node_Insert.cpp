@@ -255,6 +255,7 @@ uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_Ta
     for (uint32_t i = 1; i <= count; ++i)
         filled.push_back(TargetField(*table, columns, i).get());
     RefuseUnfilled(*table, filled);
+    const I_Field* identity = IdentityOf(filled);
 
     uint32_t added = 0;
     for (bool row = cursor->FirstRecord(); row; row = cursor->NextRecord())
@@ -262,7 +263,7 @@ uint32_t insertRecordAlgorithm(SqlEnvironment& environment, const smart_ptr<I_Ta
         table->SetBlank(isAnyBLOB ? kAccessKeepPrevious : kAccessPlain);
         for (uint32_t i = 1; i <= count; ++i)
             CopyColumn(*cursor->get_Field(static_cast<uint16_t>(i)), *TargetField(*table, columns, i));
-        table->AddRecord_WithOut_OnEachStatement_Triggers_ex();
+        table->AddRecord_WithOut_OnEachStatement_Triggers_ex(GivenRecID(identity));
         ++added;
     }
     RunStatementTrigger(*table, kTriggerTime_After);

@@ -123,6 +123,22 @@ void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& f
     }
 }
 
+const I_Field* IdentityOf(const std::vector<const I_Field*>& filled)
+{
+    for (const I_Field* field : filled)
+        if (field && field->get_Identity())
+            return field;
+    return nullptr;
+}
+
+bool gInsertKeepsGivenIdentity = false;
+
+uint32_t GivenRecID(const I_Field* identity)
+{
+    const smart_ptr<I_Value> value = gInsertKeepsGivenIdentity && identity ? identity->get_Value() : nullptr;
+    return value && !value->get_IsNull() ? value->get_ULong() : 0;
+}
+
 bool IsBlobLike(uint32_t type)
 {
     return type == kTypeBLOB || type == kTypePicture || type == kTypeSound || type == kTypeMovie;

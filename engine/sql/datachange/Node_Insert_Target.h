@@ -78,6 +78,18 @@ void RefuseNull(const I_Field& field, bool isNull);
 void RefuseBlank(const I_Field& field);
 void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled);
 
+// An identity field's value is its record's id, which the table gives: a value an
+// INSERT gives it is not used. While gInsertKeepsGivenIdentity is set (the SQL
+// dump's loader sets it for its life, so that the ids of a table, and every value
+// that refers to them, come back as the dump gives them) an INSERT that gives it a
+// value adds the record under that id; NULL or 0 still leave the id to the table.
+// IdentityOf answers the identity field among the filled fields, or null;
+// GivenRecID the id the record buffer gives it then (0 for none, and while the
+// switch is off), which I_TableEx::AddRecordAt takes.
+extern bool gInsertKeepsGivenIdentity;
+const I_Field* IdentityOf(const std::vector<const I_Field*>& filled);
+uint32_t GivenRecID(const I_Field* identity);
+
 // Writes the expression's value for the current record into the BLOB-like field as
 // its data: a hexadecimal literal gives its bytes, any other value the UTF-8
 // encoding of its text. A NULL value writes nothing and answers false; else true.

@@ -42,6 +42,7 @@
 #include "engine/interfaces/I_View.h"
 #include "engine/schema/I_SchemaStorable_Impl.h"
 #include "engine/schema/Localizable_Imp.h"
+#include "engine/schema/tables/IdentityField.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "engine/storage/files/UnicodeSignature.h"
 
@@ -175,11 +176,40 @@ smart_ptr<I_FieldEx> PrimaryKeyField(const I_TableEx& table)
     return nullptr;
 }
 
+// The id that a record of the table has once the dump is loaded, which every
+// reference to it is written as: a table with an identity field keeps its record
+// ids (its INSERT statements give them as the field's values); the records of any
+// other table take the ids 1, 2, ... in dump order, their positions.
+class LoadedRecIDs
+{
+public:
+    explicit LoadedRecIDs(const smart_ptr<I_Table>& table)
+        : mTable(table), mKept(table && IdentityFieldOf(*table))
+    {
+        if (!mKept)
+            mPositions.Init(table);
+    }
+
+    // 0 for a record that does not exist.
+    uint32_t get_RecID(uint32_t recId) const
+    {
+        if (!mKept)
+            return mPositions.get_Position(recId);
+        return recId != 0 && mTable->get_RecordExists(recId) ? recId : 0;
+    }
+
+private:
+    const smart_ptr<I_Table> mTable;
+    const bool mKept;
+    PositionCalculator mPositions;
+};
+
 } // namespace
 
 // What WriteTableData gathers once per table: the fields the INSERT names (the
-// calculated ones compute their values and stay out), their live values, and the
-// positions of every object pointer's target table.
+// calculated ones compute their values and stay out, but for an identity field,
+// whose values are the ids the records keep), their live values, and the loaded
+// ids of every object pointer's target table.
 class Dumper_SQL::TableData
 {
 public:
@@ -188,7 +218,7 @@ public:
         smart_ptr<I_Field> field;
         uint32_t type = 0;
         smart_ptr<I_Value> value;
-        std::unique_ptr<PositionCalculator> positions;
+        std::unique_ptr<LoadedRecIDs> targets;
     };
 
     explicit TableData(I_TableEx& table)
@@ -196,7 +226,7 @@ public:
         for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
         {
             const smart_ptr<I_Field> field = table.get_Field(i);
-            if (!field || field->get_IsMethod())
+            if (!field || (field->get_IsMethod() && !field->get_Identity()))
                 continue;
             Column column;
             column.field = field;
@@ -204,7 +234,7 @@ public:
             column.value = field->get_Value();
             if (column.type == kTypeObjectPtr)
                 if (const I_FldObjectPtr* pointer = As<I_FldObjectPtr>(field.get()))
-                    column.positions.reset(new PositionCalculator(pointer->get_Target()));
+                    column.targets.reset(new LoadedRecIDs(pointer->get_Target()));
             mColumns.push_back(std::move(column));
         }
     }
@@ -298,8 +328,7 @@ void Dumper_SQL::CheckFieldTypes(I_TableEx& table) const
 
 void Dumper_SQL::CreateFile()
 {
-    mFile = smart_ptr<I_File>(qmx::CreateFile(mLocation));
-    mFile->Create();
+    mFile = CreateNewFile(mLocation);
 }
 
 void Dumper_SQL::Prepare()
@@ -700,9 +729,8 @@ void Dumper_SQL::WriteTableData(I_TableEx& table)
                 RefuseText(table, *column.field);
             else if (column.type == kTypeObjectPtr)
             {
-                String position;
-                Write(
-                    position.setUInt(column.positions ? column.positions->get_Position(column.value->get_ULong()) : 0));
+                String target;
+                Write(target.setUInt(column.targets ? column.targets->get_RecID(column.value->get_ULong()) : 0));
             }
             else
                 WriteValue(column.type, *column.value);
@@ -846,8 +874,8 @@ void Dumper_SQL::WriteLinkRecords(I_Link& link)
     const smart_ptr<BitSet> linked = link.FindAllLinked(second, first, kToParent);
     if (!linked)
         return;
-    const PositionCalculator firstPositions(first);
-    const PositionCalculator secondPositions(second);
+    const LoadedRecIDs firstIds(first);
+    const LoadedRecIDs secondIds(second);
     String firstList;
     String secondList;
     const smart_ptr<SetIterator> records = linked->get_Iterator();
@@ -862,8 +890,8 @@ void Dumper_SQL::WriteLinkRecords(I_Link& link)
                 firstList += ", ";
                 secondList += ", ";
             }
-            firstList.addUInt(firstPositions.get_Position(record));
-            secondList.addUInt(secondPositions.get_Position(partner));
+            firstList.addUInt(firstIds.get_RecID(record));
+            secondList.addUInt(secondIds.get_RecID(partner));
         }
     }
     if (firstList.isEmpty())

@@ -12,6 +12,7 @@
 //                 then SET PROPERTY statements of its and its fields' own settings
 //                 and custom properties
 //   data          per table: one INSERT per record, calculated fields left out
+//                 but for an identity field, whose value is the record's id
 //   links         (database form) CREATE BINARY LINK, ALTER TABLE ... ADD
 //                 CONSTRAINT ... FOREIGN KEY, ALTER TABLE ... MODIFY ... OBJECTPTR
 //   routines      (database form) ";" and the stored text of every view, stored
@@ -20,10 +21,14 @@
 //                 "b" USING "l" for every binary link with linked pairs
 // What to dump 1 gives the structure parts only, 3 the data parts only.
 //
-// Record references (object pointers, linked pairs) are written as positions: the
-// 1-based ordinal of the record among its table's existing records in record-id
-// order, which is the record id the record gets when the dump is loaded into an
-// empty table.
+// The records of a table with an identity field keep their ids: its INSERT
+// statements give the ids as the identity field's values, which a load into an
+// empty table adds the records under (the ids that no record holds become the same
+// holes, so the table's next id is the same too). Any other table's records take
+// the ids 1, 2, ... in dump order. Record references (object pointers, linked
+// pairs) are written as the ids the records have once loaded: their own id in a
+// table with an identity field, else their position, the 1-based ordinal of the
+// record among its table's existing records in record-id order.
 //
 // Names stand in double quotes with every '"' doubled; in the "-- Dump for '...'"
 // comment lines with every "'" doubled and line ends as blanks, so that a loader
@@ -91,8 +96,10 @@ public:
     // Writes the whole file; always 0. xFieldError ERR_FIELD_WRONG_TYPE (0x8050A),
     // naming "table.field" and its type, before any file is made, when a field has a
     // type that a dump cannot carry back (RecID, OID and other types without an SQL
-    // type word). Errors of the file, the converter and the schema objects pass
-    // unchanged; what the buffer held is then not written.
+    // type word). A file that exists at the location is refused untouched with
+    // xOSFileError EEXIST naming it (CreateNewFile). Errors of the file, the
+    // converter and the schema objects pass unchanged; what the buffer held is then
+    // not written.
     uint32_t Dump();
 
 private:

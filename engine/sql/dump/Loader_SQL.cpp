@@ -14,6 +14,7 @@
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/fields/Convert_Data.h"
+#include "engine/sql/datachange/Node_Insert_Target.h"
 
 namespace qmx
 {
@@ -52,14 +53,17 @@ bool WordIs(const String& word, const char* keyword)
 
 Loader_SQL::Loader_SQL(const smart_ptr<I_Location>& dump, const smart_ptr<I_SqlDatabase>& database,
                        const String& encoding)
-    : mLocation(dump), mDatabase(database), mEncoding(encoding), mSavedZeroing(gOnChangeTypeZeroedObjectPtr)
+    : mLocation(dump), mDatabase(database), mEncoding(encoding), mSavedZeroing(gOnChangeTypeZeroedObjectPtr),
+      mSavedKeepIdentity(gInsertKeepsGivenIdentity)
 {
     gOnChangeTypeZeroedObjectPtr = false;
+    gInsertKeepsGivenIdentity = true;
 }
 
 Loader_SQL::~Loader_SQL()
 {
     gOnChangeTypeZeroedObjectPtr = mSavedZeroing;
+    gInsertKeepsGivenIdentity = mSavedKeepIdentity;
     CloseFile();
 }
 

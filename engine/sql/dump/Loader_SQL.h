@@ -17,7 +17,9 @@
 //
 // For its whole life the loader switches off the zeroing of object-pointer values
 // on a change of field type (qmx::gOnChangeTypeZeroedObjectPtr), so that the
-// positions a dump keeps in ULONG columns become object pointers.
+// positions a dump keeps in ULONG columns become object pointers, and switches on
+// the ids an INSERT gives an identity column (gInsertKeepsGivenIdentity), so that a
+// table's records come back under the ids its dump gives them.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,10 @@ class Loader_SQL : public I_Unknown
 public:
     static constexpr uint32_t kBufferUnits = 256;
 
-    // Saves qmx::gOnChangeTypeZeroedObjectPtr and sets it to 0.
+    // Saves qmx::gOnChangeTypeZeroedObjectPtr and sets it to 0, and
+    // gInsertKeepsGivenIdentity and sets it to 1.
     Loader_SQL(const smart_ptr<I_Location>& dump, const smart_ptr<I_SqlDatabase>& database, const String& encoding);
-    // Puts the saved flag back.
+    // Puts the saved flags back.
     ~Loader_SQL() override;
 
     // Answers only I_Unknown (id 1).
@@ -102,6 +105,7 @@ private:
     uint32_t mExecuted = 0;
     uint32_t mFailed = 0;
     const bool mSavedZeroing;
+    const bool mSavedKeepIdentity;
 };
 
 } // namespace zsql

@@ -2,6 +2,7 @@
 // common value type with NULLs, quoting and multi-byte text; the bytes the exporter
 // writes; the importer's column rules on bad and awkward input; record limits and
 // the analysis of a file; and the errors of unsupported kinds and missing tables.
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -126,14 +127,16 @@ TEST_F(TextExportImportTest, RoundTripKeepsEveryValue)
         {"\t", "|", "UTF-16", true},
         {",", "\r\n", nullptr, false},
     };
+    int round = 0;
     for (const auto& item : settings)
     {
         SCOPED_TRACE(std::string(item.field) + " " + (item.encoding ? item.encoding : "(none)"));
         dst->DeleteAllRecords(nullptr);
         const smart_ptr<const I_PropertyContainer> properties =
             Settings(item.field, item.record, item.encoding, item.header);
-        EXPECT_EQ(6u, src->Export(0, Location("out.txt"), properties));
-        EXPECT_EQ(6u, dst->Import(0, Location("out.txt"), properties, 0));
+        const std::string file = "out" + std::to_string(++round) + ".txt";
+        EXPECT_EQ(6u, src->Export(0, Location(file.c_str()), properties));
+        EXPECT_EQ(6u, dst->Import(0, Location(file.c_str()), properties, 0));
         EXPECT_EQ(expected, test::RowsOf(*dst));
     }
 }
@@ -241,11 +244,13 @@ TEST_F(TextExportImportTest, ByteColumnsComeBackByteForByte)
     ASSERT_EQ(rows.size(), expected.size());
     ASSERT_EQ("bytes 22612C0D0A5C00FF", expected[0][1]) << "the test's bytes reach the table";
     ASSERT_EQ("bytes ", expected[2][3]) << "an empty BLOB is not NULL";
+    int round = 0;
     for (const auto& settings : {smart_ptr<const I_PropertyContainer>(), Settings(";", "\n", "UTF-8", true)})
     {
         dst->DeleteAllRecords(nullptr);
-        EXPECT_EQ(rows.size(), src->Export(0, Location("bytes.txt"), settings));
-        EXPECT_EQ(rows.size(), dst->Import(0, Location("bytes.txt"), settings, 0));
+        const std::string file = "bytes" + std::to_string(++round) + ".txt";
+        EXPECT_EQ(rows.size(), src->Export(0, Location(file.c_str()), settings));
+        EXPECT_EQ(rows.size(), dst->Import(0, Location(file.c_str()), settings, 0));
         EXPECT_EQ(expected, ExactRows(*dst));
     }
     // Bytes are read only from pairs of hexadecimal digits: a line with any other
@@ -357,6 +362,47 @@ TEST_F(TextExportImportTest, ExportWritesSignatureHeaderQuotesAndEmptyNulls)
     Execute("DELETE FROM t");
     EXPECT_EQ(0u, t->Export(0, Location("empty.txt"), Settings(nullptr, nullptr, "UTF-8", true)));
     EXPECT_EQ("\xEF\xBB\xBF\"a\",\"s\",\"n\"\r\n", ReadBytes("empty.txt"));
+}
+
+// An export writes a new file, as a dump does: a file that is there already stays
+// as it is, and each refuses it with the same error, which names the file.
+TEST_F(TextExportImportTest, AnExportRefusesAFileThatExistsAsEveryDumpDoes)
+{
+    Execute("CREATE TABLE t (a LONG)");
+    Execute("INSERT INTO t VALUES (1)");
+    const smart_ptr<I_TableEx> t = Find("t");
+    ASSERT_TRUE(t);
+    WriteBytes("taken.txt", "keep");
+    const struct
+    {
+        const char* what;
+        std::function<void()> write;
+    } writers[] = {
+        {"text export", [&] { t->Export(0, Location("taken.txt"), Settings(nullptr, nullptr, "UTF-8", true)); }},
+        {"SQL dump", [&] { mDatabase->Dump(Location("taken.txt"), 1, kDumpStructureAndData, false, kOS_Unix, ""); }},
+        {"SQL table dump",
+         [&] { mDatabase->DumpTable(t, Location("taken.txt"), 1, kDumpStructureAndData, false, kOS_Unix, ""); }},
+        {"XML dump", [&] { mDatabase->Dump(Location("taken.txt"), 2, kDumpStructureAndData, false, kOS_Unix, ""); }},
+        {"XML table dump",
+         [&] { mDatabase->DumpTable(t, Location("taken.txt"), 2, kDumpStructureAndData, false, kOS_Unix, ""); }},
+    };
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE(writer.what);
+        try
+        {
+            writer.write();
+            ADD_FAILURE() << "the file was written over";
+        }
+        catch (const xOSFileError& error)
+        {
+            EXPECT_EQ(static_cast<uint32_t>(EEXIST), error.get_ErrorCode());
+            EXPECT_EQ(Path("taken.txt"), test::Narrow(error.get_Param(1)));
+            EXPECT_EQ("File exists: " + Path("taken.txt"), test::Narrow(error.get_ErrorString()));
+        }
+        EXPECT_EQ("keep", ReadBytes("taken.txt"));
+    }
+    EXPECT_EQ(1u, t->Export(0, Location("new.txt"), Settings(nullptr, nullptr, "UTF-8", true)));
 }
 
 // Imports UTF-8 text (after its signature) into t(a LONG, s STRING, u STRING) with
@@ -530,7 +576,8 @@ TEST_F(TextImportRulesTest, KindsWithoutExchangeAndMissingTablesAreRefused)
         SCOPED_TRACE(kind);
         try
         {
-            Export(kind, mTable, Location("k.txt"), nullptr);
+            // The new file is made before the kind is looked at, and stays empty.
+            Export(kind, mTable, Location(("k" + std::to_string(kind) + ".txt").c_str()), nullptr);
             ADD_FAILURE() << "export accepted";
         }
         catch (const xFeatureError& error)

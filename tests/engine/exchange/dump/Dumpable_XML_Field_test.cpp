@@ -117,6 +117,7 @@ TEST_F(FieldDumpTest, TheDescriptionHoldsTheElementsOfTheFieldsKindInOrder)
     Add("x", 24, kNullable, new Prop_SegmentSize(256));
     Add("p", 30, kNullable, new Prop_OnDeletion(kOnDelete_Cascade));
     Add("m", 8, 0, new Prop_MethodSql(String("n * 2")));
+    Add("i", 9, 0x40);
     const struct
     {
         const char* field;
@@ -127,6 +128,7 @@ TEST_F(FieldDumpTest, TheDescriptionHoldsTheElementsOfTheFieldsKindInOrder)
         {"x", "Type Indexed Unique Nullable IndexByWords Compressed SegmentSize "},
         {"p", "Type Indexed Unique Nullable Target DeletionControl "},
         {"m", "Type Indexed Unique Nullable Method "},
+        {"i", "Type Indexed Unique Nullable Identity Method "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.names, DescriptionOf(c.field)) << c.field;
@@ -175,6 +177,32 @@ TEST_F(FieldDumpTest, LoadedDescriptionsKeepFlagsAndTargetsAsTheyMayBe)
     ASSERT_TRUE(pointer);
     EXPECT_FALSE(pointer->get_Target());
     EXPECT_EQ(kOnDelete_Restrict, pointer->get_OnDelete());
+}
+
+// An identity field is described by its flag, and by the method "RecID" that a
+// loader which does not read the flag makes a calculated field of, as dumps
+// written before the flag are still loaded.
+TEST_F(FieldDumpTest, AnIdentityIsLoadedFromItsFlagAndAnOlderDescriptionAsACalculatedField)
+{
+    Add("i", 9, 0x40);
+    EXPECT_NE(std::string::npos, DumpText(mTable, kDumpStructure, false)
+                                     .find("<Nullable>0</Nullable><Identity>1</Identity><Method>RecID</Method>"));
+    const std::string dump = DumpTable(mTable, kDumpStructure);
+    const smart_ptr<I_TableEx> copy = NewTable(String("copy"));
+    LoadTable(copy, dump);
+    const smart_ptr<I_Field> identity = copy->get_Field(String("i"));
+    ASSERT_TRUE(identity);
+    EXPECT_TRUE(identity->get_Identity());
+    EXPECT_EQ(9u, identity->get_Type());
+
+    const smart_ptr<I_TableEx> older = NewTable(String("older"));
+    LoadText(older, "<BaseObject><BaseObjectDesc Name=\"older\" TableKind=\"Permanent\">"
+                    "<FieldDesc Name=\"i\"><Type>Unsigned Long</Type><Nullable>0</Nullable><Method>RecID</Method>"
+                    "</FieldDesc></BaseObjectDesc></BaseObject>");
+    const smart_ptr<I_Field> calculated = older->get_Field(String("i"));
+    ASSERT_TRUE(calculated);
+    EXPECT_FALSE(calculated->get_Identity());
+    EXPECT_TRUE(calculated->get_IsMethod());
 }
 
 TEST_F(FieldDumpTest, ADescriptionOfAnExistingFieldOnlyAddsItsCustomProperties)

@@ -108,7 +108,9 @@ std::vector<std::string> Facts(zsql::SqlDatabase& database)
             facts.push_back(name + "." + Utf8(field->get_Name()) + " type " + std::to_string(field->get_Type()) +
                             " null " + std::to_string(field->get_Nullable()) + " unique " +
                             std::to_string(field->get_Unique()) + " indexed " + std::to_string(field->get_Indexed()) +
-                            " style " + (style ? Utf8(style->get_Name()) : std::string("-")));
+                            " identity " + std::to_string(field->get_Identity()) + " method " +
+                            Utf8(field->get_IsMethod() ? field->get_MethodText() : String()) + " style " +
+                            (style ? Utf8(style->get_Name()) : std::string("-")));
             CustomFacts(facts, name + "." + Utf8(field->get_Name()), Storable(field.get()));
         }
         for (bool more = table->FirstRecord(); more; more = table->NextRecord())
@@ -226,6 +228,84 @@ TEST_F(XmlDumpRoundTripTest, ADatabaseLoadsBackFromItsDumpInEveryEncoding)
         loaded->LoadDump(Location(dump.c_str()), Location(place.c_str()), 2, encoding);
         EXPECT_EQ(facts, Facts(*loaded)) << encoding;
         loaded->Close();
+    }
+}
+
+// An identity column's values are its records' ids, to which other rows refer by
+// value: a database load and a table load keep them, with gaps, without the first or
+// the highest id, so a foreign key still names its record and the table's next ids
+// are those it would have given had it not been dumped.
+TEST_F(XmlDumpRoundTripTest, IdentityValuesAndTheNextIdsComeBackAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        int added;
+        std::vector<int> deleted;
+        std::string ids;
+    };
+    const Case cases[] = {
+        {"a gap", 4, {2}, "1 3 4"},
+        {"the highest deleted", 3, {3}, "1 2"},
+        {"a gap and the highest deleted", 5, {2, 5}, "1 3 4"},
+        {"the first deleted", 3, {1}, "2 3"},
+    };
+    const auto ids = [](I_Table& table)
+    {
+        std::string text;
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+            text += (text.empty() ? "" : " ") + std::to_string(table.get_Field(1)->get_Value()->get_ULong());
+        return text;
+    };
+    const auto next = [](zsql::SqlDatabase& database)
+    {
+        Run(database, "INSERT INTO items (name) VALUES ('new')");
+        return database.get_LastInserted_RecID();
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string n = std::to_string(++round);
+        const smart_ptr<zsql::SqlDatabase> original = CreateDatabase(("original" + n + ".db").c_str());
+        Run(*original, "CREATE TABLE items (id ULONG IDENTITY PRIMARY KEY, name VARCHAR(10))");
+        Run(*original, "CREATE TABLE refs (item ULONG)");
+        for (int i = 1; i <= c.added; ++i)
+            Run(*original, "INSERT INTO items (name) VALUES ('item " + std::to_string(i) + "')");
+        for (int id : c.deleted)
+            Run(*original, "DELETE FROM items WHERE id = " + std::to_string(id));
+        const smart_ptr<I_Table> items = original->get_Table(String("items"));
+        for (bool more = items->FirstRecord(); more; more = items->NextRecord())
+            Run(*original, "INSERT INTO refs (item) VALUES (" + std::to_string(items->get_RecID()) + ")");
+        Run(*original, "ALTER TABLE refs ADD CONSTRAINT fk FOREIGN KEY (item) REFERENCES items(id)");
+        ASSERT_EQ(c.ids, ids(*items));
+
+        const std::string whole = "whole" + n + ".xml";
+        const std::string table = "items" + n + ".xml";
+        original->Dump(Location(whole.c_str()), 2, kDumpStructureAndData, true, kOS_Unix, "UTF-8");
+        original->DumpTable(smart_ptr<I_TableEx>(items), Location(table.c_str()), 2, kDumpStructureAndData, true,
+                            kOS_Unix, "UTF-8");
+        const smart_ptr<zsql::SqlDatabase> loaded = UncreatedDatabase();
+        loaded->LoadDump(Location(whole.c_str()), Location(("loaded" + n + ".db").c_str()), 2, "UTF-8");
+        const smart_ptr<zsql::SqlDatabase> other = CreateDatabase(("other" + n + ".db").c_str());
+        const smart_ptr<I_TableEx> into(other->CreateTable(String("items"), ETableKind(0), kStorage_Default, 1));
+        other->LoadDumpTable(into, Location(table.c_str()), 2, "UTF-8");
+
+        EXPECT_EQ(Facts(*original), Facts(*loaded));
+        for (zsql::SqlDatabase* copy : {loaded.get(), other.get()})
+        {
+            EXPECT_EQ(ids(*items), ids(*copy->get_Table(String("items"))));
+            EXPECT_TRUE(copy->get_Table(String("items"))->get_Field(String("id"))->get_Identity());
+        }
+        for (int step = 0; step < 2; ++step)
+        {
+            const uint32_t expected = next(*original);
+            EXPECT_EQ(expected, next(*loaded)) << "the next id, step " << step;
+            EXPECT_EQ(expected, next(*other)) << "the next id, step " << step;
+        }
+        other->Close();
+        loaded->Close();
+        original->Close();
     }
 }
 

@@ -209,6 +209,51 @@ TEST_F(TableStorageTest, AHoleIsFilledByTheNextRecord)
     EXPECT_EQ(Hex(Bytes({5, 0, 0, 0, 5, 0, 0, 0}) + std::string(8, '\0') + "\x1F"), Hex(DeleteMapBytes(table)));
 }
 
+// A record added under an id of the caller's: a hole, or a slot past the last one
+// with the slots between left as deleted records, after which the next record the
+// storage picks is the one it would pick had those records been added and deleted.
+TEST_F(TableStorageTest, ARecordTakesTheIdItIsGivenAndTheSlotsBeforeItAreHoles)
+{
+    MakeVolumes();
+    Table& table = MakeTable();
+    AddFields(table, 1);
+    I_TableStorage& storage = *table.get_Storage();
+    storage.Create();
+    AddRecords(table, 1);
+    mLog.clear();
+
+    ASSERT_TRUE(storage.AllocateRecord(4));
+    EXPECT_EQ((CallLog{"SetRecordCount 3 of 1"}), mLog) << "the field's files hold the holes first";
+    storage.OnAddRecord(4);
+    EXPECT_EQ(2u, table.get_RecordCount());
+    EXPECT_EQ(4u, table.get_PhysicalRecordCount());
+    EXPECT_EQ(Hex(Bytes({2, 0, 0, 0, 4, 0, 0, 0}) + std::string(8, '\0') + "\x09"), Hex(DeleteMapBytes(table)));
+    EXPECT_EQ(2u, storage.AllocateFreeRecord());
+
+    // A hole, and the slot right after the last: nothing grows before the add.
+    mLog.clear();
+    ASSERT_TRUE(storage.AllocateRecord(3));
+    storage.OnAddRecord(3);
+    ASSERT_TRUE(storage.AllocateRecord(5));
+    storage.OnAddRecord(5);
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_EQ(4u, table.get_RecordCount());
+    EXPECT_EQ(5u, table.get_PhysicalRecordCount());
+    EXPECT_EQ(2u, storage.AllocateFreeRecord());
+
+    for (uint32_t taken : {0u, 1u, 4u, 5u})
+        EXPECT_FALSE(storage.AllocateRecord(taken)) << taken;
+    EXPECT_EQ(5u, table.get_PhysicalRecordCount());
+
+    // The holes of a record that was not added go again.
+    ASSERT_TRUE(storage.AllocateRecord(9));
+    EXPECT_EQ(8u, table.get_PhysicalRecordCount());
+    storage.put_RecordCount(5);
+    EXPECT_EQ(5u, table.get_PhysicalRecordCount());
+    EXPECT_EQ(4u, table.get_RecordCount());
+    EXPECT_EQ(2u, storage.AllocateFreeRecord());
+}
+
 TEST_F(TableStorageTest, OnABigEndianVolumeTheCountsAreBigEndian)
 {
     MakeVolumes(/*bigEndian*/ true);

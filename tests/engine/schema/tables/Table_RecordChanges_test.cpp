@@ -73,8 +73,8 @@ TEST_F(RecordChangesTest, AddRecordFiresTheInsertTriggersInOrderAndCounts)
 
     mLog.clear();
     Set(*a, 30);
-    EXPECT_EQ(3u, table->AddRecord_WithOut_OnEachStatement_Triggers_ex());
-    EXPECT_EQ(4u, table->AddRecord_WithOut_Triggers_ex());
+    EXPECT_EQ(3u, table->AddRecord_WithOut_OnEachStatement_Triggers_ex(0));
+    EXPECT_EQ(4u, table->AddRecord_WithOut_Triggers_ex(0));
     EXPECT_EQ((CallLog{"BIR 0", "AIR 3"}), mLog);
     EXPECT_EQ(2, table->get_Statistics()->Get(Table_Statistics::kAddRecord)) << "only AddRecord counts";
 }
@@ -102,7 +102,7 @@ TEST_F(RecordChangesTest, AReadOnlyStorageRefusesEveryChangeBeforeAnyTriggerFire
 {
     const std::vector<std::pair<const char*, std::function<void(Table&)>>> cases = {
         {"AddRecord", [](Table& t) { t.AddRecord(); }},
-        {"AddRecord without statement triggers", [](Table& t) { t.AddRecord_WithOut_OnEachStatement_Triggers_ex(); }},
+        {"AddRecord without statement triggers", [](Table& t) { t.AddRecord_WithOut_OnEachStatement_Triggers_ex(0); }},
         {"UpdateRecord", [](Table& t) { t.UpdateRecord(1); }},
         {"UpdateRecord without statement triggers",
          [](Table& t) { t.UpdateRecord_WithOut_OnEachStatement_Triggers_ex(1); }},
@@ -141,6 +141,58 @@ TEST_F(RecordChangesTest, AFailedWriteLeavesTheRecIDFreeForTheNextRecord)
     EXPECT_EQ(1u, table->AddRecord());
     EXPECT_TRUE(table->get_RecordExists(1));
     EXPECT_EQ(1u, table->get_RecordCount());
+}
+
+// A record added under a given id keeps it: the ids before it that no record holds
+// are holes the table fills first, as after a deletion. A taken id is refused and
+// writes nothing; a failed write gives the holes it made back.
+TEST_F(RecordChangesTest, ARecordAddedAtAnIdKeepsItAndATakenIdIsRefused)
+{
+    const smart_ptr<Table> table = MakeTable();
+    const smart_ptr<I_FieldEx> a = AddLong(*table, u"a");
+    const auto keep = {Register(*table, "BIS", 1, 1, false), Register(*table, "AIR", 2, 1, true)};
+    Set(*a, 30);
+    EXPECT_EQ(3u, table->AddRecordAt(3));
+    EXPECT_EQ((CallLog{"BIS 0", "AIR 3"}), mLog);
+    EXPECT_EQ(3u, mDatabase->get_LastInserted_RecID());
+    EXPECT_EQ(1, table->get_Statistics()->Get(Table_Statistics::kAddRecord));
+    Set(*a, 10);
+    EXPECT_EQ(1u, table->AddRecord()) << "the lowest hole";
+    Set(*a, 50);
+    EXPECT_EQ(5u, table->AddRecord_WithOut_Triggers_ex(5));
+    EXPECT_EQ(3u, table->get_RecordCount());
+    EXPECT_EQ(5u, table->get_PhysicalRecordCount());
+    ASSERT_TRUE(table->put_RecID(3));
+    EXPECT_EQ(30, ValueOf(*a));
+    ASSERT_TRUE(table->put_RecID(5));
+    EXPECT_EQ(50, ValueOf(*a));
+
+    Set(*a, 99);
+    const Thrown taken = ThrownBy([&] { table->AddRecordAt(3); });
+    EXPECT_EQ(0x23503u, taken.code);
+    EXPECT_EQ("constraint", taken.kind);
+    EXPECT_EQ("T", taken.param);
+    EXPECT_EQ("RecID", taken.param2);
+    EXPECT_EQ("3", taken.param3);
+    ASSERT_TRUE(table->put_RecID(3));
+    EXPECT_EQ(30, ValueOf(*a));
+    EXPECT_EQ(3u, table->get_RecordCount());
+
+    // 3 records: an id leaving 2^24 + 1 ids without one is refused, a hole is not.
+    const Thrown far = ThrownBy([&] { table->AddRecordAt((1u << 24) + 5); });
+    EXPECT_EQ(0x99513u, far.code);
+    EXPECT_EQ("record id 16777221 of table \"T\": more than 16777216 ids without a record before it", far.param);
+    EXPECT_EQ(5u, table->get_PhysicalRecordCount());
+
+    const smart_ptr<FailingField> bad(new FailingField(mLog));
+    table->get_Record()->AddField(bad);
+    EXPECT_EQ(0x80505u, ThrownBy([&] { table->AddRecordAt(9); }).code);
+    EXPECT_FALSE(table->get_RecordExists(9));
+    EXPECT_EQ(5u, table->get_PhysicalRecordCount());
+    bad->failing = false;
+    EXPECT_EQ(2u, table->AddRecord());
+    EXPECT_EQ(4u, table->AddRecord());
+    EXPECT_EQ(6u, table->AddRecord());
 }
 
 TEST_F(RecordChangesTest, AnUpdateWritesOnlyChangedValuesAndFiresTheRowTriggersOnlyThen)

@@ -2,6 +2,7 @@
 // over given rows, row builders, and the check of a thrown code and text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -357,19 +358,20 @@ public:
         for (uint16_t f = 1; f <= get_FieldCount(); ++f)
             Stored(f).SetBlank(access);
     }
-    // Both run the insert triggers the way a table does.
-    uint32_t AddRecord() override
+    // Both run the insert triggers the way a table does; a given id is logged.
+    uint32_t AddRecord() override { return AddRecordAt(0); }
+    uint32_t AddRecordAt(uint32_t recId) override
     {
-        mLog.push_back("AddRecord");
+        mLog.push_back("AddRecord" + At(recId));
         Fire(kTriggerTime_Before, false, 0);
-        const uint32_t id = AddRow();
+        const uint32_t id = AddRow(recId);
         Fire(kTriggerTime_After, false, 0);
         return id;
     }
-    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex() override
+    uint32_t AddRecord_WithOut_OnEachStatement_Triggers_ex(uint32_t recId) override
     {
-        mLog.push_back("AddRecordRow");
-        return AddRow();
+        mLog.push_back("AddRecordRow" + At(recId));
+        return AddRow(recId);
     }
     bool put_RecID(uint32_t recId) override
     {
@@ -447,16 +449,18 @@ private:
         if (const smart_ptr<I_Trigger> trigger = get_Trigger(kTriggerEvent_Insert, time, forEachRow))
             trigger->Execute(recId);
     }
-    uint32_t AddRow()
+    static std::string At(uint32_t recId) { return recId == 0 ? std::string() : " at " + std::to_string(recId); }
+    uint32_t AddRow(uint32_t recId)
     {
         Fire(kTriggerTime_Before, true, 0);
-        const uint32_t id = Add();
+        const uint32_t id = Add(recId);
         Fire(kTriggerTime_After, true, id);
         return id;
     }
-    uint32_t Add()
+    uint32_t Add(uint32_t recId)
     {
-        const uint32_t id = mNextId++;
+        const uint32_t id = recId != 0 ? recId : mNextId++;
+        mNextId = std::max(mNextId, id + 1);
         for (uint16_t f = 1; f <= get_FieldCount(); ++f)
             Stored(f).put_Stored(id, *Stored(f).get_Value());
         mRecords.insert(id);

@@ -20,6 +20,8 @@
 #include "base/values/I_ValueDate.h"
 #include "base/values/TypeCodes.h"
 #include "base/values/ValueFactory.h"
+#include "engine/diagnostics/EngineErrors.h"
+#include "engine/sql/datachange/Node_Insert_Target.h"
 #include "tests/engine/sql/datachange/DiskSqlKit.h"
 
 namespace qmx
@@ -346,6 +348,62 @@ TEST_F(InsertRowTest, FieldsChangedThroughTheTableBetweenRunsAreSeen)
     Run(insert, Bound({Long(5), Text(u"e")}));
     EXPECT_EQ(u"e", Column(5, "s"));
     EXPECT_EQ(3u, mTable->get_RecordCount());
+}
+
+// An identity column holds its record's id, which the table gives: a value an
+// INSERT gives it is not used, but while a dump loads it is the id the record
+// gets, in a VALUES row (literal or bound) and in a query's rows alike; NULL or 0
+// leave it to the table, which fills the holes first. An id that a record holds is
+// refused, naming the column, and adds nothing.
+TEST_F(InsertRowTest, AValueForTheIdentityColumnIsTheRecordsIdWhileADumpLoads)
+{
+    Run("CREATE TABLE ids (seq ULONG IDENTITY, s VARCHAR(6))");
+    const smart_ptr<I_Table> ids = mDatabase->get_Table(String("ids"));
+    const auto contents = [](I_Table& table)
+    {
+        std::string text;
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+            text += std::to_string(table.get_RecID()) + "=" +
+                    std::to_string(table.get_Field(String("seq"))->get_Value()->get_ULong()) + ":" +
+                    test::Utf8(table.get_Field(String("s"))->get_Value()->get_String(-1)) + " ";
+        return text;
+    };
+    Run("INSERT INTO ids (seq, s) VALUES (5, 'given')");
+    EXPECT_EQ("1=1:given ", contents(*ids)) << "outside a load the value is not used";
+    Run("DELETE FROM ids");
+
+    struct Loading
+    {
+        Loading() { zsql::gInsertKeepsGivenIdentity = true; }
+        ~Loading() { zsql::gInsertKeepsGivenIdentity = false; }
+    } loading;
+    smart_ptr<I_Value> seven(CreateValueULong(true));
+    seven->put_ULong(7);
+    Run("INSERT INTO ids (seq, s) VALUES (4, 'four')");
+    Run("INSERT INTO ids (s, seq) VALUES (?, ?)", Bound({Text(u"seven"), seven}));
+    Run("INSERT INTO ids (s) VALUES ('one')");
+    Run("INSERT INTO ids (seq, s) VALUES (NULL, 'two')");
+    Run("INSERT INTO ids (seq, s) VALUES (0, 'three')");
+    EXPECT_EQ("1=1:one 2=2:two 3=3:three 4=4:four 7=7:seven ", contents(*ids));
+    EXPECT_EQ(7u, ids->get_PhysicalRecordCount());
+
+    try
+    {
+        Run("INSERT INTO ids (seq, s) VALUES (7, 'again')");
+        ADD_FAILURE() << "a taken id was given again";
+    }
+    catch (const xConstraintError& e)
+    {
+        EXPECT_EQ(0x23503u, e.get_ErrorCode());
+        EXPECT_EQ("ids", test::Utf8(e.get_Param(1)));
+        EXPECT_EQ("seq", test::Utf8(e.get_Param(2)));
+        EXPECT_EQ("7", test::Utf8(e.get_Param(3)));
+    }
+    EXPECT_EQ(5u, ids->get_RecordCount());
+
+    Run("CREATE TABLE later (seq ULONG IDENTITY, s VARCHAR(6))");
+    Run("INSERT INTO later (seq, s) SELECT seq, s FROM ids WHERE seq > 2");
+    EXPECT_EQ("3=3:three 4=4:four 7=7:seven ", contents(*mDatabase->get_Table(String("later"))));
 }
 
 TEST_F(InsertRowTest, TheTableIsFoundOnlyUnderTheStatementsName)

@@ -2,6 +2,7 @@
 // definitions, values, encodings, the database properties block, link statements
 // and link data, names that need quoting, and the field types a dump refuses.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ protected:
     std::string DumpTable(const char* table, int32_t what, const char* encoding = "UTF-8")
     {
         const smart_ptr<I_TableEx> t(dynamic_cast<I_TableEx*>(mDatabase->get_Table(String(table)).get()));
+        std::remove(PathOf("t.sql").c_str());
         mDatabase->DumpTable(t, Location("t.sql"), 1, static_cast<EDumpData>(what), false, static_cast<OS_Type>(0),
                              encoding);
         return ReadBytes("t.sql");
@@ -206,15 +208,28 @@ TEST_F(DumperSqlTest, FieldValues)
     }
 }
 
-TEST_F(DumperSqlTest, AnObjectPointerIsWrittenAsThePositionOfItsTarget)
+// An object pointer is written as the id its target has once loaded: its position,
+// or, in a table with an identity column, whose INSERT statements give the ids, its
+// own id.
+TEST_F(DumperSqlTest, AnObjectPointerIsWrittenAsTheIdItsTargetHasOnceLoaded)
 {
     Run("CREATE TABLE target (id LONG)");
+    Run("CREATE TABLE kept (n LONG, id ULONG IDENTITY)");
     for (int i = 1; i <= 9; ++i)
+    {
         Run("INSERT INTO target (id) VALUES (" + std::to_string(i) + ")");
+        Run("INSERT INTO kept (n) VALUES (" + std::to_string(i * 10) + ")");
+    }
     Run("DELETE FROM target WHERE id NOT IN (2, 5, 9)");
-    Run("CREATE TABLE holder (o OBJECTPTR REFERENCES target)");
-    Run("INSERT INTO holder (o) VALUES (9)");
-    EXPECT_EQ("3", ValuesOf("holder"));
+    Run("DELETE FROM kept WHERE id NOT IN (2, 5, 9)");
+    Run("CREATE TABLE holder (o OBJECTPTR REFERENCES target, k OBJECTPTR REFERENCES kept)");
+    Run("INSERT INTO holder (o, k) VALUES (9, 9)");
+    EXPECT_EQ("3, 9", ValuesOf("holder"));
+    const std::string kept = DumpTable("kept", 3);
+    EXPECT_NE(std::string::npos, kept.find("INSERT INTO \"kept\" (\"n\", \"id\") VALUES (20, 2);\n"
+                                           "INSERT INTO \"kept\" (\"n\", \"id\") VALUES (50, 5);\n"
+                                           "INSERT INTO \"kept\" (\"n\", \"id\") VALUES (90, 9);"))
+        << kept;
 }
 
 TEST_F(DumperSqlTest, EncodingsAndTheBlockOfAnEmptyDatabase)
@@ -318,24 +333,34 @@ TEST_F(DumperSqlTest, ALinkOnSeveralFieldsIsLeftOutWithAWarning)
               test::ReadUtf16TextFile(folder.get_Path() + "/" + folder.FindFile("Warnings_")));
 }
 
-TEST_F(DumperSqlTest, LinkDataIsWrittenAsPositionsInPairOrder)
+// Linked pairs name the ids the records have once loaded: their positions, or their
+// own ids in a table with an identity column.
+TEST_F(DumperSqlTest, LinkDataIsWrittenAsLoadedIdsInPairOrder)
 {
-    Run("CREATE TABLE a (p LONG)");
-    Run("CREATE TABLE b (q LONG)");
-    for (int i = 1; i <= 3; ++i)
-    {
-        Run("INSERT INTO a (p) VALUES (" + std::to_string(i) + ")");
-        Run("INSERT INTO b (q) VALUES (" + std::to_string(i) + ")");
-    }
-    Run("CREATE BINARY LINK l ON TABLES (a, b) AS MANY TO MANY");
-    Run("LINK RECORDS (3) OF a WITH RECORDS (1) OF b USING l");
-    Run("LINK RECORDS (3) OF a WITH RECORDS (3) OF b USING l");
-    Run("LINK RECORDS (2) OF a WITH RECORDS (3) OF b USING l");
-    Run("DELETE FROM a WHERE p = 1");
-    Run("DELETE FROM b WHERE q = 2");
     // a: record 2 at position 1, 3 at 2; b: record 1 at 1, 3 at 2.
-    EXPECT_EQ("LINK RECORDS(1, 2, 2) OF \"a\" WITH RECORDS(2, 1, 2) OF \"b\" USING \"l\";",
-              "LINK RECORDS(" + Between(Dump(3), "LINK RECORDS(", "\n"));
+    for (const auto& [columns, ids] : std::vector<std::pair<std::string, std::string>>{
+             {"q LONG", "WITH RECORDS(2, 1, 2)"}, {"q LONG, id ULONG IDENTITY", "WITH RECORDS(3, 1, 3)"}})
+    {
+        SCOPED_TRACE(columns);
+        Run("CREATE TABLE a (p LONG)");
+        Run("CREATE TABLE b (" + columns + ")");
+        for (int i = 1; i <= 3; ++i)
+        {
+            Run("INSERT INTO a (p) VALUES (" + std::to_string(i) + ")");
+            Run("INSERT INTO b (q) VALUES (" + std::to_string(i) + ")");
+        }
+        Run("CREATE BINARY LINK l ON TABLES (a, b) AS MANY TO MANY");
+        Run("LINK RECORDS (3) OF a WITH RECORDS (1) OF b USING l");
+        Run("LINK RECORDS (3) OF a WITH RECORDS (3) OF b USING l");
+        Run("LINK RECORDS (2) OF a WITH RECORDS (3) OF b USING l");
+        Run("DELETE FROM a WHERE p = 1");
+        Run("DELETE FROM b WHERE q = 2");
+        EXPECT_EQ("LINK RECORDS(1, 2, 2) OF \"a\" " + ids + " OF \"b\" USING \"l\";",
+                  "LINK RECORDS(" + Between(Dump(3), "LINK RECORDS(", "\n"));
+        Run("DROP LINK l");
+        Run("DROP TABLE a");
+        Run("DROP TABLE b");
+    }
 }
 
 TEST_F(DumperSqlTest, NamesAreQuotedWithQuotesDoubledAndCommentLinesKeepQuotesPaired)

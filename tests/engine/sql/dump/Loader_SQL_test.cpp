@@ -13,6 +13,7 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/fields/Convert_Data.h"
+#include "engine/sql/datachange/Node_Insert_Target.h"
 #include "engine/sql/dump/Loader_SQL.h"
 #include "tests/engine/expr/ExprTestKit.h"
 #include "tests/engine/sql/dump/SqlDumpTestKit.h"
@@ -236,19 +237,25 @@ TEST_F(LoaderSqlTest, AnExceptionThatIsNotAnXExceptionEndsTheLoad)
     EXPECT_EQ((Commands{"SELECT 1", "BOOM"}), mDatabase->mCommands);
 }
 
-TEST_F(LoaderSqlTest, ObjectPointerZeroingIsOffWhileALoaderLives)
+// While a loader lives, object pointers are not zeroed on a change of type and an
+// identity value an INSERT gives is the record's id; both switches are put back.
+TEST_F(LoaderSqlTest, ObjectPointerZeroingIsOffAndGivenIdentitiesAreKeptWhileALoaderLives)
 {
     for (bool before : {true, false})
     {
         gOnChangeTypeZeroedObjectPtr = before;
+        zsql::gInsertKeepsGivenIdentity = !before;
         {
             const smart_ptr<zsql::Loader_SQL> loader(new zsql::Loader_SQL(
                 Location("in.sql"), smart_ptr<zsql::I_SqlDatabase>(mDatabase.get()), String("UTF-8")));
             EXPECT_FALSE(gOnChangeTypeZeroedObjectPtr);
+            EXPECT_TRUE(zsql::gInsertKeepsGivenIdentity);
         }
         EXPECT_EQ(before, gOnChangeTypeZeroedObjectPtr);
+        EXPECT_EQ(!before, zsql::gInsertKeepsGivenIdentity);
     }
     gOnChangeTypeZeroedObjectPtr = true;
+    zsql::gInsertKeepsGivenIdentity = false;
 }
 
 TEST_F(LoaderSqlTest, LoadDumpCreatesAMissingDatabaseAtTheGivenLocationAndReportsTheCounts)

@@ -83,11 +83,7 @@ std::vector<std::string> Facts(zsql::SqlDatabase& database)
             {
                 const smart_ptr<I_Field> field = table->get_Field(f);
                 record += " | ";
-                // An identity is the record id, which the load makes the record's
-                // position.
-                if (field->get_Identity())
-                    record += "identity";
-                else if (field->get_IsNull())
+                if (field->get_IsNull())
                     record += "NULL";
                 else if (const I_FldBlob* blob = static_cast<I_FldBlob*>(field->QueryInterface(IID_I_FldBlob)))
                 {
@@ -190,12 +186,75 @@ TEST_F(SqlDumpRoundTripTest, ADatabaseLoadsBackFromItsDumpInEitherEncoding)
     for (const std::string& fact :
          {std::string("клиенты record | 1 | Иван 日本 \xF0\x9F\x98\x80 | 10 | 12/31/1999 | "
                       "строка\nline 'q' \\ | ") +
-              std::string("\0\xFF\x10", 3) + " | 2 | identity | it's; | 01/02/2003",
+              std::string("\0\xFF\x10", 3) + " | 2 | 2 | it's; | 01/02/2003",
           std::string("orders record | 100 | 1 | -> 3"), std::string("orders property my prop = a'b;c"),
           std::string("pair 3 200"), std::string("v view"), std::string("p procedure")})
         EXPECT_NE(facts.end(), std::find(facts.begin(), facts.end(), fact)) << fact;
     ExpectRoundTrip(db, "");
     ExpectRoundTrip(db, "UTF-8");
+}
+
+// An identity column's values are its records' ids, to which other rows refer by
+// value: the load keeps them, with gaps, without the first or the highest id, so a
+// foreign key still names its record and the table's next ids are those it would
+// have given had it not been dumped.
+TEST_F(SqlDumpRoundTripTest, IdentityValuesAndTheNextIdsComeBackAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        int added;
+        std::vector<int> deleted;
+        std::string ids;
+    };
+    const Case cases[] = {
+        {"a gap", 4, {2}, "1 3 4"},
+        {"the highest deleted", 3, {3}, "1 2"},
+        {"a gap and the highest deleted", 5, {2, 5}, "1 3 4"},
+        {"the first deleted", 3, {1}, "2 3"},
+    };
+    const auto ids = [](I_Table& table)
+    {
+        std::string text;
+        for (bool more = table.FirstRecord(); more; more = table.NextRecord())
+            text += (text.empty() ? "" : " ") + std::to_string(table.get_Field(1)->get_Value()->get_ULong());
+        return text;
+    };
+    const auto next = [this](zsql::SqlDatabase& database)
+    {
+        Run(database, "INSERT INTO items (name) VALUES ('new')");
+        return database.get_LastInserted_RecID();
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string n = std::to_string(++round);
+        const smart_ptr<zsql::SqlDatabase> original = NewDatabase(("original" + n + ".db").c_str());
+        Run(*original, "CREATE TABLE items (id ULONG IDENTITY PRIMARY KEY, name VARCHAR(10))");
+        Run(*original, "CREATE TABLE refs (item ULONG)");
+        for (int i = 1; i <= c.added; ++i)
+            Run(*original, "INSERT INTO items (name) VALUES ('item " + std::to_string(i) + "')");
+        for (int id : c.deleted)
+            Run(*original, "DELETE FROM items WHERE id = " + std::to_string(id));
+        for (bool more = original->get_Table(String("items"))->FirstRecord(); more;
+             more = original->get_Table(String("items"))->NextRecord())
+            Run(*original, "INSERT INTO refs (item) VALUES (" +
+                               std::to_string(original->get_Table(String("items"))->get_RecID()) + ")");
+        Run(*original, "ALTER TABLE refs ADD CONSTRAINT fk FOREIGN KEY (item) REFERENCES items(id)");
+        ASSERT_EQ(c.ids, ids(*original->get_Table(String("items"))));
+
+        DumpOf(*original, 0, "UTF-8", ("ids" + n + ".sql").c_str());
+        const smart_ptr<zsql::SqlDatabase> loaded = NewDatabase(("loaded" + n + ".db").c_str());
+        loaded->LoadDump(Location(("ids" + n + ".sql").c_str()), nullptr, 1, "UTF-8");
+        EXPECT_EQ(Facts(*original), Facts(*loaded));
+        EXPECT_EQ(1u, loaded->get_LinkCount()) << "the foreign key's rows name ids the items hold";
+        for (int step = 0; step < 2; ++step)
+            EXPECT_EQ(next(*original), next(*loaded)) << "the next id, step " << step;
+        EXPECT_EQ(ids(*original->get_Table(String("items"))), ids(*loaded->get_Table(String("items"))));
+        loaded->Close();
+        original->Close();
+    }
 }
 
 TEST_F(SqlDumpRoundTripTest, NamesWithQuotesAndBlanksAndPropertiesWithQuotesAndSemicolons)

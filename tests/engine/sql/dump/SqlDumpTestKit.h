@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,9 +76,11 @@ protected:
         out << bytes;
     }
 
-    // The database's SQL dump with that content and encoding, as bytes.
+    // The database's SQL dump with that content and encoding, as bytes, in a file
+    // made anew (a dump refuses a file that exists).
     std::string DumpOf(zsql::SqlDatabase& database, int32_t what, const char* encoding, const char* name = "d.sql")
     {
+        std::remove(PathOf(name).c_str());
         database.Dump(Location(name), 1, static_cast<EDumpData>(what), false, static_cast<OS_Type>(0), encoding);
         return ReadBytes(name);
     }
