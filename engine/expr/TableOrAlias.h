@@ -2,10 +2,11 @@
 // was given. A statement environment keeps its entries in the order its preparation
 // added them; names are resolved against them with qmx::FindTableEx.
 //
-// The table condition is the part of a join's ON clause that reads this table
-// alone; the join clause merges it in before the join, and whether there is
-// one decides which NULL-extended rows an outer join adds. Entries are compared by
-// identity: one table joined under two aliases is two entries.
+// The table condition is what the ON clauses of the joins that do not preserve this
+// table test of it alone; the join clauses merge it in before the join. It narrows
+// the table in every join pair, and whether there is one decides whether an outer
+// join NULL-extends a preserved record whose partners it all rejects. Entries are
+// compared by identity: one table joined under two aliases is two entries.
 #pragma once
 
 #include "base/object/I_Unknown.h"

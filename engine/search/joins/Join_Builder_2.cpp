@@ -175,27 +175,6 @@ void Join_Builder_2::AppendRightSelection()
     AddUnmatched(mRight->get_Selection(), true);
 }
 
-void Join_Builder_2::AppendLeftFilteredOutRecords()
-{
-    AppendFilteredOutRecords(*mLeft, false);
-}
-
-void Join_Builder_2::AppendRightFilteredOutRecords()
-{
-    AppendFilteredOutRecords(*mRight, true);
-}
-
-void Join_Builder_2::AppendFilteredOutRecords(const JoinOperand& side, bool rightSide)
-{
-    if (!HasTableCondition(side))
-        return;
-    // Under a table condition a null selection is a condition that selected nothing.
-    const smart_ptr<Set>& selection = side.get_Selection();
-    const smart_ptr<Set> all(side.get_Table()->SelectAllRecords());
-    if (all)
-        AddUnmatched(selection ? all->Difference(selection) : all, rightSide);
-}
-
 // ---- explain
 
 smart_ptr<Node_Explain> Join_Builder_2::OpenEntry(const smart_ptr<Node_Explain>& explain)
@@ -401,9 +380,6 @@ void Join_Builder_2::DoLeftOuterJoin(const smart_ptr<Node_Explain>& explain)
                               AddLinkedPairs(left, linked);
                       });
     }
-    // The ON condition only decides what matches: every record of the preserved side
-    // appears, also when the condition selected none of them.
-    AppendLeftFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }
@@ -422,7 +398,6 @@ void Join_Builder_2::DoRightOuterJoin(const smart_ptr<Node_Explain>& explain)
         AddMatchedPairs(*found, false);
         AddUnmatched(rightSelection->Difference(found), true);
     }
-    AppendRightFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }
@@ -446,8 +421,6 @@ void Join_Builder_2::DoFullOuterJoin(const smart_ptr<Node_Explain>& explain)
         AddMatchedPairs(*found, true);
         AddUnmatched(rightSelection->Difference(found), true);
     }
-    AppendRightFilteredOutRecords();
-    AppendLeftFilteredOutRecords();
     ClearTableConditions();
     CloseEntry(entry.get(), u"");
 }

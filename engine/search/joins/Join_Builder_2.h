@@ -8,8 +8,12 @@
 // record's partners up through the link (nested loops) or, when the link offers an
 // index iterator over the pairs of each table in ascending key order, walk the two
 // iterators once in key order (sort merge). Outer joins add the NULL-extended rows
-// that the table conditions of the two tables or aliases call for, and then clear
-// both table conditions, which the join has used up; inner joins leave them.
+// of the preserved side's selected records: those without a linked record, and
+// those whose linked records all fall outside the other side's selection while that
+// side has a table condition (or its match refuses them). A table condition narrows
+// its table in every pair that joins it, so a preserved record outside its selection
+// gives no row. Outer joins then clear both table conditions, which the join has
+// used up; inner joins leave them.
 //
 // The builder raises nothing of its own: errors of the link, the iterators, the
 // sets and the storage pass through and leave the rows added so far.
@@ -94,11 +98,6 @@ private:
     void AddLinkedPairs(uint32_t left, const smart_ptr<ArraySet>& linked);
     void AppendLeftSelection();
     void AppendRightSelection();
-    // The records of the side's table outside its selection, each with no partner,
-    // when the side has a table condition (all of them for a null selection).
-    void AppendLeftFilteredOutRecords();
-    void AppendRightFilteredOutRecords();
-    void AppendFilteredOutRecords(const JoinOperand& side, bool rightSide);
 
     // The records of Right's table linked with record `left` of Left's table.
     smart_ptr<ArraySet> FindLinked(uint32_t left) const;

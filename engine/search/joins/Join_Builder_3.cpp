@@ -190,17 +190,6 @@ void Join_Builder_3::AppendUnreachedRight(const smart_ptr<Set>& found)
         WriteZerosWith(right);
 }
 
-void Join_Builder_3::AppendRightFilteredOutRecords()
-{
-    if (!RightHasTableCondition())
-        return;
-    // Under a table condition a null selection is a condition that selected nothing.
-    const smart_ptr<Set>& selection = mRight->get_Selection();
-    const smart_ptr<Set> all(mRight->get_Table()->SelectAllRecords());
-    if (all)
-        ForEachMember(selection ? all->Difference(selection) : all, [&](uint32_t right) { WriteZerosWith(right); });
-}
-
 // ---- steps
 
 void Join_Builder_3::DoInnerJoin()
@@ -248,7 +237,6 @@ void Join_Builder_3::DoRightOuterJoin()
             });
         AppendUnreachedRight(found);
     }
-    AppendRightFilteredOutRecords();
 }
 
 void Join_Builder_3::DoFullOuterJoin()
@@ -273,7 +261,6 @@ void Join_Builder_3::DoFullOuterJoin()
             });
         AppendUnreachedRight(found);
     }
-    AppendRightFilteredOutRecords();
 }
 
 void Join_Builder_3::DoInnerJoinFilter()

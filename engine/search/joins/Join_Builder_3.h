@@ -8,10 +8,11 @@
 // rows whose two RecIDs are linked.
 //
 // Outer steps add the NULL-extended rows the right table's condition calls for
-// (whether its table or alias has a table condition). The input and the table
-// conditions are left as they are. The builder raises nothing of its own: errors
-// of the link, the sets and the storages pass through and leave the output with
-// the rows written so far.
+// (whether its table or alias has a table condition). A table condition narrows its
+// table in every pair that joins it, so a preserved right record outside the right
+// selection gives no row. The input and the table conditions are left as they are.
+// The builder raises nothing of its own: errors of the link, the sets and the
+// storages pass through and leave the output with the rows written so far.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,6 @@ private:
     void DoRightOuterJoin();
     void DoFullOuterJoin();
     void AppendLeftSelection();
-    void AppendRightFilteredOutRecords();
     // The right records of `found`'s complement in the right selection, each as a row
     // of zeros ending with it.
     void AppendUnreachedRight(const smart_ptr<Set>& found);

@@ -419,6 +419,12 @@ void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
     if (!join)
         return;
     RecordOperands(*join->mOperands, join->mSpecifications.get());
+    // A join's clauses go before those of the joins nested in it: the join pairs are
+    // made from the last clause to the first, and a nested join must be built before
+    // the clause that joins its rows (in `a LEFT JOIN b ON .. JOIN c ON .. LEFT JOIN d
+    // ON ..` the JOIN of c must follow the LEFT JOIN of b, not come before it).
+    for (uint32_t i = 1; clauses && i <= join->mSpecifications->get_Count(); ++i)
+        clauses->AddItem(join->mSpecifications->get_ItemAt(i));
     for (uint32_t i = 1; i <= join->mOperands->get_Count(); ++i)
     {
         const smart_ptr<Node_Table_NonJoin>& table = join->mOperands->get_ItemAt(i);
@@ -427,8 +433,6 @@ void PreprocessNestedJoins(const smart_ptr<Node_Table_NonJoin>& reference,
         else
             tables->AddItem(table);
     }
-    for (uint32_t i = 1; clauses && i <= join->mSpecifications->get_Count(); ++i)
-        clauses->AddItem(join->mSpecifications->get_ItemAt(i));
 }
 
 String TablesNotLinkedText(const std::vector<String>& names, const std::vector<bool>& linked)

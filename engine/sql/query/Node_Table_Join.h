@@ -116,7 +116,8 @@ private:
 
 // Flattens the parenthesised joins among `tables` in place: their tables come first,
 // in order, then the remaining references; their clauses are appended to
-// `clauses` (none when it is null). A derived table stays in the list.
+// `clauses` (none when it is null), each join's before those of the joins nested in
+// it. A derived table stays in the list.
 void PreprocessJoins(uint32_t count, const smart_ptr<Node_Table_Join::OperandArray>& tables,
                      const smart_ptr<Node_Table_Join::SpecArray>& clauses);
 // Appends the tables and the clauses of the join a reference wraps, recursively.

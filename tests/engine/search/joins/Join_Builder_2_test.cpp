@@ -328,14 +328,8 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
         bool rightCondition;
         Rows rows;
     };
-    const Rows unselectedLeft = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
-    // A table condition that selected nothing (an empty or a null selection) keeps every record.
-    const Rows everyLeft = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
-    const Rows everyRight = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}};
-    Rows everyRightThenLeft = everyRight;
-    everyRightThenLeft.insert(everyRightThenLeft.end(), everyLeft.begin(), everyLeft.end());
-    Rows nullRightWithCondition = {{2, 0}, {5, 0}};
-    nullRightWithCondition.insert(nullRightWithCondition.end(), unselectedLeft.begin(), unselectedLeft.end());
+    // A table condition on a preserved side narrows it like a selection: its records
+    // outside the selection give no row, also when it selected none.
     const Case cases[] = {
         {"left: a record without partner",
          kJoin_LeftOuter,
@@ -373,10 +367,18 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          true,
          {},
          false,
-         nullRightWithCondition},
-        {"left: empty left selection", kJoin_LeftOuter, false, {}, true, false, {1}, true, everyLeft},
-        {"left: null left selection", kJoin_LeftOuter, true, {}, true, false, {1}, true, everyLeft},
-        {"left: null left selection, no table condition", kJoin_LeftOuter, true, {}, false, false, {1}, true, {}},
+         {{2, 0}, {5, 0}}},
+        {"left: partners of a left table condition's records",
+         kJoin_LeftOuter,
+         false,
+         {2, 4},
+         true,
+         false,
+         {1, 2, 3},
+         false,
+         {{2, 3}, {4, 0}}},
+        {"left: empty left selection", kJoin_LeftOuter, false, {}, true, false, {1}, true, {}},
+        {"left: null left selection", kJoin_LeftOuter, true, {}, true, false, {1}, true, {}},
         {"right: unreached right records after the matched rows",
          kJoin_RightOuter,
          false,
@@ -394,9 +396,9 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          false,
          {3, 5, 6},
          true,
-         {{2, 3}, {0, 5}, {0, 6}, {0, 1}, {0, 2}, {0, 4}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}},
+         {{2, 3}, {0, 5}, {0, 6}}},
         {"right: null left selection", kJoin_RightOuter, true, {}, false, false, {1, 5}, false, {{0, 1}, {0, 5}}},
-        {"right: null right selection", kJoin_RightOuter, false, {1}, false, true, {}, true, everyRight},
+        {"right: null right selection", kJoin_RightOuter, false, {1}, false, true, {}, true, {}},
         {"full: both rules",
          kJoin_FullOuter,
          false,
@@ -414,7 +416,7 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          false,
          {1, 2},
          true,
-         {{3, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}},
+         {{3, 0}, {0, 1}, {0, 2}}},
         {"full: null left selection", kJoin_FullOuter, true, {}, false, false, {1, 4}, false, {{0, 1}, {0, 4}}},
         {"full: null right selection, left table condition",
          kJoin_FullOuter,
@@ -424,9 +426,8 @@ TEST_F(JoinBuilderTest, OuterJoinsAddTheRowsTheTableConditionsCallFor)
          true,
          {},
          false,
-         nullRightWithCondition},
-        {"full: both null", kJoin_FullOuter, true, {}, true, true, {}, true, everyRightThenLeft},
-        {"full: both null, no table condition", kJoin_FullOuter, true, {}, false, true, {}, false, {}},
+         {{2, 0}, {5, 0}}},
+        {"full: both null", kJoin_FullOuter, true, {}, true, true, {}, true, {}},
     };
     for (const Case& c : cases)
     {

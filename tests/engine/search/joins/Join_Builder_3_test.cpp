@@ -123,7 +123,6 @@ TEST_F(JoinBuilder3Test, EachTypeWidensTheInputRowsByTheNewTable)
     // Phone 1 is in cars 5 and 6, phone 2 in car 7, phone 3 in car 9; phone 4 in none.
     const smart_ptr<I_Link> link = Link(*mRight, *mOther, {{1, 5}, {1, 6}, {2, 7}, {3, 9}});
     const Rows input = {{1, 1}, {2, 0}, {3, 2}, {4, 3}, {5, 4}};
-    const Rows unselectedCars = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}, {0, 0, 6}, {0, 0, 9}, {0, 0, 10}};
     struct Case
     {
         const char* what;
@@ -132,10 +131,6 @@ TEST_F(JoinBuilder3Test, EachTypeWidensTheInputRowsByTheNewTable)
         bool condition;
         Rows rows;
     };
-    Rows rightWithCondition = {{1, 1, 5}, {3, 2, 7}, {0, 0, 8}};
-    rightWithCondition.insert(rightWithCondition.end(), unselectedCars.begin(), unselectedCars.end());
-    Rows fullWithCondition = {{1, 1, 5}, {2, 0, 0}, {3, 2, 7}, {4, 3, 0}, {5, 4, 0}, {0, 0, 8}};
-    fullWithCondition.insert(fullWithCondition.end(), unselectedCars.begin(), unselectedCars.end());
     const Case cases[] = {
         // Row (2, 0) has no phone: an inner or right step drops it.
         {"inner", kJoin_Inner, false, false, {{1, 1, 5}, {3, 2, 7}}},
@@ -149,25 +144,16 @@ TEST_F(JoinBuilder3Test, EachTypeWidensTheInputRowsByTheNewTable)
          {{1, 1, 5}, {2, 0, 0}, {3, 2, 7}, {4, 3, 0}, {5, 4, 0}}},
         {"left, null selection", kJoin_LeftOuter, true, false, {{1, 1, 0}, {2, 0, 0}, {3, 2, 0}, {4, 3, 0}, {5, 4, 0}}},
         {"right", kJoin_RightOuter, false, false, {{1, 1, 5}, {3, 2, 7}, {0, 0, 8}}},
-        {"right, right condition", kJoin_RightOuter, false, true, rightWithCondition},
-        // A right condition that selected nothing keeps every car.
-        {"right, null selection",
-         kJoin_RightOuter,
-         true,
-         true,
-         {{0, 0, 1},
-          {0, 0, 2},
-          {0, 0, 3},
-          {0, 0, 4},
-          {0, 0, 5},
-          {0, 0, 6},
-          {0, 0, 7},
-          {0, 0, 8},
-          {0, 0, 9},
-          {0, 0, 10}}},
-        {"right, null selection, no condition", kJoin_RightOuter, true, false, {}},
+        // A condition on the preserved cars narrows them like a selection: the cars
+        // outside it give no row, also when it selected none.
+        {"right, right condition", kJoin_RightOuter, false, true, {{1, 1, 5}, {3, 2, 7}, {0, 0, 8}}},
+        {"right, null selection", kJoin_RightOuter, true, true, {}},
         {"full", kJoin_FullOuter, false, false, {{1, 1, 5}, {2, 0, 0}, {3, 2, 7}, {5, 4, 0}, {0, 0, 8}}},
-        {"full, right condition", kJoin_FullOuter, false, true, fullWithCondition},
+        {"full, right condition",
+         kJoin_FullOuter,
+         false,
+         true,
+         {{1, 1, 5}, {2, 0, 0}, {3, 2, 7}, {4, 3, 0}, {5, 4, 0}, {0, 0, 8}}},
         {"full, null selection", kJoin_FullOuter, true, false, {{1, 1, 0}, {2, 0, 0}, {3, 2, 0}, {4, 3, 0}, {5, 4, 0}}},
     };
     for (const Case& c : cases)

@@ -291,6 +291,16 @@ TEST_F(JoinSpecTest, NestedJoinsAreFlattened)
         {"SELECT * FROM (A JOIN B ON A.xx = B.y) JOIN D ON A.xx = D.v", {"A", "B", "D"}, {"A-D", "A-B"}, "A-B"},
         {"SELECT * FROM A JOIN (B JOIN D ON B.y = D.v) ON A.xx = B.y", {"B", "D", "A"}, {"B-A", "B-D"}, "B-D"},
         {"SELECT * FROM A JOIN B ON A.xx = B.y JOIN D ON D.v = B.w", {"A", "B", "D"}, {"B-D", "A-B"}, "A-B"},
+        // Deeper: each join's clause comes before those of the joins nested in it, so
+        // the innermost join is built first.
+        {"SELECT * FROM A JOIN B ON A.xx = B.y JOIN D ON D.v = B.w JOIN E ON E.y = B.y",
+         {"A", "B", "D", "E"},
+         {"B-E", "B-D", "A-B"},
+         "A-B"},
+        {"SELECT * FROM A JOIN (B JOIN (D JOIN E ON D.v = E.y) ON B.y = D.v) ON A.xx = B.y",
+         {"B", "D", "E", "A"},
+         {"B-A", "B-D", "D-E"},
+         "D-E"},
         // Both operands parenthesised joins: both are flattened.
         {"SELECT * FROM (A JOIN B ON A.xx = B.y) JOIN (K JOIN P ON lnk) ON A.xx = K.k",
          {"A", "B", "K", "P"},
