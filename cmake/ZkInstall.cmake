@@ -19,8 +19,8 @@ set(ZK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zelkova)
 
 # The headers a host includes: the object model and its interfaces, values, errors
 # (the codes by name and every exception class a public call throws), strings,
-# files, record-id sets, the loader, and the entry points of the engine and of the
-# client library.
+# files, the property list that settings travel in, record-id sets, the loader,
+# and the entry points of the engine and of the client library.
 set(ZK_PUBLIC_HEADER_GLOBS
   base/object/I_*.h base/values/I_*.h base/text/I_*.h base/io/I_*.h)
 set(ZK_PUBLIC_HEADERS
@@ -31,7 +31,7 @@ set(ZK_PUBLIC_HEADERS
   engine/diagnostics/EngineErrors.h engine/expr/xInterruptError.h engine/expr/xUDFError.h engine/index/xIndexError.h
   engine/search/predicates/xWarning.h engine/sql/frontend/xDataSQLError.h remote/core/ClientErrors.h
   base/text/Converters.h base/text/String.h
-  base/io/Factories.h
+  base/io/Factories.h base/io/PropertyContainer.h
   base/sets/ArraySet.h base/sets/BitSet.h base/sets/Set.h base/sets/SetIterator.h
   base/loader/DatabaseManager.h base/loader/Loader.h base/loader/PointerChecks.h
   engine/startup/CreateDatabase.h engine/startup/I_PluginHost.h engine/startup/ZelkovaInit.h
