@@ -36,6 +36,7 @@
 #include "base/object/noncopyable.h"
 #include "base/object/smart_ptr.h"
 #include "base/text/String.h"
+#include "remote/core/ZelkovaClient.h"
 #include "remote/objects/StubRegistry.h"
 
 namespace qmx
@@ -48,7 +49,7 @@ class ZC_Connection : public I_Connection, public zsql::I_SqlConnection, public 
     QMX_IMPLEMENT_UNKNOWN
 
 public:
-    static constexpr uint16_t kDefaultPort = 15432;
+    static constexpr uint16_t kDefaultPort = kDefaultServerPort;
     // The port tried once more when nothing answers on the default one.
     static constexpr uint16_t kFallbackPort = 15433;
     static constexpr uint32_t kSendBufferSize = 1440;
@@ -173,13 +174,5 @@ private:
     bool mPlainPasswordsAllowed = false;
     smart_ptr<zsql::I_SqlConnection> mSqlConnection;
 };
-
-// A new, unopened connection with a reference. A host that contains "._tcp." is a
-// DNS-SD service name: it is resolved first (ResolveBonjour), and the connection
-// gets the resolved IPv4 address as its host and the resolved port in place of
-// `port`. Discovery failures throw xBonjourError.
-smart_ptr<I_Connection> CreateConnection(const String& host, const String& user, const String& password,
-                                         const char* encoding = nullptr, uint16_t port = ZC_Connection::kDefaultPort,
-                                         uint16_t timeout = 5, const char* extraLogin = nullptr);
 
 } // namespace qmx

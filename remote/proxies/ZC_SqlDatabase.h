@@ -37,6 +37,7 @@
 #include "base/object/Array.h"
 #include "base/object/I_Connection.h"
 #include "base/object/I_Packet.h"
+#include "remote/core/ZelkovaClient.h"
 #include "remote/proxies/ZC_Database.h"
 #include "remote/stubs/ZC_Gen_SqlDatabase.h"
 
@@ -101,11 +102,6 @@ private:
 
     smart_ptr<ArrayOfPtrs<I_Cursor*>> mCursors;
 };
-
-// The proxy of the connection's SQL database, attached and registered under its
-// remote id (an entry already there stays); reference count 0, which the caller's
-// smart pointer takes to 1.
-I_SqlDatabase* CreateSqlDatabase(smart_ptr<I_Connection> connection);
 
 } // namespace zsql
 } // namespace qmx

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and builds the tiny host outside the
-# source tree twice, with find_package(Zelkova) and with pkg-config, and the README's
-# first program with find_package(Zelkova). The hosts then
-# run against a run-time-only installation (no development links, headers or package
-# files) after the prefix they were built against is gone, so they can use nothing but
-# installed files.
+# source tree twice, with find_package(Zelkova) and with pkg-config, and the tiny
+# client with pkg-config's zelkova-client. The hosts then run against a
+# run-time-only installation (no development links, headers or package files) after
+# the prefix they were built against is gone, so they can use nothing but installed
+# files. The programs the README and docs/ show are built and run by
+# tests/docs/DocumentedPrograms_test.sh.
 #   InstalledHost_test.sh BUILD_DIR SOURCE_DIR CXX VERSION [FLAGS]
 # FLAGS are compiler and linker flags the libraries need of a host (sanitizers).
 set -euo pipefail
@@ -28,7 +29,7 @@ cmake --install "$build" --prefix "$run" --component Runtime >/dev/null
 # The installation holds the libraries, their links and package files, the
 # components and the headers; nothing of the tests, benchmarks or examples.
 (cd "$dev" && find . -type f -o -type l | sort) >"$work/installed"
-unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+(/[a-z]+)?/[A-Za-z_0-9]+\.h$|^\./include/zelkova/remote/core/ClientErrors\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
+unexpected=$(grep -Ev '^\./include/zelkova/(base|engine)/[a-z]+(/[a-z]+)?/[A-Za-z_0-9]+\.h$|^\./include/zelkova/remote/core/(ClientErrors|ZelkovaClient)\.h$|^\./lib/libz(base|core|remote)\.so(\.[0-9.]+)?$|^\./lib/pkgconfig/zelkova(-client)?\.pc$|^\./lib/cmake/Zelkova/Zelkova[A-Za-z-]*\.cmake$|^\./lib/zcomponents/zresources/english/[a-z_]+\.xml$' "$work/installed" || true)
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 # The engine's headers are its entry points, its exceptions and what they include,
 # not its internals.
@@ -60,13 +61,13 @@ done
 
 # The hosts write every cursor option and error code by its name, never by a number.
 numbers=$(grep -nE 'static_cast<[^>]*(ECursorLocation|ELockType|ECursorDirection|ESearch|EValueAccess|PictType|EStorageType)>|0x[0-9A-Fa-f]{4,}' \
-  "$source/tests/install/host/TinyHost.cpp" "$source/examples/first/first.cpp" || true)
+  "$source/tests/install/host/TinyHost.cpp" "$source/tests/install/host/TinyClient.cpp" || true)
 [ -z "$numbers" ] || fail "a host writes numbers for names: $numbers"
 
 # The same host source, outside the source tree, built both ways.
 mkdir "$work/src"
 cp "$source/tests/install/host/TinyHost.cpp" "$source/tests/install/host/CMakeLists.txt" \
-  "$source/examples/first/first.cpp" "$work/src/"
+  "$source/tests/install/host/TinyClient.cpp" "$work/src/"
 cmake -S "$work/src" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$dev" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=Release -DZK_EXPECTED_VERSION="$version" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
@@ -78,6 +79,10 @@ export PKG_CONFIG_PATH=$dev/lib/pkgconfig
 [ "$(pkg-config --modversion zelkova)" = "$version" ] || fail "pkg-config reports version $(pkg-config --modversion zelkova)"
 # shellcheck disable=SC2046,SC2086
 "$cxx" -std=c++17 $flags "$work/src/TinyHost.cpp" $(pkg-config --cflags --libs zelkova) -o "$work/pkg-config-host"
+# A host of a server links the client library and libzbase, not the engine.
+[ "$(pkg-config --modversion zelkova-client)" = "$version" ] || fail "pkg-config reports version $(pkg-config --modversion zelkova-client) of zelkova-client"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++17 $flags "$work/src/TinyClient.cpp" $(pkg-config --cflags --libs zelkova-client) -o "$work/pkg-config-client"
 
 rm -rf "$dev"
 export LD_LIBRARY_PATH=$run/lib
@@ -102,23 +107,15 @@ $output
 instead of:
 $expected"
 done
-# The first program, run twice on one folder: the second run opens what the first
-# created.
-first=$work/cmake-host/first
-mkdir "$work/db"
-for run_kind in created opened; do
-  output=$("$first" "$work/db") || fail "$first failed: $output"
-  expected="$run_kind todo.db
-  1 buy bread
-  1 water the plants
-  2 write the report
-  3 call the bank
-a second 'buy bread' is refused
-error 0x23503: Constraint: unique violation (table task, constraint U_task_title, value buy bread)
-RAM: 2 readings, average 2"
-  [ "$output" = "$expected" ] || fail "$first printed:
+libraries=$(ldd "$work/pkg-config-client" | grep -E 'libz(base|core|remote)')
+grep -q "libzremote.so.$major => $run/lib/libzremote.so.$major" <<<"$libraries" || fail "the client: $libraries"
+grep -q "libzbase.so.$major => $run/lib/libzbase.so.$major" <<<"$libraries" || fail "the client: $libraries"
+grep -q libzcore <<<"$libraries" && fail "the client loads the engine: $libraries"
+output=$("$work/pkg-config-client") || fail "the client failed: $output"
+expected="connection: localhost:15432 user, not connected
+no connection: ERR_FEATURE_NOT_SUPPORTED_EMPTY_CONNECTION"
+[ "$output" = "$expected" ] || fail "the client printed:
 $output
 instead of:
 $expected"
-done
 echo "installed hosts ran against $run"
