@@ -11,6 +11,7 @@
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
+#include "engine/sql/frontend/Cursor.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/GetTableOrView.h"
 #include "engine/sql/query/Node_QueryWith.h"
@@ -196,8 +197,14 @@ void Node_Table_NonJoin::PreprocessSql_View(SqlEnvironment& environment)
                      !result->get_OriginalTable()->get_IsTemporary() && !ShowsAFieldTwice(*result);
     if (result != nullptr && !mReadsOriginal)
     {
+        // The copy is this reference's own, not the query's (a view's compiled query
+        // drops its cursor, with what that owns, when it runs again): a cursor over it
+        // owns it and goes with the reference and with every result that read it.
         mTable = ConvertToMaterialTable(environment, mTable);
-        mResultCursor->put_OwnsTable(smart_ptr<I_Table>(mTable.get()));
+        const smart_ptr<Cursor> holder(new Cursor(smart_ptr<I_SqlDatabaseEx>(environment.mSqlDatabase), mTable,
+                                                  kCursorLocation_Server, kLockType_None, kCursorDirection_Forward));
+        holder->put_OwnsTable(smart_ptr<I_Table>(mTable.get()));
+        mResultCursor = smart_ptr<I_Cursor>(holder.get());
     }
     // The entry answers to the correlation name, as a table's does; without one a
     // view answers to its own name.
