@@ -215,6 +215,8 @@ public:
     // closed (static) must agree with the item: xLinkError ERR_LINK_WRONG_TABLE
     // (0x81505) (current target's name or empty, GetStrDescriptor) or
     // ERR_LINK_WRONG_ON_DELETE_FLAG (0x81522) (GetStrDescriptor), nothing registered.
+    // A target that is not there or is a catalogue table, or a rule out of range,
+    // refuses the database (CatalogueItem).
     void ReadLinkProperties() override;
     // Checks that every non-zero pointer names a live target record; a report
     // section with one line per dangling pointer above verbose level 2.
