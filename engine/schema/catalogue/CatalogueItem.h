@@ -17,8 +17,8 @@
 //
 // The catalogue's own tables ("sysItemDescription", "sysItem") outlive the objects
 // of each open, which are destroyed when the database closes: a link that registered
-// with one of them would hold itself and its tables after the close. No stored user
-// link may name them.
+// with one of them would hold itself and its tables after the close. No user link
+// may name them, neither when it is made nor in a stored item.
 #pragma once
 
 #include <cstdint>

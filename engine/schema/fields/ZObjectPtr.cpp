@@ -217,8 +217,12 @@ void ZObjectPtr::ChangeTarget(const smart_ptr<I_Table>& table)
 
 void ZObjectPtr::put_Target(smart_ptr<I_Table> table)
 {
-    ChangeTarget(table);
     const I_TableEx* owner = OwnerTable();
+    // Only the catalogue's own columns point at its tables (CatalogueItem.h).
+    const I_TableEx* target = AsTableEx(table.get());
+    if (target && IsCatalogueTable(*target) && !(owner && IsCatalogueTable(*owner)))
+        throw xLinkError(kErrLinkWrongTable, table->get_Name().c_str(), get_LinkName().c_str());
+    ChangeTarget(table);
     if (LinkPart().get_SchemaObjectID() == 0 || (owner && owner->get_IsTemporary()))
         return;
     if (const smart_ptr<I_Schema> schema = get_WritableSchema())

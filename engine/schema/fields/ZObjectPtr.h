@@ -70,7 +70,9 @@ public:
     smart_ptr<I_Table> get_Target() const override;
     // Every pointer of the owner table becomes 0 when a target was set (except while
     // the database reads its schema), the link leaves the old target and joins the
-    // new one (null: none); then "RightTable" is written.
+    // new one (null: none); then "RightTable" is written. A catalogue table is the
+    // target of no user table's pointer: xLinkError ERR_LINK_WRONG_TABLE (0x81505,
+    // its name, the link's name), nothing changed.
     void put_Target(smart_ptr<I_Table> table) override;
     EOnDeletion get_OnDelete() const override { return Link_Imp::get_OnDelete(); }
     // 4 (Default) is stored as 1 (SetNull): an ObjectPtr has no default to fall back

@@ -3,7 +3,8 @@
 // and each reference to a table or field that is not there or that the item may not
 // name (a catalogue table in a user's link). Opening it is refused with the damaged
 // file's error, names the file and the item, changes no file and leaves nothing
-// made; the database it was damaged from still opens.
+// made; the database it was damaged from still opens. No link made by a user names
+// a catalogue table either.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/xException.h"
+#include "base/io/LinkProperties.h"
+#include "base/object/I_Link.h"
 #include "engine/sql/frontend/SqlDatabase.h"
 #include "tests/engine/schema/catalogue/CatalogueTestKit.h"
 
@@ -20,6 +23,7 @@ namespace
 {
 
 constexpr uint32_t kErrFileDamaged = 0x59514;
+constexpr uint32_t kErrLinkWrongTable = 0x81505;
 
 // Table IDs 1 and 2 are the catalogue's; field IDs 1 and 2 RecID's and OID's.
 const char* const kShop[] = {
@@ -226,6 +230,56 @@ TEST_F(CatalogueItemTest, AnItemOutOfRangeOrNamingWhatItMayNotRefusesTheOpenAndL
     EXPECT_EQ(2u, database->get_TableCount());
     EXPECT_EQ(3u, database->get_LinkCount());
     EXPECT_EQ(2u, database->get_Table(String("people"))->get_RecordCount());
+    database->Close();
+}
+
+TEST_F(CatalogueItemTest, NoLinkOfAUserTableNamesACatalogueTable)
+{
+    const smart_ptr<zsql::SqlDatabase> database = NewSqlDatabase();
+    database->Open();
+    const smart_ptr<I_Table> vocabulary = database->get_Table(String("sysItemDescription"));
+    const smart_ptr<I_Table> items = database->get_Table(String("sysItem"));
+    // The links of the catalogue's own pointer columns.
+    const uint16_t vocabularyLinks = vocabulary->get_LinkCount();
+    const uint16_t itemLinks = items->get_LinkCount();
+    const auto code = [&](const char* statement)
+    {
+        try
+        {
+            database->SqlExecute(String(statement), smart_ptr<zsql::ValueList>());
+        }
+        catch (const xException& e)
+        {
+            return e.get_ErrorCode();
+        }
+        return 0u;
+    };
+    EXPECT_EQ(kErrLinkWrongTable, code("CREATE BINARY LINK meta ON TABLES (people, sysItem) AS MANY TO MANY"));
+    EXPECT_EQ(kErrLinkWrongTable, code("ALTER TABLE orders ADD COLUMN item OBJECTPTR REFERENCES sysItem"));
+    EXPECT_FALSE(database->get_Table(String("orders"))->get_Field(String("item")));
+    EXPECT_EQ(kErrLinkWrongTable, code("CREATE TABLE notes (item OBJECTPTR REFERENCES sysItemDescription)"));
+    EXPECT_FALSE(database->get_Table(String("notes")));
+    const smart_ptr<I_Table> people = database->get_Table(String("people"));
+    const smart_ptr<I_Database> base = database->get_BaseDatabase();
+    try
+    {
+        base->CreateLink(String("kinds"), kLinkKind_OnValues,
+                         Create_Link_On_Value_Properties(vocabulary->get_Field(String("Kind")),
+                                                         people->get_Field(String("u")), kOnDelete_SetNull,
+                                                         kOnUpdate_SetNull),
+                         false, true);
+        ADD_FAILURE() << "a link on values to a catalogue table was made";
+    }
+    catch (const xException& e)
+    {
+        EXPECT_EQ(kErrLinkWrongTable, e.get_ErrorCode());
+    }
+    EXPECT_EQ(3u, database->get_LinkCount());
+    EXPECT_EQ(vocabularyLinks, vocabulary->get_LinkCount());
+    EXPECT_EQ(itemLinks, items->get_LinkCount());
+    database->Close();
+    database->Open();
+    EXPECT_EQ(3u, database->get_LinkCount());
     database->Close();
 }
 
