@@ -1147,7 +1147,12 @@ smart_ptr<I_SchemaStorable> Database_imp::CreateElementInstance(SysItemKind kind
     {
     case kSysItem_Table:
     {
-        const String name = schema->GetProperty(itemId, kSysItem_TableName, nullptr);
+        bool named = false;
+        const String name = schema->GetProperty(itemId, kSysItem_TableName, &named);
+        // A temporary table writes no properties: the item it leaves (one among the
+        // tables a database is created with) holds no table.
+        if (!named)
+            return nullptr;
         smart_ptr<I_TableEx> table;
         {
             const WarningsOff silence;

@@ -406,10 +406,11 @@ public:
     // The link's schema part gets the database as parent and writes itself.
     void WriteElements_Link(const smart_ptr<I_Link>& link);
     // The link of a catalogue item not declared in code: an ObjectPtr field of its
-    // owner table renamed to the item's name (nothing registered), or a link on
-    // values made through a foreign-key constraint on its pointer table. A
-    // "LeftTable" (or, for a link on values, "RightTable") naming no table throws
-    // xTableError ERR_TABLE_NOT_FOUND (0x70503). Other kinds give null.
+    // owner table renamed to the item's name (nothing registered), a binary link, or
+    // a link on values made through a foreign-key constraint on its pointer table.
+    // An item that holds another kind, a rule or side out of range, or that names a
+    // table, field or list of fields that is not there (or a catalogue table) refuses
+    // the database (CatalogueItem).
     smart_ptr<I_Link> CreateLinkInstance_FromSchema(uint32_t itemId, const String& name);
     // Appended to their list and name map (under the object's own name, which the
     // map points to).
@@ -451,6 +452,8 @@ public:
     void CloseNonStatic();
     // The warning of a Close whose clean-up after its commit failed.
     void LogCloseCleanUpFailure(const xException& failure) const;
+    // The object of a child item of the database; null for a kind it makes nothing
+    // of, and for a table item without a name (the one a temporary table leaves).
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     void WriteProperties() override;
     void WriteElements() override;

@@ -14,6 +14,7 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_Schema.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/links/CreateLink.h"
 #include "engine/schema/links/Link_Imp.h"
@@ -25,10 +26,11 @@ namespace qmx
 namespace
 {
 
-constexpr uint32_t kErrTableNotFound = 0x70503;            // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrLinkBadName = 0x81507;              // ERR_LINK_BAD_NAME
-constexpr uint32_t kErrLinkWrongType = 0x81516;            // ERR_LINK_WRONG_TYPE
 constexpr uint32_t kErrInternalInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
+// A binary link's side ("LeftType", "RightType"): many records, or one.
+constexpr int32_t kBinaryLinkSideMany = 0;
+constexpr int32_t kBinaryLinkSideOne = 1;
 
 } // namespace
 
@@ -92,50 +94,58 @@ void Database_imp::WriteElements_Link(const smart_ptr<I_Link>& link)
 smart_ptr<I_Link> Database_imp::CreateLinkInstance_FromSchema(uint32_t itemId, const String& name)
 {
     const smart_ptr<I_Schema> schema = get_Schema();
-    const auto table = [&](SysItemKind kind)
-    {
-        const int32_t id = schema->GetPropertyAsLong(itemId, kind, nullptr);
-        const smart_ptr<I_Table> found = id != 0 ? GetTableByID(id) : nullptr;
-        if (!found)
-            throw xTableError(kErrTableNotFound);
-        return smart_ptr<I_TableEx>(found);
-    };
-    const int32_t kind = schema->GetPropertyAsLong(itemId, kSysItem_LinkType, nullptr);
-    const smart_ptr<I_TableEx> left = table(kSysItem_LeftTable);
-    const auto field = [&](const smart_ptr<I_TableEx>& owner, SysItemKind item)
-    { return owner->GetFieldByID(static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, item, nullptr))); };
+    const CatalogueItem item(*schema, this, itemId);
+    const int32_t kind = item.Number(kSysItem_LinkType, kLinkKind_ObjectPtr, kLinkKind_OnValues);
+    if (kind == kLinkKind_ObjectsPtr)
+        item.Refuse(kSysItem_LinkType, kind, String("which is no kind of a stored link"));
+    const smart_ptr<I_TableEx> left = item.Table(kSysItem_LeftTable);
     if (kind == kLinkKind_ObjectPtr)
     {
-        const smart_ptr<I_FieldEx> pointer = field(left, kSysItem_LeftField);
-        const smart_ptr<I_Link> link(pointer ? static_cast<I_Link*>(pointer->QueryInterface(IID_I_Link)) : nullptr);
-        if (link)
-            link->put_LinkName(name);
+        const smart_ptr<I_FieldEx> pointer = item.Field(kSysItem_LeftField, *left);
+        const smart_ptr<I_Link> link(static_cast<I_Link*>(pointer->QueryInterface(IID_I_Link)));
+        if (!link)
+            item.Refuse(kSysItem_LeftField, pointer->get_ID(),
+                        (String("which names the field ") += pointer->get_Name()) += ", not an ObjectPtr");
+        link->put_LinkName(name);
         return link;
     }
-    if (kind != kLinkKind_OnValues && kind != kLinkKind_Binary)
-        return nullptr;
-    const smart_ptr<I_TableEx> right = table(kSysItem_RightTable);
+    const smart_ptr<I_TableEx> right = item.Table(kSysItem_RightTable);
     const EOnDeletion onDelete =
-        static_cast<EOnDeletion>(schema->GetPropertyAsLong(itemId, kSysItem_DeletionControl, nullptr));
+        static_cast<EOnDeletion>(item.Number(kSysItem_DeletionControl, kOnDelete_SetNull, kOnDelete_Default));
     if (kind == kLinkKind_Binary)
     {
         // The link reads its owner from its item and opens its files itself.
-        const auto side = [&](SysItemKind item)
-        { return static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, item, nullptr)); };
+        const auto side = [&](SysItemKind property)
+        { return static_cast<uint16_t>(item.Number(property, kBinaryLinkSideMany, kBinaryLinkSideOne)); };
         const smart_ptr<I_PropertyContainer> properties = Create_Binary_Link_Properties(
             smart_ptr<I_Table>(left.get()), smart_ptr<I_Table>(right.get()), side(kSysItem_LeftType),
             side(kSysItem_RightType), onDelete,
-            static_cast<EStorageType>(schema->GetPropertyAsLong(itemId, kSysItem_StorageType, nullptr)));
+            static_cast<EStorageType>(item.Number(kSysItem_StorageType, kStorage_Default, kStorage_RAM)));
         return CreateLinkInstance(name, kLinkKind_Binary, properties, true, false);
     }
     const EOnUpdate onUpdate =
-        static_cast<EOnUpdate>(schema->GetPropertyAsLong(itemId, kSysItem_UpdateControl, nullptr));
-    const smart_ptr<FieldArray> keys =
-        Link_On_Values_N::FieldsFromIDs(*left, schema->GetProperty(itemId, kSysItem_LeftField, nullptr));
-    const smart_ptr<FieldArray> ptrs =
-        Link_On_Values_N::FieldsFromIDs(*right, schema->GetProperty(itemId, kSysItem_RightField, nullptr));
-    if (keys->get_Count() == 0 || keys->get_Count() != ptrs->get_Count())
-        throw xLinkError(kErrLinkWrongType, name.c_str());
+        static_cast<EOnUpdate>(item.Number(kSysItem_UpdateControl, kOnUpdate_SetNull, kOnUpdate_Default));
+    const auto fields = [&](SysItemKind property, const I_TableEx& table)
+    {
+        const String ids = schema->GetProperty(itemId, property, nullptr);
+        smart_ptr<FieldArray> listed;
+        try
+        {
+            listed = Link_On_Values_N::FieldsFromIDs(table, ids);
+        }
+        catch (const xFieldError&)
+        {
+            // Refused below with the text the item holds.
+        }
+        if (!listed || listed->get_Count() == 0)
+            item.Refuse(property, ids, String("which lists no fields of ") += table.get_Name());
+        return listed;
+    };
+    const smart_ptr<FieldArray> keys = fields(kSysItem_LeftField, *left);
+    const smart_ptr<FieldArray> ptrs = fields(kSysItem_RightField, *right);
+    if (keys->get_Count() != ptrs->get_Count())
+        item.Refuse(kSysItem_RightField, schema->GetProperty(itemId, kSysItem_RightField, nullptr),
+                    String("which does not pair with the fields of LeftField"));
     if (keys->get_Count() > 1)
     {
         // No foreign key is made over several fields: the link stands alone.

@@ -3,6 +3,7 @@
 #include "base/errors/xException.h"
 #include "base/io/PropertyContainer.h"
 #include "engine/diagnostics/WarningLog.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/catalogue/StoredProperty.h"
 
 namespace qmx
@@ -146,6 +147,10 @@ uint32_t I_SchemaStorable_Impl::Create_ChildElements_Instances(SysItemKind kind)
         }
         catch (const xException& e)
         {
+            // A damaged file is refused as a whole: an object left out of it would
+            // leave the others pointing at nothing.
+            if (IsDamagedFile(e))
+                throw;
             LogWarning("Exception catched during read of system tables.\n", e.get_ErrorString().c_str(), true);
         }
     }

@@ -70,8 +70,9 @@ public:
     // Makes and reads the object's child items of `kind`: each child made by
     // CreateElementInstance gets this object as parent and its item id, and reads
     // itself. An xException while one child is made or read is logged ("Exception
-    // catched during read of system tables.") and the next item is taken. Answers the
-    // number of items found.
+    // catched during read of system tables.") and the next item is taken, except the
+    // refusal of a damaged file (IsDamagedFile), which passes. Answers the number of
+    // items found.
     uint32_t Create_ChildElements_Instances(SysItemKind kind);
     // A new stored property without a name, added to the custom properties.
     smart_ptr<I_SchemaStorable> CreateElementInstance_CustomProperties(uint32_t itemId);

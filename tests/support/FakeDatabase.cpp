@@ -1,6 +1,7 @@
 #include "tests/support/FakeDatabase.h"
 
 #include "base/errors/xException.h"
+#include "base/io/I_Location.h"
 #include "base/loader/DatabaseManager.h"
 
 namespace qmx
@@ -44,6 +45,11 @@ void FakeDatabase::Close()
         throw xInternalError(0x99000, "FakeDatabase::Close");
     mOpen = false;
     DatabaseManager::get_DatabaseManager()->UnRegisterDatabase(this);
+}
+
+smart_ptr<I_Location> FakeDatabase::get_Location() const
+{
+    return nullptr;
 }
 
 smart_ptr<I_Table> FakeDatabase::get_Table(uint32_t position) const

@@ -81,7 +81,8 @@ public:
     bool get_IsOpen() const override { return mOpen; }
     bool get_IsReadOnly() const override { return false; }
     bool get_IsRemote() const override { return mRemote; }
-    smart_ptr<I_Location> get_Location() const override { UnexpectedCall("FakeDatabase::get_Location"); }
+    // No file: an error that names the database's file names none.
+    smart_ptr<I_Location> get_Location() const override;
     void put_Location(smart_ptr<I_Location>) override { UnexpectedCall("FakeDatabase::put_Location"); }
     DbMode get_Mode() const override { UnexpectedCall("FakeDatabase::get_Mode"); }
     void put_Mode(DbMode) override { UnexpectedCall("FakeDatabase::put_Mode"); }

@@ -37,6 +37,7 @@
 namespace qmx
 {
 
+class CatalogueItem;
 class I_Constraint;
 class I_File;
 class I_Index;
@@ -341,6 +342,8 @@ public:
     // Null: a field has no child elements in the catalogue.
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     void WriteProperties() override;
+    // An ID out of range, or one that RecID, OID or a field of the table read before
+    // has, refuses the database (CatalogueItem).
     void ReadProperties() override;
     // The type that the catalogue item gave when the field was made for it (the
     // table's CreateElementInstance): ReadProperties takes it instead of asking the
@@ -415,6 +418,9 @@ private:
     // text column.
     void WriteLongText(SysItemKind kind, const String& text);
     String ReadLongText(SysItemKind kind) const;
+    // The stored ID names the field's files and the field in links and constraints:
+    // one that another field of the table has already refuses the database.
+    void CheckStoredIDIsOwn(const I_TableEx& table, const CatalogueItem& item) const;
     // Makes the field's own constraint of that kind over itself and adds it.
     void AddOwnConstraint(uint32_t kind, bool temporary);
     // The master of the shape MakeNewStorageMaster noted.

@@ -14,10 +14,13 @@
 #include "base/object/I_Table.h"
 #include "base/sets/BitSet.h"
 #include "base/values/I_Value.h"
+#include "base/values/TypeCodes.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/expr/SchemaNames.h"
 #include "engine/interfaces/I_Constraint.h"
+#include "engine/interfaces/I_Record.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/FieldFlags.h"
 #include "engine/schema/fields/I_Method.h"
@@ -134,13 +137,18 @@ void Field_Imp::ReadProperties()
     if (!schema)
         return;
     I_SchemaStorable* parent = get_ParentObject();
-    const smart_ptr<I_Table> table(
-        parent ? static_cast<I_TableEx*>(parent->QueryInterface(IID_I_TableEx)) : nullptr);
+    I_TableEx* owner = parent ? static_cast<I_TableEx*>(parent->QueryInterface(IID_I_TableEx)) : nullptr;
+    const smart_ptr<I_Table> table(owner);
     const smart_ptr<I_SchemaStorable> self = AsStorable();
     const uint32_t storedType = mStoredType != 0 ? mStoredType
                                                  : static_cast<uint32_t>(
                                                        schema->GetPropertyAsLong(self, kSysItem_FieldType, nullptr));
-    mID = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldID, nullptr));
+    const smart_ptr<I_Database> database = table ? table->get_Database() : nullptr;
+    const CatalogueItem item(*schema, database.get(), self);
+    // kTwinID is a conversion's.
+    mID = static_cast<uint16_t>(item.Number(kSysItem_FieldID, 1, kTwinID - 1));
+    if (owner)
+        CheckStoredIDIsOwn(*owner, item);
     mColumnIndex = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_FieldIndex, nullptr));
     if (get_IsStatic())
     {
@@ -162,6 +170,24 @@ void Field_Imp::ReadProperties()
     }
     ReadDefaultValueProperty();
     ProcessEncryptedProperty();
+}
+
+void Field_Imp::CheckStoredIDIsOwn(const I_TableEx& table, const CatalogueItem& item) const
+{
+    const I_Record* record = table.get_Record();
+    const uint32_t count = record ? record->get_FieldCount() : 0;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_FieldEx> other = record->get_Field(i);
+        if (!other || other.get() == static_cast<const I_FieldEx*>(this) || other->get_ID() != mID)
+            continue;
+        // RecID and OID have no items; a static table's fields not read yet still
+        // have the IDs they were declared with.
+        const Field_Imp* imp = dynamic_cast<const Field_Imp*>(other.get());
+        const uint32_t type = other->get_Type();
+        if (!imp || imp->get_SchemaObjectID() != 0 || type == kTypeRecID || type == kTypeOID)
+            item.Refuse(kSysItem_FieldID, mID, (String("which the field ") += other->get_Name()) += " has too");
+    }
 }
 
 void Field_Imp::AddCollected(smart_ptr<I_PropertyContainer>& properties, const smart_ptr<I_Property>& property)

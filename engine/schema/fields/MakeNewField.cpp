@@ -66,9 +66,12 @@ Field_Imp* MakeNewText(const String& name, uint32_t segmentSize)
     return new ZText(name, segmentSize);
 }
 
-Field_Imp* MakeNewField(const String& name, uint32_t type)
+namespace
 {
-    CheckName(name);
+
+// The field of a type code; null for a code that makes no field.
+Field_Imp* NewFieldOfType(const String& name, uint32_t type)
+{
     switch (type)
     {
     case 2:
@@ -116,8 +119,24 @@ Field_Imp* MakeNewField(const String& name, uint32_t type)
     case 30:
         return new ZObjectPtr(name);
     default:
-        throw xFieldError(kErrFieldWrongType, name.c_str(), RefusedTypeText(type).c_str());
+        return nullptr;
     }
+}
+
+} // namespace
+
+Field_Imp* MakeNewField(const String& name, uint32_t type)
+{
+    CheckName(name);
+    if (Field_Imp* field = NewFieldOfType(name, type))
+        return field;
+    throw xFieldError(kErrFieldWrongType, name.c_str(), RefusedTypeText(type).c_str());
+}
+
+Field_Imp* MakeNewStoredField(const String& name, uint32_t type)
+{
+    CheckName(name);
+    return type == kTypeRecID || type == kTypeOID ? nullptr : NewFieldOfType(name, type);
 }
 
 Field_Imp* CloneField(smart_ptr<const I_Field> source, smart_ptr<I_Table> table)

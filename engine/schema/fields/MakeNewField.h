@@ -32,6 +32,10 @@ class String;
 // class this library does not hold yet throws xInternalError ERR_INTERNAL_ERROR
 // (0x99000) with "MakeNewField" and the code.
 Field_Imp* MakeNewField(const String& name, uint32_t type);
+// MakeNewField for a field of a table's stored schema, where neither a code that makes
+// no field nor the built-in RecID (28) and OID (29) may stand: null for those. The
+// name is checked as there.
+Field_Imp* MakeNewStoredField(const String& name, uint32_t type);
 // What MakeNewField makes of VarChar (20) and Text (24), with the shape the creation
 // properties "maxlen" (characters, 2044 at most) and "segmentSize" (bytes, 128 at
 // least) would give it. The name is checked as there.

@@ -20,6 +20,7 @@
 #include "engine/interfaces/I_DatabaseObjects.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/fields/ApplyFormula.h"
 #include "engine/schema/fields/ReplaceFormula.h"
 #include "engine/schema/links/LinkConversion.h"
@@ -216,8 +217,12 @@ void ZObjectPtr::ChangeTarget(const smart_ptr<I_Table>& table)
 
 void ZObjectPtr::put_Target(smart_ptr<I_Table> table)
 {
-    ChangeTarget(table);
     const I_TableEx* owner = OwnerTable();
+    // Only the catalogue's own columns point at its tables (CatalogueItem.h).
+    const I_TableEx* target = AsTableEx(table.get());
+    if (target && IsCatalogueTable(*target) && !(owner && IsCatalogueTable(*owner)))
+        throw xLinkError(kErrLinkWrongTable, table->get_Name().c_str(), get_LinkName().c_str());
+    ChangeTarget(table);
     if (LinkPart().get_SchemaObjectID() == 0 || (owner && owner->get_IsTemporary()))
         return;
     if (const smart_ptr<I_Schema> schema = get_WritableSchema())
@@ -405,13 +410,15 @@ void ZObjectPtr::ReadLinkProperties()
     I_TableEx* owner = OwnerTable();
     if (!schema || !owner)
         return;
-    const smart_ptr<I_SchemaStorable> self = Self();
-    const uint16_t targetID = static_cast<uint16_t>(schema->GetPropertyAsLong(self, kSysItem_RightTable, nullptr));
-    const int32_t rule = schema->GetPropertyAsLong(self, kSysItem_DeletionControl, nullptr);
     const smart_ptr<I_DatabaseEx> database = owner->get_DatabaseEx();
     put_DatabaseEx(database.get());
     const smart_ptr<I_Database> plain = get_Database();
-    const smart_ptr<I_Table> stored = plain && targetID != 0 ? plain->GetTableByID(targetID) : nullptr;
+    const CatalogueItem item(*schema, plain.get(), Self());
+    // A pointer without a target keeps 0, or no item at all.
+    const smart_ptr<I_Table> stored(schema->GetPropertyAsLong(Self(), kSysItem_RightTable, nullptr) != 0
+                                        ? item.Table(kSysItem_RightTable)
+                                        : nullptr);
+    const int32_t rule = item.Number(kSysItem_DeletionControl, kOnDelete_SetNull, kOnDelete_Default);
     if (FieldPart().get_IsStatic())
     {
         if (get_Target().get() != stored.get())

@@ -70,7 +70,9 @@ public:
     smart_ptr<I_Table> get_Target() const override;
     // Every pointer of the owner table becomes 0 when a target was set (except while
     // the database reads its schema), the link leaves the old target and joins the
-    // new one (null: none); then "RightTable" is written.
+    // new one (null: none); then "RightTable" is written. A catalogue table is the
+    // target of no user table's pointer: xLinkError ERR_LINK_WRONG_TABLE (0x81505,
+    // its name, the link's name), nothing changed.
     void put_Target(smart_ptr<I_Table> table) override;
     EOnDeletion get_OnDelete() const override { return Link_Imp::get_OnDelete(); }
     // 4 (Default) is stored as 1 (SetNull): an ObjectPtr has no default to fall back
@@ -215,6 +217,8 @@ public:
     // closed (static) must agree with the item: xLinkError ERR_LINK_WRONG_TABLE
     // (0x81505) (current target's name or empty, GetStrDescriptor) or
     // ERR_LINK_WRONG_ON_DELETE_FLAG (0x81522) (GetStrDescriptor), nothing registered.
+    // A target that is not there or is a catalogue table, or a rule out of range,
+    // refuses the database (CatalogueItem).
     void ReadLinkProperties() override;
     // Checks that every non-zero pointer names a live target record; a report
     // section with one line per dangling pointer above verbose level 2.

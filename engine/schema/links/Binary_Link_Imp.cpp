@@ -17,6 +17,7 @@
 #include "engine/interfaces/I_DatabaseStorage.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/interfaces/I_TableStorage.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/links/LinkConversion.h"
 #include "engine/storage/files/LogicalFile_Imp.h"
 #include "engine/storage/volumes/FilesTableEmb.h"
@@ -229,9 +230,20 @@ void Binary_Link_Imp::ReadLinkProperties()
     Link_Imp::ReadLinkProperties();
     if (const smart_ptr<I_Schema> schema = get_Schema())
     {
-        const int32_t ownerID = schema->GetPropertyAsLong(Self(), kSysItem_LinkOwner, nullptr);
         const smart_ptr<I_Database> database = get_Database();
-        mOwner = ownerID != 0 && database ? AsTableEx(database->GetTableByID(ownerID)) : nullptr;
+        const CatalogueItem item(*schema, database.get(), Self());
+        const int32_t ownerID = schema->GetPropertyAsLong(Self(), kSysItem_LinkOwner, nullptr);
+        mOwner = nullptr;
+        if (ownerID != 0)
+        {
+            // The owner is one of the link's own tables.
+            if (mLeftTable && mLeftTable->get_ID() == ownerID)
+                mOwner = mLeftTable;
+            else if (mRightTable && mRightTable->get_ID() == ownerID)
+                mOwner = mRightTable;
+            else
+                item.Refuse(kSysItem_LinkOwner, ownerID, String("which names neither table of the link"));
+        }
         if (get_IsStatic())
             CheckLink_StaticWay();
     }

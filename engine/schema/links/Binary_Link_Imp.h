@@ -118,7 +118,8 @@ public:
     // Link_Imp: the common items, then 91 to 96.
     void WriteLinkProperties() override;
     // The common items, the owner (item 96), the static check of a static link, then
-    // Open.
+    // Open. An owner other than one of the link's two tables refuses the database
+    // (CatalogueItem).
     void ReadLinkProperties() override;
 
     // I_Link2

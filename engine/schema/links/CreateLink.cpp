@@ -13,6 +13,8 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/expr/I_ENode.h"
 #include "engine/interfaces/I_SchemaStorable.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/links/Binary_Link_11.h"
 #include "engine/schema/links/Binary_Link_Many.h"
 #include "engine/schema/links/Link_On_Predicate.h"
@@ -28,6 +30,7 @@ namespace
 {
 
 constexpr uint32_t kErrExpectedRequiredProperty = 0x23507; // ERR_CONSTRAINT_EXPECTED_REQUIRED_PROPERTY
+constexpr uint32_t kErrLinkWrongTable = 0x81505;           // ERR_LINK_WRONG_TABLE
 constexpr uint32_t kTypeObjectPtr = 30;
 constexpr uint16_t kFlagIndexed = 0x0002;
 constexpr uint16_t kSideOne = 1;
@@ -110,6 +113,13 @@ I_Link* MakeBinaryLink(const smart_ptr<I_DatabaseEx>& database, int32_t id, cons
     const smart_ptr<I_Table> right(ObjectOf<I_Table>(rightProperty));
     if (!left || !right)
         throw xConstraintError(kErrExpectedRequiredProperty, "LeftTable and(or) RightTable");
+    // The catalogue's tables are no side of a user's link (CatalogueItem.h).
+    for (const smart_ptr<I_Table>& side : {left, right})
+    {
+        const smart_ptr<I_TableEx> table(side);
+        if (table && IsCatalogueTable(*table))
+            throw xLinkError(kErrLinkWrongTable, side->get_Name().c_str(), name.c_str());
+    }
     const EStorageType storageType = static_cast<EStorageType>(storage->get_Long());
     if (leftType == kSideOne && rightType == kSideOne)
         return new Binary_Link_11(database, id, name, left, right, leftType, rightType, onDelete, storageType,

@@ -16,6 +16,8 @@
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_FldStorage.h"
 #include "engine/interfaces/I_SchemaStorable.h"
+#include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/links/Link_On_Values.h"
 #include "engine/schema/links/Link_On_Values_N.h"
 
@@ -27,6 +29,7 @@ namespace
 
 constexpr uint32_t kErrFieldNotFound = 0x8050B;      // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrLinkDifferentTables = 0x81503; // ERR_LINK_FIELDS_FROM_DIFFERENT_TABLES
+constexpr uint32_t kErrLinkWrongTable = 0x81505;      // ERR_LINK_WRONG_TABLE
 constexpr uint32_t kErrLinkBadPtrType = 0x81508;     // ERR_LINK_BAD_PTR_TYPE
 constexpr uint32_t kErrLinkBadPtrSize = 0x81509;     // ERR_LINK_BAD_PTR_SIZE
 constexpr uint32_t kErrLinkPtrNotNullable = 0x81510; // ERR_LINK_PTR_NOT_NULLABLE
@@ -109,6 +112,13 @@ void CheckFieldsForLink(const smart_ptr<I_Field>& key, const smart_ptr<I_Field>&
 {
     if (!key || !ptr)
         throw xFieldError(kErrFieldNotFound);
+    // The catalogue's tables are no side of a user's link (CatalogueItem.h).
+    for (const smart_ptr<I_Field>& field : {key, ptr})
+    {
+        const smart_ptr<I_TableEx> table(field->get_Table());
+        if (table && IsCatalogueTable(*table))
+            throw xLinkError(kErrLinkWrongTable, table->get_Name().c_str(), field->get_Name().c_str());
+    }
     if (temporary)
         return;
     const uint32_t ptrType = ptr->get_Type();

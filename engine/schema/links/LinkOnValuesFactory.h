@@ -37,7 +37,8 @@ I_Link* CreateLinkOnValues_N(const smart_ptr<I_DatabaseEx>& database, int32_t id
                              EOnUpdate onUpdate, bool registerLink, bool temporary);
 
 // Throws, in this order: xFieldError ERR_FIELD_NOT_FOUND (0x8050B) for a missing field;
-// nothing more for a temporary link; then xLinkError with
+// xLinkError ERR_LINK_WRONG_TABLE (0x81505) (table name, field name) for a field of a
+// catalogue table; nothing more for a temporary link; then xLinkError with
 // - ERR_LINK_BAD_PTR_TYPE (0x81508) (pointer name, key name): value categories differ,
 //   or the pointer is an ObjectPtr or ObjectsPtr field;
 // - ERR_LINK_BAD_PTR_SIZE (0x81509) (pointer name, key name): the key is longer;

@@ -56,6 +56,7 @@
 namespace qmx
 {
 
+class CatalogueItem;
 class DiagnoseReporter;
 class Record_Imp;
 class I_Index;
@@ -280,8 +281,9 @@ public:
 
     // ---- Catalogue items (a temporary table has none of its own) ----
     // Kind 3: the declared field of the item's name (a static table's), else a new
-    // field of the stored type; kind 12: the constraint of the item's name, else one
-    // made from the item; null for any other kind.
+    // field of the stored type (one that no stored field has refuses the database,
+    // CatalogueItem); kind 12: the constraint of the item's name, else one made from
+    // the item; null for any other kind.
     smart_ptr<I_SchemaStorable> CreateElementInstance(SysItemKind kind, uint32_t itemId) override;
     // TableID, Name, LastAutoID (2 for a system table, else 0), TableStructure (1),
     // the encryption items and the locale settings.
@@ -290,7 +292,9 @@ public:
     // every constraint but foreign keys.
     void WriteElements() override;
     // ID and locale settings; a table that is not static also takes its name, kind
-    // and storage kind (CommonInit). The table joins the database's name map.
+    // and storage kind (CommonInit). The table joins the database's name map. An ID
+    // that is not positive or that another table has, a kind other than 0 to 2 and a
+    // storage kind other than 1 refuse the database (CatalogueItem).
     void ReadProperties() override;
     // The stored properties, the fields, the next field ID above the largest, the
     // method fields, then the constraints. xFieldError ERR_FIELD_NOT_FOUND (0x8050B, the field name) for a
@@ -300,6 +304,9 @@ public:
     // read-only database: xDBError ERR_DB_READ_ONLY (0x51503), logged. Then the
     // fields take their column positions and the constraint maps are rebuilt.
     void FinishReadFromSchema() override;
+    // The stored ID names the table's files: the ID of a catalogue table, or of a
+    // table read before, refuses the database.
+    void CheckStoredIDIsOwn(const CatalogueItem& item) const;
     // A table stored as encrypted is an encryption root.
     void ProcessEncryptedProperty();
     // With `found` field items and a different, non-zero field count: the first
@@ -521,7 +528,9 @@ public:
                                              smart_ptr<const I_PropertyContainer> properties);
     // The constraint of a catalogue item ("Kind", "Level", "ConstrFieldID"), appended;
     // a check is rebuilt from its "ConstrExpression" (RebuildCheckConstraint); null
-    // for a foreign key, which the database rebuilds from its link.
+    // for a foreign key, which the database rebuilds from its link. A kind or level
+    // out of range, or a field ID that names no field of the table, refuses the
+    // database (CatalogueItem).
     smart_ptr<I_Constraint> CreateConstraintInstance(uint32_t itemId, String& name);
     // The check of the item, its condition compiled from the stored text over this
     // table's fields. Without a text, or with one that no longer compiles (a field it

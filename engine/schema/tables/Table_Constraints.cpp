@@ -12,6 +12,7 @@
 #include "base/sets/BitSet.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/diagnostics/WarningLog.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/catalogue/TreeProperties.h"
 #include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/schema/fields/Method_SQL.h"
@@ -71,16 +72,17 @@ smart_ptr<I_Constraint> Table::CreateConstraintInstance(uint32_t itemId, String&
     const smart_ptr<I_Schema> schema = get_Schema();
     if (!schema)
         return smart_ptr<I_Constraint>();
+    const smart_ptr<I_Database> database = get_Database();
+    const CatalogueItem item(*schema, database.get(), itemId);
     const EConstraintKind kind =
-        static_cast<EConstraintKind>(schema->GetPropertyAsLong(itemId, kSysItem_ConstraintKind, nullptr));
-    const EConstraintLevel level =
-        static_cast<EConstraintLevel>(schema->GetPropertyAsLong(itemId, kSysItem_ConstraintLevel, nullptr));
+        static_cast<EConstraintKind>(item.Number(kSysItem_ConstraintKind, kConstraint_PrimaryKey, kConstraint_Index));
+    const EConstraintLevel level = static_cast<EConstraintLevel>(
+        item.Number(kSysItem_ConstraintLevel, kConstraintLevel_Field, kConstraintLevel_Table));
     if (kind == kConstraint_Check)
         return RebuildCheckConstraint(itemId, name, level);
-    if (kind != kConstraint_PrimaryKey && kind != kConstraint_Unique && kind != kConstraint_Index)
+    if (kind == kConstraint_ForeignKey)
         return smart_ptr<I_Constraint>();
-    const uint16_t fieldId = static_cast<uint16_t>(schema->GetPropertyAsLong(itemId, kSysItem_ConstrFieldID, nullptr));
-    const smart_ptr<I_FieldEx> field = GetFieldByID(fieldId);
+    const smart_ptr<I_FieldEx> field = item.Field(kSysItem_ConstrFieldID, *this);
     return CreateFieldConstraint(smart_ptr<I_Table>(this), name, kind, level, get_IsTemporary(), field.get());
 }
 

@@ -7,6 +7,8 @@
 // system table, else 0), then the locale settings (39-49).
 #include "engine/schema/tables/Table.h"
 
+#include <limits>
+
 #include "base/errors/xException.h"
 #include "base/object/EncryptionKey.h"
 #include "base/object/I_Database.h"
@@ -14,6 +16,7 @@
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/diagnostics/WarningLog.h"
 #include "engine/schema/HashMap.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/fields/Field_Imp.h"
 #include "engine/schema/fields/I_Method.h"
 #include "engine/schema/fields/MakeNewField.h"
@@ -115,20 +118,40 @@ void Table::ReadProperties()
     if (!schema)
         return;
     const smart_ptr<I_SchemaStorable> self = AsStorable(this);
-    mID = schema->GetPropertyAsLong(self, kSysItem_TableID, nullptr);
+    const smart_ptr<I_Database> database = get_Database();
+    const CatalogueItem item(*schema, database.get(), self);
+    mID = item.Number(kSysItem_TableID, 1, std::numeric_limits<int32_t>::max());
+    CheckStoredIDIsOwn(item);
     Localizable_Imp::ReadProperties();
     if (!get_IsStatic())
     {
         mName = schema->GetProperty(self, kSysItem_TableName, nullptr);
-        const ETableKind kind = static_cast<ETableKind>(schema->GetPropertyAsLong(self, kSysItem_LastAutoID, nullptr));
+        const ETableKind kind = static_cast<ETableKind>(item.Number(kSysItem_LastAutoID, kTblDefault, kTblSystem));
+        // Every table this system stores keeps its records in files of its own.
         const uint32_t storageKind =
-            static_cast<uint32_t>(schema->GetPropertyAsLong(self, kSysItem_TableStructure, nullptr));
+            static_cast<uint32_t>(item.Number(kSysItem_TableStructure, kStorageKindDisk, kStorageKindDisk));
         CommonInit(kind, kStorage_Default, storageKind);
     }
     ProcessEncryptedProperty();
     if (mDatabase)
         if (HashMap* names = mDatabase->get_HashOfTables())
             names->Add(mName, static_cast<I_Table*>(this));
+}
+
+void Table::CheckStoredIDIsOwn(const CatalogueItem& item) const
+{
+    const smart_ptr<TableExArray> tables = mDatabase ? mDatabase->get_Tables() : nullptr;
+    const uint32_t count = tables ? tables->get_Count() : 0;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        const smart_ptr<I_TableEx>& other = tables->get_ItemAt(i);
+        if (other.get() == static_cast<const I_TableEx*>(this) || other->get_ID() != mID)
+            continue;
+        // A static table not read yet still has the ID it was declared with.
+        const I_SchemaStorable_Impl* part = SchemaPartOf(other.get());
+        if (IsCatalogueTable(*other) || (part && part->get_SchemaObjectID() != 0))
+            item.Refuse(kSysItem_TableID, mID, (String("which the table ") += other->get_Name()) += " has too");
+    }
 }
 
 void Table::ProcessEncryptedProperty()
@@ -206,8 +229,11 @@ smart_ptr<I_SchemaStorable> Table::CreateElementInstance(SysItemKind kind, uint3
             text << String(".") << name << String(" was missed in static-way definitions.");
             LogWarning("Static model", text.c_str(), true);
         }
-        const uint32_t type = static_cast<uint32_t>(schema->GetPropertyAsLong(itemId, kSysItem_FieldType, nullptr));
-        field = MakeNewField(name, type);
+        const int32_t type = schema->GetPropertyAsLong(itemId, kSysItem_FieldType, nullptr);
+        field = MakeNewStoredField(name, static_cast<uint32_t>(type));
+        if (!field)
+            CatalogueItem(*schema, get_Database().get(), itemId)
+                .Refuse(kSysItem_FieldType, type, String("which is no type of a stored field"));
         made = smart_ptr<I_FieldEx>(field);
         field->KeepStoredType(type);
     }

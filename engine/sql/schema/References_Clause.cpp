@@ -14,6 +14,7 @@
 #include "engine/interfaces/I_DatabaseEx.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_TableEx.h"
+#include "engine/schema/catalogue/CatalogueItem.h"
 #include "engine/schema/constraints/CreateConstraint.h"
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/schema/Tbl_Constraint.h"
@@ -28,6 +29,7 @@ namespace
 constexpr uint32_t kErrFeatureNotSupported = 0xA000;  // ERR_FEATURE_NOT_SUPPORTED
 constexpr uint32_t kErrFieldNotFound = 0x8050B;       // ERR_FIELD_NOT_FOUND
 constexpr uint32_t kErrTableNotFound = 0x70503;       // ERR_TABLE_NOT_FOUND
+constexpr uint32_t kErrLinkWrongTable = 0x81505;      // ERR_LINK_WRONG_TABLE
 constexpr uint32_t kErrSqlSemantic = 0x55000;         // ERR_SQL_SEMANTIC_ERROR
 constexpr uint32_t kErrObjectPtrBadSpec = 0x55501;    // ERR_OBJECTPTR_BAD_SPECIFICATION
 
@@ -120,6 +122,9 @@ void Tbl_References_Specification::DoPreprocessSql(SqlEnvironment& environment, 
     }
     else
     {
+        // Refused before the statement makes anything (a column, a table).
+        if (IsCatalogueTable(*mReferencedTable))
+            throw xLinkError(kErrLinkWrongTable, references.mTableName.c_str());
         for (uint32_t i = 1; i <= CountOf(references.mColumns); ++i)
             FieldOrThrow(*mReferencedTable, NameAt(*references.mColumns, i));
     }

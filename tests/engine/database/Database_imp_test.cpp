@@ -189,10 +189,15 @@ protected:
         return database.CreateTableInstance(String(name), kTblDefault, kStorage_Default, 1);
     }
 
-    // Plants a table item named `name` under the database's item.
+    // Plants a table item named `name` under the database's item, with an ID of its
+    // own as every stored table has.
     uint32_t PlantTable(const char16_t* name)
     {
-        return mSchema->AddItem(1, kSysItem_Table, {{kSysItem_TableName, name}, {kSysItem_TableStructure, u"1"}});
+        const std::string id = std::to_string(10 + ++mPlantedTables);
+        return mSchema->AddItem(1, kSysItem_Table,
+                                {{kSysItem_TableName, name},
+                                 {kSysItem_TableID, std::u16string(id.begin(), id.end())},
+                                 {kSysItem_TableStructure, u"1"}});
     }
 
     // Writes `value` as a 16-bit little-endian number at `offset` of the file.
@@ -205,6 +210,7 @@ protected:
     }
 
     smart_ptr<test::MemorySchema> mSchema;
+    int32_t mPlantedTables = 0;
 };
 
 TEST_F(DatabaseTest, ANewDatabaseTakesTheLocaleFormatAndTheFixedCenturies)
@@ -519,25 +525,25 @@ TEST_F(DatabaseTest, AChildItemThatCannotBeBuiltIsLoggedAndSkipped)
     {
         const smart_ptr<Database> database = MakeDatabase("skip");
         database->Create();
-        // A link naming no tables cannot be built.
-        mSchema->AddItem(1, kSysItem_Link, {{kSysItem_LinkName, u"L"}});
         mSchema->AddItem(1, kSysItem_IndexStyle, {{kSysItem_IndexStyleName, u"S"}});
         mSchema->AddItem(1, kSysItem_Procedure, {{kSysItem_ProcedureName, u"P"}});
-        PlantTable(u"T");
+        // A field whose name does not begin with a letter cannot be built.
+        mSchema->AddItem(PlantTable(u"T"), kSysItem_Field,
+                         {{kSysItem_FieldName, u"1st"}, {kSysItem_FieldType, u"8"}, {kSysItem_FieldID, u"3"}});
         database->Close();
     }
     const smart_ptr<Database> database = MakeDatabase("skip");
     gWarningsMode = 1;
     const int64_t before = Warnings();
     EXPECT_NO_THROW(database->Open());
-    // "Exception catched during read of system tables." for the link, and the planted
+    // "Exception catched during read of system tables." for the field, and the planted
     // table's missing files, made empty.
     EXPECT_EQ(Warnings(), before + 2);
-    EXPECT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
+    ASSERT_EQ(database->get_TableCount(), 1u) << "the other items are still read";
+    EXPECT_EQ(database->get_TableEx(1)->get_FieldCount(), 0u);
     ASSERT_EQ(database->get_StoredProcedureCount(), 1u);
     EXPECT_TRUE(database->get_StoredProcedure(String("p")));
     EXPECT_TRUE(database->get_IndexStyle(String("S")));
-    EXPECT_FALSE(database->get_Link(String("L")));
     database->Close();
 }
 

@@ -34,10 +34,10 @@ using test::StorableObject;
 class SchemaOnSysTablesTest : public test::CatalogueFixture
 {
 protected:
-    // An object of kind Table with an item under the database's.
-    smart_ptr<StorableObject> NewItem(Database& database)
+    // An object of `kind` (Table unless given) with an item under the database's.
+    smart_ptr<StorableObject> NewItem(Database& database, SysItemKind kind = kSysItem_Table)
     {
-        smart_ptr<StorableObject> object(new StorableObject(static_cast<I_SchemaStorable*>(&database), kSysItem_Table));
+        smart_ptr<StorableObject> object(new StorableObject(static_cast<I_SchemaStorable*>(&database), kind));
         object->WriteToSchema(false);
         EXPECT_NE(object->get_SchemaObjectID(), 0u);
         return object;
@@ -584,10 +584,13 @@ TEST_F(SchemaOnSysTablesTest, AVocabularyChangedThroughItsTableAfterOpeningIsRea
 TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterReopening)
 {
     const std::u16string long600(600, u'x');
+    // An item of a kind that opening makes no object of, with two of its own
+    // properties: a table item would be read back as a table.
+    const auto baseObject = static_cast<SysItemKind>(2);
     {
         const smart_ptr<Database> database = NewDatabase("texts");
         Schema_OnSysTables& schema = Catalogue(*database);
-        const smart_ptr<I_SchemaStorable> self(NewItem(*database).get());
+        const smart_ptr<I_SchemaStorable> self(NewItem(*database, baseObject).get());
         schema.SetProperty(self, static_cast<SysItemKind>(56), String(u"ten chars!"));
         schema.SetPropertyText(self, static_cast<SysItemKind>(56), String(long600.c_str()));
         schema.SetProperty(self, static_cast<SysItemKind>(57), String(u"short"));
@@ -596,10 +599,10 @@ TEST_F(SchemaOnSysTablesTest, ALongTextRewrittenShortOrLongIsNeverShadowedAfterR
     const smart_ptr<Database> database = MakeDatabase("texts");
     database->Open();
     Schema_OnSysTables& schema = Catalogue(*database);
-    const smart_ptr<StorableObject> object(new StorableObject(nullptr, kSysItem_Table));
-    const smart_ptr<ItemIdArray> tables = schema.FindSubItems(1, kSysItem_Table);
-    ASSERT_EQ(tables->get_Count(), 1u);
-    object->put_SchemaObjectID(tables->get_ItemAt(1));
+    const smart_ptr<StorableObject> object(new StorableObject(nullptr, baseObject));
+    const smart_ptr<ItemIdArray> items = schema.FindSubItems(1, baseObject);
+    ASSERT_EQ(items->get_Count(), 1u);
+    object->put_SchemaObjectID(items->get_ItemAt(1));
     const smart_ptr<I_SchemaStorable> self(object.get());
     EXPECT_TRUE(schema.GetProperty(self, static_cast<SysItemKind>(56), nullptr).isEmpty())
         << "the short text does not shadow the long one";

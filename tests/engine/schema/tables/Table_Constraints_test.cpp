@@ -375,8 +375,8 @@ TEST_F(TableConstraintsTest, CatalogueItemsRebuildKeysAndIndexesAndAStoredCheckI
     EXPECT_FALSE(table->CreateConstraintInstance(8, checkName));
     EXPECT_EQ(1u, table->get_ConstraintCount());
 
-    // An index over a field the table no longer has is refused as a property naming
-    // no field is, and leaves the array as it was.
+    // An index over a field the table does not have is an item no database writes:
+    // the file is refused as damaged, and the array stays as it was.
     String indexName(u"IX_gone");
     try
     {
@@ -385,8 +385,8 @@ TEST_F(TableConstraintsTest, CatalogueItemsRebuildKeysAndIndexesAndAStoredCheckI
     }
     catch (const xException& e)
     {
-        EXPECT_EQ(0x2350Du, e.get_ErrorCode());
-        EXPECT_EQ(u"Index", U(e.get_Param(1)));
+        EXPECT_EQ(0x59514u, e.get_ErrorCode());
+        EXPECT_NE(std::u16string::npos, U(e.get_Param(2)).find(u"ConstrFieldID 999"));
     }
     EXPECT_EQ(1u, table->get_ConstraintCount());
     EXPECT_NE(std::string::npos, WarningsLogText().find("CK_lost"));
