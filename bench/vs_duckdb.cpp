@@ -88,7 +88,8 @@ template <class Function> bool Bind(void* library, const char* name, Function& f
 // The API, or null (said once on stderr) when the library is not there.
 const DuckApi* Api()
 {
-    static const std::unique_ptr<DuckApi> api = []() -> std::unique_ptr<DuckApi> {
+    static const std::unique_ptr<DuckApi> api = []() -> std::unique_ptr<DuckApi>
+    {
         void* library = dlopen(ZK_DUCKDB_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
         {

@@ -306,20 +306,24 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
                     const int64_t* numbers = runs.Signed(column);
                     int64_t* sums = tally.signedSums.data();
                     // Integer sums wrap in 64 bits, in unsigned arithmetic.
-                    ForValid(count, selected, nulls, groupIds, [&](uint32_t g, uint32_t i) {
-                        sums[g] = static_cast<int64_t>(static_cast<uint64_t>(sums[g]) +
-                                                       static_cast<uint64_t>(numbers[i]));
-                        ++counts[g];
-                    });
+                    ForValid(count, selected, nulls, groupIds,
+                             [&](uint32_t g, uint32_t i)
+                             {
+                                 sums[g] = static_cast<int64_t>(static_cast<uint64_t>(sums[g]) +
+                                                                static_cast<uint64_t>(numbers[i]));
+                                 ++counts[g];
+                             });
                 }
                 else if (kind == NumberKind::kUnsigned)
                 {
                     const uint64_t* numbers = runs.Unsigned(column);
                     uint64_t* sums = tally.unsignedSums.data();
-                    ForValid(count, selected, nulls, groupIds, [&](uint32_t g, uint32_t i) {
-                        sums[g] += numbers[i];
-                        ++counts[g];
-                    });
+                    ForValid(count, selected, nulls, groupIds,
+                             [&](uint32_t g, uint32_t i)
+                             {
+                                 sums[g] += numbers[i];
+                                 ++counts[g];
+                             });
                 }
                 else if (mGroupColumn < 0)
                 {
@@ -340,10 +344,12 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
                 {
                     const double* numbers = runs.Doubles(column);
                     double* sums = tally.doubleSums.data();
-                    ForValid(count, selected, nulls, groupIds, [&](uint32_t g, uint32_t i) {
-                        sums[g] += numbers[i];
-                        ++counts[g];
-                    });
+                    ForValid(count, selected, nulls, groupIds,
+                             [&](uint32_t g, uint32_t i)
+                             {
+                                 sums[g] += numbers[i];
+                                 ++counts[g];
+                             });
                 }
                 break;
             case Element::Form::kMin:
@@ -352,15 +358,18 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
                 const bool max = element.form == Element::Form::kMax;
                 uint32_t* bestIds = tally.bestIds.data();
                 const uint32_t first = runs.get_First();
-                const auto offer = [&](auto* best, const auto* numbers) {
-                    ForValid(count, selected, nulls, groupIds, [&](uint32_t g, uint32_t i) {
-                        // A later number replaces the best only when strictly better.
-                        if (bestIds[g] == 0 || Better(max, numbers[i], best[g]))
-                        {
-                            best[g] = numbers[i];
-                            bestIds[g] = first + i;
-                        }
-                    });
+                const auto offer = [&](auto* best, const auto* numbers)
+                {
+                    ForValid(count, selected, nulls, groupIds,
+                             [&](uint32_t g, uint32_t i)
+                             {
+                                 // A later number replaces the best only when strictly better.
+                                 if (bestIds[g] == 0 || Better(max, numbers[i], best[g]))
+                                 {
+                                     best[g] = numbers[i];
+                                     bestIds[g] = first + i;
+                                 }
+                             });
                 };
                 if (kind == NumberKind::kSigned)
                     offer(tally.bestSigned.data(), runs.Signed(column));
@@ -384,13 +393,15 @@ void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) con
     std::vector<uint32_t> order(groups.keys.size());
     std::iota(order.begin(), order.end(), 0u);
     const bool signedKey = mGroupColumn >= 0 && NumberKindOf(*mFields[size_t(mGroupColumn)]) == NumberKind::kSigned;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (groups.nullKey[a] != groups.nullKey[b])
-            return groups.nullKey[a] > groups.nullKey[b];
-        if (signedKey)
-            return static_cast<int64_t>(groups.keys[a]) < static_cast<int64_t>(groups.keys[b]);
-        return groups.keys[a] < groups.keys[b];
-    });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b)
+              {
+                  if (groups.nullKey[a] != groups.nullKey[b])
+                      return groups.nullKey[a] > groups.nullKey[b];
+                  if (signedKey)
+                      return static_cast<int64_t>(groups.keys[a]) < static_cast<int64_t>(groups.keys[b]);
+                  return groups.keys[a] < groups.keys[b];
+              });
 
     std::vector<smart_ptr<I_Value>> targets;
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
@@ -407,8 +418,8 @@ void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) con
             const Element& element = mElements[e];
             I_Value& target = *targets[e];
             const Groups::Tally& tally = groups.tallies[e];
-            const NumberKind kind = element.column >= 0 ? NumberKindOf(*mFields[size_t(element.column)])
-                                                        : NumberKind::kNone;
+            const NumberKind kind =
+                element.column >= 0 ? NumberKindOf(*mFields[size_t(element.column)]) : NumberKind::kNone;
             smart_ptr<I_Value> result;
             switch (element.form)
             {
@@ -420,9 +431,8 @@ void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) con
             case Element::Form::kCountStar:
             case Element::Form::kCount:
                 result = CreateValueULong(false);
-                result->put_ULong(static_cast<uint32_t>(element.form == Element::Form::kCountStar
-                                                            ? groups.sizes[group]
-                                                            : tally.counts[group]));
+                result->put_ULong(static_cast<uint32_t>(
+                    element.form == Element::Form::kCountStar ? groups.sizes[group] : tally.counts[group]));
                 break;
             case Element::Form::kSum:
                 if (kind == NumberKind::kSigned)
@@ -474,8 +484,8 @@ smart_ptr<I_Table> ColumnarAggregation::Build(const smart_ptr<I_Database>& datab
     Groups groups;
     Aggregate(groups);
     const uint32_t records = static_cast<uint32_t>(groups.keys.size());
-    const smart_ptr<I_Table> table = database->CreateTable(
-        String(), kTblResultTable, records <= kMaxRamRecords ? kStorage_RAM : kStorage_Disk, 1);
+    const smart_ptr<I_Table> table =
+        database->CreateTable(String(), kTblResultTable, records <= kMaxRamRecords ? kStorage_RAM : kStorage_Disk, 1);
     if (!table)
         throw xInternalError(kErrInternalFunc, "ColumnarAggregation::Build");
     try

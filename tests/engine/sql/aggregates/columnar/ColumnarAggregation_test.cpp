@@ -99,7 +99,8 @@ protected:
         const smart_ptr<zsql::I_Cursor> cursor = Select(text.c_str());
         std::vector<std::string> lines(1);
         for (uint16_t i = 1; i <= cursor->get_FieldCount(); ++i)
-            lines[0] += Narrow(cursor->get_Field(i)->get_Name()) + ":" + std::to_string(cursor->get_Field(i)->get_Type()) + " ";
+            lines[0] +=
+                Narrow(cursor->get_Field(i)->get_Name()) + ":" + std::to_string(cursor->get_Field(i)->get_Type()) + " ";
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
             std::string line;
@@ -123,8 +124,8 @@ TEST_P(ColumnarAggregationTest, EveryAggregateOfEveryTypeAsTheNodesGiveIt)
 {
     for (const char* x : {"s", "us", "n", "u", "l", "ul", "f", "d", "e"})
     {
-        const std::string all = std::string("COUNT(*), COUNT(") + x + "), SUM(" + x + "), AVG(" + x + "), MIN(" + x +
-                                "), MAX(" + x + ")";
+        const std::string all =
+            std::string("COUNT(*), COUNT(") + x + "), SUM(" + x + "), AVG(" + x + "), MIN(" + x + "), MAX(" + x + ")";
         ExpectSameBothWays("SELECT " + all + " FROM t");
         ExpectSameBothWays("SELECT g, " + all + " FROM t GROUP BY g");
         ExpectSameBothWays("SELECT " + all + " FROM t WHERE g < 5");
@@ -157,9 +158,10 @@ TEST_P(ColumnarAggregationTest, GroupsByEveryKindOfKeyAsTheSortDoes)
 // The forms it does not take go the nodes' way and still answer.
 TEST_P(ColumnarAggregationTest, LeavesEveryOtherFormToTheNodes)
 {
-    for (const char* query : {"SELECT SUM(DISTINCT n), COUNT(*) FROM t", "SELECT SUM(n + 1) FROM t",
-                              "SELECT g, h, COUNT(*) FROM t GROUP BY g, h", "SELECT g, SUM(n) FROM t GROUP BY g WITH ROLLUP",
-                              "SELECT COUNT(*), SUM(d) FROM t WHERE n > 999999999"})
+    for (const char* query :
+         {"SELECT SUM(DISTINCT n), COUNT(*) FROM t", "SELECT SUM(n + 1) FROM t",
+          "SELECT g, h, COUNT(*) FROM t GROUP BY g, h", "SELECT g, SUM(n) FROM t GROUP BY g WITH ROLLUP",
+          "SELECT COUNT(*), SUM(d) FROM t WHERE n > 999999999"})
         ExpectSameBothWays(query);
 }
 
