@@ -32,8 +32,8 @@ enum class NumberKind
 };
 
 // The kind of a field's stored numbers where the field keeps them in fixed slots
-// that NumberRuns reads (Short to Unsigned Long Long but Medium, Float, Double); kNone
-// for every other field.
+// that NumberRuns reads (Short, Long, Long Long and their unsigned types, Float,
+// Double); kNone for every other field.
 NumberKind NumberKindOf(const I_FieldEx& field);
 
 class NumberRuns
