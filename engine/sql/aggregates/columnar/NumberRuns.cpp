@@ -124,15 +124,22 @@ bool NumberRuns::Next()
 
 bool NumberRuns::SelectRun()
 {
-    const uint8_t* bits = mSelection->get_ArrayPtr();
-    bool any = false;
-    for (uint32_t i = 0; i < mCount; ++i)
+    // Runs start at ids 1 + k x kRunRecords, on a byte of the bits: a byte at a time.
+    const uint8_t* bits = mSelection->get_ArrayPtr() + (mFirst - 1) / 8;
+    uint8_t any = 0;
+    for (uint32_t i = 0; i < mCount; i += 8)
     {
-        const uint32_t bit = mFirst - 1 + i;
-        mSelected[i] = (bits[bit >> 3] >> (bit & 7)) & 1;
-        any = any || mSelected[i];
+        const uint8_t byte = bits[i / 8];
+        any |= byte;
+        const uint32_t n = std::min<uint32_t>(8, mCount - i);
+        if (byte == 0xFF || byte == 0)
+            std::memset(&mSelected[i], byte & 1, n);
+        else
+            for (uint32_t bit = 0; bit < n; ++bit)
+                mSelected[i + bit] = (byte >> bit) & 1;
     }
-    return any;
+    // A stray bit past MaxValue in the last byte makes a run read for nothing, no more.
+    return any != 0;
 }
 
 void NumberRuns::ReadColumn(Column& column)
@@ -167,6 +174,8 @@ void NumberRuns::ReadColumn(Column& column)
         break;
     }
     // A NULL record's number is 0, whatever bytes its slot keeps.
+    if (!std::memchr(column.nulls.data(), 1, mCount))
+        return;
     for (uint32_t i = 0; i < mCount; ++i)
         if (column.nulls[i])
         {
