@@ -2,7 +2,8 @@
 // several times on both sides, the sides taking turns, and the table shows the
 // minimum and median time of each side and the ratio of the medians (engine /
 // SQLite, lower is better); the index works that LMDB also runs add its times and
-// the ratio engine / LMDB. The same table goes to build/bench/vs_sqlite.csv in the
+// the ratio engine / LMDB, and the aggregate works DuckDB's times on one thread and
+// the ratio engine / DuckDB. The same table goes to build/bench/vs_sqlite.csv in the
 // source tree.
 //
 //   vs_sqlite [--rows N] [--runs R] [FILTER]
@@ -185,12 +186,13 @@ public:
                     "the connection's life, as an open database of the engine owns its files, where the default "
                     "locking takes and drops the lock around every statement outside a transaction.\n\n");
         std::printf("| work | note | engine ms (min / median) | SQLite fair ms (min / median) | ratio | SQLite before "
-                    "ms (min / median) | ratio before | LMDB ms (min / median) | ratio to LMDB |\n"
-                    "|---|---|---|---|---|---|---|---|---|\n");
+                    "ms (min / median) | ratio before | LMDB ms (min / median) | ratio to LMDB | DuckDB ms (min / median) | "
+                    "ratio to DuckDB |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|\n");
         if (mCsv)
             std::fprintf(mCsv, "work,note,engine_min_ms,engine_median_ms,sqlite_min_ms,sqlite_median_ms,ratio,"
                                "sqlite_before_min_ms,sqlite_before_median_ms,ratio_before,lmdb_min_ms,"
-                               "lmdb_median_ms,lmdb_ratio,pairing\n");
+                               "lmdb_median_ms,lmdb_ratio,duckdb_min_ms,duckdb_median_ms,duckdb_ratio,pairing\n");
     }
     ~Report()
     {
@@ -199,21 +201,21 @@ public:
             std::fclose(mCsv);
     }
 
-    // `before` and `lmdb` are NaN for a work that has no such side.
+    // `before`, `lmdb` and `duckdb` are not `ran` for a work that has no such side.
     void Add(const std::string& name, const std::string& pairing, Summary engine, Summary sqlite, Summary before,
-             Summary lmdb, uint32_t statements)
+             Summary lmdb, Summary duckdb, uint32_t statements)
     {
         const uint32_t note = NoteOf(pairing);
-        std::printf("| %s | [%u] | %s | %s | %.2f | %s | %s |\n", name.c_str(), note,
+        std::printf("| %s | [%u] | %s | %s | %.2f | %s | %s | %s |\n", name.c_str(), note,
                     Milliseconds(engine, statements).c_str(), Milliseconds(sqlite, statements).c_str(),
                     engine.median / sqlite.median, Beside(engine, before, statements, "=").c_str(),
-                    Beside(engine, lmdb, statements, "").c_str());
+                    Beside(engine, lmdb, statements, "").c_str(), Beside(engine, duckdb, statements, "").c_str());
         std::fflush(stdout);
         if (mCsv)
-            std::fprintf(mCsv, "%s,%u,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%s\n", Quoted(name).c_str(), note,
+            std::fprintf(mCsv, "%s,%u,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%s,%s\n", Quoted(name).c_str(), note,
                          engine.min * 1e3, engine.median * 1e3, sqlite.min * 1e3, sqlite.median * 1e3,
                          engine.median / sqlite.median, CsvBeside(engine, before).c_str(),
-                         CsvBeside(engine, lmdb).c_str(), Quoted(pairing).c_str());
+                         CsvBeside(engine, lmdb).c_str(), CsvBeside(engine, duckdb).c_str(), Quoted(pairing).c_str());
     }
 
     void Add(const Figure& figure)
@@ -224,7 +226,7 @@ public:
         if (before)
             std::snprintf(beside, sizeof beside, "%.1f %s | %.2f", figure.sqliteBefore, figure.unit.c_str(),
                           figure.engine / figure.sqliteBefore);
-        std::printf("| %s | [%u] | %.1f %s | %.1f %s | %.2f | %s |  |  |\n", figure.name.c_str(), note,
+        std::printf("| %s | [%u] | %.1f %s | %.1f %s | %.2f | %s |  |  |  |  |\n", figure.name.c_str(), note,
                     figure.engine, figure.unit.c_str(), figure.sqlite, figure.unit.c_str(),
                     figure.engine / figure.sqlite, beside);
         if (mCsv)
@@ -237,7 +239,7 @@ public:
                              figure.engine / figure.sqliteBefore);
             else
                 std::fprintf(mCsv, ",,,");
-            std::fprintf(mCsv, ",,,%s\n", Quoted(figure.pairing).c_str());
+            std::fprintf(mCsv, ",,,,,,%s\n", Quoted(figure.pairing).c_str());
         }
     }
 
@@ -325,25 +327,26 @@ bool RunWork(const Work& work, uint32_t runs, Report& report)
     Side sqlite("SQLite", work.sqlite);
     Side before("SQLite as before", work.sqliteBefore);
     Side lmdb("LMDB", work.lmdb);
+    Side duckdb("DuckDB", work.duckdb);
     bool agreed = true;
     for (uint32_t run = 0; run < runs; ++run)
     {
         Timed engine;
         if (run % 2 == 0)
             engine = work.engine();
-        for (Side* side : {&sqlite, &before, &lmdb})
+        for (Side* side : {&sqlite, &before, &lmdb, &duckdb})
             side->Run();
         if (run % 2 != 0)
             engine = work.engine();
         engineTimes.push_back(engine.seconds);
-        for (Side* side : {&sqlite, &before, &lmdb})
+        for (Side* side : {&sqlite, &before, &lmdb, &duckdb})
         {
             side->Record();
             agreed = side->Agrees(work, engine) && agreed;
         }
     }
     report.Add(work.name, work.pairing, Summarise(engineTimes), sqlite.get_Summary(), before.get_Summary(),
-               lmdb.get_Summary(), work.statements);
+               lmdb.get_Summary(), duckdb.get_Summary(), work.statements);
     return agreed;
 }
 
@@ -388,7 +391,9 @@ int main(int argc, char** argv)
     mkdir(ZK_SOURCE_DIR "/build", 0755);
     mkdir(ZK_SOURCE_DIR "/build/bench", 0755);
 
-    std::printf("%u rows, %u runs a side, SQLite %s\n\n", options.rows, options.runs, sqlite3_libversion());
+    const char* duckdbVersion = vs::DuckDbVersion();
+    std::printf("%u rows, %u runs a side, SQLite %s, DuckDB %s (one thread)\n\n", options.rows, options.runs,
+                sqlite3_libversion(), duckdbVersion ? duckdbVersion : "not found");
     bool agreed = true;
     {
         vs::Report report(ZK_SOURCE_DIR "/build/bench/vs_sqlite.csv");

@@ -27,6 +27,33 @@ uint64_t Mix(uint64_t x);
 // 16 letters from 'a' to 'p', four bits of Mix(key) each.
 std::string TextOf(uint32_t key);
 
+// The SQL works' table t(k, s, d, dt, g): row k has the text TextOf(k), d = k / 4, a
+// day number dt counted from 0001-01-01 as day 1, and g = k % 100.
+constexpr int32_t kGroupsOfRows = 100;
+constexpr int32_t kFirstDayOfRows = 730000; // a day number some two thousand years on
+struct Row
+{
+    int32_t k;
+    std::string s;
+    double d;
+    int32_t day;
+    int32_t g;
+};
+Row RowOf(int32_t k);
+
+// Folds what a query read into one number that every side must agree on: each row,
+// and each of its values (a double as llround(x * 4), a text as its digest).
+struct Digest
+{
+    uint64_t value = 0;
+    uint64_t rows = 0;
+    void Add(uint64_t part) { value = value * 1000003u + part; }
+    void AddRow() { ++rows; }
+    uint64_t get() const { return value ^ (rows << 40); }
+};
+// The digest of a UTF-8 text, unit by unit; 0 for none.
+uint64_t Utf8Digest(const unsigned char* text);
+
 // A new temporary folder, or none, emptied and removed at the end; or a kept one.
 class TempFolder
 {
@@ -85,6 +112,8 @@ struct Work
     // SQLite as the table paired the work before (none: the pair was fair already).
     std::function<Timed()> sqliteBefore = nullptr;
     std::string pairing = {};
+    // A further side on the aggregate works: DuckDB on one thread (none: empty).
+    std::function<Timed()> duckdb = nullptr;
 };
 
 // A figure beside the times: the two sides' values of one measure.
@@ -117,6 +146,12 @@ std::string Describe(const TextCollation& collation);
 // conversion that the engine does not make). Exits when SQLite or ICU refuses.
 extern const char* const kTextCollationName;
 void RegisterTextCollation(sqlite3* db, const TextCollation& collation);
+
+// DuckDB's side of a SQL work: the text on a DuckDB database of the same rows on
+// disk or in memory, one thread, loaded on first use; empty when the library is not
+// there. The version of the library, or null.
+std::function<Timed()> DuckDbQuery(bool onDisk, uint32_t rows, const char* sql);
+const char* DuckDbVersion();
 
 // The works on single indexes, below the SQL layer.
 void AddIndexWorks(const Options& options, std::vector<Work>& works);

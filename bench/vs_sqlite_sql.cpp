@@ -77,6 +77,20 @@
 
 namespace vs
 {
+
+Row RowOf(int32_t k)
+{
+    return {k, TextOf(uint32_t(k)), k * 0.25, kFirstDayOfRows + k % 3650, k % kGroupsOfRows};
+}
+
+uint64_t Utf8Digest(const unsigned char* text)
+{
+    uint64_t sum = 0;
+    for (; text && *text; ++text)
+        sum = sum * 31 + *text;
+    return sum;
+}
+
 namespace
 {
 
@@ -87,27 +101,11 @@ using qmx::zsql::ValueList;
 
 constexpr int kCacheKiB = 128 * 1024;
 constexpr uint32_t kScans = 10;
-constexpr int32_t kGroups = 100;
-constexpr int32_t kFirstDay = 730000; // a day number some two thousand years on
 constexpr auto kLocation = qmx::zsql::kCursorLocation_Server;
 constexpr auto kLock = qmx::zsql::kLockType_None;
 constexpr auto kDirection = qmx::zsql::kCursorDirection_Forward;
 constexpr uint32_t kRowsPerFlush = 10000;
 
-// The values of row k.
-struct Row
-{
-    int32_t k;
-    std::string s;
-    double d;
-    int32_t day;
-    int32_t g;
-};
-
-Row RowOf(int32_t k)
-{
-    return {k, TextOf(uint32_t(k)), k * 0.25, kFirstDay + k % 3650, k % kGroups};
-}
 
 // Proleptic Gregorian date of a day number counted from 0001-01-01 as day 1.
 void DateOf(int32_t day, int32_t& year, uint16_t& month, uint16_t& dayOfMonth)
@@ -146,15 +144,6 @@ Probes MakeProbes(uint32_t rows)
     return probes;
 }
 
-// Folds what a query read into one number that both sides must agree on.
-struct Digest
-{
-    uint64_t value = 0;
-    uint64_t rows = 0;
-    void Add(uint64_t part) { value = value * 1000003u + part; }
-    void AddRow() { ++rows; }
-    uint64_t get() const { return value ^ (rows << 40); }
-};
 
 // ---------------------------------------------------------------- the engine
 
@@ -644,13 +633,6 @@ template <class Read> void SqliteReadAll(sqlite3_stmt* statement, Digest& digest
     sqlite3_reset(statement);
 }
 
-uint64_t TextDigest(const unsigned char* text)
-{
-    uint64_t sum = 0;
-    for (; text && *text; ++text)
-        sum = sum * 31 + *text;
-    return sum;
-}
 
 // ---------------------------------------------------------------- the works
 
@@ -725,7 +707,7 @@ Timed SqliteLookups(SqliteDb& db, const std::vector<int32_t>& keys)
     {
         sqlite3_bind_int(select, 1, key);
         SqliteReadAll(select, digest, [&](sqlite3_stmt* row) {
-            digest.Add(TextDigest(sqlite3_column_text(row, 0)));
+            digest.Add(Utf8Digest(sqlite3_column_text(row, 0)));
             digest.Add(uint64_t(sqlite3_column_double(row, 1) * 4));
         });
     }
@@ -837,7 +819,7 @@ Timed SqliteQuery(SqliteDb& db, const char* sql, Preparing preparing)
             switch (sqlite3_column_type(row, i))
             {
             case SQLITE_TEXT:
-                digest.Add(TextDigest(sqlite3_column_text(row, i)));
+                digest.Add(Utf8Digest(sqlite3_column_text(row, i)));
                 break;
             case SQLITE_FLOAT:
                 digest.Add(uint64_t(std::llround(sqlite3_column_double(row, i) * 4)));
@@ -875,7 +857,7 @@ Timed SqliteColdStart(SqliteDb& db, int32_t key)
     sqlite3_stmt* select = db.Statement("SELECT s FROM t WHERE k = ?");
     sqlite3_bind_int(select, 1, key);
     Digest digest;
-    SqliteReadAll(select, digest, [&](sqlite3_stmt* row) { digest.Add(TextDigest(sqlite3_column_text(row, 0))); });
+    SqliteReadAll(select, digest, [&](sqlite3_stmt* row) { digest.Add(Utf8Digest(sqlite3_column_text(row, 0))); });
     return {Now() - start, digest.get()};
 }
 
@@ -1150,14 +1132,21 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
             const char* sql;
             // The fair pair's text where it is another (null: the same).
             const char* fairSql;
+            // An aggregate work, which DuckDB runs too.
+            bool aggregate;
         } queries[] = {
-            {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t", nullptr},
-            {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g", nullptr},
-            {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s", nullptr},
+            {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t", nullptr, true},
+            {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g", nullptr,
+             true},
+            {"COUNT, MIN and MAX of d where g < 10", "SELECT COUNT(*), MIN(d), MAX(d) FROM t WHERE g < 10", nullptr,
+             true},
+            {"GROUP BY g where d > 1000", "SELECT g, COUNT(*), SUM(d) FROM t WHERE d > 1000 GROUP BY g ORDER BY g",
+             nullptr, true},
+            {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s", nullptr, false},
             {"ORDER BY a calculated column over the table", "SELECT k, d * 2 + k AS e FROM t ORDER BY e DESC",
-             nullptr},
+             nullptr, false},
             {"prefix search LIKE 'ab%' on the indexed s", "SELECT k FROM t WHERE s LIKE 'ab%' ORDER BY k",
-             "SELECT k FROM t WHERE s >= 'ab' AND s < 'ac' AND s LIKE 'ab%' ORDER BY k"},
+             "SELECT k FROM t WHERE s >= 'ab' AND s < 'ac' AND s LIKE 'ab%' ORDER BY k", false},
         };
         for (const auto& query : queries)
         {
@@ -1176,6 +1165,8 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                     [fairSql](SqliteDb& db) { return SqliteQuery(db, fairSql, Preparing::kEachTime); },
                     [sql](SqliteDb& db) { return SqliteQuery(db, sql, Preparing::kOnce); },
                     Note(onDisk, kTextWhole, fairWhat, beforeWhat));
+            if (query.aggregate)
+                works.back().duckdb = DuckDbQuery(onDisk, rows, sql);
         }
         if (onDisk)
         {

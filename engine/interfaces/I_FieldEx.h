@@ -88,6 +88,14 @@ public:
     // and the field is left clean (put_IsDirty(false)); only for a field whose slot
     // size is not 0.
     virtual void ReadValueFromSlot(const char* slot, bool isNull) = 0;
+    // Number copies, for a reader that aggregates a column at once: the slot size
+    // where ReadValue takes the bytes of a fixed slot (I_FldStorageMaster
+    // ::get_NumberSlotSize); 0 for every other field, whose ReadNumberSlots does
+    // nothing.
+    virtual uint32_t get_NumberSlotSize() const = 0;
+    // The slots of records first .. first + count - 1 in the machine's byte order
+    // and their NULL marks, read in file order (I_FldStorageMaster::ReadNumberSlots).
+    virtual void ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const = 0;
     // Moves on whenever a stored value of the field's column may have changed; the
     // stamps of two storages never meet. Slots copied under one stamp are the stored
     // values while the stamp stays.

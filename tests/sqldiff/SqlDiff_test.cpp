@@ -260,6 +260,66 @@ TEST_F(SqlDiffTest, FixedSeedOverManyRowsAgreesWithSqlite)
     EXPECT_GT(report.counts.count(Verdict::kSame) ? report.counts.at(Verdict::kSame) : 0, report.queries * 8 / 10);
 }
 
+// The aggregate forms over a table of 100,000 records with NULLs in every column,
+// a group whose values are all NULL and a column of thousands of keys spread far
+// apart: over the whole table, grouped by a field of few values and of many, and
+// after a WHERE. The dialect's SUM over NULLs only is 0, SQLite's NULL: SQLite's
+// side says COALESCE.
+TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
+{
+    ZsqlSide zsql(mScratch.path());
+    SqliteSide sqlite;
+    zsql.Reset();
+    // 1 .. 100,000 in dg by doubling, then pt's columns from them.
+    std::vector<std::string> setup = {"CREATE TABLE pt (nm VARCHAR(12), g INTEGER, w BIGINT, n INTEGER, d DOUBLE)",
+                                      "CREATE TABLE dg (i INTEGER)", "INSERT INTO dg (i) VALUES (1)"};
+    for (int count = 1; count < 100000; count *= 2)
+        setup.push_back("INSERT INTO dg (i) SELECT i + " + std::to_string(count) + " FROM dg WHERE i + " +
+                        std::to_string(count) + " <= 100000");
+    // d: quarters, whose sums are exact in any order; all NULL in group 11.
+    setup.push_back("INSERT INTO pt (g, w, n, d) SELECT CASE WHEN i % 101 = 0 THEN NULL ELSE i % 37 END, "
+                    "CASE WHEN i % 13 = 0 THEN NULL ELSE (i * 7919) % 5003 * 1000003 END, CASE WHEN i % 7 = 0 THEN NULL "
+                    "ELSE i % 2000 - 1000 END, CASE WHEN i % 5 = 0 OR i % 37 = 11 THEN NULL ELSE "
+                    "(i % 4000) * 0.25 - 300 END FROM dg");
+    for (const std::string& statement : setup)
+    {
+        const Answer loaded = zsql.Execute(statement);
+        ASSERT_FALSE(loaded.refused) << statement << ": " << loaded.message;
+        if (statement.rfind("CREATE TABLE pt", 0) == 0)
+        {
+            std::vector<int32_t> attributes;
+            sqlite.Reset(zsql.ColumnLocale("pt", "nm", attributes), attributes);
+        }
+        ASSERT_FALSE(sqlite.Execute(statement).refused) << statement;
+    }
+    ASSERT_EQ("100000", FormatAnswer(zsql.Select("SELECT COUNT(*) FROM pt")).substr(0, 6));
+    const struct
+    {
+        const char* zsql;
+        const char* sqlite;
+    } queries[] = {
+        {"SELECT COUNT(*), COUNT(d), SUM(d), AVG(d), MIN(d), MAX(d) FROM pt", nullptr},
+        {"SELECT COUNT(n), SUM(n), AVG(n), MIN(n), MAX(n), SUM(w), MIN(w), MAX(w) FROM pt", nullptr},
+        {"SELECT g, COUNT(*), COUNT(d), SUM(d), AVG(d), MIN(d), MAX(d), SUM(n), AVG(n) FROM pt GROUP BY g",
+         "SELECT g, COUNT(*), COUNT(d), COALESCE(SUM(d), 0.0), AVG(d), MIN(d), MAX(d), SUM(n), AVG(n) FROM pt "
+         "GROUP BY g"},
+        {"SELECT w, COUNT(*), SUM(n), MAX(d) FROM pt GROUP BY w",
+         "SELECT w, COUNT(*), COALESCE(SUM(n), 0), MAX(d) FROM pt GROUP BY w"},
+        {"SELECT COUNT(*), MIN(n), MAX(n), SUM(d) FROM pt WHERE g < 10", nullptr},
+        {"SELECT g, COUNT(*), SUM(d), MIN(n) FROM pt WHERE d > 100 AND n < 500 GROUP BY g", nullptr},
+    };
+    for (const auto& query : queries)
+    {
+        const Answer engine = zsql.Select(query.zsql);
+        const Answer other = sqlite.Select(query.sqlite ? query.sqlite : query.zsql);
+        std::string why;
+        EXPECT_FALSE(engine.refused) << query.zsql << ": " << engine.message;
+        EXPECT_TRUE(SameRows(engine, other, false, why)) << query.zsql << ": " << why << "\nthe engine:\n"
+                                                         << FormatAnswer(engine) << "SQLite:\n"
+                                                         << FormatAnswer(other);
+    }
+}
+
 // A difference that one row of hundreds makes is kept with that row alone.
 TEST_F(SqlDiffTest, MinimizingKeepsOnlyTheRowsTheDifferenceNeeds)
 {

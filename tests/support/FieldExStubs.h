@@ -49,6 +49,11 @@ public:
     uint32_t get_SlotSize() const override { return 0; }
     void ReadSlots(uint32_t, uint32_t, char*, uint8_t*) const override { UnexpectedCall("I_FieldEx::ReadSlots"); }
     void ReadValueFromSlot(const char*, bool) override { UnexpectedCall("I_FieldEx::ReadValueFromSlot"); }
+    uint32_t get_NumberSlotSize() const override { return 0; }
+    void ReadNumberSlots(uint32_t, uint32_t, char*, uint8_t*) const override
+    {
+        UnexpectedCall("I_FieldEx::ReadNumberSlots");
+    }
     uint64_t get_ColumnStamp() const override { return 0; }
     void WriteValue(uint32_t) override { UnexpectedCall("I_FieldEx::WriteValue"); }
     void WriteValue(uint32_t, const smart_ptr<I_Value>&) override { UnexpectedCall("I_FieldEx::WriteValue"); }

@@ -482,6 +482,25 @@ void Field_Imp::ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* 
         get_StorageMaster()->ReadSlots(first, count, slots, nulls, *mValue);
 }
 
+uint32_t Field_Imp::get_NumberSlotSize() const
+{
+    // ReadValue into another value is the master's read, whatever the class.
+    if (!mValue)
+        return 0;
+    const smart_ptr<I_FldStorageMaster>& master = get_StorageMaster();
+    return master ? master->get_NumberSlotSize(*mValue) : 0;
+}
+
+void Field_Imp::ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const
+{
+    if (get_NumberSlotSize() == 0)
+        return;
+    get_StorageMaster()->ReadNumberSlots(first, count, slots, nulls, *mValue);
+    // Each record's value read once, as ReadValue counts it.
+    if (uint64_t* reads = const_cast<Field_Statistics&>(mStatistics).get_Statistics(Field_Statistics::kReadValue))
+        *reads += count;
+}
+
 bool Field_Imp::ReadRecords(uint32_t first, uint32_t count, RecordCopies& copies) const
 {
     if (!get_ReadsSlotsAsStored() || !mValue)

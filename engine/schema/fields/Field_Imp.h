@@ -212,6 +212,8 @@ public:
     // ReadValueFromSlot is not asked again.
     uint32_t get_SlotSize() const override;
     void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const override;
+    uint32_t get_NumberSlotSize() const override;
+    void ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls) const override;
     // Record copies of records first .. first + count - 1 (I_FldStorageMaster
     // ::ReadRecords) where ReadValue takes them as they are stored
     // (get_ReadsSlotsAsStored); false, copying nothing, for every other field.

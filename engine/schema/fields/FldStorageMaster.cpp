@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -157,6 +158,20 @@ void policyFileYes::Prefetch(FldStorage& storage, const uint32_t* recIds, uint32
         column->Prefetch(positions, n);
         done += n;
     }
+}
+
+void policyFileYes::ReadNumberSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots,
+                                    const I_Value& value)
+{
+    const uint32_t w = value.get_StorageSize();
+    const uint64_t bytes = uint64_t(count) * w;
+    I_LogicalFile& column = *storage.get_ColumnFile();
+    const uint32_t read = column.Read(slots, SlotStart(first, w), static_cast<uint32_t>(bytes));
+    if (read < bytes)
+        std::memset(slots + read, 0, static_cast<size_t>(bytes - read));
+    if (column.get_NeedByteSwap())
+        for (char* slot = slots; slot < slots + bytes; slot += w)
+            std::reverse(slot, slot + w);
 }
 
 uint32_t policyFileYes::Read(FldStorage& storage, uint32_t recId, I_Value& value)
@@ -492,6 +507,28 @@ void FldStorageMaster_T<F, N, M>::ReadFromSlot(const char* slot, bool isNull, I_
         value.put_IsNull(isNull);
         if (!isNull)
             F::TakeSlot(slot, value);
+    }
+}
+
+template <class F, class N, class M>
+uint32_t FldStorageMaster_T<F, N, M>::get_NumberSlotSize(const I_Value& value) const
+{
+    if constexpr (std::is_same_v<F, policyFileYes> && !M::kComputed)
+        return mStorage->get_ColumnFile() ? value.get_StorageSize() : 0;
+    else
+        return 0;
+}
+
+template <class F, class N, class M>
+void FldStorageMaster_T<F, N, M>::ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls,
+                                                  const I_Value& value)
+{
+    if constexpr (std::is_same_v<F, policyFileYes> && !M::kComputed)
+    {
+        if (count == 0 || !mStorage->get_ColumnFile())
+            return;
+        N::ReadNulls(*mStorage, first, count, nulls);
+        F::ReadNumberSlots(*mStorage, first, count, slots, value);
     }
 }
 

@@ -81,6 +81,17 @@ public:
     // `value` takes a copied slot as ReadValue gives it the record's.
     virtual void ReadFromSlot(const char* slot, bool isNull, I_Value& value) = 0;
 
+    // Number copies, for a reader that aggregates a fixed-slot column at once: the
+    // slot size (the storage size of `value`) where the values lie in fixed slots;
+    // 0 for every other layout and for calculated fields, and then ReadNumberSlots
+    // does nothing.
+    virtual uint32_t get_NumberSlotSize(const I_Value& value) const = 0;
+    // The slots of records first .. first + count - 1 (first from 1) in the
+    // machine's byte order, as ReadValue leaves the bytes of a value, and their NULL
+    // marks (1 for NULL), read in file order; a slot past the file's end is zero.
+    virtual void ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls,
+                                 const I_Value& value) = 0;
+
     // Record copies, for a reader that takes many values of a VarChar or VarBinary
     // column at once: the values of records first .. first + count - 1 (first from 1),
     // read in file order, each as ReadValue would leave it in `value`. True for that
@@ -95,6 +106,10 @@ struct policyFileYes
 {
     static constexpr bool kCopiesSlots = false;
     static constexpr bool kCopiesRecords = false;
+    // `count` whole slots from record `first` on, in one read of the column, each in
+    // the machine's byte order.
+    static void ReadNumberSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots,
+                                const I_Value& value);
     static uint32_t Read(FldStorage& storage, uint32_t recId, I_Value& value);
     static void Prefetch(FldStorage& storage, const uint32_t* recIds, uint32_t count, const I_Value& value);
     static uint32_t Write(FldStorage& storage, uint32_t recId, const I_Value& value);
@@ -211,6 +226,8 @@ public:
     uint32_t get_SlotSize(const I_Value& value) const override;
     void ReadSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) override;
     void ReadFromSlot(const char* slot, bool isNull, I_Value& value) override;
+    uint32_t get_NumberSlotSize(const I_Value& value) const override;
+    void ReadNumberSlots(uint32_t first, uint32_t count, char* slots, uint8_t* nulls, const I_Value& value) override;
     bool ReadRecords(uint32_t first, uint32_t count, const I_Value& value, RecordCopies& copies) override;
 
 private:

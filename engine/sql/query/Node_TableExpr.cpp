@@ -23,6 +23,7 @@
 #include "engine/schema/fields/Method_SQL.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/aggregates/AggregateTableBuilder.h"
+#include "engine/sql/aggregates/columnar/ColumnarAggregation.h"
 #include "engine/sql/frontend/ConvertToMaterialTable.h"
 #include "engine/sql/frontend/Cursor.h"
 #include "engine/sql/frontend/I_ResultColumns.h"
@@ -487,6 +488,8 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_Agr(SqlEnvironmen
                                                                    const smart_ptr<Node_Explain>& explain)
 {
     const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
+    if (const std::unique_ptr<ColumnarAggregation> columnar = ColumnarAggregation::Of(rows, mSelectList, nullptr))
+        return AsTableEx(columnar->Build(StatementDatabase(environment)));
     AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, nullptr);
     return AsTableEx(builder.Build());
 }
@@ -495,8 +498,14 @@ smart_ptr<I_TableEx> Node_TableExpr::Execute_Select_From_Where_GroupBy(SqlEnviro
                                                                        const smart_ptr<Node_Explain>& explain)
 {
     const smart_ptr<I_TableEx> rows = Execute_Select_From_Where_Indirect(environment, explain);
-    AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, mGroupBy);
-    const smart_ptr<I_TableEx> grouped = AsTableEx(builder.Build());
+    smart_ptr<I_TableEx> grouped;
+    if (const std::unique_ptr<ColumnarAggregation> columnar = ColumnarAggregation::Of(rows, mSelectList, mGroupBy))
+        grouped = AsTableEx(columnar->Build(StatementDatabase(environment)));
+    else
+    {
+        AggregateTableBuilder builder(StatementDatabase(environment), rows, mSelectList, mGroupBy);
+        grouped = AsTableEx(builder.Build());
+    }
     AddCursorTable(smart_ptr<I_Table>(grouped.get()));
     return grouped;
 }
