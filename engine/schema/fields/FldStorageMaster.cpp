@@ -160,17 +160,29 @@ void policyFileYes::Prefetch(FldStorage& storage, const uint32_t* recIds, uint32
     }
 }
 
+namespace
+{
+
+// The slots of `count` records from `first` on, of `w` bytes each, in one read of the
+// column file. Slots past the file's end read as zero bytes, as one read of each
+// gives them.
+void ReadSlotRun(FldStorage& storage, uint32_t first, uint32_t count, char* slots, uint32_t w)
+{
+    const uint64_t bytes = uint64_t(count) * w;
+    const uint32_t read = storage.get_ColumnFile()->Read(slots, SlotStart(first, w), static_cast<uint32_t>(bytes));
+    if (read < bytes)
+        std::memset(slots + read, 0, static_cast<size_t>(bytes - read));
+}
+
+} // namespace
+
 void policyFileYes::ReadNumberSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots,
                                     const I_Value& value)
 {
     const uint32_t w = value.get_StorageSize();
-    const uint64_t bytes = uint64_t(count) * w;
-    I_LogicalFile& column = *storage.get_ColumnFile();
-    const uint32_t read = column.Read(slots, SlotStart(first, w), static_cast<uint32_t>(bytes));
-    if (read < bytes)
-        std::memset(slots + read, 0, static_cast<size_t>(bytes - read));
-    if (column.get_NeedByteSwap())
-        for (char* slot = slots; slot < slots + bytes; slot += w)
+    ReadSlotRun(storage, first, count, slots, w);
+    if (storage.get_ColumnFile()->get_NeedByteSwap())
+        for (char* slot = slots; slot < slots + uint64_t(count) * w; slot += w)
             std::reverse(slot, slot + w);
 }
 
@@ -220,13 +232,7 @@ uint32_t policyFileYes_Str::Read(FldStorage& storage, uint32_t recId, I_Value& v
 void policyFileYes_Str::ReadSlots(FldStorage& storage, uint32_t first, uint32_t count, char* slots,
                                   const I_Value& value)
 {
-    const uint32_t w = value.get_StorageSize();
-    const uint64_t bytes = uint64_t(count) * w;
-    I_LogicalFile& column = *storage.get_ColumnFile();
-    const uint32_t read = column.Read(slots, SlotStart(first, w), static_cast<uint32_t>(bytes));
-    // Slots past the file's end read as zero bytes, as one read of each gives them.
-    if (read < bytes)
-        std::memset(slots + read, 0, static_cast<size_t>(bytes - read));
+    ReadSlotRun(storage, first, count, slots, value.get_StorageSize());
 }
 
 void policyFileYes_Str::TakeSlot(const char* slot, I_Value& value)
