@@ -59,6 +59,22 @@ TEST(BoundConversionsTest, EachValueClassIntoEachColumnType)
     }
 }
 
+// SqlSelect runs any statement; one that is no query leaves no cursor to hand back.
+TEST(BoundConversionsTest, SqlSelectOfAnInsertRunsItAndGivesNoCursor)
+{
+    ScratchFolder folder;
+    const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
+        CreateShopDatabase(qmx::kStorage_RAM, folder.path() + "/select.db");
+    Execute(*database, "CREATE TABLE t (v LONG)");
+    const qmx::smart_ptr<qmx::zsql::I_Cursor> cursor = database->SqlSelect(
+        qmx::String("INSERT INTO t (v) VALUES (5)"), qmx::zsql::kCursorLocation_Client, qmx::zsql::kLockType_None,
+        qmx::zsql::kCursorDirection_Forward, nullptr);
+    EXPECT_FALSE(cursor);
+    const Rows rows = Select(*database, "SELECT v FROM t");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("5", rows.text(0, 0));
+}
+
 } // namespace
 } // namespace test
 } // namespace zk_host
