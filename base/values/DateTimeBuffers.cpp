@@ -26,7 +26,7 @@ size_t TextUnits(const UChar* text, const UChar* end)
 }
 
 void NarrowCheckedText(const UChar* text, size_t length, char* buffer, size_t room, TextCheck check,
-                       const DTFormat* format, uint32_t code)
+                       const DTFormat* format, uint32_t code, FormText form)
 {
     if (length <= room)
     {
@@ -42,7 +42,8 @@ void NarrowCheckedText(const UChar* text, size_t length, char* buffer, size_t ro
     if (position <= 0)
         position = static_cast<int32_t>(room + 1);
     const String whole(text, static_cast<int32_t>(length));
-    throw xValueError(code, whole.c_str(), ToUCharPtr(position).c_str());
+    const String expected(form(DTFormatOrDefault(format)).c_str());
+    throw xValueError(code, whole.c_str(), ToUCharPtr(position).c_str(), expected.c_str());
 }
 
 void NarrowCutText(const UChar* text, size_t length, char* buffer, size_t room)

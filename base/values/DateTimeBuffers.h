@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <cstring>
+#include <string>
 
 #include "base/text/UChar.h"
 #include "base/values/DTFormat.h"
@@ -29,13 +30,15 @@ size_t TextUnits(const UChar* text, const UChar* end);
 // A text check of base/text/DateTimeHelpers.h: 0 or the 1-based position of the
 // first character that does not fit.
 using TextCheck = int32_t (*)(const char* text, const DTFormat* format);
+// The form a well-formed text has under the format (DateTimeEncoding.h).
+using FormText = std::string (*)(const DTFormat& format);
 
 // Narrows `length` units into buffer, which holds `room` characters and a zero
 // (`room` at most 24). A longer text cannot be well formed and throws xValueError
-// with `code`, the whole text and the position that `check` finds in its first
-// room + 1 characters; nothing is then written to buffer.
+// with `code`, the whole text, the position that `check` finds in its first
+// room + 1 characters and the `form` expected; nothing is then written to buffer.
 void NarrowCheckedText(const UChar* text, size_t length, char* buffer, size_t room, TextCheck check,
-                       const DTFormat* format, uint32_t code);
+                       const DTFormat* format, uint32_t code, FormText form);
 
 // Narrows at most `room` of the `length` units into buffer (room characters and a
 // zero); the unchecked scans look at no more.

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/values/DTFormat.h"
 
@@ -97,5 +98,12 @@ const DTFormat& DTFormatOrDefault(const DTFormat* format);
 // CenturyBound and year + Century2 otherwise; a bound of 0, a negative year and a
 // year above 99 leave it as it is.
 int32_t ApplyCenturyRule(int32_t year, const DTFormat& format);
+
+// The form a date text takes under the format, for messages: "MM/DD/YYYY" for
+// the defaults, "YYYY-MM-DD" for year-month-day with '-'.
+std::string DateFormText(const DTFormat& format);
+// "HH:MM:SS" with the format's time separator, and the date's form before it.
+std::string TimeFormText(const DTFormat& format);
+std::string DateTimeFormText(const DTFormat& format);
 
 } // namespace qmx

@@ -318,7 +318,7 @@ void Convert_str_date_aa_aux(const char* text, const DTFormat* format, DateEncod
     const DTFormat& f = DTFormatOrDefault(format);
     const int32_t position = CheckDateStringFormat(text, &f);
     if (position != 0)
-        throw xValueError(kErrDateNotMatchFormat, text, ToCharPtr(position).c_str());
+        throw xValueError(kErrDateNotMatchFormat, text, ToCharPtr(position).c_str(), DateFormText(f).c_str());
 
     const ScannedDate scanned = ScanDate(text, f);
     date = EncodeDate(scanned.year, scanned.month, scanned.day);
@@ -339,7 +339,8 @@ void Convert_str_date_uu_aux(const UChar* text, const UChar* end, const DTFormat
     if (length > kTextInChars)
     {
         const String whole(text, static_cast<int32_t>(length));
-        throw xValueError(kErrDateNotMatchFormat, whole.c_str(), ToUCharPtr(kTextInChars + 1).c_str());
+        const String form(DateFormText(DTFormatOrDefault(format)).c_str());
+        throw xValueError(kErrDateNotMatchFormat, whole.c_str(), ToUCharPtr(kTextInChars + 1).c_str(), form.c_str());
     }
     char narrow[kTextInChars + 1];
     pzu_u2a(text, narrow, static_cast<int32_t>(length), true);

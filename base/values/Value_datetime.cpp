@@ -362,7 +362,8 @@ void Convert_str_datetime_aa_aux(const char* text, const DTFormat* format, DateT
     const DTFormat& f = DTFormatOrDefault(format);
     const int32_t position = CheckDateTimeStringFormat(text, &f);
     if (position != 0)
-        throw xValueError(kErrDateTimeNotMatchFormat, text, ToCharPtr(position).c_str());
+        throw xValueError(kErrDateTimeNotMatchFormat, text, ToCharPtr(position).c_str(),
+                          DateTimeFormText(f).c_str());
 
     const ScannedDateTime s = ScanDateTime(text, f);
     value = s.Encoded();
@@ -386,7 +387,7 @@ void Convert_str_datetime_uu_aux(const UChar* text, const UChar* end, const DTFo
         return;
     char narrow[kTextChars + 1];
     NarrowCheckedText(text, TextUnits(text, end), narrow, kTextChars, CheckDateTimeStringFormat, format,
-                      kErrDateTimeNotMatchFormat);
+                      kErrDateTimeNotMatchFormat, DateTimeFormText);
     Convert_str_datetime_aa_aux(narrow, format, value);
 }
 

@@ -194,7 +194,8 @@ void Convert_str_time_aa_aux(const char* text, const DTFormat* format, TimeEncod
         return;
     const int32_t position = CheckTimeStringFormat(text, format);
     if (position != 0)
-        throw xValueError(kErrTimeNotMatchFormat, text, ToCharPtr(position).c_str());
+        throw xValueError(kErrTimeNotMatchFormat, text, ToCharPtr(position).c_str(),
+                          TimeFormText(DTFormatOrDefault(format)).c_str());
 
     const ScannedTime scanned = ScanTime(text);
     time = EncodeTime(scanned.hours, scanned.minutes, scanned.seconds, scanned.milliseconds);
@@ -209,7 +210,7 @@ void Convert_str_time_uu_aux(const UChar* text, const UChar* end, const DTFormat
         return;
     char narrow[kTextChars + 1];
     NarrowCheckedText(text, TextUnits(text, end), narrow, kTextChars, CheckTimeStringFormat, format,
-                      kErrTimeNotMatchFormat);
+                      kErrTimeNotMatchFormat, TimeFormText);
     Convert_str_time_aa_aux(narrow, format, time);
 }
 

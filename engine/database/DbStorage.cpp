@@ -315,6 +315,7 @@ void DbStorage::Create()
     if (get_IsOpen())
         throw xOSFileError(kErrFileOpen, DescriptionPath());
     DescriptionVolume();
+    RefuseMissingFolder();
     // Files there already may be another open's, with its journal: refused untouched.
     LockDescription(false);
     try
@@ -350,6 +351,22 @@ void DbStorage::RefuseExistingFiles() const
             const String* path = PathOf(mVolumes[slot].get());
             throw xDBError(kErrDatabaseAlreadyExists, path ? path->c_str() : u"");
         }
+}
+
+void DbStorage::RefuseMissingFolder() const
+{
+    if (mStorageType != kStorage_Disk)
+        return;
+    const auto* folder = dynamic_cast<const I_Disk_Location*>(FolderLocations()[0].get());
+    const String* path = folder ? folder->get_Path() : nullptr;
+    if (!path || path->isEmpty() || folder->get_Exists())
+        return;
+    String text(u"the folder ");
+    text += *path;
+    text += u" of the new database ";
+    text += DescriptionPath();
+    text += u" does not exist";
+    throw xOSFileError(ENOENT, text.c_str());
 }
 
 void DbStorage::LockDescription(bool shared)

@@ -242,6 +242,9 @@ private:
     // ERR_DATABASE_ALREADY_EXISTS for the first file of an own volume of slots 0 to 3
     // that exists; nothing in memory.
     void RefuseExistingFiles() const;
+    // ENOENT naming the folder of a disk storage's files when that folder is not
+    // there: the journal, the first file made, would otherwise be the one named.
+    void RefuseMissingFolder() const;
     // ThrowOut's deletion, under the lock.
     void ThrowOutFiles();
     // Takes the lock of a disk storage's description file, shared or exclusive.

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -33,8 +34,6 @@ constexpr int16_t kByteOrderWord = 1;
 constexpr uint32_t kMaxHostBytes = 255;
 constexpr EStateVariableValue kStateVariableValue = static_cast<EStateVariableValue>(1);
 
-const char kConnectFailure[] =
-    "Cannot establish ZC_Connection with remote server. \nMake sure the server address and port number are correct.";
 const char kInvalidCharacterSet[] = "Invalid character set.";
 const char kPlainPasswordRefused[] =
     "The server asks for the password as plain text, which is sent only over TLS with a verified server "
@@ -52,6 +51,31 @@ std::unique_ptr<char[]> CopyText(const char* text)
     std::unique_ptr<char[]> copy(new char[size]);
     std::memcpy(copy.get(), text, size);
     return copy;
+}
+
+// Where the connect went and why it failed. The connector gives EINVAL for a host
+// name that does not resolve.
+std::string ConnectFailureText(const std::string& host, uint16_t port, bool triedFallback, int error)
+{
+    std::string text = "Cannot connect to the server at " + host + ", port " + std::to_string(port);
+    if (triedFallback)
+        text += " or " + std::to_string(ZC_Connection::kFallbackPort);
+    text += ": ";
+    text += error == EINVAL ? "the host name is not known" : std::strerror(error);
+    return text + ". Make sure the server address and port number are correct.";
+}
+
+// A server that expects TLS reads the plain connection's bytes as the start of a
+// handshake and waits for more, so the client's wait for the connection id ends at
+// the time-out with nothing said.
+std::string SilentServerText(const std::string& host, uint16_t port, uint16_t timeout, bool tls)
+{
+    std::string text = "The server at " + host + ", port " + std::to_string(port) + " did not answer the login";
+    if (timeout != 0)
+        text += " within " + std::to_string(timeout) + (timeout == 1 ? " second" : " seconds");
+    if (!tls)
+        text += "; a server that expects TLS does not answer a plain connection (UseSSL on the connection)";
+    return text + ".";
 }
 
 } // namespace
@@ -122,6 +146,7 @@ void ZC_Connection::Connect()
     const std::string host = HostText();
     // Zero seconds leave the connector's own bound.
     const Time_Value connectLimit{mAnswerTimeout, 0};
+    const uint16_t firstPort = mPort;
     try
     {
         int result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()), &connectLimit);
@@ -132,7 +157,10 @@ void ZC_Connection::Connect()
             result = SOCK_Connector().connect(socket, INET_Addr(mPort, host.c_str()), &connectLimit);
         }
         if (result != 0)
+        {
+            mErrorDescription = String(ConnectFailureText(host, firstPort, mPort != firstPort, errno).c_str());
             HandleError(true, nullptr, true);
+        }
         // A server that stops reading or answering, or drips its bytes, ends the
         // transfer that waits for it at the time-out; the stream then closes, so
         // no late answer is taken for the next request.
@@ -141,6 +169,24 @@ void ZC_Connection::Connect()
         uint32_t id = 0;
         mIn->get(id);
         mID = id;
+    }
+    catch (const xSSLError& error)
+    {
+        // The stream knows what failed but not for whom: the host and port join it.
+        Close(false);
+        mErrorDescription = String(("TLS with " + host + ", port " + std::to_string(mPort) + ": ").c_str());
+        mErrorDescription += error.get_Param(1);
+        gLastClientError = error.get_ErrorCode();
+        throw xSSLError(error.get_ErrorCode(), mErrorDescription, this);
+    }
+    catch (const xStreamError& error)
+    {
+        Close(false);
+        if (error.get_ErrorCode() != kErrStreamRead)
+            throw;
+        mErrorDescription = String(SilentServerText(host, mPort, mAnswerTimeout, mUseSSL).c_str());
+        gLastClientError = kErrStreamRead;
+        throw xStreamError(kErrStreamRead, mErrorDescription, this);
     }
     catch (const xException&)
     {
@@ -265,8 +311,8 @@ void ZC_Connection::HandleError(bool connectFailure, I_PacketRcv* answer, bool d
     uint32_t code;
     if (connectFailure)
     {
+        // The caller has put what failed and where in mErrorDescription.
         code = kErrConnectionError;
-        mErrorDescription = String(kConnectFailure);
         Close(false);
     }
     else if (!answer)

@@ -87,9 +87,17 @@ bool IsRetry(int error)
     return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
 }
 
-[[noreturn]] void ThrowCertificate(const char* text = nullptr)
+[[noreturn]] void ThrowCertificate(const char* text)
 {
     throw xSSLError(kErrSSLCertificate, text);
+}
+
+// The verifier's own reason ("self-signed certificate", "hostname mismatch", ...).
+[[noreturn]] void ThrowUntrusted(SSL* connection)
+{
+    const long result = SSL_get_verify_result(connection);
+    ThrowCertificate(("the server's certificate is not trusted: " + std::string(X509_verify_cert_error_string(result)))
+                         .c_str());
 }
 
 } // namespace
@@ -183,15 +191,15 @@ void SSL_SOCK_Stream::OnConnect()
         if (get_TimedOut())
             throw xStreamError(kErrStreamRead);
         if (SSL_get_verify_result(mConnection) != X509_V_OK)
-            ThrowCertificate();
+            ThrowUntrusted(mConnection);
         throw xSSLError(kErrSSL, std::to_string(SSL_get_error(mConnection, result)).c_str());
     }
     mHandshakeDone = true;
     mPeerCertificate = SSL_get1_peer_certificate(mConnection);
     if (!mPeerCertificate)
-        ThrowCertificate("Certificate could not be obtained.");
+        ThrowCertificate("the server gave no certificate");
     if (SSL_get_verify_result(mConnection) != X509_V_OK)
-        ThrowCertificate();
+        ThrowUntrusted(mConnection);
 }
 
 ptrdiff_t SSL_SOCK_Stream::recv(void* buffer, size_t size)

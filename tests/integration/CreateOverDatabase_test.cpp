@@ -117,6 +117,24 @@ TEST(CreateOverDatabaseTest, AfterThrowOutCreateMakesANewDatabaseAndARamDatabase
     Close(*fresh);
 }
 
+// The journal is the first file a Create makes, but a missing folder is what the
+// message names. (CloneDB refuses a target in a missing folder itself, naming it.)
+TEST(CreateOverDatabaseTest, ACreateInAMissingFolderNamesTheFolder)
+{
+    ScratchFolder folder;
+    const std::string missing = folder.path() + "/no/such";
+    for (const CreatePath& create : {kCreatePaths[0], kCreatePaths[1]})
+    {
+        SCOPED_TRACE(create.name);
+        const Failure failure = FailureOf([&] { create.create(missing + "/shop.db"); });
+        EXPECT_EQ(2u, failure.code); // ENOENT
+        EXPECT_EQ("No such file or directory: the folder " + missing + "/ of the new database " + missing +
+                      "/shop.db.zdb does not exist",
+                  failure.message);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() + "/no"));
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace zk_host

@@ -240,11 +240,17 @@ TEST_F(HostErrorsTest, ABoundValueThatDoesNotConvertIsRefusedAndAddsNothing)
         });
     EXPECT_EQ(kErrDateNotMatchFormat, failure.code);
     EXPECT_EQ("not a date", failure.params[0]);
+    EXPECT_EQ("Date value does not match the date format: 'not a date' differs at character 1 from the form "
+              "YYYY-MM-DD (column customer.since)",
+              failure.message);
     ExpectTableUnchanged();
 
-    const Failure update =
-        FailureOf([&] { Execute(*mDatabase, "UPDATE customer SET since = ? WHERE id = 3", &Values().Text("3rd")); });
+    const Failure update = FailureOf(
+        [&] { Execute(*mDatabase, "UPDATE customer SET since = ? WHERE id = 3", &Values().Text("2026/12/31")); });
     EXPECT_EQ(kErrDateNotMatchFormat, update.code);
+    EXPECT_EQ("Date value does not match the date format: '2026/12/31' differs at character 5 from the form "
+              "YYYY-MM-DD (column customer.since)",
+              update.message);
     ExpectTableUnchanged();
 }
 

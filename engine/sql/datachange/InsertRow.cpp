@@ -5,7 +5,6 @@
 #include "base/object/I_Field.h"
 #include "base/values/I_Value.h"
 #include "base/values/Value_string.h"
-#include "engine/expr/AssignToValue.h"
 #include "engine/interfaces/I_FieldEx.h"
 #include "engine/interfaces/I_Record.h"
 #include "engine/sql/datachange/Node_Insert_Target.h"
@@ -121,7 +120,7 @@ void InsertRow::Fill(const Target& target)
                                                       : AssignBoundFixed(*value, *target.bound->CurrentValue()))
             return;
     }
-    AssignToValue(value, target.value, 0);
+    AssignToColumn(field, value, target.value);
     RefuseNull(field, target.value->is_null());
 }
 

@@ -11,6 +11,7 @@
 #include "base/values/TypeCodes.h"
 #include "engine/diagnostics/EngineErrors.h"
 #include "engine/diagnostics/WarningLog.h"
+#include "engine/expr/AssignToValue.h"
 #include "engine/expr/ENode_Str.h"
 #include "engine/expr/FindTableEx.h"
 #include "engine/expr/I_ENode.h"
@@ -33,6 +34,9 @@ constexpr uint32_t kErrTableNotFound = 0x70503;       // ERR_TABLE_NOT_FOUND
 constexpr uint32_t kErrViewReadOnly = 0x88506;        // ERR_VIEW_READONLY
 constexpr uint32_t kErrConvertNotAllowed = 0x22501;   // ERR_CONVERT_NOT_ALLOWED
 constexpr uint32_t kErrNotNullViolation = 0x23501;    // ERR_CONSTRAINT_NOT_NULL_VIOLATION
+constexpr uint32_t kErrDateNotMatchFormat = 0x62501;     // ERR_DATE_VALUE_NOT_MATCH_FORMAT
+constexpr uint32_t kErrTimeNotMatchFormat = 0x62503;     // ERR_TIME_VALUE_NOT_MATCH_FORMAT
+constexpr uint32_t kErrDateTimeNotMatchFormat = 0x62505; // ERR_DATETIME_VALUE_NOT_MATCH_FORMAT
 
 smart_ptr<I_View> FindView(const SqlEnvironment& environment, const String& name)
 {
@@ -105,6 +109,31 @@ void RefuseNull(const I_Field& field, bool isNull)
         return;
     const smart_ptr<I_Table> table = field.get_Table();
     throw xConstraintError(kErrNotNullViolation, field.get_Name().c_str(), table ? table->get_Name().c_str() : u"");
+}
+
+void AssignToColumn(const I_Field& field, const smart_ptr<I_Value>& value, const smart_ptr<I_ENode>& node)
+{
+    try
+    {
+        AssignToValue(value, node, 0);
+    }
+    catch (const xValueError& error)
+    {
+        const uint32_t code = error.get_ErrorCode();
+        if (code != kErrDateNotMatchFormat && code != kErrTimeNotMatchFormat && code != kErrDateTimeNotMatchFormat)
+            throw;
+        const smart_ptr<I_Table> table = field.get_Table();
+        String where = error.get_Param(3);
+        where += u" (column ";
+        if (table)
+        {
+            where += table->get_Name();
+            where += u".";
+        }
+        where += field.get_Name();
+        where += u")";
+        throw xValueError(code, error.get_Param(1).c_str(), error.get_Param(2).c_str(), where.c_str());
+    }
 }
 
 void RefuseBlank(const I_Field& field)

@@ -78,6 +78,11 @@ void RefuseNull(const I_Field& field, bool isNull);
 void RefuseBlank(const I_Field& field);
 void RefuseUnfilled(const I_TableEx& table, const std::vector<const I_Field*>& filled);
 
+// AssignToValue for a column's value: a text that does not match the date, time or
+// date-time format comes out with the same code and the column named after the
+// form expected (its third parameter), so the message says where it was meant to go.
+void AssignToColumn(const I_Field& field, const smart_ptr<I_Value>& value, const smart_ptr<I_ENode>& node);
+
 // An identity field's value is its record's id, which the table gives: a value an
 // INSERT gives it is not used. While gInsertKeepsGivenIdentity is set (the SQL
 // dump's loader sets it for its life, so that the ids of a table, and every value

@@ -5,7 +5,6 @@
 #include "base/sets/SetIterator.h"
 #include "base/values/I_Value.h"
 #include "engine/diagnostics/EngineErrors.h"
-#include "engine/expr/AssignToValue.h"
 #include "engine/expr/NodePrint.h"
 #include "engine/expr/TableOrAlias.h"
 #include "engine/interfaces/I_Constraint.h"
@@ -199,7 +198,7 @@ uint32_t UpdateRecordsAlgorithm_Bulk(const smart_ptr<I_TableEx>& table, const sm
     {
         const smart_ptr<I_FieldEx>& field = columns->get_ItemAt(i);
         const smart_ptr<I_ENode> value = values->get_ItemAt(i);
-        AssignToValue(field->get_Value(), value, 0);
+        AssignToColumn(*field, field->get_Value(), value);
         RefuseNull(*field, !value || value->is_null());
         field->put_IsDirty(true);
     }
@@ -257,7 +256,7 @@ void UpdateCurrentRecordAlgorithm(const smart_ptr<I_TableEx>& table, const smart
             continue;
         }
         const smart_ptr<I_Value> next = field->get_Value()->Clone(false);
-        AssignToValue(next, value, 0);
+        AssignToColumn(*field, next, value);
         RefuseNull(*field, !value || value->is_null());
         field->put_Value(smart_ptr<const I_Value>(next.get()));
     }

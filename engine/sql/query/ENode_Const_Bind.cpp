@@ -137,7 +137,9 @@ bool ENode_Const_Bind::is_null() const
 
 int32_t ENode_Const_Bind::long_val(uint32_t)
 {
-    return CurrentValue()->get_Medium();
+    const I_Value* value = CurrentValue();
+    const VALUE_CATEGORY category = value->get_Category();
+    return category == kCategoryDate || category == kCategoryTime ? value->get_Long() : value->get_Medium();
 }
 
 int64_t ENode_Const_Bind::llong_val(uint32_t)

@@ -51,7 +51,8 @@ public:
     ResultType get_ResultType() const override;
     bool is_null() const override;
 
-    // The bound value's answers (long_val its 32-bit get_Medium); the record id is
+    // The bound value's answers (long_val its 32-bit get_Medium, or for a date or a
+    // time its encoding, which get_Medium does not give); the record id is
     // ignored. Before any preparation the node has no environment: 0x7004.
     int32_t long_val(uint32_t recId) override;
     int64_t llong_val(uint32_t recId) override;

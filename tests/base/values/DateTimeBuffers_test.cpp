@@ -119,11 +119,12 @@ TEST_F(DateTimeBuffers_Test, Narrowing)
     NarrowCutText(text, 8, buffer, 4);
     EXPECT_STREQ(buffer, "07:3");
     EXPECT_EQ(buffer[5], 'Z');
-    NarrowCheckedText(text, 4, buffer, 4, CheckTimeStringFormat, &mFormat, 0x62503);
+    NarrowCheckedText(text, 4, buffer, 4, CheckTimeStringFormat, &mFormat, 0x62503, TimeFormText);
     EXPECT_STREQ(buffer, "07:3");
     std::fill(std::begin(buffer), std::end(buffer), 'Z');
     const test::Thrown thrown =
-        CatchValueError([&] { NarrowCheckedText(text, 8, buffer, 4, CheckTimeStringFormat, &mFormat, 0x62503); });
+        CatchValueError([&]
+                        { NarrowCheckedText(text, 8, buffer, 4, CheckTimeStringFormat, &mFormat, 0x62503, TimeFormText); });
     EXPECT_TRUE(thrown.thrown);
     EXPECT_EQ(thrown.text, "07:30:05");
     // The first room + 1 characters make a well-formed time here, so the position

@@ -98,5 +98,28 @@ TEST(DateTimeEncoding_Test, TimeAndDateTimePacking)
     EXPECT_EQ(static_cast<int32_t>(words[1]), date);
 }
 
+// The forms that the "does not match" messages name.
+TEST(DateTimeEncoding_Test, FormTexts)
+{
+    DTFormat format;
+    EXPECT_EQ(DateFormText(format), "MM/DD/YYYY");
+    EXPECT_EQ(TimeFormText(format), "HH:MM:SS");
+    const struct
+    {
+        EDateFormat order;
+        char16_t separator;
+        const char* expected;
+    } cases[] = {{kDMY, u'.', "DD.MM.YYYY"}, {kYMD, u'-', "YYYY-MM-DD"}, {kMYD, u'/', "MM/YYYY/DD"},
+                 {kDYM, u'/', "DD/YYYY/MM"}, {kYDM, u'/', "YYYY/DD/MM"}, {static_cast<EDateFormat>(6), u'/', "MM/DD/YYYY"}};
+    for (const auto& c : cases)
+    {
+        format.DateFormat = c.order;
+        format.DateSep = c.separator;
+        EXPECT_EQ(DateFormText(format), c.expected) << c.expected;
+    }
+    format.TimeSep = u'.';
+    EXPECT_EQ(DateTimeFormText(format), "MM/DD/YYYY HH.MM.SS");
+}
+
 } // namespace
 } // namespace qmx

@@ -207,12 +207,70 @@ TEST_F(ConnectionTest, AClosedPortFailsAtOnceAndLeavesTheConnectionClosed)
     catch (const xConnectionError& error)
     {
         EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
-        EXPECT_EQ(error.get_ErrorString(), String("Cannot establish ZC_Connection with remote server. \nMake sure "
-                                                  "the server address and port number are correct."));
+        EXPECT_EQ(error.get_ErrorString(), String("Cannot connect to the server at 127.0.0.1, port 5000: Connection "
+                                                  "refused. Make sure the server address and port number are "
+                                                  "correct."));
     }
     EXPECT_EQ(gLastClientError, 0x82000u);
     EXPECT_EQ(connection->get_ID(), 0u);
     EXPECT_EQ(connection->get_Port(), 5000);
+    EXPECT_FALSE(connection->get_IsConnected());
+}
+
+int UnknownHost(const char*, in_addr*)
+{
+    return -1;
+}
+
+// The default port is tried and then the fallback: the message names both.
+TEST_F(ConnectionTest, AnUnknownHostIsNamedWithThePortsTried)
+{
+    const auto resolver = internal::pResolveHostName;
+    internal::pResolveHostName = UnknownHost;
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("db.example.invalid"), String("anna"),
+                                                          String("secret"), nullptr, ZC_Connection::kDefaultPort, 5,
+                                                          nullptr));
+    try
+    {
+        connection->Open();
+        ADD_FAILURE() << "Open succeeded";
+    }
+    catch (const xConnectionError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x82000u);
+        EXPECT_EQ(error.get_ErrorString(),
+                  String("Cannot connect to the server at db.example.invalid, port 15432 or 15433: the host name is "
+                         "not known. Make sure the server address and port number are correct."));
+    }
+    internal::pResolveHostName = resolver;
+}
+
+// A TLS server reads the plain login as a handshake and says nothing; the wait
+// ends at the answer time-out with a message that says so.
+TEST_F(ConnectionTest, APlainConnectionToATlsServerSaysTheLoginWasNotAnswered)
+{
+    const test::TestCertificates& certificates = test::GetTestCertificates();
+    ASSERT_TRUE(certificates.made) << "the openssl command could not make the test certificates";
+    TestServer::Options options;
+    options.identity = &certificates.trusted;
+    TestServer server(options);
+    smart_ptr<ZC_Connection> connection(new ZC_Connection(String("127.0.0.1"), String("anna"), String("secret"),
+                                                          nullptr, server.get_Port(), 1, nullptr));
+    try
+    {
+        connection->Open();
+        FAIL() << "Open succeeded";
+    }
+    catch (const xStreamError& error)
+    {
+        EXPECT_EQ(error.get_ErrorCode(), 0x6050Au);
+        EXPECT_EQ(error.get_ErrorString(),
+                  String(("The server at 127.0.0.1, port " + std::to_string(server.get_Port()) +
+                          " did not answer the login within 1 second; a server that expects TLS does not answer a "
+                          "plain connection (UseSSL on the connection).")
+                             .c_str()));
+    }
+    EXPECT_EQ(gLastClientError, 0x6050Au);
     EXPECT_FALSE(connection->get_IsConnected());
 }
 
@@ -500,7 +558,12 @@ TEST_F(ConnectionTest, AFailedHandshakeLeavesNoSocketOpen)
     catch (const xSSLError& error)
     {
         EXPECT_EQ(error.get_ErrorCode(), 0x63501u);
+        EXPECT_EQ(error.get_ErrorString(),
+                  String(("TLS with 127.0.0.1, port " + std::to_string(server.get_Port()) +
+                          ": the server's certificate is not trusted: self-signed certificate")
+                             .c_str()));
     }
+    EXPECT_EQ(gLastClientError, 0x63501u);
     EXPECT_EQ(connection->get_ID(), 0u);
     const smart_ptr<I_IStream> stream = connection->get_IStream();
     const int descriptor = dynamic_cast<SOCK_Stream&>(*stream).get_Handle();
