@@ -83,6 +83,60 @@ TEST(DamagedFilesTest, ADamagedVolumeFileFailsTheOpenNamingItAndChangesNothing)
     }
 }
 
+// The page files of the indexes begin, at a page of the index volume, with their page
+// size (4096) and the count of their inventory pages, in the volume's byte order
+// (little-endian here). Sets the page size of every one of them to `size`.
+std::string WithIndexPageSize(std::string bytes, uint32_t size)
+{
+    const std::string header("\x00\x10\x00\x00", 4);
+    size_t found = 0;
+    for (size_t page = 4096; page + 8 <= bytes.size(); page += 4096)
+        if (bytes.compare(page, 4, header) == 0 && bytes[page + 4] != 0)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[page + i] = static_cast<char>(size >> (8 * i));
+            ++found;
+        }
+    EXPECT_LE(2u, found) << "the headers of the customer's and the note's key indexes";
+    return bytes;
+}
+
+// An index is opened when it is first used: the damage is met by Diagnose, which
+// reports it, and by the INSERT that checks the unique key, which fails naming the
+// index volume.
+TEST(DamagedFilesTest, AnIndexPageFileWithAWrongPageSizeIsReportedAndNamed)
+{
+    ScratchFolder made;
+    const std::string original = made.path() + "/shop.db";
+    RunWorkload(original, nullptr);
+    const Files files = FilesOf(made);
+    for (uint32_t size : {0u, 512u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(size);
+        ScratchFolder folder;
+        PutFiles(folder, files);
+        const std::string path = folder.path() + "/shop.db";
+        const std::string damaged = path + ".ind";
+        WriteAll(damaged, WithIndexPageSize(files.at("shop.db.ind"), size));
+
+        const Failure diagnosis = FailureOf([&] {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+            EXPECT_FALSE(database->get_BaseDatabase()->Diagnose(qmx::smart_ptr<qmx::I_OStream>(), qmx::kVerbose_Normal));
+            Close(*database);
+        });
+        EXPECT_EQ(0u, diagnosis.code) << std::hex << diagnosis.code << " " << diagnosis.params[0];
+
+        const Failure insert = FailureOf([&] {
+            const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = OpenShopDatabase(path);
+            Execute(*database, "INSERT INTO customer (id, name) VALUES (1000001, 'x')");
+        });
+        EXPECT_EQ(kErrFileDamaged, insert.code) << std::hex << insert.code;
+        EXPECT_EQ(damaged, insert.params[0]) << "the file named";
+        EXPECT_NE(std::string::npos, insert.params[1].find("pages of " + std::to_string(size) + " bytes"))
+            << insert.params[1];
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace zk_host
