@@ -55,6 +55,7 @@ TEST(DamagedFilesTest, ADamagedVolumeFileFailsTheOpenNamingItAndChangesNothing)
     RunWorkload(original, nullptr);
     const Files files = FilesOf(made);
     const Damage damages[] = {
+        {"cut to 0 bytes", [](const std::string&) { return std::string(); }, true},
         {"cut to half", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, true},
         {"cut one byte short of its last page", [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); }, true},
         {"its volume header zeroed", [](const std::string& bytes) { return std::string(20, '\0') + bytes.substr(20); }, false},
