@@ -138,6 +138,58 @@ TEST(DamagedFilesTest, AnIndexPageFileWithAWrongPageSizeIsReportedAndNamed)
     }
 }
 
+// A file of another database put in the place of one of the workload's: where its
+// contents contradict what the database's other files say of it (a BLOB chain past
+// its segments, a page file of another kind), the read fails naming it.
+TEST(DamagedFilesTest, AFileOfAnotherDatabaseFailsTheReadNamingIt)
+{
+    ScratchFolder made;
+    const std::string original = made.path() + "/shop.db";
+    RunWorkload(original, nullptr);
+    const Files files = FilesOf(made);
+
+    // The workload's tables with a row each; and tables of another design.
+    ScratchFolder sameTables;
+    {
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database = CreateWorkloadDatabase(sameTables.path() + "/shop.db");
+        Execute(*database, "INSERT INTO customer (id, name) VALUES (5, 'x')");
+        Execute(*database, "INSERT INTO note (id, body) VALUES (5, 'y')");
+        Close(*database);
+    }
+    ScratchFolder otherTables;
+    {
+        const qmx::smart_ptr<qmx::zsql::I_SqlDatabase> database =
+            CreateShopDatabase(qmx::kStorage_Disk, otherTables.path() + "/shop.db");
+        Execute(*database, "CREATE TABLE other (a VARCHAR(20) INDEXED, b BLOB, c INTEGER)");
+        for (int i = 0; i < 50; ++i)
+            Execute(*database, "INSERT INTO other (a, b, c) VALUES ('v" + std::to_string(i) + "', 'bytes', " +
+                                   std::to_string(i) + ")");
+        Close(*database);
+    }
+    const struct
+    {
+        const ScratchFolder* from;
+        const char* name;
+    } swaps[] = {
+        {&sameTables, "shop.db.blb"},
+        {&otherTables, "shop.db.blb"},
+        {&otherTables, "shop.db.dat"},
+    };
+    for (const auto& swap : swaps)
+    {
+        SCOPED_TRACE(std::string(swap.name) + (swap.from == &sameTables ? " of the same tables" : " of other tables"));
+        ScratchFolder folder;
+        PutFiles(folder, files);
+        const std::string swapped = folder.path() + "/" + swap.name;
+        WriteAll(swapped, FilesOf(*swap.from).at(swap.name));
+        const Failure failure = FailureOf([&] { OpenAndReadAll(folder.path() + "/shop.db"); });
+        EXPECT_EQ(kErrFileDamaged, failure.code) << std::hex << failure.code << " " << failure.params[0] << " "
+                                                 << failure.params[1];
+        EXPECT_EQ(swapped, failure.params[0]) << "the file named";
+        EXPECT_FALSE(failure.params[1].empty()) << "what is wrong";
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace zk_host

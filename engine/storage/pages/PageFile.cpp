@@ -4,13 +4,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Location.h"
 #include "base/io/I_Stream.h"
 #include "base/text/String.h"
-#include "engine/storage/files/I_File_Embedded.h"
-#include "engine/storage/volumes/I_Volume.h"
 
 namespace qmx
 {
@@ -278,25 +275,6 @@ void PageFile::ThrowWithPath(uint32_t code) const
     if (path)
         throw xInternalError(code, path->c_str());
     throw xInternalError(code);
-}
-
-void PageFile::ThrowDamaged(const String& what) const
-{
-    // An embedded file is known by its volume's file and its number in the volume.
-    const smart_ptr<I_File> storage = get_FileStorage();
-    const auto* embedded = static_cast<const I_File_Embedded*>(storage->QueryInterface(IID_I_File_Embedded));
-    const smart_ptr<I_Volume> volume = embedded ? embedded->get_Volume() : nullptr;
-    const smart_ptr<I_Location> location = volume ? volume->get_Location() : storage->get_Location();
-    const String* path = location ? location->get_Path() : nullptr;
-    String text;
-    if (embedded)
-    {
-        text = "embedded file ";
-        text += String().setLLongAsHex(static_cast<int64_t>(embedded->get_NumericName()));
-        text += ": ";
-    }
-    text += what;
-    throw xOSFileError(ERR_OS_FILE_DAMAGED, path ? path->c_str() : u"", text.c_str());
 }
 
 bool PageFile::Diagnose_CatalogPages(const smart_ptr<I_OStream>& stream, EVerboseLevel level)

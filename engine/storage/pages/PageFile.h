@@ -27,8 +27,6 @@
 namespace qmx
 {
 
-class String;
-
 class PageFile : public I_PageFile, public LogicalFile_Imp
 {
     QMX_IMPLEMENT_UNKNOWN
@@ -100,7 +98,7 @@ public:
     void Flush() override;
     virtual void DestroyPages();
     // Reads the header and counts the pages. A page size other than 4096 is a damaged
-    // file (ThrowDamaged) and leaves the header unread; a page count that does not fit
+    // file (LogicalFile_Imp::ThrowDamaged) and leaves the header unread; a page count that does not fit
     // 32 bits throws ERR_INTERNAL_ERROR.
     virtual void InitOnOpen();
     virtual bool Diagnose_CatalogPages(const smart_ptr<I_OStream>& stream, EVerboseLevel level);
@@ -112,11 +110,6 @@ protected:
     bool get_HeaderDirty() const { return mHeaderDirty; }
     // xInternalError `code` with the path of the file's location, when it has one.
     [[noreturn]] void ThrowWithPath(uint32_t code) const;
-    // The file holds what no page file written by the engine holds: xOSFileError
-    // ERR_OS_FILE_DAMAGED with the path of the volume's file (of the file's own
-    // location when it is no embedded file) and `what` is wrong, led by the embedded
-    // file's number.
-    [[noreturn]] void ThrowDamaged(const String& what) const;
     // Throws xOSFileError EFBIG when physical page N would end past 4 GiB.
     void CheckPageFits(uint64_t physical) const;
 
