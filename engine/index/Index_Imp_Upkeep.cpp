@@ -1,5 +1,6 @@
 // Upkeep of Index_Imp: compacting, diagnosing and dumping the pages, the bulk load,
 // the companion sort map (Index2) and the byte order of the pages.
+#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
 #include "base/io/I_Stream.h"
 #include "base/object/AddOnSlots.h"
@@ -55,6 +56,18 @@ bool Index_Imp::Diagnose(const smart_ptr<I_OStream>& stream, EVerboseLevel level
     {
         // A header or an inventory entry that cannot be used is what a diagnosis
         // reports, not a failure of the diagnosis.
+        ok = false;
+    }
+    catch (const xOSFileError& error)
+    {
+        // So is a damaged file, the one error that names what it found.
+        if (error.get_ErrorCode() != ERR_OS_FILE_DAMAGED)
+            throw;
+        if (stream && level >= kVerbose_Low)
+        {
+            stream->put(error.get_ErrorString().c_str());
+            stream->put("\n");
+        }
         ok = false;
     }
     reporter.put_Result(ok);

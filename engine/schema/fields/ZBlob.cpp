@@ -36,7 +36,6 @@ constexpr int16_t kCompressionLevel = 9;
 constexpr uint32_t kCompressorBuffer = 0x8000;
 // Deflate never expands data more than 1032 times.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr uint32_t kErrWrongSegment = 0x9952B; // ERR_INTERNAL_WRONG_SEGMENT
 constexpr uint32_t kErrDbReadOnly = 0x51503;   // ERR_DB_READ_ONLY
 
 // Closes a file on every way out of a scope once it was opened.
@@ -245,17 +244,26 @@ uint32_t ZBlob::CheckedSize(uint32_t first, bool inflated) const
     // Sizes come from the chain's header: callers allocate them, so a size the file
     // cannot hold (or, compressed, one deflate cannot reach from the stored bytes) is
     // a damaged chain, never an allocation.
+    // The record names the chain: one that begins past the file's segments was
+    // written into another BLOB file than this one (another database's, or one cut
+    // short).
+    const uint32_t last = mSegmentFile->get_LastSegment();
+    const auto damaged = [&](const char* wrong)
+    {
+        String what("a value's chain at segment ");
+        what.addUInt(first);
+        what += wrong;
+        what.addUInt(last);
+        what += " segments";
+        mSegmentFile->ThrowDamaged(what);
+    };
+    if (first > last)
+        damaged(" lies past the file's ");
     const uint32_t stored = mSegmentFile->get_RecordSize(first);
-    const uint64_t room = uint64_t(mSegmentFile->get_LastSegment()) * mSegmentFile->get_PayloadSize();
+    const uint64_t room = uint64_t(last) * mSegmentFile->get_PayloadSize();
     const uint32_t size = inflated && stored != 0 ? mSegmentFile->get_UncompressedSize(first) : stored;
     if (stored > room || uint64_t(size) > uint64_t(stored) * kMaxDeflateRatio + kMaxDeflateRatio)
-    {
-        String segment;
-        segment.addUInt(first);
-        String last;
-        last.addUInt(mSegmentFile->get_LastSegment());
-        throw xInternalError(kErrWrongSegment, segment.c_str(), last.c_str());
-    }
+        damaged(" gives a size that cannot fit the file's ");
     return size;
 }
 

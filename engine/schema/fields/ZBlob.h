@@ -169,9 +169,9 @@ protected:
     // compressed); 0 for 0.
     uint32_t get_BLOBSize(uint32_t first) const;
     // The chain's record size, or with `inflated` its uncompressed size, checked
-    // against what the segment file can hold: a damaged header throws
-    // xInternalError ERR_INTERNAL_WRONG_SEGMENT (0x9952B) with the segment and the
-    // last segment.
+    // against what the segment file can hold: a chain past the file's segments or a
+    // damaged header is a damaged BLOB file (LogicalFile_Imp::ThrowDamaged, naming
+    // the segment and the file's last segment).
     uint32_t CheckedSize(uint32_t first, bool inflated) const;
     // Fills `size` bytes of buffer from the chain; the count asked for, 0 for 0.
     uint32_t readData(uint32_t first, char* buffer, uint32_t size) const;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/errors/ErrorCodes.h"
 #include "base/errors/xException.h"
+#include "base/io/I_Location.h"
+#include "base/text/String.h"
 #include "engine/storage/files/I_File_Embedded.h"
 #include "engine/storage/files/MakeNewFileIterator.h"
 #include "engine/storage/volumes/I_Volume.h"
@@ -231,6 +234,24 @@ void LogicalFile_Imp::Write_float(float value)
 void LogicalFile_Imp::Write_double(double value)
 {
     WriteValue(value);
+}
+
+void LogicalFile_Imp::ThrowDamaged(const String& what) const
+{
+    // An embedded file is known by its volume's file and its number in the volume.
+    const auto* embedded = static_cast<const I_File_Embedded*>(mFile->QueryInterface(IID_I_File_Embedded));
+    const smart_ptr<I_Volume> volume = embedded ? embedded->get_Volume() : nullptr;
+    const smart_ptr<I_Location> location = volume ? volume->get_Location() : mFile->get_Location();
+    const String* path = location ? location->get_Path() : nullptr;
+    String text;
+    if (embedded)
+    {
+        text = "embedded file ";
+        text += String().setLLongAsHex(static_cast<int64_t>(embedded->get_NumericName()));
+        text += ": ";
+    }
+    text += what;
+    throw xOSFileError(ERR_OS_FILE_DAMAGED, path ? path->c_str() : u"", text.c_str());
 }
 
 } // namespace qmx

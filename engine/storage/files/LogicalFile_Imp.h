@@ -18,6 +18,8 @@
 namespace qmx
 {
 
+class String;
+
 class LogicalFile_Imp : public I_LogicalFile
 {
     QMX_IMPLEMENT_UNKNOWN
@@ -53,6 +55,11 @@ public:
     bool get_EOF() const override { return Iterator().get_EOF(); }
     bool get_IsEmpty() const override { return mFile->get_IsEmpty(); }
     smart_ptr<I_File> get_FileStorage() const override { return mFile; }
+    // The file holds what no file written by the engine holds (damaged, or another
+    // database's): xOSFileError ERR_OS_FILE_DAMAGED with the path of the volume's file
+    // (of the file's own location when it is no embedded file) and `what` is wrong,
+    // led by the embedded file's number.
+    [[noreturn]] void ThrowDamaged(const String& what) const;
     smart_ptr<I_FileIterator> get_FileIterator() const override { return smart_ptr<I_FileIterator>(&Iterator()); }
     bool get_NeedByteSwap() const override { return mNeedSwap; }
 

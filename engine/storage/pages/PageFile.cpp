@@ -211,10 +211,14 @@ void PageFile::InitOnOpen()
         // Pages are locked a cache page at a time, so no other size can be used; a
         // size from a damaged header must not decide how far the file grows. The
         // file stays unread, and a later use reads the header again.
+        const uint32_t read = mPageSize;
         mPageSize = Page::kLockablePageSize;
         mInventoryCount = 0;
         mPhysicalCount = 0;
-        ThrowWithPath(kErrInternal);
+        String what("its header gives pages of ");
+        what.addUInt(read);
+        what += " bytes, not 4096";
+        ThrowDamaged(what);
     }
     const uint64_t length = get_Length();
     const uint64_t pages = length > kHeaderSize ? (length - kHeaderSize) / mPageSize : 0;

@@ -97,10 +97,9 @@ public:
     // The header when it is dirty, then the work page's lock, then the logical file.
     void Flush() override;
     virtual void DestroyPages();
-    // Reads the header and counts the pages. A page size other than 4096 throws
-    // xInternalError ERR_INTERNAL_ERROR with the path of the file's location and
-    // leaves the header unread; a page count that does not fit 32 bits throws
-    // ERR_INTERNAL_ERROR.
+    // Reads the header and counts the pages. A page size other than 4096 is a damaged
+    // file (LogicalFile_Imp::ThrowDamaged) and leaves the header unread; a page count that does not fit
+    // 32 bits throws ERR_INTERNAL_ERROR.
     virtual void InitOnOpen();
     virtual bool Diagnose_CatalogPages(const smart_ptr<I_OStream>& stream, EVerboseLevel level);
     virtual bool Diagnose_Pages(const smart_ptr<I_OStream>& stream, EVerboseLevel level);

@@ -139,6 +139,10 @@ void VolumeOnFile::Open()
     mFile->Open();
     try
     {
+        // Every volume the engine writes holds its header: an empty file at a
+        // database's name is one of its files cut short, not a file of another kind.
+        if (mFile->get_Length() == 0)
+            ThrowDamaged("the file is empty");
         mFile->KeepHead(HeadToKeep());
         mHeader->Read();
         if (!IsUsableSegmentSize(mHeader->get_SegmentSize()))

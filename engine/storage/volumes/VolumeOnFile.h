@@ -81,7 +81,7 @@ public:
     // first write (I_File::KeepHead). A
     // header that does not describe a volume (Read's errors, a segment size Create
     // would refuse) leaves the volume closed; so does a file whose bytes the header
-    // does not describe (ThrowDamaged): one that ends inside a segment, or whose map or
+    // does not describe (ThrowDamaged): an empty one, one that ends inside a segment, or whose map or
     // files table lies outside its segments. A volume not flagged open in its header is flagged so, on a
     // journaled file with the session's first change (JournaledFile::AtFirstChange).
     void Open() override;

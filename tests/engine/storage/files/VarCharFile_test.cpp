@@ -301,8 +301,8 @@ TEST_F(VarCharFileTest, AHeaderWithAnUnusablePageSizeIsRefused)
         smart_ptr<VarCharFile> other(new VarCharFile(smart_ptr<I_File>(damaged.get()), 4089));
         other->put_RefFile(smart_ptr<I_LogicalFile>(ref.get()));
         other->Open();
-        EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { other->WriteRecord(1, "a", 1); }));
-        EXPECT_EQ(0x99000u, test::ErrorCodeOf([&] { other->SetRecordCount(10); }));
+        EXPECT_EQ(0x59514u, test::ErrorCodeOf([&] { other->WriteRecord(1, "a", 1); }));
+        EXPECT_EQ(0x59514u, test::ErrorCodeOf([&] { other->SetRecordCount(10); }));
         EXPECT_EQ(uint64_t(2 * kP), damaged->get_Length());
         EXPECT_TRUE(damaged->writes.empty());
     }

@@ -408,7 +408,7 @@ TEST(PageFileLimits, BadArgumentsChangeNothing)
 
 // A header's page size decides where every page lies and how far the file grows:
 // any size but the one that pages are locked in is refused when the header is read.
-TEST(PageFileOpen, APageSizeOtherThan4096IsRefusedWithThePath)
+TEST(PageFileOpen, APageSizeOtherThan4096IsADamagedFileNamedByItsPath)
 {
     test::InstallTestServices();
     for (uint32_t size : {0u, 512u, 8192u, 256u << 20, 1u << 30})
@@ -421,7 +421,7 @@ TEST(PageFileOpen, APageSizeOtherThan4096IsRefusedWithThePath)
         smart_ptr<PageFile> pages(new PageFile(smart_ptr<I_File>(file.get()), kP));
         pages->Open();
         const test::ThrownError error = test::ErrorOf([&] { pages->InitOnOpen(); });
-        EXPECT_EQ(0x99000u, error.code);
+        EXPECT_EQ(0x59514u, error.code);
         EXPECT_EQ("/tmp/pages.idx", error.param);
         EXPECT_EQ(0u, pages->get_PhysicalPageCount());
         EXPECT_EQ(0u, pages->get_InventoryPageCount());
@@ -516,7 +516,7 @@ TEST_F(PageFileDiagnose, EachCheckStopsWithItsLine)
         uint32_t openError;
     };
     const Row rows[] = {
-        {"page size", U32(512) + U32(1), "Wrong page size.\n", 0x99000},
+        {"page size", U32(512) + U32(1), "Wrong page size.\n", 0x59514},
         {"inventory count", U32(kP) + U32(9), "Wrong inventory page count.\n", 0},
     };
     for (const Row& row : rows)
