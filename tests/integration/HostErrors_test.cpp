@@ -252,6 +252,12 @@ TEST_F(HostErrorsTest, ABoundValueThatDoesNotConvertIsRefusedAndAddsNothing)
               "YYYY-MM-DD (column customer.since)",
               update.message);
     ExpectTableUnchanged();
+
+    const Failure numbers = FailureOf(
+        [&] { Execute(*mDatabase, "UPDATE customer SET since = ? WHERE id = 3", &Values().Text("2026-13-45")); });
+    EXPECT_EQ(qmx::ERR_DATE_VALUE_HAVE_WRONG_NUMBERS, numbers.code);
+    EXPECT_EQ("Date value have wrong numbers: 2026-13-45 (column customer.since)", numbers.message);
+    ExpectTableUnchanged();
 }
 
 } // namespace

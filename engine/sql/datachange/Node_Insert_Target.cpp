@@ -37,6 +37,9 @@ constexpr uint32_t kErrNotNullViolation = 0x23501;    // ERR_CONSTRAINT_NOT_NULL
 constexpr uint32_t kErrDateNotMatchFormat = 0x62501;     // ERR_DATE_VALUE_NOT_MATCH_FORMAT
 constexpr uint32_t kErrTimeNotMatchFormat = 0x62503;     // ERR_TIME_VALUE_NOT_MATCH_FORMAT
 constexpr uint32_t kErrDateTimeNotMatchFormat = 0x62505; // ERR_DATETIME_VALUE_NOT_MATCH_FORMAT
+constexpr uint32_t kErrDateWrongNumbers = 0x62502;       // ERR_DATE_VALUE_HAVE_WRONG_NUMBERS
+constexpr uint32_t kErrTimeWrongNumbers = 0x62504;       // ERR_TIME_VALUE_HAVE_WRONG_NUMBERS
+constexpr uint32_t kErrDateTimeWrongNumbers = 0x62506;   // ERR_DATETIME_VALUE_HAVE_WRONG_NUMBERS
 
 smart_ptr<I_View> FindView(const SqlEnvironment& environment, const String& name)
 {
@@ -120,10 +123,15 @@ void AssignToColumn(const I_Field& field, const smart_ptr<I_Value>& value, const
     catch (const xValueError& error)
     {
         const uint32_t code = error.get_ErrorCode();
-        if (code != kErrDateNotMatchFormat && code != kErrTimeNotMatchFormat && code != kErrDateTimeNotMatchFormat)
+        const bool wrongNumbers =
+            code == kErrDateWrongNumbers || code == kErrTimeWrongNumbers || code == kErrDateTimeWrongNumbers;
+        if (!wrongNumbers && code != kErrDateNotMatchFormat && code != kErrTimeNotMatchFormat &&
+            code != kErrDateTimeNotMatchFormat)
             throw;
+        // The column goes after the last parameter: the text itself where the numbers
+        // are wrong, the form expected where the text does not fit it.
         const smart_ptr<I_Table> table = field.get_Table();
-        String where = error.get_Param(3);
+        String where = error.get_Param(wrongNumbers ? 1 : 3);
         where += u" (column ";
         if (table)
         {
@@ -132,6 +140,8 @@ void AssignToColumn(const I_Field& field, const smart_ptr<I_Value>& value, const
         }
         where += field.get_Name();
         where += u")";
+        if (wrongNumbers)
+            throw xValueError(code, where.c_str());
         throw xValueError(code, error.get_Param(1).c_str(), error.get_Param(2).c_str(), where.c_str());
     }
 }
