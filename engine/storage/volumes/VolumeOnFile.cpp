@@ -165,12 +165,12 @@ uint32_t VolumeOnFile::HeadToKeep() const
     // A volume in memory reads nothing from a disk.
     if (!mCache)
         return 0;
-    const uint64_t length = mFile->get_Length();
-    if (mKind == kDescriptionVolumeKind && length <= File::kMaxKeptHead)
-        return static_cast<uint32_t>(length);
     // The header is read next, and the map's first page as soon as an embedded file
-    // reaches past its first segment.
-    return static_cast<uint32_t>(std::min<uint64_t>(length, kFirstSegmentOffset + Cache::kPageSize));
+    // reaches past its first segment. The embedded files' pages come one read each
+    // into the page cache, which holds them from then on: a head holding them too
+    // would copy each twice, and even a small description volume has pages that the
+    // open does not read.
+    return static_cast<uint32_t>(std::min<uint64_t>(mFile->get_Length(), kFirstSegmentOffset + Cache::kPageSize));
 }
 
 void VolumeOnFile::CheckShape() const
