@@ -17,57 +17,37 @@ namespace
 constexpr uint32_t kErrFileOpen = 0x59504;     // ERR_OS_FILE_OPEN
 constexpr uint32_t kErrFileReadOnly = 0x59508; // ERR_OS_FILE_READ_ONLY
 
-// Kept heads live in buffers of two sizes, File::kSmallKeptHead and
-// File::kMaxKeptHead bytes, and the buffers given back wait for the next heads, of
-// any file on any thread: a block of either size taken from the heap makes the
-// allocator first sort out all its small free blocks, which costs more than the
-// reads a head spares. At most one large buffer waits, and as many small ones as a
-// database has volumes besides its description; they are still reachable at exit,
-// where the system takes them back.
-constexpr int kSpareSmallHeads = 3;
+// Kept heads live in buffers of File::kMaxKeptHead bytes, and the buffers given
+// back wait for the next heads, of any file on any thread: a block of that size
+// taken from the heap makes the allocator first sort out all its small free blocks,
+// which costs more than the reads a head spares. As many wait as a database has
+// volumes; they are still reachable at exit, where the system takes them back.
+constexpr int kSpareHeads = 4;
 std::mutex gSpareHeadLock;
-char* gSpareLargeHead = nullptr;
-char* gSpareSmallHeads[kSpareSmallHeads] = {};
+char* gSpareHeads[kSpareHeads] = {};
 
-uint32_t HeadCapacity(uint32_t count)
-{
-    return count <= File::kSmallKeptHead ? File::kSmallKeptHead : File::kMaxKeptHead;
-}
-
-// The waiting buffers of that capacity, and how many may wait.
-char** SpareHeads(uint32_t capacity, int* count)
-{
-    const bool small = capacity == File::kSmallKeptHead;
-    *count = small ? kSpareSmallHeads : 1;
-    return small ? gSpareSmallHeads : &gSpareLargeHead;
-}
-
-char* TakeHeadBuffer(uint32_t capacity)
+char* TakeHeadBuffer()
 {
     {
         const std::lock_guard<std::mutex> hold(gSpareHeadLock);
-        int count = 0;
-        char** spares = SpareHeads(capacity, &count);
-        for (int i = 0; i < count; ++i)
-            if (char* spare = spares[i])
+        for (char*& spare : gSpareHeads)
+            if (char* buffer = spare)
             {
-                spares[i] = nullptr;
-                return spare;
+                spare = nullptr;
+                return buffer;
             }
     }
-    return new char[capacity];
+    return new char[File::kMaxKeptHead];
 }
 
-void GiveHeadBuffer(char* buffer, uint32_t capacity)
+void GiveHeadBuffer(char* buffer)
 {
     {
         const std::lock_guard<std::mutex> hold(gSpareHeadLock);
-        int count = 0;
-        char** spares = SpareHeads(capacity, &count);
-        for (int i = 0; i < count; ++i)
-            if (!spares[i])
+        for (char*& spare : gSpareHeads)
+            if (!spare)
             {
-                spares[i] = buffer;
+                spare = buffer;
                 return;
             }
     }
@@ -146,26 +126,24 @@ void File::KeepHead(uint32_t count)
     count = std::min(count, kMaxKeptHead);
     if (count == 0)
         return;
-    const uint32_t capacity = HeadCapacity(count);
-    char* head = TakeHeadBuffer(capacity);
+    char* head = TakeHeadBuffer();
     try
     {
         mHeadLength = DoRead(head, 0, count);
     }
     catch (...)
     {
-        GiveHeadBuffer(head, capacity);
+        GiveHeadBuffer(head);
         throw;
     }
     mHead = head;
-    mHeadCapacity = capacity;
     mHeadIsWhole = mHeadLength < count || mHeadLength >= mLength;
 }
 
 void File::DropHead()
 {
     if (mHead)
-        GiveHeadBuffer(mHead, mHeadCapacity);
+        GiveHeadBuffer(mHead);
     mHead = nullptr;
     mHeadLength = 0;
     mHeadIsWhole = false;

@@ -28,10 +28,8 @@ class File : public I_File, public AspectHost_imp, public noncopyable
 public:
     static constexpr uint64_t kUnknownLength = UINT64_MAX;
     static constexpr uint16_t kAspectSlots = 3;
-    // KeepHead keeps at most kMaxKeptHead bytes, in a buffer of kSmallKeptHead bytes
-    // when they fit.
-    static constexpr uint32_t kMaxKeptHead = 128 * 1024;
-    static constexpr uint32_t kSmallKeptHead = 8192;
+    // KeepHead keeps at most kMaxKeptHead bytes.
+    static constexpr uint32_t kMaxKeptHead = 8192;
 
     ~File() override;
 
@@ -105,7 +103,6 @@ private:
     // What KeepHead read: the bytes from position 0 (null when none are kept), and
     // whether they end where the file ended.
     char* mHead = nullptr;
-    uint32_t mHeadCapacity = 0;
     uint32_t mHeadLength = 0;
     bool mHeadIsWhole = false;
 };

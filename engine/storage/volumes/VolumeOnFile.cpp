@@ -165,12 +165,12 @@ uint32_t VolumeOnFile::HeadToKeep() const
     // A volume in memory reads nothing from a disk.
     if (!mCache)
         return 0;
-    const uint64_t length = mFile->get_Length();
-    if (mKind == kDescriptionVolumeKind && length <= File::kMaxKeptHead)
-        return static_cast<uint32_t>(length);
     // The header is read next, and the map's first page as soon as an embedded file
-    // reaches past its first segment.
-    return static_cast<uint32_t>(std::min<uint64_t>(length, kFirstSegmentOffset + Cache::kPageSize));
+    // reaches past its first segment. The embedded files' pages come one read each
+    // into the page cache, which holds them from then on: a head holding them too
+    // would copy each twice, and even a small description volume has pages that the
+    // open does not read.
+    return static_cast<uint32_t>(std::min<uint64_t>(mFile->get_Length(), kFirstSegmentOffset + Cache::kPageSize));
 }
 
 void VolumeOnFile::CheckShape() const
@@ -727,20 +727,21 @@ uint64_t VolumeOnFile::SegmentPosition(uint32_t segment) const
 
 void VolumeOnFile::CheckFileRecord(const FileRecord& record) const
 {
-    String what("the files table gives embedded file ");
-    what += String().setLLongAsHex(int64_t(record.get_Name()));
+    // Every embedded file a database opens passes here: the text of the error is
+    // made only for a record that fails.
+    const auto what = [&record](const char* wrong)
+    {
+        String text("the files table gives embedded file ");
+        text += String().setLLongAsHex(int64_t(record.get_Name()));
+        text += wrong;
+        return text;
+    };
     if (record.segmentCount > get_SegmentCount() ||
         record.length > uint64_t(record.segmentCount) * mHeader->get_SegmentSize())
-    {
-        what += " more bytes or segments than the file holds";
-        ThrowDamaged(what);
-    }
+        ThrowDamaged(what(" more bytes or segments than the file holds"));
     // Only a file without segments (a free record) has no head node.
     if (record.headNode == 0 ? record.segmentCount != 0 : !IsFileSegment(record.headNode))
-    {
-        what += " the head segment";
-        ThrowOutsideFileSegments(what, record.headNode);
-    }
+        ThrowOutsideFileSegments(what(" the head segment"), record.headNode);
 }
 
 bool VolumeOnFile::IsFileSegment(uint32_t segment) const
