@@ -156,6 +156,7 @@ BENCHMARK(BM_GroupByIntoAggregateTable)
     ->ArgNames({"records", "groups", "rollup"})
     ->Args({10000, 100, 0})
     ->Args({10000, 1000, 0})
+    ->Args({1000000, 1000, 0})
     ->Args({10000, 100, 1});
 
 // SUM and AVG of one field, which share one walk of the records; range(1): groups
