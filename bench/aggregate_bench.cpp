@@ -156,6 +156,7 @@ BENCHMARK(BM_GroupByIntoAggregateTable)
     ->ArgNames({"records", "groups", "rollup"})
     ->Args({10000, 100, 0})
     ->Args({10000, 1000, 0})
+    ->Args({1000000, 1000, 0})
     ->Args({10000, 100, 1});
 
 // SUM and AVG of one field, which share one walk of the records; range(1): groups
@@ -166,6 +167,10 @@ void BM_SumAndAverageOfAField(benchmark::State& state)
     RunSelect(state, GroupedTable(state.range(0), std::max<int64_t>(state.range(1), 1)),
               state.range(1) != 0 ? "SELECT a, SUM(v), AVG(v) FROM t GROUP BY a" : "SELECT SUM(v), AVG(v) FROM t");
 }
-BENCHMARK(BM_SumAndAverageOfAField)->ArgNames({"records", "groups"})->Args({10000, 0})->Args({10000, 100});
+BENCHMARK(BM_SumAndAverageOfAField)
+    ->ArgNames({"records", "groups"})
+    ->Args({10000, 0})
+    ->Args({10000, 100})
+    ->Args({1000000, 0});
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "bench/vs_sqlite.h"
@@ -131,12 +132,14 @@ void Fail(const char* what, const char* message)
     std::exit(1);
 }
 
-// One DuckDB database of the SQL works' table, on disk (a file in a temporary
+// One DuckDB database of one of the SQL works' tables, on disk (a file in a temporary
 // folder) or in memory, limited to one thread, loaded on first use.
 class DuckDb
 {
 public:
-    DuckDb(bool onDisk, uint32_t rows) : mOnDisk(onDisk), mRows(rows), mFolder(onDisk) {}
+    DuckDb(bool onDisk, uint32_t rows, SqlTable table) : mOnDisk(onDisk), mRows(rows), mTable(table), mFolder(onDisk)
+    {
+    }
     ~DuckDb()
     {
         const DuckApi* api = Api();
@@ -190,7 +193,8 @@ private:
         api.destroyResult(&result);
     }
 
-    // The rows of RowOf through an appender, then a checkpoint on disk.
+    // The rows of RowOf (RandomGroupsRowOf) through an appender, then a checkpoint on
+    // disk.
     void Load()
     {
         if (mDb)
@@ -200,18 +204,31 @@ private:
         if (api.open(mOnDisk ? path.c_str() : nullptr, &mDb) != 0 || api.connect(mDb, &mConnection) != 0)
             Fail("open", path.c_str());
         Exec("SET threads TO 1");
-        Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, s VARCHAR NOT NULL, d DOUBLE NOT NULL, dt DATE NOT NULL, "
-             "g INTEGER NOT NULL)");
+        const bool pattern = mTable == SqlTable::kPattern;
+        Exec(pattern ? "CREATE TABLE t(k INTEGER PRIMARY KEY, s VARCHAR NOT NULL, d DOUBLE NOT NULL, dt DATE NOT NULL, "
+                       "g INTEGER NOT NULL)"
+                     : "CREATE TABLE u(k INTEGER PRIMARY KEY, g INTEGER NOT NULL, h INTEGER NOT NULL, d DOUBLE NOT NULL)");
         duckdb_appender appender = nullptr;
-        if (api.appenderCreate(mConnection, nullptr, "t", &appender) != 0)
-            Fail("appender", "t");
+        if (api.appenderCreate(mConnection, nullptr, pattern ? "t" : "u", &appender) != 0)
+            Fail("appender", pattern ? "t" : "u");
         for (uint32_t k = 0; k < mRows; ++k)
         {
-            const Row row = RowOf(int32_t(k));
-            if (api.appendInt32(appender, row.k) != 0 ||
-                api.appendVarcharLength(appender, row.s.data(), row.s.size()) != 0 ||
-                api.appendDouble(appender, row.d) != 0 || api.appendDate(appender, {row.day - kUnixDay}) != 0 ||
-                api.appendInt32(appender, row.g) != 0 || api.appenderEndRow(appender) != 0)
+            bool appended;
+            if (pattern)
+            {
+                const Row row = RowOf(int32_t(k));
+                appended = api.appendInt32(appender, row.k) == 0 &&
+                           api.appendVarcharLength(appender, row.s.data(), row.s.size()) == 0 &&
+                           api.appendDouble(appender, row.d) == 0 &&
+                           api.appendDate(appender, {row.day - kUnixDay}) == 0 && api.appendInt32(appender, row.g) == 0;
+            }
+            else
+            {
+                const RandomGroupsRow row = RandomGroupsRowOf(int32_t(k));
+                appended = api.appendInt32(appender, row.k) == 0 && api.appendInt32(appender, row.g) == 0 &&
+                           api.appendInt32(appender, row.h) == 0 && api.appendDouble(appender, row.d) == 0;
+            }
+            if (!appended || api.appenderEndRow(appender) != 0)
                 Fail("append", "row");
         }
         if (api.appenderDestroy(&appender) != 0)
@@ -222,6 +239,7 @@ private:
 
     bool mOnDisk;
     uint32_t mRows;
+    SqlTable mTable;
     TempFolder mFolder;
     duckdb_database mDb = nullptr;
     duckdb_connection mConnection = nullptr;
@@ -235,15 +253,15 @@ const char* DuckDbVersion()
     return api ? api->version : nullptr;
 }
 
-std::function<Timed()> DuckDbQuery(bool onDisk, uint32_t rows, const char* sql)
+std::function<Timed()> DuckDbQuery(bool onDisk, uint32_t rows, SqlTable table, const char* sql)
 {
     if (!Api())
         return nullptr;
-    // One database per storage and size, shared by the works.
-    static std::map<std::pair<bool, uint32_t>, std::shared_ptr<DuckDb>> databases;
-    std::shared_ptr<DuckDb>& db = databases[{onDisk, rows}];
+    // One database per storage, size and table, shared by the works.
+    static std::map<std::tuple<bool, uint32_t, SqlTable>, std::shared_ptr<DuckDb>> databases;
+    std::shared_ptr<DuckDb>& db = databases[{onDisk, rows, table}];
     if (!db)
-        db.reset(new DuckDb(onDisk, rows));
+        db.reset(new DuckDb(onDisk, rows, table));
     const std::shared_ptr<DuckDb> shared = db;
     const std::string text = sql;
     return [shared, text] { return shared->Query(text.c_str()); };

@@ -41,6 +41,27 @@ struct Row
 };
 Row RowOf(int32_t k);
 
+// The aggregate works' second table u(k, g, h, d), of as many rows: k the unique
+// integer key, g over 0 .. 99 and h over 0 .. 9 at random (a fixed function of k, the
+// same on every side), and d a random multiple of 1/4 in [0, 256), so that every sum
+// of d is exact in any order of its terms and d > 128 holds on about half the rows.
+constexpr int32_t kSecondGroupsOfRows = 10;
+struct RandomGroupsRow
+{
+    int32_t k;
+    int32_t g;
+    int32_t h;
+    double d;
+};
+RandomGroupsRow RandomGroupsRowOf(int32_t k);
+
+// The table a SQL work reads: t, or u.
+enum class SqlTable
+{
+    kPattern,
+    kRandomGroups
+};
+
 // Folds what a query read into one number that every side must agree on: each row,
 // and each of its values (a double as llround(x * 4), a text as its digest).
 struct Digest
@@ -147,10 +168,10 @@ std::string Describe(const TextCollation& collation);
 extern const char* const kTextCollationName;
 void RegisterTextCollation(sqlite3* db, const TextCollation& collation);
 
-// DuckDB's side of a SQL work: the text on a DuckDB database of the same rows on
-// disk or in memory, one thread, loaded on first use; empty when the library is not
-// there. The version of the library, or null.
-std::function<Timed()> DuckDbQuery(bool onDisk, uint32_t rows, const char* sql);
+// DuckDB's side of a SQL work: the text on a DuckDB database of the same table and
+// rows on disk or in memory, one thread, loaded on first use; empty when the library
+// is not there. The version of the library, or null.
+std::function<Timed()> DuckDbQuery(bool onDisk, uint32_t rows, SqlTable table, const char* sql);
 const char* DuckDbVersion();
 
 // The works on single indexes, below the SQL layer.

@@ -1,6 +1,8 @@
 // The SQL works: one table t(k, s, d, dt, g) of the given number of rows, k the
 // unique integer key (indexed), s a 16-letter text (indexed), d a double, dt a date
-// and g = k % 100, on disk (files in a temporary folder) and in memory.
+// and g = k % 100, on disk (files in a temporary folder) and in memory. The aggregate
+// works whose groups come at random read a table u(k, g, h, d) of as many rows in
+// databases of their own, so that the works on t measure what they did before.
 //
 // This engine runs SQL through its SQL database object with bound values (each
 // text is planned once and its plan reused) and, for the second insert, through the
@@ -81,6 +83,14 @@ namespace vs
 Row RowOf(int32_t k)
 {
     return {k, TextOf(uint32_t(k)), k * 0.25, kFirstDayOfRows + k % 3650, k % kGroupsOfRows};
+}
+
+RandomGroupsRow RandomGroupsRowOf(int32_t k)
+{
+    // Bits of their own, not those of TextOf.
+    const uint64_t bits = Mix(uint64_t(k) | (uint64_t(1) << 40));
+    return {k, int32_t(bits % kGroupsOfRows), int32_t((bits >> 32) % kSecondGroupsOfRows),
+            double((bits >> 16) & 1023) / 4};
 }
 
 uint64_t Utf8Digest(const unsigned char* text)
@@ -181,6 +191,17 @@ public:
         mTable->CreateField(String("g"), 8, 0, nullptr);
     }
 
+    // Adds the empty table u to the created database.
+    void CreateRandomGroups()
+    {
+        const smart_ptr<qmx::I_Table> table =
+            mBase->CreateTable(String("u"), qmx::kTblDefault, qmx::kStorage_Default, 1);
+        table->CreateField(String("k"), 8, qmx::kFldUnique | qmx::kFldIndexed, nullptr);
+        table->CreateField(String("g"), 8, 0, nullptr);
+        table->CreateField(String("h"), 8, 0, nullptr);
+        table->CreateField(String("d"), 13, 0, nullptr);
+    }
+
     // Opens the files a closed database left.
     void Reopen()
     {
@@ -277,6 +298,25 @@ void EngineLoadSql(EngineDb& db, uint32_t rows, uint32_t rowsPerFlush = 0)
         db.Sql().SqlExecute(text, values.Set(RowOf(int32_t(k))));
         if (rowsPerFlush != 0 && (k + 1) % rowsPerFlush == 0)
             db.Flush();
+    }
+    db.Flush();
+}
+
+void EngineLoadRandomGroups(EngineDb& db, uint32_t rows)
+{
+    const String text("INSERT INTO u (k, g, h, d) VALUES (?, ?, ?, ?)");
+    const smart_ptr<ValueList> values(new ValueList(4, true));
+    for (int i = 0; i < 3; ++i)
+        values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
+    values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueDouble()));
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        const RandomGroupsRow row = RandomGroupsRowOf(int32_t(k));
+        values->get_ItemAt(1)->put_Long(row.k);
+        values->get_ItemAt(2)->put_Long(row.g);
+        values->get_ItemAt(3)->put_Long(row.h);
+        values->get_ItemAt(4)->put_Double(row.d);
+        db.Sql().SqlExecute(text, values);
     }
     db.Flush();
 }
@@ -622,6 +662,24 @@ void SqliteLoad(SqliteDb& db, uint32_t rows, uint32_t rowsPerCommit = 0)
     db.Exec("COMMIT");
 }
 
+void SqliteLoadRandomGroups(SqliteDb& db, uint32_t rows)
+{
+    db.Exec("CREATE TABLE u(k INTEGER PRIMARY KEY, g INTEGER NOT NULL, h INTEGER NOT NULL, d REAL NOT NULL)");
+    sqlite3_stmt* insert = db.Statement("INSERT INTO u(k, g, h, d) VALUES(?, ?, ?, ?)");
+    db.Exec("BEGIN");
+    for (uint32_t k = 0; k < rows; ++k)
+    {
+        const RandomGroupsRow row = RandomGroupsRowOf(int32_t(k));
+        sqlite3_bind_int(insert, 1, row.k);
+        sqlite3_bind_int(insert, 2, row.g);
+        sqlite3_bind_int(insert, 3, row.h);
+        sqlite3_bind_double(insert, 4, row.d);
+        Check(sqlite3_step(insert), nullptr, "insert");
+        sqlite3_reset(insert);
+    }
+    db.Exec("COMMIT");
+}
+
 // Steps the bound statement through its rows, each read with `read`, and resets it.
 template <class Read> void SqliteReadAll(sqlite3_stmt* statement, Digest& digest, Read read)
 {
@@ -637,12 +695,14 @@ template <class Read> void SqliteReadAll(sqlite3_stmt* statement, Digest& digest
 // ---------------------------------------------------------------- the works
 
 // The engine's and both SQLite databases (the fair pair's and the one before) for
-// the read works of one storage, each loaded on first use.
+// the read works of one storage and table, each loaded on first use. The databases
+// of u hold t too, empty.
 class Loaded
 {
 public:
-    Loaded(bool onDisk, uint32_t rows)
-        : mRows(rows), mEngine(onDisk), mSqlite(onDisk, false, FairSetup(onDisk)), mSqliteBefore(onDisk, false, {})
+    Loaded(bool onDisk, uint32_t rows, SqlTable table)
+        : mRows(rows), mTable(table), mEngine(onDisk), mSqlite(onDisk, false, FairSetup(onDisk)),
+          mSqliteBefore(onDisk, false, {})
     {
     }
 
@@ -651,7 +711,13 @@ public:
         if (!mEngineLoaded)
         {
             mEngine.Create();
-            EngineLoadSql(mEngine, mRows);
+            if (mTable == SqlTable::kPattern)
+                EngineLoadSql(mEngine, mRows);
+            else
+            {
+                mEngine.CreateRandomGroups();
+                EngineLoadRandomGroups(mEngine, mRows);
+            }
             mEngineLoaded = true;
         }
         return mEngine;
@@ -665,13 +731,17 @@ private:
         if (!loaded)
         {
             db.Create();
-            SqliteLoad(db, mRows);
+            if (mTable == SqlTable::kPattern)
+                SqliteLoad(db, mRows);
+            else
+                SqliteLoadRandomGroups(db, mRows);
             loaded = true;
         }
         return db;
     }
 
     uint32_t mRows;
+    SqlTable mTable;
     EngineDb mEngine;
     SqliteDb mSqlite;
     SqliteDb mSqliteBefore;
@@ -1007,7 +1077,7 @@ void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
     std::map<uint32_t, std::shared_ptr<Loaded>> onDisk;
     for (const uint32_t rows : {10000u, 100000u, 1000000u})
     {
-        const std::shared_ptr<Loaded> loaded(new Loaded(true, rows));
+        const std::shared_ptr<Loaded> loaded(new Loaded(true, rows, SqlTable::kPattern));
         onDisk[rows] = loaded;
         const std::shared_ptr<const std::vector<int32_t>> keys(new std::vector<int32_t>(ScalingKeys(rows)));
         Work work{"disk: scaling, the same prepared point look-up at " + Thousands(rows) + " rows",
@@ -1036,7 +1106,7 @@ void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
         for (const uint32_t rows : {200000u, 1000000u})
         {
             std::shared_ptr<Loaded>& kept = onDisk[rows];
-            const std::shared_ptr<Loaded> loaded = disk && kept ? kept : std::make_shared<Loaded>(disk, rows);
+            const std::shared_ptr<Loaded> loaded = disk && kept ? kept : std::make_shared<Loaded>(disk, rows, SqlTable::kPattern);
             if (disk)
                 kept = loaded;
             Work work{std::string(disk ? "disk" : "memory") + ": scaling, ORDER BY s over the table at " +
@@ -1047,7 +1117,7 @@ void AddScalingWorks(const std::string& keptFolder, std::vector<Work>& works)
             work.pairing = Note(disk, kTextWhole, kPrepareEach, kPreparedOnce);
             works.push_back(work);
         }
-    const std::shared_ptr<Loaded> empty(new Loaded(true, 0));
+    const std::shared_ptr<Loaded> empty(new Loaded(true, 0, SqlTable::kPattern));
     Work floor{"disk: SELECT 1, the floor of one statement",
                [empty] { return EngineTimed([&] { return EngineSelectOne(empty->Engine(), kScalingStatements); }); },
                [empty] { return SqliteSelectOne(empty->Sqlite(), kScalingStatements, Preparing::kEachTime); }};
@@ -1102,15 +1172,21 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                   "bound values, prepared once.",
                   [rows](EngineDb& db) { EngineLoadRecords(db, rows); });
 
-        const std::shared_ptr<Loaded> loaded(new Loaded(onDisk, rows));
-        const auto addRead = [&](const std::string& name, std::function<Timed(EngineDb&)> engine,
-                                 std::function<Timed(SqliteDb&)> fair, std::function<Timed(SqliteDb&)> before,
-                                 std::string pairing) {
+        const std::shared_ptr<Loaded> pattern(new Loaded(onDisk, rows, SqlTable::kPattern));
+        const std::shared_ptr<Loaded> randomGroups(new Loaded(onDisk, rows, SqlTable::kRandomGroups));
+        const auto addReadOf = [&](const std::shared_ptr<Loaded>& loaded, const std::string& name,
+                                   std::function<Timed(EngineDb&)> engine, std::function<Timed(SqliteDb&)> fair,
+                                   std::function<Timed(SqliteDb&)> before, std::string pairing) {
             Work read{place + name, [loaded, engine] { return EngineTimed([&] { return engine(loaded->Engine()); }); },
                       [loaded, fair] { return fair(loaded->Sqlite()); }};
             read.sqliteBefore = [loaded, before] { return before(loaded->SqliteBefore()); };
             read.pairing = std::move(pairing);
             works.push_back(read);
+        };
+        const auto addRead = [&](const std::string& name, std::function<Timed(EngineDb&)> engine,
+                                 std::function<Timed(SqliteDb&)> fair, std::function<Timed(SqliteDb&)> before,
+                                 std::string pairing) {
+            addReadOf(pattern, name, std::move(engine), std::move(fair), std::move(before), std::move(pairing));
         };
         const auto sqliteLookups = [probes](SqliteDb& db) { return SqliteLookups(db, probes->lookups); };
         addRead("point lookups by the key, random order",
@@ -1134,6 +1210,7 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
             const char* fairSql;
             // An aggregate work, which DuckDB runs too.
             bool aggregate;
+            SqlTable table = SqlTable::kPattern;
         } queries[] = {
             {"SUM and AVG of d over the table", "SELECT SUM(d), AVG(d) FROM t", nullptr, true},
             {"GROUP BY g (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM t GROUP BY g ORDER BY g", nullptr,
@@ -1142,6 +1219,16 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
              true},
             {"GROUP BY g where d > 1000", "SELECT g, COUNT(*), SUM(d) FROM t WHERE d > 1000 GROUP BY g ORDER BY g",
              nullptr, true},
+            {"GROUP BY g at random (100 groups), no index", "SELECT g, COUNT(*), SUM(d) FROM u GROUP BY g ORDER BY g",
+             nullptr, true, SqlTable::kRandomGroups},
+            {"GROUP BY g and h at random (1,000 groups)",
+             "SELECT g, h, COUNT(*), SUM(d) FROM u GROUP BY g, h ORDER BY g, h", nullptr, true,
+             SqlTable::kRandomGroups},
+            {"COUNT, MIN and MAX of d where g at random < 10", "SELECT COUNT(*), MIN(d), MAX(d) FROM u WHERE g < 10",
+             nullptr, true, SqlTable::kRandomGroups},
+            {"GROUP BY g at random where d > 128",
+             "SELECT g, COUNT(*), SUM(d) FROM u WHERE d > 128 GROUP BY g ORDER BY g", nullptr, true,
+             SqlTable::kRandomGroups},
             {"ORDER BY s over the table", "SELECT s FROM t ORDER BY s", nullptr, false},
             {"ORDER BY a calculated column over the table", "SELECT k, d * 2 + k AS e FROM t ORDER BY e DESC",
              nullptr, false},
@@ -1161,12 +1248,13 @@ void AddSqlWorks(const Options& options, std::vector<Work>& works)
                             "LIKE optimisation adds there";
                 beforeWhat += "; the text alone, which SQLite's LIKE optimisation runs on the index of s";
             }
-            addRead(query.name, [sql](EngineDb& db) { return EngineQuery(db, sql); },
-                    [fairSql](SqliteDb& db) { return SqliteQuery(db, fairSql, Preparing::kEachTime); },
-                    [sql](SqliteDb& db) { return SqliteQuery(db, sql, Preparing::kOnce); },
-                    Note(onDisk, kTextWhole, fairWhat, beforeWhat));
+            addReadOf(query.table == SqlTable::kPattern ? pattern : randomGroups, query.name,
+                      [sql](EngineDb& db) { return EngineQuery(db, sql); },
+                      [fairSql](SqliteDb& db) { return SqliteQuery(db, fairSql, Preparing::kEachTime); },
+                      [sql](SqliteDb& db) { return SqliteQuery(db, sql, Preparing::kOnce); },
+                      Note(onDisk, kTextWhole, fairWhat, beforeWhat));
             if (query.aggregate)
-                works.back().duckdb = DuckDbQuery(onDisk, rows, sql);
+                works.back().duckdb = DuckDbQuery(onDisk, rows, query.table, sql);
         }
         if (onDisk)
         {

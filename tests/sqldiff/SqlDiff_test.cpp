@@ -271,16 +271,19 @@ TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
     SqliteSide sqlite;
     zsql.Reset();
     // 1 .. 100,000 in dg by doubling, then pt's columns from them.
-    std::vector<std::string> setup = {"CREATE TABLE pt (nm VARCHAR(12), g INTEGER, w BIGINT, n INTEGER, d DOUBLE)",
+    std::vector<std::string> setup = {"CREATE TABLE pt (nm VARCHAR(12), g INTEGER, w BIGINT, n INTEGER, d DOUBLE, "
+                                      "r INTEGER)",
                                       "CREATE TABLE dg (i INTEGER)", "INSERT INTO dg (i) VALUES (1)"};
     for (int count = 1; count < 100000; count *= 2)
         setup.push_back("INSERT INTO dg (i) SELECT i + " + std::to_string(count) + " FROM dg WHERE i + " +
                         std::to_string(count) + " <= 100000");
-    // d: quarters, whose sums are exact in any order; all NULL in group 11.
-    setup.push_back("INSERT INTO pt (g, w, n, d) SELECT CASE WHEN i % 101 = 0 THEN NULL ELSE i % 37 END, "
+    // d: quarters, whose sums are exact in any order; all NULL in group 11. r: from -3
+    // to 6 in no pattern (squares modulo a prime).
+    setup.push_back("INSERT INTO pt (g, w, n, d, r) SELECT CASE WHEN i % 101 = 0 THEN NULL ELSE i % 37 END, "
                     "CASE WHEN i % 13 = 0 THEN NULL ELSE (i * 7919) % 5003 * 1000003 END, CASE WHEN i % 7 = 0 THEN NULL "
                     "ELSE i % 2000 - 1000 END, CASE WHEN i % 5 = 0 OR i % 37 = 11 THEN NULL ELSE "
-                    "(i % 4000) * 0.25 - 300 END FROM dg");
+                    "(i % 4000) * 0.25 - 300 END, CASE WHEN i % 29 = 0 THEN NULL ELSE (i * i) % 10007 % 10 - 3 END "
+                    "FROM dg");
     for (const std::string& statement : setup)
     {
         const Answer loaded = zsql.Execute(statement);
@@ -297,6 +300,8 @@ TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
     {
         const char* zsql;
         const char* sqlite;
+        // Compared in the order given: SQLite orders GROUP BY's groups only by ORDER BY.
+        bool ordered = false;
     } queries[] = {
         {"SELECT COUNT(*), COUNT(d), SUM(d), AVG(d), MIN(d), MAX(d) FROM pt", nullptr},
         {"SELECT COUNT(n), SUM(n), AVG(n), MIN(n), MAX(n), SUM(w), MIN(w), MAX(w) FROM pt", nullptr},
@@ -307,6 +312,12 @@ TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
          "SELECT w, COUNT(*), COALESCE(SUM(n), 0), MAX(d) FROM pt GROUP BY w"},
         {"SELECT COUNT(*), MIN(n), MAX(n), SUM(d) FROM pt WHERE g < 10", nullptr},
         {"SELECT g, COUNT(*), SUM(d), MIN(n) FROM pt WHERE d > 100 AND n < 500 GROUP BY g", nullptr},
+        {"SELECT g, r, COUNT(*), COUNT(d), SUM(d), MIN(n), MAX(w) FROM pt GROUP BY g, r ORDER BY g, r",
+         "SELECT g, r, COUNT(*), COUNT(d), COALESCE(SUM(d), 0.0), MIN(n), MAX(w) FROM pt GROUP BY g, r ORDER BY g, r",
+         true},
+        {"SELECT r, w, COUNT(*), SUM(n), AVG(d) FROM pt GROUP BY r, w ORDER BY r, w",
+         "SELECT r, w, COUNT(*), COALESCE(SUM(n), 0), AVG(d) FROM pt GROUP BY r, w ORDER BY r, w", true},
+        {"SELECT g, r, COUNT(*), MAX(d) FROM pt WHERE n > 0 GROUP BY r, g ORDER BY g, r", nullptr, true},
     };
     for (const auto& query : queries)
     {
@@ -314,7 +325,7 @@ TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
         const Answer other = sqlite.Select(query.sqlite ? query.sqlite : query.zsql);
         std::string why;
         EXPECT_FALSE(engine.refused) << query.zsql << ": " << engine.message;
-        EXPECT_TRUE(SameRows(engine, other, false, why)) << query.zsql << ": " << why << "\nthe engine:\n"
+        EXPECT_TRUE(SameRows(engine, other, query.ordered, why)) << query.zsql << ": " << why << "\nthe engine:\n"
                                                          << FormatAnswer(engine) << "SQLite:\n"
                                                          << FormatAnswer(other);
     }

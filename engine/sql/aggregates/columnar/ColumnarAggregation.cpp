@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 #include "base/errors/xException.h"
 #include "base/object/I_Database.h"
@@ -20,6 +19,7 @@
 #include "engine/schema/tables/TableStorage_Join.h"
 #include "engine/schema/tables/Table_Indirect.h"
 #include "engine/sql/aggregates/ENode_Func_Agr.h"
+#include "engine/sql/aggregates/columnar/GroupKeys.h"
 #include "engine/sql/aggregates/columnar/NumberRuns.h"
 #include "engine/sql/query/Node_SelectList.h"
 #include "engine/sql/query/SelectList_Elem.h"
@@ -38,8 +38,8 @@ constexpr uint32_t kMaxRamRecords = 1000;
 constexpr auto kWriteAccess = static_cast<EValueAccess>(1);
 constexpr auto kChangeAccess = static_cast<EValueAccess>(2);
 bool gAllowed = true;
-// The direct index of groups spans this many values around the first key.
-constexpr int64_t kDirectSpan = int64_t(1) << 16;
+// GROUP BY of up to this many fields.
+constexpr uint32_t kMaxGroupFields = 2;
 
 // The field a node reads when it is a bound field leaf; null otherwise.
 I_FieldEx* FieldOfNode(const I_ENode& node)
@@ -55,8 +55,8 @@ bool IsIntegerKind(NumberKind kind)
 
 } // namespace
 
-// Per group (0-based, in the order they were met): its key, its first record, its
-// record count, and per element what the element adds up.
+// Per group (0-based, in the order they were met): its record count and per element
+// what the element adds up; with GROUP BY, the keys that found the groups.
 struct ColumnarAggregation::Groups
 {
     struct Tally
@@ -72,31 +72,27 @@ struct ColumnarAggregation::Groups
         std::vector<double> bestDoubles;
     };
 
-    // The key's bits (a signed key as its two's complement); the NULL group has none.
-    std::vector<uint64_t> keys;
-    std::vector<uint8_t> nullKey;
-    std::vector<uint32_t> firstIds;
+    std::unique_ptr<GroupKeys> keys;
     std::vector<uint64_t> sizes;
     std::vector<Tally> tallies;
 
-    uint32_t Add(uint64_t key, bool null, uint32_t id)
+    // Up to `count` groups, the new ones empty.
+    void Grow(uint32_t count)
     {
-        keys.push_back(key);
-        nullKey.push_back(null ? 1 : 0);
-        firstIds.push_back(id);
-        sizes.push_back(0);
+        if (count <= sizes.size())
+            return;
+        sizes.resize(count, 0);
         for (Tally& tally : tallies)
         {
-            tally.counts.push_back(0);
-            tally.signedSums.push_back(0);
-            tally.unsignedSums.push_back(0);
-            tally.doubleSums.push_back(0.0);
-            tally.bestIds.push_back(0);
-            tally.bestSigned.push_back(0);
-            tally.bestUnsigned.push_back(0);
-            tally.bestDoubles.push_back(0.0);
+            tally.counts.resize(count, 0);
+            tally.signedSums.resize(count, 0);
+            tally.unsignedSums.resize(count, 0);
+            tally.doubleSums.resize(count, 0.0);
+            tally.bestIds.resize(count, 0);
+            tally.bestSigned.resize(count, 0);
+            tally.bestUnsigned.resize(count, 0);
+            tally.bestDoubles.resize(count, 0.0);
         }
-        return static_cast<uint32_t>(keys.size() - 1);
     }
 };
 
@@ -114,23 +110,26 @@ std::unique_ptr<ColumnarAggregation> ColumnarAggregation::Of(const smart_ptr<I_T
     const auto ownNumbers = [table](I_FieldEx* field)
     { return field && field->get_TableEx().get() == table && NumberKindOf(*field) != NumberKind::kNone; };
 
-    I_FieldEx* groupField = nullptr;
-    if (groupBy && groupBy->get_Count() > 0)
+    std::vector<I_FieldEx*> groupFields;
+    const uint32_t groupCount = groupBy ? groupBy->get_Count() : 0;
+    if (groupCount > kMaxGroupFields)
+        return nullptr;
+    for (uint32_t i = 1; i <= groupCount; ++i)
     {
-        const smart_ptr<I_ENode>& node = groupBy->get_ItemAt(1);
+        const smart_ptr<I_ENode>& node = groupBy->get_ItemAt(i);
         const ENode_Field* leaf = node ? FieldLeafOf(node.get()) : nullptr;
-        groupField = node ? FieldOfNode(*node) : nullptr;
-        if (groupBy->get_Count() != 1 || !leaf || leaf->get_RollupIndex() != 0 || !ownNumbers(groupField) ||
-            !IsIntegerKind(NumberKindOf(*groupField)))
+        I_FieldEx* field = node ? FieldOfNode(*node) : nullptr;
+        if (!leaf || leaf->get_RollupIndex() != 0 || !ownNumbers(field) || !IsIntegerKind(NumberKindOf(*field)))
             return nullptr;
+        groupFields.push_back(field);
     }
     const smart_ptr<BitSet> selection = indirect->SelectAllRecords();
     if (!selection || selection->get_Count() == 0 || !selection->get_ArrayPtr())
         return nullptr;
 
     std::unique_ptr<ColumnarAggregation> aggregation(new ColumnarAggregation(source, selectList, selection));
-    if (groupField)
-        aggregation->mGroupColumn = aggregation->ColumnOf(groupField);
+    for (I_FieldEx* field : groupFields)
+        aggregation->mGroupColumns.push_back(aggregation->ColumnOf(field));
     const Node_SelectList::ElementArray& elements = *selectList->mElements;
     for (uint32_t i = 1; i <= elements.get_Count(); ++i)
     {
@@ -138,9 +137,11 @@ std::unique_ptr<ColumnarAggregation> ColumnarAggregation::Of(const smart_ptr<I_T
         if (!element || !element->mExpr)
             return nullptr;
         const I_ENode& node = *element->mExpr;
-        if (groupField && FieldOfNode(node) == groupField)
+        const auto groupField = std::find(groupFields.begin(), groupFields.end(), FieldOfNode(node));
+        if (FieldOfNode(node) && groupField != groupFields.end())
         {
-            aggregation->mElements.push_back({Element::Form::kGroupField, aggregation->mGroupColumn});
+            aggregation->mElements.push_back(
+                {Element::Form::kGroupField, aggregation->mGroupColumns[size_t(groupField - groupFields.begin())]});
             continue;
         }
         const auto* aggregate = dynamic_cast<const ENode_Func_Agr*>(&node);
@@ -227,59 +228,27 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
     groups.tallies.resize(mElements.size());
     NumberRuns runs(mFields, mSelection);
     std::vector<uint32_t> groupOf(NumberRuns::kRunRecords, 0);
-    std::vector<uint32_t> direct;
-    int64_t directLow = 0;
-    std::unordered_map<uint64_t, uint32_t> hashed;
-    uint32_t nullGroup = UINT32_MAX;
-    if (mGroupColumn < 0)
-        groups.Add(0, false, 0);
-    const bool signedKey = mGroupColumn >= 0 && NumberKindOf(*mFields[size_t(mGroupColumn)]) == NumberKind::kSigned;
+    if (mGroupColumns.empty())
+        groups.Grow(1);
+    else
+    {
+        std::vector<GroupKeys::KeyColumn> keyColumns;
+        for (const int32_t column : mGroupColumns)
+            keyColumns.push_back({size_t(column), NumberKindOf(*mFields[size_t(column)]) == NumberKind::kSigned});
+        groups.keys.reset(new GroupKeys(keyColumns));
+    }
 
     while (runs.Next())
     {
         const uint32_t count = runs.get_Count();
         const uint8_t* selected = runs.Selected();
-        if (mGroupColumn >= 0)
+        if (groups.keys)
         {
-            const size_t column = size_t(mGroupColumn);
-            const uint8_t* nulls = runs.Nulls(column);
+            groups.keys->Assign(runs, groupOf.data());
+            groups.Grow(groups.keys->get_Count());
             for (uint32_t i = 0; i < count; ++i)
-            {
-                if (!selected[i])
-                    continue;
-                const uint32_t id = runs.get_First() + i;
-                uint32_t group;
-                if (nulls[i])
-                {
-                    if (nullGroup == UINT32_MAX)
-                        nullGroup = groups.Add(0, true, id);
-                    group = nullGroup;
-                }
-                else
-                {
-                    const uint64_t key =
-                        signedKey ? static_cast<uint64_t>(runs.Signed(column)[i]) : runs.Unsigned(column)[i];
-                    if (direct.empty())
-                    {
-                        directLow = signedKey ? static_cast<int64_t>(key) - kDirectSpan / 2 : 0;
-                        direct.assign(size_t(kDirectSpan), UINT32_MAX);
-                    }
-                    // The offset from the low end in unsigned arithmetic: a key far below
-                    // it wraps to a large offset, which the hash table takes.
-                    const uint64_t offset = key - static_cast<uint64_t>(directLow);
-                    uint32_t* slot = offset < uint64_t(kDirectSpan) ? &direct[size_t(offset)] : nullptr;
-                    if (!slot)
-                    {
-                        const auto found = hashed.find(key);
-                        slot = found != hashed.end() ? &found->second : &(hashed[key] = UINT32_MAX);
-                    }
-                    if (*slot == UINT32_MAX)
-                        *slot = groups.Add(key, false, id);
-                    group = *slot;
-                }
-                groupOf[i] = group;
-                ++groups.sizes[group];
-            }
+                if (selected[i])
+                    ++groups.sizes[groupOf[i]];
         }
         else
             groups.sizes[0] += std::accumulate(selected, selected + count, uint64_t(0));
@@ -325,7 +294,7 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
                                  ++counts[g];
                              });
                 }
-                else if (mGroupColumn < 0)
+                else if (!groups.keys)
                 {
                     // One group: the sum in a register, in record order.
                     const double* numbers = runs.Doubles(column);
@@ -388,20 +357,8 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
 
 void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) const
 {
-    // The NULL group first, then the keys ascending, as the sort of the builder
-    // orders them.
-    std::vector<uint32_t> order(groups.keys.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const bool signedKey = mGroupColumn >= 0 && NumberKindOf(*mFields[size_t(mGroupColumn)]) == NumberKind::kSigned;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b)
-              {
-                  if (groups.nullKey[a] != groups.nullKey[b])
-                      return groups.nullKey[a] > groups.nullKey[b];
-                  if (signedKey)
-                      return static_cast<int64_t>(groups.keys[a]) < static_cast<int64_t>(groups.keys[b]);
-                  return groups.keys[a] < groups.keys[b];
-              });
+    // In the order of the builder's sort.
+    const std::vector<uint32_t> order = groups.keys ? groups.keys->SortedGroups() : std::vector<uint32_t>{0};
 
     std::vector<smart_ptr<I_Value>> targets;
     for (uint16_t i = 1; i <= table.get_FieldCount(); ++i)
@@ -426,7 +383,8 @@ void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) con
             case Element::Form::kGroupField:
                 // As the builder shows a plain field: the column read on the group's
                 // first record.
-                mSource->get_FieldEx(static_cast<uint16_t>(e + 1))->ReadValue(groups.firstIds[group], targets[e]);
+                mSource->get_FieldEx(static_cast<uint16_t>(e + 1))
+                    ->ReadValue(groups.keys->get_FirstId(group), targets[e]);
                 continue;
             case Element::Form::kCountStar:
             case Element::Form::kCount:
@@ -483,7 +441,7 @@ smart_ptr<I_Table> ColumnarAggregation::Build(const smart_ptr<I_Database>& datab
 {
     Groups groups;
     Aggregate(groups);
-    const uint32_t records = static_cast<uint32_t>(groups.keys.size());
+    const uint32_t records = static_cast<uint32_t>(groups.sizes.size());
     const smart_ptr<I_Table> table =
         database->CreateTable(String(), kTblResultTable, records <= kMaxRamRecords ? kStorage_RAM : kStorage_Disk, 1);
     if (!table)

@@ -5,19 +5,17 @@
 // It takes a block over one stored table (no join, no derived table), whose WHERE
 // (if any) has already chosen the records, when every select-list element is
 // COUNT(*), or COUNT, SUM, AVG, MIN or MAX without DISTINCT over a plain field whose
-// numbers lie in fixed slots (NumberKindOf), or, with a GROUP BY of one plain integer
-// field without ROLLUP, that field itself. Any other block, and a block whose WHERE
+// numbers lie in fixed slots (NumberKindOf), or, with a GROUP BY of one or two plain
+// integer fields without ROLLUP, one of those fields itself. Any other block, and a block whose WHERE
 // chose no record, goes the way of AggregateTableBuilder; the choice is made once per
 // run of the statement (Of).
 //
 // The table is the one AggregateTableBuilder makes, value for value: the same
 // columns (Node_SelectList::CreateAggrTableFields), one record per group in
-// ascending order of the group field with the NULL group first, each aggregate's
-// value built as its node builds it. The numbers are taken in record-id order, which
+// ascending order of the group fields, the first field's first, with NULL before
+// every number, each aggregate's value built as its node builds it. The numbers are taken in record-id order, which
 // is the order the nodes take them in, so that sums of doubles come out the same to
-// the last bit; integer sums wrap in 64 bits as theirs do. Groups are found by direct
-// index over the span of the group field's values when that span is small, else by a
-// hash table.
+// the last bit; integer sums wrap in 64 bits as theirs do. GroupKeys finds the groups.
 #pragma once
 
 #include <cstdint>
@@ -98,8 +96,8 @@ private:
     smart_ptr<BitSet> mSelection;
     std::vector<Element> mElements;
     std::vector<I_FieldEx*> mFields;
-    // The column of the GROUP BY field; -1 without GROUP BY.
-    int32_t mGroupColumn = -1;
+    // The columns of the GROUP BY fields, in their order; none without GROUP BY.
+    std::vector<int32_t> mGroupColumns;
 };
 
 } // namespace zsql

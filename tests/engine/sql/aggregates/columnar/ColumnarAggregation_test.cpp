@@ -2,8 +2,9 @@
 // walk: every aggregate it takes, over every numeric type it reads, with NULLs in
 // patterns (none, some, a whole group's, the whole column's), deleted records, runs of
 // records longer than one read, sums of doubles whose order shows in the last digit,
-// and integer sums that wrap, must give the same table value for value: the same
-// column names and types, the same groups in the same order, the same bits.
+// and integer sums that wrap, grouped by one field or two (in a pattern and at random),
+// must give the same table value for value: the same column names and types, the
+// same groups in the same order, the same bits.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,12 +61,15 @@ protected:
             mSchema = new MemorySchema(mDatabase.get());
         }
         Run("CREATE TABLE t (g INTEGER, h BIGINT UNSIGNED, s SMALLINT, us USHORT, n INTEGER, u ULONG, l BIGINT, "
-            "ul ULLONG, f FLOAT, d DOUBLE, e DOUBLE)");
+            "ul ULLONG, f FLOAT, d DOUBLE, e DOUBLE, r INTEGER)");
+        uint32_t random = 12345;
         for (int i = 1; i <= kRows; ++i)
         {
             const int g = i % 13;
+            random = random * 1103515245u + 12345u;
             // g NULL now and then; d NULL all through group 3 and now and then; e NULL
-            // throughout; the others NULL in patterns of their own.
+            // throughout; r from -4 to 5 at random; the others NULL in patterns of their
+            // own.
             const auto orNull = [&](bool null, const std::string& text) { return null ? std::string("NULL") : text; };
             const std::string row =
                 orNull(i % 17 == 0, std::to_string(g)) + ", " +
@@ -77,7 +81,8 @@ protected:
                 orNull(i % 9 == 0, std::to_string((i % 2 ? 1 : -1) * (INT64_MAX / 3 - i))) + ", " +
                 orNull(i % 10 == 0, std::to_string(UINT64_MAX / 5 + uint64_t(i))) + ", " +
                 orNull(i % 11 == 0, std::to_string(i * 0.3 - 700)) + ", " +
-                orNull(g == 3 || i % 4 == 0, i % 50 == 0 ? "1e16" : std::to_string(i * 0.1 - 123.4)) + ", NULL";
+                orNull(g == 3 || i % 4 == 0, i % 50 == 0 ? "1e16" : std::to_string(i * 0.1 - 123.4)) + ", NULL, " +
+                orNull(i % 23 == 0, std::to_string(int((random >> 16) % 10) - 4));
             Run(("INSERT INTO t VALUES (" + row + ")").c_str());
         }
         // Holes in the record ids, in the first run of records and across runs.
@@ -155,12 +160,37 @@ TEST_P(ColumnarAggregationTest, GroupsByEveryKindOfKeyAsTheSortDoes)
         ExpectSameBothWays(c.query);
 }
 
+// Groups of two fields, NULL in either or both, in a pattern or at random, few or
+// many: lexicographic order, NULL before every number in each field.
+TEST_P(ColumnarAggregationTest, GroupsByTwoFieldsAsTheSortDoes)
+{
+    const struct
+    {
+        const char* query;
+    } cases[] = {
+        // A pattern by a random field, and the other way round.
+        {"SELECT g, r, COUNT(*), SUM(d), MIN(n), MAX(f), AVG(l) FROM t GROUP BY g, r"},
+        {"SELECT r, g, COUNT(*), SUM(ul), COUNT(e) FROM t GROUP BY r, g"},
+        // Unsigned keys too wide for the direct index of numbers, signed negative ones.
+        {"SELECT h, r, COUNT(*), SUM(s), MAX(d) FROM t GROUP BY h, r"},
+        // Too many pairs for the direct index of pairs.
+        {"SELECT g, s, COUNT(*), SUM(d) FROM t GROUP BY g, s"},
+        {"SELECT n, l, COUNT(*), MIN(us) FROM t GROUP BY n, l"},
+        // Fields shown after the aggregates or not at all, with a WHERE.
+        {"SELECT COUNT(*), r, SUM(u) FROM t WHERE d > 0 GROUP BY g, r"},
+        {"SELECT g, r, COUNT(*) AS c FROM t GROUP BY g, r HAVING c > 60 ORDER BY c DESC, g, r"},
+    };
+    for (const auto& c : cases)
+        ExpectSameBothWays(c.query);
+}
+
 // The forms it does not take go the nodes' way and still answer.
 TEST_P(ColumnarAggregationTest, LeavesEveryOtherFormToTheNodes)
 {
     for (const char* query :
          {"SELECT SUM(DISTINCT n), COUNT(*) FROM t", "SELECT SUM(n + 1) FROM t",
-          "SELECT g, h, COUNT(*) FROM t GROUP BY g, h", "SELECT g, SUM(n) FROM t GROUP BY g WITH ROLLUP",
+          "SELECT g, h, r, COUNT(*) FROM t GROUP BY g, h, r", "SELECT g, d, COUNT(*) FROM t GROUP BY g, d",
+          "SELECT g, r, SUM(n) FROM t GROUP BY g, r WITH ROLLUP", "SELECT g, SUM(n) FROM t GROUP BY g WITH ROLLUP",
           "SELECT COUNT(*), SUM(d) FROM t WHERE n > 999999999"})
         ExpectSameBothWays(query);
 }
