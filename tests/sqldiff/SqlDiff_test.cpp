@@ -306,6 +306,22 @@ TEST_F(SqlDiffTest, AggregatesOverManyRowsWithNullsAgreeWithSqlite)
         {"SELECT w, COUNT(*), SUM(n), MAX(d) FROM pt GROUP BY w",
          "SELECT w, COUNT(*), COALESCE(SUM(n), 0), MAX(d) FROM pt GROUP BY w"},
         {"SELECT COUNT(*), MIN(n), MAX(n), SUM(d) FROM pt WHERE g < 10", nullptr},
+        // Each comparison of a column with a constant, some constants of another type.
+        {"SELECT COUNT(*), SUM(n), MIN(d), MAX(d) FROM pt WHERE g = 5", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(d), MAX(d) FROM pt WHERE g <> 5", nullptr},
+        {"SELECT COUNT(*), SUM(d), MIN(n), MAX(w) FROM pt WHERE g <= 3", nullptr},
+        {"SELECT COUNT(*), SUM(d), MIN(n), MAX(w) FROM pt WHERE g >= 36", nullptr},
+        {"SELECT COUNT(*), SUM(g), MIN(d), MAX(d) FROM pt WHERE n < 2.5", nullptr},
+        {"SELECT COUNT(*), SUM(g), MIN(d), MAX(d) FROM pt WHERE n > -999.5", nullptr},
+        {"SELECT COUNT(*), SUM(g), AVG(d) FROM pt WHERE n BETWEEN -10 AND 10", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(g) FROM pt WHERE d = 0.25", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(g) FROM pt WHERE d <> 0", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(g), MAX(d) FROM pt WHERE d >= 600", nullptr},
+        {"SELECT COUNT(*), SUM(n), MAX(g), MIN(d) FROM pt WHERE d < -299.5", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(d) FROM pt WHERE w > 2500000000", nullptr},
+        {"SELECT COUNT(*), SUM(n), MIN(d) FROM pt WHERE w = 1000003", nullptr},
+        {"SELECT g, COUNT(*), SUM(d) FROM pt WHERE d > 10 GROUP BY g ORDER BY g", nullptr},
+        {"SELECT g, n, d FROM pt WHERE n = 999 AND d >= 0", nullptr},
         {"SELECT g, COUNT(*), SUM(d), MIN(n) FROM pt WHERE d > 100 AND n < 500 GROUP BY g", nullptr},
     };
     for (const auto& query : queries)
