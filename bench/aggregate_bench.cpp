@@ -173,4 +173,34 @@ BENCHMARK(BM_SumAndAverageOfAField)
     ->Args({10000, 100})
     ->Args({1000000, 0});
 
+// A RAM database with t(g, d) of `records` records: g = i % 100 (Long), d = i / 4
+// (Double).
+smart_ptr<qmx::zsql::I_SqlDatabase> FilteredTable(int64_t records)
+{
+    const smart_ptr<qmx::zsql::I_SqlDatabase> database = qmx::zsql::CreateSqlDatabase(qmx::kStorage_RAM);
+    const smart_ptr<qmx::I_Table> table =
+        database->get_BaseDatabase()->CreateTable(qmx::String("t"), qmx::kTblPermanent, qmx::kStorage_Default, 1);
+    const smart_ptr<qmx::I_Field> g = table->CreateField(qmx::String("g"), 8, 0, nullptr);
+    const smart_ptr<qmx::I_Field> d = table->CreateField(qmx::String("d"), 13, 0, nullptr);
+    for (int64_t i = 0; i < records; ++i)
+    {
+        table->SetBlank(kPlain);
+        g->get_Value(kPlain)->put_Long(static_cast<int32_t>(i % 100));
+        d->get_Value(kPlain)->put_Double(static_cast<double>(i) * 0.25);
+        table->AddRecord();
+    }
+    return database;
+}
+
+// Aggregates over the records a WHERE of one comparison chose: range(1) 0 for the
+// whole-table aggregates where g < 10, 1 for GROUP BY g where d > 1000.
+void BM_AggregatesWhere(benchmark::State& state)
+{
+    BindEngine();
+    RunSelect(state, FilteredTable(state.range(0)),
+              state.range(1) == 0 ? "SELECT COUNT(*), MIN(d), MAX(d) FROM t WHERE g < 10"
+                                  : "SELECT g, COUNT(*), SUM(d) FROM t WHERE d > 1000 GROUP BY g ORDER BY g");
+}
+BENCHMARK(BM_AggregatesWhere)->ArgNames({"records", "grouped"})->Args({200000, 0})->Args({200000, 1});
+
 } // namespace

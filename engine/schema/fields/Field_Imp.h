@@ -43,6 +43,7 @@ class I_File;
 class I_Index;
 class I_Localizable;
 class I_Property;
+class NumberSlotScan;
 class Range;
 class Predicate_Field;
 
@@ -308,6 +309,11 @@ public:
     virtual smart_ptr<BitSet> Find_NotIndexed(const smart_ptr<const BitSet>& selection,
                                               const smart_ptr<Predicate_Field>& predicate, bool skipNulls,
                                               uint32_t* count) const;
+    // The scan of Find_NotIndexed (its answer and its counters) for a comparison that
+    // a NumberSlotScan of the field's slots answers; false, having done nothing, when
+    // none does or the selection is too sparse to be worth a read of whole runs.
+    bool Find_NumberSlots(const smart_ptr<const BitSet>& selection, const NumberSlotScan* scan,
+                          smart_ptr<BitSet>& found) const;
     // What the operation `find` of the field's index (built when missing) gives for
     // (argument, parameter). Only for a field whose storage has an index.
     template <class Result, class Arg, class Param>

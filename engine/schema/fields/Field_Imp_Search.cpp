@@ -24,6 +24,7 @@
 #include "engine/index/sorting/TableSorter.h"
 #include "engine/interfaces/I_TableEx.h"
 #include "engine/schema/fields/FieldFlags.h"
+#include "engine/schema/fields/NumberSlotScan.h"
 #include "engine/schema/fields/Predicate_Field_Like.h"
 #include "engine/schema/fields/Predicate_Field_Range.h"
 #include "engine/schema/fields/Predicate_Field_RegEx.h"
@@ -41,6 +42,8 @@ constexpr ESearch kSearchIndexed = static_cast<ESearch>(0);
 constexpr ESearch kSearchScan = static_cast<ESearch>(1);
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr uint32_t kErrNoConversion = 0x62000;
+// A selection with fewer members than one in this many ids is walked record by record.
+constexpr uint64_t kSparseSelection = 32;
 // Fields longer than this answer LIKE and regular expressions by scanning.
 constexpr uint32_t kMaxPatternIndexedLength = 255;
 
@@ -273,6 +276,35 @@ smart_ptr<BitSet> Field_Imp::Find_NotIndexed(const smart_ptr<const BitSet>& sele
     return formula->get_Result();
 }
 
+bool Field_Imp::Find_NumberSlots(const smart_ptr<const BitSet>& selection, const NumberSlotScan* scan,
+                                 smart_ptr<BitSet>& found) const
+{
+    if (!scan)
+        return false;
+    const smart_ptr<const BitSet> visited = Visited(*this, selection);
+    const smart_ptr<BitSet> result = TableOf(*this)->SelectNoneRecords();
+    if (!visited || !result || !result->get_ArrayPtr())
+        return false;
+    // A run of slots is read whole: for a member or two in a run, the reads of the
+    // members alone cost less.
+    const uint32_t members = visited->get_Count();
+    if (uint64_t(members) * kSparseSelection < visited->get_MaxValue())
+        return false;
+    // Counted as the walk counts: one scan, one read per member.
+    Count(*this, Field_Statistics::kFindNotIndexed);
+    if (uint64_t* reads = const_cast<Field_Statistics&>(mStatistics).get_Statistics(Field_Statistics::kReadValue))
+        *reads += members;
+    // Ids past the table's records are no members of the answer, whatever they read.
+    I_FldStorageMaster& master = *get_StorageMaster();
+    const I_Value& value = *mValue;
+    scan->Run(*visited, result->get_MaxValue(),
+              [&master, &value](uint32_t first, uint32_t count, char* slots, uint8_t* nulls)
+              { master.ReadNumberSlots(first, count, slots, nulls, value); },
+              *result);
+    found = NullIfEmpty(result);
+    return true;
+}
+
 smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr<const BitSet> selection,
                                        ESearch search) const
 {
@@ -283,6 +315,10 @@ smart_ptr<BitSet> Field_Imp::FindValue(smart_ptr<const I_Value> value, smart_ptr
         return KeepSelected(
             DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
             selection);
+    smart_ptr<BitSet> found;
+    if (Find_NumberSlots(selection, NumberSlotScan::OfValue(mValue->get_Type(), get_NumberSlotSize(), *cast, false).get(),
+                         found))
+        return found;
     return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Equal_Value(cast)), true, nullptr);
 }
 
@@ -293,8 +329,14 @@ smart_ptr<BitSet> Field_Imp::FindNotValue(smart_ptr<const I_Value> value, smart_
         return FindNotNulls(selection, search);
     const smart_ptr<const I_Value> cast(CastValueType(value));
     if (!SearchIndex(*this, search))
+    {
+        smart_ptr<BitSet> found;
+        if (Find_NumberSlots(selection,
+                             NumberSlotScan::OfValue(mValue->get_Type(), get_NumberSlotSize(), *cast, true).get(), found))
+            return found;
         return Find_NotIndexed(selection, smart_ptr<Predicate_Field>(new Predicate_Field_Not_Equal_Value(cast)), true,
                                nullptr);
+    }
     // The values below and the values above, both ends excluded.
     const uint32_t size = TableOf(*this)->get_PhysicalRecordCount();
     const smart_ptr<const Range> below(new Range(false, nullptr, cast, false));
@@ -316,6 +358,10 @@ smart_ptr<BitSet> Field_Imp::FindRange(smart_ptr<const Range> range, smart_ptr<c
         return KeepSelected(
             DoIndexFind<smart_ptr<BitSet>>(cast, TableOf(*this)->get_PhysicalRecordCount(), &I_Index::FindAsBitSet),
             selection);
+    smart_ptr<BitSet> found;
+    if (Find_NumberSlots(selection, NumberSlotScan::OfRange(mValue->get_Type(), get_NumberSlotSize(), *cast).get(),
+                         found))
+        return found;
     return Find_NotIndexed(selection, MakeRangePredicate(cast), true, nullptr);
 }
 
