@@ -19,6 +19,7 @@ header "post_include_hpp"
 
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 #include "engine/sql/grammar/SourceSpan.h"
+#include "engine/sql/grammar/TokenSet.h"
 
 namespace qmx
 {

@@ -9,8 +9,6 @@ header "post_include_hpp"
 {
 #include <string>
 
-#include <antlr/BitSet.hpp>
-
 #include "base/object/Array.h"
 #include "base/object/smart_ptr.h"
 #include "engine/expr/I_ENode.h"
@@ -21,6 +19,7 @@ header "post_include_hpp"
 #include "engine/sql/query/QueryFactories.h"
 #include "engine/sql/grammar/RecognitionErrorReport.h"
 #include "engine/sql/grammar/SourceSpan.h"
+#include "engine/sql/grammar/TokenSet.h"
 #include "engine/sql/schema/DropBehavior.h"
 #include "engine/sql/schema/Tbl_ConstraintFactory.h"
 #include "engine/sql/schema/Node_TabledDef.h"
@@ -238,19 +237,19 @@ public:
     // The node-type sets that rules test the current node's type against
     // (TreeParserTokenSets.cpp):
     // the parameter nodes after a data type's type node;
-    static const antlr::BitSet _tokenSet_0;
+    static const TokenSet _tokenSet_0;
     // the actions of ALTER TABLE;
-    static const antlr::BitSet _tokenSet_1;
+    static const TokenSet _tokenSet_1;
     // what begins a procedure parameter;
-    static const antlr::BitSet _tokenSet_2;
+    static const TokenSet _tokenSet_2;
     // the statements of a compound statement;
-    static const antlr::BitSet _tokenSet_3;
+    static const TokenSet _tokenSet_3;
     // the words of SET TRANSACTION;
-    static const antlr::BitSet _tokenSet_4;
+    static const TokenSet _tokenSet_4;
     // the value operands of the XML functions;
-    static const antlr::BitSet _tokenSet_5;
+    static const TokenSet _tokenSet_5;
     // the constants of a values list.
-    static const antlr::BitSet _tokenSet_6;
+    static const TokenSet _tokenSet_6;
 
     bool get_InTrigger() const { return mInTrigger; }
     const std::string& get_NewAlias() const { return mNewAlias; }

@@ -15,10 +15,13 @@ namespace
 
 using T = ZSQL_TreeParserTokenTypes;
 
-std::vector<unsigned int> Members(const antlr::BitSet& set)
+// Every type in the set, ascending; the sets have at most 28 words.
+std::vector<unsigned int> Members(const TokenSet& set)
 {
-    std::vector<unsigned int> members = set.toArray();
-    std::sort(members.begin(), members.end());
+    std::vector<unsigned int> members;
+    for (unsigned int type = 0; type < 2 * 28 * 32; ++type)
+        if (set.member(type))
+            members.push_back(type);
     return members;
 }
 
@@ -35,7 +38,7 @@ TEST(TreeParserTokenSetsTest, EachSetHoldsItsNodeTypesAndNothingBeyondTheVocabul
     struct Case
     {
         const char* name;
-        const antlr::BitSet& set;
+        const TokenSet& set;
         size_t size;
         std::vector<int> someMembers;
         std::vector<int> someOutsiders;
