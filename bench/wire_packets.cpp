@@ -112,8 +112,7 @@ void BM_SendPreparedInsert(benchmark::State& state)
 {
     static Started started;
     const smart_ptr<ArrayOfValues> values = LongValues(2, 1);
-    SendRequests(state,
-                 smart_ptr<I_Compressor>(new ZipCompressor(kPacketCompressionLevel, kPacketCompressorBufferSize)),
+    SendRequests(state, smart_ptr<I_Compressor>(new ZipCompressor(9, 32768)),
                  [&](PacketSnd& request) { PutArrayOfValues(request, values.get()); });
 }
 BENCHMARK(BM_SendPreparedInsert);
@@ -126,9 +125,7 @@ void BM_SendBatchInsert(benchmark::State& state)
     smart_ptr<ArrayOfValueArrays> columns(new ArrayOfValueArrays(2, true));
     columns->AddItem(LongValues(1000, 1));
     columns->AddItem(LongValues(1000, 0));
-    SendRequests(state,
-                 smart_ptr<I_Compressor>(
-                     new ZipCompressor(kPacketCompressionLevel, kPacketCompressorBufferSize, state.range(0) != 0)),
+    SendRequests(state, smart_ptr<I_Compressor>(new ZipCompressor(9, 32768, state.range(0) != 0)),
                  [&](PacketSnd& request) { PutArrayOfValueArrays(request, columns.get()); });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
 }

@@ -64,7 +64,9 @@ extern const char* const kInsertCustomer;
 extern const char* const kInsertOrder;
 
 // The rows of one execution of the loaders' INSERT in the batch form. Through a
-// server each execution is one request, deflated when it is above 1 KB.
+// server each execution is one request; a request above 1 KB is deflated at
+// level 9, whose cost a row grows with the request (longer match chains), so a
+// few dozen rows cost less a row than a thousand.
 constexpr uint32_t kBatchRows = 40;
 
 // Adds rows first .. last through one INSERT with bound values, kBatchRows rows an

@@ -84,8 +84,7 @@ ZC_Connection::ZC_Connection(const String& host, const String& user, const Strin
                              uint16_t port, uint16_t timeout, const char* extraLogin)
     : mHost(host), mUser(user), mPassword(password), mPort(port), mAnswerTimeout(timeout),
       mEncoding(CopyText(encoding)), mExtraLogin(CopyText(extraLogin)), mStateVariable(kStateVariableValue),
-      mCompressor(new ZipCompressor(kPacketCompressionLevel, kPacketCompressorBufferSize, true)),
-      mProtocolVersion(kProtocolUnknown)
+      mCompressor(new ZipCompressor(9, 32768, true)), mProtocolVersion(kProtocolUnknown)
 {
 }
 

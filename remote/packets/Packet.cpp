@@ -18,6 +18,9 @@ namespace qmx
 namespace
 {
 
+// The compressor a packet uses when it was given none: the connection's kind.
+constexpr int16_t kCompressionLevel = 9;
+constexpr uint32_t kCompressorBufferSize = 32768;
 // Bodies arrive in pieces of at most this size, so memory follows the bytes that
 // really came and not the lengths a peer announced.
 constexpr uint32_t kReadPiece = 64 * 1024;
@@ -96,11 +99,10 @@ void CheckTransferTime(I_Stream& stream)
         socket->ThrowIfTransferTimeOver();
 }
 
-// A packet given no compressor uses one of the connection's kind.
 I_Compressor& CompressorOf(smart_ptr<I_Compressor>& compressor)
 {
     if (!compressor)
-        compressor = new ZipCompressor(kPacketCompressionLevel, kPacketCompressorBufferSize);
+        compressor = new ZipCompressor(kCompressionLevel, kCompressorBufferSize);
     return *compressor;
 }
 

@@ -60,16 +60,6 @@ constexpr uint16_t kHighestReceivedVersion = 0x352;
 constexpr uint32_t kCommandSuccess = 79;
 constexpr uint32_t kCommandError = 69;
 
-// The compressor of a connection's packets: zlib level 1 through a 32 KiB work
-// buffer. The requests that reach the envelope are mostly batches and large bound
-// values. On them the higher levels follow match chains that grow with the request
-// (level 9 takes 10 to 18 times as long as level 1 on a batch of 1,000 rows of two
-// integers) and save at most about a third of the bytes, which is worth less than
-// the time it costs on any link faster than a few Mbit/s. The other side inflates
-// every level alike.
-constexpr int16_t kPacketCompressionLevel = 1;
-constexpr uint32_t kPacketCompressorBufferSize = 32768;
-
 // Largest total, plain or compressed length a receiver accepts (1 GiB unless set).
 // Files of older servers arrive whole inside one answer, so the default is large.
 uint32_t get_ReceiveLimit();

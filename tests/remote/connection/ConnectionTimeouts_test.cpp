@@ -122,14 +122,12 @@ TEST_P(ConnectionTimeoutTest, ARequestThatAStoppedServerNeverReadsEndsAtTheTimeO
 }
 
 // The request's time includes its compression: a request that takes longer to
-// deflate than the time-out (16 MiB of text, more than a second at level 9, which
-// the connection's compressor is set to here) ends at the time-out, before any
-// byte of it is sent.
+// deflate than the time-out (16 MiB of text, more than a second at level 9) ends
+// at the time-out, before any byte of it is sent.
 TEST_P(ConnectionTimeoutTest, ARequestWhoseCompressionOutlastsTheTimeOutEndsAtTheTimeOut)
 {
     mOptions.deafAfterLogin = true;
     Open();
-    mConnection->get_Compressor()->put_Level(9);
     const String statement = IncompressibleText(16u << 20);
     const Clock::duration took =
         ExpectTimeout([&] { mProxy->SqlExecute(statement, smart_ptr<zsql::ValueList>()); });

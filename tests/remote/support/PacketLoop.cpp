@@ -16,7 +16,7 @@ void AppendBigEndian(Bytes& bytes, uint32_t value)
 
 smart_ptr<I_Compressor> MakeCompressor()
 {
-    return smart_ptr<I_Compressor>(new ZipCompressor(kPacketCompressionLevel, kPacketCompressorBufferSize));
+    return smart_ptr<I_Compressor>(new ZipCompressor(9, 32768));
 }
 
 Bytes SentBytes(const std::function<void(PacketSnd&)>& write)

@@ -19,7 +19,7 @@ namespace test
 
 using Bytes = std::vector<uint8_t>;
 
-// The connection's compressor (level and buffer as remote/packets/Packet.h has them).
+// The connection's compressor: zlib level 9 with a 32768-byte buffer.
 smart_ptr<I_Compressor> MakeCompressor();
 
 // The bytes that one packet (remote id 7, command 42, version 0x300) sends after
