@@ -285,7 +285,7 @@ bool PacketSnd::get_IsSingleByte() const
     return mConverter && mConverter->get_IsSingleByte();
 }
 
-void PacketSnd::AppendParam(const void* data, uint32_t size)
+inline void PacketSnd::AppendParam(const void* data, uint32_t size)
 {
     if (mPendingInit)
         throw xInternalError(kErrMustNotBeCalled, "PacketSnd before Init");
@@ -296,11 +296,11 @@ void PacketSnd::AppendParam(const void* data, uint32_t size)
     ++mParamCount;
 }
 
-void PacketSnd::AppendBigEndian(uint64_t value, uint32_t size)
+template <uint32_t Size> void PacketSnd::AppendBigEndian(uint64_t value)
 {
-    uint8_t bytes[8];
-    StoreBigEndian(bytes, value, size);
-    AppendParam(bytes, size);
+    uint8_t bytes[Size];
+    StoreBigEndian(bytes, value, Size);
+    AppendParam(bytes, Size);
 }
 
 void PacketSnd::put_BinaryParam(const void* data, uint32_t size)
@@ -312,66 +312,66 @@ void PacketSnd::put_BinaryParam(const void* data, uint32_t size)
 
 void PacketSnd::put_BoolParam(bool value)
 {
-    AppendBigEndian(value ? 1 : 0, 1);
+    AppendBigEndian<1>(value ? 1 : 0);
 }
 
 void PacketSnd::put_UCharParam(uint8_t value)
 {
-    AppendBigEndian(value, 1);
+    AppendBigEndian<1>(value);
 }
 
 void PacketSnd::put_CharParam(char value)
 {
-    AppendBigEndian(static_cast<uint8_t>(value), 1);
+    AppendBigEndian<1>(static_cast<uint8_t>(value));
 }
 
 void PacketSnd::put_UCharParam2(UChar value)
 {
-    AppendBigEndian(value, 2);
+    AppendBigEndian<2>(value);
 }
 
 void PacketSnd::put_ShortParam(int16_t value)
 {
-    AppendBigEndian(static_cast<uint16_t>(value), 2);
+    AppendBigEndian<2>(static_cast<uint16_t>(value));
 }
 
 void PacketSnd::put_UShortParam(uint16_t value)
 {
-    AppendBigEndian(value, 2);
+    AppendBigEndian<2>(value);
 }
 
 void PacketSnd::put_LongParam(int32_t value)
 {
-    AppendBigEndian(static_cast<uint32_t>(value), 4);
+    AppendBigEndian<4>(static_cast<uint32_t>(value));
 }
 
 void PacketSnd::put_ULongParam(uint32_t value)
 {
-    AppendBigEndian(value, 4);
+    AppendBigEndian<4>(value);
 }
 
 void PacketSnd::put_FloatParam(float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    AppendBigEndian(bits, 4);
+    AppendBigEndian<4>(bits);
 }
 
 void PacketSnd::put_DoubleParam(double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    AppendBigEndian(bits, 8);
+    AppendBigEndian<8>(bits);
 }
 
 void PacketSnd::put_LLongParam(int64_t value)
 {
-    AppendBigEndian(static_cast<uint64_t>(value), 8);
+    AppendBigEndian<8>(static_cast<uint64_t>(value));
 }
 
 void PacketSnd::put_ULLongParam(uint64_t value)
 {
-    AppendBigEndian(value, 8);
+    AppendBigEndian<8>(value);
 }
 
 void PacketSnd::put_StringParam(const UChar* text, int32_t count)

@@ -182,7 +182,8 @@ private:
     void Frame();
     // One scalar or binary parameter: its bytes, the byte count and the count.
     void AppendParam(const void* data, uint32_t size);
-    void AppendBigEndian(uint64_t value, uint32_t size);
+    // A scalar of `Size` bytes, big-endian.
+    template <uint32_t Size> void AppendBigEndian(uint64_t value);
     void SendInEnvelope(uint32_t total);
 
     I_OStream& mOut;
