@@ -21,6 +21,7 @@
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
+#include "engine/sql/query/QueryFormRefusal.h"
 
 namespace qmx
 {
@@ -178,8 +179,13 @@ void Node_JoinSpec::Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environm
     const auto giveToTable = [&](const smart_ptr<I_ENode>& part)
     {
         const uint32_t index = part->get_JoinColumnIndex();
-        if (index == 0 || (index != mLeftIndex && index != mRightIndex))
+        if (index == 0)
             SemanticError();
+        // The part would have to be judged on the joined rows of an operand (in `a LEFT
+        // JOIN (b JOIN c ON ..) ON a.x = b.x AND c.y = 1` on those of b and c), not on
+        // the records of one table before the join.
+        if (index != mLeftIndex && index != mRightIndex)
+            RefuseQueryForm("ON condition naming a table other than the two its equality joins");
         const smart_ptr<TableOrAlias> entry = EntryAt(environment, index);
         if (!Preserves(index))
         {

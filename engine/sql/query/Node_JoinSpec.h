@@ -80,8 +80,9 @@ public:
                                    const smart_ptr<Node_Table_JoinOnUsingLink>& linkCondition);
     // Gives each conjunct of what is left of the ON condition to the entry of its
     // table, or keeps it as the clause's match condition when the join preserves
-    // that table. 0x55000 for a conjunct over another table or over both, and for a
-    // rest over both tables that is not a conjunction.
+    // that table. 0x55000 for a conjunct over both tables, and for a rest over both
+    // tables that is not a conjunction; xFeatureError ERR_FEATURE_NOT_SUPPORTED
+    // (0xA000) for a conjunct over another table of the join.
     void Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environment);
     // Whether the outer join preserves the table at the statement's index: the side
     // written left of a LEFT JOIN, right of a RIGHT JOIN, both of a FULL JOIN.
