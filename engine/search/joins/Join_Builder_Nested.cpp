@@ -96,7 +96,8 @@ void Join_Builder_Nested::Build(const smart_ptr<Node_Explain>& explain)
     const uint32_t inputColumns = input->get_ColumnCount();
     const uint32_t nestedColumns = nested ? nested->get_ColumnCount() : 0;
     mOutput = new TableStorage_Join_Array(input->get_Table(), inputColumns + nestedColumns);
-    const smart_ptr<TableStorage_Join::TableList> tables(new TableStorage_Join::TableList(*input->get_OriginalTables()));
+    const smart_ptr<TableStorage_Join::TableList> tables(
+        new TableStorage_Join::TableList(*input->get_OriginalTables()));
     for (uint32_t i = 1; nested && i <= nested->get_OriginalTablesCount(); ++i)
         tables->AddItem(nested->get_OriginalTable(i));
     mOutput->put_OriginalTablesOrder(tables);

@@ -133,8 +133,17 @@ void Node_JoinSpec::Preprocess_Using_FieldSpec(SqlEnvironment& environment, cons
         SemanticError();
     GetJoinDirection(environment, smart_ptr<ENode_Field>(first), smart_ptr<ENode_Field>(second));
     mLink = FindExistedLink(environment, FieldOf(*first), FieldOf(*second));
-    if (!mLink)
+    // A temporary link takes the first field as its key.
+    bool firstIsParent = true;
+    if (mLink)
+    {
+        const smart_ptr<I_LinkOnValues> values(mLink);
+        firstIsParent = values ? SameObject(values->get_PrimaryKeyField(1), FieldOf(*first))
+                               : first->get_Field()->get_Type() == kTypeRecID;
+    }
+    else
         mLink = CreateTmpFK(environment, FieldOf(*first), FieldOf(*second));
+    mParentEntry = firstIsParent ? mLeft : mRight;
 }
 
 void Node_JoinSpec::Preprocess_Using_LinkSpec(SqlEnvironment& environment,

@@ -115,6 +115,11 @@ public:
     smart_ptr<I_Link> mLink;
     smart_ptr<TableOrAlias> mLeft;
     smart_ptr<TableOrAlias> mRight;
+    // The entry whose compared field holds the link's parent side (the key of a link
+    // on values, the RecID of an object pointer): on a link of a table to itself only
+    // this tells which way the comparison follows it. Null for a link named or found
+    // between the tables.
+    smart_ptr<TableOrAlias> mParentEntry;
     // The tables written left and right of a JOIN clause, before nested joins are
     // flattened (both empty for a clause taken from a WHERE): flattening registers the
     // tables of a nested join first, so the entry order alone does not tell which side

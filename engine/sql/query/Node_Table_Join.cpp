@@ -272,8 +272,14 @@ smart_ptr<JoinOperand> Node_Table_Join::JoinOperandOf(const Node_JoinSpec& claus
 
 smart_ptr<JoinPair> Node_Table_Join::JoinPairOf(const Node_JoinSpec& clause) const
 {
-    return smart_ptr<JoinPair>(new JoinPair(JoinOperandOf(clause, clause.mLeft), JoinOperandOf(clause, clause.mRight),
-                                            clause.mLink, clause.mType));
+    const smart_ptr<JoinOperand> left = JoinOperandOf(clause, clause.mLeft);
+    const smart_ptr<JoinOperand> right = JoinOperandOf(clause, clause.mRight);
+    // The builders follow a link of a table to itself from a pair's left record to its
+    // children unless the pair stands exchanged.
+    if (clause.mParentEntry == clause.mRight && left->get_Table() == right->get_Table())
+        return smart_ptr<JoinPair>(new JoinPair(
+            smart_ptr<JoinPair>(new JoinPair(right, left, clause.mLink, Mirrored(clause.mType))), false, clause.mType));
+    return smart_ptr<JoinPair>(new JoinPair(left, right, clause.mLink, clause.mType));
 }
 
 smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
