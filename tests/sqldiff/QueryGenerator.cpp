@@ -22,14 +22,17 @@ const char* const kFeatures[] = {"join",         "left-join",    "derived",     
 //   nested-join, nested-distinct, nested-where, nested-group
 //                      the query of a view, a WITH or a derived table reads a join (or
 //                      a LEFT JOIN, with left-join), is DISTINCT, has a WHERE, groups;
-//   chain, right-join, full-join
-//                      three tables in a chain of joins, with RIGHT and FULL JOINs;
+//   chain, right-join, full-join, chain-parenthesised
+//                      three tables in a chain of joins, with RIGHT and FULL JOINs; a
+//                      join in parentheses as the right operand of another, with a
+//                      second ch under an alias when both operands are joins;
 //   no-from, no-from-aggregate
 //                      a block without FROM, and aggregates of constants in it.
-const char* const kNewerForms[] = {
-    "view",        "view-joined",     "grouped-view",      "cte",          "cte-joined", "derived-joined",
-    "nested-join", "nested-distinct", "nested-where",      "nested-group", "chain",      "right-join",
-    "full-join",   "no-from",         "no-from-aggregate", nullptr};
+const char* const kNewerForms[] = {"view",         "view-joined",         "grouped-view", "cte",
+                                   "cte-joined",   "derived-joined",      "nested-join",  "nested-distinct",
+                                   "nested-where", "nested-group",        "chain",        "right-join",
+                                   "full-join",    "chain-parenthesised", "no-from",      "no-from-aggregate",
+                                   nullptr};
 
 namespace
 {
@@ -1484,22 +1487,68 @@ QueryGenerator::From QueryGenerator::Chain()
             return " LEFT JOIN ";
         return " JOIN ";
     };
-    const Source& partner = order[0] == 1 ? f.sources[0] : f.sources[1];
-    std::string on[2] = {Pairing(f.sources[0], f.sources[1]), Pairing(partner, f.sources[2])};
-    std::string sOn[2] = {on[0], on[1]};
-    for (int i = 0; i < 2; ++i)
-        if (Chance(0.3))
+    // An ON condition of two sources, now and then with a further conjunct over them.
+    const auto on = [this](const Source& a, const Source& b, std::string& zsql, std::string& sqlite)
+    {
+        zsql = sqlite = Pairing(a, b);
+        if (!Chance(0.3))
+            return;
+        const Expr extra = OnConjunct({a, b});
+        zsql += " AND " + extra.zsql;
+        sqlite += " AND " + extra.sqlite;
+    };
+    const bool ends = order[1] == 1;
+    if (ends && Use("chain-parenthesised", 0.4))
+    {
+        // Both operands of the middle join are joins: a second ch, under an alias,
+        // joins the last table in parentheses. Its columns are not read: grouping by
+        // a column through both aliases of ch is refused (0x57502).
+        const Source& last = f.sources[2];
+        const Source second{"cx", &mChild};
+        std::string z[3];
+        std::string q[3];
+        on(f.sources[0], f.sources[1], z[0], q[0]);
+        on(f.sources[1], last, z[1], q[1]);
+        on(last, second, z[2], q[2]);
+        const std::string kinds[3] = {join(), join(), join()};
+        const auto text = [&](const std::string(&conditions)[3])
         {
-            const Expr extra = OnConjunct(std::vector<Source>(f.sources.begin(), f.sources.begin() + 2 + i));
-            on[i] += " AND " + extra.zsql;
-            sOn[i] += " AND " + extra.sqlite;
+            return f.sources[0].alias + kinds[0] + f.sources[1].alias + " ON " + conditions[0] + kinds[1] + "(" +
+                   last.alias + kinds[2] + "ch AS cx ON " + conditions[2] + ") ON " + conditions[1];
+        };
+        f.zsql = text(z);
+        f.sqlite = text(q);
+    }
+    else
+    {
+        const Source& partner = order[0] == 1 ? f.sources[0] : f.sources[1];
+        // When the last two tables are the ones the second join relates, that join
+        // may stand in parentheses as the first join's right operand.
+        const bool parenthesised = &partner == &f.sources[1] && Use("chain-parenthesised", 0.4);
+        std::string z[2];
+        std::string q[2];
+        on(f.sources[0], f.sources[1], z[0], q[0]);
+        on(partner, f.sources[2], z[1], q[1]);
+        if (!parenthesised && Chance(0.3))
+        {
+            // The second ON may test the table that the first join brought.
+            const Expr extra = OnConjunct(f.sources);
+            z[1] += " AND " + extra.zsql;
+            q[1] += " AND " + extra.sqlite;
         }
-    const std::string first = join();
-    const std::string second = join();
-    f.zsql =
-        f.sources[0].alias + first + f.sources[1].alias + " ON " + on[0] + second + f.sources[2].alias + " ON " + on[1];
-    f.sqlite = f.sources[0].alias + first + f.sources[1].alias + " ON " + sOn[0] + second + f.sources[2].alias +
-               " ON " + sOn[1];
+        const std::string first = join();
+        const std::string second = join();
+        const auto text = [&](const std::string(&conditions)[2])
+        {
+            if (parenthesised)
+                return f.sources[0].alias + first + "(" + f.sources[1].alias + second + f.sources[2].alias + " ON " +
+                       conditions[1] + ") ON " + conditions[0];
+            return f.sources[0].alias + first + f.sources[1].alias + " ON " + conditions[0] + second +
+                   f.sources[2].alias + " ON " + conditions[1];
+        };
+        f.zsql = text(z);
+        f.sqlite = text(q);
+    }
     // Tests of one side each: IS NULL and IS NOT NULL of a column, or a condition
     // over its columns.
     for (int i = 0, k = Chance(0.75) ? 1 + Pick(2) : 0; i < k; ++i)

@@ -226,7 +226,8 @@ private:
     // A table joined with `nested` by ON, either first, by JOIN or LEFT JOIN.
     From Joined(const Source& nested, const std::string& zsql, const std::string& sqlite);
     // pt, ch and gc in a chain of JOIN, LEFT, RIGHT and FULL JOIN, with tests of
-    // one side in WHERE.
+    // one side in WHERE; with chain-parenthesised a join may stand in parentheses as
+    // the right operand of another, and a second ch (cx, whose columns are not read) then joins the last table.
     From Chain();
     // The ON condition of two sources: columns of one key, else of one kind.
     std::string Pairing(const Source& a, const Source& b);

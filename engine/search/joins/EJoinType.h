@@ -17,4 +17,11 @@ enum EJoinType : int32_t
     kJoin_Filter = 4
 };
 
+// The type of the same join with its two sides exchanged: left and right outer change
+// places, the others stay.
+inline EJoinType Mirrored(EJoinType type)
+{
+    return type == kJoin_LeftOuter ? kJoin_RightOuter : type == kJoin_RightOuter ? kJoin_LeftOuter : type;
+}
+
 } // namespace qmx

@@ -21,6 +21,7 @@
 #include "engine/search/joins/JoinPair.h"
 #include "engine/search/joins/Join_Builder_2.h"
 #include "engine/search/joins/Join_Builder_3.h"
+#include "engine/search/joins/Join_Builder_Nested.h"
 #include "engine/search/joins/Join_Planer.h"
 
 namespace qmx
@@ -32,12 +33,6 @@ namespace
 constexpr uint32_t kErrInvalidParameter = 0x99513; // ERR_INTERNAL_INVALID_PARAMETER
 constexpr uint32_t kStorageKindJoin = 5;
 constexpr uint16_t kFlagNullable = 0x0001;
-
-void AppendOnce(JoinTableArray& tables, const smart_ptr<TableOrAlias>& entry)
-{
-    if (tables.FindIndex(entry) == 0)
-        tables.AddItem(entry);
-}
 
 } // namespace
 
@@ -96,7 +91,7 @@ void Join_Builder::Build(const smart_ptr<Node_Explain>& explain)
     // fields are tagged by, whatever order the plan brought the tables in.
     if (!mTables)
         StoreOriginalTableOrder();
-    if (mPairs->get_Count() == 1)
+    if (mPairs->get_Count() == 1 && !mPairs->get_ItemAt(1)->get_Right()->get_NestedPairs())
         Build_2(mPairs->get_ItemAt(1), explain);
     else
         Build_N(explain);
@@ -109,8 +104,8 @@ void Join_Builder::StoreOriginalTableOrder()
     for (uint32_t i = 1; i <= mPairs->get_Count(); ++i)
     {
         const JoinPair& pair = *mPairs->get_ItemAt(i);
-        AppendOnce(*mTables, pair.get_Left()->get_TableOrAlias());
-        AppendOnce(*mTables, pair.get_Right()->get_TableOrAlias());
+        pair.get_Left()->AppendTablesTo(*mTables);
+        pair.get_Right()->AppendTablesTo(*mTables);
     }
 }
 
@@ -134,12 +129,25 @@ void Join_Builder::Build_N(const smart_ptr<Node_Explain>& explain)
 void Join_Builder::BuildUsingPlan(const smart_ptr<Node_Explain>& explain)
 {
     const smart_ptr<JoinPairArray>& plan = mPlaner->get_Plan();
-    Build_2(plan->get_ItemAt(1), explain);
-    for (uint32_t i = 2; i <= plan->get_Count(); ++i)
+    for (uint32_t i = 1; i <= plan->get_Count(); ++i)
     {
-        const smart_ptr<Join_Builder_3> builder(new Join_Builder_3(mStorage, plan->get_ItemAt(i)));
-        builder->Build(explain);
-        mStorage = builder->get_Storage();
+        const smart_ptr<JoinPair>& pair = plan->get_ItemAt(i);
+        if (pair->get_Right()->get_NestedPairs())
+        {
+            const smart_ptr<Join_Builder_Nested> builder(new Join_Builder_Nested(mStorage, pair));
+            builder->Build(explain);
+            mStorage = builder->get_Storage();
+        }
+        else if (i == 1)
+        {
+            Build_2(pair, explain);
+        }
+        else
+        {
+            const smart_ptr<Join_Builder_3> builder(new Join_Builder_3(mStorage, pair));
+            builder->Build(explain);
+            mStorage = builder->get_Storage();
+        }
     }
 }
 

@@ -9,8 +9,11 @@
 // pairs first ordered by a Join_Planer into a plan in which every pair after the
 // first adds one table (or is a filter pair over two tables already joined), then
 // the first planned pair by the two-table builder and every further one by the
-// multi-table builder. Finally the columns of every row are put into the result's
-// table order and the result table is made.
+// multi-table builder. A pair whose right operand is a join built apart (a
+// parenthesised join, which must be joined as a whole) is carried out by the nested
+// builder, which builds that join with a builder of its own first. Finally the
+// columns of every row are put into the result's table order and the result table
+// is made.
 //
 // Errors of the links, the sets, the database and the field cloning pass through.
 // A join whose pairs do not connect (a pair shares no table with the pairs before
@@ -24,6 +27,7 @@
 #include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
+#include "engine/search/joins/JoinOperand.h"
 
 namespace qmx
 {
@@ -37,9 +41,7 @@ class Node_Explain;
 class TableOrAlias;
 class TableStorage_Join_Array;
 
-using JoinPairArray = ArrayOfSmartPtrs<smart_ptr<JoinPair>>;
 using JoinFieldArray = ArrayOfSmartPtrs<smart_ptr<I_Field>>;
-using JoinTableArray = ArrayOfSmartPtrs<smart_ptr<TableOrAlias>>;
 
 // The join result table of the pairs (1-based, never null), or null when there is
 // no pair or the first pair's table belongs to no database of the engine.

@@ -1,5 +1,7 @@
 #include "engine/search/joins/JoinOperand.h"
 
+#include "engine/search/joins/JoinPair.h"
+
 namespace qmx
 {
 
@@ -17,6 +19,22 @@ void JoinOperand::put_Matching(const smart_ptr<Set>& matching)
 bool JoinOperand::CanMatch(uint32_t recId) const
 {
     return !mMatchingGiven || (mMatching && mMatching->Include(recId));
+}
+
+void JoinOperand::AppendTablesTo(JoinTableArray& tables) const
+{
+    if (!mNestedPairs)
+    {
+        if (tables.FindIndex(mTableOrAlias) == 0)
+            tables.AddItem(mTableOrAlias);
+        return;
+    }
+    for (uint32_t i = 1; i <= mNestedPairs->get_Count(); ++i)
+    {
+        const JoinPair& pair = *mNestedPairs->get_ItemAt(i);
+        pair.get_Left()->AppendTablesTo(tables);
+        pair.get_Right()->AppendTablesTo(tables);
+    }
 }
 
 const INTERFACE_ITEM* JoinOperand::GetInterfaceTable() const

@@ -1,8 +1,10 @@
 // qmx::JoinOperand: one side of a join: a table or alias of the FROM list and the
-// records of its table that take part. Operands are shared, not copied: the pairs
-// the planner derives from a pair hold the same two operand objects.
+// records of its table that take part, or the rows of a join built apart that holds
+// that table or alias. Operands are shared, not copied: the pairs the planner
+// derives from a pair hold the same two operand objects.
 #pragma once
 
+#include "base/object/Array.h"
 #include "base/object/I_Unknown.h"
 #include "base/object/smart_ptr.h"
 #include "base/sets/Set.h"
@@ -11,6 +13,11 @@
 
 namespace qmx
 {
+
+class JoinPair;
+
+using JoinPairArray = ArrayOfSmartPtrs<smart_ptr<JoinPair>>;
+using JoinTableArray = ArrayOfSmartPtrs<smart_ptr<TableOrAlias>>;
 
 class JoinOperand : public I_Unknown
 {
@@ -35,12 +42,24 @@ public:
     void put_Matching(const smart_ptr<Set>& matching);
     bool CanMatch(uint32_t recId) const;
 
+    // The operand stands for the rows of the join of `pairs` (a parenthesised join
+    // that is joined as a whole), one of whose tables is this operand's table or
+    // alias: the one the pair's link reaches. Such an operand is only ever the right
+    // one of its pair.
+    void put_NestedPairs(const smart_ptr<JoinPairArray>& pairs) { mNestedPairs = pairs; }
+    // Null for the records of one table.
+    const smart_ptr<JoinPairArray>& get_NestedPairs() const { return mNestedPairs; }
+    // Appends the operand's table or alias, or every one the nested join joins, unless
+    // listed already.
+    void AppendTablesTo(JoinTableArray& tables) const;
+
 private:
     smart_ptr<TableOrAlias> mTableOrAlias;
     smart_ptr<Set> mSelection;
     smart_ptr<I_TableEx> mTable;
     bool mMatchingGiven = false;
     smart_ptr<Set> mMatching;
+    smart_ptr<JoinPairArray> mNestedPairs;
 };
 
 } // namespace qmx

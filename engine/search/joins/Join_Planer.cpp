@@ -37,12 +37,28 @@ const INTERFACE_ITEM* Join_Planer::GetInterfaceTable() const
     return table;
 }
 
+namespace
+{
+
+bool OnlyInner(const JoinPairArray& pairs)
+{
+    for (uint32_t i = 1; i <= pairs.get_Count(); ++i)
+    {
+        const JoinPair& pair = *pairs.get_ItemAt(i);
+        if (pair.get_Type() != kJoin_Inner)
+            return false;
+        const smart_ptr<JoinPairArray>& nested = pair.get_Right()->get_NestedPairs();
+        if (nested && !OnlyInner(*nested))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Join_Planer::OnlyInnerJoin() const
 {
-    for (uint32_t i = 1; i <= mPairs->get_Count(); ++i)
-        if (mPairs->get_ItemAt(i)->get_Type() != kJoin_Inner)
-            return false;
-    return true;
+    return OnlyInner(*mPairs);
 }
 
 bool Join_Planer::ExistsEmptySet() const
@@ -59,14 +75,7 @@ bool Join_Planer::ExistsEmptySet() const
 
 void Join_Planer::AppendNode(const smart_ptr<JoinPair>& pair, bool keep, EJoinType type)
 {
-    if (!keep)
-    {
-        if (type == kJoin_LeftOuter)
-            type = kJoin_RightOuter;
-        else if (type == kJoin_RightOuter)
-            type = kJoin_LeftOuter;
-    }
-    mPlan->AddItem(smart_ptr<JoinPair>(new JoinPair(pair, keep, type)));
+    mPlan->AddItem(smart_ptr<JoinPair>(new JoinPair(pair, keep, keep ? type : Mirrored(type))));
 }
 
 void Join_Planer::BuildPlan()
@@ -116,8 +125,8 @@ void Join_Planer::Plan_InnerJoin()
 {
     const smart_ptr<JoinPair> first = mPairs->get_ItemAt(1);
     AppendNode(first, true, first->get_Type());
-    mJoinedTables->AddItem(first->get_Left()->get_TableOrAlias());
-    mJoinedTables->AddItem(first->get_Right()->get_TableOrAlias());
+    first->get_Left()->AppendTablesTo(*mJoinedTables);
+    first->get_Right()->AppendTablesTo(*mJoinedTables);
     // The flags of an earlier join over the same pairs do not hide them from this one.
     for (uint32_t i = 2; i <= mPairs->get_Count(); ++i)
         mPairs->get_ItemAt(i)->put_Placed(false);
@@ -137,6 +146,14 @@ void Join_Planer::Plan_InnerJoin()
             const smart_ptr<TableOrAlias>& right = pair->get_Right()->get_TableOrAlias();
             const bool hasLeft = mJoinedTables->FindIndex(left) != 0;
             const bool hasRight = mJoinedTables->FindIndex(right) != 0;
+            // A join built apart comes in whole, after the table it is joined to.
+            if (pair->get_Right()->get_NestedPairs() && (hasRight || !hasLeft))
+            {
+                if (hasRight)
+                    throw xInternalError(kErrInvalidParameter, "Join_Planer::BuildPlan (nested join met twice)");
+                waiting = true;
+                continue;
+            }
             if (hasLeft && hasRight)
             {
                 AppendNode(pair, true, kJoin_Filter);
@@ -144,7 +161,7 @@ void Join_Planer::Plan_InnerJoin()
             else if (hasLeft)
             {
                 AppendNode(pair, true, pair->get_Type());
-                mJoinedTables->AddItem(right);
+                pair->get_Right()->AppendTablesTo(*mJoinedTables);
             }
             else if (hasRight)
             {

@@ -5,6 +5,10 @@
 // changing places) or, when both its tables are joined already, becomes a filter
 // pair (type 4) that only keeps the rows whose two records are linked.
 //
+// A pair whose right operand is a join built apart (JoinOperand::put_NestedPairs)
+// is placed only once its left table is joined, never exchanged, and brings every
+// table of that join.
+//
 // For a join of inner pairs only, the pair with the smallest selection on either
 // side goes first, so that the first storage is as small as possible; a join with an
 // outer pair keeps the caller's first pair first. Each pair placed gets its placed
@@ -34,7 +38,7 @@ public:
     // Fills the plan. Pairs that never share a table with the pairs placed before
     // them are refused with xInternalError ERR_INTERNAL_INVALID_PARAMETER (0x99513).
     void BuildPlan();
-    // Every pair is inner; true for no pairs.
+    // Every pair is inner, those of the joins built apart too; true for no pairs.
     bool OnlyInnerJoin() const;
     // Some pair has a null or empty selection on a side.
     bool ExistsEmptySet() const;

@@ -21,6 +21,7 @@
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
+#include "engine/sql/query/QueryFormRefusal.h"
 
 namespace qmx
 {
@@ -132,8 +133,17 @@ void Node_JoinSpec::Preprocess_Using_FieldSpec(SqlEnvironment& environment, cons
         SemanticError();
     GetJoinDirection(environment, smart_ptr<ENode_Field>(first), smart_ptr<ENode_Field>(second));
     mLink = FindExistedLink(environment, FieldOf(*first), FieldOf(*second));
-    if (!mLink)
+    // A temporary link takes the first field as its key.
+    bool firstIsParent = true;
+    if (mLink)
+    {
+        const smart_ptr<I_LinkOnValues> values(mLink);
+        firstIsParent = values ? SameObject(values->get_PrimaryKeyField(1), FieldOf(*first))
+                               : first->get_Field()->get_Type() == kTypeRecID;
+    }
+    else
         mLink = CreateTmpFK(environment, FieldOf(*first), FieldOf(*second));
+    mParentEntry = firstIsParent ? mLeft : mRight;
 }
 
 void Node_JoinSpec::Preprocess_Using_LinkSpec(SqlEnvironment& environment,
@@ -178,8 +188,13 @@ void Node_JoinSpec::Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environm
     const auto giveToTable = [&](const smart_ptr<I_ENode>& part)
     {
         const uint32_t index = part->get_JoinColumnIndex();
-        if (index == 0 || (index != mLeftIndex && index != mRightIndex))
+        if (index == 0)
             SemanticError();
+        // The part would have to be judged on the joined rows of an operand (in `a LEFT
+        // JOIN (b JOIN c ON ..) ON a.x = b.x AND c.y = 1` on those of b and c), not on
+        // the records of one table before the join.
+        if (index != mLeftIndex && index != mRightIndex)
+            RefuseQueryForm("ON condition naming a table other than the two its equality joins");
         const smart_ptr<TableOrAlias> entry = EntryAt(environment, index);
         if (!Preserves(index))
         {

@@ -80,8 +80,9 @@ public:
                                    const smart_ptr<Node_Table_JoinOnUsingLink>& linkCondition);
     // Gives each conjunct of what is left of the ON condition to the entry of its
     // table, or keeps it as the clause's match condition when the join preserves
-    // that table. 0x55000 for a conjunct over another table or over both, and for a
-    // rest over both tables that is not a conjunction.
+    // that table. 0x55000 for a conjunct over both tables, and for a rest over both
+    // tables that is not a conjunction; xFeatureError ERR_FEATURE_NOT_SUPPORTED
+    // (0xA000) for a conjunct over another table of the join.
     void Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environment);
     // Whether the outer join preserves the table at the statement's index: the side
     // written left of a LEFT JOIN, right of a RIGHT JOIN, both of a FULL JOIN.
@@ -114,6 +115,11 @@ public:
     smart_ptr<I_Link> mLink;
     smart_ptr<TableOrAlias> mLeft;
     smart_ptr<TableOrAlias> mRight;
+    // The entry whose compared field holds the link's parent side (the key of a link
+    // on values, the RecID of an object pointer): on a link of a table to itself only
+    // this tells which way the comparison follows it. Null for a link named or found
+    // between the tables.
+    smart_ptr<TableOrAlias> mParentEntry;
     // The tables written left and right of a JOIN clause, before nested joins are
     // flattened (both empty for a clause taken from a WHERE): flattening registers the
     // tables of a nested join first, so the entry order alone does not tell which side

@@ -244,41 +244,169 @@ void Node_Table_Join::setSelectSets(const smart_ptr<SelectionArray>& selections)
     mSelectionsGiven = true;
 }
 
+smart_ptr<JoinOperand> Node_Table_Join::JoinOperandOf(const Node_JoinSpec& clause,
+                                                      const smart_ptr<TableOrAlias>& entry) const
+{
+    const uint32_t position = mEntries->FindIndex(entry);
+    smart_ptr<Set> records;
+    if (mSelectionsGiven && mSelections && position >= 1 && position <= mSelections->get_Count())
+        records = mSelections->get_ItemAt(position);
+    else
+        records = entry->get_Table()->SelectAllRecords();
+    const smart_ptr<I_ENode> match = clause.MatchConditionOf(entry);
+    smart_ptr<Set> matching;
+    if (match)
+    {
+        const smart_ptr<Query> query(new Query(entry->get_Table(), match, true));
+        matching = query->Execute(nullptr);
+        // A WHERE that rejects the NULL-extended rows made the join inner: there the
+        // ON part only narrows the records that take part.
+        if (clause.mType == kJoin_Inner)
+            records = records && matching ? records->Intersection(matching) : nullptr;
+    }
+    const smart_ptr<JoinOperand> side(new JoinOperand(entry, records));
+    if (match)
+        side->put_Matching(matching);
+    return side;
+}
+
+smart_ptr<JoinPair> Node_Table_Join::JoinPairOf(const Node_JoinSpec& clause) const
+{
+    const smart_ptr<JoinOperand> left = JoinOperandOf(clause, clause.mLeft);
+    const smart_ptr<JoinOperand> right = JoinOperandOf(clause, clause.mRight);
+    // The builders follow a link of a table to itself from a pair's left record to its
+    // children unless the pair stands exchanged.
+    if (clause.mParentEntry == clause.mRight && left->get_Table() == right->get_Table())
+        return smart_ptr<JoinPair>(new JoinPair(
+            smart_ptr<JoinPair>(new JoinPair(right, left, clause.mLink, Mirrored(clause.mType))), false, clause.mType));
+    return smart_ptr<JoinPair>(new JoinPair(left, right, clause.mLink, clause.mType));
+}
+
 smart_ptr<Node_Table_Join::PairArray> Node_Table_Join::BuildJoinPairs() const
 {
     const uint32_t count = mSpecifications->get_Count();
     const smart_ptr<PairArray> pairs(new PairArray(count > 0 ? count : 1, true));
-    const auto operand = [&](const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry)
+    if (HasJoinAsRightOperand())
     {
-        const uint32_t position = mEntries->FindIndex(entry);
-        smart_ptr<Set> records;
-        if (mSelectionsGiven && mSelections && position >= 1 && position <= mSelections->get_Count())
-            records = mSelections->get_ItemAt(position);
-        else
-            records = entry->get_Table()->SelectAllRecords();
-        const smart_ptr<I_ENode> match = clause.MatchConditionOf(entry);
-        smart_ptr<Set> matching;
-        if (match)
+        std::vector<uint32_t> all(mOperands->get_Count());
+        std::iota(all.begin(), all.end(), 1u);
+        if (!OnlyInnerJoins(all))
         {
-            const smart_ptr<Query> query(new Query(entry->get_Table(), match, true));
-            matching = query->Execute(nullptr);
-            // A WHERE that rejects the NULL-extended rows made the join inner: there the
-            // ON part only narrows the records that take part.
-            if (clause.mType == kJoin_Inner)
-                records = records && matching ? records->Intersection(matching) : nullptr;
+            AppendWrittenPairs(all, *pairs);
+            return pairs;
         }
-        const smart_ptr<JoinOperand> side(new JoinOperand(entry, records));
-        if (match)
-            side->put_Matching(matching);
-        return side;
-    };
+    }
     for (uint32_t i = count; i >= 1; --i)
+        pairs->AddItem(JoinPairOf(*mSpecifications->get_ItemAt(i)));
+    return pairs;
+}
+
+bool Node_Table_Join::HasJoinAsRightOperand() const
+{
+    bool nested = false;
+    for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
     {
         const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
-        pairs->AddItem(smart_ptr<JoinPair>(
-            new JoinPair(operand(clause, clause.mLeft), operand(clause, clause.mRight), clause.mLink, clause.mType)));
+        // A clause taken from WHERE, or made for a comma-separated list, has no operands written.
+        if (clause.mLeftOperandTables.empty())
+            return false;
+        nested = nested || clause.mRightOperandTables.size() > 1;
     }
-    return pairs;
+    return nested;
+}
+
+std::vector<uint32_t> Node_Table_Join::PositionsOf(const std::vector<const Node_Table_NonJoin*>& tables) const
+{
+    std::vector<uint32_t> positions;
+    for (uint32_t i = 1; i <= mOperands->get_Count(); ++i)
+        if (std::find(tables.begin(), tables.end(), mOperands->get_ItemAt(i).get()) != tables.end())
+            positions.push_back(i);
+    return positions;
+}
+
+const Node_JoinSpec* Node_Table_Join::ClauseJoining(const std::vector<uint32_t>& positions) const
+{
+    for (uint32_t i = 1; i <= mSpecifications->get_Count(); ++i)
+    {
+        const Node_JoinSpec& clause = *mSpecifications->get_ItemAt(i);
+        if (clause.mLeftOperandTables.size() + clause.mRightOperandTables.size() != positions.size())
+            continue;
+        std::vector<uint32_t> joined = PositionsOf(clause.mLeftOperandTables);
+        const std::vector<uint32_t> right = PositionsOf(clause.mRightOperandTables);
+        joined.insert(joined.end(), right.begin(), right.end());
+        std::sort(joined.begin(), joined.end());
+        if (joined == positions)
+            return &clause;
+    }
+    return nullptr;
+}
+
+bool Node_Table_Join::OnlyInnerJoins(const std::vector<uint32_t>& positions) const
+{
+    if (positions.size() <= 1)
+        return true;
+    const Node_JoinSpec* clause = ClauseJoining(positions);
+    return clause && clause->mType == kJoin_Inner && OnlyInnerJoins(PositionsOf(clause->mLeftOperandTables)) &&
+           OnlyInnerJoins(PositionsOf(clause->mRightOperandTables));
+}
+
+void Node_Table_Join::AppendWrittenPairs(const std::vector<uint32_t>& positions, PairArray& pairs) const
+{
+    const Node_JoinSpec* clause = ClauseJoining(positions);
+    if (!clause)
+        throw xInternalError(kErrInternalInvalidParameter, "Node_Table_Join::AppendWrittenPairs");
+    const std::vector<uint32_t> left = PositionsOf(clause->mLeftOperandTables);
+    const std::vector<uint32_t> right = PositionsOf(clause->mRightOperandTables);
+    if (left.size() > 1)
+        AppendWrittenPairs(left, pairs);
+    smart_ptr<JoinPair> pair = JoinPairOf(*clause);
+    if (right.size() == 1)
+    {
+        pairs.AddItem(pair);
+        return;
+    }
+    if (clause->mType == kJoin_Inner && OnlyInnerJoins(right))
+    {
+        // Inner joins join the same rows in any order, but the planner takes an outer
+        // pair's neighbours in the order given: each pair of the operand goes where it
+        // meets a table joined already.
+        pairs.AddItem(pair);
+        const smart_ptr<JoinTableArray> joined(new JoinTableArray(10, false));
+        for (uint32_t i = 1; i <= pairs.get_Count(); ++i)
+        {
+            pairs.get_ItemAt(i)->get_Left()->AppendTablesTo(*joined);
+            pairs.get_ItemAt(i)->get_Right()->AppendTablesTo(*joined);
+        }
+        const smart_ptr<PairArray> operand(new PairArray(static_cast<uint32_t>(right.size()), false));
+        AppendWrittenPairs(right, *operand);
+        while (operand->get_Count() > 0)
+        {
+            uint32_t next = 1;
+            for (uint32_t i = 1; i <= operand->get_Count(); ++i)
+            {
+                const JoinPair& candidate = *operand->get_ItemAt(i);
+                if (joined->FindIndex(candidate.get_Left()->get_TableOrAlias()) != 0 ||
+                    joined->FindIndex(candidate.get_Right()->get_TableOrAlias()) != 0)
+                {
+                    next = i;
+                    break;
+                }
+            }
+            const smart_ptr<JoinPair> placed = operand->get_ItemAt(next);
+            placed->get_Left()->AppendTablesTo(*joined);
+            placed->get_Right()->AppendTablesTo(*joined);
+            pairs.AddItem(placed);
+            operand->RemoveItemAt(next);
+        }
+        return;
+    }
+    // The operand is joined whole, as the pair's right operand.
+    if (std::find(right.begin(), right.end(), mEntries->FindIndex(clause->mLeft)) != right.end())
+        pair = new JoinPair(pair, false, Mirrored(pair->get_Type()));
+    const smart_ptr<PairArray> nested(new PairArray(static_cast<uint32_t>(right.size()), true));
+    AppendWrittenPairs(right, *nested);
+    pair->get_Right()->put_NestedPairs(nested);
+    pairs.AddItem(pair);
 }
 
 namespace

@@ -6,7 +6,10 @@
 // statement (the entry list holds their entries in the tables' order), prepares the
 // clauses and checks that they join every table exactly once. Executing it hands one
 // join pair per clause to the join builder, whose join table becomes this node's
-// table.
+// table. Each clause keeps the tables written in its two operands, so the joins as
+// written can still be told apart: a parenthesised join written as a right operand
+// is joined as a whole (built apart) unless it and the clause joining it are inner
+// joins only, which give the same rows in any order.
 //
 // Slot order: those of Node_TableRef, then setSelectSets.
 #pragma once
@@ -25,6 +28,7 @@ namespace qmx
 {
 
 class I_ENode;
+class JoinOperand;
 class JoinPair;
 class TableOrAlias;
 
@@ -80,8 +84,11 @@ public:
     void ChangeJoinSpec(const smart_ptr<TableOrAlias>& entry, const smart_ptr<I_ENode>& condition);
     // The records of each table (in the entry list's order) that take part.
     virtual void setSelectSets(const smart_ptr<SelectionArray>& selections);
-    // One pair per clause, the last clause first, each over the selected records of
-    // its two entries (all records without selections).
+    // One pair per clause, each over the selected records of its two entries (all
+    // records without selections): the last clause first, or, with a parenthesised
+    // join as a right operand and an outer join anywhere, in the order written, that
+    // join's pairs being nested in the pair that joins it (JoinOperand::put_NestedPairs)
+    // unless they are flattened.
     smart_ptr<PairArray> BuildJoinPairs() const;
     // 1-based; no range check.
     smart_ptr<Node_Table_NonJoin> get_TableList_Element(uint32_t index) const;
@@ -104,6 +111,26 @@ private:
     Operand OperandOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
     // Whether a join of the type adds rows in which the tables of that operand are NULL.
     static bool AddsNullRowsTo(EJoinType type, Operand side);
+    // The operand of the clause's pair for the entry: its selected records and the
+    // clause's match condition for it.
+    smart_ptr<JoinOperand> JoinOperandOf(const Node_JoinSpec& clause, const smart_ptr<TableOrAlias>& entry) const;
+    // The clause's pair, its entries in the clause's order.
+    smart_ptr<JoinPair> JoinPairOf(const Node_JoinSpec& clause) const;
+
+    // ---- The joins as written (positions are 1-based, ascending, in the table list)
+    // Some clause written in FROM has a parenthesised join as its right operand.
+    bool HasJoinAsRightOperand() const;
+    // The positions of the tables.
+    std::vector<uint32_t> PositionsOf(const std::vector<const Node_Table_NonJoin*>& tables) const;
+    // The clause whose two operands hold exactly the tables at `positions`; null for none.
+    const Node_JoinSpec* ClauseJoining(const std::vector<uint32_t>& positions) const;
+    // The joins among the tables at `positions` are inner joins only.
+    bool OnlyInnerJoins(const std::vector<uint32_t>& positions) const;
+    // Appends the pairs that join the tables at `positions`, each after those it joins
+    // to: the pairs of the left operand of the clause joining them, then the clause's
+    // pair and, for a right operand of several tables, its pairs nested in the pair
+    // or, when the clause and that operand's joins are all inner, flattened after it.
+    void AppendWrittenPairs(const std::vector<uint32_t>& positions, PairArray& pairs) const;
     // xCardinalitySQLError ERR_TOO_FEW_JOIN_CONDITIONS (0x21504) for fewer clauses
     // than tables - 1, xZSQL_Semantic ERR_SQL_SEMANTIC_ERROR (0x55000) for more.
     void CheckClauseCount() const;
