@@ -2,8 +2,14 @@
 // `SELECT s, d FROM t WHERE k = ?` with a new bound key each time, read to its end,
 // over RAM tables of growing size. The cost of one statement should not grow with
 // the table: the plan pool, the kept result table, the index search and the cursor
-// over one record are all it may pay for.
+// over one record are all it may pay for. On disk the same tables lie in files of a
+// folder under /tmp, all of their pages in the page cache.
+#include <stdlib.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,14 +38,39 @@ namespace zsql = qmx::zsql;
 
 constexpr qmx::EValueAccess kPlain = qmx::kValueAccess_Completion;
 
-// t(k unique indexed Long, s indexed 16-character text, d Double) of `rows` rows.
-smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows)
+// A folder of its own under /tmp, removed with what it holds.
+class Folder
+{
+public:
+    Folder()
+    {
+        char name[] = "/tmp/point_lookup_bench_XXXXXX";
+        mPath = mkdtemp(name) ? name : "";
+    }
+    ~Folder()
+    {
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string Database() const { return mPath + "/bench.zdb"; }
+
+private:
+    std::string mPath;
+};
+
+// t(k unique indexed Long, s indexed 16-character text, d Double) of `rows` rows, in
+// RAM or, with `folder`, on disk there and flushed.
+smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows, const Folder* folder = nullptr)
 {
     bench::StartEngine();
-    const smart_ptr<zsql::I_SqlDatabase> database = zsql::CreateSqlDatabase(qmx::kStorage_RAM);
+    const smart_ptr<zsql::I_SqlDatabase> database =
+        zsql::CreateSqlDatabase(folder ? qmx::kStorage_Disk : qmx::kStorage_RAM);
     const smart_ptr<qmx::I_Database> base = database->get_BaseDatabase();
     // A RAM database is made as one on disk is, with a name and nothing written.
-    base->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation("bench.zdb")));
+    const std::string path = folder ? folder->Database() : std::string("bench.zdb");
+    base->put_Location(smart_ptr<qmx::I_Location>(qmx::CreateDiskLocation(path.c_str())));
     base->Create();
     const smart_ptr<qmx::I_Table> table = base->CreateTable(String("t"), qmx::kTblPermanent, qmx::kStorage_Default, 1);
     const smart_ptr<qmx::I_Field> k = table->CreateField(String("k"), 8, qmx::kFldUnique | qmx::kFldIndexed, nullptr);
@@ -59,13 +90,56 @@ smart_ptr<zsql::I_SqlDatabase> NewLoadedDatabase(int64_t rows)
         d->get_Value(kPlain)->put_Double(static_cast<double>(i) * 0.25);
         table->AddRecord();
     }
+    base->Flush();
     return database;
 }
 
-// range(0): rows of the table.
+// The table of `rows` rows in RAM or on disk, loaded once for every run of a
+// benchmark at that size (the framework calls a benchmark several times), and
+// dropped when another is asked for.
+struct LoadedTable
+{
+    LoadedTable(int64_t rows_, bool onDisk_)
+        : rows(rows_), onDisk(onDisk_), folder(onDisk_ ? new Folder : nullptr),
+          database(NewLoadedDatabase(rows_, folder.get()))
+    {
+    }
+    ~LoadedTable()
+    {
+        if (onDisk)
+            database->get_BaseDatabase()->Close();
+    }
+    int64_t rows;
+    bool onDisk;
+    std::unique_ptr<Folder> folder;
+    smart_ptr<zsql::I_SqlDatabase> database;
+};
+
+// Not a static object: the table goes at exit before the engine's own statics that
+// its load made.
+LoadedTable* gLoaded = nullptr;
+
+void DropLoadedTable()
+{
+    delete gLoaded;
+    gLoaded = nullptr;
+}
+
+const smart_ptr<zsql::I_SqlDatabase>& LoadedDatabase(int64_t rows, bool onDisk)
+{
+    if (!gLoaded || gLoaded->rows != rows || gLoaded->onDisk != onDisk)
+    {
+        DropLoadedTable();
+        gLoaded = new LoadedTable(rows, onDisk);
+        std::atexit(DropLoadedTable);
+    }
+    return gLoaded->database;
+}
+
+// range(0): rows of the table; range(1): 1 on disk, 0 in RAM.
 void BM_PreparedPointLookup(benchmark::State& state)
 {
-    const smart_ptr<zsql::I_SqlDatabase> database = NewLoadedDatabase(state.range(0));
+    const smart_ptr<zsql::I_SqlDatabase>& database = LoadedDatabase(state.range(0), state.range(1) != 0);
     const String query("SELECT s, d FROM t WHERE k = ?");
     const smart_ptr<zsql::ValueList> values(new zsql::ValueList(1, true));
     values->AddItem(smart_ptr<qmx::I_Value>(qmx::CreateValueLong()));
@@ -77,9 +151,8 @@ void BM_PreparedPointLookup(benchmark::State& state)
     for (auto _ : state)
     {
         values->get_ItemAt(1)->put_Long(keys[next++ % keys.size()]);
-        const smart_ptr<zsql::I_Cursor> cursor =
-            database->SqlSelect(query, zsql::kCursorLocation_Server, zsql::kLockType_None,
-                                zsql::kCursorDirection_Forward, values);
+        const smart_ptr<zsql::I_Cursor> cursor = database->SqlSelect(
+            query, zsql::kCursorLocation_Server, zsql::kLockType_None, zsql::kCursorDirection_Forward, values);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
         {
             benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_String(-1));
@@ -87,7 +160,7 @@ void BM_PreparedPointLookup(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_PreparedPointLookup)->ArgNames({"rows"})->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_PreparedPointLookup)->ArgNames({"rows", "disk"})->ArgsProduct({{10000, 100000, 1000000}, {0, 1}});
 
 // The floor below any statement: `SELECT 1` without bound values, read to its end.
 void BM_SelectOne(benchmark::State& state)
@@ -96,9 +169,8 @@ void BM_SelectOne(benchmark::State& state)
     const String query("SELECT 1");
     for (auto _ : state)
     {
-        const smart_ptr<zsql::I_Cursor> cursor =
-            database->SqlSelect(query, zsql::kCursorLocation_Server, zsql::kLockType_None,
-                                zsql::kCursorDirection_Forward, nullptr);
+        const smart_ptr<zsql::I_Cursor> cursor = database->SqlSelect(
+            query, zsql::kCursorLocation_Server, zsql::kLockType_None, zsql::kCursorDirection_Forward, nullptr);
         for (bool more = cursor->FirstRecord(); more; more = cursor->NextRecord())
             benchmark::DoNotOptimize(cursor->get_Field(1)->get_Value()->get_Long());
     }

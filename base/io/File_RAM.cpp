@@ -83,7 +83,7 @@ uint32_t File_RAM::DoWrite(const char* buffer, uint64_t position, uint32_t count
     const uint32_t offset = uint32_t(position % kPageSize);
     if (count <= kPageSize - offset)
     {
-        CopyValue(mPages[position / kPageSize]->data + offset, buffer, count);
+        CopySmall(mPages[position / kPageSize]->data + offset, buffer, count);
         return count;
     }
     uint32_t piece = kPageSize - offset;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/io/File.h"
+#include "base/io/SmallCopy.h"
 
 namespace qmx
 {
@@ -83,47 +84,8 @@ private:
         const uint32_t offset = uint32_t(position % kPageSize);
         if (count > kPageSize - offset || index >= mPages.size())
             return false;
-        CopyValue(buffer, mPages[index]->data + offset, count);
+        CopySmall(buffer, mPages[index]->data + offset, count);
         return true;
-    }
-
-    // The copy of a read or write in a page: most are one value of a column, and a copy of a
-    // constant size is a move of its own, where the compiler makes the copy of a
-    // variable count into a string move with a slow start.
-    static void CopyValue(char* to, const char* from, uint32_t count)
-    {
-        switch (count)
-        {
-        case 8:
-            std::memcpy(to, from, 8);
-            break;
-        case 4:
-            std::memcpy(to, from, 4);
-            break;
-        case 2:
-            std::memcpy(to, from, 2);
-            break;
-        case 1:
-            *to = *from;
-            break;
-        default:
-            // Texts of up to 16 characters: two moves of a constant size that
-            // overlap in the middle.
-            if (count > 16 && count <= 32)
-            {
-                std::memcpy(to, from, 16);
-                std::memcpy(to + count - 16, from + count - 16, 16);
-            }
-            else if (count > 8 && count < 16)
-            {
-                std::memcpy(to, from, 8);
-                std::memcpy(to + count - 8, from + count - 8, 8);
-            }
-            else
-            {
-                std::memcpy(to, from, count);
-            }
-        }
     }
 
     // Appends or frees pages from the end until the file has the pages that

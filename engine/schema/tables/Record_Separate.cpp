@@ -6,10 +6,17 @@ namespace qmx
 void Record_Separate::ReadRecord(const smart_ptr<FieldExArray>& fields)
 {
     const FieldExArray& list = FieldsToRead(fields);
+    const uint32_t recId = get_RecID();
+    // Each field keeps its values in a file of its own: the record's fields lie on as
+    // many pages, which the reads would reach one after another. Announced first, the
+    // pages come from memory together.
+    if (list.get_Count() > 1)
+        for (uint32_t i = 1; i <= list.get_Count(); ++i)
+            list.get_ItemAt(i)->PrefetchValues(&recId, 1);
     for (uint32_t i = 1; i <= list.get_Count(); ++i)
     {
         const smart_ptr<I_FieldEx>& field = list.get_ItemAt(i);
-        field->ReadValue(get_RecID());
+        field->ReadValue(recId);
         field->put_IsDirty(false);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors/xException.h"
+#include "base/io/SmallCopy.h"
 
 namespace qmx
 {
@@ -81,7 +82,7 @@ uint32_t FileIterator_Cached_Base::Read(char* destination, uint32_t count)
         mCurrent += piece;
         LinkToNextPage(true);
     }
-    std::memcpy(destination, mCurrent, rest);
+    CopySmall(destination, mCurrent, rest);
     mCurrent += rest;
     mPos += rest;
     return count;
@@ -123,7 +124,7 @@ uint32_t FileIterator_Cached_Base::Write(const char* source, uint32_t count)
         mPage->validLength = Cache::kPageSize;
         LinkToNextPage(false);
     }
-    std::memcpy(mCurrent, source, rest);
+    CopySmall(mCurrent, source, rest);
     mCurrent += rest;
     mPos += rest;
     // The file holds at least the valid bytes of each of its cached pages (a page is

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -10,11 +11,11 @@
 #include "base/io/I_File.h"
 #include "base/sets/BitSet.h"
 #include "engine/diagnostics/Statistics.h"
-#include "engine/storage/pages/ByteSwappedFileAddOn.h"
-#include "engine/storage/files/FileIterator_Cached.h"
-#include "engine/storage/pages/CachedFileAddOn.h"
 #include "engine/storage/crypto/I_Encryptor.h"
+#include "engine/storage/files/FileIterator_Cached.h"
 #include "engine/storage/files/I_File_Embedded.h"
+#include "engine/storage/pages/ByteSwappedFileAddOn.h"
+#include "engine/storage/pages/CachedFileAddOn.h"
 #include "engine/storage/volumes/I_Volume.h"
 #include "engine/storage/volumes/I_VolumeHeader.h"
 
@@ -29,6 +30,7 @@ constexpr uint32_t kErrInsufficientCache = 0x53503;  // ERR_INSUFFICIENT_CACHE
 constexpr uint32_t kErrInvalidParameter = 0x99513;   // ERR_INTERNAL_INVALID_PARAMETER
 constexpr uint64_t kPageMask = ~uint64_t(Cache::kPageSize - 1);
 constexpr uint32_t kCipherBlock = 8;
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 
 // Zeroed memory holds free headers without their being made.
 static_assert(std::is_trivially_default_constructible_v<PageHeader> && std::is_trivially_destructible_v<PageHeader>,
@@ -47,6 +49,27 @@ void* MapZeroed(size_t bytes)
     return block;
 }
 
+// MapZeroed for the page buffer, also aligned to the processor's large pages and
+// asked to be backed by them: a look-up hops between pages far apart in a large
+// cache, and with small pages nearly every hop misses the address translation's
+// cache. The memory still becomes resident as it is written, a large page at a time.
+void* MapZeroedInLargePages(size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    // Mapped a large page longer, then cut to the aligned part.
+    char* block = static_cast<char*>(MapZeroed(bytes + kLargePage));
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1));
+    if (aligned != block)
+        munmap(block, size_t(aligned - block));
+    munmap(aligned + bytes, size_t(block + kLargePage - aligned));
+    // Only a hint: without large pages the cache works the same.
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+#else
+    return MapZeroed(bytes);
+#endif
+}
+
 } // namespace
 
 Cache* gCache = nullptr;
@@ -63,7 +86,8 @@ Cache::Cache(uint32_t size, uint32_t pageSize, uint32_t id) : mID(id), mPageSize
     mPageCount = static_cast<uint32_t>(pages);
     mBufferSize = mPageCount * pageSize;
     mFreeCount = mPageCount;
-    mBuffer = std::unique_ptr<char[], Unmap>(static_cast<char*>(MapZeroed(mBufferSize)), Unmap{mBufferSize});
+    mBuffer =
+        std::unique_ptr<char[], Unmap>(static_cast<char*>(MapZeroedInLargePages(mBufferSize)), Unmap{mBufferSize});
     mFreeSet = new BitSet(mPageCount);
     mFreeSet->SetAll();
     const size_t headerBytes = size_t(mPageCount) * sizeof(PageHeader);

@@ -135,7 +135,10 @@ TEST(CacheSizing, MemoryBecomesResidentAsPagesAreUsed)
     for (uint32_t n = 1; n <= kUsed; ++n)
         std::memset(cache.get_PageData(cache.AllocFreePage(n)), 1, kPage);
     EXPECT_EQ(65537u - kUsed, cache.get_FreeCount());
-    const uint64_t bound = uint64_t(kUsed) * (kPage + sizeof(PageHeader)) + kSlack;
+    // The page buffer may be backed by large pages: its memory then becomes resident
+    // 2 MiB at a time, up to one large page past the pages used.
+    constexpr uint64_t kLargePage = uint64_t(2) << 20;
+    const uint64_t bound = uint64_t(kUsed) * (kPage + sizeof(PageHeader)) + kSlack + kLargePage;
     EXPECT_GE(cacheResident(), uint64_t(kUsed) * kPage);
     EXPECT_LT(cacheResident(), bound);
     if (kProcessMemoryIsTheEngines)
