@@ -17,9 +17,9 @@ void IgnoreMessage(j_common_ptr) {}
 
 } // namespace
 
-jpeg_error_mgr* InstallJpegErrorTrap(JpegErrorTrap& trap)
+jpeg_error_mgr* InstallJpegErrorTrap(const JpegFunctions& lib, JpegErrorTrap& trap)
 {
-    jpeg_std_error(&trap.manager);
+    lib.jpeg_std_error(&trap.manager);
     trap.manager.error_exit = LeaveOnError;
     trap.manager.output_message = IgnoreMessage;
     return &trap.manager;

@@ -7,9 +7,8 @@
 #pragma once
 
 #include <csetjmp>
-#include <cstdio>
 
-#include <jpeglib.h>
+#include "base/pictures/JpegLibrary.h"
 
 namespace qmx
 {
@@ -22,7 +21,7 @@ struct JpegErrorTrap
 };
 
 // Prepares the trap and returns the manager to store into the libjpeg object's err
-// field before jpeg_create_compress or jpeg_create_decompress.
-jpeg_error_mgr* InstallJpegErrorTrap(JpegErrorTrap& trap);
+// field before jpeg_CreateCompress or jpeg_CreateDecompress.
+jpeg_error_mgr* InstallJpegErrorTrap(const JpegFunctions& lib, JpegErrorTrap& trap);
 
 } // namespace qmx

@@ -27,6 +27,11 @@ void ThrowPictureEncoderFailure(const char* format, const char* reason)
     throw xExternalError(kErrExternal, format, reason);
 }
 
+void ThrowPictureLibraryUnavailable(const char* format, const char* reason)
+{
+    throw xExternalError(kErrExternal, format, reason);
+}
+
 void ThrowPictureNoRoom()
 {
     throw xInsufficientError(kErrInsufficientMemory);

@@ -13,6 +13,11 @@ namespace qmx
 // with the format's name and the library's reason.
 [[noreturn]] void ThrowPictureEncoderFailure(const char* format, const char* reason);
 
+// The library of a format cannot be opened or lacks a function that the codec calls.
+// xExternalError ERR_EXTERNAL (0x54000) with the format's name and the failure, which
+// names the library.
+[[noreturn]] void ThrowPictureLibraryUnavailable(const char* format, const char* reason);
+
 // A bitmap too large for memory or for a 32-bit length, or output that does not fit
 // the room it was given. xInsufficientError ERR_INSUFFICIENT_MEMORY (0x53502).
 [[noreturn]] void ThrowPictureNoRoom();

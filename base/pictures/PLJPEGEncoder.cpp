@@ -15,17 +15,19 @@ namespace
 
 constexpr uint16_t kMaxQuality = 100;
 
-// The libjpeg object, its trap and the output that libjpeg allocates with malloc,
-// outside the frame that calls setjmp.
+// libjpeg, its object, its trap and the output that libjpeg allocates with malloc,
+// outside the frame that calls setjmp. Making one opens libjpeg on first use and
+// throws when it cannot.
 struct Compressor
 {
     ~Compressor()
     {
         if (created)
-            jpeg_destroy_compress(&info);
+            lib.jpeg_destroy_compress(&info);
         std::free(output);
     }
 
+    const JpegFunctions& lib = Jpeg();
     jpeg_compress_struct info{};
     JpegErrorTrap trap;
     bool created = false;
@@ -37,12 +39,13 @@ struct Compressor
 // with the grey ramp), 24 or 32 bits.
 bool Compress(Compressor& c, const PLBmp& bitmap, int quality)
 {
-    c.info.err = InstallJpegErrorTrap(c.trap);
+    const JpegFunctions& lib = c.lib;
+    c.info.err = InstallJpegErrorTrap(lib, c.trap);
     if (setjmp(c.trap.jump))
         return false;
-    jpeg_create_compress(&c.info);
+    lib.jpeg_CreateCompress(&c.info, JPEG_LIB_VERSION, sizeof c.info);
     c.created = true;
-    jpeg_mem_dest(&c.info, &c.output, &c.outputSize);
+    lib.jpeg_mem_dest(&c.info, &c.output, &c.outputSize);
 
     c.info.image_width = bitmap.GetWidth();
     c.info.image_height = bitmap.GetHeight();
@@ -61,14 +64,14 @@ bool Compress(Compressor& c, const PLBmp& bitmap, int quality)
         c.info.in_color_space = JCS_EXT_BGRX;
         break;
     }
-    jpeg_set_defaults(&c.info);
-    jpeg_set_quality(&c.info, quality, TRUE);
-    jpeg_start_compress(&c.info, TRUE);
+    lib.jpeg_set_defaults(&c.info);
+    lib.jpeg_set_quality(&c.info, quality, TRUE);
+    lib.jpeg_start_compress(&c.info, TRUE);
     // libjpeg reads the rows without writing them; its row type is not const.
     JSAMPARRAY lines = const_cast<JSAMPARRAY>(bitmap.GetLineArray());
     while (c.info.next_scanline < c.info.image_height)
-        jpeg_write_scanlines(&c.info, lines + c.info.next_scanline, c.info.image_height - c.info.next_scanline);
-    jpeg_finish_compress(&c.info);
+        lib.jpeg_write_scanlines(&c.info, lines + c.info.next_scanline, c.info.image_height - c.info.next_scanline);
+    lib.jpeg_finish_compress(&c.info);
     return true;
 }
 

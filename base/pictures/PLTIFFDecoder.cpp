@@ -24,20 +24,21 @@ PLTIFFDecoder::~PLTIFFDecoder() = default;
 void PLTIFFDecoder::DoDecode(const uint8_t* data, uint32_t size, PLBmp& bitmap)
 {
     TiffMemoryStream stream(data, size);
+    const TiffFunctions& lib = Tiff();
     TiffMemoryStream::Handle tiff = stream.Open("r");
     if (!tiff)
         ThrowPictureUndecodable(kFormat, stream.GetError("not a TIFF file"));
 
     char reason[1024] = "";
-    if (!TIFFRGBAImageOK(tiff.get(), reason))
+    if (!lib.TIFFRGBAImageOK(tiff.get(), reason))
         ThrowPictureUndecodable(kFormat, reason);
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t extraSamples = 0;
     uint16_t* extraKinds = nullptr;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraSamples, &extraKinds);
+    lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    lib.TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraSamples, &extraKinds);
     if (width == 0 || height == 0)
         ThrowPictureUndecodable(kFormat, "no pixels");
 
@@ -54,7 +55,7 @@ void PLTIFFDecoder::DoDecode(const uint8_t* data, uint32_t size, PLBmp& bitmap)
     {
         ThrowPictureNoRoom();
     }
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!lib.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
         ThrowPictureUndecodable(kFormat, stream.GetError("unreadable pixels"));
 
     uint8_t** lines = bitmap.GetLineArray();

@@ -23,17 +23,17 @@ constexpr uint32_t kPaletteEntries = 256;
     ThrowPictureEncoderFailure(kFormat, stream.GetError(step));
 }
 
-void WriteTags(TIFF* tiff, const PLBmp& bitmap, uint16_t samples, uint16_t photometric)
+void WriteTags(const TiffFunctions& lib, TIFF* tiff, const PLBmp& bitmap, uint16_t samples, uint16_t photometric)
 {
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, bitmap.GetWidth());
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, bitmap.GetHeight());
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    lib.TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, bitmap.GetWidth());
+    lib.TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, bitmap.GetHeight());
+    lib.TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    lib.TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    lib.TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    lib.TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    lib.TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    lib.TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    lib.TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, lib.TIFFDefaultStripSize(tiff, 0));
     if (photometric != PHOTOMETRIC_PALETTE)
         return;
     // TIFF colour maps hold 16-bit levels: 8-bit level v becomes v * 257.
@@ -45,7 +45,7 @@ void WriteTags(TIFF* tiff, const PLBmp& bitmap, uint16_t samples, uint16_t photo
         green[i] = static_cast<uint16_t>(palette[i].green * 257);
         blue[i] = static_cast<uint16_t>(palette[i].blue * 257);
     }
-    TIFFSetField(tiff, TIFFTAG_COLORMAP, red, green, blue);
+    lib.TIFFSetField(tiff, TIFFTAG_COLORMAP, red, green, blue);
 }
 
 } // namespace
@@ -73,11 +73,12 @@ void PLTIFFEncoder::DoEncode(const PLBmp& bitmap, PLMemSink& sink)
     }
 
     TiffMemoryStream stream;
+    const TiffFunctions& lib = Tiff();
     {
         TiffMemoryStream::Handle tiff = stream.Open("w");
         if (!tiff)
             Fail(stream, "cannot start the file");
-        WriteTags(tiff.get(), bitmap, samples, photometric);
+        WriteTags(lib, tiff.get(), bitmap, samples, photometric);
 
         const uint8_t* const* lines = bitmap.GetLineArray();
         const uint32_t step = depth / 8;
@@ -98,10 +99,10 @@ void PLTIFFEncoder::DoEncode(const PLBmp& bitmap, PLMemSink& sink)
                     row[3 * x + 2] = in[0];
                 }
             }
-            if (TIFFWriteScanline(tiff.get(), row.data(), y, 0) < 0)
+            if (lib.TIFFWriteScanline(tiff.get(), row.data(), y, 0) < 0)
                 Fail(stream, "cannot write a row");
         }
-        if (!TIFFWriteDirectory(tiff.get()))
+        if (!lib.TIFFWriteDirectory(tiff.get()))
             Fail(stream, "cannot write the directory");
     }
     const std::vector<uint8_t>& bytes = stream.GetWritten();

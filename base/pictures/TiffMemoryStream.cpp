@@ -21,16 +21,16 @@ TiffMemoryStream::~TiffMemoryStream() = default;
 
 TiffMemoryStream::Handle TiffMemoryStream::Open(const char* mode)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = mLib.TIFFOpenOptionsAlloc();
     if (!options)
         return Handle();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
+    mLib.TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
+    mLib.TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
     // "m": never ask for a memory map; the read procedure serves every byte.
     const std::string flags = std::string(mode) + "m";
     Handle handle(
-        TIFFClientOpenExt("memory", flags.c_str(), this, Read, Write, Seek, Close, Size, Map, Unmap, options));
-    TIFFOpenOptionsFree(options);
+        mLib.TIFFClientOpenExt("memory", flags.c_str(), this, Read, Write, Seek, Close, Size, Map, Unmap, options));
+    mLib.TIFFOpenOptionsFree(options);
     return handle;
 }
 

@@ -1,13 +1,14 @@
 // A TIFF file in memory for libtiff's client procedures: read from the caller's bytes,
 // or written into a growing array. Errors and warnings of libtiff are not printed; the
-// first error message is kept for the exception that reports the failure.
+// first error message is kept for the exception that reports the failure. Making a
+// stream opens libtiff on first use and throws when it cannot.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include <tiffio.h>
+#include "base/pictures/TiffLibrary.h"
 
 namespace qmx
 {
@@ -26,7 +27,7 @@ public:
 
     struct Closer
     {
-        void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+        void operator()(TIFF* tiff) const { Tiff().TIFFClose(tiff); }
     };
     using Handle = std::unique_ptr<TIFF, Closer>;
 
@@ -52,6 +53,7 @@ private:
 
     uint64_t Length() const;
 
+    const TiffFunctions& mLib = Tiff();
     const uint8_t* mSource;
     uint64_t mSourceSize;
     bool mWriting;
