@@ -29,7 +29,7 @@ public:
     static constexpr uint64_t kUnknownLength = UINT64_MAX;
     static constexpr uint16_t kAspectSlots = 3;
     // KeepHead keeps at most kMaxKeptHead bytes.
-    static constexpr uint32_t kMaxKeptHead = 8192;
+    static constexpr uint32_t kMaxKeptHead = 12288;
 
     ~File() override;
 

@@ -72,7 +72,7 @@ public:
     // grow: xInternalError ERR_INTERNAL_INVALID_PARAMETER, before anything is made.
     void Create() override;
     // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. On
-    // disk the file's head (the header area and the segment map's first page) is
+    // disk the file's head (the header area and the two pages after it) is
     // read at once and kept until the volume's first write (I_File::KeepHead). A
     // header that does not describe a volume (Read's errors, a segment size Create
     // would refuse) leaves the volume closed; so does a file whose bytes the header
