@@ -28,8 +28,9 @@ class File : public I_File, public AspectHost_imp, public noncopyable
 public:
     static constexpr uint64_t kUnknownLength = UINT64_MAX;
     static constexpr uint16_t kAspectSlots = 3;
-    // KeepHead keeps at most kMaxKeptHead bytes.
-    static constexpr uint32_t kMaxKeptHead = 8192;
+    // KeepHead keeps at most kMaxKeptHead bytes: a small database's description
+    // file whole.
+    static constexpr uint32_t kMaxKeptHead = 96 * 1024;
 
     ~File() override;
 

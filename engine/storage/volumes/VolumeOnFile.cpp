@@ -165,12 +165,21 @@ uint32_t VolumeOnFile::HeadToKeep() const
     // A volume in memory reads nothing from a disk.
     if (!mCache)
         return 0;
+    // The schema is read next from a dozen small embedded files, which lie all over
+    // a small description volume: one read of the whole file costs less than a
+    // read of each of their pages, though the page cache copies each page it
+    // takes from the head and a few pages go unread.
+    const uint64_t length = mFile->get_Length();
+    if (mKind == kDescriptionVolumeKind && length <= File::kMaxKeptHead)
+        return static_cast<uint32_t>(length);
     // The header is read next, and the map's first page as soon as an embedded file
-    // reaches past its first segment. The embedded files' pages come one read each
-    // into the page cache, which holds them from then on: a head holding them too
-    // would copy each twice, and even a small description volume has pages that the
-    // open does not read.
-    return static_cast<uint32_t>(std::min<uint64_t>(mFile->get_Length(), kFirstSegmentOffset + Cache::kPageSize));
+    // reaches past its first segment. The page after it is read by nearly every
+    // open too: the files table's first page where segments are a page long, else
+    // the map's second page, which holds the nodes of segments 513 to 1024: the
+    // upper nodes of a large file's tree in a volume of more than 512 segments,
+    // which its first search walks through. Further pages come one read each into
+    // the page cache, which holds them from then on.
+    return static_cast<uint32_t>(std::min<uint64_t>(length, kFirstSegmentOffset + 2 * Cache::kPageSize));
 }
 
 void VolumeOnFile::CheckShape() const

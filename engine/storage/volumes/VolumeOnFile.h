@@ -51,6 +51,10 @@ public:
     static constexpr uint64_t kFirstSegmentOffset = 4096;
     // The first segment number that the map cannot name.
     static constexpr uint32_t kSegmentLimit = 0x1FFFFF;
+    // Volume kind of the database's description volume: Open keeps its file whole
+    // when it is at most File::kMaxKeptHead bytes, as the schema is read from its
+    // embedded files next, in a dozen small pieces.
+    static constexpr uint16_t kDescriptionVolumeKind = 0;
     // Volume kind of the database's temporary volume: its files drop their pages
     // unwritten when they close.
     static constexpr uint16_t kTemporaryVolumeKind = 4;
@@ -72,8 +76,9 @@ public:
     // grow: xInternalError ERR_INTERNAL_INVALID_PARAMETER, before anything is made.
     void Create() override;
     // xOSFileError ERR_OS_FILE_OPEN (0x59504) with the path when already open. On
-    // disk the file's head (the header area and the segment map's first page) is
-    // read at once and kept until the volume's first write (I_File::KeepHead). A
+    // disk the file's head (the header area and the two pages after it, or a small
+    // description file whole) is read at once and kept until the volume's first
+    // write (I_File::KeepHead). A
     // header that does not describe a volume (Read's errors, a segment size Create
     // would refuse) leaves the volume closed; so does a file whose bytes the header
     // does not describe (ThrowDamaged): an empty one, one that ends inside a segment, or whose map or

@@ -595,17 +595,16 @@ TEST_F(VolumeTest, TheTemporaryVolumeDropsDirtyPagesWhenAFileCloses)
     }
 }
 
-TEST_F(VolumeTest, AVolumeReadsItsFilesPastItsHeadWhenAskedWhateverItsKind)
+TEST_F(VolumeTest, ASmallDescriptionVolumeIsReadWholeAtItsOpen)
 {
-    // The open keeps only the head of the volume file, also of a description volume
-    // (kind 0) small enough to read whole: an embedded file's bytes come from the
-    // disk when they are first asked for. Journaled, an open that changes nothing
-    // writes nothing.
+    // A description volume (kind 0) reads its file once, at the open, and keeps the
+    // bytes until its first write; a data volume reads what it is asked for past its
+    // head when it is asked. Journaled, an open that changes nothing writes nothing.
     const std::string paths[4] = {PathOf("w.zdb"), PathOf("w.dat"), PathOf("w.blb"), PathOf("w.ind")};
     RollbackJournal journal;
     journal.put_Paths(paths);
     journal.StartAtFirstChange();
-    for (uint16_t kind : {uint16_t(0), uint16_t(1)})
+    for (uint16_t kind : {VolumeOnFile::kDescriptionVolumeKind, uint16_t(1)})
     {
         uint64_t stored = 0;
         {
@@ -619,7 +618,7 @@ TEST_F(VolumeTest, AVolumeReadsItsFilesPastItsHeadWhenAskedWhateverItsKind)
         volume->put_Location(smart_ptr<I_Location>(CreateDiskLocation(paths[kind].c_str())));
         volume->Open();
         PatchDisk(paths[kind], stored, "other  bytes");
-        EXPECT_EQ("other  bytes", ReadStored(volume, EmbName(3, 1))) << kind;
+        EXPECT_EQ(kind == 0 ? "stored bytes" : "other  bytes", ReadStored(volume, EmbName(3, 1))) << kind;
         volume->Close();
     }
     journal.Finish();
