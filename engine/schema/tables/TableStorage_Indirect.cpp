@@ -114,62 +114,78 @@ TableStorage_ArraySet::~TableStorage_ArraySet() = default;
 
 uint64_t TableStorage_ArraySet::get_Size() const
 {
-    return mSelection ? uint64_t(mSelection->get_Capacity()) * sizeof(uint32_t) : 0;
+    const ArraySet* entries = Entries();
+    return entries ? uint64_t(entries->get_Capacity()) * sizeof(uint32_t) : 0;
 }
 
 uint32_t TableStorage_ArraySet::get_RecordCount() const
 {
+    if (mBits)
+    {
+        if (!mBitsCounted)
+            mBitsCount = mBits->get_Count();
+        mBitsCounted = true;
+        return mBitsCount;
+    }
     return mSelection ? mSelection->get_Count() : 0;
 }
 
 void TableStorage_ArraySet::put_RecordCount(uint32_t count)
 {
-    if (mSelection)
-        mSelection->Resize(count);
+    if (ArraySet* entries = Entries())
+        entries->Resize(count);
 }
 
 void TableStorage_ArraySet::OnAddRecord(uint32_t recId)
 {
-    if (!mSelection)
+    ArraySet* entries = Entries();
+    if (!entries)
         return;
-    mSelection->Append(recId);
-    mPosition = mSelection->get_Count();
+    entries->Append(recId);
+    mPosition = entries->get_Count();
 }
 
 uint32_t TableStorage_ArraySet::OnDeleteRecord(uint32_t position)
 {
-    if (!mSelection || position == 0 || position > mSelection->get_Count())
+    ArraySet* entries = Entries();
+    if (!entries || position == 0 || position > entries->get_Count())
         return mPosition;
-    mSelection->RemoveAt(position, 1);
-    if (position > mSelection->get_Count() && mPosition > 0)
+    entries->RemoveAt(position, 1);
+    if (position > entries->get_Count() && mPosition > 0)
         --mPosition;
     return mPosition;
 }
 
 uint32_t TableStorage_ArraySet::CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const
 {
-    const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
-    if (position == 0 || position > entries)
-        return 0;
-    const uint32_t copied = std::min(count, entries - position + 1);
-    std::copy_n(mSelection->get_Begin() + (position - 1), copied, to);
+    uint32_t copied = count;
+    const uint32_t* from = OriginalRecIDsFrom(position, copied);
+    if (from)
+        std::copy_n(from, copied, to);
     return copied;
 }
 
 const uint32_t* TableStorage_ArraySet::OriginalRecIDsFrom(uint32_t position, uint32_t& count) const
 {
-    const uint32_t entries = mSelection ? mSelection->get_Count() : 0;
-    if (position == 0 || position > entries)
+    const ArraySet* entries = Entries();
+    const uint32_t held = entries ? entries->get_Count() : 0;
+    if (position == 0 || position > held)
     {
         count = 0;
         return nullptr;
     }
-    count = std::min(count, entries - position + 1);
-    return mSelection->get_Begin() + (position - 1);
+    count = std::min(count, held - position + 1);
+    return entries->get_Begin() + (position - 1);
 }
 
 uint32_t TableStorage_ArraySet::First()
 {
+    if (mBits)
+    {
+        const uint32_t first = mBits->FindMemberFrom(1);
+        mPosition = first == 0 ? 0 : 1;
+        return first;
+    }
     mPosition = get_RecordCount() == 0 ? 0 : 1;
     return GetOriginalRecID(mPosition);
 }
@@ -197,67 +213,92 @@ uint32_t TableStorage_ArraySet::GoTo(uint32_t position)
 
 bool TableStorage_ArraySet::get_RecordExists(uint32_t recId) const
 {
+    if (mBits)
+        return mBits->Include(recId);
     return mSelection && mSelection->FindIndex(recId, 0, 0) != 0;
 }
 
 smart_ptr<BitSet> TableStorage_ArraySet::SelectAllRecords() const
 {
-    if (!mSelection)
-        return smart_ptr<BitSet>();
     const I_TableEx* owner = get_Owner();
     const uint32_t size = owner ? owner->get_PhysicalRecordCount() : 0;
-    return smart_ptr<BitSet>(new BitSet(size, smart_ptr<const ArraySet>(mSelection.get())));
+    // Held bits of the owner's size are the answer as they are; any other size
+    // goes through the entries, which drop the RecIDs past it.
+    if (mBits && mBits->get_MaxValue() == size)
+        return smart_ptr<BitSet>(new BitSet(*mBits));
+    const ArraySet* entries = Entries();
+    if (!entries)
+        return smart_ptr<BitSet>();
+    return smart_ptr<BitSet>(new BitSet(size, smart_ptr<const ArraySet>(entries)));
 }
 
 void TableStorage_ArraySet::ReduceSelection(uint32_t first, uint32_t last)
 {
-    if (!mSelection)
+    const ArraySet* entries = Entries();
+    if (!entries)
         return;
-    const uint32_t count = mSelection->get_Count();
+    const uint32_t count = entries->get_Count();
     if (last > count)
         last = count;
     const uint32_t taken = first == 0 || first > last ? 0 : last - first + 1;
     const smart_ptr<ArraySet> reduced(new ArraySet(taken));
     if (taken != 0)
-        reduced->AppendItems(mSelection->get_Begin() + first - 1, taken);
+        reduced->AppendItems(entries->get_Begin() + first - 1, taken);
     mSelection = reduced;
 }
 
 void TableStorage_ArraySet::RemoveNotDistinctRecords(smart_ptr<BitSet> positions)
 {
-    if (!mSelection)
+    const ArraySet* entries = Entries();
+    if (!entries)
         return;
     const uint32_t kept = positions ? positions->get_Count() : 0;
     if (kept == 0)
         mSelection = nullptr;
-    else if (kept != mSelection->get_Count())
+    else if (kept != entries->get_Count())
         mSelection = Remove_FromArraySet_NotDistinctRecords(mSelection, positions);
 }
 
 smart_ptr<Set> TableStorage_ArraySet::GetSelection() const
 {
-    return smart_ptr<Set>(mSelection.get());
+    return smart_ptr<Set>(Entries());
 }
 
 smart_ptr<ArraySet> TableStorage_ArraySet::GetSelectionAsArraySet() const
 {
+    Entries();
     return mSelection;
 }
 
 uint32_t TableStorage_ArraySet::SetSelection(const smart_ptr<BitSet>& selection)
 {
+    mBits = nullptr;
     if (selection)
-        mSelection = smart_ptr<ArraySet>(new ArraySet(*selection, 0xFFFFFFFF));
+    {
+        mSelection = nullptr;
+        mBits = selection;
+        mBitsCounted = false;
+    }
     else
+    {
         mSelection = smart_ptr<ArraySet>(new ArraySet(0));
-    mSelection->put_IsSorted(true);
+        mSelection->put_IsSorted(true);
+    }
     return First();
 }
 
 uint32_t TableStorage_ArraySet::SetSelection(const smart_ptr<ArraySet>& selection)
 {
+    mBits = nullptr;
     mSelection = selection;
     return First();
+}
+
+void TableStorage_ArraySet::MakeEntries() const
+{
+    mSelection = smart_ptr<ArraySet>(new ArraySet(*mBits, 0xFFFFFFFF));
+    mSelection->put_IsSorted(true);
+    mBits = nullptr;
 }
 
 smart_ptr<ArraySet> Remove_FromArraySet_NotDistinctRecords(const smart_ptr<ArraySet>& rows,

@@ -7,7 +7,10 @@
 // BitSet: it answers membership and counts, but does not navigate.
 // qmx::TableStorage_ArraySet (storage kind 4) keeps it as an ArraySet of original
 // RecIDs in the result's order: the result's record N is entry N (1-based), the
-// storage keeps a current position (0 = none), and an entry may repeat.
+// storage keeps a current position (0 = none), and an entry may repeat. A selection
+// given as a BitSet is held as it is until something asks for entries: counting,
+// membership, the first record and SelectAllRecords answer from the bits, so that a
+// whole-table or searched result that is only aggregated never builds the array.
 //
 // Nothing here throws: without a selection the operations do nothing and answer 0,
 // false or null.
@@ -126,8 +129,8 @@ public:
     ~TableStorage_ArraySet() override;
 
     // True while no selection is held (the BitSet storage answers the opposite).
-    bool get_Exists() const override { return mSelection == nullptr; }
-    bool get_IsOpen() const override { return mSelection == nullptr; }
+    bool get_Exists() const override { return mSelection == nullptr && mBits == nullptr; }
+    bool get_IsOpen() const override { return get_Exists(); }
     // The bytes reserved by the array: capacity x 4.
     uint64_t get_Size() const override;
     uint32_t get_RecordCount() const override;
@@ -145,9 +148,10 @@ public:
     uint32_t Last() override;
     uint32_t Next() override
     {
-        if (!mSelection || mPosition >= mSelection->get_Count())
+        const ArraySet* entries = Entries();
+        if (!entries || mPosition >= entries->get_Count())
             return 0;
-        return GetOriginalRecID(++mPosition);
+        return entries->get_Begin()[mPosition++];
     }
     uint32_t Prev() override;
     uint32_t GoTo(uint32_t position) override;
@@ -166,9 +170,10 @@ public:
     // Inline, as Next: a walk over a column copy steps through the array with them.
     uint32_t GetOriginalRecID(uint32_t position) override
     {
-        if (!mSelection || position == 0 || position > mSelection->get_Count())
+        const ArraySet* entries = Entries();
+        if (!entries || position == 0 || position > entries->get_Count())
             return 0;
-        return mSelection->get_Begin()[position - 1];
+        return entries->get_Begin()[position - 1];
     }
     uint32_t GetPosition() const override { return mPosition; }
     uint32_t CopyOriginalRecIDs(uint32_t position, uint32_t count, uint32_t* to) const override;
@@ -178,13 +183,28 @@ public:
     const uint32_t* OriginalRecIDsFrom(uint32_t position, uint32_t& count) const;
     smart_ptr<Set> GetSelection() const override;
     smart_ptr<ArraySet> GetSelectionAsArraySet() const override;
-    // A new ArraySet of the set's RecIDs in ascending order (empty for null); First.
+    // The set's RecIDs in ascending order (none for null); First. A set is held
+    // itself, not a copy, until the entries are first needed.
     uint32_t SetSelection(const smart_ptr<BitSet>& selection) override;
     // Holds the array itself, not a copy; First.
     uint32_t SetSelection(const smart_ptr<ArraySet>& selection) override;
 
 private:
-    smart_ptr<ArraySet> mSelection;
+    // The entries, made from the held BitSet first when one is held.
+    ArraySet* Entries() const
+    {
+        if (mBits)
+            MakeEntries();
+        return mSelection.get();
+    }
+    void MakeEntries() const;
+
+    // Without mBits: the selection, null for none. With: null, the entries not made.
+    mutable smart_ptr<ArraySet> mSelection;
+    // A selection given as a BitSet, and its member count once counted.
+    mutable smart_ptr<BitSet> mBits;
+    mutable uint32_t mBitsCount = 0;
+    mutable bool mBitsCounted = false;
     uint32_t mPosition = 0; // 1-based; 0: none
 };
 

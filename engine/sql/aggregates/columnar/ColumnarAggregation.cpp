@@ -75,6 +75,9 @@ struct ColumnarAggregation::Groups
     std::unique_ptr<GroupKeys> keys;
     std::vector<uint64_t> sizes;
     std::vector<Tally> tallies;
+    // Per element the element whose tally it reads: SUM and AVG of one field share
+    // the first one's sums and counts, which are walked once.
+    std::vector<size_t> tallyOf;
 
     // Up to `count` groups, the new ones empty.
     void Grow(uint32_t count)
@@ -124,7 +127,7 @@ std::unique_ptr<ColumnarAggregation> ColumnarAggregation::Of(const smart_ptr<I_T
         groupFields.push_back(field);
     }
     const smart_ptr<BitSet> selection = indirect->SelectAllRecords();
-    if (!selection || selection->get_Count() == 0 || !selection->get_ArrayPtr())
+    if (!selection || selection->get_IsEmpty() || !selection->get_ArrayPtr())
         return nullptr;
 
     std::unique_ptr<ColumnarAggregation> aggregation(new ColumnarAggregation(source, selectList, selection));
@@ -226,6 +229,16 @@ template <class Number> bool Better(bool max, Number candidate, Number best)
 void ColumnarAggregation::Aggregate(Groups& groups) const
 {
     groups.tallies.resize(mElements.size());
+    const auto sums = [](const Element& element)
+    { return element.form == Element::Form::kSum || element.form == Element::Form::kAvg; };
+    for (size_t e = 0; e < mElements.size(); ++e)
+    {
+        size_t owner = e;
+        for (size_t earlier = 0; earlier < e && owner == e; ++earlier)
+            if (sums(mElements[e]) && sums(mElements[earlier]) && mElements[earlier].column == mElements[e].column)
+                owner = earlier;
+        groups.tallyOf.push_back(owner);
+    }
     NumberRuns runs(mFields, mSelection);
     std::vector<uint32_t> groupOf(NumberRuns::kRunRecords, 0);
     if (mGroupColumns.empty())
@@ -256,7 +269,7 @@ void ColumnarAggregation::Aggregate(Groups& groups) const
         for (size_t e = 0; e < mElements.size(); ++e)
         {
             const Element& element = mElements[e];
-            if (element.column < 0 || element.form == Element::Form::kGroupField)
+            if (element.column < 0 || element.form == Element::Form::kGroupField || groups.tallyOf[e] != e)
                 continue;
             const size_t column = size_t(element.column);
             const uint8_t* nulls = runs.Nulls(column);
@@ -374,7 +387,7 @@ void ColumnarAggregation::WriteRecords(I_Table& table, const Groups& groups) con
         {
             const Element& element = mElements[e];
             I_Value& target = *targets[e];
-            const Groups::Tally& tally = groups.tallies[e];
+            const Groups::Tally& tally = groups.tallies[groups.tallyOf[e]];
             const NumberKind kind =
                 element.column >= 0 ? NumberKindOf(*mFields[size_t(element.column)]) : NumberKind::kNone;
             smart_ptr<I_Value> result;

@@ -177,6 +177,43 @@ TEST_F(SelectionStorageTest, ABitSetSelectionBecomesAnAscendingArray)
     EXPECT_TRUE(all->Include(2));
 }
 
+// A BitSet selection is held as it is until entries are asked for: what it answers
+// before and after must be what the array would answer, and the set SelectAllRecords
+// hands out must not be the one held.
+TEST_F(SelectionStorageTest, ABitSetSelectionAnswersAsItsArrayWouldBeforeAndAfter)
+{
+    test::TableFixture::AddRecords(*owner, *AddLong(*owner, u"f"), {1, 2, 3, 4});
+    EXPECT_EQ(storage->SetSelection(BitsOf(4, {4, 2})), 2u);
+    EXPECT_FALSE(storage->get_Exists());
+    EXPECT_EQ(storage->get_RecordCount(), 2u);
+    EXPECT_EQ(storage->GetPosition(), 1u);
+    EXPECT_TRUE(storage->get_RecordExists(4));
+    EXPECT_FALSE(storage->get_RecordExists(3));
+    const smart_ptr<BitSet> all = storage->SelectAllRecords();
+    ASSERT_TRUE(all);
+    all->Append(3);
+    EXPECT_EQ(storage->get_RecordCount(), 2u);
+    EXPECT_EQ(storage->SelectAllRecords()->get_Count(), 2u);
+    EXPECT_EQ(storage->Next(), 4u);
+    EXPECT_EQ(storage->GetPosition(), 2u);
+    EXPECT_EQ(Entries(*storage), (std::vector<uint32_t>{2, 4}));
+
+    // Bits of another size than the owner's: RecIDs past its records are entries,
+    // but no members of SelectAllRecords.
+    storage->SetSelection(BitsOf(10, {9, 3}));
+    EXPECT_EQ(storage->SelectAllRecords()->get_Count(), 1u);
+    EXPECT_EQ(storage->get_RecordCount(), 2u);
+    storage->OnAddRecord(4);
+    EXPECT_EQ(Entries(*storage), (std::vector<uint32_t>{3, 9, 4}));
+    EXPECT_EQ(storage->GetPosition(), 3u);
+
+    // An empty set: no record, no position.
+    EXPECT_EQ(storage->SetSelection(BitsOf(4, {})), 0u);
+    EXPECT_EQ(storage->GetPosition(), 0u);
+    EXPECT_EQ(storage->Next(), 0u);
+    EXPECT_EQ(storage->Last(), 0u);
+}
+
 TEST_F(SelectionStorageTest, TheBitSetStorageCountsButDoesNotNavigate)
 {
     const smart_ptr<TableStorage_BitSet> bits(new TableStorage_BitSet(owner.get()));
