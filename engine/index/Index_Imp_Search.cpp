@@ -81,6 +81,8 @@ void Index_Imp::ResumeFenceOfAdd(const TIndexContext& context)
         return;
     if (change.first || change.last)
         mDataPage->MakeFencePrefixes(*fence);
+    if (mDataPage->get_PlacesByFencePrefixes())
+        mDirectory.FillPrefixes(write.logical);
     mPositioned = {true, write.logical, mDataPage->get_MoveCount(), mPageWrites};
 }
 
@@ -98,12 +100,14 @@ bool Index_Imp::RememberPositionedPage()
     // A write seldom changes the first or the last value of a page: when it did not,
     // the entry keeps its copies and the prefixes made of them.
     if (Index_Page_Fence* kept = mDirectory.Refresh(fence, firstBytes, lastBytes))
-    {
         mDataPage->MakeFencePrefixes(*kept);
-        return true;
+    else
+    {
+        mDataPage->MakeFencePrefixes(fence);
+        mDirectory.Remember(fence, firstBytes, lastBytes);
     }
-    mDataPage->MakeFencePrefixes(fence);
-    mDirectory.Remember(fence, firstBytes, lastBytes);
+    if (mDataPage->get_PlacesByFencePrefixes())
+        mDirectory.FillPrefixes(logical);
     return true;
 }
 

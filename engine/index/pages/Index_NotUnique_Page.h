@@ -111,7 +111,7 @@ public:
     static bool PlaceByPrefixes(const SortKeyPrefix& key, int32_t stamp,
                                 const Index_Page_Directory::FencePrefixes& prefixes, int32_t& result)
     {
-        return PlaceByPrefixes(key, stamp, prefixes.stamp, prefixes.first, prefixes.last, result);
+        return PlaceByPrefixes(key, stamp, prefixes.stamp, prefixes.First(), prefixes.Last(), result);
     }
 
     // P - header - value array - 4·RecIDsCount; 0 while not positioned or when the

@@ -112,9 +112,14 @@ const Index_Page_Directory::FencePrefixes* Index_Page_Directory::FillPrefixes(ui
     if (!entry || !entry->known || entry->fence.values == 0 || !entry->fence.prefixed)
         return nullptr;
     FencePrefixes& prefixes = mPrefixes.At(logical - mCatalogPages - 1);
-    prefixes.first = entry->fence.firstPrefix;
-    prefixes.last = entry->fence.lastPrefix;
-    prefixes.stamp = entry->fence.prefixStamp;
+    const Index_Page_Fence& fence = entry->fence;
+    prefixes.firstHigh = fence.firstPrefix.high;
+    prefixes.firstLow = fence.firstPrefix.low;
+    prefixes.firstKind = fence.firstPrefix.kind;
+    prefixes.lastHigh = fence.lastPrefix.high;
+    prefixes.lastLow = fence.lastPrefix.low;
+    prefixes.lastKind = fence.lastPrefix.kind;
+    prefixes.stamp = fence.prefixStamp;
     prefixes.filled = true;
     return &prefixes;
 }

@@ -135,12 +135,20 @@ public:
     // misses of those reads were most of a search over thousands of pages). A slot is
     // filled from its known entry and emptied by every change of the entry, as the
     // order keys are.
+    // 40 bytes a page: the prefixes' numbers, then their kinds.
     struct FencePrefixes
     {
-        SortKeyPrefix first;
-        SortKeyPrefix last;
+        uint64_t firstHigh = 0;
+        uint64_t firstLow = 0;
+        uint64_t lastHigh = 0;
+        uint64_t lastLow = 0;
         int32_t stamp = 0; // the collator state the prefixes were made under
+        uint8_t firstKind = 0;
+        uint8_t lastKind = 0;
         bool filled = false;
+
+        SortKeyPrefix First() const { return {firstHigh, firstLow, firstKind}; }
+        SortKeyPrefix Last() const { return {lastHigh, lastLow, lastKind}; }
     };
     // The filled slot of L; null when L is outside the data pages or its slot is
     // empty.

@@ -199,14 +199,14 @@ TEST(Index_Page_DirectoryTest, PrefixSlotsHoldWhatTheirKnownEntriesHold)
     {
         const Index_Page_Directory::FencePrefixes* moved = directory.FilledPrefixes(logical);
         ASSERT_NE(nullptr, moved) << logical;
-        EXPECT_EQ(logical - 1, moved->first.high) << "the slot of page " << logical - 1;
-        EXPECT_EQ(2u, moved->last.low);
+        EXPECT_EQ(logical - 1, moved->firstHigh) << "the slot of page " << logical - 1;
+        EXPECT_EQ(2u, moved->lastLow);
         EXPECT_EQ(3, moved->stamp);
     }
     directory.OnPageDeleted(3);
     EXPECT_EQ(nullptr, directory.FilledPrefixes(3)) << "the new page's";
     ASSERT_NE(nullptr, directory.FilledPrefixes(7));
-    EXPECT_EQ(7u, directory.FilledPrefixes(7)->first.high);
+    EXPECT_EQ(7u, directory.FilledPrefixes(7)->firstHigh);
 
     // An entry without prefixes, without values or not known fills nothing.
     directory.Remember(FenceOf(5, 2, value, value), 1, 1);
