@@ -150,7 +150,9 @@ void Index_Imp::OnPageWritten(const Page& page)
     // A page object moved by physical index may name another logical page.
     if (IsGoodDataPageNumber(logical) && get_InventoryPage()->get_LogicalToPhysical(logical) == page.get_PhysicalIndex())
     {
-        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.Known(logical) != nullptr};
+        // Known by the slots the page search just read where they answer: the entry
+        // itself is read only by the add's end (ResumeFenceOfAdd), after the write.
+        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.IsKnown(logical)};
         mDirectory.Forget(logical);
     }
     else if (!IsGoodCatalogPageNumber(logical))
