@@ -61,6 +61,6 @@ void BM_AddRecordsWithTextIndex(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_AddRecordsWithTextIndex)->ArgNames({"rows"})->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRecordsWithTextIndex)->ArgNames({"rows"})->Arg(20000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

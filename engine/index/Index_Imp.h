@@ -244,6 +244,14 @@ public:
     Index_Page_Tables& get_PageTables() { return mPageTables; }
     // What the page searches know of each data page.
     const Index_Page_Directory& get_Directory() const { return mDirectory; }
+    // The prefixes of data page L's first and last value that its known directory
+    // entry holds, from the directory's array of them (filled from the entry on the
+    // first ask); null when the entry is not known or holds none.
+    const Index_Page_Directory::FencePrefixes* KnownPrefixes(uint32_t logical)
+    {
+        const Index_Page_Directory::FencePrefixes* prefixes = mDirectory.FilledPrefixes(logical);
+        return prefixes ? prefixes : mDirectory.FillPrefixes(logical);
+    }
 
 protected:
     // Over `file` with 4096-byte pages; keeps a copy of `value` (with its content),

@@ -81,6 +81,8 @@ void Index_Imp::ResumeFenceOfAdd(const TIndexContext& context)
         return;
     if (change.first || change.last)
         mDataPage->MakeFencePrefixes(*fence);
+    if (mDataPage->get_PlacesByFencePrefixes())
+        mDirectory.FillPrefixes(write.logical);
     mPositioned = {true, write.logical, mDataPage->get_MoveCount(), mPageWrites};
 }
 
@@ -98,12 +100,14 @@ bool Index_Imp::RememberPositionedPage()
     // A write seldom changes the first or the last value of a page: when it did not,
     // the entry keeps its copies and the prefixes made of them.
     if (Index_Page_Fence* kept = mDirectory.Refresh(fence, firstBytes, lastBytes))
-    {
         mDataPage->MakeFencePrefixes(*kept);
-        return true;
+    else
+    {
+        mDataPage->MakeFencePrefixes(fence);
+        mDirectory.Remember(fence, firstBytes, lastBytes);
     }
-    mDataPage->MakeFencePrefixes(fence);
-    mDirectory.Remember(fence, firstBytes, lastBytes);
+    if (mDataPage->get_PlacesByFencePrefixes())
+        mDirectory.FillPrefixes(logical);
     return true;
 }
 
@@ -146,7 +150,9 @@ void Index_Imp::OnPageWritten(const Page& page)
     // A page object moved by physical index may name another logical page.
     if (IsGoodDataPageNumber(logical) && get_InventoryPage()->get_LogicalToPhysical(logical) == page.get_PhysicalIndex())
     {
-        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.Known(logical) != nullptr};
+        // Known by the slots the page search just read where they answer: the entry
+        // itself is read only by the add's end (ResumeFenceOfAdd), after the write.
+        mLastWrite = {&page, logical, page.get_PhysicalIndex(), mPageWrites, mDirectory.IsKnown(logical)};
         mDirectory.Forget(logical);
     }
     else if (!IsGoodCatalogPageNumber(logical))

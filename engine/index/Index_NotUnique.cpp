@@ -80,13 +80,12 @@ void Index_NotUnique::OptimizeRange(TIndexContext& context)
 // candidate) and high on one that it does not lie after; the middle is taken above
 // the midpoint so that low can be kept. A value alone skips a whole run at once.
 // Where the kind places values by fence prefixes, a known ordinary page is placed
-// from its directory entry here, as ComparePage would place it; ComparePage takes
-// every other.
+// from the prefixes of its directory entry here (the directory's array of them), as
+// ComparePage would place it; ComparePage takes every other.
 void Index_NotUnique::SearchPages(TIndexContext& context)
 {
     Index_NotUnique_Page* page = get_NotUniquePage();
     Index_Page_Inventory& inventory = *get_IndexInventory();
-    const Index_Page_Directory& directory = get_Directory();
     uint32_t low = context.lowPage;
     uint32_t high = context.highPage;
     bool settled = false;
@@ -99,7 +98,7 @@ void Index_NotUnique::SearchPages(TIndexContext& context)
     while (low < high)
     {
         const uint32_t middle = static_cast<uint32_t>((uint64_t(low) + high) / 2 + 1);
-        const Index_Page_Fence* known = key ? directory.Known(middle) : nullptr;
+        const Index_Page_Directory::FencePrefixes* known = key ? KnownPrefixes(middle) : nullptr;
         int32_t result = 0;
         if (known && !inventory.get_IsPageBig(middle) &&
             Index_NotUnique_Page::PlaceByPrefixes(*key, context.kindPrefixStamp, *known, result))

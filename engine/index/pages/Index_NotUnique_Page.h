@@ -104,11 +104,14 @@ public:
     static bool PlaceByPrefixes(const SortKeyPrefix& key, int32_t stamp, const Index_Page_Fence& fence,
                                 int32_t& result)
     {
-        if (fence.values == 0 || !fence.prefixed || stamp != fence.prefixStamp || !key.Orders(fence.firstPrefix) ||
-            !key.Orders(fence.lastPrefix))
-            return false;
-        result = key < fence.firstPrefix ? kBeforePage : key < fence.lastPrefix ? kWithinPage : kAfterPage;
-        return true;
+        return fence.values != 0 && fence.prefixed &&
+               PlaceByPrefixes(key, stamp, fence.prefixStamp, fence.firstPrefix, fence.lastPrefix, result);
+    }
+    // The same by the prefixes the directory's array holds for a page.
+    static bool PlaceByPrefixes(const SortKeyPrefix& key, int32_t stamp,
+                                const Index_Page_Directory::FencePrefixes& prefixes, int32_t& result)
+    {
+        return PlaceByPrefixes(key, stamp, prefixes.stamp, prefixes.First(), prefixes.Last(), result);
     }
 
     // P - header - value array - 4·RecIDsCount; 0 while not positioned or when the
@@ -285,6 +288,17 @@ protected:
     bool mSearchedSound = false;  // the last SearchEntries found the page's counts sound
 
 private:
+    // The code of a value of prefix `key` (made under `stamp`) against a page of the
+    // first and last prefix given, made under `boundStamp`; false when they do not
+    // decide it.
+    static bool PlaceByPrefixes(const SortKeyPrefix& key, int32_t stamp, int32_t boundStamp,
+                                const SortKeyPrefix& first, const SortKeyPrefix& last, int32_t& result)
+    {
+        if (stamp != boundStamp || !key.Orders(first) || !key.Orders(last))
+            return false;
+        result = key < first ? kBeforePage : key < last ? kWithinPage : kAfterPage;
+        return true;
+    }
     // Positions the page for the context and searches it; false without data pages.
     bool FindPlace(TIndexContext& context);
     // Inserts the RecID at position `position` counted from the lowest slot, whose

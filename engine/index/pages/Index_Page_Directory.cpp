@@ -9,6 +9,7 @@ void Index_Page_Directory::EnsureSize(uint32_t catalogPages, uint32_t dataPages)
         return;
     mEntries.assign(dataPages);
     mKeys.assign(dataPages);
+    mPrefixes.assign(dataPages);
     mCatalogPages = catalogPages;
     mMade = true;
 }
@@ -17,6 +18,7 @@ void Index_Page_Directory::Drop()
 {
     mEntries.clear();
     mKeys.clear();
+    mPrefixes.clear();
     mMade = false;
 }
 
@@ -104,6 +106,24 @@ void Index_Page_Directory::FillKeys(uint32_t logical, uint64_t first, uint64_t l
     keys.last = last;
 }
 
+const Index_Page_Directory::FencePrefixes* Index_Page_Directory::FillPrefixes(uint32_t logical)
+{
+    const Entry* entry = EntryOf(logical);
+    if (!entry || !entry->known || entry->fence.values == 0 || !entry->fence.prefixed)
+        return nullptr;
+    FencePrefixes& prefixes = mPrefixes.At(logical - mCatalogPages - 1);
+    const Index_Page_Fence& fence = entry->fence;
+    prefixes.firstHigh = fence.firstPrefix.high;
+    prefixes.firstLow = fence.firstPrefix.low;
+    prefixes.firstKind = fence.firstPrefix.kind;
+    prefixes.lastHigh = fence.lastPrefix.high;
+    prefixes.lastLow = fence.lastPrefix.low;
+    prefixes.lastKind = fence.lastPrefix.kind;
+    prefixes.stamp = fence.prefixStamp;
+    prefixes.filled = true;
+    return &prefixes;
+}
+
 void Index_Page_Directory::Forget(uint32_t logical)
 {
     if (Entry* entry = EntryOf(logical))
@@ -122,6 +142,7 @@ void Index_Page_Directory::ForgetAll()
                 entry->known = false;
         });
     mKeys.ForEachMade([](OrderKeys& keys) { keys = OrderKeys(); });
+    mPrefixes.ForEachMade([](FencePrefixes& prefixes) { prefixes.filled = false; });
 }
 
 void Index_Page_Directory::OnPageInserted(uint32_t logical)
@@ -135,6 +156,7 @@ void Index_Page_Directory::OnPageInserted(uint32_t logical)
     }
     mEntries.Insert(logical - mCatalogPages - 1);
     mKeys.Insert(logical - mCatalogPages - 1);
+    mPrefixes.Insert(logical - mCatalogPages - 1);
 }
 
 void Index_Page_Directory::OnPageDeleted(uint32_t logical)
@@ -148,6 +170,7 @@ void Index_Page_Directory::OnPageDeleted(uint32_t logical)
     }
     mEntries.Erase(logical - mCatalogPages - 1);
     mKeys.Erase(logical - mCatalogPages - 1);
+    mPrefixes.Erase(logical - mCatalogPages - 1);
 }
 
 } // namespace qmx

@@ -128,9 +128,46 @@ public:
     // Fills the slot of L, whose entry is known, with its keys (a first key above the
     // last leaves it empty).
     void FillKeys(uint32_t logical, uint64_t first, uint64_t last);
+    // The sort-key prefixes of a page's first and last value as its known entry holds
+    // them, for the kinds that place values by them (Index_NotUnique_Page::
+    // PlaceByPrefixes), in a third array beside the entries: a page search reads one
+    // slot a probe instead of an entry that lies on its own elsewhere in memory (the
+    // misses of those reads were most of a search over thousands of pages). A slot is
+    // filled from its known entry and emptied by every change of the entry, as the
+    // order keys are.
+    // 40 bytes a page: the prefixes' numbers, then their kinds.
+    struct FencePrefixes
+    {
+        uint64_t firstHigh = 0;
+        uint64_t firstLow = 0;
+        uint64_t lastHigh = 0;
+        uint64_t lastLow = 0;
+        int32_t stamp = 0; // the collator state the prefixes were made under
+        uint8_t firstKind = 0;
+        uint8_t lastKind = 0;
+        bool filled = false;
+
+        SortKeyPrefix First() const { return {firstHigh, firstLow, firstKind}; }
+        SortKeyPrefix Last() const { return {lastHigh, lastLow, lastKind}; }
+    };
+    // The filled slot of L; null when L is outside the data pages or its slot is
+    // empty.
+    const FencePrefixes* FilledPrefixes(uint32_t logical) const
+    {
+        if (logical <= mCatalogPages || logical - mCatalogPages > mPrefixes.size())
+            return nullptr;
+        const FencePrefixes* prefixes = mPrefixes.Find(logical - mCatalogPages - 1);
+        return prefixes && prefixes->filled ? prefixes : nullptr;
+    }
+    // Fills the slot of L from its entry when the entry is known, holds values and
+    // the prefixes of its first and last one; the filled slot, else null.
+    const FencePrefixes* FillPrefixes(uint32_t logical);
     // Whether the entry of L is known: a filled slot answers without reading the
     // entry, which lies elsewhere in memory.
-    bool IsKnown(uint32_t logical) const { return FilledKeys(logical) || Known(logical); }
+    bool IsKnown(uint32_t logical) const
+    {
+        return FilledKeys(logical) || FilledPrefixes(logical) || Known(logical);
+    }
 
 private:
     struct Entry
@@ -157,11 +194,13 @@ private:
     // Gives the entry's fence the page's counts and end RecIDs (from a fence or a
     // change), points it at the entry's own end values and marks it known.
     template <class Counts> static Index_Page_Fence* MarkKnown(Entry& entry, uint32_t logical, const Counts& counts);
-    // Empties the slot of L (inside the data pages).
+    // Empties the slots of L (inside the data pages).
     void EmptyKeys(uint32_t logical)
     {
         if (OrderKeys* keys = mKeys.Find(logical - mCatalogPages - 1))
             *keys = OrderKeys();
+        if (FencePrefixes* prefixes = mPrefixes.Find(logical - mCatalogPages - 1))
+            prefixes->filled = false;
     }
 
     bool mMade = false;
@@ -173,8 +212,9 @@ private:
     // Each entry on its own, so that a page made or deleted in the middle of many
     // moves pointers only; an empty place is an unknown entry without copies.
     ChunkedArray<std::unique_ptr<Entry>, kChunk> mEntries;
-    // One slot for each entry, in the same order.
+    // One slot for each entry in each, in the same order.
     ChunkedArray<OrderKeys, kChunk> mKeys;
+    ChunkedArray<FencePrefixes, kChunk> mPrefixes;
 };
 
 } // namespace qmx

@@ -88,6 +88,11 @@ public:
     // comparison can take them (here none); prefixes the fence already carries may
     // be kept.
     virtual void MakeFencePrefixes(Index_Page_Fence&) {}
+    // Whether the kind's page searches place values by the prefixes that the
+    // directory's array holds (Index_Page_Directory::FencePrefixes); false here. The
+    // index fills a page's slot as soon as it has made the prefixes of its entry,
+    // while the entry is at hand, instead of on the next search's probe.
+    virtual bool get_PlacesByFencePrefixes() const { return false; }
     // After an add that wrote the positioned page and no other: what the add changed
     // of the page's fence, into `change`; false when the kind cannot tell (here), and
     // the fence is then read again on the page's next search.

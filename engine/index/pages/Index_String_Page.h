@@ -86,6 +86,7 @@ public:
     // collator makes sort keys; those it carries are kept when made under the
     // collator's present state.
     void MakeFencePrefixes(Index_Page_Fence& fence) override;
+    bool get_PlacesByFencePrefixes() const override { return true; }
     // By the prefixes when the comparison is on whole values and the fence's were
     // made under the collator state of the value's; by the texts otherwise.
     int32_t CompareToFenceValue(TIndexContext& context, const Index_Page_Fence& fence, bool first,

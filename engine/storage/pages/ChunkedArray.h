@@ -10,6 +10,7 @@
 // or past `size`, is a value-initialised T.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -58,8 +59,8 @@ public:
                 continue;
             T* chunk = Made(p);
             // The chunk's last element moved into the next chunk before this one.
-            for (size_t k = kChunk - 1; k > from; --k)
-                chunk[k] = std::move(chunk[k - 1]);
+            // One block move (a memmove for plain elements), not an element at a time.
+            std::move_backward(chunk + from, chunk + kChunk - 1, chunk + kChunk);
             chunk[from] = below ? std::move(below[kChunk - 1]) : T();
         }
     }
@@ -75,8 +76,7 @@ public:
             if (!mChunks[p] && !above)
                 continue;
             T* chunk = Made(p);
-            for (size_t k = from; k + 1 < kChunk; ++k)
-                chunk[k] = std::move(chunk[k + 1]);
+            std::move(chunk + from + 1, chunk + kChunk, chunk + from);
             chunk[kChunk - 1] = above ? std::move(above[0]) : T();
         }
         --mSize;

@@ -121,7 +121,7 @@ protected:
 
     // Adds and deletes from one seed: the first third mostly adds, the second mostly
     // deletes (joining pages), the last adds again; the index is reopened at each
-    // third. `check` makes the per-step checks.
+    // third and flushed every 97 steps. `check` makes the per-step checks.
     void Run(const KindCase& c, I_Volume& volume, uint64_t name, uint32_t steps, bool check)
     {
         smart_ptr<I_File> file = volume.MakeEmbeddedFile(name);
@@ -138,6 +138,10 @@ protected:
                 index->Close();
                 index = MakeIndex(c, file);
                 index->Open();
+            }
+            else if (step % 97 == 96)
+            {
+                index->Flush();
             }
             const uint32_t addShare = phase == 1 ? 25 : 75;
             int32_t key;

@@ -136,5 +136,87 @@ TEST(Index_Page_DirectoryTest, EntriesNeverToldAnswerAndMoveAsUnknownOnes)
     EXPECT_EQ(nullptr, directory.Known(6));
 }
 
+// A fence of page L with prefixes that tell it apart: first (L, 1), last (L, 2).
+Index_Page_Fence PrefixedFenceOf(uint32_t logical, const char* value)
+{
+    Index_Page_Fence fence = FenceOf(logical, 2, value, value);
+    fence.prefixed = true;
+    fence.prefixStamp = 3;
+    fence.firstPrefix.high = logical;
+    fence.firstPrefix.low = 1;
+    fence.lastPrefix.high = logical;
+    fence.lastPrefix.low = 2;
+    return fence;
+}
+
+// The array of prefixes answers for a page only what its known entry holds: every
+// change of an entry empties its slot, and pages made or deleted move the slots
+// with the entries.
+TEST(Index_Page_DirectoryTest, PrefixSlotsHoldWhatTheirKnownEntriesHold)
+{
+    const char value[] = "v";
+    const auto tell = [&](Index_Page_Directory& directory)
+    {
+        directory.EnsureSize(kCatalogPages, kDataPages);
+        for (uint32_t logical = kCatalogPages + 1; logical <= kCatalogPages + kDataPages; ++logical)
+        {
+            directory.Remember(PrefixedFenceOf(logical, value), 1, 1);
+            const Index_Page_Directory::FencePrefixes* filled = directory.FillPrefixes(logical);
+            ASSERT_NE(nullptr, filled) << logical;
+            EXPECT_EQ(filled, directory.FilledPrefixes(logical));
+        }
+    };
+    const struct
+    {
+        const char* change;
+        void (*apply)(Index_Page_Directory&);
+        uint32_t emptied; // the page whose slot the change empties (0: all)
+    } changes[] = {
+        {"forget", [](Index_Page_Directory& d) { d.Forget(4); }, 4},
+        {"remember", [](Index_Page_Directory& d) { d.Remember(FenceOf(4, 1, "w", "w"), 1, 1); }, 4},
+        {"refresh", [](Index_Page_Directory& d) { ASSERT_NE(nullptr, d.Refresh(FenceOf(4, 3, "v", "v"), 1, 1)); }, 4},
+        {"resume", [](Index_Page_Directory& d) { ASSERT_NE(nullptr, d.Resume(4, Index_Page_FenceChange())); }, 4},
+        {"forget all", [](Index_Page_Directory& d) { d.ForgetAll(); }, 0},
+    };
+    for (const auto& change : changes)
+    {
+        Index_Page_Directory directory;
+        tell(directory);
+        change.apply(directory);
+        for (uint32_t logical = kCatalogPages + 1; logical <= kCatalogPages + kDataPages; ++logical)
+        {
+            const bool emptied = change.emptied == 0 || change.emptied == logical;
+            EXPECT_EQ(emptied, directory.FilledPrefixes(logical) == nullptr) << change.change << " " << logical;
+        }
+    }
+
+    // Made or deleted pages move the slots with the entries; the new page has none.
+    Index_Page_Directory directory;
+    tell(directory);
+    directory.OnPageInserted(4);
+    EXPECT_EQ(nullptr, directory.FilledPrefixes(4));
+    for (uint32_t logical : {5u, 6u, 7u, 8u})
+    {
+        const Index_Page_Directory::FencePrefixes* moved = directory.FilledPrefixes(logical);
+        ASSERT_NE(nullptr, moved) << logical;
+        EXPECT_EQ(logical - 1, moved->firstHigh) << "the slot of page " << logical - 1;
+        EXPECT_EQ(2u, moved->lastLow);
+        EXPECT_EQ(3, moved->stamp);
+    }
+    directory.OnPageDeleted(3);
+    EXPECT_EQ(nullptr, directory.FilledPrefixes(3)) << "the new page's";
+    ASSERT_NE(nullptr, directory.FilledPrefixes(7));
+    EXPECT_EQ(7u, directory.FilledPrefixes(7)->firstHigh);
+
+    // An entry without prefixes, without values or not known fills nothing.
+    directory.Remember(FenceOf(5, 2, value, value), 1, 1);
+    Index_Page_Fence empty = PrefixedFenceOf(6, value);
+    empty.values = 0;
+    directory.Remember(empty, 1, 1);
+    directory.Forget(7);
+    for (uint32_t logical : {3u, 5u, 6u, 7u})
+        EXPECT_EQ(nullptr, directory.FillPrefixes(logical)) << logical;
+}
+
 } // namespace
 } // namespace qmx
