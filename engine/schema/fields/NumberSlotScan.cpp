@@ -18,8 +18,24 @@ namespace
 
 bool gAllowed = true;
 
-// The slot width of the type's numbers; 0 for a type the scan does not read.
-uint32_t WidthOf(uint32_t type)
+
+template <class Number> Number Load(const char* bytes)
+{
+    Number number;
+    std::memcpy(&number, bytes, sizeof number);
+    return number;
+}
+
+// Clears hits[i] where the i-th number fails `passes`.
+template <class Number, class Passes> void NarrowWhere(const char* slots, uint32_t count, uint8_t* hits, Passes passes)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        hits[i] &= passes(Load<Number>(slots + size_t(i) * sizeof(Number))) ? 1 : 0;
+}
+
+} // namespace
+
+uint32_t NumberSlotScan::SlotWidthOf(uint32_t type)
 {
     switch (type)
     {
@@ -39,25 +55,9 @@ uint32_t WidthOf(uint32_t type)
     }
 }
 
-template <class Number> Number Load(const char* bytes)
-{
-    Number number;
-    std::memcpy(&number, bytes, sizeof number);
-    return number;
-}
-
-// Clears hits[i] where the i-th number fails `passes`.
-template <class Number, class Passes> void NarrowWhere(const char* slots, uint32_t count, uint8_t* hits, Passes passes)
-{
-    for (uint32_t i = 0; i < count; ++i)
-        hits[i] &= passes(Load<Number>(slots + size_t(i) * sizeof(Number))) ? 1 : 0;
-}
-
-} // namespace
-
 std::unique_ptr<NumberSlotScan> NumberSlotScan::OfRange(uint32_t type, uint32_t slotSize, const Range& range)
 {
-    const uint32_t width = WidthOf(type);
+    const uint32_t width = SlotWidthOf(type);
     if (!gAllowed || width == 0 || width != slotSize)
         return nullptr;
     std::unique_ptr<NumberSlotScan> scan(new NumberSlotScan(type, width));
@@ -71,7 +71,7 @@ std::unique_ptr<NumberSlotScan> NumberSlotScan::OfRange(uint32_t type, uint32_t 
 std::unique_ptr<NumberSlotScan> NumberSlotScan::OfValue(uint32_t type, uint32_t slotSize, const I_Value& value,
                                                         bool negated)
 {
-    const uint32_t width = WidthOf(type);
+    const uint32_t width = SlotWidthOf(type);
     if (!gAllowed || width == 0 || width != slotSize)
         return nullptr;
     std::unique_ptr<NumberSlotScan> scan(new NumberSlotScan(type, width));

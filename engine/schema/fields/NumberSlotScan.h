@@ -35,6 +35,11 @@ public:
 
     static constexpr uint32_t kRunRecords = 4096;
 
+    // The slot width of the numbers of a type whose values compare as plain numbers of
+    // their slots (Short, Long, Long Long, their unsigned types, Float, Double); 0 for
+    // any other type.
+    static uint32_t SlotWidthOf(uint32_t type);
+
     // The scan of a field of type `type` whose slots are `slotSize` bytes wide for the
     // range's bounds (either may be open), or for the value (equal to it, or with
     // `negated` not equal); null for a type or slot it does not read, a bound of

@@ -6,6 +6,7 @@
 #include "base/sets/BitSet.h"
 #include "base/values/TypeCodes.h"
 #include "engine/interfaces/I_FieldEx.h"
+#include "engine/schema/fields/NumberSlotScan.h"
 
 namespace qmx
 {
@@ -14,27 +15,6 @@ namespace zsql
 
 namespace
 {
-
-// The slot width of the type's numbers; 0 for a type that NumberRuns does not read.
-uint32_t WidthOf(uint32_t type)
-{
-    switch (type)
-    {
-    case kTypeShort:
-    case kTypeUShort:
-        return 2;
-    case kTypeLong:
-    case kTypeULong:
-    case kTypeFloat:
-        return 4;
-    case kTypeLLong:
-    case kTypeULLong:
-    case kTypeDouble:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 NumberKind KindOf(uint32_t type)
 {
@@ -71,7 +51,7 @@ template <class Stored, class Number> void Convert(const char* slots, uint32_t c
 NumberKind NumberKindOf(const I_FieldEx& field)
 {
     const uint32_t type = field.get_Type();
-    const uint32_t width = WidthOf(type);
+    const uint32_t width = NumberSlotScan::SlotWidthOf(type);
     return width != 0 && field.get_NumberSlotSize() == width ? KindOf(type) : NumberKind::kNone;
 }
 
@@ -81,7 +61,7 @@ NumberRuns::NumberRuns(const std::vector<I_FieldEx*>& fields, const smart_ptr<Bi
     for (I_FieldEx* field : fields)
     {
         const uint32_t type = field->get_Type();
-        Column column{field, type, WidthOf(type), {}, {}, {}, {}, {}};
+        Column column{field, type, NumberSlotScan::SlotWidthOf(type), {}, {}, {}, {}, {}};
         column.slots.resize(size_t(kRunRecords) * column.width);
         column.nulls.resize(kRunRecords);
         switch (KindOf(type))
