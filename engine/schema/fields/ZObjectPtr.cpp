@@ -36,7 +36,6 @@ constexpr uint32_t kErrLinkRestrictViolation = 0x81521; // ERR_LINK_RESTRICT_VIO
 constexpr uint32_t kErrLinkWrongOnDeleteFlag = 0x81522; // ERR_LINK_WRONG_ON_DELETE_FLAG
 
 constexpr uint32_t kTypeObjectPtr = 30;
-constexpr EValueAccess kPlainAccess = static_cast<EValueAccess>(1);
 
 I_TableEx* AsTableEx(const I_Unknown* object)
 {
