@@ -21,7 +21,6 @@
 #include "engine/sql/frontend/SqlEnvironment.h"
 #include "engine/sql/query/Node_Table_JoinOnUsingLink.h"
 #include "engine/sql/query/Node_Table_NonJoin.h"
-#include "engine/sql/query/QueryFormRefusal.h"
 
 namespace qmx
 {
@@ -194,7 +193,7 @@ void Node_JoinSpec::Preprocess_ENodeTree_For_BeforeJoin(SqlEnvironment& environm
         // JOIN (b JOIN c ON ..) ON a.x = b.x AND c.y = 1` on those of b and c), not on
         // the records of one table before the join.
         if (index != mLeftIndex && index != mRightIndex)
-            RefuseQueryForm("ON condition naming a table other than the two its equality joins");
+            SemanticError();
         const smart_ptr<TableOrAlias> entry = EntryAt(environment, index);
         if (!Preserves(index))
         {

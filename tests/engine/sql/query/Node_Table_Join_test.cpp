@@ -199,6 +199,10 @@ TEST_F(JoinSpecTest, OnConditionsThatCannotCarryAJoinAreRefused)
         "SELECT * FROM A JOIN B ON A.xx = B.y AND A.z = B.w",
         "SELECT * FROM A JOIN B ON A.xx *= B.y",
         "SELECT * FROM A JOIN B ON A.xx = B.y AND A.z *= B.w",
+        // A conjunct on a third table of the join, before it or in a parenthesised
+        // operand: it would have to be judged on joined rows.
+        "SELECT * FROM (A JOIN D ON A.xx = D.v) JOIN B ON A.xx = B.y AND D.v = 1",
+        "SELECT * FROM B LEFT JOIN (A LEFT JOIN D ON A.xx = D.v) ON A.xx = B.y AND D.v IS NULL",
         // The equality under an OR or a NOT would join rows the condition rejects.
         "SELECT * FROM A JOIN B ON A.xx = B.y OR A.z = 1",
         "SELECT * FROM A JOIN B ON NOT (A.xx = B.y)",
@@ -212,14 +216,6 @@ TEST_F(JoinSpecTest, OnConditionsThatCannotCarryAJoinAreRefused)
     for (const char* text : cases)
     {
         test::ExpectThrows<zsql::xZSQL_Semantic>([&] { Prepare(text); }, 0x55000, nullptr, text);
-    }
-    // A conjunct on a third table of the join, in a parenthesised operand or before it,
-    // would have to be judged on joined rows: that form is not offered.
-    for (const char* text : {"SELECT * FROM (A JOIN D ON A.xx = D.v) JOIN B ON A.xx = B.y AND D.v = 1",
-                             "SELECT * FROM B LEFT JOIN (A LEFT JOIN D ON A.xx = D.v) ON A.xx = B.y AND D.v IS NULL"})
-    {
-        test::ExpectThrows<xFeatureError>([&] { Prepare(text); }, 0xA000,
-                                          "ON condition naming a table other than the two its equality joins", text);
     }
 }
 
