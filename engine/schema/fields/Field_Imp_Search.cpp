@@ -282,13 +282,15 @@ bool Field_Imp::Find_NumberSlots(const smart_ptr<const BitSet>& selection, const
     if (!scan)
         return false;
     const smart_ptr<const BitSet> visited = Visited(*this, selection);
-    const smart_ptr<BitSet> result = TableOf(*this)->SelectNoneRecords();
-    if (!visited || !result || !result->get_ArrayPtr())
+    if (!visited)
         return false;
     // A run of slots is read whole: for a member or two in a run, the reads of the
     // members alone cost less.
     const uint32_t members = visited->get_Count();
     if (uint64_t(members) * kSparseSelection < visited->get_MaxValue())
+        return false;
+    const smart_ptr<BitSet> result = TableOf(*this)->SelectNoneRecords();
+    if (!result || !result->get_ArrayPtr())
         return false;
     // Counted as the walk counts: one scan, one read per member.
     Count(*this, Field_Statistics::kFindNotIndexed);
